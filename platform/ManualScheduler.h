@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+// Virtual time for tests. Nothing runs until the test advances the clock.
+// Timers with equal deadlines run in the order they were scheduled; callbacks
+// that schedule new timers inside the advanced window see them run too.
+class ManualScheduler final : public Scheduler {
+public:
+    // Virtual time starts at `start` (a fixed date by default, so tests are repeatable).
+    explicit ManualScheduler(QDateTime start = QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC));
+
+    QDateTime now() const override;
+    Duration elapsed() const override;
+    TimerHandle schedule(Duration delay, Task task) override;
+    TimerHandle scheduleRepeating(Duration interval, Task task) override;
+    void post(Task task) override;
+
+    // Runs posted tasks, then moves the clock forward by d, running every timer
+    // (and posted task) that falls due on the way, in deadline order.
+    void advance(Duration d);
+    // Runs posted tasks (and tasks they post) without moving the clock.
+    void runPending();
+    // Number of timers still scheduled.
+    std::size_t pendingTimers() const;
+
+private:
+    struct Entry {
+        Duration interval;
+        Task task;
+        std::shared_ptr<TimerHandle::State> state;
+    };
+    using Key = std::pair<Duration, std::uint64_t>; // deadline, sequence
+
+    TimerHandle add(Duration delay, Task task, bool repeating);
+    bool runOneTimer(Duration limit);
+
+    QDateTime start_;
+    Duration elapsed_{0};
+    std::uint64_t sequence_ = 0;
+    std::map<Key, Entry> timers_;
+    mutable std::mutex postedMutex_;
+    std::vector<Task> posted_;
+};
+
+} // namespace platform

@@ -1,0 +1,54 @@
+#include "platform/Paths.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
+
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+QString envPath(const char* name, const QString& fallback)
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? fallback : v;
+}
+
+} // namespace
+
+Paths Paths::fromEnvironment()
+{
+    const QString root = qEnvironmentVariable(kHomeVariable);
+    if (!root.isEmpty()) return underRoot(root);
+
+    const QString home = QDir::homePath();
+    Paths p;
+    p.applicationSupport_ = envPath("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
+    p.caches_ = envPath("XDG_CACHE_HOME", home + QStringLiteral("/.cache"));
+    p.preferences_ = envPath("XDG_CONFIG_HOME", home + QStringLiteral("/.config")) + QStringLiteral("/Ambrel/Preferences");
+    p.groupContainers_ = p.applicationSupport_ + QStringLiteral("/Group Containers");
+    p.temporary_ = QDir::tempPath();
+    const QString runtimeBase = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    p.runtime_ = runtimeBase.isEmpty() ? QDir::tempPath() + QStringLiteral("/ambrel-") + QString::number(getuid())
+                                       : runtimeBase + QStringLiteral("/ambrel");
+    return p;
+}
+
+Paths Paths::underRoot(const QString& root)
+{
+    const QString r = QDir(root).absolutePath();
+    Paths p;
+    p.root_ = r;
+    p.applicationSupport_ = r + QStringLiteral("/Library/Application Support");
+    p.caches_ = r + QStringLiteral("/Library/Caches");
+    p.preferences_ = r + QStringLiteral("/Library/Preferences");
+    p.groupContainers_ = r + QStringLiteral("/Library/Group Containers");
+    p.temporary_ = r + QStringLiteral("/tmp");
+    p.runtime_ = r + QStringLiteral("/run");
+    return p;
+}
+
+QString Paths::groupContainer(const QString& group) const { return groupContainers_ + QLatin1Char('/') + group; }
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QtCore/QString>
+
+namespace platform {
+
+// Where the application keeps its files. With AMBREL_HOME set every folder lives
+// under that one root in a Mac-like tree, so tests and ./run never touch the
+// user's real files:
+//   $AMBREL_HOME/Library/Application Support
+//   $AMBREL_HOME/Library/Caches
+//   $AMBREL_HOME/Library/Preferences                 (user defaults, one JSON file per domain)
+//   $AMBREL_HOME/Library/Group Containers/<group>
+//   $AMBREL_HOME/tmp
+//   $AMBREL_HOME/run                                 (sockets and cross-process notifications)
+// Without it the XDG base directories are used instead.
+// Folders are named, not created; callers create what they write into.
+class Paths {
+public:
+    static constexpr const char* kHomeVariable = "AMBREL_HOME";
+    static constexpr const char* kAppGroup = "K8ZRW2NQ5T.io.tarnwick.ambrel";
+
+    // Reads AMBREL_HOME (and the XDG variables) from the process environment.
+    static Paths fromEnvironment();
+    // The Mac-like tree under root.
+    static Paths underRoot(const QString& root);
+
+    QString applicationSupport() const { return applicationSupport_; }
+    QString caches() const { return caches_; }
+    QString preferences() const { return preferences_; }
+    QString temporary() const { return temporary_; }
+    QString runtime() const { return runtime_; }
+    QString groupContainer(const QString& group = QString::fromLatin1(kAppGroup)) const;
+    // The root when AMBREL_HOME is in use, else empty.
+    QString root() const { return root_; }
+
+private:
+    QString root_;
+    QString applicationSupport_;
+    QString caches_;
+    QString preferences_;
+    QString temporary_;
+    QString runtime_;
+    QString groupContainers_;
+};
+
+} // namespace platform

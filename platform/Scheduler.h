@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QtCore/QDateTime>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+using Duration = std::chrono::milliseconds;
+using Task = std::function<void()>;
+
+// A timer that stays scheduled while its handle lives. Destroying or cancelling
+// the handle stops it; a callback already running finishes. Move-only.
+class TimerHandle {
+public:
+    struct State;
+
+    TimerHandle() = default;
+    explicit TimerHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    TimerHandle(TimerHandle&&) noexcept = default;
+    TimerHandle& operator=(TimerHandle&& other) noexcept;
+    TimerHandle(const TimerHandle&) = delete;
+    TimerHandle& operator=(const TimerHandle&) = delete;
+    ~TimerHandle() { cancel(); }
+
+    void cancel();
+    // True while the timer may still fire: a one-shot that has not run, or a repeating timer.
+    bool isActive() const;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// The one source of time and timers for services (the main run loop's stand-in).
+// All timer callbacks and posted tasks run on the main thread (for the manual
+// backend: on the thread that calls advance() or runPending()).
+class Scheduler {
+public:
+    virtual ~Scheduler() = default;
+
+    // Wall-clock "now" (virtual time for the manual backend).
+    virtual QDateTime now() const = 0;
+    // Monotonic time since the scheduler started; never jumps.
+    virtual Duration elapsed() const = 0;
+
+    // Runs task once after delay. Main thread only.
+    [[nodiscard]] virtual TimerHandle schedule(Duration delay, Task task) = 0;
+    // Runs task every interval until the handle goes away. Main thread only.
+    [[nodiscard]] virtual TimerHandle scheduleRepeating(Duration interval, Task task) = 0;
+    // Queues task to run on the main thread soon. Callable from any thread.
+    virtual void post(Task task) = 0;
+};
+
+// Shared state of one timer; backends create it, handles cancel it.
+struct TimerHandle::State {
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> fired{false};
+    bool repeating = false;
+};
+
+} // namespace platform

@@ -1,0 +1,29 @@
+#include "platform/SystemInfo.h"
+
+#include <cstring>
+
+namespace platform {
+
+FixedSystemInfo::FixedSystemInfo(OperatingSystemVersion version, QString model)
+    : version_(version), model_(model.toUtf8())
+{
+}
+
+OperatingSystemVersion FixedSystemInfo::operatingSystemVersion() const { return version_; }
+
+bool FixedSystemInfo::sysctlByName(const char* name, char* buffer, std::size_t* size) const
+{
+    if (!name || !size || std::strcmp(name, "hw.model") != 0) return false;
+    const std::size_t needed = static_cast<std::size_t>(model_.size()) + 1;
+    if (!buffer) {
+        *size = needed;
+        return true;
+    }
+    const std::size_t n = std::min(*size, needed);
+    std::memcpy(buffer, model_.constData(), std::min(n, static_cast<std::size_t>(model_.size())));
+    if (n == needed) buffer[n - 1] = '\0';
+    *size = n;
+    return true;
+}
+
+} // namespace platform

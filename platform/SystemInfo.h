@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <cstddef>
+
+namespace platform {
+
+struct OperatingSystemVersion {
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+};
+
+// Facts about the running system: the OS version and kernel values read by name.
+// Thread-safe; callable from any thread.
+class SystemInfo {
+public:
+    virtual ~SystemInfo() = default;
+
+    virtual OperatingSystemVersion operatingSystemVersion() const = 0;
+    // sysctlbyname: with buffer == nullptr, stores the value's size (text values
+    // include their terminating zero) in *size; otherwise copies at most *size
+    // bytes into buffer and stores the count copied. False when the name is unknown.
+    virtual bool sysctlByName(const char* name, char* buffer, std::size_t* size) const = 0;
+};
+
+// Fixed Mac-like answers, for processes that have no simulated Mac to ask.
+class FixedSystemInfo final : public SystemInfo {
+public:
+    FixedSystemInfo(OperatingSystemVersion version = {15, 2, 0}, QString model = QStringLiteral("Mac15,6"));
+
+    OperatingSystemVersion operatingSystemVersion() const override;
+    bool sysctlByName(const char* name, char* buffer, std::size_t* size) const override;
+
+private:
+    OperatingSystemVersion version_;
+    QByteArray model_;
+};
+
+} // namespace platform

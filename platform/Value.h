@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
+#include <QtCore/QJsonValue>
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+// A typed value from the Mac's dictionaries (power-source descriptions, registry
+// properties, property lists, user defaults). Unlike QVariant or JSON it keeps
+// Boolean, signed integer, unsigned integer and floating point apart, because
+// callers test the type ("is a Boolean", "as an integer") and not just the value.
+//
+// Values are immutable and cheap to copy: arrays and dictionaries are shared.
+class Value {
+public:
+    enum class Type { Null, Bool, Int, UInt, Double, String, Data, Date, Array, Dictionary };
+    using Array = std::vector<Value>;
+    using Dictionary = std::map<QString, Value>;
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(bool b) : v_(b) {}
+    Value(int i) : v_(static_cast<std::int64_t>(i)) {}
+    Value(long i) : v_(static_cast<std::int64_t>(i)) {}
+    Value(long long i) : v_(static_cast<std::int64_t>(i)) {}
+    Value(unsigned u) : v_(static_cast<std::uint64_t>(u)) {}
+    Value(unsigned long u) : v_(static_cast<std::uint64_t>(u)) {}
+    Value(unsigned long long u) : v_(static_cast<std::uint64_t>(u)) {}
+    Value(double d) : v_(d) {}
+    Value(const char* s) : v_(QString::fromUtf8(s)) {}
+    Value(QString s) : v_(std::move(s)) {}
+    Value(QByteArray d) : v_(std::move(d)) {}
+    Value(QDateTime t) : v_(std::move(t)) {}
+    Value(Array a) : v_(std::make_shared<const Array>(std::move(a))) {}
+    Value(Dictionary d) : v_(std::make_shared<const Dictionary>(std::move(d))) {}
+
+    static Value array(std::initializer_list<Value> items) { return Value(Array(items)); }
+    static Value dictionary(std::initializer_list<std::pair<const QString, Value>> items)
+    {
+        return Value(Dictionary(items));
+    }
+
+    Type type() const { return static_cast<Type>(v_.index()); }
+    bool isNull() const { return type() == Type::Null; }
+    bool isBool() const { return type() == Type::Bool; }
+    bool isInteger() const { return type() == Type::Int || type() == Type::UInt; }
+    bool isNumber() const { return isInteger() || type() == Type::Double; }
+    bool isString() const { return type() == Type::String; }
+    bool isData() const { return type() == Type::Data; }
+    bool isDate() const { return type() == Type::Date; }
+    bool isArray() const { return type() == Type::Array; }
+    bool isDictionary() const { return type() == Type::Dictionary; }
+
+    // Strict accessors: empty unless the value has that type. The integer
+    // accessors accept either integer kind when the number fits.
+    std::optional<bool> asBool() const;
+    std::optional<std::int64_t> asInt64() const;
+    std::optional<std::uint64_t> asUInt64() const;
+    std::optional<double> asDouble() const;    // Double only
+    std::optional<double> asNumber() const;    // any numeric kind, as a double
+    std::optional<QString> asString() const;
+    std::optional<QByteArray> asData() const;
+    std::optional<QDateTime> asDate() const;
+    const Array* asArray() const;              // null unless an array
+    const Dictionary* asDictionary() const;    // null unless a dictionary
+
+    // Dictionary lookup; a missing key or a non-dictionary gives a null Value.
+    const Value& operator[](const QString& key) const;
+    const Value& operator[](const char* key) const { return (*this)[QString::fromUtf8(key)]; }
+    bool contains(const QString& key) const;
+
+    friend bool operator==(const Value& a, const Value& b);
+    friend bool operator!=(const Value& a, const Value& b) { return !(a == b); }
+
+    // Lossless, type-tagged JSON: {"int":"5"}, {"bool":false}, {"date":"2026-01-02T03:04:05.006Z"}, …
+    // Used for files and for the wire between processes.
+    QJsonValue toTaggedJson() const;
+    static std::optional<Value> fromTaggedJson(const QJsonValue& json);
+
+    // A readable rendering for reports and logs (dictionaries with sorted keys).
+    QString debugString() const;
+
+private:
+    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, QString, QByteArray, QDateTime,
+                 std::shared_ptr<const Array>, std::shared_ptr<const Dictionary>>
+        v_;
+};
+
+const char* typeName(Value::Type type);
+
+} // namespace platform
