@@ -1,5 +1,6 @@
 #include "platform/SystemInfo.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -10,6 +11,11 @@ FixedSystemInfo::FixedSystemInfo(OperatingSystemVersion version, QString model)
 }
 
 OperatingSystemVersion FixedSystemInfo::operatingSystemVersion() const { return version_; }
+
+QString FixedSystemInfo::operatingSystemVersionString() const
+{
+    return QStringLiteral("Version %1.%2").arg(version_.major).arg(version_.minor);
+}
 
 bool FixedSystemInfo::sysctlByName(const char* name, char* buffer, std::size_t* size) const
 {

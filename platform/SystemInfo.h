@@ -19,6 +19,10 @@ public:
     virtual ~SystemInfo() = default;
 
     virtual OperatingSystemVersion operatingSystemVersion() const = 0;
+    // Human-readable, e.g. "Version 15.2 (Build 24C101)".
+    virtual QString operatingSystemVersionString() const = 0;
+    // The system's Low Power Mode, read now.
+    virtual bool isLowPowerModeEnabled() const = 0;
     // sysctlbyname: with buffer == nullptr, stores the value's size (text values
     // include their terminating zero) in *size; otherwise copies at most *size
     // bytes into buffer and stores the count copied. False when the name is unknown.
@@ -31,6 +35,8 @@ public:
     FixedSystemInfo(OperatingSystemVersion version = {15, 2, 0}, QString model = QStringLiteral("Mac15,6"));
 
     OperatingSystemVersion operatingSystemVersion() const override;
+    QString operatingSystemVersionString() const override;
+    bool isLowPowerModeEnabled() const override { return false; }
     bool sysctlByName(const char* name, char* buffer, std::size_t* size) const override;
 
 private:

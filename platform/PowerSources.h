@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Value.h"
+
+#include <QtCore/QObject>
+
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// One snapshot of the power-source information: the list of sources and, for
+// each, its description dictionary ("Type", "Current Capacity", "Max Capacity",
+// "Power Source State", "Is Charging", "Time to Empty", …) as the Mac gives it.
+struct PowerSourcesSnapshot {
+    // A source whose description could not be read is an absent entry.
+    std::vector<std::optional<Value::Dictionary>> descriptions;
+    // "AC Power", "Battery Power" or "UPS Power" (the providing source type); empty when unknown.
+    QString providingPowerSourceType;
+};
+
+// The power-source list and its change notification. Main thread only.
+class PowerSources : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~PowerSources() override = default;
+
+    // A fresh snapshot, or nullopt when the system gives none.
+    virtual std::optional<PowerSourcesSnapshot> copySnapshot() = 0;
+
+Q_SIGNALS:
+    // Emitted on the main thread whenever a description changes (plug, unplug,
+    // a new level, a change of state): once per change, never for an unchanged list.
+    void powerSourcesChanged();
+};
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+
+// The wire protocol between ambrel-sim (the simulated Mac) and its clients:
+// the stand-in backends of every process, and the ambrel-sim control CLI.
+//
+// Transport: a Unix stream socket at <runtime folder>/ambrel-sim.sock carrying
+// newline-delimited JSON objects (UTF-8, one object per line).
+//   request  {"id": <int>, "op": "<op>", ...arguments}
+//   reply    {"id": <same>, "ok": true, "result": <json>}
+//            {"id": <same>, "ok": false, "error": "<reason>"}
+//   event    {"event": "<name>", ...fields}            (only after "subscribe")
+// Values from the Mac's dictionaries travel in platform::Value's tagged JSON form.
+// Byte buffers (SMC records) travel as base64 text.
+
+namespace platform::simproto {
+
+inline constexpr const char* kSocketName = "ambrel-sim.sock";
+
+// Envelope fields.
+inline constexpr const char* kId = "id";
+inline constexpr const char* kOp = "op";
+inline constexpr const char* kOk = "ok";
+inline constexpr const char* kResult = "result";
+inline constexpr const char* kError = "error";
+inline constexpr const char* kEvent = "event";
+
+// --- reads used by the platform backends --------------------------------------------------------
+
+// → {"descriptions": [<tagged dictionary> | null, …], "providing": "AC Power" | "Battery Power" | ""}
+//   or null when the system gives no snapshot.
+inline constexpr const char* kPowerSourcesSnapshot = "powerSources.snapshot";
+
+// {"class": <text>} → [<entry id>, …] (ids as decimal text: 64-bit)
+inline constexpr const char* kRegistryMatching = "registry.matching";
+// {"entry": <id text>} → <text> | null
+inline constexpr const char* kRegistryClassName = "registry.className";
+// {"entry": <id text>} → <tagged dictionary> | null
+inline constexpr const char* kRegistryProperties = "registry.properties";
+// {"entry": <id text>, "key": <text>} → <tagged value> | null
+inline constexpr const char* kRegistryProperty = "registry.property";
+// → <id text>
+inline constexpr const char* kRegistryRoot = "registry.root";
+// {"entry": <id text>} → [<id text>, …]
+inline constexpr const char* kRegistryChildren = "registry.children";
+
+// {"service": <id text>, "type": <int>} → {"kr": <int>, "connection": <int>}
+inline constexpr const char* kSmcOpen = "smc.open";
+// {"connection": <int>} → {"kr": <int>}
+inline constexpr const char* kSmcClose = "smc.close";
+// {"connection": <int>, "selector": <int>, "input": <base64>, "outputSize": <int>}
+//   → {"kr": <int>, "output": <base64>}
+inline constexpr const char* kSmcCall = "smc.call";
+
+// → {"major": <int>, "minor": <int>, "patch": <int>, "versionString": <text>, "lowPowerMode": <bool>}
+inline constexpr const char* kSystemInfo = "system.info";
+// {"name": <text>} → {"value": <base64 bytes incl. terminating zero for text>} | null
+inline constexpr const char* kSystemSysctl = "system.sysctl";
+
+// → [{"id": <int>, "builtin": <bool>}, …]
+inline constexpr const char* kDisplaysList = "displays.list";
+// → <bool>  (false when the display-services library is "missing")
+inline constexpr const char* kDisplaysLoad = "displays.load";
+// {"display": <int>} → {"status": <int>, "brightness": <double>}
+inline constexpr const char* kDisplaysGetBrightness = "displays.getBrightness";
+// {"display": <int>, "brightness": <double>} → {"status": <int>}
+inline constexpr const char* kDisplaysSetBrightness = "displays.setBrightness";
+
+// → [{"pid": <int>, "bundleIdentifier": <text>, "name": <text>}, …]
+inline constexpr const char* kWorkspaceApps = "workspace.apps";
+// {"pid": <int>} → <bool>
+inline constexpr const char* kWorkspaceTerminate = "workspace.terminate";
+inline constexpr const char* kWorkspaceForceTerminate = "workspace.forceTerminate";
+inline constexpr const char* kWorkspaceIsTerminated = "workspace.isTerminated";
+
+// {"events": [<event name>, …]} → true; the connection then receives those events.
+inline constexpr const char* kSubscribe = "subscribe";
+
+// --- control (the CLI and tests) ------------------------------------------------------------------
+
+inline constexpr const char* kStatus = "status";            // → a JSON summary of the whole machine
+inline constexpr const char* kPlug = "plug";                // {"watts": <double>?}
+inline constexpr const char* kUnplug = "unplug";
+inline constexpr const char* kLevel = "level";              // {"percent": <double>}
+inline constexpr const char* kCurrent = "current";          // {"milliamps": <int>} overrides the modelled current
+inline constexpr const char* kTemperature = "temperature";  // {"celsius": <double>}
+inline constexpr const char* kSpeed = "speed";              // {"factor": <double>}
+inline constexpr const char* kStep = "step";                // {"seconds": <double>} advances the physics now
+inline constexpr const char* kLowPowerMode = "lpm";         // {"on": <bool>}
+inline constexpr const char* kSmcRead = "smc.read";         // {"key": <text>} → {"type", "size", "hex", "value"}
+inline constexpr const char* kSmcWrite = "smc.write";       // {"key": <text>, "hex": <text>}
+inline constexpr const char* kRegistryDump = "registry.dump";  // → the tree as JSON
+inline constexpr const char* kSet = "set";                  // {"path": <text>, "value": <json>} any other switch
+inline constexpr const char* kShutdown = "shutdown";        // stops the daemon
+
+// Events.
+inline constexpr const char* kEventPowerSourcesChanged = "powerSourcesChanged";
+
+} // namespace platform::simproto

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+
+namespace sim {
+
+class Machine;
+
+// Answers the requests of platform/sim/SimProtocol.h against one Machine, with
+// no transport of its own: the daemon feeds it lines from its socket, and the
+// in-process channel of the tests calls it directly. Not thread-safe: callers
+// serialise (the daemon runs it on its main thread).
+class MachineService {
+public:
+    using EventSink = std::function<void(const QString& event, const QJsonObject& fields)>;
+
+    explicit MachineService(Machine& machine);
+    ~MachineService();
+
+    // One request. "subscribe" is the transport's business and is refused here.
+    platform::Result<QJsonValue, QString> handle(const QString& op, const QJsonObject& arguments);
+
+    // Receives the machine's events (e.g. "powerSourcesChanged"), once per change.
+    void setEventSink(EventSink sink);
+
+    // Moves the physics forward by realSeconds of wall time, scaled by the machine's speed factor.
+    void tick(double realSeconds);
+
+    Machine& machine() { return machine_; }
+
+private:
+    Machine& machine_;
+    EventSink sink_;
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Loads a scenario by name (one of the files built in from sim/scenarios/, without
+// ".json") or by path to a JSON file.
+platform::Result<std::unique_ptr<Machine>, QString> loadScenario(const QString& nameOrPath);
+
+// The scenario used when none is named.
+inline constexpr const char* kDefaultScenario = "laptop-apple-silicon-battery";
+
+} // namespace sim
