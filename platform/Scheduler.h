@@ -59,6 +59,10 @@ struct TimerHandle::State {
     std::atomic<bool> cancelled{false};
     std::atomic<bool> fired{false};
     bool repeating = false;
+    // Set by the backend before the handle is returned; called once, on the first
+    // cancellation, to free the backend's resources. Must not assume the backend
+    // still exists (handles may outlive their scheduler).
+    std::function<void()> release;
 };
 
 } // namespace platform

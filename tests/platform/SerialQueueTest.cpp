@@ -1,1 +1,101 @@
+#include "platform/SerialQueue.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using platform::SerialQueue;
+
+namespace {
+
+TEST(SerialQueueTest, RunsTasksOneAtATimeInQueueOrderOnItsOwnThread)
+{
+    SerialQueue queue(QStringLiteral("test.order"));
+    std::vector<int> order;
+    std::atomic<int> running{0};
+    bool overlapped = false;
+    bool allOnWorker = true;
+    for (int i = 0; i < 200; ++i) {
+        queue.async([&, i] {
+            if (running.fetch_add(1) != 0) overlapped = true;
+            allOnWorker = allOnWorker && queue.isCurrent();
+            order.push_back(i);
+            running.fetch_sub(1);
+        });
+    }
+    queue.sync([] {}); // a marker: everything queued before it has run
+
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+    EXPECT_FALSE(overlapped);
+    EXPECT_TRUE(allOnWorker);
+    EXPECT_FALSE(queue.isCurrent());
+    EXPECT_EQ(queue.label(), QStringLiteral("test.order"));
+}
+
+TEST(SerialQueueTest, SyncFromItsOwnThreadRunsInlineInsteadOfDeadlocking)
+{
+    SerialQueue queue(QStringLiteral("test.reentrant"));
+    std::vector<std::string> steps;
+    queue.async([&] {
+        steps.push_back("outer begins");
+        queue.sync([&] { steps.push_back("nested"); });
+        steps.push_back("outer ends");
+    });
+    queue.async([&] { steps.push_back("next task"); });
+    queue.sync([] {});
+
+    EXPECT_EQ(steps, (std::vector<std::string>{"outer begins", "nested", "outer ends", "next task"}));
+}
+
+TEST(SerialQueueTest, SyncResultReturnsWhatTheTaskComputedOnTheQueue)
+{
+    SerialQueue queue(QStringLiteral("test.result"));
+    const auto caller = std::this_thread::get_id();
+
+    const auto ranOn = queue.syncResult([] { return std::this_thread::get_id(); });
+    // Move-only results come back without a copy.
+    auto owned = queue.syncResult([] { return std::make_unique<std::string>("from the queue"); });
+    int sideEffect = 0;
+    queue.syncResult([&] { sideEffect = 7; });
+
+    EXPECT_NE(ranOn, caller);
+    ASSERT_TRUE(owned);
+    EXPECT_EQ(*owned, "from the queue");
+    EXPECT_EQ(sideEffect, 7);
+}
+
+TEST(SerialQueueTest, SyncWaitsBehindTasksQueuedFromOtherThreads)
+{
+    SerialQueue queue(QStringLiteral("test.threads"));
+    int count = 0; // only touched on the queue
+    std::vector<std::thread> producers;
+    for (int t = 0; t < 4; ++t)
+        producers.emplace_back([&] {
+            for (int i = 0; i < 250; ++i) queue.async([&] { ++count; });
+        });
+    for (auto& p : producers) p.join();
+
+    EXPECT_EQ(queue.syncResult([&] { return count; }), 1000);
+}
+
+TEST(SerialQueueTest, DestructionRunsEverythingStillQueued)
+{
+    std::promise<void> release;
+    std::atomic<int> ran{0};
+    {
+        SerialQueue queue(QStringLiteral("test.drain"));
+        // The first task holds the worker, so the rest are certainly still queued at destruction.
+        queue.async([gate = release.get_future().share()] { gate.wait(); });
+        for (int i = 0; i < 50; ++i) queue.async([&] { ++ran; });
+        release.set_value();
+    }
+    EXPECT_EQ(ran.load(), 50);
+}
+
+} // namespace
