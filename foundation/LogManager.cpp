@@ -1,1 +1,360 @@
-// placeholder
+#include "foundation/LogManager.h"
+
+#include "platform/Paths.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QStringList>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// " ⁝ ": space, U+205D TRICOLON, space.
+QString dateSeparator()
+{
+    return QStringLiteral(" \u205D ");
+}
+
+// U+2501 BOX DRAWINGS HEAVY HORIZONTAL.
+constexpr char16_t kRuleCharacter = u'\u2501';
+constexpr int kRuleLength = 50;
+// A model name is a few dozen bytes; anything far larger is not a real answer.
+constexpr std::size_t kMaxModelBytes = 4096;
+
+QString formatTimestamp(const QDateTime& timestamp)
+{
+    // Only the pattern is fixed: the current locale and time zone apply.
+    return QLocale().toString(timestamp.toLocalTime(), u"yyyy-MM-dd HH:mm:ss");
+}
+
+// Waits out signal interruptions, as every POSIX file call here may be interrupted.
+template <typename Call>
+auto retryOnInterrupt(Call call)
+{
+    for (;;) {
+        auto result = call();
+        if (result != -1 || errno != EINTR) return result;
+    }
+}
+
+struct SharedSetup {
+    std::mutex mutex;
+    std::optional<LogManager::Environment> environment;
+    bool created = false;
+};
+
+SharedSetup& sharedSetup()
+{
+    static SharedSetup setup;
+    return setup;
+}
+
+LogManager::Environment withDefaults(LogManager::Environment environment)
+{
+    const bool complete = environment.applicationSupportFolder && environment.bundle && environment.systemInfo &&
+                          environment.clock;
+    if (complete) return environment;
+    LogManager::Environment defaults = LogManager::defaultEnvironment();
+    if (!environment.applicationSupportFolder)
+        environment.applicationSupportFolder = std::move(defaults.applicationSupportFolder);
+    if (!environment.bundle) environment.bundle = defaults.bundle;
+    if (!environment.systemInfo) environment.systemInfo = std::move(defaults.systemInfo);
+    if (!environment.clock) environment.clock = std::move(defaults.clock);
+    return environment;
+}
+
+} // namespace
+
+QString LogEntry::formattedLine() const
+{
+    return formatTimestamp(timestamp) + dateSeparator() + message;
+}
+
+LogManager::Environment LogManager::defaultEnvironment()
+{
+    Environment environment;
+    environment.applicationSupportFolder = []() -> std::optional<QString> {
+        const QString folder = platform::Paths::fromEnvironment().applicationSupport();
+        if (folder.isEmpty()) return std::nullopt;
+        return folder;
+    };
+    environment.bundle = &platform::BundleInfo::main();
+    environment.systemInfo = std::make_shared<const platform::FixedSystemInfo>();
+    environment.clock = [] { return QDateTime::currentDateTime(); };
+    return environment;
+}
+
+bool LogManager::configureShared(Environment environment)
+{
+    SharedSetup& setup = sharedSetup();
+    std::lock_guard lock(setup.mutex);
+    if (setup.created) return false;
+    setup.environment = std::move(environment);
+    return true;
+}
+
+LogManager& LogManager::shared()
+{
+    // Never destroyed: lines logged while the process exits still have a logger.
+    static LogManager* const instance = [] {
+        SharedSetup& setup = sharedSetup();
+        std::lock_guard lock(setup.mutex);
+        setup.created = true;
+        return new LogManager(setup.environment ? std::move(*setup.environment) : defaultEnvironment());
+    }();
+    return *instance;
+}
+
+LogManager::LogManager(Environment environment)
+    : environment_(withDefaults(std::move(environment))), queue_(QString::fromLatin1(kQueueLabel))
+{
+}
+
+LogManager::~LogManager()
+{
+    // Queued behind every pending line, so they are all written before the close.
+    queue_.sync([this] { closeHandle(); });
+}
+
+void LogManager::log(QString message, bool flush)
+{
+    queue_.async([this, message = std::move(message), flush] { appendEntry(message, flush); });
+}
+
+void LogManager::logSessionStart()
+{
+    queue_.async([this] {
+        openLogFile();
+        const QString prefix = versionPrefix();
+        const QDateTime now = environment_.clock();
+        const QString rule = QLatin1Char('\n') + QString(kRuleLength, QChar(kRuleCharacter)) + QLatin1Char('\n');
+        const QString sessionLine = formatTimestamp(now) + dateSeparator() + prefix +
+                                    QStringLiteral(" \U0001F680 SESSION START \u2014 macOS ") +
+                                    osVersionString(*environment_.systemInfo) + QStringLiteral(", model ") +
+                                    hardwareModel(*environment_.systemInfo);
+        writeToFile(rule + sessionLine + rule, true);
+        // Like the rest of the block, not trimmed: the next ordinary append restores the bound.
+        logEntries_.push_back(LogEntry{now, prefix + QStringLiteral(" \U0001F680 SESSION START")});
+    });
+}
+
+void LogManager::drain()
+{
+    queue_.sync([] {});
+}
+
+std::vector<LogEntry> LogManager::entries()
+{
+    return queue_.syncResult([this] { return std::vector<LogEntry>(logEntries_.begin(), logEntries_.end()); });
+}
+
+void LogManager::appendEntry(const QString& message, bool flush)
+{
+    openLogFile();
+    const LogEntry entry{environment_.clock(), versionPrefix() + QLatin1Char(' ') + message};
+    const std::size_t countBefore = logEntries_.size();
+    logEntries_.push_back(entry);
+    constexpr std::size_t capacity = maxInMemoryEntries;
+    if (countBefore >= capacity)
+        logEntries_.erase(logEntries_.begin(),
+                          logEntries_.begin() + static_cast<std::ptrdiff_t>(countBefore - (capacity - 1)));
+    writeToFile(entry.formattedLine() + QLatin1Char('\n'), flush);
+}
+
+QString LogManager::exportLogText()
+{
+    if (std::optional<QString> tail = readLogTail(maxExportBytes)) return *tail;
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(logEntries_.size()));
+    for (const LogEntry& entry : logEntries_) lines.append(entry.formattedLine());
+    return lines.join(QLatin1Char('\n'));
+}
+
+void LogManager::openLogFile()
+{
+    if (persistentLogFileURL_ && persistentLogFileHandle_ >= 0) return;
+    const std::optional<QString> support = environment_.applicationSupportFolder();
+    if (!support || support->isEmpty()) return;
+    const QString folder = *support + QStringLiteral("/Ambrel/Logs");
+    if (!QDir().mkpath(folder)) return;
+    persistentLogFileURL_ = folder + QLatin1Char('/') + QLatin1String(kLogFileName);
+    const auto handle = openForAppending(*persistentLogFileURL_, false);
+    if (handle) persistentLogFileHandle_ = handle.value();
+}
+
+std::optional<QString> LogManager::persistentLogFileURL() const
+{
+    return persistentLogFileURL_;
+}
+
+void LogManager::writeToFile(const QString& text, bool flush)
+{
+    const QByteArray bytes = text.toUtf8();
+    rotateIfNeeded(bytes.size());
+    if (persistentLogFileHandle_ < 0) return;
+    if (!writeAll(persistentLogFileHandle_, bytes)) {
+        closeHandle();
+        return;
+    }
+    if (flush && retryOnInterrupt([this] { return ::fsync(persistentLogFileHandle_); }) != 0) closeHandle();
+}
+
+void LogManager::rotateIfNeeded(qint64 incomingBytes)
+{
+    if (!persistentLogFileURL_) return;
+    const QByteArray current = QFile::encodeName(*persistentLogFileURL_);
+    struct stat attributes {};
+    const qint64 size = ::stat(current.constData(), &attributes) == 0 ? static_cast<qint64>(attributes.st_size) : 0;
+    if (size + incomingBytes <= maxLogFileBytes) return;
+
+    closeHandle();
+    const QByteArray rotated = QFile::encodeName(logFolder() + QLatin1Char('/') + QLatin1String(kRotatedLogFileName));
+    ::unlink(rotated.constData());
+    // Emptying "ambrel.log" after a failed move would lose its lines: it is kept as it
+    // stands and the next line tries the rotation again.
+    const bool moved = ::rename(current.constData(), rotated.constData()) == 0;
+    const auto handle = openForAppending(*persistentLogFileURL_, moved);
+    if (handle) persistentLogFileHandle_ = handle.value();
+}
+
+std::optional<QString> LogManager::readLogTail(qint64 maxBytes)
+{
+    if (!persistentLogFileURL_) return std::nullopt;
+    std::optional<QString> current = readFileTail(*persistentLogFileURL_, maxBytes);
+    if (!current) return std::nullopt;
+    const qint64 remaining = maxBytes - current->toUtf8().size();
+    if (remaining <= 0) return current;
+    std::optional<QString> rotated =
+        readFileTail(logFolder() + QLatin1Char('/') + QLatin1String(kRotatedLogFileName), remaining);
+    if (!rotated || rotated->isEmpty()) return current;
+    while (rotated->endsWith(QLatin1Char('\n'))) rotated->chop(1);
+    return *rotated + QLatin1String(kRotatedLogSeparator) + *current;
+}
+
+std::optional<QString> LogManager::readFileTail(const QString& path, qint64 maxBytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = retryOnInterrupt([&] { return ::open(native.constData(), O_RDONLY | O_CLOEXEC); });
+    if (fd < 0) return std::nullopt;
+    const auto finish = [fd](std::optional<QString> text) {
+        ::close(fd);
+        return text;
+    };
+
+    struct stat attributes {};
+    if (::fstat(fd, &attributes) != 0) return finish(QString());
+    const qint64 size = static_cast<qint64>(attributes.st_size);
+    const qint64 n = std::min(size, maxBytes);
+    if (n <= 0) return finish(QString());
+    if (::lseek(fd, static_cast<off_t>(size - n), SEEK_SET) < 0) return finish(std::nullopt);
+
+    // To the end of the file, which may have grown since fstat.
+    QByteArray data;
+    data.reserve(static_cast<qsizetype>(n));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = retryOnInterrupt([&] { return ::read(fd, chunk, sizeof chunk); });
+        if (got < 0) return finish(std::nullopt);
+        if (got == 0) break;
+        data.append(chunk, static_cast<qsizetype>(got));
+    }
+
+    if (n < size) {
+        // The read began inside the file: drop its partial first line.
+        const qsizetype newline = data.indexOf('\n');
+        if (newline >= 0) data.remove(0, newline + 1);
+    }
+    // Invalid sequences decode to U+FFFD, so decoding never fails.
+    return finish(QString::fromUtf8(data));
+}
+
+QString LogManager::appVersion() const
+{
+    return infoOrNotAvailable("CFBundleShortVersionString");
+}
+
+QString LogManager::buildNumber() const
+{
+    return infoOrNotAvailable("CFBundleVersion");
+}
+
+QString LogManager::osVersionString(const platform::SystemInfo& system)
+{
+    const platform::OperatingSystemVersion version = system.operatingSystemVersion();
+    return QStringLiteral("%1.%2.%3").arg(version.major).arg(version.minor).arg(version.patch);
+}
+
+QString LogManager::hardwareModel(const platform::SystemInfo& system)
+{
+    const QString unknown = QStringLiteral("Unknown");
+    std::size_t size = 0;
+    if (!system.sysctlByName("hw.model", nullptr, &size) || size == 0 || size > kMaxModelBytes) return unknown;
+    std::vector<char> buffer(size, '\0');
+    if (!system.sysctlByName("hw.model", buffer.data(), &size)) return unknown;
+    const std::size_t length = ::strnlen(buffer.data(), buffer.size());
+    if (length == 0) return unknown;
+    return QString::fromUtf8(buffer.data(), static_cast<qsizetype>(length));
+}
+
+QString LogManager::versionPrefix() const
+{
+    return QLatin1Char('[') + appVersion() + QStringLiteral(" - ") + buildNumber() + QLatin1Char(']');
+}
+
+QString LogManager::infoOrNotAvailable(const char* key) const
+{
+    return environment_.bundle->infoString(QString::fromLatin1(key)).value_or(QStringLiteral("N/A"));
+}
+
+QString LogManager::logFolder() const
+{
+    return persistentLogFileURL_ ? QFileInfo(*persistentLogFileURL_).path() : QString();
+}
+
+void LogManager::closeHandle()
+{
+    if (persistentLogFileHandle_ < 0) return;
+    // A failed close still releases the descriptor (POSIX leaves its state
+    // unspecified, Linux always frees it), so it is never retried.
+    ::close(persistentLogFileHandle_);
+    persistentLogFileHandle_ = -1;
+}
+
+platform::Result<int, LogManager::Errno> LogManager::openForAppending(const QString& path, bool truncate)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    const int fd = retryOnInterrupt([&] { return ::open(native.constData(), flags, 0644); });
+    if (fd < 0) return platform::Result<int, Errno>::failure(errno);
+    if (::lseek(fd, 0, SEEK_END) < 0) {
+        const Errno error = errno;
+        ::close(fd);
+        return platform::Result<int, Errno>::failure(error);
+    }
+    return platform::Result<int, Errno>::success(fd);
+}
+
+platform::Result<void, LogManager::Errno> LogManager::writeAll(int fd, const QByteArray& bytes)
+{
+    const char* next = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written =
+            retryOnInterrupt([&] { return ::write(fd, next, static_cast<std::size_t>(left)); });
+        if (written < 0) return platform::Result<void, Errno>::failure(errno);
+        if (written == 0) return platform::Result<void, Errno>::failure(ENOSPC);
+        next += written;
+        left -= static_cast<qsizetype>(written);
+    }
+    return platform::Result<void, Errno>::success();
+}
