@@ -1,1 +1,434 @@
-// placeholder
+#include "platform/UserDefaults.h"
+
+#include "platform/Scheduler.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QLocale>
+#include <QtCore/QSaveFile>
+
+#include <cmath>
+#include <set>
+
+namespace platform {
+
+namespace {
+
+// Value's == says NaN differs from itself; the tagged form settles that case, so
+// writing the same NaN twice is not a change.
+bool sameValue(const Value& a, const Value& b)
+{
+    return a == b || (a.type() == b.type() && a.toTaggedJson() == b.toTaggedJson());
+}
+
+bool sameEffective(const std::optional<Value>& a, const std::optional<Value>& b)
+{
+    if (a.has_value() != b.has_value()) return false;
+    return !a || sameValue(*a, *b);
+}
+
+std::optional<Value> lookup(const Value::Dictionary& dict, const QString& key)
+{
+    auto it = dict.find(key);
+    if (it == dict.end()) return std::nullopt;
+    return it->second;
+}
+
+// Truncates toward zero; NaN, infinities and doubles beyond the int64 range give 0.
+std::int64_t truncatedInteger(double d)
+{
+    constexpr double kLimit = 9223372036854775808.0; // 2^63, exact as a double
+    if (!std::isfinite(d) || d < -kLimit || d >= kLimit) return 0;
+    return static_cast<std::int64_t>(d);
+}
+
+std::optional<std::int64_t> parseInteger(const QString& text)
+{
+    bool ok = false;
+    const qlonglong n = text.trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return static_cast<std::int64_t>(n);
+}
+
+std::optional<double> parseDouble(const QString& text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return d;
+}
+
+bool isTrue(double d) { return d != 0.0 && !std::isnan(d); }
+
+struct FileContents {
+    enum class State { Missing, Good, Partial, Bad };
+    State state = State::Missing;
+    Value::Dictionary values;
+    QStringList badKeys;
+    QString problem; // what is wrong with the file, for Partial and Bad
+};
+
+FileContents readDomainFile(const QString& path)
+{
+    FileContents out;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) return out;
+
+    auto bad = [&out](QString problem) {
+        out.state = FileContents::State::Bad;
+        out.problem = std::move(problem);
+        return out;
+    };
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return bad(QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return bad(QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return bad(QStringLiteral("is not valid JSON (%1 at offset %2)")
+                       .arg(parseError.errorString())
+                       .arg(parseError.offset));
+    if (!doc.isObject()) return bad(QStringLiteral("does not hold a JSON object"));
+
+    const QJsonObject object = doc.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        auto decoded = Value::fromTaggedJson(it.value());
+        if (!decoded)
+            out.badKeys << it.key();
+        else if (!decoded->isNull()) // a null entry stores nothing
+            out.values.emplace(it.key(), std::move(*decoded));
+    }
+    if (out.badKeys.isEmpty()) {
+        out.state = FileContents::State::Good;
+    } else {
+        out.state = FileContents::State::Partial;
+        out.problem =
+            QStringLiteral("has values that do not decode under %1").arg(out.badKeys.join(QStringLiteral(", ")));
+    }
+    return out;
+}
+
+} // namespace
+
+struct UserDefaults::Observers {
+    struct Entry {
+        std::uint64_t id;
+        KeyObserver callback;
+        bool removed = false;
+    };
+
+    std::map<QString, std::vector<std::shared_ptr<Entry>>> byKey;
+    std::uint64_t nextId = 1;
+
+    void remove(const QString& key, std::uint64_t id)
+    {
+        auto it = byKey.find(key);
+        if (it == byKey.end()) return;
+        auto& list = it->second;
+        for (auto e = list.begin(); e != list.end(); ++e) {
+            if ((*e)->id == id) {
+                (*e)->removed = true;
+                list.erase(e);
+                break;
+            }
+        }
+        if (list.empty()) byKey.erase(it);
+    }
+};
+
+UserDefaults::UserDefaults(QString domain, QString filePath, LogSink logSink, const Scheduler* clock)
+    : domain_(std::move(domain)),
+      filePath_(std::move(filePath)),
+      log_(std::move(logSink)),
+      clock_(clock),
+      observers_(std::make_shared<Observers>())
+{
+    load();
+}
+
+UserDefaults::~UserDefaults() = default;
+
+std::optional<Value> UserDefaults::object(const QString& key) const
+{
+    if (auto v = lookup(stored_, key)) return v;
+    return lookup(registered_, key);
+}
+
+bool UserDefaults::hasStoredValue(const QString& key) const { return stored_.count(key) > 0; }
+
+bool UserDefaults::boolForKey(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v) return false;
+    switch (v->type()) {
+    case Value::Type::Bool: return *v->asBool();
+    case Value::Type::Int:
+    case Value::Type::UInt:
+    case Value::Type::Double: return isTrue(*v->asNumber());
+    case Value::Type::String: {
+        // CFPreferences reads "YES" and "true" in any case, and numbers by their value.
+        const QString text = v->asString()->trimmed();
+        if (text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0) return true;
+        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+        if (auto n = parseInteger(text)) return *n != 0;
+        if (auto d = parseDouble(text)) return isTrue(*d);
+        return false;
+    }
+    default: return false;
+    }
+}
+
+std::int64_t UserDefaults::integerForKey(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v) return 0;
+    switch (v->type()) {
+    case Value::Type::Bool: return *v->asBool() ? 1 : 0;
+    case Value::Type::Int:
+    case Value::Type::UInt: return v->asInt64().value_or(0);
+    case Value::Type::Double: return truncatedInteger(*v->asDouble());
+    case Value::Type::String: {
+        const QString text = *v->asString();
+        if (auto n = parseInteger(text)) return *n;
+        if (auto d = parseDouble(text)) return truncatedInteger(*d);
+        return 0;
+    }
+    default: return 0;
+    }
+}
+
+double UserDefaults::doubleForKey(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v) return 0.0;
+    if (auto b = v->asBool()) return *b ? 1.0 : 0.0;
+    if (auto d = v->asNumber()) return *d;
+    if (auto s = v->asString()) return parseDouble(*s).value_or(0.0);
+    return 0.0;
+}
+
+std::optional<QString> UserDefaults::stringForKey(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v) return std::nullopt;
+    switch (v->type()) {
+    case Value::Type::String: return v->asString();
+    // On the Mac a Boolean is a number object, whose text is "1" or "0".
+    case Value::Type::Bool: return *v->asBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case Value::Type::Int: return QString::number(*v->asInt64());
+    case Value::Type::UInt: return QString::number(*v->asUInt64());
+    case Value::Type::Double: return QString::number(*v->asDouble(), 'g', QLocale::FloatingPointShortest);
+    default: return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> UserDefaults::dataForKey(const QString& key) const
+{
+    const auto v = object(key);
+    return v ? v->asData() : std::nullopt;
+}
+
+std::optional<Value::Array> UserDefaults::arrayForKey(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v || !v->isArray()) return std::nullopt;
+    return *v->asArray();
+}
+
+std::optional<Value::Dictionary> UserDefaults::dictionaryForKey(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v || !v->isDictionary()) return std::nullopt;
+    return *v->asDictionary();
+}
+
+void UserDefaults::set(const QString& key, const Value& value)
+{
+    if (value.isNull()) {
+        removeObject(key);
+        return;
+    }
+    const auto before = object(key);
+    auto it = stored_.find(key);
+    const bool changed = it == stored_.end() || !sameValue(it->second, value);
+    if (changed) stored_.insert_or_assign(key, value);
+    if (changed || writePending_) write();
+    notifyIfChanged(key, before);
+}
+
+void UserDefaults::removeObject(const QString& key)
+{
+    const auto before = object(key);
+    const bool changed = stored_.erase(key) > 0;
+    if (changed || writePending_) write();
+    notifyIfChanged(key, before);
+}
+
+void UserDefaults::registerDefaults(const Value::Dictionary& defaults)
+{
+    std::vector<std::pair<QString, std::optional<Value>>> before;
+    before.reserve(defaults.size());
+    for (const auto& [key, value] : defaults) {
+        before.emplace_back(key, object(key));
+        if (value.isNull())
+            registered_.erase(key);
+        else
+            registered_.insert_or_assign(key, value);
+    }
+    for (const auto& [key, value] : before) notifyIfChanged(key, value);
+}
+
+Value::Dictionary UserDefaults::dictionaryRepresentation() const
+{
+    Value::Dictionary out = stored_;
+    out.insert(registered_.begin(), registered_.end()); // keeps the stored entry where both exist
+    return out;
+}
+
+Value::Dictionary UserDefaults::persistentDomain() const { return stored_; }
+
+void UserDefaults::reload()
+{
+    const Value::Dictionary previous = stored_;
+    load();
+
+    std::set<QString> keys;
+    for (const auto& entry : previous) keys.insert(entry.first);
+    for (const auto& entry : stored_) keys.insert(entry.first);
+    for (const auto& key : keys) {
+        auto before = lookup(previous, key);
+        if (!before) before = lookup(registered_, key);
+        notifyIfChanged(key, before);
+    }
+}
+
+ObserverToken UserDefaults::observe(const QString& key, KeyObserver observer)
+{
+    const std::uint64_t id = observers_->nextId++;
+    observers_->byKey[key].push_back(std::make_shared<Observers::Entry>(Observers::Entry{id, std::move(observer)}));
+    return ObserverToken([weak = std::weak_ptr<Observers>(observers_), key, id] {
+        if (auto observers = weak.lock()) observers->remove(key, id);
+    });
+}
+
+void UserDefaults::load()
+{
+    FileContents contents = readDomainFile(filePath_);
+    switch (contents.state) {
+    case FileContents::State::Missing:
+    case FileContents::State::Good:
+        stored_ = std::move(contents.values);
+        writesHeld_ = false;
+        writePending_ = false;
+        return;
+    case FileContents::State::Partial:
+        // A key whose value fails keeps what memory held: the file only lost it.
+        for (const auto& key : contents.badKeys) {
+            if (auto kept = lookup(stored_, key)) contents.values.insert_or_assign(key, *kept);
+        }
+        stored_ = std::move(contents.values);
+        keepAside(contents.problem, contents.badKeys);
+        return;
+    case FileContents::State::Bad:
+        keepAside(contents.problem, {});
+        return;
+    }
+}
+
+void UserDefaults::keepAside(const QString& problem, const QStringList& droppedKeys)
+{
+    const QString aside = asideName();
+    // QFile::rename never replaces an existing file; the copy covers a rename the
+    // file system refuses, after which the atomic write replaces the original.
+    const bool kept = QFile::rename(filePath_, aside) || QFile::copy(filePath_, aside);
+    const QString head = QStringLiteral("User defaults domain %1: %2 %3").arg(domain_, filePath_, problem);
+    if (!kept) {
+        writesHeld_ = true;
+        report(head + QStringLiteral("; it could not be kept as %1, so it is left untouched and changes stay in memory")
+                          .arg(aside));
+        return;
+    }
+    writesHeld_ = false;
+    QString outcome;
+    if (!droppedKeys.isEmpty())
+        outcome = QStringLiteral("took its other keys");
+    else if (stored_.empty())
+        outcome = QStringLiteral("the domain is empty");
+    else
+        outcome = QStringLiteral("kept the values in memory");
+    report(head + QStringLiteral("; kept it as %1 and %2").arg(aside, outcome));
+    if (!stored_.empty()) write();
+}
+
+QString UserDefaults::asideName() const
+{
+    const QDateTime when = clock_ ? clock_->now() : QFileInfo(filePath_).lastModified();
+    const QString base = filePath_ + QStringLiteral(".corrupt-") +
+                         when.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = base;
+    for (int n = 2;; ++n) {
+        const QFileInfo info(candidate);
+        if (!info.exists() && !info.isSymLink()) return candidate;
+        candidate = base + QLatin1Char('-') + QString::number(n);
+    }
+}
+
+bool UserDefaults::write()
+{
+    if (writesHeld_) {
+        writePending_ = true;
+        return false;
+    }
+    auto fail = [this](const QString& why) {
+        writePending_ = true;
+        report(QStringLiteral("User defaults domain %1: could not write %2 (%3); the change is kept in memory")
+                   .arg(domain_, filePath_, why));
+        return false;
+    };
+
+    const QString folder = QFileInfo(filePath_).absolutePath();
+    if (!QDir().mkpath(folder)) return fail(QStringLiteral("cannot create the folder %1").arg(folder));
+
+    QJsonObject object;
+    for (const auto& [key, value] : stored_) object.insert(key, value.toTaggedJson());
+
+    QSaveFile file(filePath_);
+    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    if (!file.commit()) return fail(file.errorString());
+    writePending_ = false;
+    return true;
+}
+
+void UserDefaults::notifyIfChanged(const QString& key, const std::optional<Value>& before)
+{
+    const auto after = object(key);
+    if (sameEffective(before, after)) return;
+
+    const std::shared_ptr<Observers> observers = observers_;
+    auto it = observers->byKey.find(key);
+    if (it == observers->byKey.end()) return;
+    const auto snapshot = it->second;
+    const Value delivered = after.value_or(Value());
+    for (const auto& entry : snapshot) {
+        if (entry->removed) continue;
+        entry->callback(key, delivered);
+        // An observer changed the key again: that change has already reached every
+        // observer, so the rest must not be handed the older value.
+        if (!sameEffective(object(key), after)) break;
+    }
+}
+
+void UserDefaults::report(const QString& message) const
+{
+    if (log_) log_(message);
+}
+
+} // namespace platform

@@ -4,7 +4,9 @@
 #include "platform/Value.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +14,8 @@
 #include <vector>
 
 namespace platform {
+
+class Scheduler;
 
 // One defaults domain (the standard domain or a named suite such as the app
 // group's), stored as one JSON file written atomically on every change.
@@ -21,8 +25,16 @@ namespace platform {
 // one. Values keep their type: a stored false reads back as a Boolean.
 //
 // A file that cannot be read or parsed is moved aside (kept beside the original
-// with a ".corrupt-<time>" suffix, never overwritten), reported through the log
-// sink, and the domain starts empty.
+// as "<file>.corrupt-<yyyyMMdd-HHmmss>", with "-2", "-3", … when that name is
+// taken; never overwritten) and reported through the log sink in one line. Memory
+// keeps what it held (nothing on construction, so the domain starts empty) and a
+// non-empty domain is written back. A file whose top level is an object but some
+// of whose values fail to decode is handled the same way, except that its good
+// keys are taken. When the bad file cannot be moved aside it is left untouched
+// and changes stay in memory until a reload() finds a good file.
+//
+// A failed write is reported through the log sink; the value stays in memory and
+// the next change (or a set() of the same value) writes the whole domain again.
 //
 // Main thread only.
 class UserDefaults {
@@ -31,8 +43,10 @@ public:
     // Called with the key and its new effective value (null when it went away).
     using KeyObserver = std::function<void(const QString& key, const Value& newValue)>;
 
-    // filePath: the domain's JSON file. logSink may be empty.
-    UserDefaults(QString domain, QString filePath, LogSink logSink = {});
+    // filePath: the domain's JSON file. logSink may be empty. clock, when given, must
+    // outlive this object; it dates the name of a file moved aside (without it the
+    // bad file's own modification time is used).
+    UserDefaults(QString domain, QString filePath, LogSink logSink = {}, const Scheduler* clock = nullptr);
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
@@ -48,6 +62,13 @@ public:
 
     // Typed reads in the Mac's manner: a missing or mistyped key gives the zero value.
     // Numbers convert between integer and double; Booleans read as 0/1 numbers.
+    // boolForKey: a number is true when non-zero; a string when it is "YES" or "true"
+    //   (any case) or a non-zero number.
+    // integerForKey: a double truncates toward zero when finite and in range, else 0;
+    //   an unsigned value beyond the int64 range gives 0; a numeric string is parsed.
+    // doubleForKey: a numeric string is parsed.
+    // stringForKey: a number reads as its decimal text (a Boolean as "1" or "0").
+    // dataForKey, arrayForKey, dictionaryForKey: that type only.
     bool boolForKey(const QString& key) const;
     std::int64_t integerForKey(const QString& key) const;
     double doubleForKey(const QString& key) const;
@@ -59,7 +80,8 @@ public:
     // Stores value (a null Value removes the key) and writes the file.
     void set(const QString& key, const Value& value);
     void removeObject(const QString& key);
-    // Merges into the registration domain (kept in memory only).
+    // Merges into the registration domain (kept in memory only); a null value drops
+    // that key's registered default.
     void registerDefaults(const Value::Dictionary& defaults);
 
     // Registered defaults overlaid by stored values.
@@ -71,6 +93,12 @@ public:
     // observers of keys whose effective value changed.
     void reload();
 
+    // Calls observer after each change of key's effective value (set, removeObject,
+    // registerDefaults, reload), never for a write of the value it already has.
+    // Observers of one key run in the order they were added; one added during a
+    // delivery waits for the next change. An observer may remove itself or change
+    // keys; when it changes the key being delivered, the observers after it get the
+    // newer value only. The token removes the observer, also after this object died.
     [[nodiscard]] ObserverToken observe(const QString& key, KeyObserver observer);
 
 private:
@@ -78,14 +106,20 @@ private:
 
     void load();
     bool write();
+    void keepAside(const QString& problem, const QStringList& droppedKeys);
+    QString asideName() const;
     void notifyIfChanged(const QString& key, const std::optional<Value>& before);
+    void report(const QString& message) const;
 
     QString domain_;
     QString filePath_;
     LogSink log_;
+    const Scheduler* clock_;
     Value::Dictionary stored_;
     Value::Dictionary registered_;
     std::shared_ptr<Observers> observers_;
+    bool writePending_ = false;   // the last write failed; memory is ahead of the file
+    bool writesHeld_ = false;     // a bad file could not be moved aside; leave it alone
 };
 
 } // namespace platform

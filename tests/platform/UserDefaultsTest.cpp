@@ -1,1 +1,493 @@
+#include "platform/UserDefaults.h"
+
+#include "platform/ManualScheduler.h"
+#include "support/TempHome.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTimeZone>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+using platform::ObserverToken;
+using platform::UserDefaults;
+using platform::Value;
+
+namespace {
+
+constexpr const char* kDomain = "io.tarnwick.ambrel";
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    QString path() const { return home.paths().preferences() + "/io.tarnwick.ambrel.json"; }
+
+    std::unique_ptr<UserDefaults> open(const QString& file)
+    {
+        return std::make_unique<UserDefaults>(kDomain, file, [this](const QString& line) { log << line; }, &clock);
+    }
+    std::unique_ptr<UserDefaults> open() { return open(path()); }
+
+    // The name a bad file is kept under when moved aside now.
+    QString asideFor(const QString& file) const
+    {
+        return file + ".corrupt-" + clock.now().toLocalTime().toString("yyyyMMdd-HHmmss");
+    }
+
+    testing_support::TempHome home;
+    platform::ManualScheduler clock;
+    QStringList log;
+};
+
+TEST_F(UserDefaultsTest, StoredFalseReadsBackAsABooleanAlsoFromDisk)
+{
+    auto defaults = open();
+    defaults->set("flag", false);
+    ASSERT_TRUE(defaults->object("flag"));
+    EXPECT_TRUE(defaults->object("flag")->isBool());
+    EXPECT_TRUE(defaults->hasStoredValue("flag"));
+
+    const QJsonObject onDisk = QJsonDocument::fromJson(readBytes(path())).object();
+    EXPECT_EQ(onDisk.value("flag"), QJsonValue(QJsonObject{{"bool", false}}));
+
+    auto second = open();
+    const auto reread = second->object("flag");
+    ASSERT_TRUE(reread);
+    EXPECT_TRUE(reread->isBool());
+    EXPECT_EQ(reread->asBool(), false);
+    EXPECT_FALSE(second->boolForKey("flag"));
+
+    defaults->reload();
+    EXPECT_TRUE(defaults->object("flag")->isBool());
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(UserDefaultsTest, EveryValueTypeRoundTripsThroughTheFile)
+{
+    const std::pair<const char*, Value> cases[] = {
+        {"bool true", Value(true)},
+        {"int min", Value(std::numeric_limits<long long>::min())},
+        {"int max", Value(std::numeric_limits<long long>::max())},
+        {"uint max", Value(std::numeric_limits<unsigned long long>::max())},
+        {"double", Value(0.1)},
+        {"negative infinity", Value(-std::numeric_limits<double>::infinity())},
+        {"string", Value(QString::fromUtf8("Ladeleistung \xE2\x9A\xA1 \"quoted\"\n"))},
+        {"empty string", Value(QString())},
+        {"data", Value(QByteArray("\x00\xff\x01 binary", 10))},
+        {"date with offset and ms", Value(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), QTimeZone(3600)))},
+        {"empty array", Value(Value::Array{})},
+        {"nested array", Value::array({1, Value(), Value::array({"x", false})})},
+        {"nested dictionary",
+         Value::dictionary({{"a", 1u}, {"b", Value::dictionary({{"c", 2.5}})}, {"", "empty key"}})},
+    };
+    auto writer = open();
+    for (const auto& [key, value] : cases) writer->set(key, value);
+
+    auto reader = open();
+    for (const auto& [key, value] : cases) {
+        SCOPED_TRACE(key);
+        const auto reread = reader->object(key);
+        ASSERT_TRUE(reread);
+        EXPECT_EQ(reread->type(), value.type());
+        EXPECT_EQ(*reread, value) << reread->debugString().toStdString();
+    }
+    EXPECT_EQ(reader->persistentDomain(), writer->persistentDomain());
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(UserDefaultsTest, RegisteredDefaultCountsAsPresentButIsNeverWritten)
+{
+    auto defaults = open();
+    defaults->registerDefaults({{"notificationsEnabled", true}, {"menuBarIconSize", 16}});
+    EXPECT_TRUE(defaults->contains("notificationsEnabled"));
+    EXPECT_FALSE(defaults->hasStoredValue("notificationsEnabled"));
+    EXPECT_TRUE(defaults->boolForKey("notificationsEnabled"));
+    EXPECT_TRUE(defaults->persistentDomain().empty());
+
+    defaults->set("other", 1); // forces a write of the domain
+    defaults->set("menuBarIconSize", 16); // stored even though it equals the default
+
+    auto fresh = open();
+    EXPECT_FALSE(fresh->contains("notificationsEnabled"));
+    EXPECT_TRUE(fresh->hasStoredValue("menuBarIconSize"));
+    EXPECT_FALSE(QJsonDocument::fromJson(readBytes(path())).object().contains("notificationsEnabled"));
+}
+
+TEST_F(UserDefaultsTest, StoredValuesOverlayRegisteredOnes)
+{
+    auto defaults = open();
+    defaults->registerDefaults({{"a", 1}, {"b", 2}});
+    defaults->registerDefaults({{"c", 3}}); // merges, keeps a and b
+    defaults->set("b", 20);
+    defaults->set("d", 40);
+
+    const Value::Dictionary all{{"a", 1}, {"b", 20}, {"c", 3}, {"d", 40}};
+    EXPECT_EQ(defaults->dictionaryRepresentation(), all);
+    const Value::Dictionary stored{{"b", 20}, {"d", 40}};
+    EXPECT_EQ(defaults->persistentDomain(), stored);
+
+    defaults->removeObject("b");
+    EXPECT_EQ(defaults->integerForKey("b"), 2);
+    defaults->set("d", Value()); // a null removes
+    EXPECT_FALSE(defaults->contains("d"));
+}
+
+TEST_F(UserDefaultsTest, MissingFileIsAnEmptyDomainWithoutComplaint)
+{
+    auto defaults = open();
+    EXPECT_TRUE(defaults->persistentDomain().empty());
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path())); // reading creates nothing
+}
+
+TEST_F(UserDefaultsTest, CorruptFileIsKeptAsideAndTheDomainStartsEmpty)
+{
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"not JSON", R"({"flag": {"bool": tr)"},
+        {"top level is an array", "[1, 2]"},
+        {"empty file", ""},
+    };
+    int n = 0;
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        log.clear();
+        const QString file = home.paths().preferences() + QString("/case-%1.json").arg(++n);
+        writeBytes(file, bytes);
+
+        auto defaults = open(file);
+        EXPECT_TRUE(defaults->persistentDomain().empty());
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains(kDomain)) << log[0].toStdString();
+        EXPECT_TRUE(log[0].contains(asideFor(file))) << log[0].toStdString();
+        EXPECT_EQ(readBytes(asideFor(file)), bytes);
+        EXPECT_FALSE(QFileInfo::exists(file));
+
+        defaults->set("k", 1); // the domain works on, and the kept copy stays
+        EXPECT_EQ(open(file)->integerForKey("k"), 1);
+        EXPECT_EQ(readBytes(asideFor(file)), bytes);
+    }
+}
+
+TEST_F(UserDefaultsTest, AsideNameGetsACounterAndNeverReplacesAnEarlierCopy)
+{
+    writeBytes(asideFor(path()), "first");
+    writeBytes(asideFor(path()) + "-2", "second");
+    writeBytes(path(), "third");
+
+    auto defaults = open();
+    EXPECT_EQ(readBytes(asideFor(path())), "first");
+    EXPECT_EQ(readBytes(asideFor(path()) + "-2"), "second");
+    EXPECT_EQ(readBytes(asideFor(path()) + "-3"), "third");
+}
+
+TEST_F(UserDefaultsTest, WithoutAClockTheAsideNameCarriesTheFilesModificationTime)
+{
+    writeBytes(path(), "garbage");
+    const QDateTime modified(QDate(2025, 7, 8), QTime(10, 11, 12), Qt::UTC);
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    UserDefaults defaults(kDomain, path(), [this](const QString& line) { log << line; });
+    EXPECT_EQ(readBytes(path() + ".corrupt-" + modified.toLocalTime().toString("yyyyMMdd-HHmmss")), "garbage");
+}
+
+TEST_F(UserDefaultsTest, PartlyUndecodableFileKeepsGoodKeysAndTheOriginal)
+{
+    const QByteArray original = R"({"good": {"int": "5"}, "badInt": {"int": "five"}, "untagged": 7})";
+    writeBytes(path(), original);
+
+    {
+        auto defaults = open();
+        EXPECT_EQ(defaults->integerForKey("good"), 5);
+        EXPECT_FALSE(defaults->contains("badInt"));
+        EXPECT_FALSE(defaults->contains("untagged"));
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains("badInt") && log[0].contains("untagged")) << log[0].toStdString();
+        EXPECT_TRUE(log[0].contains(asideFor(path()))) << log[0].toStdString();
+        EXPECT_EQ(readBytes(asideFor(path())), original);
+    }
+    log.clear();
+    auto rewritten = open(); // the good keys were written back
+    EXPECT_EQ(rewritten->integerForKey("good"), 5);
+    EXPECT_TRUE(log.isEmpty());
+}
+
+// A file name so long that the aside name no longer fits makes the move fail.
+TEST_F(UserDefaultsTest, BadFileThatCannotBeMovedAsideIsLeftUntouchedUntilAGoodOneReturns)
+{
+    const QString file = home.paths().preferences() + "/" + QString(240, 'p') + ".json";
+    writeBytes(file, "garbage");
+
+    auto defaults = open(file);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains("left untouched")) << log[0].toStdString();
+    defaults->set("k", 1);
+    EXPECT_EQ(readBytes(file), "garbage");
+    EXPECT_EQ(defaults->integerForKey("k"), 1);
+
+    writeBytes(file, R"({"x": {"bool": true}})");
+    defaults->reload();
+    defaults->set("k", 2);
+    auto fresh = open(file);
+    EXPECT_TRUE(fresh->boolForKey("x"));
+    EXPECT_EQ(fresh->integerForKey("k"), 2);
+}
+
+TEST_F(UserDefaultsTest, FailedWriteIsReportedKeepsTheValueAndIsRetried)
+{
+    const QString blocker = home.file("blocker");
+    writeBytes(blocker, "a file where the folder should be");
+    const QString file = blocker + "/prefs.json";
+
+    auto defaults = open(file);
+    defaults->set("k", 1);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains("could not write")) << log[0].toStdString();
+    EXPECT_EQ(defaults->integerForKey("k"), 1);
+
+    ASSERT_TRUE(QFile::remove(blocker));
+    defaults->set("k", 1); // same value, but the file is behind memory
+    EXPECT_EQ(open(file)->integerForKey("k"), 1);
+    EXPECT_EQ(log.size(), 1);
+}
+
+TEST_F(UserDefaultsTest, ObserversFireOnlyOnARealChangeOfTheEffectiveValue)
+{
+    struct Step {
+        const char* name;
+        std::function<void(UserDefaults&)> act;
+        std::optional<Value> delivered; // nullopt: no call
+    };
+    const Step steps[] = {
+        {"first value", [](UserDefaults& d) { d.set("k", 1); }, Value(1)},
+        {"same value again", [](UserDefaults& d) { d.set("k", 1); }, std::nullopt},
+        {"new value", [](UserDefaults& d) { d.set("k", 2); }, Value(2)},
+        {"same number as a double", [](UserDefaults& d) { d.set("k", 2.0); }, Value(2.0)},
+        {"default under a stored value", [](UserDefaults& d) { d.registerDefaults({{"k", 9}}); }, std::nullopt},
+        {"removal falls back to the default", [](UserDefaults& d) { d.removeObject("k"); }, Value(9)},
+        {"storing the default's value", [](UserDefaults& d) { d.set("k", 9); }, std::nullopt},
+        {"removal leaves the same default", [](UserDefaults& d) { d.removeObject("k"); }, std::nullopt},
+        {"same default again", [](UserDefaults& d) { d.registerDefaults({{"k", 9}}); }, std::nullopt},
+        {"new default", [](UserDefaults& d) { d.registerDefaults({{"k", 10}}); }, Value(10)},
+        {"default dropped", [](UserDefaults& d) { d.registerDefaults({{"k", Value()}}); }, Value()},
+        {"removing an absent key", [](UserDefaults& d) { d.removeObject("k"); }, std::nullopt},
+        {"another key", [](UserDefaults& d) { d.set("other", true); }, std::nullopt},
+        {"false after absent", [](UserDefaults& d) { d.set("k", false); }, Value(false)},
+        {"zero is not false", [](UserDefaults& d) { d.set("k", 0); }, Value(0)},
+        {"a null removes", [](UserDefaults& d) { d.set("k", Value()); }, Value()},
+    };
+    auto defaults = open();
+    std::vector<std::pair<QString, Value>> calls;
+    ObserverToken token =
+        defaults->observe("k", [&](const QString& key, const Value& v) { calls.emplace_back(key, v); });
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        calls.clear();
+        step.act(*defaults);
+        if (!step.delivered) {
+            EXPECT_TRUE(calls.empty());
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].first, "k");
+        EXPECT_EQ(calls[0].second, *step.delivered);
+        EXPECT_EQ(calls[0].second.type(), step.delivered->type());
+    }
+}
+
+TEST_F(UserDefaultsTest, ObserverTokenStopsDeliveryAndMayOutliveTheDefaults)
+{
+    auto defaults = open();
+    int calls = 0;
+    ObserverToken stopped = defaults->observe("k", [&](const QString&, const Value&) { ++calls; });
+    ObserverToken outliving = defaults->observe("k", [&](const QString&, const Value&) { ++calls; });
+    stopped.reset();
+    defaults->set("k", 1);
+    EXPECT_EQ(calls, 1);
+
+    defaults.reset();
+    EXPECT_TRUE(outliving.isActive());
+    outliving.reset(); // the defaults are gone; nothing to remove from
+    EXPECT_FALSE(outliving.isActive());
+}
+
+TEST_F(UserDefaultsTest, ObserverMayRemoveItselfAndSetOtherKeysWhileCalled)
+{
+    auto defaults = open();
+    int selfCalls = 0;
+    std::vector<Value> mirrored;
+    ObserverToken self;
+    self = defaults->observe("a", [&](const QString&, const Value& v) {
+        ++selfCalls;
+        self.reset();
+        defaults->set("b", v);
+    });
+    ObserverToken mirror = defaults->observe("b", [&](const QString&, const Value& v) { mirrored.push_back(v); });
+
+    defaults->set("a", 1);
+    defaults->set("a", 2);
+    EXPECT_EQ(selfCalls, 1);
+    EXPECT_EQ(mirrored, std::vector<Value>{Value(1)});
+    EXPECT_EQ(open()->integerForKey("b"), 1);
+}
+
+// A clamp that rewrites the key it watches: the observers after it must not be
+// handed the value that was replaced.
+TEST_F(UserDefaultsTest, ObserverRewritingItsKeyLeavesNoStaleDelivery)
+{
+    auto defaults = open();
+    ObserverToken clamp = defaults->observe("limit", [&](const QString& key, const Value& v) {
+        if (v.asInt64().value_or(0) > 100) defaults->set(key, 100);
+    });
+    std::vector<Value> seen;
+    ObserverToken recorder = defaults->observe("limit", [&](const QString&, const Value& v) { seen.push_back(v); });
+
+    defaults->set("limit", 150);
+    EXPECT_EQ(seen, std::vector<Value>{Value(100)});
+    EXPECT_EQ(open()->integerForKey("limit"), 100);
+}
+
+TEST_F(UserDefaultsTest, ReloadNotifiesOnlyKeysAnotherWriterChanged)
+{
+    auto mine = open();
+    mine->set("kept", 1);
+    mine->set("changed", 1);
+    mine->set("removed", 1);
+    mine->registerDefaults({{"removed", 0}});
+
+    std::vector<std::pair<QString, Value>> calls;
+    std::vector<ObserverToken> tokens;
+    for (const char* key : {"kept", "changed", "removed", "added"}) {
+        tokens.push_back(mine->observe(key, [&](const QString& k, const Value& v) { calls.emplace_back(k, v); }));
+    }
+
+    auto theirs = open();
+    theirs->set("changed", 2);
+    theirs->removeObject("removed");
+    theirs->set("added", true);
+
+    mine->reload();
+    const std::vector<std::pair<QString, Value>> expected{{"added", true}, {"changed", 2}, {"removed", 0}};
+    EXPECT_EQ(calls, expected);
+    EXPECT_FALSE(mine->hasStoredValue("removed"));
+}
+
+TEST_F(UserDefaultsTest, ReloadOfACorruptFileKeepsTheValuesInMemoryAndWritesThemBack)
+{
+    auto defaults = open();
+    defaults->set("k", 1);
+    int calls = 0;
+    ObserverToken token = defaults->observe("k", [&](const QString&, const Value&) { ++calls; });
+
+    writeBytes(path(), "not json");
+    defaults->reload();
+    EXPECT_EQ(defaults->integerForKey("k"), 1);
+    EXPECT_EQ(calls, 0);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(readBytes(asideFor(path())), "not json");
+    EXPECT_EQ(open()->integerForKey("k"), 1);
+}
+
+TEST_F(UserDefaultsTest, TypedGettersReadInTheMacsManner)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::optional<Value> stored;
+        bool asBool;
+        std::int64_t asInteger;
+        double asDouble;
+        std::optional<QString> asString;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, false, 0, 0.0, std::nullopt},
+        {"false", Value(false), false, 0, 0.0, "0"},
+        {"true", Value(true), true, 1, 1.0, "1"},
+        {"integer zero", Value(0), false, 0, 0.0, "0"},
+        {"negative integer", Value(-3), true, -3, -3.0, "-3"},
+        {"unsigned beyond int64", Value(std::numeric_limits<unsigned long long>::max()), true, 0,
+         18446744073709551615.0, "18446744073709551615"},
+        {"double truncates down", Value(2.9), true, 2, 2.9, "2.9"},
+        {"negative double truncates up", Value(-2.9), true, -2, -2.9, "-2.9"},
+        {"double zero", Value(0.0), false, 0, 0.0, "0"},
+        {"double out of int64 range", Value(1e300), true, 0, 1e300, "1e+300"},
+        {"infinity", Value(kInf), true, 0, kInf, "inf"},
+        {"NaN", Value(kNaN), false, 0, kNaN, "nan"},
+        {"string YES", Value("YES"), true, 0, 0.0, "YES"},
+        {"string yes", Value("yes"), true, 0, 0.0, "yes"},
+        {"string true", Value("TRUE"), true, 0, 0.0, "TRUE"},
+        {"string 1", Value("1"), true, 1, 1.0, "1"},
+        {"string with spaces", Value(" 42 "), true, 42, 42.0, " 42 "},
+        {"string decimal", Value("3.7"), true, 3, 3.7, "3.7"},
+        {"string 0", Value("0"), false, 0, 0.0, "0"},
+        {"string NO", Value("NO"), false, 0, 0.0, "NO"},
+        {"other string", Value("abc"), false, 0, 0.0, "abc"},
+        {"data", Value(QByteArray("1")), false, 0, 0.0, std::nullopt},
+        {"array", Value::array({1}), false, 0, 0.0, std::nullopt},
+    };
+    auto defaults = open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored)
+            defaults->set("key", *c.stored);
+        else
+            defaults->removeObject("key");
+        EXPECT_EQ(defaults->boolForKey("key"), c.asBool);
+        EXPECT_EQ(defaults->integerForKey("key"), c.asInteger);
+        if (std::isnan(c.asDouble))
+            EXPECT_TRUE(std::isnan(defaults->doubleForKey("key")));
+        else
+            EXPECT_EQ(defaults->doubleForKey("key"), c.asDouble);
+        EXPECT_EQ(defaults->stringForKey("key"), c.asString);
+    }
+}
+
+TEST_F(UserDefaultsTest, ContainerGettersAnswerOnlyForTheirOwnType)
+{
+    auto defaults = open();
+    defaults->set("data", QByteArray("\x01\x02", 2));
+    defaults->set("array", Value::array({1, "two"}));
+    defaults->set("dict", Value::dictionary({{"a", true}}));
+    defaults->set("text", "[1]");
+
+    EXPECT_EQ(defaults->dataForKey("data"), QByteArray("\x01\x02", 2));
+    EXPECT_EQ(defaults->arrayForKey("array"), (Value::Array{1, "two"}));
+    EXPECT_EQ(defaults->dictionaryForKey("dict"), (Value::Dictionary{{"a", true}}));
+    for (const char* key : {"text", "missing"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(defaults->dataForKey(key));
+        EXPECT_FALSE(defaults->arrayForKey(key));
+        EXPECT_FALSE(defaults->dictionaryForKey(key));
+    }
+    EXPECT_FALSE(defaults->arrayForKey("dict"));
+    EXPECT_FALSE(defaults->dictionaryForKey("array"));
+}
+
+} // namespace
