@@ -1,0 +1,50 @@
+#include "foundation/DisplayBrightness.h"
+
+#include "foundation/LogManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+DisplayBrightness::DisplayBrightness(platform::Displays& displays, LogManager& logger)
+    : displays_(displays), logger_(logger)
+{
+}
+
+bool DisplayBrightness::loadDisplayServices()
+{
+    std::call_once(loadOnce_, [this] {
+        servicesAvailable_ = displays_.loadDisplayServices();
+        // The platform reports a missing library and missing symbols alike, so
+        // both end in the one line of the library being unavailable.
+        if (!servicesAvailable_) logger_.log(QStringLiteral("Brightness: DisplayServices not available"));
+    });
+    return servicesAvailable_;
+}
+
+std::optional<platform::DisplayId> DisplayBrightness::builtInDisplayID()
+{
+    for (const platform::DisplayId display : displays_.onlineDisplays()) {
+        if (displays_.isBuiltin(display)) return display;
+    }
+    return std::nullopt;
+}
+
+platform::Result<float, BrightnessError> DisplayBrightness::brightness(platform::DisplayId display)
+{
+    using R = platform::Result<float, BrightnessError>;
+    if (!loadDisplayServices()) return R::failure(BrightnessError::ServicesUnavailable);
+    float value = 0.0f;
+    if (displays_.getBrightness(display, &value) != 0 || !std::isfinite(value))
+        return R::failure(BrightnessError::CallFailed);
+    return R::success(value);
+}
+
+platform::Result<void, BrightnessError> DisplayBrightness::setBrightness(platform::DisplayId display, float brightness)
+{
+    using R = platform::Result<void, BrightnessError>;
+    if (!std::isfinite(brightness)) return R::failure(BrightnessError::InvalidBrightness);
+    if (!loadDisplayServices()) return R::failure(BrightnessError::ServicesUnavailable);
+    if (displays_.setBrightness(display, std::clamp(brightness, 0.0f, 1.0f)) != 0)
+        return R::failure(BrightnessError::CallFailed);
+    return R::success();
+}
