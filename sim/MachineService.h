@@ -21,6 +21,7 @@ class MachineService {
 public:
     using EventSink = std::function<void(const QString& event, const QJsonObject& fields)>;
 
+    // Takes over the machine's change callback (one service per machine) until destroyed.
     explicit MachineService(Machine& machine);
     ~MachineService();
 
@@ -32,6 +33,9 @@ public:
 
     // Moves the physics forward by realSeconds of wall time, scaled by the machine's speed factor.
     void tick(double realSeconds);
+
+    // Runs on "shutdown" (the daemon stops itself there). Without one, "shutdown" is refused.
+    void setShutdownHandler(std::function<void()> handler);
 
     Machine& machine() { return machine_; }
 

@@ -1,0 +1,55 @@
+#include "sim/InProcessChannel.h"
+
+#include "sim/Machine.h"
+#include "sim/MachineService.h"
+
+namespace sim {
+
+InProcessChannel::InProcessChannel(MachineService& service) : service_(service)
+{
+    service_.setEventSink([this](const QString& event, const QJsonObject& fields) { deliver(event, fields); });
+}
+
+InProcessChannel::InProcessChannel(std::unique_ptr<Machine> machine)
+    : ownedMachine_(std::move(machine)),
+      ownedService_(std::make_unique<MachineService>(*ownedMachine_)),
+      service_(*ownedService_)
+{
+    service_.setEventSink([this](const QString& event, const QJsonObject& fields) { deliver(event, fields); });
+}
+
+InProcessChannel::~InProcessChannel()
+{
+    std::lock_guard lock(mutex_);
+    service_.setEventSink({});
+}
+
+platform::Result<QJsonValue, QString> InProcessChannel::call(const QString& op, const QJsonObject& arguments)
+{
+    std::lock_guard lock(mutex_);
+    return service_.handle(op, arguments);
+}
+
+void InProcessChannel::subscribe(const QStringList& events, EventHandler handler)
+{
+    std::lock_guard lock(mutex_);
+    events_ = events;
+    handler_ = std::move(handler);
+}
+
+void InProcessChannel::tick(double realSeconds)
+{
+    std::lock_guard lock(mutex_);
+    service_.tick(realSeconds);
+}
+
+void InProcessChannel::deliver(const QString& event, const QJsonObject& fields)
+{
+    // Runs inside a call, with the lock held; the lock is recursive so the handler may call back,
+    // and a copy keeps the handler alive should it subscribe anew.
+    if (!handler_ || !events_.contains(event)) return;
+    const EventHandler handler = handler_;
+    handler(event, fields);
+}
+
+} // namespace sim

@@ -1,0 +1,192 @@
+#include "sim/Machine.h"
+
+#include "sim/MachineSettings.h"
+#include "sim/PowerSourceList.h"
+#include "sim/RegistryLayout.h"
+#include "sim/SmcEncoding.h"
+#include "sim/SmcLayout.h"
+
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+constexpr double kMaxSpeed = 100000;
+constexpr double kMaxAdapterWatts = 500;
+
+bool sameSnapshot(const std::optional<platform::PowerSourcesSnapshot>& a,
+                  const std::optional<platform::PowerSourcesSnapshot>& b)
+{
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    return a->providingPowerSourceType == b->providingPowerSourceType && a->descriptions == b->descriptions;
+}
+
+} // namespace
+
+Machine::Machine()
+{
+    smc_.setWriteObserver([this](std::uint32_t key) { onSmcWrite(key); });
+    rebuild();
+    battery_.setControls(readChargeControls(smcKeys_));
+    battery_.markSettled();
+    lastSnapshot_ = powerSources();
+}
+
+Machine::~Machine() = default;
+
+void Machine::rebuild()
+{
+    buildRegistry(registry_, registryConfig_, smcConfig_, battery_, system_);
+    buildSmcKeys(smcKeys_, smcConfig_, battery_);
+    smc_.setService(smcConfig_.present ? kSmcEntryId : 0);
+    smc_.setOpenFails(smcConfig_.openFails);
+}
+
+void Machine::afterMutation()
+{
+    battery_.setControls(readChargeControls(smcKeys_));
+    battery_.settle();
+    auto snapshot = powerSources();
+    if (sameSnapshot(snapshot, lastSnapshot_)) return;
+    lastSnapshot_ = std::move(snapshot);
+    if (changeCallback_) changeCallback_();
+}
+
+void Machine::settle()
+{
+    battery_.setControls(readChargeControls(smcKeys_));
+    battery_.markSettled();
+    lastSnapshot_ = powerSources();
+}
+
+void Machine::advance(double seconds)
+{
+    if (!(seconds > 0) || !std::isfinite(seconds)) return;
+    battery_.advance(seconds);
+    afterMutation();
+}
+
+platform::Result<void, QString> Machine::setSpeed(double factor)
+{
+    if (!std::isfinite(factor) || factor < 0 || factor > kMaxSpeed)
+        return platform::Result<void, QString>::failure(
+            QStringLiteral("speed must be a number from 0 to %1").arg(kMaxSpeed));
+    speed_ = factor;
+    return platform::Result<void, QString>::success();
+}
+
+platform::Result<void, QString> Machine::plug(std::optional<double> watts)
+{
+    if (watts && (!std::isfinite(*watts) || *watts <= 0 || *watts > kMaxAdapterWatts))
+        return platform::Result<void, QString>::failure(
+            QStringLiteral("adapter watts must be above 0 and at most %1").arg(kMaxAdapterWatts));
+    if (watts) battery_.adapter().watts = *watts;
+    battery_.adapter().connected = true;
+    afterMutation();
+    return platform::Result<void, QString>::success();
+}
+
+void Machine::unplug()
+{
+    battery_.adapter().connected = false;
+    afterMutation();
+}
+
+platform::Result<void, QString> Machine::setLevel(double percent)
+{
+    if (!std::isfinite(percent) || percent < 0 || percent > 100)
+        return platform::Result<void, QString>::failure(QStringLiteral("level must be a percentage from 0 to 100"));
+    battery_.setStateOfCharge(percent / 100.0);
+    afterMutation();
+    return platform::Result<void, QString>::success();
+}
+
+void Machine::setCurrentOverride(std::optional<int> milliamps)
+{
+    battery_.setCurrentOverride(milliamps);
+    afterMutation();
+}
+
+platform::Result<void, QString> Machine::setTemperature(double celsius)
+{
+    if (!std::isfinite(celsius) || celsius < -40 || celsius > 150)
+        return platform::Result<void, QString>::failure(QStringLiteral("temperature must be from -40 to 150 °C"));
+    battery_.setTemperature(celsius);
+    afterMutation();
+    return platform::Result<void, QString>::success();
+}
+
+void Machine::setLowPowerMode(bool on)
+{
+    system_.config().lowPowerMode = on;
+    afterMutation();
+}
+
+platform::Result<void, QString> Machine::set(const QString& path, const QJsonValue& value)
+{
+    auto applied = MachineSettings::apply(*this, path, value);
+    if (!applied) return applied;
+    rebuild();
+    afterMutation();
+    return applied;
+}
+
+std::optional<platform::PowerSourcesSnapshot> Machine::powerSources() const
+{
+    return buildPowerSources(battery_, powerSourceConfig_, registryConfig_.gaugeKeys, system_.config().lowPowerMode);
+}
+
+platform::KernReturn Machine::smcOpen(platform::RegistryEntryId service, std::uint32_t type,
+                                      platform::SmcUserClient::Connection* connection)
+{
+    return smc_.open(service, type, connection);
+}
+
+platform::KernReturn Machine::smcClose(platform::SmcUserClient::Connection connection)
+{
+    return smc_.close(connection);
+}
+
+platform::KernReturn Machine::smcCall(platform::SmcUserClient::Connection connection, std::uint32_t selector,
+                                      const QByteArray& input, std::size_t outputCapacity, QByteArray* output)
+{
+    return smc_.call(connection, selector, input, outputCapacity, output);
+}
+
+std::uint8_t Machine::smcWrite(std::uint32_t key, const QByteArray& bytes) { return smc_.writeKey(key, bytes); }
+
+void Machine::onSmcWrite(std::uint32_t key)
+{
+    // The firmware drops a band activation whose bounds it cannot honour, so the state reads back 0.
+    if (key == *fourCharCode(QStringLiteral("bfF0"))) {
+        const auto value = [&](const char* name) {
+            return littleEndianValue(smcKeys_.storedBytes(*fourCharCode(QString::fromLatin1(name))).value_or(QByteArray()));
+        };
+        const std::uint64_t upper = value("bfD0");
+        const std::uint64_t lower = value("bfE0");
+        if (value("bfF0") == 2 && !(upper >= 50 && upper <= 100 && lower >= 1 && lower < upper))
+            smcKeys_.store(key, QByteArray(1, '\0'));
+    }
+    afterMutation();
+}
+
+std::optional<int> Machine::cableLed() const
+{
+    if (const auto bytes = smcKeys_.storedBytes(*fourCharCode(QStringLiteral("ACLC"))))
+        return static_cast<int>(littleEndianValue(*bytes));
+    return std::nullopt;
+}
+
+std::int32_t Machine::displayBrightness(std::uint32_t display, double* brightness) const
+{
+    return system_.brightness(display, brightness);
+}
+
+std::int32_t Machine::setDisplayBrightness(std::uint32_t display, double brightness)
+{
+    return system_.setBrightness(display, brightness);
+}
+
+} // namespace sim

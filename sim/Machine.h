@@ -1,0 +1,126 @@
+#pragma once
+
+#include "platform/PowerSources.h"
+#include "platform/Result.h"
+#include "platform/SmcUserClient.h"
+#include "sim/BatteryModel.h"
+#include "sim/MachineConfig.h"
+#include "sim/RegistryModel.h"
+#include "sim/SmcDriver.h"
+#include "sim/SmcKeyTable.h"
+#include "sim/SystemModel.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+namespace sim {
+
+// One simulated Mac: its battery and adapter physics, the power-source list, the
+// I/O registry, the SMC and the system facts, all derived from one state so that
+// every view agrees on every read. Time moves only through advance().
+//
+// Not thread-safe; callers serialise (MachineService, InProcessChannel).
+class Machine {
+public:
+    // Called once after each mutation or advance that changed any power-source description.
+    using ChangeCallback = std::function<void()>;
+
+    // The defaults: an Apple-silicon laptop on battery at 62 %.
+    Machine();
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    const QString& scenarioName() const { return scenarioName_; }
+    void setScenarioName(QString name) { scenarioName_ = std::move(name); }
+    const QString& description() const { return description_; }
+    void setDescription(QString text) { description_ = std::move(text); }
+
+    // --- time --------------------------------------------------------------------------------
+    // Moves the physics forward by seconds of simulated time (not scaled).
+    void advance(double seconds);
+    // Simulated seconds per real second, for MachineService::tick. 0 pauses.
+    double speed() const { return speed_; }
+    platform::Result<void, QString> setSpeed(double factor);
+
+    // --- control -----------------------------------------------------------------------------
+    // Connects the adapter; without watts it keeps the adapter's rating.
+    platform::Result<void, QString> plug(std::optional<double> watts = std::nullopt);
+    void unplug();
+    platform::Result<void, QString> setLevel(double percent);
+    // Forces the battery current (mA, positive into the battery); nullopt returns to the model.
+    void setCurrentOverride(std::optional<int> milliamps);
+    platform::Result<void, QString> setTemperature(double celsius);
+    void setLowPowerMode(bool on);
+    // Any other switch by dotted path (MachineSettings).
+    platform::Result<void, QString> set(const QString& path, const QJsonValue& value);
+    // Treats the present state as long established: no estimating window (after loading a scenario).
+    void settle();
+
+    // --- battery and power sources -----------------------------------------------------------
+    const BatteryModel& battery() const { return battery_; }
+    BatteryReading batteryReading() const { return battery_.reading(); }
+    std::optional<platform::PowerSourcesSnapshot> powerSources() const;
+
+    // --- registry ----------------------------------------------------------------------------
+    const RegistryModel& registry() const { return registry_; }
+
+    // --- SMC ---------------------------------------------------------------------------------
+    const SmcKeyTable& smcKeys() const { return smcKeys_; }
+    platform::KernReturn smcOpen(platform::RegistryEntryId service, std::uint32_t type,
+                                 platform::SmcUserClient::Connection* connection);
+    platform::KernReturn smcClose(platform::SmcUserClient::Connection connection);
+    platform::KernReturn smcCall(platform::SmcUserClient::Connection connection, std::uint32_t selector,
+                                 const QByteArray& input, std::size_t outputCapacity, QByteArray* output);
+    // A write outside the user client (the CLI): the SMC result byte.
+    std::uint8_t smcWrite(std::uint32_t key, const QByteArray& bytes);
+    // The cable light's value as last written to ACLC; nullopt on a Mac without the key.
+    std::optional<int> cableLed() const;
+
+    // --- system, displays, applications ------------------------------------------------------
+    const SystemModel& system() const { return system_; }
+    std::int32_t displayBrightness(std::uint32_t display, double* brightness) const;
+    std::int32_t setDisplayBrightness(std::uint32_t display, double brightness);
+    bool terminateApp(std::int64_t pid) { return system_.terminate(pid); }
+    bool forceTerminateApp(std::int64_t pid) { return system_.forceTerminate(pid); }
+    bool isAppTerminated(std::int64_t pid) const { return system_.isTerminated(pid); }
+
+    // --- observation -------------------------------------------------------------------------
+    void setChangeCallback(ChangeCallback callback) { changeCallback_ = std::move(callback); }
+    // A readable summary of the whole machine.
+    QJsonObject status() const;
+
+    // The configuration behind the model, for reports and tests.
+    const RegistryConfig& registryConfig() const { return registryConfig_; }
+    const SmcConfig& smcConfig() const { return smcConfig_; }
+    const PowerSourceConfig& powerSourceConfig() const { return powerSourceConfig_; }
+
+private:
+    friend class MachineSettings;
+
+    // Re-derives the registry layout and the SMC key table from the configuration.
+    void rebuild();
+    // Feeds the SMC's charge controls to the physics, then reports a changed description.
+    void afterMutation();
+    void onSmcWrite(std::uint32_t key);
+
+    QString scenarioName_;
+    QString description_;
+    BatteryModel battery_;
+    SystemModel system_;
+    PowerSourceConfig powerSourceConfig_;
+    RegistryConfig registryConfig_;
+    SmcConfig smcConfig_;
+    RegistryModel registry_;
+    SmcKeyTable smcKeys_;
+    SmcDriver smc_{smcKeys_};
+    double speed_ = 1.0;
+    ChangeCallback changeCallback_;
+    std::optional<platform::PowerSourcesSnapshot> lastSnapshot_;
+};
+
+} // namespace sim

@@ -1,0 +1,329 @@
+#include "sim/MachineSettings.h"
+
+#include "sim/Machine.h"
+#include "sim/ReadableJson.h"
+#include "sim/SettingValues.h"
+
+#include <QtCore/QJsonArray>
+
+namespace sim {
+
+namespace {
+
+using Error = SettingValues::Error;
+using V = SettingValues;
+
+constexpr const char* kAppSwitchPrefix = "apps.";
+constexpr const char* kAppSwitchSuffix = ".ignoresQuit";
+
+bool isAppSwitch(const QString& path)
+{
+    return path.startsWith(QLatin1String(kAppSwitchPrefix)) && path.endsWith(QLatin1String(kAppSwitchSuffix)) &&
+           path.size() > static_cast<qsizetype>(qstrlen(kAppSwitchPrefix) + qstrlen(kAppSwitchSuffix));
+}
+
+} // namespace
+
+struct MachineSettings::Setting {
+    QString path;
+    QString help;
+    std::function<Error(Machine&, const QJsonValue&)> apply;
+    std::function<QJsonValue(Machine&)> read;
+};
+
+const std::vector<MachineSettings::Setting>& MachineSettings::table()
+{
+    using S = Setting;
+    const auto path = [](const char* p) { return QString::fromLatin1(p); };
+    // Plain fields, reached through a function that names the member.
+    const auto boolField = [path](const char* p, const char* help, bool& (*field)(Machine&)) {
+        return S{path(p), QString::fromUtf8(help), [field](Machine& m, const QJsonValue& v) { return V::toBool(v, field(m)); },
+                 [field](Machine& m) { return QJsonValue(field(m)); }};
+    };
+    const auto intField = [path](const char* p, int min, int max, int& (*field)(Machine&)) {
+        return S{path(p), QStringLiteral("integer %1…%2").arg(min).arg(max),
+                 [=](Machine& m, const QJsonValue& v) { return V::toInt(v, min, max, field(m)); },
+                 [field](Machine& m) { return QJsonValue(field(m)); }};
+    };
+    const auto numberField = [path](const char* p, double min, double max, double& (*field)(Machine&)) {
+        return S{path(p), QStringLiteral("number %1…%2").arg(min).arg(max),
+                 [=](Machine& m, const QJsonValue& v) { return V::toNumber(v, min, max, field(m)); },
+                 [field](Machine& m) { return QJsonValue(field(m)); }};
+    };
+    const auto textField = [path](const char* p, const char* help, QString& (*field)(Machine&)) {
+        return S{path(p), QString::fromUtf8(help), [field](Machine& m, const QJsonValue& v) { return V::toText(v, field(m)); },
+                 [field](Machine& m) { return QJsonValue(field(m)); }};
+    };
+    const auto keysField = [path](const char* p, bool chargeKeysOnly, QStringList& (*field)(Machine&)) {
+        return S{path(p), QStringLiteral("array of SMC keys"),
+                 [=](Machine& m, const QJsonValue& v) { return V::toKeyList(v, field(m), chargeKeysOnly); },
+                 [field](Machine& m) { return QJsonValue(QJsonArray::fromStringList(field(m))); }};
+    };
+    const auto textsField = [path](const char* p, QStringList& (*field)(Machine&)) {
+        return S{path(p), QStringLiteral("array of keys"),
+                 [field](Machine& m, const QJsonValue& v) { return V::toTextList(v, field(m)); },
+                 [field](Machine& m) { return QJsonValue(QJsonArray::fromStringList(field(m))); }};
+    };
+    const auto unitField = [path](const char* p, const std::map<QString, SmcUnit>& units, SmcUnit& (*field)(Machine&)) {
+        QStringList names;
+        for (const auto& [name, unit] : units) names << name;
+        return S{path(p), names.join(QLatin1Char('|')),
+                 [&units, field](Machine& m, const QJsonValue& v) { return V::toChoice(v, units, field(m)); },
+                 [&units, field](Machine& m) { return V::choiceName(units, field(m)); }};
+    };
+    const auto typeField = [path](const char* p, const QStringList& allowed, QString& (*field)(Machine&)) {
+        QStringList names;
+        for (const QString& a : allowed) names << a.trimmed();
+        return S{path(p), names.join(QLatin1Char('|')),
+                 [allowed, field](Machine& m, const QJsonValue& v) { return V::toSmcType(v, allowed, field(m)); },
+                 [field](Machine& m) { return QJsonValue(field(m).trimmed()); }};
+    };
+    const QString flt = QStringLiteral("flt ");
+
+    static const std::vector<S> settings{
+        // battery
+        boolField("battery.present", "bool (false: a desktop Mac)", [](Machine& m) -> bool& { return m.battery_.config().present; }),
+        {path("battery.percent"), QStringLiteral("number 0…100"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             double percent = 0;
+             if (Error e = V::toNumber(v, 0, 100, percent)) return e;
+             m.battery_.setStateOfCharge(percent / 100.0);
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(m.battery_.stateOfCharge() * 100.0); }},
+        intField("battery.designCapacity", 1, 100000, [](Machine& m) -> int& { return m.battery_.config().designCapacity; }),
+        intField("battery.maxCapacity", 1, 100000, [](Machine& m) -> int& { return m.battery_.config().maxCapacity; }),
+        intField("battery.nominalChargeCapacity", 1, 100000,
+                 [](Machine& m) -> int& { return m.battery_.config().nominalChargeCapacity; }),
+        {path("battery.cycleCount"), QStringLiteral("integer 0…100000"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             int cycles = 0;
+             if (Error e = V::toInt(v, 0, 100000, cycles)) return e;
+             m.battery_.setCycleCount(cycles);
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(m.battery_.cycleCount()); }},
+        intField("battery.designCycleCount", 1, 100000, [](Machine& m) -> int& { return m.battery_.config().designCycleCount; }),
+        intField("battery.cells", 1, 8, [](Machine& m) -> int& { return m.battery_.config().cells; }),
+        intField("battery.maxChargeCurrent", 0, 20000, [](Machine& m) -> int& { return m.battery_.config().maxChargeCurrent; }),
+        {path("battery.temperature"), QStringLiteral("number -40…150 (°C)"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             double celsius = 0;
+             if (Error e = V::toNumber(v, -40, 150, celsius)) return e;
+             m.battery_.setTemperature(celsius);
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(m.battery_.temperature()); }},
+        textField("battery.serial", "text", [](Machine& m) -> QString& { return m.battery_.config().serial; }),
+        {path("battery.manufactureDate"), QStringLiteral("date text yyyy-MM-dd, or null"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             const QDate date = QDate::fromString(v.toString(), Qt::ISODate);
+             if (!v.isNull() && (!v.isString() || !date.isValid()))
+                 return V::expected(QStringLiteral("a date yyyy-MM-dd or null"), v);
+             m.battery_.config().manufactureDate = v.isNull() ? QDate() : date;
+             return std::nullopt;
+         },
+         [](Machine& m) {
+             const QDate d = m.battery_.config().manufactureDate;
+             return d.isValid() ? QJsonValue(d.toString(Qt::ISODate)) : QJsonValue();
+         }},
+        textField("battery.health", "text (\"BatteryHealth\")", [](Machine& m) -> QString& { return m.battery_.config().health; }),
+        textField("battery.healthCondition", "text (\"BatteryHealthCondition\"; empty: absent)",
+                  [](Machine& m) -> QString& { return m.battery_.config().healthCondition; }),
+        {path("battery.currentOverride"), QStringLiteral("integer mA -20000…20000, or null"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             int milliamps = 0;
+             if (v.isNull()) m.battery_.setCurrentOverride(std::nullopt);
+             else if (Error e = V::toInt(v, -20000, 20000, milliamps)) return e;
+             else m.battery_.setCurrentOverride(milliamps);
+             return std::nullopt;
+         },
+         [](Machine& m) {
+             const auto o = m.battery_.currentOverride();
+             return o ? QJsonValue(*o) : QJsonValue();
+         }},
+        boolField("battery.optimizedHold", "bool", [](Machine& m) -> bool& { return m.battery_.config().optimizedHold; }),
+        intField("battery.optimizedHoldPercent", 50, 100,
+                 [](Machine& m) -> int& { return m.battery_.config().optimizedHoldPercent; }),
+        boolField("battery.optimizedHoldFlag", "bool", [](Machine& m) -> bool& { return m.battery_.config().optimizedHoldFlag; }),
+        numberField("battery.estimatingSeconds", 0, 3600,
+                    [](Machine& m) -> double& { return m.battery_.config().estimatingSeconds; }),
+        // adapter
+        boolField("adapter.connected", "bool", [](Machine& m) -> bool& { return m.battery_.adapter().connected; }),
+        numberField("adapter.watts", 1, 500, [](Machine& m) -> double& { return m.battery_.adapter().watts; }),
+        textField("adapter.name", "text (empty: named after its watts)",
+                  [](Machine& m) -> QString& { return m.battery_.adapter().name; }),
+        intField("adapter.voltage", 5000, 48000, [](Machine& m) -> int& { return m.battery_.adapter().voltage; }),
+        numberField("adapter.efficiency", 0.5, 1, [](Machine& m) -> double& { return m.battery_.adapter().efficiency; }),
+        // system
+        {path("system.loadWatts"), QStringLiteral("number 0…500"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             double watts = 0;
+             if (Error e = V::toNumber(v, 0, 500, watts)) return e;
+             m.battery_.setLoadWatts(watts);
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(m.battery_.loadWatts()); }},
+        boolField("system.lowPowerMode", "bool", [](Machine& m) -> bool& { return m.system_.config().lowPowerMode; }),
+        {path("system.osVersion"), QStringLiteral("text major.minor[.patch]"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             const QStringList parts = v.toString().split(QLatin1Char('.'));
+             int numbers[3] = {0, 0, 0};
+             bool ok = v.isString() && (parts.size() == 2 || parts.size() == 3);
+             for (qsizetype i = 0; ok && i < parts.size(); ++i) {
+                 numbers[i] = parts[i].toInt(&ok);
+                 ok = ok && numbers[i] >= 0 && numbers[i] < 1000;
+             }
+             if (!ok) return V::expected(QStringLiteral("a version such as \"15.2\" or \"15.2.1\""), v);
+             SystemConfig& c = m.system_.config();
+             c.major = numbers[0];
+             c.minor = numbers[1];
+             c.patch = numbers[2];
+             return std::nullopt;
+         },
+         [](Machine& m) {
+             const SystemConfig& c = m.system_.config();
+             return QJsonValue(QStringLiteral("%1.%2.%3").arg(c.major).arg(c.minor).arg(c.patch));
+         }},
+        textField("system.osBuild", "text", [](Machine& m) -> QString& { return m.system_.config().build; }),
+        textField("system.model", "text (\"hw.model\")", [](Machine& m) -> QString& { return m.system_.config().model; }),
+        textField("system.cpuBrand", "text", [](Machine& m) -> QString& { return m.system_.config().cpuBrand; }),
+        boolField("system.appleSilicon", "bool", [](Machine& m) -> bool& { return m.system_.config().appleSilicon; }),
+        // SMC
+        boolField("smc.present", "bool", [](Machine& m) -> bool& { return m.smcConfig_.present; }),
+        boolField("smc.openFails", "bool", [](Machine& m) -> bool& { return m.smcConfig_.openFails; }),
+        unitField("smc.batteryCurrentUnit", V::currentUnits(), [](Machine& m) -> SmcUnit& { return m.smcConfig_.batteryCurrent; }),
+        unitField("smc.batteryVoltageUnit", V::voltageUnits(), [](Machine& m) -> SmcUnit& { return m.smcConfig_.batteryVoltage; }),
+        unitField("smc.adapterVoltageUnit", V::voltageUnits(), [](Machine& m) -> SmcUnit& { return m.smcConfig_.adapterVoltage; }),
+        unitField("smc.adapterCurrentUnit", V::currentUnits(), [](Machine& m) -> SmcUnit& { return m.smcConfig_.adapterCurrent; }),
+        typeField("smc.temperatureType", {flt, QStringLiteral("sp78")},
+                  [](Machine& m) -> QString& { return m.smcConfig_.temperatureType; }),
+        {path("smc.fanType"), QStringLiteral("flt|fpe2|none"),
+         [flt](Machine& m, const QJsonValue& v) -> Error {
+             if (v == QJsonValue(QStringLiteral("none"))) {
+                 m.smcConfig_.fanType.clear();
+                 return std::nullopt;
+             }
+             return V::toSmcType(v, {flt, QStringLiteral("fpe2")}, m.smcConfig_.fanType);
+         },
+         [](Machine& m) {
+             const QString fan = m.smcConfig_.fanType.trimmed();
+             return QJsonValue(fan.isEmpty() ? QStringLiteral("none") : fan);
+         }},
+        typeField("smc.powerType", {flt, QStringLiteral("fp88")}, [](Machine& m) -> QString& { return m.smcConfig_.powerType; }),
+        keysField("smc.chargeKeys", true, [](Machine& m) -> QStringList& { return m.smcConfig_.chargeKeys; }),
+        keysField("smc.gatedKeys", false, [](Machine& m) -> QStringList& { return m.smcConfig_.gatedKeys; }),
+        keysField("smc.failingWrites", false, [](Machine& m) -> QStringList& { return m.smcConfig_.failingWrites; }),
+        keysField("smc.missingKeys", false, [](Machine& m) -> QStringList& { return m.smcConfig_.missingKeys; }),
+        {path("smc.keys"), QStringLiteral("object {KEY: {type, hex, writable?}}"),
+         [](Machine& m, const QJsonValue& v) { return V::toExtraKeys(v, m.smcConfig_.extraKeys); },
+         [](Machine& m) { return V::fromExtraKeys(m.smcConfig_.extraKeys); }},
+        // registry
+        textField("registry.gaugeClass", "text (empty: no gauge entry)",
+                  [](Machine& m) -> QString& { return m.registryConfig_.gaugeClass; }),
+        {path("registry.gaugeKeys"), QStringLiteral("appleSilicon|intel"),
+         [](Machine& m, const QJsonValue& v) { return V::toChoice(v, V::gaugeKeys(), m.registryConfig_.gaugeKeys); },
+         [](Machine& m) { return V::choiceName(V::gaugeKeys(), m.registryConfig_.gaugeKeys); }},
+        boolField("registry.batteryData", "bool", [](Machine& m) -> bool& { return m.registryConfig_.batteryData; }),
+        {path("registry.packs"), QStringLiteral("array of {designCapacity, batteryData?}"),
+         [](Machine& m, const QJsonValue& v) { return V::toPacks(v, m.registryConfig_.packs); },
+         [](Machine& m) { return V::fromPacks(m.registryConfig_.packs); }},
+        boolField("registry.platformExpert", "bool", [](Machine& m) -> bool& { return m.registryConfig_.platformExpert; }),
+        {path("registry.platformSerial"), QStringLiteral("text, or null for none"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             if (!v.isNull() && !v.isString()) return V::expected(QStringLiteral("text or null"), v);
+             m.registryConfig_.platformSerial = v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
+             return std::nullopt;
+         },
+         [](Machine& m) {
+             const auto& serial = m.registryConfig_.platformSerial;
+             return serial ? QJsonValue(*serial) : QJsonValue();
+         }},
+        textsField("registry.omitKeys", [](Machine& m) -> QStringList& { return m.registryConfig_.omitKeys; }),
+        {path("registry.gaugeOverrides"), QStringLiteral("object of forced gauge values (null removes)"),
+         [](Machine& m, const QJsonValue& v) { return V::toValueDictionary(v, m.registryConfig_.gaugeOverrides); },
+         [](Machine& m) { return readableJson(platform::Value(m.registryConfig_.gaugeOverrides)); }},
+        // power sources
+        boolField("powerSources.snapshotMissing", "bool",
+                  [](Machine& m) -> bool& { return m.powerSourceConfig_.snapshotMissing; }),
+        boolField("powerSources.ups", "bool", [](Machine& m) -> bool& { return m.powerSourceConfig_.ups; }),
+        textsField("powerSources.omitKeys", [](Machine& m) -> QStringList& { return m.powerSourceConfig_.omitKeys; }),
+        {path("powerSources.overrides"), QStringLiteral("object of forced description values (null removes)"),
+         [](Machine& m, const QJsonValue& v) { return V::toValueDictionary(v, m.powerSourceConfig_.overrides); },
+         [](Machine& m) { return readableJson(platform::Value(m.powerSourceConfig_.overrides)); }},
+        // displays and applications
+        {path("displays.libraryMissing"), QStringLiteral("bool"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             bool missing = false;
+             if (Error e = V::toBool(v, missing)) return e;
+             m.system_.setDisplayLibraryMissing(missing);
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(m.system_.displayLibraryMissing()); }},
+        {path("displays.list"), QStringLiteral("array of {id, builtin, brightness?}"),
+         [](Machine& m, const QJsonValue& v) { return V::toDisplays(v, m.system_.displays()); },
+         [](Machine& m) { return V::fromDisplays(m.system_.displays()); }},
+        {path("apps.list"), QStringLiteral("array of {pid, bundleIdentifier, name, ignoresQuit?}"),
+         [](Machine& m, const QJsonValue& v) { return V::toApps(v, m.system_.apps()); },
+         [](Machine& m) { return V::fromApps(m.system_.apps()); }},
+    };
+    return settings;
+}
+
+std::vector<std::pair<QString, QString>> MachineSettings::describe()
+{
+    std::vector<std::pair<QString, QString>> out;
+    for (const auto& s : table()) out.emplace_back(s.path, s.help);
+    out.emplace_back(QStringLiteral("apps.<bundle identifier>.ignoresQuit"), QStringLiteral("bool"));
+    return out;
+}
+
+bool MachineSettings::isSetting(const QString& path)
+{
+    for (const auto& s : table())
+        if (s.path == path) return true;
+    return isAppSwitch(path);
+}
+
+bool MachineSettings::appliesLast(const QString& path) { return isAppSwitch(path); }
+
+platform::Result<void, QString> MachineSettings::apply(Machine& machine, const QString& path, const QJsonValue& value)
+{
+    for (const auto& s : table()) {
+        if (s.path != path) continue;
+        if (Error e = s.apply(machine, value))
+            return platform::Result<void, QString>::failure(QStringLiteral("\"%1\": %2").arg(path, *e));
+        return platform::Result<void, QString>::success();
+    }
+    if (isAppSwitch(path)) return applyAppSwitch(machine, path, value);
+    return platform::Result<void, QString>::failure(QStringLiteral("\"%1\" is not a known setting").arg(path));
+}
+
+platform::Result<void, QString> MachineSettings::applyAppSwitch(Machine& machine, const QString& path,
+                                                                const QJsonValue& value)
+{
+    const auto prefix = static_cast<qsizetype>(qstrlen(kAppSwitchPrefix));
+    const QString bundle = path.mid(prefix, path.size() - prefix - static_cast<qsizetype>(qstrlen(kAppSwitchSuffix)));
+    bool ignores = false;
+    if (Error e = V::toBool(value, ignores))
+        return platform::Result<void, QString>::failure(QStringLiteral("\"%1\": %2").arg(path, *e));
+    bool found = false;
+    for (auto& app : machine.system_.apps()) {
+        if (app.bundleIdentifier != bundle) continue;
+        app.ignoresQuit = ignores;
+        found = true;
+    }
+    if (!found)
+        return platform::Result<void, QString>::failure(
+            QStringLiteral("\"%1\": no application with the bundle identifier \"%2\"").arg(path, bundle));
+    return platform::Result<void, QString>::success();
+}
+
+QJsonObject MachineSettings::values(Machine& machine)
+{
+    QJsonObject out;
+    for (const auto& s : table()) out.insert(s.path, s.read(machine));
+    return out;
+}
+
+} // namespace sim

@@ -1,0 +1,121 @@
+#include "sim/Machine.h"
+
+#include "sim/ReadableJson.h"
+#include "sim/SmcEncoding.h"
+
+#include <QtCore/QJsonArray>
+
+#include <cmath>
+
+namespace sim {
+
+namespace {
+
+double tenths(double value) { return std::round(value * 10.0) / 10.0; }
+
+QJsonObject batteryStatus(const BatteryModel& battery)
+{
+    const BatteryReading r = battery.reading();
+    if (!battery.config().present) return {{QStringLiteral("present"), false}};
+    QJsonObject o{
+        {QStringLiteral("present"), true},
+        {QStringLiteral("state"), QString::fromLatin1(flowStateName(r.state))},
+        {QStringLiteral("percent"), r.percent},
+        {QStringLiteral("percentExact"), std::round(r.stateOfCharge * 10000.0) / 100.0},
+        {QStringLiteral("remainingMah"), static_cast<qint64>(std::llround(r.remainingMah))},
+        {QStringLiteral("fullMah"), static_cast<qint64>(std::llround(r.fullMah))},
+        {QStringLiteral("designMah"), battery.config().designCapacity},
+        {QStringLiteral("currentMa"), static_cast<qint64>(std::llround(r.currentMa))},
+        {QStringLiteral("voltageMv"), static_cast<qint64>(std::llround(r.voltageMv))},
+        {QStringLiteral("temperatureC"), tenths(r.temperatureC)},
+        {QStringLiteral("cycleCount"), r.cycleCount},
+        {QStringLiteral("isCharging"), r.charging},
+        {QStringLiteral("timeToEmpty"), r.timeToEmpty},
+        {QStringLiteral("timeToFull"), r.timeToFull},
+        {QStringLiteral("optimizedHoldEngaged"), r.optimizedHoldEngaged},
+        {QStringLiteral("notChargingReason"), r.notChargingReason},
+    };
+    if (const auto o2 = battery.currentOverride()) o.insert(QStringLiteral("currentOverrideMa"), *o2);
+    return o;
+}
+
+QJsonObject powerStatus(const BatteryReading& r, const AdapterConfig& a)
+{
+    return {
+        {QStringLiteral("connected"), a.connected},
+        {QStringLiteral("onAC"), r.onAC},
+        {QStringLiteral("watts"), a.watts},
+        {QStringLiteral("name"), a.effectiveName()},
+        {QStringLiteral("inputW"), tenths(r.inputWatts)},
+        {QStringLiteral("loadW"), tenths(r.loadWatts)},
+        {QStringLiteral("batteryW"), tenths(r.batteryWatts)},
+        {QStringLiteral("lossW"), tenths(r.lossWatts)},
+    };
+}
+
+} // namespace
+
+QJsonObject Machine::status() const
+{
+    const BatteryReading r = battery_.reading();
+    const ChargeControls& c = battery_.controls();
+
+    QJsonObject sources;
+    if (const auto snapshot = powerSources()) {
+        sources.insert(QStringLiteral("providing"), snapshot->providingPowerSourceType);
+        QJsonArray list;
+        for (const auto& d : snapshot->descriptions) list.append(d ? readableJson(platform::Value(*d)) : QJsonValue());
+        sources.insert(QStringLiteral("descriptions"), list);
+    } else {
+        sources.insert(QStringLiteral("snapshot"), QStringLiteral("missing"));
+    }
+
+    QJsonObject controls{
+        {QStringLiteral("chargeInhibited"), c.inhibit},
+        {QStringLiteral("forcedDischarge"), c.forceDischarge},
+        {QStringLiteral("firmwareLimit"), c.firmwareLimit},
+        {QStringLiteral("bandActive"), c.bandActive},
+    };
+    if (c.bandActive) {
+        controls.insert(QStringLiteral("bandUpper"), c.bandUpper);
+        controls.insert(QStringLiteral("bandLower"), c.bandLower);
+    }
+    const auto led = cableLed();
+    controls.insert(QStringLiteral("cableLed"), led ? QJsonValue(*led) : QJsonValue());
+
+    QJsonArray keys;
+    for (const auto code : smcKeys_.codes()) keys.append(fourCharString(code));
+
+    QJsonArray displays;
+    for (const auto& d : system_.displays())
+        displays.append(QJsonObject{{QStringLiteral("id"), static_cast<qint64>(d.id)},
+                                    {QStringLiteral("builtin"), d.builtin},
+                                    {QStringLiteral("brightness"), d.brightness}});
+    QJsonArray apps;
+    for (const auto& a : system_.runningApps())
+        apps.append(QJsonObject{{QStringLiteral("pid"), static_cast<qint64>(a.pid)},
+                                {QStringLiteral("bundleIdentifier"), a.bundleIdentifier},
+                                {QStringLiteral("ignoresQuit"), a.ignoresQuit}});
+
+    return {
+        {QStringLiteral("scenario"), scenarioName_},
+        {QStringLiteral("description"), description_},
+        {QStringLiteral("speed"), speed_},
+        {QStringLiteral("battery"), batteryStatus(battery_)},
+        {QStringLiteral("adapter"), powerStatus(r, battery_.adapter())},
+        {QStringLiteral("powerSources"), sources},
+        {QStringLiteral("smc"), QJsonObject{{QStringLiteral("present"), smcConfig_.present},
+                                            {QStringLiteral("openFails"), smcConfig_.openFails},
+                                            {QStringLiteral("openConnections"), static_cast<qint64>(smc_.openConnectionCount())},
+                                            {QStringLiteral("keys"), keys},
+                                            {QStringLiteral("controls"), controls}}},
+        {QStringLiteral("system"), QJsonObject{{QStringLiteral("version"), system_.versionString()},
+                                               {QStringLiteral("model"), system_.config().model},
+                                               {QStringLiteral("lowPowerMode"), system_.config().lowPowerMode}}},
+        {QStringLiteral("displays"), QJsonObject{{QStringLiteral("libraryMissing"), system_.displayLibraryMissing()},
+                                                 {QStringLiteral("list"), displays}}},
+        {QStringLiteral("runningApps"), apps},
+    };
+}
+
+} // namespace sim

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "sim/MachineConfig.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace sim {
+
+struct DisplayState {
+    std::uint32_t id = 0;
+    bool builtin = false;
+    double brightness = 0.75;   // 0…1
+};
+
+struct AppState {
+    std::int64_t pid = 0;
+    QString bundleIdentifier;   // may be empty
+    QString name;
+    bool ignoresQuit = false;   // a polite quit request is delivered but has no effect
+    bool terminated = false;
+};
+
+// The system facts the Parts read besides the power hardware: the OS version,
+// kernel values by name, Low Power Mode, the displays with their brightness, and
+// the running applications.
+class SystemModel {
+public:
+    // Status of the display-services calls: 0 on success, else the graphics error for a bad argument.
+    static constexpr std::int32_t kDisplayIllegalArgument = 1001;
+
+    SystemModel();
+
+    SystemConfig& config() { return config_; }
+    const SystemConfig& config() const { return config_; }
+
+    // "Version 15.2 (Build 24C101)"; the patch appears when it is not 0.
+    QString versionString() const;
+    // The sysctl value by name (text values with their terminating zero), or empty when unknown.
+    std::optional<QByteArray> sysctl(const QString& name) const;
+
+    std::vector<DisplayState>& displays() { return displays_; }
+    const std::vector<DisplayState>& displays() const { return displays_; }
+    bool displayLibraryMissing() const { return displayLibraryMissing_; }
+    void setDisplayLibraryMissing(bool missing) { displayLibraryMissing_ = missing; }
+    std::int32_t brightness(std::uint32_t display, double* brightness) const;
+    // Values outside 0…1 are clamped; a value that is not a number is refused.
+    std::int32_t setBrightness(std::uint32_t display, double brightness);
+
+    std::vector<AppState>& apps() { return apps_; }
+    const std::vector<AppState>& apps() const { return apps_; }
+    std::vector<AppState> runningApps() const;
+    bool terminate(std::int64_t pid);
+    bool forceTerminate(std::int64_t pid);
+    // True for a pid that has quit or never ran.
+    bool isTerminated(std::int64_t pid) const;
+
+private:
+    AppState* findRunning(std::int64_t pid);
+
+    SystemConfig config_;
+    std::vector<DisplayState> displays_;
+    bool displayLibraryMissing_ = false;
+    std::vector<AppState> apps_;
+};
+
+} // namespace sim
