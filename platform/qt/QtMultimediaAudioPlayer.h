@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/AudioPlayer.h"
+
+#include <QtCore/QByteArray>
+
+#include <memory>
+
+class QAudioOutput;
+class QMediaPlayer;
+
+namespace platform {
+
+// AudioPlayer on Qt Multimedia (QMediaPlayer with a QAudioOutput on the default
+// device). load() checks the file's container from its first bytes (WAVE, AIFF,
+// MPEG audio or an MPEG-4 "ftyp" box), because QMediaPlayer reports decoding
+// problems only later, while playing; those arrive through the failure handler.
+class QtMultimediaAudioPlayer final : public AudioPlayer {
+public:
+    QtMultimediaAudioPlayer();
+    ~QtMultimediaAudioPlayer() override;
+
+    // Interface: AudioPlayer
+    Result<void, QString> load(const QString& filePath) override;
+    void play() override;
+    void stop() override;
+    void setFailureHandler(FailureHandler handler) override;
+
+    // What the first bytes of a file say it is: "wav", "aiff", "mp3", "m4a", or
+    // empty when none of those.
+    static QString sniffContainer(const QByteArray& head);
+
+    static AudioPlayerFactory factory();
+
+private:
+    std::unique_ptr<QAudioOutput> output_;
+    std::unique_ptr<QMediaPlayer> player_;
+    std::shared_ptr<FailureHandler> failureHandler_;
+    bool loaded_ = false;
+};
+
+} // namespace platform

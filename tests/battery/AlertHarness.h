@@ -1,0 +1,124 @@
+#pragma once
+
+#include "battery/AlertManager.h"
+#include "battery/ChargeControlSettings.h"
+#include "battery/CustomSoundManager.h"
+#include "battery/SoundRegistry.h"
+#include "foundation/LogManager.h"
+#include "platform/BundleInfo.h"
+#include "platform/ManualScheduler.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SystemInfo.h"
+#include "platform/UserDefaults.h"
+#include "support/TempHome.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+// Everything an AlertManager needs, in a throw-away home: standard defaults, a
+// notification centre, the manual scheduler, a logger whose lines can be read back,
+// the charge-control settings and a sound registry over empty resource files named
+// like the built-in sounds. makeManager() constructs the manager once the test has
+// stored what it wants to start from.
+class AlertHarness {
+public:
+    AlertHarness()
+    {
+        defaults = std::make_unique<platform::UserDefaults>(QStringLiteral("io.tarnwick.ambrel"),
+                                                            home.paths().preferences() +
+                                                                QStringLiteral("/io.tarnwick.ambrel.json"),
+                                                            platform::UserDefaults::LogSink(), &scheduler);
+
+        LogManager::Environment env;
+        const QString support = home.paths().applicationSupport();
+        env.applicationSupportFolder = [support]() -> std::optional<QString> { return support; };
+        env.bundle = &bundle;
+        env.systemInfo = std::make_shared<platform::FixedSystemInfo>();
+        env.clock = [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC); };
+        logger = std::make_unique<LogManager>(env);
+
+        charge = std::make_unique<ChargeControlSettings>(*defaults, notifications);
+        charge->setHelper({[this] { return helperRunning; }, [this] { ++helperRegistrations; }});
+
+        const QString resources = home.file(QStringLiteral("Resources/Sounds"));
+        QDir().mkpath(resources);
+        for (const auto& entry : SoundRegistry::catalogue()) {
+            QFile file(resources + QLatin1Char('/') + QString::fromUtf8(entry.resourceName) + QStringLiteral(".wav"));
+            file.open(QIODevice::WriteOnly);
+        }
+        const auto quiet = [](const QString&) {};
+        customSounds = std::make_unique<CustomSoundManager>(*defaults, home.paths(), quiet);
+        registry = std::make_unique<SoundRegistry>(SoundResources(resources), *customSounds, quiet);
+    }
+
+    AlertManager& makeManager()
+    {
+        manager = std::make_unique<AlertManager>(*defaults, notifications, scheduler, *logger, *charge, *registry);
+        return *manager;
+    }
+
+    // The messages logged so far, without the version prefix.
+    QStringList logLines()
+    {
+        QStringList lines;
+        for (const LogEntry& e : logger->entries())
+            lines << e.message.mid(e.message.indexOf(QStringLiteral("] ")) + 2);
+        return lines;
+    }
+    // The lines logged from now on.
+    void markLog() { logMark_ = logLines().size(); }
+    QStringList newLogLines() { return logLines().mid(logMark_); }
+
+    void store(const char* key, const platform::Value& value) { defaults->set(QString::fromLatin1(key), value); }
+    std::optional<QByteArray> storedData(const char* key) const
+    {
+        return defaults->dataForKey(QString::fromLatin1(key));
+    }
+
+    // First, so that it outlives the logger.
+    platform::BundleInfo bundle{
+        platform::Value::Dictionary{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")},
+                                    {QStringLiteral("CFBundleVersion"), QStringLiteral("1")}},
+        QString()};
+    testing_support::TempHome home;
+    platform::ManualScheduler scheduler;
+    platform::NotificationCenter notifications;
+    std::unique_ptr<platform::UserDefaults> defaults;
+    std::unique_ptr<LogManager> logger;
+    std::unique_ptr<ChargeControlSettings> charge;
+    std::unique_ptr<CustomSoundManager> customSounds;
+    std::unique_ptr<SoundRegistry> registry;
+    std::unique_ptr<AlertManager> manager;
+    bool helperRunning = false;
+    int helperRegistrations = 0;
+
+private:
+    qsizetype logMark_ = 0;
+};
+
+inline BatteryAlert alertOf(AlertType type, std::int64_t percentage, std::optional<QString> device = std::nullopt)
+{
+    BatteryAlert a;
+    a.id = QUuid::createUuid();
+    a.type = type;
+    a.percentage = percentage;
+    a.color = type == AlertType::lowBattery ? AlertColor::red : AlertColor::green;
+    a.deviceIdentifier = std::move(device);
+    return a;
+}
+inline BatteryAlert low(std::int64_t p)
+{
+    return alertOf(AlertType::lowBattery, p);
+}
+inline BatteryAlert charged(std::int64_t p)
+{
+    return alertOf(AlertType::charged, p);
+}
+inline BatteryAlert linked(BatteryAlert a)
+{
+    a.useAsChargeLimit = true;
+    return a;
+}

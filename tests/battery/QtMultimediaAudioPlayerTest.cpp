@@ -1,0 +1,72 @@
+#include "platform/qt/QtMultimediaAudioPlayer.h"
+
+#include "battery/SoundResources.h"
+#include "support/TempHome.h"
+
+#include <QtCore/QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(QtMultimediaAudioPlayerTest, RecognisesTheImportContainersByTheirFirstBytes)
+{
+    const struct {
+        QByteArray head;
+        const char* container;
+    } cases[] = {
+        {QByteArray("RIFF\x24\x08\x00\x00WAVEfmt ", 16), "wav"},
+        {QByteArray("FORM\x00\x00\x10\x00"
+                    "AIFFCOMM",
+                    16),
+         "aiff"},
+        {QByteArray("FORM\x00\x00\x10\x00"
+                    "AIFCFVER",
+                    16),
+         "aiff"},
+        {QByteArray("\x00\x00\x00\x20"
+                    "ftypM4A ",
+                    12),
+         "m4a"},
+        {QByteArray("ID3\x04\x00", 5), "mp3"},
+        {QByteArray("\xFF\xFB\x90\x64", 4), "mp3"},
+        {QByteArray("\xFF\xE1\x00\x00", 4), ""}, // sync bits with the reserved layer
+        {QByteArray("RIFF\x24\x08\x00\x00"
+                    "AVI ",
+                    12),
+         ""},
+        {QByteArray("hello, world"), ""},
+        {QByteArray(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head.toHex().toStdString());
+        EXPECT_EQ(platform::QtMultimediaAudioPlayer::sniffContainer(c.head), QString::fromLatin1(c.container));
+    }
+}
+
+TEST(QtMultimediaAudioPlayerTest, LoadsABuiltInSoundAndRefusesOtherFiles)
+{
+    testing_support::TempHome home;
+    const QString text = home.file(QStringLiteral("notes.wav"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("just some notes");
+    file.close();
+
+    platform::QtMultimediaAudioPlayer player;
+    const auto builtIn =
+        SoundResources::bundled().urlForResource(QStringLiteral("ambrel-success"), QStringLiteral("wav"));
+    ASSERT_TRUE(builtIn.has_value());
+    ASSERT_TRUE(player.load(*builtIn).ok());
+    player.play();
+    player.stop();
+
+    const auto notAudio = player.load(text);
+    ASSERT_FALSE(notAudio.ok());
+    EXPECT_EQ(notAudio.error(), QStringLiteral("The file \"notes.wav\" is not in a supported audio format"));
+    EXPECT_FALSE(player.load(home.file(QStringLiteral("gone.wav"))).ok());
+    player.play(); // after a failed load: nothing to play, and no crash
+    player.stop();
+}
+
+} // namespace
