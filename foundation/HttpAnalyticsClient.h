@@ -1,0 +1,56 @@
+#pragma once
+
+#include "foundation/AnalyticsClient.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QUrl>
+
+#include <optional>
+
+class LogManager;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace platform {
+class UserDefaults;
+}
+
+// The analytics client that posts each signal as one JSON object to the endpoint
+// named by the "analyticsEndpoint" setting:
+//
+//   {"appID": "…", "user": "<default user>", "signal": "App.updated",
+//    "parameters": {"distributionTarget": "direct", "fromVersion": "…", …}}
+//
+// With no endpoint set (the built-in default) or an application identifier missing,
+// the client stays silent: signals are dropped after one log line at initialize().
+// Failures are logged and otherwise ignored; nothing is retried or stored.
+// Main thread only (the thread of the network manager).
+class HttpAnalyticsClient final : public QObject, public AnalyticsClient {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kEndpointKey = "analyticsEndpoint";
+    static constexpr const char* kDefaultEndpoint = "";
+    static constexpr int kTimeoutMilliseconds = 60'000;
+
+    // Registers the endpoint setting with its built-in value.
+    static void registerDefaults(platform::UserDefaults& defaults);
+
+    // Reads the endpoint setting once. The references must outlive the client.
+    HttpAnalyticsClient(platform::UserDefaults& defaults, LogManager& logger, QNetworkAccessManager& network,
+                        QObject* parent = nullptr);
+
+    // Interface: AnalyticsClient
+    std::shared_ptr<AnalyticsConfiguration> makeConfiguration(const QString& appID) override;
+    void initialize(std::shared_ptr<AnalyticsConfiguration> configuration) override;
+    void send(const QString& signalName, const AnalyticsParameters& parameters) override;
+
+private:
+    void handleReply(QNetworkReply* reply);
+
+    LogManager& logger_;
+    QNetworkAccessManager& network_;
+    const QString endpointText_;
+    std::optional<QUrl> endpoint_;
+    std::shared_ptr<AnalyticsConfiguration> configuration_;
+};

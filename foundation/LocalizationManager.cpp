@@ -1,0 +1,114 @@
+#include "foundation/LocalizationManager.h"
+
+#include "foundation/LogManager.h"
+#include "platform/UserDefaults.h"
+
+#include <QtCore/QFile>
+
+std::atomic<LocalizationManager*> LocalizationManager::shared_{nullptr};
+
+LocalizationManager::LocalizationManager(platform::UserDefaults& defaults, LogManager& logger,
+                                         PreferredLanguages preferredLanguages, QString tablesFolder, QObject* parent)
+    : QObject(parent), defaults_(defaults), logger_(logger), preferredLanguages_(std::move(preferredLanguages)),
+      tablesFolder_(std::move(tablesFolder))
+{
+    // A damaged choice reads as the system one and stays stored until the user chooses again.
+    if (const std::optional<platform::Value> stored = defaults_.object(storageKey())) {
+        if (const std::optional<QString> text = stored->asString())
+            language_ = AppLanguage::fromRawValue(*text).value_or(AppLanguage::system);
+    }
+    applyLanguage();
+}
+
+LocalizationManager::~LocalizationManager()
+{
+    LocalizationManager* self = this;
+    shared_.compare_exchange_strong(self, nullptr);
+}
+
+LocalizationManager* LocalizationManager::shared()
+{
+    return shared_.load();
+}
+
+void LocalizationManager::setShared(LocalizationManager* manager)
+{
+    shared_.store(manager);
+}
+
+void LocalizationManager::setLanguage(AppLanguage language)
+{
+    if (language == language_) return;
+    language_ = language;
+    saveLanguage();
+    applyLanguage();
+    Q_EMIT languageChanged(language_);
+    Q_EMIT changed();
+}
+
+void LocalizationManager::saveLanguage()
+{
+    defaults_.set(storageKey(), language_.rawValue());
+}
+
+void LocalizationManager::applyLanguage()
+{
+    const QString code = effectiveCode();
+    const QString appleLanguages = QString::fromLatin1(kAppleLanguagesKey);
+    if (language_ == AppLanguage::system)
+        defaults_.removeObject(appleLanguages);
+    else
+        defaults_.set(appleLanguages, platform::Value::array({code}));
+
+    std::shared_ptr<const StringsTable> table = loadTable(code);
+    std::lock_guard lock(tableMutex_);
+    table_ = std::move(table);
+}
+
+QString LocalizationManager::effectiveCode() const
+{
+    return language_.effectiveCode(preferredLanguages());
+}
+
+QLocale LocalizationManager::locale() const
+{
+    return QLocale(effectiveCode());
+}
+
+QString LocalizationManager::localizedString(const QString& key, const QString& value) const
+{
+    std::shared_ptr<const StringsTable> table;
+    {
+        std::lock_guard lock(tableMutex_);
+        table = table_;
+    }
+    if (table) {
+        if (std::optional<QString> text = table->value(key)) return *text;
+    }
+    return value.isEmpty() ? key : value;
+}
+
+QStringList LocalizationManager::preferredLanguages() const
+{
+    return preferredLanguages_ ? preferredLanguages_() : AppLanguage::systemPreferredLanguages();
+}
+
+std::shared_ptr<const StringsTable> LocalizationManager::loadTable(const QString& code) const
+{
+    const QString relative = code + QStringLiteral(".lproj/") + QString::fromLatin1(kTableFileName);
+    QFile file(tablesFolder_ + u'/' + relative);
+    // No folder for the language is not a fault: lookups answer in English.
+    if (!file.exists()) return nullptr;
+    if (!file.open(QIODevice::ReadOnly)) {
+        logger_.log(QStringLiteral("⚠️ Localization: cannot open %1 (%2); showing English")
+                        .arg(relative, file.errorString()));
+        return nullptr;
+    }
+    auto parsed = StringsTable::parse(file.readAll());
+    if (!parsed) {
+        logger_.log(QStringLiteral("⚠️ Localization: %1 is malformed (%2); showing English")
+                        .arg(relative, parsed.error().describe()));
+        return nullptr;
+    }
+    return std::make_shared<const StringsTable>(std::move(parsed).value());
+}

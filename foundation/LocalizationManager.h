@@ -1,0 +1,98 @@
+#pragma once
+
+#include "foundation/AppLanguage.h"
+#include "foundation/StringsTable.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class LogManager;
+
+namespace platform {
+class UserDefaults;
+}
+
+// The one holder of the language chosen in the application. It reads the choice
+// from "appLanguage" (absent, not text, or naming no language: the system choice),
+// stores it when it changes, and applies it: the application's own "AppleLanguages"
+// becomes [effective code] for a concrete language and is removed for the system
+// choice, and the table "<code>.lproj/Localizable.strings" of the effective language
+// is attached, so every later localized() answers in it without a restart.
+//
+// A language without a table leaves none attached and lookups answer in English; a
+// table that cannot be read or parsed does the same after one log line.
+//
+// Main thread only, except localizedString() and localized(), which any thread may call.
+class LocalizationManager : public QObject {
+    Q_OBJECT
+
+public:
+    using PreferredLanguages = std::function<QStringList()>;
+
+    static constexpr const char* kStorageKey = "appLanguage";
+    static constexpr const char* kAppleLanguagesKey = "AppleLanguages";
+    static constexpr const char* kTableFileName = "Localizable.strings";
+    // The tables built into the program: ":/ambrel/localization/<code>.lproj/Localizable.strings".
+    static constexpr const char* kBundledTablesFolder = ":/ambrel/localization";
+
+    // defaults: the standard domain. preferredLanguages: the user's preferred languages,
+    // most preferred first, asked each time the effective code is needed (empty: the
+    // system's). tablesFolder holds the "<code>.lproj" folders. Reads and applies the
+    // stored choice; the references must outlive the manager.
+    LocalizationManager(platform::UserDefaults& defaults, LogManager& logger,
+                        PreferredLanguages preferredLanguages = {},
+                        QString tablesFolder = QString::fromLatin1(kBundledTablesFolder), QObject* parent = nullptr);
+    ~LocalizationManager() override;
+
+    // The instance that localized() asks, installed by the program at start-up; null
+    // until then. A manager uninstalls itself when destroyed.
+    static LocalizationManager* shared();
+    static void setShared(LocalizationManager* manager);
+
+    QString storageKey() const { return QString::fromLatin1(kStorageKey); }
+    AppLanguage language() const { return language_; }
+    // A different language is stored, applied, and then announced with languageChanged();
+    // the same language again does nothing.
+    void setLanguage(AppLanguage language);
+
+    // Writes the raw value of language() ("system" included) under "appLanguage".
+    void saveLanguage();
+    // Sets or removes "AppleLanguages" and attaches the effective language's table.
+    void applyLanguage();
+
+    QString effectiveCode() const;
+    // The locale views format numbers and dates with: the one named by effectiveCode().
+    QLocale locale() const;
+
+    // The text for key in the attached table; value when the table lacks it (the key
+    // itself when value is empty). Callers pass the English text as value.
+    QString localizedString(const QString& key, const QString& value) const;
+
+Q_SIGNALS:
+    // After a real change of language(), once the new table is attached.
+    void languageChanged(AppLanguage language);
+    // After any published change.
+    void changed();
+
+private:
+    QStringList preferredLanguages() const;
+    std::shared_ptr<const StringsTable> loadTable(const QString& code) const;
+
+    platform::UserDefaults& defaults_;
+    LogManager& logger_;
+    PreferredLanguages preferredLanguages_;
+    QString tablesFolder_;
+    AppLanguage language_;
+
+    mutable std::mutex tableMutex_;
+    std::shared_ptr<const StringsTable> table_; // guarded by tableMutex_
+
+    static std::atomic<LocalizationManager*> shared_;
+};

@@ -1,0 +1,355 @@
+#include "foundation/LogSnagService.h"
+
+#include "foundation/DeviceIdentity.h"
+#include "foundation/LogEscaping.h"
+#include "foundation/LogManager.h"
+#include "foundation/OutsideEndpoint.h"
+#include "platform/BundleInfo.h"
+#include "platform/SystemInfo.h"
+#include "platform/UserDefaults.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QStringDecoder>
+#include <QtCore/QTextBoundaryFinder>
+#include <QtCore/QThread>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+const QString kTarget = QStringLiteral("Direct");
+// "\nTarget: 📥 Direct"
+const QString kTargetLine = QStringLiteral("\nTarget: \U0001F4E5 Direct");
+
+QString footer(const LogSnagService::Context& context)
+{
+    return kTargetLine + QStringLiteral("\nVersion: ") + context.version + QStringLiteral(" (") + context.build + u')';
+}
+
+QString infoOrQuestionMark(const platform::BundleInfo& bundle, const char* key)
+{
+    return bundle.infoString(QString::fromLatin1(key)).value_or(QStringLiteral("?"));
+}
+
+QString serviceStatusName(int status)
+{
+    switch (status) {
+    case 0:
+        return QStringLiteral("notRegistered");
+    case 1:
+        return QStringLiteral("enabled");
+    case 2:
+        return QStringLiteral("requiresApproval");
+    case 3:
+        return QStringLiteral("notFound");
+    default:
+        return QStringLiteral("unknown");
+    }
+}
+
+// The first count user-perceived characters of text.
+QString firstGraphemes(const QString& text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int taken = 0; taken < count; ++taken) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0) return text;
+        end = next;
+    }
+    return text.left(end);
+}
+
+// RFC 6750 token characters: anything else could end the header early.
+bool isUsableToken(const QString& token)
+{
+    if (token.isEmpty()) return false;
+    return std::all_of(token.begin(), token.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               QStringView(u"-._~+/=").contains(c);
+    });
+}
+
+} // namespace
+
+void LogSnagService::registerDefaults(platform::UserDefaults& defaults)
+{
+    defaults.registerDefaults({{QString::fromLatin1(kBaseURLKey), QString::fromLatin1(kDefaultBaseURL)},
+                               {QString::fromLatin1(kTokenKey), QString::fromLatin1(kDefaultToken)}});
+}
+
+LogSnagService::LogSnagService(platform::UserDefaults& defaults, LogManager& logger, DeviceIdentity& identity,
+                               QNetworkAccessManager& network, const platform::BundleInfo& bundle,
+                               const platform::SystemInfo& system, QObject* parent)
+    : QObject(parent), defaults_(defaults), logger_(logger), identity_(identity), network_(network),
+      baseURL_(defaults.stringForKey(QString::fromLatin1(kBaseURLKey)).value_or(QString::fromLatin1(kDefaultBaseURL))),
+      apiKey_(defaults.stringForKey(QString::fromLatin1(kTokenKey)).value_or(QString::fromLatin1(kDefaultToken))),
+      context_{infoOrQuestionMark(bundle, "CFBundleShortVersionString"), infoOrQuestionMark(bundle, "CFBundleVersion"),
+               system.operatingSystemVersionString()}
+{
+}
+
+void LogSnagService::sendUserDiscovery(const QString& source, const std::optional<QString>& detail)
+{
+    send(userDiscoveryEvent(context_, source, detail));
+}
+
+void LogSnagService::sendTranslationFeedback(const QString& languageCode, const QString& languageName,
+                                             const QString& flag, int rating, const std::optional<QString>& comment,
+                                             const QStringList& issues)
+{
+    send(translationFeedbackEvent(context_, languageCode, languageName, flag, rating, comment, issues));
+}
+
+void LogSnagService::sendHelperUnreachable(const HelperUnreachable& report)
+{
+    send(helperUnreachableEvent(context_, report));
+}
+
+void LogSnagService::sendHelperRecovered(int wedgedSessions, const QString& healedBy,
+                                         std::optional<double> unreachableFor)
+{
+    send(helperRecoveredEvent(context_, wedgedSessions, healedBy, unreachableFor));
+}
+
+void LogSnagService::sendAppUpdateIfNeeded()
+{
+    const QString current = context_.version + QStringLiteral(" (") + context_.build + u')';
+    const QString key = QString::fromLatin1(kLastKnownVersionKey);
+    const std::optional<QString> stored = defaults_.stringForKey(key);
+    if (stored && *stored != current) send(appUpdateEvent(context_, *stored, current));
+    defaults_.set(key, current);
+}
+
+LogSnagService::Event LogSnagService::userDiscoveryEvent(const Context& context, const QString& source,
+                                                         const std::optional<QString>& detail)
+{
+    const QString attribution = detail ? source + QStringLiteral(": ") + *detail : source;
+    return Event{QStringLiteral("onboarding"),
+                 QStringLiteral("User Discovery Channel"),
+                 QStringLiteral("User discovered Ambrel via: ") + attribution + footer(context),
+                 QStringLiteral("\U0001F3AF"),
+                 false,
+                 {{QStringLiteral("source"), source},
+                  {QStringLiteral("attribution"), attribution},
+                  {QStringLiteral("target"), kTarget},
+                  {QStringLiteral("version"), context.version},
+                  {QStringLiteral("build"), context.build}}};
+}
+
+LogSnagService::Event LogSnagService::translationFeedbackEvent(const Context& context, const QString& languageCode,
+                                                               const QString& languageName, const QString& flag,
+                                                               int rating, const std::optional<QString>& comment,
+                                                               const QStringList& issues)
+{
+    const int stars = std::clamp(rating, 0, 5);
+    QString description = QString(stars, QChar(0x2605)) + QString(5 - stars, QChar(0x2606)) + u' ' +
+                          QString::number(stars) + QStringLiteral("/5");
+    if (!issues.isEmpty()) description += QStringLiteral("\nIssues: ") + issues.join(QStringLiteral(", "));
+    if (comment) {
+        const QString trimmed = comment->trimmed();
+        if (!trimmed.isEmpty())
+            description += QStringLiteral("\n\n\u201C") + firstGraphemes(trimmed, 800) + QChar(0x201D);
+    }
+    description += u'\n' + footer(context);
+
+    std::map<QString, QString> tags{{QStringLiteral("language"), languageCode},
+                                    {QStringLiteral("rating"), QString::number(stars)},
+                                    {QStringLiteral("target"), kTarget},
+                                    {QStringLiteral("version"), context.version},
+                                    {QStringLiteral("build"), context.build}};
+    if (!issues.isEmpty()) tags[QStringLiteral("issues")] = issues.join(u',');
+    return Event{QStringLiteral("translation-feedback"),
+                 languageName + QStringLiteral(" (") + languageCode + u')',
+                 description,
+                 flag,
+                 true,
+                 std::move(tags)};
+}
+
+LogSnagService::Event LogSnagService::helperUnreachableEvent(const Context& context, const HelperUnreachable& report)
+{
+    QString headline;
+    if (report.trigger == QLatin1String("register-refused"))
+        headline = QStringLiteral("register() refused after the unregister \u2192 register swap");
+    else if (report.trigger == QLatin1String("outside-applications"))
+        headline = QStringLiteral("register() refused: app runs outside /Applications");
+    else
+        headline = QStringLiteral("Helper daemon not replying after silent reinstall");
+
+    const QString description =
+        headline + QStringLiteral("\nTrigger: ") + report.trigger + QStringLiteral("\nWedged sessions in a row: ") +
+        QString::number(report.wedgedSessions) + QStringLiteral("\nLast error: ") +
+        report.lastError.value_or(QStringLiteral("none")) + QStringLiteral("\nSince launch: ") +
+        formatDuration(report.sinceLaunch) + QStringLiteral("\nSince wake: ") +
+        (report.sinceWake ? formatDuration(*report.sinceWake) : QStringLiteral("no wake this session")) +
+        QStringLiteral("\nSince reinstall: ") +
+        (report.sinceReinstall ? formatDuration(*report.sinceReinstall) : QStringLiteral("none this session")) +
+        QStringLiteral("\nSMAppService status: ") + QString::number(report.serviceStatus) + QStringLiteral(" (") +
+        serviceStatusName(report.serviceStatus) + QStringLiteral(")\nHelper status: ") + report.helperStatus +
+        QStringLiteral("\nIn /Applications: ") +
+        (report.inApplications ? QStringLiteral("yes") : QStringLiteral("NO (") + report.appPath + u')') +
+        QStringLiteral("\nmacOS: ") + context.os + footer(context);
+
+    return Event{
+        QStringLiteral("bugs"),
+        QStringLiteral("Charging Helper Unreachable"),
+        description,
+        QStringLiteral("\U0001FAAB"),
+        report.wedgedSessions >= 2,
+        {{QStringLiteral("target"), kTarget},
+         {QStringLiteral("version"), context.version},
+         {QStringLiteral("build"), context.build},
+         {QStringLiteral("os"), context.os},
+         {QStringLiteral("trigger"), report.trigger},
+         {QStringLiteral("wedged_sessions"), QString::number(report.wedgedSessions)},
+         {QStringLiteral("in_applications"), report.inApplications ? QStringLiteral("yes") : QStringLiteral("no")},
+         {QStringLiteral("sm_status"), QString::number(report.serviceStatus)},
+         {QStringLiteral("since_launch"), ageBucket(report.sinceLaunch)},
+         {QStringLiteral("since_wake"), report.sinceWake ? ageBucket(*report.sinceWake) : QStringLiteral("none")}}};
+}
+
+LogSnagService::Event LogSnagService::helperRecoveredEvent(const Context& context, int wedgedSessions,
+                                                           const QString& healedBy,
+                                                           std::optional<double> unreachableFor)
+{
+    const QString description =
+        QStringLiteral("Helper replying again after ") + QString::number(wedgedSessions) +
+        QStringLiteral(" wedged session(s)\nHealed by: ") + healedBy + QStringLiteral("\nUnreachable for: ") +
+        (unreachableFor ? formatDuration(*unreachableFor) : QStringLiteral("healed in a later session")) +
+        QStringLiteral("\nmacOS: ") + context.os + footer(context);
+    return Event{QStringLiteral("bugs"),
+                 QStringLiteral("Charging Helper Recovered"),
+                 description,
+                 QStringLiteral("\U0001F50B"),
+                 false,
+                 {{QStringLiteral("target"), kTarget},
+                  {QStringLiteral("version"), context.version},
+                  {QStringLiteral("build"), context.build},
+                  {QStringLiteral("os"), context.os},
+                  {QStringLiteral("wedged_sessions"), QString::number(wedgedSessions)},
+                  {QStringLiteral("healed_by"), healedBy},
+                  {QStringLiteral("unreachable_for"),
+                   unreachableFor ? ageBucket(*unreachableFor) : QStringLiteral("later-session")}}};
+}
+
+LogSnagService::Event LogSnagService::appUpdateEvent(const Context& context, const QString& from, const QString& to)
+{
+    return Event{QStringLiteral("app-updates"),
+                 QStringLiteral("App Updated"),
+                 QStringLiteral("User updated Ambrel\nFrom: ") + from + QStringLiteral("\nTo: ") + to + kTargetLine,
+                 QStringLiteral("\U0001F504"),
+                 false,
+                 {{QStringLiteral("from"), from},
+                  {QStringLiteral("to"), to},
+                  {QStringLiteral("version"), context.version},
+                  {QStringLiteral("build"), context.build},
+                  {QStringLiteral("target"), kTarget}}};
+}
+
+QJsonObject LogSnagService::body(const Event& event) const
+{
+    QJsonObject tags;
+    for (const auto& [key, value] : event.tags)
+        tags.insert(key, value);
+    if (const std::optional<QString> hash = identity_.customerEmailHash()) tags.insert(QStringLiteral("phId"), *hash);
+
+    QJsonObject json{{QStringLiteral("project"), project()},
+                     {QStringLiteral("channel"), event.channel},
+                     {QStringLiteral("event"), event.event},
+                     {QStringLiteral("user_id"), QStringLiteral("device-") + identity_.fnv1aHex()},
+                     {QStringLiteral("notify"), event.notify},
+                     {QStringLiteral("description"), event.description},
+                     {QStringLiteral("icon"), event.icon}};
+    if (!tags.isEmpty()) json.insert(QStringLiteral("tags"), tags);
+    return json;
+}
+
+void LogSnagService::send(const Event& event)
+{
+    QJsonObject json = body(event);
+    if (QThread::currentThread() == thread()) {
+        startRequest(json);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, json = std::move(json)] { startRequest(json); }, Qt::QueuedConnection);
+}
+
+void LogSnagService::startRequest(const QJsonObject& json)
+{
+    const std::optional<QUrl> url = outsideEndpointURL(baseURL_ + QStringLiteral("/log"));
+    if (!url) {
+        logger_.log(QStringLiteral("⚠️ Invalid LogSnag URL"));
+        return;
+    }
+    if (!isUsableToken(apiKey_)) {
+        logger_.log(apiKey_.isEmpty() ? QStringLiteral("⚠️ LogSnag token not set; event not sent")
+                                      : QStringLiteral("⚠️ LogSnag token is malformed; event not sent"));
+        return;
+    }
+    QNetworkRequest request(*url);
+    request.setRawHeader("Authorization", "Bearer " + apiKey_.toLatin1());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(kTimeoutMilliseconds);
+    // A redirect would carry the token to wherever the reply points; it is reported as a status instead.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = network_.post(request, QJsonDocument(json).toJson(QJsonDocument::Compact));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleReply(reply); });
+}
+
+void LogSnagService::handleReply(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        // No HTTP answer at all: the transport failed (or the reply was not HTTP).
+        if (reply->error() != QNetworkReply::NoError)
+            logger_.log(QStringLiteral("⚠️ LogSnag request failed: ") +
+                        forLog(reply->errorString(), kDefaultLogFieldLength));
+        return;
+    }
+    const int code = status.toInt();
+    if (code == 200 || code == 201) return;
+    logger_.log(QStringLiteral("⚠️ LogSnag returned status code: ") + QString::number(code));
+    const QByteArray data = reply->readAll();
+    if (data.isEmpty()) return;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(data);
+    if (!decoder.hasError()) logger_.log(QStringLiteral("Response: ") + forLog(text, kLoggedResponseLength));
+}
+
+QString LogSnagService::forLog(const QString& text, qsizetype maxLength) const
+{
+    QString safe = text;
+    if (!apiKey_.isEmpty()) safe.replace(apiKey_, QStringLiteral("<token>"));
+    return escapedForLog(safe, maxLength);
+}
+
+QString LogSnagService::formatDuration(double seconds)
+{
+    if (std::isnan(seconds)) return QStringLiteral("unknown");
+    if (seconds < 0) return QStringLiteral("0s");
+    // Past 2^53 seconds (some 285 million years) a count means nothing; the bound also keeps the
+    // conversion to a 64-bit integer defined.
+    if (seconds >= 9'007'199'254'740'992.0) return QStringLiteral("unknown");
+    const auto s = static_cast<std::int64_t>(std::round(seconds));
+    if (s < 60) return QString::number(s) + u's';
+    if (s < 3600) return QString::number(s / 60) + QStringLiteral("m ") + QString::number(s % 60) + u's';
+    return QString::number(s / 3600) + QStringLiteral("h ") + QString::number((s % 3600) / 60) + u'm';
+}
+
+QString LogSnagService::ageBucket(double seconds)
+{
+    if (std::isnan(seconds)) return QStringLiteral("unknown");
+    if (seconds < 30) return QStringLiteral("<30s");
+    if (seconds < 120) return QStringLiteral("<2m");
+    if (seconds < 600) return QStringLiteral("<10m");
+    if (seconds < 3600) return QStringLiteral("<1h");
+    return QStringLiteral("1h+");
+}

@@ -1,0 +1,213 @@
+#include "foundation/StringsTable.h"
+
+#include <QtCore/QStringDecoder>
+
+namespace {
+
+using Failure = platform::Result<StringsTable, StringsTableError>;
+
+std::optional<QString> decodeText(const QByteArray& bytes, QString* problem)
+{
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    QByteArrayView body(bytes);
+    if (body.startsWith("\xEF\xBB\xBF")) {
+        body = body.sliced(3);
+    } else if (body.startsWith("\xFF\xFE")) {
+        encoding = QStringConverter::Utf16LE;
+        body = body.sliced(2);
+    } else if (body.startsWith("\xFE\xFF")) {
+        encoding = QStringConverter::Utf16BE;
+        body = body.sliced(2);
+    }
+    if (encoding != QStringConverter::Utf8 && body.size() % 2 != 0) {
+        *problem = QStringLiteral("UTF-16 text with an odd number of bytes");
+        return std::nullopt;
+    }
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(body);
+    if (decoder.hasError()) {
+        *problem = encoding == QStringConverter::Utf8 ? QStringLiteral("text is neither UTF-8 nor UTF-16 with a BOM")
+                                                      : QStringLiteral("invalid UTF-16 text");
+        return std::nullopt;
+    }
+    return text;
+}
+
+// The value of a hexadecimal digit, or -1.
+int hexValue(QChar c)
+{
+    if (c >= u'0' && c <= u'9') return c.unicode() - '0';
+    if (c >= u'a' && c <= u'f') return c.unicode() - 'a' + 10;
+    if (c >= u'A' && c <= u'F') return c.unicode() - 'A' + 10;
+    return -1;
+}
+bool isOctalDigit(QChar c)
+{
+    return c >= u'0' && c <= u'7';
+}
+
+// A cursor over the decoded text that keeps count of lines for error reports.
+class Parser {
+public:
+    explicit Parser(const QString& text) : text_(text) {}
+
+    // Fills entries; on failure returns the error.
+    std::optional<StringsTableError> run(QHash<QString, QString>& entries)
+    {
+        while (true) {
+            if (auto error = skipSpaceAndComments()) return error;
+            if (atEnd()) return std::nullopt;
+            QString key;
+            if (auto error = readQuoted(key, "a quoted key")) return error;
+            if (auto error = skipSpaceAndComments()) return error;
+            if (!atEnd() && peek() == u';') {
+                ++pos_;
+                entries.insert(key, key);
+                continue;
+            }
+            if (atEnd() || peek() != u'=') return fail(QStringLiteral("expected '=' after the key"), tokenEndLine_);
+            ++pos_;
+            if (auto error = skipSpaceAndComments()) return error;
+            QString value;
+            if (auto error = readQuoted(value, "a quoted value")) return error;
+            if (auto error = skipSpaceAndComments()) return error;
+            if (atEnd() || peek() != u';') return fail(QStringLiteral("expected ';' after the value"), tokenEndLine_);
+            ++pos_;
+            entries.insert(key, value);
+        }
+    }
+
+private:
+    bool atEnd() const { return pos_ >= text_.size(); }
+    QChar peek(qsizetype ahead = 0) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : QChar(); }
+    QChar take()
+    {
+        const QChar c = text_[pos_++];
+        if (c == u'\n') ++line_;
+        return c;
+    }
+    StringsTableError fail(QString message, int line = -1) const
+    {
+        return StringsTableError{line < 0 ? line_ : line, std::move(message)};
+    }
+
+    std::optional<StringsTableError> skipSpaceAndComments()
+    {
+        while (!atEnd()) {
+            const QChar c = peek();
+            if (c.isSpace()) {
+                take();
+            } else if (c == u'/' && peek(1) == u'*') {
+                const int opened = line_;
+                pos_ += 2;
+                while (!atEnd() && !(peek() == u'*' && peek(1) == u'/'))
+                    take();
+                if (atEnd()) return fail(QStringLiteral("unterminated comment"), opened);
+                pos_ += 2;
+            } else if (c == u'/' && peek(1) == u'/') {
+                while (!atEnd() && peek() != u'\n')
+                    take();
+            } else {
+                return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<StringsTableError> readQuoted(QString& out, const char* what)
+    {
+        if (atEnd() || peek() != u'"') return fail(QStringLiteral("expected %1").arg(QLatin1String(what)));
+        const int opened = line_;
+        take();
+        while (true) {
+            if (atEnd()) return fail(QStringLiteral("unterminated string"), opened);
+            const QChar c = take();
+            if (c == u'"') {
+                tokenEndLine_ = line_;
+                return std::nullopt;
+            }
+            if (c != u'\\') {
+                out += c;
+                continue;
+            }
+            if (atEnd()) return fail(QStringLiteral("unterminated string"), opened);
+            const QChar e = take();
+            switch (e.unicode()) {
+            case 'n':
+                out += u'\n';
+                break;
+            case 't':
+                out += u'\t';
+                break;
+            case 'r':
+                out += u'\r';
+                break;
+            case 'a':
+                out += QChar(0x07);
+                break;
+            case 'b':
+                out += QChar(0x08);
+                break;
+            case 'f':
+                out += QChar(0x0C);
+                break;
+            case 'v':
+                out += QChar(0x0B);
+                break;
+            case 'U':
+            case 'u': {
+                char16_t unit = 0;
+                int digits = 0;
+                while (digits < 4 && !atEnd() && hexValue(peek()) >= 0) {
+                    unit = static_cast<char16_t>(unit * 16 + hexValue(take()));
+                    ++digits;
+                }
+                if (digits == 0) return fail(QStringLiteral("\\U without hexadecimal digits"));
+                out += QChar(unit);
+                break;
+            }
+            default:
+                if (isOctalDigit(e)) {
+                    int code = e.unicode() - '0';
+                    for (int digits = 1; digits < 3 && !atEnd() && isOctalDigit(peek()); ++digits)
+                        code = code * 8 + (take().unicode() - '0');
+                    out += QChar(static_cast<char16_t>(code));
+                } else {
+                    out += e; // \" \' \\ and any other character stand for themselves
+                }
+            }
+        }
+    }
+
+    const QString& text_;
+    qsizetype pos_ = 0;
+    int line_ = 1;
+    // The line on which the last quoted string ended: a missing "=" or ";" belongs there,
+    // not to the line where the next token happens to start.
+    int tokenEndLine_ = 1;
+};
+
+} // namespace
+
+QString StringsTableError::describe() const
+{
+    return line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(message) : message;
+}
+
+platform::Result<StringsTable, StringsTableError> StringsTable::parse(const QByteArray& bytes)
+{
+    QString problem;
+    const std::optional<QString> text = decodeText(bytes, &problem);
+    if (!text) return Failure::failure(StringsTableError{0, problem});
+    StringsTable table;
+    if (std::optional<StringsTableError> error = Parser(*text).run(table.entries_))
+        return Failure::failure(std::move(*error));
+    return Failure::success(std::move(table));
+}
+
+std::optional<QString> StringsTable::value(const QString& key) const
+{
+    const auto it = entries_.constFind(key);
+    if (it == entries_.constEnd()) return std::nullopt;
+    return *it;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+// Why a strings table could not be read: the 1-based line where parsing stopped
+// (0 when the whole file is at fault, as for an unknown encoding) and what was wrong.
+struct StringsTableError {
+    int line = 0;
+    QString message;
+    // "line 12: expected ';' after the value" (or the message alone for line 0).
+    QString describe() const;
+};
+
+// One translation table in the Mac's ".strings" format:
+//
+//   /* Translator's comment */
+//   "English text" = "Übersetzung";
+//   // a line comment
+//   "Same in both";                      (the key is its own value)
+//
+// Keys and values are quoted; escapes are \" \' \\ \n \t \r \a \b \f \v, up to three
+// octal digits (\0) and \U or \u with up to four hexadecimal digits (UTF-16 code
+// units, so a pair of them spells a character beyond the BMP); any other escaped
+// character stands for itself. The file is UTF-8 (with or without a byte-order mark)
+// or UTF-16 with a byte-order mark. A later entry for the same key replaces an
+// earlier one. Anything else (an unquoted word, a missing "=" or ";", an unterminated
+// string or comment, invalid UTF-8) fails the whole table.
+class StringsTable {
+public:
+    static platform::Result<StringsTable, StringsTableError> parse(const QByteArray& bytes);
+
+    std::optional<QString> value(const QString& key) const;
+    bool contains(const QString& key) const { return entries_.contains(key); }
+    // In no particular order.
+    QStringList keys() const { return entries_.keys(); }
+    qsizetype size() const { return entries_.size(); }
+
+private:
+    QHash<QString, QString> entries_;
+};

@@ -1,0 +1,192 @@
+#include "foundation/LocalizationManager.h"
+#include "foundation/Localized.h"
+
+#include "foundation/LogManager.h"
+#include "platform/UserDefaults.h"
+#include "support/TempHome.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Value;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing_support::TempHome;
+
+const QString kStorageKey = QString::fromLatin1(LocalizationManager::kStorageKey);
+const QString kAppleLanguagesKey = QString::fromLatin1(LocalizationManager::kAppleLanguagesKey);
+
+class LocalizationManagerTest : public testing::Test {
+protected:
+    LocalizationManagerTest()
+    {
+        LogManager::Environment environment;
+        const QString folder = home.paths().applicationSupport();
+        environment.applicationSupportFolder = [folder] { return std::optional<QString>(folder); };
+        logger = std::make_unique<LogManager>(std::move(environment));
+    }
+
+    // A manager over the shipped tables unless a folder is given.
+    std::unique_ptr<LocalizationManager>
+    makeManager(QString tables = QString::fromLatin1(LocalizationManager::kBundledTablesFolder))
+    {
+        return std::make_unique<LocalizationManager>(
+            defaults, *logger, [this] { return preferred; }, std::move(tables));
+    }
+
+    std::vector<std::string> logLines()
+    {
+        std::vector<std::string> lines;
+        for (const LogEntry& entry : logger->entries())
+            lines.push_back(entry.message.mid(entry.message.indexOf(QStringLiteral("] ")) + 2).toStdString());
+        return lines;
+    }
+
+    // Writes <home>/tables/<code>.lproj/Localizable.strings.
+    QString writeTable(const QString& code, const QByteArray& bytes)
+    {
+        const QString folder = home.file(QStringLiteral("tables"));
+        QDir().mkpath(folder + u'/' + code + QStringLiteral(".lproj"));
+        QFile file(folder + u'/' + code + QStringLiteral(".lproj/Localizable.strings"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return folder;
+    }
+
+    TempHome home;
+    std::unique_ptr<LogManager> logger;
+    platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
+    QStringList preferred{QStringLiteral("en-US")};
+};
+
+TEST_F(LocalizationManagerTest, StoredChoiceIsReadStrictlyAndNotWrittenBack)
+{
+    struct Case {
+        const char* name;
+        std::optional<Value> stored;
+        AppLanguage expected;
+    };
+    const Case cases[] = {
+        {"a code", Value("ja"), AppLanguage::ja},
+        {"the system choice", Value("system"), AppLanguage::system},
+        {"a code in the wrong case", Value("zh-hans"), AppLanguage::system},
+        {"no code", Value("klingon"), AppLanguage::system},
+        {"not text", Value(5), AppLanguage::system},
+        {"nothing stored", std::nullopt, AppLanguage::system},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored)
+            defaults.set(kStorageKey, *c.stored);
+        else
+            defaults.removeObject(kStorageKey);
+        const auto manager = makeManager();
+        EXPECT_EQ(manager->language(), c.expected);
+        EXPECT_EQ(defaults.object(kStorageKey), c.stored) << "a damaged value stays until the user chooses";
+    }
+}
+
+TEST_F(LocalizationManagerTest, ChoosingALanguageStoresItAndSetsTheApplicationsLanguages)
+{
+    const auto manager = makeManager();
+    manager->setLanguage(AppLanguage::de);
+    EXPECT_EQ(defaults.object(kStorageKey), Value("de"));
+    EXPECT_EQ(defaults.object(kAppleLanguagesKey), Value::array({Value("de")}));
+
+    manager->setLanguage(AppLanguage::system);
+    EXPECT_EQ(defaults.object(kStorageKey), Value("system"));
+    EXPECT_FALSE(defaults.contains(kAppleLanguagesKey));
+}
+
+TEST_F(LocalizationManagerTest, StartingWithAConcreteChoiceAppliesIt)
+{
+    defaults.set(kStorageKey, Value("zh-Hans"));
+    const auto manager = makeManager();
+    EXPECT_EQ(defaults.object(kAppleLanguagesKey), Value::array({Value("zh-Hans")}));
+    EXPECT_EQ(manager->localizedString(QStringLiteral("Green"), QStringLiteral("Green")), QStringLiteral("绿色"));
+    EXPECT_EQ(manager->locale().language(), QLocale::Chinese);
+    EXPECT_EQ(manager->locale().script(), QLocale::SimplifiedHanScript);
+}
+
+TEST_F(LocalizationManagerTest, SwitchingAtRunTimeAnnouncesOnceAndTheNextLookupAnswersInTheNewLanguage)
+{
+    const auto manager = makeManager();
+    LocalizationManager::setShared(manager.get());
+    manager->setLanguage(AppLanguage::de);
+    EXPECT_EQ(localized(QStringLiteral("Red"), "AlertColor.red displayName"), QStringLiteral("Rot"));
+
+    std::vector<AppLanguage> announced;
+    QString seenByObserver;
+    QObject::connect(manager.get(), &LocalizationManager::languageChanged, manager.get(), [&](AppLanguage language) {
+        announced.push_back(language);
+        seenByObserver = localized(QStringLiteral("Red"), "AlertColor.red displayName");
+    });
+    manager->setLanguage(AppLanguage::fr);
+    manager->setLanguage(AppLanguage::fr);
+
+    EXPECT_THAT(announced, ElementsAre(AppLanguage::fr));
+    EXPECT_EQ(seenByObserver, QStringLiteral("Rouge")) << "the new table is attached before the announcement";
+    EXPECT_EQ(localized(QStringLiteral("Red"), "AlertColor.red displayName"), QStringLiteral("Rouge"));
+    EXPECT_EQ(localized(QStringLiteral("Not in any table"), "test"), QStringLiteral("Not in any table"));
+}
+
+TEST_F(LocalizationManagerTest, SameLanguageAgainChangesNothing)
+{
+    const auto manager = makeManager();
+    int changes = 0;
+    QObject::connect(manager.get(), &LocalizationManager::changed, manager.get(), [&] { ++changes; });
+    manager->setLanguage(AppLanguage::system);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(defaults.hasStoredValue(kStorageKey));
+}
+
+TEST_F(LocalizationManagerTest, SystemChoiceAnswersFromThePreferredLanguagesTable)
+{
+    preferred = {QStringLiteral("zh-Hant-TW"), QStringLiteral("ko-KR")};
+    const auto manager = makeManager();
+    EXPECT_EQ(manager->effectiveCode(), QStringLiteral("ko"));
+    EXPECT_FALSE(defaults.contains(kAppleLanguagesKey));
+    EXPECT_EQ(manager->localizedString(QStringLiteral("Green"), QStringLiteral("Green")), QStringLiteral("초록색"));
+
+    preferred = {QStringLiteral("nl-NL")};
+    manager->applyLanguage();
+    EXPECT_EQ(manager->localizedString(QStringLiteral("Green"), QStringLiteral("Green")), QStringLiteral("Green"));
+    EXPECT_EQ(manager->locale().language(), QLocale::English);
+}
+
+TEST_F(LocalizationManagerTest, WithoutAnInstalledManagerLookupsAnswerTheKey)
+{
+    {
+        const auto manager = makeManager();
+        manager->setLanguage(AppLanguage::de);
+        LocalizationManager::setShared(manager.get());
+        EXPECT_EQ(localized(QStringLiteral("Green"), "AlertColor.green displayName"), QStringLiteral("Grün"));
+    }
+    EXPECT_EQ(LocalizationManager::shared(), nullptr) << "a destroyed manager uninstalls itself";
+    EXPECT_EQ(localized(QStringLiteral("Green"), "AlertColor.green displayName"), QStringLiteral("Green"));
+}
+
+TEST_F(LocalizationManagerTest, MalformedTableIsLoggedAndLeavesEnglish)
+{
+    QString tables = writeTable(QStringLiteral("de"), "/* fine */\n\"Red\" = \"Rot\";\n\"Green\" = \"Grün\"\n");
+    tables = writeTable(QStringLiteral("fr"), "\"Red\" = \"Rouge\";\n");
+    defaults.set(kStorageKey, Value("de"));
+    const auto manager = makeManager(tables);
+
+    EXPECT_EQ(manager->localizedString(QStringLiteral("Red"), QStringLiteral("Red")), QStringLiteral("Red"));
+    EXPECT_THAT(logLines(), ElementsAre("⚠️ Localization: de.lproj/Localizable.strings is malformed "
+                                        "(line 3: expected ';' after the value); showing English"));
+
+    manager->setLanguage(AppLanguage::fr);
+    EXPECT_EQ(manager->localizedString(QStringLiteral("Red"), QStringLiteral("Red")), QStringLiteral("Rouge"));
+    manager->setLanguage(AppLanguage::it); // no folder: English, and nothing to report
+    EXPECT_EQ(manager->localizedString(QStringLiteral("Red"), QString()), QStringLiteral("Red"));
+    EXPECT_EQ(logLines().size(), 1u);
+}
+
+} // namespace

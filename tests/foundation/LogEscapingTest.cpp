@@ -1,0 +1,37 @@
+#include "foundation/LogEscaping.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LogEscaping, OutsideTextCannotStartALineOrHideItsDirection)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("plain text, émoji 🔋"), QStringLiteral("plain text, émoji 🔋")},
+        {QStringLiteral("one\ntwo"), QStringLiteral("one\\ntwo")},
+        {QStringLiteral("a\r\n2025-01-01 00:00:00 ⁝ fake"), QStringLiteral("a\\r\\n2025-01-01 00:00:00 ⁝ fake")},
+        {QStringLiteral("tab\there"), QStringLiteral("tab\\there")},
+        {QStringLiteral("C:\\path"), QStringLiteral("C:\\\\path")},
+        {QStringLiteral("bell\x07"
+                        "end"),
+         QStringLiteral("bell\\u{7}end")},
+        {QStringLiteral("del\x7F"), QStringLiteral("del\\u{7F}")},
+        {QStringLiteral("next\u0085line"), QStringLiteral("next\\u{85}line")},
+        {QStringLiteral("sep\u2028arator"), QStringLiteral("sep\\u{2028}arator")},
+        {QStringLiteral("abc\u202Efdp.exe"), QStringLiteral("abc\\u{202E}fdp.exe")},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(escapedForLog(input), expected) << input.toStdString();
+}
+
+TEST(LogEscaping, LongTextIsCutWithoutSplittingAnEscapeOrACharacter)
+{
+    EXPECT_EQ(escapedForLog(QStringLiteral("abcdef"), 4), QStringLiteral("abcd…"));
+    EXPECT_EQ(escapedForLog(QStringLiteral("abcd"), 4), QStringLiteral("abcd"));
+    EXPECT_EQ(escapedForLog(QStringLiteral("abc\ndef"), 4), QStringLiteral("abc…")) << "\\n needs two";
+    EXPECT_EQ(escapedForLog(QStringLiteral("abc🔋"), 4), QStringLiteral("abc…")) << "a surrogate pair is whole";
+    const QString lone = QString(QChar(0xD83D)) + QStringLiteral("x");
+    EXPECT_EQ(escapedForLog(lone), QStringLiteral("\uFFFDx"));
+}
+
+} // namespace

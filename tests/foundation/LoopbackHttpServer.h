@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+// A one-purpose HTTP/1.1 server on 127.0.0.1 for the outside-reporting tests: it
+// records each request and answers every one with the same status and body.
+class LoopbackHttpServer {
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        std::map<QByteArray, QByteArray> headers; // names lower-cased
+        QByteArray body;
+    };
+
+    explicit LoopbackHttpServer(int status = 200, QByteArray responseBody = {})
+        : status_(status), responseBody_(std::move(responseBody))
+    {
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost)) << server_.errorString().toStdString();
+    }
+
+    // "http://127.0.0.1:<port>"
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    const std::vector<Request>& requests() const { return requests_; }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                *buffer += socket->readAll();
+                if (std::optional<Request> request = complete(*buffer)) {
+                    requests_.push_back(std::move(*request));
+                    buffer->clear();
+                    socket->write("HTTP/1.1 " + QByteArray::number(status_) + " Test\r\nContent-Type: text/plain\r\n" +
+                                  "Content-Length: " + QByteArray::number(responseBody_.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + responseBody_);
+                    socket->disconnectFromHost();
+                }
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    // The request in buffer once its head and its Content-Length bytes of body are in.
+    static std::optional<Request> complete(const QByteArray& buffer)
+    {
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0) return std::nullopt;
+        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+        Request request;
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        request.method = requestLine.value(0);
+        request.path = requestLine.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0)
+                request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
+        }
+        const qsizetype length = request.headers[QByteArray("content-length")].toLongLong();
+        if (buffer.size() < headEnd + 4 + length) return std::nullopt;
+        request.body = buffer.mid(headEnd + 4, length);
+        return request;
+    }
+
+    QTcpServer server_;
+    int status_;
+    QByteArray responseBody_;
+    std::vector<Request> requests_;
+};
+
+// Runs the event loop until network has finished count replies. The clients' own
+// handlers run inside the same emission, so they are done when this returns. Fails
+// the test after a 10 s deadline instead of hanging.
+inline void runUntilRepliesFinished(QNetworkAccessManager& network, int count = 1)
+{
+    QEventLoop loop;
+    int finished = 0;
+    bool timedOut = false;
+    QObject::connect(&network, &QNetworkAccessManager::finished, &loop, [&] {
+        if (++finished >= count) loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    deadline.start(10'000);
+    loop.exec();
+    EXPECT_FALSE(timedOut) << "only " << finished << " of " << count << " replies finished before the deadline";
+}
+
+// A loopback port with nothing listening: connections to it are refused at once.
+inline quint16 closedLoopbackPort()
+{
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// A network manager that also keeps every request it was asked to start, with its
+// body, so a test can tell synchronously whether (and what) a client sent.
+class RecordingNetworkAccessManager : public QNetworkAccessManager {
+public:
+    struct Started {
+        QNetworkRequest request;
+        QByteArray body;
+    };
+    std::vector<Started> started;
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override
+    {
+        started.push_back(Started{request, data ? data->peek(data->size()) : QByteArray()});
+        return QNetworkAccessManager::createRequest(operation, request, data);
+    }
+};
