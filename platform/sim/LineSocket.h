@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <chrono>
+#include <optional>
+
+namespace platform {
+
+// The client end of a Unix stream socket carrying newline-delimited lines.
+// Plain POSIX, so it can be used from any thread without an event loop; one
+// thread at a time per object. Never raises SIGPIPE.
+class LineSocket {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Deadline = std::optional<Clock::time_point>; // none: wait for as long as it takes
+
+    // Longest line accepted from the peer: a longer one fails the read and closes the socket.
+    static constexpr qsizetype kMaxLineBytes = 16 * 1024 * 1024;
+
+    LineSocket() = default;
+    ~LineSocket();
+    LineSocket(LineSocket&& other) noexcept;
+    LineSocket& operator=(LineSocket&& other) noexcept;
+    LineSocket(const LineSocket&) = delete;
+    LineSocket& operator=(const LineSocket&) = delete;
+
+    struct ConnectFailure {
+        bool nobodyListening = false; // no socket file, or nothing accepts on it
+        QString message;
+    };
+
+    // Connects without blocking. Fails when nothing listens at path, when the
+    // path does not fit a socket address, or when the listener runs as another user.
+    static Result<LineSocket, ConnectFailure> connectTo(const QString& path);
+
+    bool isOpen() const { return fd_ >= 0; }
+    void close();
+
+    // Writes line plus '\n'. Closes the socket on failure.
+    Result<void, QString> writeLine(const QByteArray& line, Deadline deadline);
+    // The next line, without its '\n'. Fails with kTimedOut when the deadline passes (a deadline
+    // of now reads only what has arrived) and, with wakeFd >= 0, with kCancelled as soon as wakeFd
+    // becomes readable; both leave the socket open. Any other failure closes it.
+    Result<QByteArray, QString> readLine(Deadline deadline, int wakeFd = -1);
+
+    static constexpr const char* kCancelled = "cancelled";
+    static constexpr const char* kTimedOut = "timed out";
+
+    // The longest socket path a sockaddr_un holds, in bytes.
+    static std::size_t maxPathBytes();
+
+private:
+    explicit LineSocket(int fd) : fd_(fd) {}
+
+    int fd_ = -1;
+    QByteArray buffer_;
+};
+
+} // namespace platform

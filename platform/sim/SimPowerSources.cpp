@@ -1,0 +1,54 @@
+#include "platform/sim/SimPowerSources.h"
+
+#include "platform/sim/SimProtocol.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
+
+namespace platform {
+
+std::optional<PowerSourcesSnapshot> toPowerSourcesSnapshot(const QJsonValue& reply)
+{
+    if (!reply.isObject()) return std::nullopt;
+    const QJsonObject object = reply.toObject();
+    const QJsonValue descriptions = object.value(QLatin1String("descriptions"));
+    if (!descriptions.isArray()) return std::nullopt;
+
+    PowerSourcesSnapshot snapshot;
+    for (const QJsonValue& entry : descriptions.toArray()) {
+        const auto value = entry.isNull() ? std::nullopt : Value::fromTaggedJson(entry);
+        if (value && value->isDictionary())
+            snapshot.descriptions.emplace_back(*value->asDictionary());
+        else
+            snapshot.descriptions.emplace_back(std::nullopt);
+    }
+    snapshot.providingPowerSourceType = object.value(QLatin1String("providing")).toString();
+    return snapshot;
+}
+
+SimPowerSources::SimPowerSources(SimChannel& channel, Scheduler& scheduler, QObject* parent)
+    : PowerSources(parent), channel_(channel)
+{
+    // The handler can outlive this object on the channel's thread; the QPointer is
+    // checked on the main thread, where this object is destroyed.
+    QPointer<SimPowerSources> self(this);
+    channel_.subscribe({QString::fromLatin1(simproto::kEventPowerSourcesChanged)},
+                       [self, &scheduler](const QString& event, const QJsonObject&) {
+                           if (event != QLatin1String(simproto::kEventPowerSourcesChanged)) return;
+                           scheduler.post([self] {
+                               if (self) Q_EMIT self->powerSourcesChanged();
+                           });
+                       });
+}
+
+SimPowerSources::~SimPowerSources() = default;
+
+std::optional<PowerSourcesSnapshot> SimPowerSources::copySnapshot()
+{
+    const auto reply = channel_.call(QString::fromLatin1(simproto::kPowerSourcesSnapshot));
+    if (!reply) return std::nullopt;
+    return toPowerSourcesSnapshot(reply.value());
+}
+
+} // namespace platform

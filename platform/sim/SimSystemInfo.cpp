@@ -1,0 +1,99 @@
+#include "platform/sim/SimSystemInfo.h"
+
+#include "platform/sim/SimProtocol.h"
+
+#include <QtCore/QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+std::optional<int> versionNumber(const QJsonValue& value)
+{
+    if (!value.isDouble()) return std::nullopt;
+    const double number = value.toDouble();
+    if (std::trunc(number) != number || number < 0 || number > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(number);
+}
+
+} // namespace
+
+std::optional<SystemInfoReply> toSystemInfoReply(const QJsonValue& reply)
+{
+    if (!reply.isObject()) return std::nullopt;
+    const QJsonObject object = reply.toObject();
+    const auto major = versionNumber(object.value(QLatin1String("major")));
+    const auto minor = versionNumber(object.value(QLatin1String("minor")));
+    const auto patch = versionNumber(object.value(QLatin1String("patch")));
+    if (!major || !minor || !patch) return std::nullopt;
+    SystemInfoReply info;
+    info.version = {*major, *minor, *patch};
+    info.versionString = object.value(QLatin1String("versionString")).toString();
+    info.lowPowerMode = object.value(QLatin1String("lowPowerMode")).toBool(false);
+    return info;
+}
+
+std::optional<QByteArray> toSysctlValue(const QJsonValue& reply)
+{
+    const QJsonValue value = reply.toObject().value(QLatin1String("value"));
+    if (!value.isString()) return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    return *decoded;
+}
+
+std::optional<SystemInfoReply> SimSystemInfo::info() const
+{
+    const auto reply = channel_.call(QString::fromLatin1(simproto::kSystemInfo));
+    return reply ? toSystemInfoReply(reply.value()) : std::nullopt;
+}
+
+std::optional<SystemInfoReply> SimSystemInfo::versionInfo() const
+{
+    std::lock_guard lock(mutex_);
+    if (!version_) version_ = info();
+    return version_;
+}
+
+OperatingSystemVersion SimSystemInfo::operatingSystemVersion() const
+{
+    const auto known = versionInfo();
+    return known ? known->version : OperatingSystemVersion{};
+}
+
+QString SimSystemInfo::operatingSystemVersionString() const
+{
+    const auto known = versionInfo();
+    return known ? known->versionString : QString();
+}
+
+bool SimSystemInfo::isLowPowerModeEnabled() const
+{
+    const auto now = info();
+    return now && now->lowPowerMode;
+}
+
+bool SimSystemInfo::sysctlByName(const char* name, char* buffer, std::size_t* size) const
+{
+    if (!name || !size) return false;
+    const auto reply = channel_.call(QString::fromLatin1(simproto::kSystemSysctl),
+                                     {{QStringLiteral("name"), QString::fromUtf8(name)}});
+    const auto value = reply ? toSysctlValue(reply.value()) : std::nullopt;
+    if (!value) return false;
+    const auto length = static_cast<std::size_t>(value->size());
+    if (!buffer) {
+        *size = length;
+        return true;
+    }
+    const std::size_t copied = std::min(*size, length);
+    if (copied > 0) std::memcpy(buffer, value->constData(), copied);
+    *size = copied;
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,69 @@
+#include "platform/sim/SimWorkspace.h"
+
+#include "platform/sim/SimProtocol.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+
+#include <cmath>
+
+namespace platform {
+
+std::vector<RunningApplication> toRunningApplications(const QJsonValue& reply)
+{
+    std::vector<RunningApplication> apps;
+    for (const QJsonValue& item : reply.toArray()) {
+        const QJsonObject object = item.toObject();
+        const QJsonValue pid = object.value(QLatin1String("pid"));
+        // Pids are small; 2^53 keeps the conversion from a JSON number exact.
+        if (!pid.isDouble() || std::trunc(pid.toDouble()) != pid.toDouble() || pid.toDouble() < 1 ||
+            pid.toDouble() > 9007199254740992.0)
+            continue;
+        apps.push_back({static_cast<std::int64_t>(pid.toDouble()),
+                        object.value(QLatin1String("bundleIdentifier")).toString(),
+                        object.value(QLatin1String("name")).toString()});
+    }
+    return apps;
+}
+
+SimWorkspace::SimWorkspace(SimChannel& channel, Scheduler& scheduler, Task quit)
+    : channel_(channel), scheduler_(scheduler), quit_(std::move(quit))
+{
+    if (!quit_) quit_ = [] { QCoreApplication::quit(); };
+}
+
+std::vector<RunningApplication> SimWorkspace::runningApplications()
+{
+    const auto reply = channel_.call(QString::fromLatin1(simproto::kWorkspaceApps));
+    return reply ? toRunningApplications(reply.value()) : std::vector<RunningApplication>{};
+}
+
+bool SimWorkspace::callForBool(const char* op, std::int64_t processIdentifier)
+{
+    const auto reply =
+        channel_.call(QString::fromLatin1(op), {{QStringLiteral("pid"), static_cast<qint64>(processIdentifier)}});
+    return reply && reply.value().toBool(false);
+}
+
+bool SimWorkspace::terminate(std::int64_t processIdentifier)
+{
+    return callForBool(simproto::kWorkspaceTerminate, processIdentifier);
+}
+
+bool SimWorkspace::forceTerminate(std::int64_t processIdentifier)
+{
+    return callForBool(simproto::kWorkspaceForceTerminate, processIdentifier);
+}
+
+bool SimWorkspace::isTerminated(std::int64_t processIdentifier)
+{
+    return callForBool(simproto::kWorkspaceIsTerminated, processIdentifier);
+}
+
+void SimWorkspace::terminateSelf()
+{
+    scheduler_.post(quit_);
+}
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+#include "platform/Workspace.h"
+#include "platform/sim/SimChannel.h"
+
+#include <QtCore/QJsonValue>
+
+#include <vector>
+
+namespace platform {
+
+// The reply of "workspace.apps"; entries without a positive pid are left out,
+// a missing bundle identifier or name reads as "".
+std::vector<RunningApplication> toRunningApplications(const QJsonValue& reply);
+
+// The simulated Mac's workspace. Main thread only. A failed call reads as no
+// applications, or false.
+class SimWorkspace final : public Workspace {
+public:
+    // terminateSelf posts quit to the main thread; an empty quit stands for QCoreApplication::quit.
+    SimWorkspace(SimChannel& channel, Scheduler& scheduler, Task quit = {});
+
+    // Interface: Workspace
+    std::vector<RunningApplication> runningApplications() override;
+    bool terminate(std::int64_t processIdentifier) override;
+    bool forceTerminate(std::int64_t processIdentifier) override;
+    bool isTerminated(std::int64_t processIdentifier) override;
+    void terminateSelf() override;
+
+private:
+    bool callForBool(const char* op, std::int64_t processIdentifier);
+
+    SimChannel& channel_;
+    Scheduler& scheduler_;
+    Task quit_;
+};
+
+} // namespace platform

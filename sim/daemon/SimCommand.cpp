@@ -1,0 +1,284 @@
+#include "sim/daemon/SimCommand.h"
+
+#include "platform/sim/SimProtocol.h"
+#include "sim/MachineService.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sim {
+
+namespace proto = platform::simproto;
+
+namespace {
+
+using ParseResult = platform::Result<SimCommand, QString>;
+
+// A scalar as JSON text; QJsonDocument only writes arrays and objects.
+QString compactJson(const QJsonValue& value)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+std::optional<double> number(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> integer(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+bool isSmcKey(const QString& key)
+{
+    return key.size() == 4 &&
+           std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
+// Even-length hex, optionally after "0x"; normalised to lower case without the prefix.
+std::optional<QString> hexBytes(QString text)
+{
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) text.remove(0, 2);
+    if (text.isEmpty() || text.size() % 2 != 0) return std::nullopt;
+    const bool allHex = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    });
+    if (!allHex) return std::nullopt;
+    return text.toLower();
+}
+
+// VALUE as JSON when it parses as one (a number, true, "text", [..], {..}), else as plain text.
+QJsonValue jsonOrText(const QString& text)
+{
+    QJsonParseError error{};
+    const QJsonDocument wrapped = QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &error);
+    if (error.error == QJsonParseError::NoError && wrapped.isArray() && wrapped.array().size() == 1)
+        return wrapped.array().at(0);
+    return text;
+}
+
+SimCommand request(const char* op, QJsonObject arguments = {}, SimCommand::Output output = SimCommand::Output::Json)
+{
+    SimCommand command;
+    command.kind = SimCommand::Kind::Request;
+    command.op = QString::fromLatin1(op);
+    command.arguments = std::move(arguments);
+    command.output = output;
+    return command;
+}
+
+QString wrongArguments(const QString& usage)
+{
+    return QStringLiteral("usage: ambrel-sim %1").arg(usage);
+}
+
+ParseResult parseServe(const QStringList& args)
+{
+    SimCommand command;
+    command.kind = SimCommand::Kind::Serve;
+    command.scenario = QString::fromLatin1(kDefaultScenario);
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& option = args.at(i);
+        if (i + 1 >= args.size()) return ParseResult::failure(QStringLiteral("%1 needs a value").arg(option));
+        const QString& value = args.at(++i);
+        if (option == QLatin1String("--scenario")) {
+            if (value.isEmpty()) return ParseResult::failure(QStringLiteral("--scenario needs a name or a path"));
+            command.scenario = value;
+        } else if (option == QLatin1String("--speed")) {
+            const auto factor = number(value);
+            if (!factor || *factor <= 0) return ParseResult::failure(QStringLiteral("--speed needs a positive number"));
+            command.speed = factor;
+        } else if (option == QLatin1String("--idle-exit")) {
+            const auto seconds = number(value);
+            if (!seconds || *seconds < 0)
+                return ParseResult::failure(QStringLiteral("--idle-exit needs a number of seconds"));
+            command.idleExitSeconds = seconds;
+        } else {
+            return ParseResult::failure(QStringLiteral("unknown option %1 for serve").arg(option));
+        }
+    }
+    return ParseResult::success(command);
+}
+
+// A command with one numeric argument sent under `field`.
+ParseResult numberCommand(const QStringList& args, const char* op, const char* field, const QString& usage)
+{
+    if (args.size() != 2) return ParseResult::failure(wrongArguments(usage));
+    const auto value = number(args.at(1));
+    if (!value) return ParseResult::failure(QStringLiteral("not a number: %1").arg(args.at(1)));
+    return ParseResult::success(request(op, {{QLatin1String(field), *value}}));
+}
+
+} // namespace
+
+platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
+{
+    if (args.isEmpty()) return ParseResult::failure(QStringLiteral("no command given"));
+    const QString& name = args.first();
+    const auto count = args.size();
+
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help"))
+        return ParseResult::success(SimCommand{});
+    if (name == QLatin1String("serve")) return parseServe(args);
+    if (name == QLatin1String("watch")) {
+        if (count != 1) return ParseResult::failure(wrongArguments(QStringLiteral("watch")));
+        SimCommand command;
+        command.kind = SimCommand::Kind::Watch;
+        command.op = QString::fromLatin1(proto::kSubscribe);
+        return ParseResult::success(command);
+    }
+
+    // Commands without arguments.
+    struct Bare {
+        const char* name;
+        const char* op;
+    };
+    static constexpr Bare bare[] = {
+        {"status", proto::kStatus}, {"unplug", proto::kUnplug}, {"shutdown", proto::kShutdown}};
+    for (const Bare& b : bare) {
+        if (name != QLatin1String(b.name)) continue;
+        if (count != 1) return ParseResult::failure(wrongArguments(QString::fromLatin1(b.name)));
+        return ParseResult::success(request(b.op));
+    }
+
+    if (name == QLatin1String("smc")) {
+        const QString sub = count > 1 ? args.at(1) : QString();
+        if (sub == QLatin1String("read") && count == 3) {
+            if (!isSmcKey(args.at(2)))
+                return ParseResult::failure(QStringLiteral("an SMC key is four characters: %1").arg(args.at(2)));
+            return ParseResult::success(
+                request(proto::kSmcRead, {{QStringLiteral("key"), args.at(2)}}, SimCommand::Output::SmcTable));
+        }
+        if (sub == QLatin1String("write") && count == 4) {
+            if (!isSmcKey(args.at(2)))
+                return ParseResult::failure(QStringLiteral("an SMC key is four characters: %1").arg(args.at(2)));
+            const auto hex = hexBytes(args.at(3));
+            if (!hex) return ParseResult::failure(QStringLiteral("not hex bytes: %1").arg(args.at(3)));
+            return ParseResult::success(
+                request(proto::kSmcWrite, {{QStringLiteral("key"), args.at(2)}, {QStringLiteral("hex"), *hex}}));
+        }
+        return ParseResult::failure(wrongArguments(QStringLiteral("smc read KEY | smc write KEY HEX")));
+    }
+    if (name == QLatin1String("registry")) {
+        if (count != 2 || args.at(1) != QLatin1String("dump"))
+            return ParseResult::failure(wrongArguments(QStringLiteral("registry dump")));
+        return ParseResult::success(request(proto::kRegistryDump));
+    }
+    if (name == QLatin1String("plug")) {
+        if (count == 1) return ParseResult::success(request(proto::kPlug));
+        return numberCommand(args, proto::kPlug, "watts", QStringLiteral("plug [WATTS]"));
+    }
+    if (name == QLatin1String("level"))
+        return numberCommand(args, proto::kLevel, "percent", QStringLiteral("level PERCENT"));
+    if (name == QLatin1String("temperature"))
+        return numberCommand(args, proto::kTemperature, "celsius", QStringLiteral("temperature CELSIUS"));
+    if (name == QLatin1String("speed"))
+        return numberCommand(args, proto::kSpeed, "factor", QStringLiteral("speed FACTOR"));
+    if (name == QLatin1String("step"))
+        return numberCommand(args, proto::kStep, "seconds", QStringLiteral("step SECONDS"));
+    if (name == QLatin1String("current")) {
+        if (count != 2) return ParseResult::failure(wrongArguments(QStringLiteral("current MILLIAMPS|auto")));
+        if (args.at(1) == QLatin1String("auto"))
+            return ParseResult::success(request(proto::kCurrent, {{QStringLiteral("milliamps"), QJsonValue()}}));
+        const auto milliamps = integer(args.at(1));
+        if (!milliamps)
+            return ParseResult::failure(QStringLiteral("not a whole number of milliamps: %1").arg(args.at(1)));
+        return ParseResult::success(request(proto::kCurrent, {{QStringLiteral("milliamps"), *milliamps}}));
+    }
+    if (name == QLatin1String("lpm")) {
+        if (count != 2 || (args.at(1) != QLatin1String("on") && args.at(1) != QLatin1String("off")))
+            return ParseResult::failure(wrongArguments(QStringLiteral("lpm on|off")));
+        return ParseResult::success(
+            request(proto::kLowPowerMode, {{QStringLiteral("on"), args.at(1) == QLatin1String("on")}}));
+    }
+    if (name == QLatin1String("set")) {
+        if (count != 3 || args.at(1).isEmpty())
+            return ParseResult::failure(wrongArguments(QStringLiteral("set PATH VALUE")));
+        return ParseResult::success(request(
+            proto::kSet, {{QStringLiteral("path"), args.at(1)}, {QStringLiteral("value"), jsonOrText(args.at(2))}}));
+    }
+    return ParseResult::failure(QStringLiteral("unknown command: %1").arg(name));
+}
+
+QString simUsage()
+{
+    return QStringLiteral(
+               "usage: ambrel-sim COMMAND [ARGUMENTS]\n"
+               "\n"
+               "The simulated Mac. It serves the runtime folder of AMBREL_HOME (or of the XDG runtime folder).\n"
+               "\n"
+               "Serving:\n"
+               "  serve [--scenario NAME|PATH] [--speed X] [--idle-exit SECONDS]\n"
+               "                       load a scenario (default %1) and serve it until shut down;\n"
+               "                       with --idle-exit, stop that long after the last client has gone\n"
+               "\n"
+               "Control (sent to the simulator that is serving):\n"
+               "  status               the whole machine as JSON\n"
+               "  smc read KEY         one SMC key: type, size, bytes and value\n"
+               "  smc write KEY HEX    write an SMC key's bytes, e.g. smc write CHTE 01000000\n"
+               "  registry dump        the I/O registry tree as JSON\n"
+               "  plug [WATTS]         connect the power adapter (of WATTS watts)\n"
+               "  unplug               disconnect the power adapter\n"
+               "  level PERCENT        set the battery's charge\n"
+               "  current MILLIAMPS    override the battery current (negative: discharging)\n"
+               "  current auto         return to the modelled current\n"
+               "  temperature CELSIUS  set the battery temperature\n"
+               "  speed FACTOR         run the physics FACTOR times faster than real time\n"
+               "  step SECONDS         advance the physics now\n"
+               "  lpm on|off           switch Low Power Mode\n"
+               "  set PATH VALUE       set any other switch; VALUE is JSON, else text\n"
+               "  watch                print events as they happen, until interrupted\n"
+               "  shutdown             stop the simulator\n"
+               "  --help               this text\n")
+        .arg(QLatin1String(kDefaultScenario));
+}
+
+QString formatSimReply(const SimCommand& command, const QJsonValue& result)
+{
+    if (result.isNull() || result.isUndefined() || result == QJsonValue(true)) return {};
+    if (command.output == SimCommand::Output::SmcTable && result.isObject()) {
+        // The key first, then the usual fields, then whatever else the simulator tells.
+        QJsonObject object = result.toObject();
+        if (!object.contains(QLatin1String("key")))
+            object.insert(QLatin1String("key"), command.arguments.value(QLatin1String("key")));
+        QStringList order = {QStringLiteral("key"), QStringLiteral("type"), QStringLiteral("size"),
+                             QStringLiteral("hex"), QStringLiteral("value")};
+        for (const QString& key : object.keys()) {
+            if (!order.contains(key)) order.append(key);
+        }
+        qsizetype width = 0;
+        for (const QString& key : order)
+            width = std::max(width, key.size());
+        QString table;
+        for (const QString& key : order) {
+            if (!object.contains(key)) continue;
+            const QJsonValue value = object.value(key);
+            const QString text = value.isString() ? value.toString() : compactJson(value);
+            table += key.leftJustified(width + 2) + text + QLatin1Char('\n');
+        }
+        return table;
+    }
+    if (result.isObject()) return QString::fromUtf8(QJsonDocument(result.toObject()).toJson(QJsonDocument::Indented));
+    if (result.isArray()) return QString::fromUtf8(QJsonDocument(result.toArray()).toJson(QJsonDocument::Indented));
+    if (result.isString()) return result.toString() + QLatin1Char('\n');
+    return compactJson(result) + QLatin1Char('\n');
+}
+
+QString formatSimEvent(const QString& event, const QJsonObject& fields)
+{
+    if (fields.isEmpty()) return event;
+    return event + QLatin1Char(' ') + QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact));
+}
+
+} // namespace sim

@@ -1,0 +1,363 @@
+#include "sim/daemon/SimServer.h"
+
+#include "platform/sim/LineSocket.h"
+#include "platform/sim/SimProtocol.h"
+#include "platform/sim/SocketSimChannel.h"
+#include "sim/MachineService.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QMetaObject>
+#include <QtCore/QScopeGuard>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sim {
+
+namespace proto = platform::simproto;
+
+namespace {
+
+QJsonObject errorReply(const QJsonValue& id, const QString& error)
+{
+    return {{QLatin1String(proto::kId), id}, {QLatin1String(proto::kOk), false}, {QLatin1String(proto::kError), error}};
+}
+
+QJsonObject successReply(const QJsonValue& id, const QJsonValue& result)
+{
+    return {
+        {QLatin1String(proto::kId), id}, {QLatin1String(proto::kOk), true}, {QLatin1String(proto::kResult), result}};
+}
+
+bool isIntegral(const QJsonValue& value)
+{
+    return value.isDouble() && static_cast<double>(value.toInteger()) == value.toDouble();
+}
+
+// Only processes of the daemon's own user may talk to the simulated Mac.
+bool peerIsOwnUser(QLocalSocket* socket)
+{
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    const auto fd = static_cast<int>(socket->socketDescriptor());
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::geteuid();
+}
+
+} // namespace
+
+SimServer::SimServer(MachineService& service, platform::Scheduler& scheduler, Options options, QObject* parent)
+    : QObject(parent), service_(service), scheduler_(scheduler), options_(std::move(options)),
+      socketPath_(platform::SocketSimChannel::socketPath(options_.runtimeFolder))
+{
+}
+
+SimServer::~SimServer()
+{
+    service_.setEventSink({});
+    tickTimer_.cancel();
+    idleTimer_.cancel();
+    for (auto& [socket, client] : clients_) {
+        socket->disconnect(this);
+        delete socket;
+    }
+    clients_.clear();
+    if (server_) {
+        server_->close();
+        delete server_;
+        if (!stopped_) QFile::remove(socketPath_);
+    }
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+platform::Result<void, QString> SimServer::start()
+{
+    using R = platform::Result<void, QString>;
+    const QString& folder = options_.runtimeFolder;
+    if (folder.isEmpty()) return R::failure(QStringLiteral("no runtime folder"));
+    if (server_) return R::failure(QStringLiteral("already serving %1").arg(folder));
+
+    if (!QDir().mkpath(folder)) return R::failure(QStringLiteral("cannot create %1").arg(folder));
+    const QByteArray folderBytes = QFile::encodeName(folder);
+    struct stat folderStat {};
+    if (::stat(folderBytes.constData(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))
+        return R::failure(QStringLiteral("%1 is not a folder").arg(folder));
+    if (folderStat.st_uid != ::geteuid()) return R::failure(QStringLiteral("%1 belongs to another user").arg(folder));
+    if (::chmod(folderBytes.constData(), S_IRWXU) != 0)
+        return R::failure(QStringLiteral("cannot make %1 private").arg(folder));
+
+    // The lock, held for the server's life, decides between two simulators starting at once;
+    // flock conflicts between open files even within one process.
+    const QByteArray lockPath =
+        QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(platform::SocketSimChannel::kLockName)));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (lock < 0) return R::failure(QStringLiteral("cannot open %1").arg(QFile::decodeName(lockPath)));
+    auto releaseLock = qScopeGuard([lock] { ::close(lock); });
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0)
+        return R::failure(QStringLiteral("another ambrel-sim is serving %1").arg(folder));
+
+    const QByteArray socketBytes = QFile::encodeName(socketPath_);
+    if (static_cast<std::size_t>(socketBytes.size()) > platform::LineSocket::maxPathBytes())
+        return R::failure(QStringLiteral("the socket path is longer than %1 bytes: %2")
+                              .arg(platform::LineSocket::maxPathBytes())
+                              .arg(socketPath_));
+    struct stat socketStat {};
+    if (::lstat(socketBytes.constData(), &socketStat) == 0) {
+        if (!S_ISSOCK(socketStat.st_mode))
+            return R::failure(QStringLiteral("%1 exists and is not a socket").arg(socketPath_));
+        if (platform::SocketSimChannel::isServing(socketPath_))
+            return R::failure(QStringLiteral("another ambrel-sim is serving %1").arg(folder));
+        ::unlink(socketBytes.constData()); // left behind by a simulator that did not stop cleanly
+    }
+
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(socketPath_)) {
+        const QString reason = server->errorString();
+        delete server;
+        return R::failure(QStringLiteral("cannot listen on %1: %2").arg(socketPath_, reason));
+    }
+    server_ = server;
+    releaseLock.dismiss();
+    lockFd_ = lock;
+    connect(server_, &QLocalServer::newConnection, this, &SimServer::acceptConnections);
+
+    service_.setEventSink([this](const QString& event, const QJsonObject& fields) { broadcast(event, fields); });
+    if (options_.tickInterval > platform::Duration::zero()) {
+        lastTick_ = scheduler_.elapsed();
+        tickTimer_ = scheduler_.scheduleRepeating(options_.tickInterval, [this] { tick(); });
+    }
+    armIdleTimer();
+    return R::success();
+}
+
+void SimServer::acceptConnections()
+{
+    while (QLocalSocket* socket = server_ ? server_->nextPendingConnection() : nullptr) {
+        if (stopped_ || !peerIsOwnUser(socket)) {
+            if (!stopped_) log(QStringLiteral("refused a connection from another user"));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        clients_.emplace(socket, Client{});
+        idleTimer_.cancel();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { forget(socket); });
+        Q_EMIT clientCountChanged(clientCount());
+        // Data may have arrived before the signals were connected.
+        if (socket->bytesAvailable() > 0) readFrom(socket);
+    }
+}
+
+void SimServer::readFrom(QLocalSocket* socket)
+{
+    auto it = clients_.find(socket);
+    if (it == clients_.end() || it->second.closing) return;
+    it->second.buffer.append(socket->readAll());
+
+    for (;;) {
+        it = clients_.find(socket);
+        if (it == clients_.end() || it->second.closing || stopped_) return;
+        QByteArray& buffer = it->second.buffer;
+        const qsizetype newline = buffer.indexOf('\n');
+        if (newline < 0) {
+            if (buffer.size() > kMaxRequestBytes) drop(socket, QStringLiteral("a request longer than 1 MiB"));
+            return;
+        }
+        if (newline > kMaxRequestBytes) {
+            drop(socket, QStringLiteral("a request longer than 1 MiB"));
+            return;
+        }
+        QByteArray line = buffer.left(newline);
+        buffer.remove(0, newline + 1);
+        if (line.endsWith('\r')) line.chop(1);
+        if (!line.trimmed().isEmpty()) handleLine(socket, line);
+    }
+}
+
+void SimServer::handleLine(QLocalSocket* socket, const QByteArray& line)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        send(socket, errorReply(QJsonValue(), QStringLiteral("malformed request: %1").arg(parseError.errorString())));
+        return;
+    }
+    if (!document.isObject()) {
+        send(socket, errorReply(QJsonValue(), QStringLiteral("malformed request: not a JSON object")));
+        return;
+    }
+    QJsonObject arguments = document.object();
+    const QJsonValue id = arguments.take(QLatin1String(proto::kId));
+    const QJsonValue op = arguments.take(QLatin1String(proto::kOp));
+    if (!isIntegral(id)) {
+        send(socket, errorReply(QJsonValue(), QStringLiteral("malformed request: \"id\" is not an integer")));
+        return;
+    }
+    if (!op.isString() || op.toString().isEmpty()) {
+        send(socket, errorReply(id, QStringLiteral("malformed request: \"op\" is not a name")));
+        return;
+    }
+
+    const QString name = op.toString();
+    if (name == QLatin1String(proto::kSubscribe)) {
+        QString error;
+        Client& client = clients_.at(socket);
+        const bool subscribed = subscribe(client, arguments, &error);
+        if (subscribed) {
+            QStringList names = client.events.values();
+            names.sort();
+            log(QStringLiteral("a client subscribed to %1")
+                    .arg(names.isEmpty() ? QStringLiteral("every event") : names.join(QStringLiteral(", "))));
+        }
+        send(socket, subscribed ? successReply(id, true) : errorReply(id, error));
+        return;
+    }
+    if (name == QLatin1String(proto::kShutdown)) {
+        send(socket, successReply(id, true));
+        stop(QStringLiteral("shutdown requested"));
+        return;
+    }
+
+    // The boundary to the machine model: nothing a request does may take the daemon down.
+    try {
+        const auto result = service_.handle(name, arguments);
+        send(socket, result ? successReply(id, result.value()) : errorReply(id, result.error()));
+    } catch (const std::exception& e) {
+        log(QStringLiteral("\"%1\" failed: %2").arg(name, QString::fromLocal8Bit(e.what())));
+        send(
+            socket,
+            errorReply(id, QStringLiteral("internal error in \"%1\": %2").arg(name, QString::fromLocal8Bit(e.what()))));
+    }
+}
+
+bool SimServer::subscribe(Client& client, const QJsonObject& arguments, QString* error)
+{
+    // No list, or an empty one, subscribes to every event.
+    const QJsonValue events = arguments.value(QLatin1String("events"));
+    QSet<QString> wanted;
+    if (!events.isUndefined() && !events.isNull()) {
+        const QJsonArray list = events.toArray();
+        if (!events.isArray() ||
+            !std::all_of(list.begin(), list.end(), [](const QJsonValue& e) { return e.isString(); })) {
+            *error = QStringLiteral("\"events\" is not a list of event names");
+            return false;
+        }
+        for (const QJsonValue& event : list)
+            wanted.insert(event.toString());
+    }
+    client.subscribed = true;
+    client.events = wanted;
+    return true;
+}
+
+void SimServer::send(QLocalSocket* socket, const QJsonObject& message)
+{
+    auto it = clients_.find(socket);
+    if (it == clients_.end() || it->second.closing) return;
+    socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+    // Hand the bytes to the kernel now, so a request's events reach subscribers before its reply
+    // reaches the caller (QLocalSocket otherwise writes on a later turn of the event loop).
+    socket->flush();
+    if (socket->bytesToWrite() > kMaxUnsentBytes) drop(socket, QStringLiteral("a client that does not read"));
+}
+
+void SimServer::broadcast(const QString& event, const QJsonObject& fields)
+{
+    QJsonObject message = fields;
+    message.insert(QLatin1String(proto::kEvent), event);
+    std::vector<QLocalSocket*> targets;
+    for (const auto& [socket, client] : clients_) {
+        if (client.subscribed && !client.closing && (client.events.isEmpty() || client.events.contains(event)))
+            targets.push_back(socket);
+    }
+    for (QLocalSocket* socket : targets)
+        send(socket, message);
+}
+
+void SimServer::drop(QLocalSocket* socket, const QString& reason)
+{
+    auto it = clients_.find(socket);
+    if (it == clients_.end() || it->second.closing) return;
+    it->second.closing = true;
+    log(QStringLiteral("closed a connection: %1").arg(reason));
+    // Closing emits disconnected() at once; leave the caller's loop first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket] {
+            socket->abort();
+            forget(socket);
+        },
+        Qt::QueuedConnection);
+}
+
+void SimServer::forget(QLocalSocket* socket)
+{
+    if (clients_.erase(socket) == 0) return;
+    socket->disconnect(this);
+    socket->deleteLater();
+    Q_EMIT clientCountChanged(clientCount());
+    if (clients_.empty()) armIdleTimer();
+}
+
+void SimServer::armIdleTimer()
+{
+    if (!options_.idleExit || stopped_ || !clients_.empty()) return;
+    idleTimer_ = scheduler_.schedule(*options_.idleExit, [this] {
+        if (clients_.empty())
+            stop(QStringLiteral("no client for %1 s")
+                     .arg(std::chrono::duration_cast<std::chrono::duration<double>>(*options_.idleExit).count()));
+    });
+}
+
+void SimServer::tick()
+{
+    const platform::Duration now = scheduler_.elapsed();
+    const double seconds = std::chrono::duration_cast<std::chrono::duration<double>>(now - lastTick_).count();
+    lastTick_ = now;
+    if (seconds <= 0) return;
+    try {
+        service_.tick(seconds);
+    } catch (const std::exception& e) {
+        log(QStringLiteral("a physics step failed: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void SimServer::stop(const QString& reason)
+{
+    if (stopped_) return;
+    stopped_ = true;
+    tickTimer_.cancel();
+    idleTimer_.cancel();
+    if (server_) server_->close();
+    QFile::remove(socketPath_);
+    // Clients see the end at once rather than waiting out their reply timeouts; what is
+    // already written (the reply to "shutdown") is sent first.
+    std::vector<QLocalSocket*> sockets;
+    for (const auto& [socket, client] : clients_)
+        sockets.push_back(socket);
+    for (QLocalSocket* socket : sockets) {
+        if (clients_.count(socket)) socket->disconnectFromServer();
+    }
+    log(QStringLiteral("stopping: %1").arg(reason));
+    Q_EMIT stopped(reason);
+}
+
+void SimServer::log(const QString& line) const
+{
+    if (options_.log) options_.log(line);
+}
+
+} // namespace sim

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/Scheduler.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace sim {
+
+class MachineService;
+
+// Serves one simulated Mac on <runtime folder>/ambrel-sim.sock (the protocol of
+// platform/sim/SimProtocol.h) to any number of clients of this user.
+//
+// Requests are answered by the MachineService, one line at a time, in the order
+// they arrive; "subscribe" and "shutdown" are the server's own. The physics moves
+// every tick interval by the time that passed on the scheduler. Lives on one
+// thread with a Qt event loop (the sockets need it); the scheduler runs there too.
+class SimServer final : public QObject {
+    Q_OBJECT
+public:
+    using LogSink = std::function<void(const QString&)>;
+
+    struct Options {
+        QString runtimeFolder;
+        // Stop this long after the last client has gone (or after start, when none comes).
+        std::optional<platform::Duration> idleExit;
+        // Zero: the physics moves only on "step".
+        platform::Duration tickInterval{250};
+        LogSink log;
+    };
+
+    // A request line longer than this closes its connection.
+    static constexpr qsizetype kMaxRequestBytes = 1024 * 1024;
+    // A client that lets this much of its replies and events pile up unread is dropped.
+    static constexpr qint64 kMaxUnsentBytes = 64 * 1024 * 1024;
+
+    // service and scheduler outlive the server.
+    SimServer(MachineService& service, platform::Scheduler& scheduler, Options options, QObject* parent = nullptr);
+    ~SimServer() override;
+
+    // Creates the runtime folder (0700), takes the folder's lock, removes a stale
+    // socket file and listens. Fails when another simulator serves the folder.
+    platform::Result<void, QString> start();
+
+    QString socketPath() const { return socketPath_; }
+    int clientCount() const { return static_cast<int>(clients_.size()); }
+
+Q_SIGNALS:
+    void clientCountChanged(int count);
+    // After "shutdown" or the idle timeout; the server no longer listens.
+    void stopped(const QString& reason);
+
+private:
+    struct Client {
+        QByteArray buffer;
+        bool subscribed = false;
+        QSet<QString> events; // empty: every event
+        bool closing = false;
+    };
+
+    void acceptConnections();
+    void readFrom(QLocalSocket* socket);
+    void handleLine(QLocalSocket* socket, const QByteArray& line);
+    static bool subscribe(Client& client, const QJsonObject& arguments, QString* error);
+    void send(QLocalSocket* socket, const QJsonObject& message);
+    void broadcast(const QString& event, const QJsonObject& fields);
+    void drop(QLocalSocket* socket, const QString& reason);
+    void forget(QLocalSocket* socket);
+    void armIdleTimer();
+    void tick();
+    void stop(const QString& reason);
+    void log(const QString& line) const;
+
+    MachineService& service_;
+    platform::Scheduler& scheduler_;
+    Options options_;
+    QString socketPath_;
+    int lockFd_ = -1;
+    QLocalServer* server_ = nullptr;
+    std::map<QLocalSocket*, Client> clients_;
+    platform::TimerHandle tickTimer_;
+    platform::TimerHandle idleTimer_;
+    platform::Duration lastTick_{0};
+    bool stopped_ = false;
+};
+
+} // namespace sim

@@ -1,0 +1,161 @@
+// ambrel-sim: the simulated Mac's daemon ("serve") and its control commands.
+
+#include "platform/Paths.h"
+#include "platform/QtScheduler.h"
+#include "platform/sim/LineSocket.h"
+#include "platform/sim/SimProtocol.h"
+#include "platform/sim/SocketSimChannel.h"
+#include "sim/Machine.h"
+#include "sim/MachineService.h"
+#include "sim/daemon/SimCommand.h"
+#include "sim/daemon/SimServer.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QSocketNotifier>
+#include <QtCore/QTime>
+
+#include <csignal>
+#include <cstdio>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+namespace proto = platform::simproto;
+
+// A step of a long simulated span may take a while; control commands wait longer than services do.
+constexpr std::chrono::seconds kControlReplyTimeout{30};
+constexpr platform::Duration kTickInterval{250};
+
+int signalPipe[2] = {-1, -1};
+
+void print(FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int fail(const QString& message)
+{
+    print(stderr, QStringLiteral("ambrel-sim: %1\n").arg(message));
+    return 1;
+}
+
+// SIGINT and SIGTERM stop the server cleanly (its socket file removed) through the event loop.
+void watchTerminationSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    struct sigaction action {};
+    action.sa_handler = [](int) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
+    };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+int serve(QCoreApplication& app, const sim::SimCommand& command)
+{
+    const platform::Paths paths = platform::Paths::fromEnvironment();
+    auto machine = sim::loadScenario(command.scenario);
+    if (!machine) return fail(QStringLiteral("cannot load scenario %1: %2").arg(command.scenario, machine.error()));
+    sim::MachineService service(*machine.value());
+    if (command.speed) {
+        const auto speed =
+            service.handle(QString::fromLatin1(proto::kSpeed), {{QStringLiteral("factor"), *command.speed}});
+        if (!speed) return fail(QStringLiteral("--speed: %1").arg(speed.error()));
+    }
+
+    platform::QtScheduler scheduler;
+    sim::SimServer::Options options;
+    options.runtimeFolder = paths.runtime();
+    options.tickInterval = kTickInterval;
+    if (command.idleExitSeconds) {
+        options.idleExit =
+            std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(*command.idleExitSeconds));
+    }
+    options.log = [](const QString& line) {
+        print(stderr, QStringLiteral("%1 ambrel-sim: %2\n")
+                          .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")), line));
+    };
+    sim::SimServer server(service, scheduler, options);
+    if (auto started = server.start(); !started) return fail(started.error());
+    QObject::connect(&server, &sim::SimServer::stopped, &app, [] { QCoreApplication::quit(); });
+    watchTerminationSignals(app);
+
+    options.log(QStringLiteral("serving %1 with scenario %2").arg(paths.runtime(), command.scenario));
+    return app.exec();
+}
+
+int request(const sim::SimCommand& command)
+{
+    const platform::Paths paths = platform::Paths::fromEnvironment();
+    platform::SocketSimChannel channel(platform::SocketSimChannel::socketPath(paths.runtime()), kControlReplyTimeout);
+    const auto reply = channel.call(command.op, command.arguments);
+    if (!reply) return fail(reply.error());
+    print(stdout, sim::formatSimReply(command, reply.value()));
+    return 0;
+}
+
+int watch()
+{
+    const platform::Paths paths = platform::Paths::fromEnvironment();
+    const QString socketPath = platform::SocketSimChannel::socketPath(paths.runtime());
+    auto connected = platform::LineSocket::connectTo(socketPath);
+    if (!connected) {
+        return fail(connected.error().nobodyListening ? platform::SocketSimChannel::notServingMessage(socketPath)
+                                                      : connected.error().message);
+    }
+    platform::LineSocket socket = std::move(connected).value();
+    const QJsonObject subscribe{{QLatin1String(proto::kId), 1},
+                                {QLatin1String(proto::kOp), QLatin1String(proto::kSubscribe)}};
+    if (auto sent = socket.writeLine(QJsonDocument(subscribe).toJson(QJsonDocument::Compact), std::nullopt); !sent)
+        return fail(sent.error());
+
+    for (;;) {
+        const auto line = socket.readLine(std::nullopt);
+        if (!line) return fail(QStringLiteral("the simulator stopped serving %1").arg(paths.runtime()));
+        const QJsonObject message = QJsonDocument::fromJson(line.value()).object();
+        const QJsonValue event = message.value(QLatin1String(proto::kEvent));
+        if (event.isString()) {
+            QJsonObject fields = message;
+            fields.remove(QLatin1String(proto::kEvent));
+            print(stdout, QStringLiteral("%1 %2\n").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")),
+                                                        sim::formatSimEvent(event.toString(), fields)));
+        } else if (message.value(QLatin1String(proto::kOk)) == QJsonValue(false)) {
+            return fail(message.value(QLatin1String(proto::kError)).toString());
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const auto command = sim::parseSimCommand(app.arguments().mid(1));
+    if (!command) {
+        print(stderr,
+              QStringLiteral("ambrel-sim: %1\nRun \"ambrel-sim --help\" for the commands.\n").arg(command.error()));
+        return 2;
+    }
+    switch (command.value().kind) {
+    case sim::SimCommand::Kind::Help:
+        print(stdout, sim::simUsage());
+        return 0;
+    case sim::SimCommand::Kind::Serve:
+        return serve(app, command.value());
+    case sim::SimCommand::Kind::Request:
+        return request(command.value());
+    case sim::SimCommand::Kind::Watch:
+        return watch();
+    }
+    return 2;
+}
