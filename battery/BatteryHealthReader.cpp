@@ -1,0 +1,240 @@
+#include "battery/BatteryHealthReader.h"
+
+#include "battery/CheckedConversion.h"
+#include "battery/Localized.h"
+#include "foundation/SMCService.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <array>
+#include <cmath>
+#include <set>
+
+namespace {
+
+using Dictionary = platform::Value::Dictionary;
+
+const platform::Value& lookup(const Dictionary& dictionary, const char* key)
+{
+    static const platform::Value null;
+    const auto it = dictionary.find(QString::fromLatin1(key));
+    return it == dictionary.end() ? null : it->second;
+}
+
+// The three places a numeric lookup searches, in order; absent ones are null.
+std::array<const Dictionary*, 3> numberSources(const Dictionary& properties)
+{
+    std::array<const Dictionary*, 3> sources{&properties, nullptr, nullptr};
+    sources[1] = lookup(properties, "BatteryData").asDictionary();
+    if (const Dictionary* pack = lookup(properties, BatteryHealthReader::packNodeKey).asDictionary())
+        sources[2] = lookup(*pack, "BatteryData").asDictionary();
+    return sources;
+}
+
+bool isPlausibleTemperature(double celsius)
+{
+    return celsius > 0.5 && celsius < 120.0;
+}
+
+std::optional<std::int64_t> integerKey(const Dictionary& dictionary, const char* key)
+{
+    const platform::Value& value = lookup(dictionary, key);
+    return value.isInteger() ? value.asInt64() : std::nullopt;
+}
+
+} // namespace
+
+BatteryHealthReader::BatteryHealthReader(platform::Registry& registry, SMCService& smc) : registry_(registry), smc_(smc)
+{
+}
+
+std::optional<Dictionary> BatteryHealthReader::registryProperties(const QString& className,
+                                                                  const Condition& condition) const
+{
+    for (const platform::RegistryEntryId entry : registry_.matchingServices(className)) {
+        std::optional<Dictionary> properties = registry_.properties(entry);
+        if (properties && (!condition || condition(*properties))) return properties;
+    }
+    return std::nullopt;
+}
+
+std::optional<BatteryHealthReader::GaugeNode> BatteryHealthReader::locateGaugeNode() const
+{
+    for (const char* className : {"AppleSmartBattery", "IOPMPowerSource"}) {
+        if (std::optional<Dictionary> properties =
+                registryProperties(QString::fromLatin1(className), hasPlausibleDesignCapacity))
+            return GaugeNode{attachPackNode(std::move(*properties)), QString::fromLatin1(className)};
+    }
+    if (std::optional<Dictionary> properties = searchServicePlane())
+        return GaugeNode{attachPackNode(std::move(*properties)), QStringLiteral("service-plane search")};
+    return std::nullopt;
+}
+
+Dictionary BatteryHealthReader::attachPackNode(Dictionary properties) const
+{
+    if (std::optional<Dictionary> pack =
+            registryProperties(QString::fromLatin1(packNodeKey), hasPlausibleDesignCapacity))
+        properties[QString::fromLatin1(packNodeKey)] = platform::Value(std::move(*pack));
+    return properties;
+}
+
+std::optional<Dictionary> BatteryHealthReader::searchServicePlane() const
+{
+    // Depth first, in registry order. The visited set guards against a malformed tree
+    // that lists an entry under two parents or under itself.
+    std::set<platform::RegistryEntryId> visited;
+    std::vector<platform::RegistryEntryId> pending;
+    const platform::RegistryEntryId root = registry_.serviceRoot();
+    visited.insert(root);
+    const std::vector<platform::RegistryEntryId> top = registry_.children(root);
+    pending.assign(top.rbegin(), top.rend());
+    while (!pending.empty()) {
+        const platform::RegistryEntryId entry = pending.back();
+        pending.pop_back();
+        if (!visited.insert(entry).second) continue;
+        if (std::optional<Dictionary> properties = registry_.properties(entry);
+            properties && hasPlausibleDesignCapacity(*properties))
+            return properties;
+        const std::vector<platform::RegistryEntryId> children = registry_.children(entry);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> BatteryHealthReader::firstPlausibleInteger(const Dictionary& properties,
+                                                                       std::initializer_list<const char*> keys,
+                                                                       std::int64_t minimum)
+{
+    const std::array<const Dictionary*, 3> sources = numberSources(properties);
+    for (const char* key : keys) {
+        for (const Dictionary* source : sources) {
+            if (!source) continue;
+            const std::optional<std::int64_t> value = truncatedInteger(lookup(*source, key));
+            if (value && *value >= minimum) return value;
+        }
+    }
+    return std::nullopt;
+}
+
+bool BatteryHealthReader::hasPlausibleDesignCapacity(const Dictionary& properties)
+{
+    return firstPlausibleInteger(properties, {"DesignCapacity"}, mAhFloor).has_value();
+}
+
+std::optional<double> BatteryHealthReader::batteryTemperature(const Dictionary& properties) const
+{
+    const std::array<const Dictionary*, 3> sources = numberSources(properties);
+    for (const char* key : {"Temperature", "VirtualTemperature"}) {
+        for (const Dictionary* source : sources) {
+            if (!source) continue;
+            const std::optional<double> hundredths = finiteNumber(lookup(*source, key));
+            if (hundredths && isPlausibleTemperature(*hundredths / 100.0)) return *hundredths / 100.0;
+        }
+    }
+    const std::optional<double> smc = smc_.readValue(QStringLiteral("TB0T"));
+    if (smc && std::isfinite(*smc) && isPlausibleTemperature(*smc)) return smc;
+    return std::nullopt;
+}
+
+void BatteryHealthReader::applyBatteryProperties(const Dictionary& properties, BatteryStatistics& statistics,
+                                                 double amperage) const
+{
+    if (const std::optional<double> millivolts = finiteNumber(lookup(properties, "Voltage")))
+        statistics.voltage = *millivolts / 1000.0;
+    if (const std::optional<double> celsius = batteryTemperature(properties)) statistics.temperature = *celsius;
+    if (const auto design = firstPlausibleInteger(properties, {"DesignCapacity"}, mAhFloor))
+        statistics.designCapacity = *design;
+    if (const auto maximum = firstPlausibleInteger(
+            properties, {"AppleRawMaxCapacity", "NominalChargeCapacity", "FullChargeCapacity", "MaxCapacity"},
+            mAhFloor))
+        statistics.currentMaxCapacity = *maximum;
+    if (const auto remaining = firstPlausibleInteger(properties, {"AppleRawCurrentCapacity", "RemainingCapacity"}, 1))
+        statistics.remainingCapacity = *remaining;
+    if (const auto cycles = firstPlausibleInteger(properties, {"CycleCount"}, 1)) statistics.cycleCount = *cycles;
+    if (const std::optional<QString> serial = lookup(properties, "Serial").asString())
+        statistics.batterySerialNumber = *serial;
+    if (statistics.voltage > 0.0 && amperage != 0.0 && std::isfinite(amperage)) {
+        const double watts = std::abs(statistics.voltage * amperage);
+        if (std::isfinite(watts)) statistics.powerUsage = watts;
+    }
+    updateHealthPercentage(statistics);
+}
+
+void BatteryHealthReader::applyPowerSourceHealthKeys(const Dictionary& description, BatteryStatistics& statistics) const
+{
+    if (const auto cycles = integerKey(description, "CycleCount")) statistics.cycleCount = *cycles;
+    if (const auto design = integerKey(description, "DesignCapacity")) statistics.designCapacity = *design;
+    if (const auto raw = integerKey(description, "AppleRawMaxCapacity"))
+        statistics.currentMaxCapacity = *raw;
+    else if (const auto nominal = integerKey(description, "NominalChargeCapacity"))
+        statistics.currentMaxCapacity = *nominal;
+    updateHealthPercentage(statistics);
+    if (const auto millivolts = integerKey(description, "Voltage"))
+        statistics.voltage = static_cast<double>(*millivolts) / 1000.0;
+    if (const std::optional<double> celsius = batteryTemperature(description)) statistics.temperature = *celsius;
+    if (const std::optional<QString> serial = lookup(description, "BatterySerialNumber").asString())
+        statistics.batterySerialNumber = *serial;
+    if (const auto seconds = integerKey(description, "ManufactureDate")) {
+        const QDateTime date = QDateTime::fromSecsSinceEpoch(*seconds);
+        if (date.isValid()) statistics.manufactureDate = mediumDate(date);
+    }
+}
+
+void BatteryHealthReader::updateHealthPercentage(BatteryStatistics& statistics)
+{
+    if (statistics.designCapacity <= 0 || statistics.currentMaxCapacity <= 0) return;
+    const double ratio =
+        static_cast<double>(statistics.currentMaxCapacity) * 100.0 / static_cast<double>(statistics.designCapacity);
+    // std::round rounds halves away from zero: 85.5 gives 86.
+    const std::optional<std::int64_t> health = checkedTruncateClamped(std::round(ratio), 0, 100);
+    if (!health) return;
+    statistics.batteryHealth = *health;
+    statistics.hasHealthData = true;
+}
+
+std::optional<QString> BatteryHealthReader::readDetailed(BatteryStatistics& statistics, double amperage)
+{
+    if (const std::optional<Dictionary> root = registryProperties(QStringLiteral("IOPMrootDomain")))
+        applyBatteryProperties(*root, statistics, amperage);
+    const std::optional<GaugeNode> gauge = locateGaugeNode();
+    if (gauge) applyBatteryProperties(gauge->properties, statistics, amperage);
+    return gaugeLogLine(gauge ? gauge->place : QStringLiteral("none"), statistics);
+}
+
+std::optional<QString> BatteryHealthReader::gaugeLogLine(const QString& place, const BatteryStatistics& statistics)
+{
+    const QString key = place + QLatin1Char('|') + QString::number(statistics.designCapacity) + QLatin1Char('|') +
+                        QString::number(statistics.currentMaxCapacity) + QLatin1Char('|') +
+                        QString::number(statistics.remainingCapacity) + QLatin1Char('|') +
+                        QString::number(statistics.cycleCount);
+    if (key == lastLoggedHealthSnapshot_) return std::nullopt;
+    lastLoggedHealthSnapshot_ = key;
+    const QString health = statistics.hasHealthData ? QString::number(statistics.batteryHealth) + QLatin1Char('%')
+                                                    : QStringLiteral("unknown");
+    return QStringLiteral("🔋 Battery gauge [") + place + QStringLiteral("]: design=") +
+           QString::number(statistics.designCapacity) + QStringLiteral(" max=") +
+           QString::number(statistics.currentMaxCapacity) + QStringLiteral(" remaining=") +
+           QString::number(statistics.remainingCapacity) + QStringLiteral(" cycles=") +
+           QString::number(statistics.cycleCount) + QStringLiteral(" → health=") + health;
+}
+
+QString BatteryHealthReader::lastUpdatedText(std::int64_t secondsSinceUpdate)
+{
+    const std::int64_t minutes = secondsSinceUpdate / 60;
+    if (minutes > 0) {
+        QString format = localized("Updated %lld min ago",
+                                   "Battery health metrics: last refreshed N minutes ago (e.g. 'Updated 3 min ago')");
+        return format.replace(QStringLiteral("%lld"), QString::number(minutes));
+    }
+    return localized("Updated just now", "Battery health metrics: last refreshed under a minute ago");
+}
+
+QString BatteryHealthReader::mediumDate(const QDateTime& date, const QLocale& locale)
+{
+    // Qt has no medium date style; the long one without its weekday comes closest.
+    static const QRegularExpression weekday(QStringLiteral("\\s*d{4}[,.]?\\s*"));
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.replace(weekday, QStringLiteral(" "));
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return locale.toString(date.date(), format.trimmed());
+}

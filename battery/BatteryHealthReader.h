@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/Registry.h"
+#include "platform/Value.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QLocale>
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
+class SMCService;
+
+// The battery's detailed statistics as the battery service publishes them.
+struct BatteryStatistics {
+    std::int64_t cycleCount = 0;
+    std::int64_t designCapacity = 0;     // mAh
+    std::int64_t currentMaxCapacity = 0; // mAh, full-charge capacity
+    std::int64_t remainingCapacity = 0;  // mAh
+    std::int64_t batteryHealth = 100;    // %, currentMaxCapacity ÷ designCapacity
+    bool hasHealthData = false;          // turns true with the first computed health, never false again
+    double voltage = 0.0;                // V
+    double temperature = 0.0;            // °C
+    double powerUsage = 0.0;             // W
+    QString batterySerialNumber;
+    QString manufactureDate; // medium-style date text of the current locale
+
+    bool operator==(const BatteryStatistics&) const = default;
+};
+
+// Reads the battery's statistics from the I/O registry (the smart battery's gauge
+// entry with its pack entry, the root power-management entry, a service-plane search
+// as the last resort) and from the power-source description, and applies them to a
+// BatteryStatistics. Every numeric registry lookup searches three sources in order:
+// the properties themselves, their "BatteryData" dictionary, and the "BatteryData"
+// of the attached pack entry. A lookup without a plausible answer leaves its value
+// unchanged. Main thread only (the SMC bookkeeping is not synchronised).
+class BatteryHealthReader {
+public:
+    static constexpr const char* packNodeKey = "AppleSmartBatteryPack";
+    // Smallest plausible capacity, in mAh: gauges report small placeholder values
+    // (150 for a raw maximum on some Macs) that must not pass as capacities.
+    static constexpr std::int64_t mAhFloor = 200;
+
+    using Condition = std::function<bool(const platform::Value::Dictionary&)>;
+
+    struct GaugeNode {
+        platform::Value::Dictionary properties; // with the pack entry attached
+        QString place;                          // the class name, or "service-plane search"
+    };
+
+    // Both references must outlive the reader.
+    BatteryHealthReader(platform::Registry& registry, SMCService& smc);
+
+    // The properties of the first entry of the class that satisfies the condition (any
+    // readable entry without one), or nullopt.
+    std::optional<platform::Value::Dictionary> registryProperties(const QString& className,
+                                                                  const Condition& condition = {}) const;
+    // The gauge entry with a plausible "DesignCapacity", searched by class and then
+    // over the whole service plane; nullopt when there is none.
+    std::optional<GaugeNode> locateGaugeNode() const;
+    // The properties with the first plausible pack entry's properties under packNodeKey.
+    platform::Value::Dictionary attachPackNode(platform::Value::Dictionary properties) const;
+    // The first entry anywhere in the service plane with a plausible "DesignCapacity".
+    std::optional<platform::Value::Dictionary> searchServicePlane() const;
+
+    // The first value of the keys, in key order and then source order, that truncates
+    // to at least minimum.
+    static std::optional<std::int64_t> firstPlausibleInteger(const platform::Value::Dictionary& properties,
+                                                             std::initializer_list<const char*> keys,
+                                                             std::int64_t minimum);
+    static bool hasPlausibleDesignCapacity(const platform::Value::Dictionary& properties);
+
+    // °C from "Temperature", then "VirtualTemperature" (hundredths of a degree), then
+    // the SMC's "TB0T"; only values strictly between 0.5 and 120 °C count.
+    std::optional<double> batteryTemperature(const platform::Value::Dictionary& properties) const;
+
+    // Applies a gauge (or other registry entry's) properties. amperage in A (signed)
+    // gives powerUsage = |voltage × amperage| when both are known.
+    void applyBatteryProperties(const platform::Value::Dictionary& properties, BatteryStatistics& statistics,
+                                double amperage) const;
+    // Applies the internal battery's power-source description (top-level keys only).
+    void applyPowerSourceHealthKeys(const platform::Value::Dictionary& description,
+                                    BatteryStatistics& statistics) const;
+    // Health from the capacities: rounded half away from zero, clamped to 0…100. Needs
+    // both capacities above 0; otherwise nothing changes.
+    static void updateHealthPercentage(BatteryStatistics& statistics);
+
+    // The detailed read: the root power-management entry, then the gauge entry. Answers
+    // the gauge log line when it differs from the last one answered.
+    std::optional<QString> readDetailed(BatteryStatistics& statistics, double amperage);
+    // "🔋 Battery gauge [place]: …", or nullopt when place, capacities and cycle count
+    // are those of the last line answered.
+    std::optional<QString> gaugeLogLine(const QString& place, const BatteryStatistics& statistics);
+
+    // "Updated N min ago" for N whole minutes, "Updated just now" below one minute
+    // (and for a negative interval).
+    static QString lastUpdatedText(std::int64_t secondsSinceUpdate);
+    // The date in the locale's medium style: its long format without the weekday and
+    // with abbreviated month names ("Jan 5, 2026" in English).
+    static QString mediumDate(const QDateTime& date, const QLocale& locale = QLocale());
+
+private:
+    platform::Registry& registry_;
+    SMCService& smc_;
+    QString lastLoggedHealthSnapshot_;
+};

@@ -1,0 +1,53 @@
+#include "battery/BatteryReading.h"
+
+#include "battery/CheckedConversion.h"
+
+namespace {
+
+const platform::Value& lookup(const platform::Value::Dictionary& dictionary, const char* key)
+{
+    static const platform::Value null;
+    const auto it = dictionary.find(QString::fromLatin1(key));
+    return it == dictionary.end() ? null : it->second;
+}
+
+std::optional<std::int64_t> integerKey(const platform::Value::Dictionary& dictionary, const char* key)
+{
+    const platform::Value& value = lookup(dictionary, key);
+    return value.isInteger() ? value.asInt64() : std::nullopt;
+}
+
+} // namespace
+
+const platform::Value::Dictionary* findInternalBattery(const platform::PowerSourcesSnapshot& snapshot)
+{
+    for (const std::optional<platform::Value::Dictionary>& description : snapshot.descriptions) {
+        if (!description || description->empty()) continue;
+        if (lookup(*description, "Type").asString() == QStringLiteral("InternalBattery")) return &*description;
+    }
+    return nullptr;
+}
+
+std::optional<BatteryReading> toBatteryReading(const platform::Value::Dictionary& description)
+{
+    const std::optional<std::int64_t> current = integerKey(description, "Current Capacity");
+    const std::optional<std::int64_t> maximum = integerKey(description, "Max Capacity");
+    if (!current || !maximum || *maximum <= 0) return std::nullopt;
+
+    BatteryReading reading;
+    // Multiplying first keeps exact ratios exact (29 of 100 is 29, not 28.999…).
+    const double ratio = static_cast<double>(*current) * 100.0 / static_cast<double>(*maximum);
+    const std::optional<std::int64_t> percent = checkedTruncateClamped(ratio, 0, 100);
+    if (!percent) return std::nullopt;
+    reading.percent = *percent;
+
+    if (const std::optional<QString> state = lookup(description, "Power Source State").asString())
+        reading.isPluggedIn = *state == QStringLiteral("AC Power");
+    reading.isCharging = lookup(description, "Is Charging").asBool();
+    reading.isOptimizedChargingEngaged =
+        lookup(description, "Optimized Battery Charging Engaged").asBool().value_or(false);
+    reading.currentMilliamps = integerKey(description, "Current");
+    reading.timeToFullChargeMinutes = integerKey(description, "Time to Full Charge");
+    reading.timeToEmptyMinutes = integerKey(description, "Time to Empty");
+    return reading;
+}

@@ -1,0 +1,215 @@
+#pragma once
+
+#include "battery/BatteryHealthReader.h"
+#include "battery/ChargeHoldDetector.h"
+#include "battery/DischargeSamples.h"
+#include "battery/DrainOnACDetector.h"
+#include "battery/PowerTelemetry.h"
+#include "platform/Scheduler.h"
+#include "platform/Value.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <type_traits>
+
+class LogManager;
+class SMCService;
+struct BatteryReading;
+
+namespace platform {
+class PowerSources;
+class Registry;
+class SystemInfo;
+class UserDefaults;
+} // namespace platform
+
+// The one observable model of the Mac's own battery and power adapter. It reads
+// the power-source list every 30 s (5 s below 15 %) and at once on the system's
+// change notification, the smart battery's registry entry at start-up, at most
+// every 300 s and on request, and, while some view holds live power, the registry
+// and the SMC once a second. It only reads; it never writes to the hardware.
+//
+// Every published property is readable right after construction (the constructor
+// takes the first reading) and has a …Changed(value) signal, emitted only on a real
+// change; changed() follows once after each operation that changed anything.
+//
+// Units: capacities mAh, voltage V, amperage A (positive while charging), temperature
+// °C, powers W, percentages 0…100. Main thread only; the references must outlive it.
+class BatteryService final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* simulateNoBatteryKey = "simulateNoBattery";
+    static constexpr const char* settingsChargersOwner = "settings-chargers";
+    static constexpr const char* dropdownOwner = "dropdown";
+
+    static constexpr std::int64_t lowBatteryThreshold = 15;
+    static constexpr platform::Duration lowBatteryPollingInterval = std::chrono::seconds(5);
+    static constexpr platform::Duration normalPollingInterval = std::chrono::seconds(30);
+    static constexpr platform::Duration healthMetricsRefreshInterval = std::chrono::seconds(300);
+    static constexpr platform::Duration livePowerInterval = std::chrono::seconds(1);
+    static constexpr platform::Duration drainProbeInterval = std::chrono::seconds(2);
+    static constexpr platform::Duration pluggedInProbeDuration = std::chrono::seconds(30);
+    static constexpr platform::Duration drainCandidateProbeDuration = std::chrono::seconds(20);
+
+    BatteryService(platform::PowerSources& powerSources, platform::Registry& registry, platform::SystemInfo& systemInfo,
+                   SMCService& smc, platform::UserDefaults& userDefaults, platform::Scheduler& scheduler,
+                   LogManager& logger, QObject* parent = nullptr);
+    ~BatteryService() override;
+
+    // Published state.
+    bool detectedHasBattery() const { return detectedHasBattery_; }
+    bool simulateNoBattery() const { return simulateNoBattery_; }
+    bool isSystemHoldingCharge() const { return isSystemHoldingCharge_; }
+    bool isActuallyCharging() const { return isActuallyCharging_; }
+    bool isDrainingOnAC() const { return isDrainingOnAC_; }
+    std::int64_t percent() const { return percent_; }
+    // On AC power, whether or not current flows into the battery.
+    bool isCharging() const { return isCharging_; }
+    bool isLowPowerMode() const { return isLowPowerMode_; }
+    // "∞", "2h 5m", "45m"; none before the first complete read.
+    const std::optional<QString>& timeRemaining() const { return timeRemaining_; }
+    // The value percent had before its last change.
+    std::int64_t previousPercent() const { return previousPercent_; }
+    std::int64_t cycleCount() const { return statistics_.cycleCount; }
+    std::int64_t designCapacity() const { return statistics_.designCapacity; }
+    std::int64_t currentMaxCapacity() const { return statistics_.currentMaxCapacity; }
+    std::int64_t remainingCapacity() const { return statistics_.remainingCapacity; }
+    std::int64_t batteryHealth() const { return statistics_.batteryHealth; }
+    bool hasHealthData() const { return statistics_.hasHealthData; }
+    double voltage() const { return statistics_.voltage; }
+    double amperage() const { return amperage_; }
+    double temperature() const { return statistics_.temperature; }
+    double powerUsage() const { return statistics_.powerUsage; }
+    const QString& batterySerialNumber() const { return statistics_.batterySerialNumber; }
+    const QString& manufactureDate() const { return statistics_.manufactureDate; }
+    const PowerTelemetry& powerTelemetry() const { return powerTelemetry_; }
+    bool fakeBatteryEnabled() const { return fakeBatteryEnabled_; }
+    std::int64_t fakeBatteryPercent() const { return fakeBatteryPercent_; }
+    bool fakeIsCharging() const { return fakeIsCharging_; }
+    bool fakeIsLowPowerMode() const { return fakeIsLowPowerMode_; }
+
+    // The fake values while the fake battery is on, else the real ones.
+    std::int64_t effectivePercent() const { return fakeBatteryEnabled_ ? fakeBatteryPercent_ : percent_; }
+    bool effectiveIsCharging() const { return fakeBatteryEnabled_ ? fakeIsCharging_ : isCharging_; }
+    bool effectiveIsLowPowerMode() const { return fakeBatteryEnabled_ ? fakeIsLowPowerMode_ : isLowPowerMode_; }
+    // Plugged in, and draining or neither charging nor held by the system.
+    bool isPluggedInNotCharging() const;
+    // How long the battery lasts at the current drain on AC; none unless draining.
+    std::optional<QString> drainOnACTimeText() const;
+    // "Updated N min ago" / "Updated just now" for the last detailed health read.
+    QString lastUpdatedText() const;
+    // The period of the polling timer now in force.
+    platform::Duration pollingInterval() const { return currentPollingInterval_; }
+    bool isLivePowerRunning() const { return livePowerTimer_.isActive(); }
+
+    // Reads the power sources now and publishes what changed.
+    void refresh();
+    // The detailed registry read on the user's request.
+    void refreshHealthMetrics();
+    // Live power is held by owner names; sampling runs every second while any remains.
+    void startLivePower(const QString& owner);
+    void stopLivePower(const QString& owner);
+    // One live sample of the registry and the SMC.
+    void sampleLivePower();
+
+    // Developer tools. The desktop-Mac switch is stored and logged on change; the
+    // service keeps reading the real battery.
+    void setSimulateNoBattery(bool simulate);
+    void setFakeBatteryState(std::int64_t percent, bool isCharging, bool isLowPowerMode);
+    void resetFakeBatteryState();
+    void setFakeBatteryEnabled(bool enabled);
+    void setFakeBatteryPercent(std::int64_t percent);
+    void setFakeIsCharging(bool isCharging);
+    void setFakeIsLowPowerMode(bool isLowPowerMode);
+
+Q_SIGNALS:
+    void detectedHasBatteryChanged(bool value);
+    void simulateNoBatteryChanged(bool value);
+    void isSystemHoldingChargeChanged(bool value);
+    void isActuallyChargingChanged(bool value);
+    void isDrainingOnACChanged(bool value);
+    void percentChanged(std::int64_t value);
+    void isChargingChanged(bool value);
+    void isLowPowerModeChanged(bool value);
+    void timeRemainingChanged(const std::optional<QString>& value);
+    void previousPercentChanged(std::int64_t value);
+    void cycleCountChanged(std::int64_t value);
+    void designCapacityChanged(std::int64_t value);
+    void currentMaxCapacityChanged(std::int64_t value);
+    void remainingCapacityChanged(std::int64_t value);
+    void batteryHealthChanged(std::int64_t value);
+    void hasHealthDataChanged(bool value);
+    void voltageChanged(double value);
+    void amperageChanged(double value);
+    void temperatureChanged(double value);
+    void powerUsageChanged(double value);
+    void batterySerialNumberChanged(const QString& value);
+    void manufactureDateChanged(const QString& value);
+    void powerTelemetryChanged(const PowerTelemetry& value);
+    void fakeBatteryEnabledChanged(bool value);
+    void fakeBatteryPercentChanged(std::int64_t value);
+    void fakeIsChargingChanged(bool value);
+    void fakeIsLowPowerModeChanged(bool value);
+    // After any published change.
+    void changed();
+
+private:
+    template <typename T, typename Signal> void publish(T& field, const std::type_identity_t<T>& value, Signal signal);
+    void publishStatistics(const BatteryStatistics& statistics);
+    void finishChanges();
+
+    void applyReading(const BatteryReading& reading);
+    void handlePowerSourceChange();
+    void retimePolling();
+    void runDetailedHealthRead();
+    void updateDrainOnAC(double currentMA, bool pluggedIn);
+    void startDrainProbe(platform::Duration duration);
+    void drainProbeTick();
+    void stopDrainProbe();
+    void log(const QString& message);
+
+    platform::PowerSources& powerSources_;
+    platform::SystemInfo& systemInfo_;
+    SMCService& smc_;
+    platform::UserDefaults& userDefaults_;
+    platform::Scheduler& scheduler_;
+    LogManager& logger_;
+
+    // Published.
+    bool detectedHasBattery_ = true;
+    bool simulateNoBattery_ = false;
+    bool isSystemHoldingCharge_ = false;
+    bool isActuallyCharging_ = false;
+    bool isDrainingOnAC_ = false;
+    std::int64_t percent_ = 100;
+    bool isCharging_ = false;
+    bool isLowPowerMode_ = false;
+    std::optional<QString> timeRemaining_;
+    std::int64_t previousPercent_ = 100;
+    BatteryStatistics statistics_;
+    double amperage_ = 0.0;
+    PowerTelemetry powerTelemetry_;
+    bool fakeBatteryEnabled_ = false;
+    std::int64_t fakeBatteryPercent_ = 50;
+    bool fakeIsCharging_ = false;
+    bool fakeIsLowPowerMode_ = false;
+
+    // Private state. Times are the scheduler's monotonic elapsed time.
+    ChargeHoldDetector chargeHold_;
+    DrainOnACDetector drainOnAC_;
+    DischargeSamples dischargeSamples_;
+    BatteryHealthReader healthReader_;
+    platform::TimerHandle timer_;
+    platform::Duration currentPollingInterval_ = normalPollingInterval;
+    platform::TimerHandle livePowerTimer_;
+    std::set<QString> livePowerOwners_;
+    platform::TimerHandle drainProbeTimer_;
+    std::optional<platform::Duration> drainProbeUntil_;
+    platform::Duration lastHealthMetricsUpdate_{0};
+    QMetaObject::Connection notificationConnection_;
+    bool changePending_ = false;
+};

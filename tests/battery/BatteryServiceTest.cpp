@@ -1,0 +1,421 @@
+#include "battery/BatteryService.h"
+
+#include "FakeMac.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Value;
+using Dictionary = Value::Dictionary;
+using std::chrono::seconds;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Not;
+
+class BatteryServiceTest : public testing::Test {
+protected:
+    BatteryService& start()
+    {
+        service = std::make_unique<BatteryService>(mac.powerSources, mac.registry, mac.systemInfo, *mac.smc,
+                                                   *mac.defaults, mac.scheduler, *mac.logger);
+        return *service;
+    }
+
+    // A smart battery as an Apple-silicon Mac shows it; extra keys replace the defaults.
+    platform::RegistryEntryId addSmartBattery(const Dictionary& extra = {})
+    {
+        Dictionary properties{{"DesignCapacity", 5000},
+                              {"NominalChargeCapacity", 4600},
+                              {"AppleRawCurrentCapacity", 3000},
+                              {"CycleCount", 120},
+                              {"Voltage", 12000},
+                              {"InstantAmperage", -1000},
+                              {"Temperature", 3050}};
+        for (const auto& [key, value] : extra)
+            properties[key] = value;
+        return mac.registry.add(QStringLiteral("AppleSmartBattery"), properties);
+    }
+
+    void advance(seconds duration) { mac.scheduler.advance(duration); }
+
+    FakeMac mac;
+    std::unique_ptr<BatteryService> service;
+};
+
+TEST_F(BatteryServiceTest, ConstructionOnACReadsAtOnceAndLogsTheFirstChanges)
+{
+    mac.setPowerSource(PowerSourceDescription::onAC(80));
+    addSmartBattery();
+    BatteryService& battery = start();
+
+    EXPECT_EQ(battery.percent(), 80);
+    EXPECT_EQ(battery.previousPercent(), 100);
+    EXPECT_TRUE(battery.isCharging());
+    EXPECT_TRUE(battery.isActuallyCharging());
+    EXPECT_EQ(battery.timeRemaining(), QStringLiteral("24m"));
+    EXPECT_EQ(battery.batteryHealth(), 92);
+    EXPECT_THAT(mac.logLines(),
+                ElementsAre("✅ IOKit power source notifications registered (instant plug/unplug detection)",
+                            "✅ SMCService opened (live 1 Hz battery telemetry)",
+                            "Charge flow changed: charging (pluggedIn=true pct=80)", "Battery level changed: 80%",
+                            "Charging state changed: ON",
+                            "🔋 Battery gauge [AppleSmartBattery]: design=5000 max=4600 remaining=3000 cycles=120 → "
+                            "health=92%",
+                            "BatteryService initialized with adaptive polling (5s <15%, 30s ≥15%) + instant charging "
+                            "notifications"));
+    EXPECT_EQ(mac.scheduler.pendingTimers(), 2u) << "the polling timer and the plug-in drain probe";
+}
+
+TEST_F(BatteryServiceTest, AnSmcThatWillNotOpenIsLoggedAndTheReadsGoOn)
+{
+    mac.smcClient.setOpenRefused(true);
+    BatteryService& battery = start();
+    EXPECT_THAT(mac.logLines(), Contains("⚠️ SMCService failed to open — falling back to IOKit cadence"));
+    EXPECT_EQ(battery.percent(), 80);
+}
+
+TEST_F(BatteryServiceTest, PollingIsRetimedWhenTheLevelCrosses15Percent)
+{
+    mac.setPowerSource(PowerSourceDescription::onBattery(15));
+    BatteryService& battery = start();
+    EXPECT_EQ(battery.pollingInterval(), seconds(30));
+    mac.newLogLines();
+
+    mac.setPowerSource(PowerSourceDescription::onBattery(14));
+    advance(seconds(29));
+    EXPECT_EQ(battery.percent(), 15);
+    advance(seconds(1));
+    EXPECT_EQ(battery.pollingInterval(), seconds(5));
+    EXPECT_THAT(mac.newLogLines(),
+                ElementsAre("Battery level changed: 14%", "⚡ Polling interval adjusted to 5.0s (battery at 14%)"));
+
+    const int reads = mac.powerSources.snapshotCalls();
+    advance(seconds(10));
+    EXPECT_EQ(mac.powerSources.snapshotCalls(), reads + 2);
+    EXPECT_THAT(mac.newLogLines(), IsEmpty()) << "a second read at 14 % keeps the timer";
+
+    mac.setPowerSource(PowerSourceDescription::onBattery(15));
+    advance(seconds(5));
+    EXPECT_EQ(battery.pollingInterval(), seconds(30));
+    EXPECT_THAT(mac.newLogLines(),
+                ElementsAre("Battery level changed: 15%", "⚡ Polling interval adjusted to 30.0s (battery at 15%)"));
+    const int slowReads = mac.powerSources.snapshotCalls();
+    advance(seconds(29));
+    EXPECT_EQ(mac.powerSources.snapshotCalls(), slowReads);
+    advance(seconds(1));
+    EXPECT_EQ(mac.powerSources.snapshotCalls(), slowReads + 1);
+}
+
+TEST_F(BatteryServiceTest, DesktopModeIsLoggedOnceAndLeftSilently)
+{
+    BatteryService& battery = start();
+    mac.newLogLines();
+
+    const platform::Value::Dictionary ups{{"Type", "UPS"}, {"Current Capacity", 40}, {"Max Capacity", 100}};
+    PowerSourceDescription noCapacity = PowerSourceDescription::onBattery(50);
+    noCapacity.maxCapacity = 0;
+    const std::vector<std::vector<std::optional<Dictionary>>> withoutBattery = {{ups}, {}, {noCapacity.toDictionary()}};
+    for (const auto& descriptions : withoutBattery) {
+        mac.powerSources.setDescriptions(descriptions);
+        advance(seconds(30));
+    }
+    mac.powerSources.setSnapshot(std::nullopt);
+    advance(seconds(30));
+
+    EXPECT_FALSE(battery.detectedHasBattery());
+    EXPECT_EQ(battery.percent(), 80) << "the rest of the model keeps its values";
+    EXPECT_THAT(mac.newLogLines(), ElementsAre("🖥️ No internal battery detected — running in desktop-Mac mode"));
+
+    mac.setPowerSource(PowerSourceDescription::onBattery(60));
+    advance(seconds(30));
+    EXPECT_TRUE(battery.detectedHasBattery());
+    EXPECT_THAT(mac.newLogLines(), ElementsAre("Battery level changed: 60%"));
+}
+
+TEST_F(BatteryServiceTest, PublishesOnlyRealChangesAndPreviousPercentFirst)
+{
+    BatteryService& battery = start();
+    std::vector<QString> events;
+    QObject::connect(&battery, &BatteryService::percentChanged, [&](std::int64_t value) {
+        events.push_back(QStringLiteral("percent %1 after previous %2").arg(value).arg(battery.previousPercent()));
+    });
+    QObject::connect(&battery, &BatteryService::timeRemainingChanged,
+                     [&](const std::optional<QString>& text) { events.push_back(text.value_or(QString())); });
+    QObject::connect(&battery, &BatteryService::changed, [&] { events.push_back(QStringLiteral("changed")); });
+
+    battery.refresh();
+    battery.refresh();
+    EXPECT_THAT(events, IsEmpty());
+
+    mac.setPowerSource(PowerSourceDescription::onBattery(50));
+    battery.refresh();
+    EXPECT_THAT(events, ElementsAre("percent 50 after previous 80", "2h 30m", "changed"));
+}
+
+TEST_F(BatteryServiceTest, MissingStateKeysKeepOrFollowThePluggedInState)
+{
+    mac.setPowerSource(PowerSourceDescription::onAC(60, false));
+    BatteryService& battery = start();
+    ASSERT_TRUE(battery.isCharging());
+    ASSERT_FALSE(battery.isActuallyCharging());
+
+    PowerSourceDescription noState = PowerSourceDescription::onBattery(60);
+    noState.powerSourceState.reset();
+    noState.isCharging.reset();
+    mac.setPowerSource(noState);
+    battery.refresh();
+    EXPECT_TRUE(battery.isCharging()) << "no \"Power Source State\" keeps the last plugged-in state";
+    EXPECT_TRUE(battery.isActuallyCharging()) << "no \"Is Charging\" follows the plugged-in state";
+}
+
+TEST_F(BatteryServiceTest, ChargeHoldIsConfirmedByTheFlagOrAfter90Seconds)
+{
+    PowerSourceDescription held = PowerSourceDescription::onAC(80, false);
+    held.optimizedChargingEngaged = true;
+    mac.setPowerSource(held);
+    BatteryService& battery = start();
+    EXPECT_TRUE(battery.isSystemHoldingCharge());
+    EXPECT_FALSE(battery.isPluggedInNotCharging());
+    EXPECT_THAT(mac.newLogLines(),
+                Contains("macOS charge hold detected (pluggedIn=true isCharging=false pct=80 obc=true heldFor=0s)"));
+
+    mac.setPowerSource(PowerSourceDescription::onAC(80, true));
+    advance(seconds(30));
+    EXPECT_FALSE(battery.isSystemHoldingCharge());
+    EXPECT_THAT(mac.newLogLines(),
+                Contains("macOS charge hold cleared (pluggedIn=true isCharging=true pct=80 obc=false heldFor=0s)"));
+
+    mac.setPowerSource(PowerSourceDescription::onAC(80, false));
+    advance(seconds(60));
+    EXPECT_FALSE(battery.isSystemHoldingCharge()) << "the candidacy began 30 s ago";
+    EXPECT_TRUE(battery.isPluggedInNotCharging());
+    advance(seconds(60));
+    EXPECT_TRUE(battery.isSystemHoldingCharge());
+    EXPECT_THAT(mac.newLogLines(),
+                Contains("macOS charge hold detected (pluggedIn=true isCharging=false pct=80 obc=false heldFor=90s)"));
+}
+
+TEST_F(BatteryServiceTest, DrainOnACIsConfirmedAfterItsWindowAndReleasedByItsOwn)
+{
+    mac.setPowerSource(PowerSourceDescription::onAC(80, true));
+    const auto entry = addSmartBattery({{"InstantAmperage", -500}, {"AdapterDetails", Dictionary{{"Watts", 30}}}});
+    BatteryService& battery = start();
+    battery.startLivePower(QString::fromLatin1(BatteryService::dropdownOwner));
+    mac.newLogLines();
+
+    advance(seconds(9));
+    EXPECT_FALSE(battery.isDrainingOnAC());
+    EXPECT_EQ(battery.amperage(), 0.0) << "held at 0 while the drain is only suspected";
+    advance(seconds(1));
+    EXPECT_TRUE(battery.isDrainingOnAC());
+    EXPECT_THAT(mac.newLogLines(), ElementsAre("Draining on AC: confirmed (current=-500 mA, pct=80, adapter=30 W)"));
+    EXPECT_TRUE(battery.isPluggedInNotCharging()) << "draining although the system reports charging";
+    EXPECT_EQ(battery.drainOnACTimeText(), QStringLiteral("6h 0m"));
+    advance(seconds(1));
+    EXPECT_EQ(battery.amperage(), -0.5);
+
+    mac.registry.setProperty(entry, QStringLiteral("InstantAmperage"), -40);
+    advance(seconds(10));
+    EXPECT_TRUE(battery.isDrainingOnAC()) << "9 s since the first sample at -40 mA";
+    advance(seconds(1));
+    EXPECT_FALSE(battery.isDrainingOnAC());
+    EXPECT_EQ(battery.drainOnACTimeText(), std::nullopt);
+    EXPECT_THAT(mac.newLogLines(), ElementsAre("Draining on AC: cleared (current=-40 mA)"));
+
+    mac.registry.setProperty(entry, QStringLiteral("InstantAmperage"), -500);
+    advance(seconds(11));
+    ASSERT_TRUE(battery.isDrainingOnAC());
+    mac.setPowerSource(PowerSourceDescription::onBattery(80));
+    battery.refresh();
+    EXPECT_FALSE(battery.isDrainingOnAC());
+    EXPECT_THAT(mac.newLogLines(), Contains("Draining on AC: cleared (unplugged)"));
+}
+
+TEST_F(BatteryServiceTest, TheDrainProbeReadsTheRegistryEveryTwoSecondsUntilItEnds)
+{
+    mac.setPowerSource(PowerSourceDescription::onAC(80, true));
+    const auto entry = addSmartBattery({{"InstantAmperage", -300}});
+    BatteryService& battery = start();
+    ASSERT_EQ(mac.scheduler.pendingTimers(), 2u);
+
+    advance(seconds(11));
+    EXPECT_FALSE(battery.isDrainingOnAC()) << "the candidacy began with the tick at 2 s";
+    advance(seconds(1));
+    EXPECT_TRUE(battery.isDrainingOnAC());
+    advance(seconds(2));
+    EXPECT_EQ(mac.scheduler.pendingTimers(), 1u) << "a confirmed drain stops the probe";
+
+    // Plugged in again with a current that proves nothing: the 30 s probe runs out.
+    mac.registry.setProperty(entry, QStringLiteral("InstantAmperage"), -100);
+    mac.setPowerSource(PowerSourceDescription::onBattery(80));
+    battery.refresh();
+    mac.setPowerSource(PowerSourceDescription::onAC(80, true));
+    battery.refresh();
+    advance(seconds(29));
+    EXPECT_EQ(mac.scheduler.pendingTimers(), 2u);
+    advance(seconds(1));
+    EXPECT_EQ(mac.scheduler.pendingTimers(), 1u);
+}
+
+TEST_F(BatteryServiceTest, TwoLiveOwnersKeepTheTimerUntilTheLastStops)
+{
+    const auto entry = addSmartBattery({{"InstantAmperage", -1000}});
+    BatteryService& battery = start();
+    const QString insights = QString::fromLatin1(BatteryService::settingsChargersOwner);
+    const QString dropdown = QString::fromLatin1(BatteryService::dropdownOwner);
+
+    battery.startLivePower(insights);
+    EXPECT_EQ(battery.amperage(), -1.0) << "the first owner takes a sample at once";
+    battery.startLivePower(dropdown);
+    battery.startLivePower(dropdown);
+    battery.stopLivePower(insights);
+    EXPECT_TRUE(battery.isLivePowerRunning());
+
+    mac.registry.setProperty(entry, QStringLiteral("InstantAmperage"), -2000);
+    advance(seconds(1));
+    EXPECT_EQ(battery.amperage(), -2.0);
+
+    battery.stopLivePower(QStringLiteral("not an owner"));
+    battery.stopLivePower(dropdown);
+    EXPECT_FALSE(battery.isLivePowerRunning());
+    mac.registry.setProperty(entry, QStringLiteral("InstantAmperage"), -3000);
+    advance(seconds(5));
+    EXPECT_EQ(battery.amperage(), -2.0) << "no samples without an owner";
+
+    battery.startLivePower(dropdown);
+    EXPECT_EQ(battery.amperage(), -3.0);
+}
+
+TEST_F(BatteryServiceTest, ALiveSamplePublishesTelemetryAndSettlesOnTheRegistryVoltage)
+{
+    addSmartBattery({{"Voltage", 12000}, {"InstantAmperage", -1000}});
+    ASSERT_TRUE(mac.smc->open());
+    mac.setSmcSi16(QStringLiteral("B0AV"), 12400);
+    mac.setSmcSi16(QStringLiteral("B0AC"), -1000);
+    BatteryService& battery = start();
+    battery.sampleLivePower();
+
+    EXPECT_DOUBLE_EQ(battery.powerTelemetry().batteryPower, -12.4) << "with the SMC's voltage";
+    EXPECT_DOUBLE_EQ(battery.powerTelemetry().systemLoad, 12.4);
+    EXPECT_DOUBLE_EQ(battery.voltage(), 12.0) << "the registry's voltage, applied after the telemetry";
+    EXPECT_DOUBLE_EQ(battery.powerUsage(), 12.0);
+    EXPECT_DOUBLE_EQ(battery.temperature(), 30.5);
+}
+
+TEST_F(BatteryServiceTest, APowerSourceNotificationReadsAndSamplesAtOnce)
+{
+    addSmartBattery();
+    BatteryService& battery = start();
+    battery.startLivePower(QString::fromLatin1(BatteryService::dropdownOwner));
+    mac.newLogLines();
+    const int reads = mac.powerSources.snapshotCalls();
+
+    mac.setPowerSource(PowerSourceDescription::onAC(80));
+    mac.powerSources.emitChange();
+    EXPECT_FALSE(battery.isCharging()) << "the notification hops to the main queue first";
+    mac.scheduler.runPending();
+
+    EXPECT_EQ(mac.powerSources.snapshotCalls(), reads + 1);
+    EXPECT_TRUE(battery.powerTelemetry().isPluggedIn) << "sampled after the read";
+    const std::vector<QString> lines = mac.newLogLines();
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), QStringLiteral("⚡ Instant charging state update (IOKit notification)")),
+        1);
+    EXPECT_THAT(lines, Contains("Charging state changed: ON"));
+}
+
+TEST_F(BatteryServiceTest, ANotificationThatArrivesAfterTeardownDoesNothing)
+{
+    start();
+    mac.powerSources.emitChange();
+    service.reset();
+    mac.scheduler.runPending();
+    EXPECT_THAT(mac.logLines(), Not(Contains("⚡ Instant charging state update (IOKit notification)")));
+    EXPECT_EQ(mac.smcClient.openConnections(), 0) << "teardown closes the SMC";
+}
+
+TEST_F(BatteryServiceTest, DetailedHealthIsReadAtStartAfter300SecondsAndOnRequest)
+{
+    const auto entry = addSmartBattery();
+    BatteryService& battery = start();
+    EXPECT_EQ(battery.cycleCount(), 120);
+    EXPECT_TRUE(battery.hasHealthData());
+
+    mac.registry.setProperty(entry, QStringLiteral("CycleCount"), 121);
+    advance(seconds(270));
+    EXPECT_EQ(battery.cycleCount(), 120);
+    EXPECT_EQ(battery.lastUpdatedText(), QStringLiteral("Updated 4 min ago"));
+    mac.newLogLines();
+    advance(seconds(30));
+    EXPECT_EQ(battery.cycleCount(), 121);
+    EXPECT_EQ(battery.lastUpdatedText(), QStringLiteral("Updated just now"));
+    EXPECT_THAT(mac.newLogLines(), ElementsAre("🔋 Battery gauge [AppleSmartBattery]: design=5000 max=4600 "
+                                               "remaining=3000 cycles=121 → health=92%"));
+
+    mac.registry.setProperty(entry, QStringLiteral("NominalChargeCapacity"), 4275);
+    battery.refreshHealthMetrics();
+    EXPECT_EQ(battery.batteryHealth(), 86);
+    EXPECT_THAT(mac.newLogLines(), ElementsAre("🔋 Battery gauge [AppleSmartBattery]: design=5000 max=4275 "
+                                               "remaining=3000 cycles=121 → health=86%",
+                                               "🔄 Manual refresh: detailed battery stats"));
+}
+
+TEST_F(BatteryServiceTest, DischargeSamplesDriveTheTimeRemaining)
+{
+    BatteryService& battery = start();
+    EXPECT_EQ(battery.timeRemaining(), QStringLiteral("4h 48m")) << "one sample is no rate yet";
+    advance(seconds(150));
+    mac.setPowerSource(PowerSourceDescription::onBattery(79));
+    advance(seconds(30));
+    EXPECT_EQ(battery.timeRemaining(), QStringLiteral("3h 57m"));
+}
+
+TEST_F(BatteryServiceTest, LowPowerModeIsReadWithEveryRefresh)
+{
+    BatteryService& battery = start();
+    mac.newLogLines();
+    mac.systemInfo.setLowPowerMode(true);
+    battery.refresh();
+    EXPECT_TRUE(battery.isLowPowerMode());
+    EXPECT_THAT(mac.newLogLines(), ElementsAre("Low Power Mode changed: ON"));
+}
+
+TEST_F(BatteryServiceTest, TheFakeBatteryChangesOnlyTheEffectiveValues)
+{
+    BatteryService& battery = start();
+    mac.newLogLines();
+    battery.setFakeBatteryState(20, true, false);
+    EXPECT_EQ(battery.effectivePercent(), 20);
+    EXPECT_TRUE(battery.effectiveIsCharging());
+    EXPECT_EQ(battery.percent(), 80);
+    EXPECT_FALSE(battery.isCharging());
+
+    battery.resetFakeBatteryState();
+    EXPECT_EQ(battery.effectivePercent(), 80);
+    EXPECT_FALSE(battery.effectiveIsCharging());
+    EXPECT_EQ(battery.fakeBatteryPercent(), 20);
+    EXPECT_THAT(mac.newLogLines(), ElementsAre("🎬 Fake battery state enabled: 20%, charging: true, low power: false",
+                                               "🔄 Reset to real battery state: 80%, charging: false"));
+}
+
+TEST_F(BatteryServiceTest, TheDesktopSwitchIsStoredAndLoggedOnlyOnChange)
+{
+    BatteryService& battery = start();
+    mac.newLogLines();
+    battery.setSimulateNoBattery(false);
+    EXPECT_FALSE(mac.defaults->hasStoredValue(QString::fromLatin1(BatteryService::simulateNoBatteryKey)));
+    EXPECT_THAT(mac.newLogLines(), IsEmpty());
+
+    battery.setSimulateNoBattery(true);
+    EXPECT_EQ(mac.defaults->object(QString::fromLatin1(BatteryService::simulateNoBatteryKey)), Value(true));
+    EXPECT_THAT(mac.newLogLines(), ElementsAre("🖥️ Simulate desktop Mac ON"));
+    EXPECT_TRUE(battery.detectedHasBattery()) << "the service keeps reading the real battery";
+
+    service.reset();
+    EXPECT_TRUE(start().simulateNoBattery()) << "read back at construction";
+}
+
+} // namespace
