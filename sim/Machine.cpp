@@ -98,7 +98,10 @@ platform::Result<void, QString> Machine::setLevel(double percent)
 {
     if (!std::isfinite(percent) || percent < 0 || percent > 100)
         return platform::Result<void, QString>::failure(QStringLiteral("level must be a percentage from 0 to 100"));
-    battery_.setStateOfCharge(percent / 100.0);
+    // A whole level lands in the middle of its percent, as a real battery shown at N %
+    // is somewhere in [N, N+1): the next moment of drain must not already read N-1.
+    const bool whole = percent < 100 && std::floor(percent) == percent;
+    battery_.setStateOfCharge((whole ? percent + 0.5 : percent) / 100.0);
     afterMutation();
     return platform::Result<void, QString>::success();
 }

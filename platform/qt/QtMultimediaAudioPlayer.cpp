@@ -3,7 +3,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
+#include <QtMultimedia/QAudioDevice>
 #include <QtMultimedia/QAudioOutput>
+#include <QtMultimedia/QMediaDevices>
 #include <QtMultimedia/QMediaPlayer>
 
 namespace platform {
@@ -53,6 +55,11 @@ Result<void, QString> QtMultimediaAudioPlayer::load(const QString& filePath)
         return R::failure(QStringLiteral("The file \"") + info.fileName() +
                           QStringLiteral("\" is not in a supported audio format"));
     }
+
+    // Qt 6.4's FFmpeg backend crashes in its render thread when it plays with no
+    // audio device (a headless machine, a server), so there is nothing to play on.
+    if (QMediaDevices::defaultAudioOutput().isNull())
+        return R::failure(QStringLiteral("No audio output device is available"));
 
     player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
     loaded_ = true;

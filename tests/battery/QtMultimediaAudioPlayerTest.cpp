@@ -4,6 +4,8 @@
 #include "support/TempHome.h"
 
 #include <QtCore/QFile>
+#include <QtMultimedia/QAudioDevice>
+#include <QtMultimedia/QMediaDevices>
 
 #include <gtest/gtest.h>
 
@@ -57,7 +59,14 @@ TEST(QtMultimediaAudioPlayerTest, LoadsABuiltInSoundAndRefusesOtherFiles)
     const auto builtIn =
         SoundResources::bundled().urlForResource(QStringLiteral("ambrel-success"), QStringLiteral("wav"));
     ASSERT_TRUE(builtIn.has_value());
-    ASSERT_TRUE(player.load(*builtIn).ok());
+    const auto loaded = player.load(*builtIn);
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+        // Headless machines have no output to play on; the player says so instead of crashing.
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.error(), QStringLiteral("No audio output device is available"));
+    } else {
+        ASSERT_TRUE(loaded.ok());
+    }
     player.play();
     player.stop();
 
