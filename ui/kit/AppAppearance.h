@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/kit/ColorScheme.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+
+#include <array>
+#include <optional>
+
+// The user's choice of light or dark appearance for the application, stored under "appAppearance".
+// `automatic` has the raw value "auto" (a C++ keyword as a name) and follows the system.
+enum class AppAppearance { automatic, light, dark };
+
+inline constexpr const char* kAppAppearanceKey = "appAppearance";
+inline constexpr AppAppearance kDefaultAppAppearance = AppAppearance::automatic;
+
+// All cases, in order: automatic, light, dark.
+const std::array<AppAppearance, 3>& allAppAppearances();
+QString rawValue(AppAppearance appearance);
+// Exactly "auto", "light" or "dark"; nullopt for any other text (also "Dark").
+std::optional<AppAppearance> appAppearanceFromRaw(QStringView raw);
+// The localized name the general settings page shows in its picker.
+QString displayName(AppAppearance appearance);
+
+// The scheme a window pinned to this choice shows; nullopt for automatic (follow the system).
+std::optional<ColorScheme> colorScheme(AppAppearance appearance);
+
+// Gives the whole application the chosen appearance through its palette; `automatic` restores the
+// palette the platform gave it. Main thread; needs a QApplication.
+void applyAppAppearance(AppAppearance appearance);

@@ -1,0 +1,97 @@
+#include "ui/kit/ImageAssets.h"
+
+#include "ui/kit/Canvas.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QPainter>
+#include <QtSvg/QSvgRenderer>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+// Q_INIT_RESOURCE declares the resource's initialiser in the enclosing namespace, so it must run from a
+// function in the global one.
+void initKitResources()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Q_INIT_RESOURCE(ambrel_kit_resources); });
+}
+
+namespace {
+
+QString assetPath(const QString& name)
+{
+    return QStringLiteral(":/ambrel/images/") + name + QStringLiteral(".svg");
+}
+
+std::unique_ptr<QSvgRenderer> loadAsset(const QString& name)
+{
+    initKitResources();
+    if (name.isEmpty() || name.contains(u'/') || !QFile::exists(assetPath(name))) {
+        return nullptr;
+    }
+    auto renderer = std::make_unique<QSvgRenderer>(assetPath(name));
+    return renderer->isValid() ? std::move(renderer) : nullptr;
+}
+
+} // namespace
+
+bool hasImageAsset(const QString& name)
+{
+    return loadAsset(name) != nullptr;
+}
+
+std::optional<double> imageAssetAspectRatio(const QString& name)
+{
+    const auto renderer = loadAsset(name);
+    if (!renderer) {
+        return std::nullopt;
+    }
+    const QRectF box = renderer->viewBoxF();
+    return box.height() > 0 ? std::optional<double>(box.width() / box.height()) : std::nullopt;
+}
+
+bool paintImageAsset(QPainter& painter, const QRectF& rect, const QString& name, std::optional<QColor> tint)
+{
+    const auto renderer = loadAsset(name);
+    if (!renderer) {
+        return false;
+    }
+    if (!tint) {
+        renderer->render(&painter, rect);
+        return true;
+    }
+    // Tinting needs the asset's coverage on its own layer, at the device's resolution.
+    const QTransform t = painter.deviceTransform();
+    const qreal scale = std::max<qreal>(std::hypot(t.m11(), t.m12()), 0.01);
+    QImage layer = makeCanvas(rect.size(), scale);
+    if (layer.isNull()) {
+        return false;
+    }
+    {
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHint(QPainter::Antialiasing);
+        renderer->render(&layerPainter, QRectF(QPointF(0, 0), rect.size()));
+        layerPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        layerPainter.fillRect(QRectF(QPointF(0, 0), rect.size()), *tint);
+    }
+    painter.drawImage(QRectF(rect.topLeft(), layer.deviceIndependentSize()), layer);
+    return true;
+}
+
+QImage renderImageAsset(const QString& name, QSizeF size, qreal devicePixelRatio, std::optional<QColor> tint)
+{
+    if (!hasImageAsset(name)) {
+        return {};
+    }
+    QImage canvas = makeCanvas(size, devicePixelRatio);
+    if (canvas.isNull()) {
+        return canvas;
+    }
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintImageAsset(painter, QRectF(QPointF(0, 0), size), name, tint);
+    painter.end();
+    return canvas;
+}

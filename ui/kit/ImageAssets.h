@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtCore/QRectF>
+#include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+#include <optional>
+
+class QPainter;
+
+// The application's own image assets (resources/images), embedded at build time and named as in the
+// bundle: "AmbrelLogo".
+
+// Makes the kit's embedded resources (symbols, their map, images) reachable under ":/ambrel/". The kit
+// calls it itself; calling it again does nothing.
+void initKitResources();
+
+bool hasImageAsset(const QString& name);
+// The asset's own aspect ratio (width / height); nullopt when it does not exist.
+std::optional<double> imageAssetAspectRatio(const QString& name);
+// Draws the asset stretched to `rect` ("resizable"). With a tint, the asset's shape is filled with that
+// colour, as a template image is; without, it keeps its own colours. Returns false when it does not exist.
+bool paintImageAsset(QPainter& painter, const QRectF& rect, const QString& name,
+                     std::optional<QColor> tint = std::nullopt);
+// The asset as an image `size` points large; a null image when it does not exist.
+QImage renderImageAsset(const QString& name, QSizeF size, qreal devicePixelRatio,
+                        std::optional<QColor> tint = std::nullopt);

@@ -1,0 +1,6 @@
+#include "ui/kit/Localized.h"
+
+QString localized(const QString& englishKey, const char* /*comment*/)
+{
+    return englishKey;
+}

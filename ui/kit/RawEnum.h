@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/UserDefaults.h"
+
+#include <QtCore/QJsonValue>
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+// Helpers for enumerations stored by a text raw value: one table of cases per enumeration, in declaration
+// order, drives construction from text, JSON coding and stored preferences alike.
+
+template <typename E> struct RawCase {
+    E value;
+    const char* raw;
+};
+
+// Why a stored or received value could not be read back.
+struct DecodingError {
+    enum class Kind { typeMismatch, dataCorrupted };
+    Kind kind = Kind::dataCorrupted;
+    QString message;
+};
+
+// The case whose raw value is exactly `raw` (case-sensitive); nullopt for any other text.
+template <typename E, std::size_t N>
+std::optional<E> caseFromRaw(const std::array<RawCase<E>, N>& cases, QStringView raw)
+{
+    for (const RawCase<E>& c : cases) {
+        if (raw == QLatin1StringView(c.raw)) {
+            return c.value;
+        }
+    }
+    return std::nullopt;
+}
+
+template <typename E, std::size_t N> QString rawOfCase(const std::array<RawCase<E>, N>& cases, E value)
+{
+    for (const RawCase<E>& c : cases) {
+        if (c.value == value) {
+            return QString::fromLatin1(c.raw);
+        }
+    }
+    return {};
+}
+
+// A single JSON string; anything else is a type mismatch, a string naming no case is corrupted data.
+template <typename E, std::size_t N>
+platform::Result<E, DecodingError> decodeRawCase(const std::array<RawCase<E>, N>& cases, const QJsonValue& json,
+                                                 const char* typeName)
+{
+    if (!json.isString()) {
+        return platform::Result<E, DecodingError>::failure(
+            {DecodingError::Kind::typeMismatch,
+             QStringLiteral("%1 expects a string").arg(QLatin1StringView(typeName))});
+    }
+    if (const std::optional<E> value = caseFromRaw(cases, json.toString())) {
+        return platform::Result<E, DecodingError>::success(*value);
+    }
+    return platform::Result<E, DecodingError>::failure(
+        {DecodingError::Kind::dataCorrupted, QStringLiteral("Cannot initialize %1 from invalid String value %2")
+                                                 .arg(QLatin1StringView(typeName), json.toString())});
+}
+
+// A stored preference of an enumeration type: the stored raw text, or `fallback` when the key is absent,
+// not a string or names no case.
+template <typename E, std::size_t N>
+E storedCase(const std::array<RawCase<E>, N>& cases, const platform::UserDefaults& defaults, const QString& key,
+             E fallback)
+{
+    const std::optional<platform::Value> value = defaults.object(key);
+    const std::optional<QString> raw = value ? value->asString() : std::nullopt;
+    if (!raw) {
+        return fallback;
+    }
+    return caseFromRaw(cases, *raw).value_or(fallback);
+}

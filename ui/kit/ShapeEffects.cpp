@@ -1,0 +1,164 @@
+#include "ui/kit/ShapeEffects.h"
+
+#include "ui/kit/Canvas.h"
+#include "ui/kit/ShapePath.h"
+
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+qreal deviceScale(const QPainter& painter)
+{
+    const QTransform t = painter.deviceTransform();
+    return std::max<qreal>(std::hypot(t.m11(), t.m12()), 0.01);
+}
+
+// One pass of a box blur of odd width 2r + 1 along rows (horizontal) or columns, on premultiplied ARGB.
+void boxBlur(QImage& image, int r, bool horizontal)
+{
+    if (r <= 0) {
+        return;
+    }
+    const int w = image.width();
+    const int h = image.height();
+    const int lines = horizontal ? h : w;
+    const int length = horizontal ? w : h;
+    const int window = 2 * r + 1;
+    std::vector<QRgb> line(static_cast<std::size_t>(length));
+    for (int l = 0; l < lines; ++l) {
+        for (int i = 0; i < length; ++i) {
+            const int x = horizontal ? i : l;
+            const int y = horizontal ? l : i;
+            line[static_cast<std::size_t>(i)] = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+        }
+        int sum[4] = {0, 0, 0, 0};
+        const auto add = [&](int index, int sign) {
+            if (index < 0 || index >= length) {
+                return;
+            }
+            const QRgb p = line[static_cast<std::size_t>(index)];
+            sum[0] += sign * qAlpha(p);
+            sum[1] += sign * qRed(p);
+            sum[2] += sign * qGreen(p);
+            sum[3] += sign * qBlue(p);
+        };
+        for (int i = -r; i <= r; ++i) {
+            add(i, 1);
+        }
+        for (int i = 0; i < length; ++i) {
+            const int x = horizontal ? i : l;
+            const int y = horizontal ? l : i;
+            reinterpret_cast<QRgb*>(image.scanLine(y))[x] =
+                qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
+            add(i - r, -1);
+            add(i + r + 1, 1);
+        }
+    }
+}
+
+} // namespace
+
+QLinearGradient linearGradient(const QRectF& rect, const QList<QColor>& colors, UnitPoint start, UnitPoint end)
+{
+    QLinearGradient gradient(rect.left() + start.x * rect.width(), rect.top() + start.y * rect.height(),
+                             rect.left() + end.x * rect.width(), rect.top() + end.y * rect.height());
+    if (colors.size() == 1) {
+        gradient.setColorAt(0, colors.front());
+        gradient.setColorAt(1, colors.front());
+    }
+    for (qsizetype i = 0; colors.size() > 1 && i < colors.size(); ++i) {
+        gradient.setColorAt(static_cast<qreal>(i) / static_cast<qreal>(colors.size() - 1), colors[i]);
+    }
+    return gradient;
+}
+
+void strokePath(QPainter& painter, const QPainterPath& path, const QBrush& brush, qreal width)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(brush, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+void strokeRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QBrush& brush, qreal width,
+                       StrokePlacement placement)
+{
+    if (placement == StrokePlacement::inside) {
+        const qreal half = width / 2;
+        strokePath(painter,
+                   continuousRoundedRect(rect.adjusted(half, half, -half, -half), std::max<qreal>(0, radius - half)),
+                   brush, width);
+    } else {
+        strokePath(painter, continuousRoundedRect(rect, radius), brush, width);
+    }
+}
+
+QImage blurredImage(const QImage& image, qreal radiusInPixels)
+{
+    const int reach = std::max(0, static_cast<int>(std::ceil(radiusInPixels * 1.5)));
+    QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage grown(source.width() + 2 * reach, source.height() + 2 * reach, QImage::Format_ARGB32_Premultiplied);
+    if (grown.isNull()) {
+        return source;
+    }
+    grown.fill(Qt::transparent);
+    {
+        QPainter painter(&grown);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(reach, reach, source);
+    }
+    // A box of width w has variance (w² − 1) / 12, so three passes approximate a Gaussian of variance
+    // (w² − 1) / 4; for σ = radius / 2 that gives w = √(4σ² + 1).
+    const double sigma = radiusInPixels / 2;
+    const int r = static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlur(grown, r, true);
+        boxBlur(grown, r, false);
+    }
+    grown.setDevicePixelRatio(image.devicePixelRatio());
+    return grown;
+}
+
+void paintBlurred(QPainter& painter, const QRectF& bounds, qreal radius, const std::function<void(QPainter&)>& draw)
+{
+    if (bounds.isEmpty()) {
+        return;
+    }
+    const qreal scale = deviceScale(painter);
+    QImage layer = makeCanvas(bounds.size(), scale);
+    if (layer.isNull()) {
+        return;
+    }
+    {
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHint(QPainter::Antialiasing);
+        layerPainter.translate(-bounds.topLeft());
+        draw(layerPainter);
+    }
+    const QImage blurred = blurredImage(layer, radius * scale);
+    const qreal reach = (blurred.width() - layer.width()) / 2.0 / scale;
+    painter.drawImage(QRectF(bounds.topLeft() - QPointF(reach, reach), blurred.deviceIndependentSize()), blurred);
+}
+
+void paintShadow(QPainter& painter, const QPainterPath& shape, const ShadowStyle& shadow)
+{
+    const QRectF bounds = shape.boundingRect().translated(shadow.offset);
+    paintBlurred(painter, bounds, shadow.radius, [&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(shadow.color);
+        p.drawPath(shape.translated(shadow.offset));
+    });
+}
+
+void paintGlow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius)
+{
+    paintShadow(painter, shape, {color, radius, QPointF()});
+}

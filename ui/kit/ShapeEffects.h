@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QtCore/QPointF>
+#include <QtCore/QRectF>
+#include <QtGui/QBrush>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainterPath>
+
+#include <functional>
+
+class QPainter;
+
+// Effects views layer on shapes: gradients between unit points, strokes, shadows, glows and blur.
+// Radii and widths are in points; a blur radius is twice the Gaussian's standard deviation, as the
+// system's blur and shadow radii are.
+
+// A point in a rectangle's unit space: (0, 0) top leading, (1, 1) bottom trailing.
+struct UnitPoint {
+    qreal x = 0;
+    qreal y = 0;
+
+    static constexpr UnitPoint top() { return {0.5, 0}; }
+    static constexpr UnitPoint bottom() { return {0.5, 1}; }
+    static constexpr UnitPoint leading() { return {0, 0.5}; }
+    static constexpr UnitPoint trailing() { return {1, 0.5}; }
+    static constexpr UnitPoint center() { return {0.5, 0.5}; }
+    static constexpr UnitPoint topLeading() { return {0, 0}; }
+    static constexpr UnitPoint topTrailing() { return {1, 0}; }
+    static constexpr UnitPoint bottomLeading() { return {0, 1}; }
+    static constexpr UnitPoint bottomTrailing() { return {1, 1}; }
+};
+
+// A linear gradient over `rect` from `start` to `end` through evenly spaced `colors`.
+QLinearGradient linearGradient(const QRectF& rect, const QList<QColor>& colors, UnitPoint start, UnitPoint end);
+
+// Where a stroke of a shape lies: centred on its outline (a shape's stroke) or just inside it (a stroke
+// of its border).
+enum class StrokePlacement { centered, inside };
+
+// Strokes `path` with `brush`. For `inside`, the path is first shrunk by half the width; that needs the
+// shape's rectangle and corner radius, so it is offered for rounded rectangles only (strokeRoundedRect).
+void strokePath(QPainter& painter, const QPainterPath& path, const QBrush& brush, qreal width);
+void strokeRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QBrush& brush, qreal width,
+                       StrokePlacement placement = StrokePlacement::inside);
+
+// A copy of `image` blurred with a Gaussian of standard deviation radius / 2 pixels of the image (three box
+// passes), grown by the blur's reach on every side so nothing is cut; premultiplied alpha throughout.
+QImage blurredImage(const QImage& image, qreal radiusInPixels);
+
+// Draws what `draw` paints, blurred by `radius`, through an offscreen layer at the painter's resolution.
+// `bounds` must cover the drawing before the blur.
+void paintBlurred(QPainter& painter, const QRectF& bounds, qreal radius, const std::function<void(QPainter&)>& draw);
+
+// A drop shadow: the shape's silhouette in `color`, blurred by `radius` and moved by `offset`.
+struct ShadowStyle {
+    QColor color = QColor(0, 0, 0, 51);
+    qreal radius = 10;
+    QPointF offset;
+};
+void paintShadow(QPainter& painter, const QPainterPath& shape, const ShadowStyle& shadow);
+
+// A glow: the shape filled with `color`, blurred by `radius`, in place.
+void paintGlow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius);

@@ -1,0 +1,6 @@
+#include "ui/kit/SymbolName.h"
+
+SymbolName operator""_sym(const char* text, std::size_t length)
+{
+    return SymbolName(QString::fromUtf8(text, static_cast<qsizetype>(length)));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "ui/kit/RawEnum.h"
+
+#include <QtCore/QJsonValue>
+#include <QtCore/QString>
+#include <QtGui/QColor>
+
+#include <array>
+#include <optional>
+
+// The tint of the static logo, stored under "staticLogoColor"; `automatic` (raw value "auto") follows the
+// appearance.
+enum class StaticLogoColor { automatic, white, black };
+
+inline constexpr const char* kStaticLogoColorKey = "staticLogoColor";
+inline constexpr StaticLogoColor kDefaultStaticLogoColor = StaticLogoColor::automatic;
+
+const std::array<StaticLogoColor, 3>& allStaticLogoColors();
+// "auto", "white", "black".
+QString rawValue(StaticLogoColor color);
+std::optional<StaticLogoColor> staticLogoColorFromRaw(QStringView raw);
+QString displayName(StaticLogoColor color);
+
+QJsonValue toJson(StaticLogoColor color);
+platform::Result<StaticLogoColor, DecodingError> staticLogoColorFromJson(const QJsonValue& json);
+StaticLogoColor storedStaticLogoColor(const platform::UserDefaults& defaults,
+                                      StaticLogoColor fallback = kDefaultStaticLogoColor);
+
+// White or black; `automatic` is white when isSystemAppearanceDark() holds, else black.
+QColor color(StaticLogoColor color);
+
+// Whether the application's effective appearance is dark (read afresh on every call): it follows the
+// application's own appearance, so an application forced light answers false on a dark system.
+bool isSystemAppearanceDark();

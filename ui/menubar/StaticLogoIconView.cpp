@@ -1,0 +1,45 @@
+#include "ui/menubar/StaticLogoIconView.h"
+
+#include "ui/kit/Canvas.h"
+#include "ui/kit/ImageAssets.h"
+#include "ui/kit/Localized.h"
+#include "ui/kit/SystemColor.h"
+#include "ui/kit/SystemFont.h"
+
+#include <QtGui/QPainter>
+
+void StaticLogoIconView::paint(QPainter& painter, const QRectF& frame) const
+{
+    const QRectF square(frame.center().x() - iconSize / 2, frame.center().y() - iconSize / 2, iconSize, iconSize);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!paintImageAsset(painter, square, kLogoAsset, foregroundColor())) {
+        paintFallback(painter, square);
+    }
+    painter.restore();
+}
+
+void StaticLogoIconView::paintFallback(QPainter& painter, const QRectF& square)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colorFromHex(u"04BB66"));
+    painter.drawEllipse(square);
+    painter.setPen(Qt::white);
+    painter.setFont(systemFont(square.height() * 0.6, FontWeight::bold, FontDesign::rounded));
+    painter.drawText(square, Qt::AlignCenter, localized(QStringLiteral("A")));
+    painter.restore();
+}
+
+QImage StaticLogoIconView::render(QSizeF rasterSize, qreal devicePixelRatio) const
+{
+    QImage canvas = makeCanvas(rasterSize, devicePixelRatio);
+    if (canvas.isNull()) {
+        return canvas;
+    }
+    QPainter painter(&canvas);
+    paint(painter, QRectF(QPointF(0, 0), rasterSize));
+    painter.end();
+    return canvas;
+}
