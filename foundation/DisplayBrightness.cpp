@@ -13,10 +13,12 @@ DisplayBrightness::DisplayBrightness(platform::Displays& displays, LogManager& l
 bool DisplayBrightness::loadDisplayServices()
 {
     std::call_once(loadOnce_, [this] {
-        servicesAvailable_ = displays_.loadDisplayServices();
-        // The platform reports a missing library and missing symbols alike, so
-        // both end in the one line of the library being unavailable.
-        if (!servicesAvailable_) logger_.log(QStringLiteral("Brightness: DisplayServices not available"));
+        const platform::DisplayServicesLoad outcome = displays_.loadDisplayServices();
+        servicesAvailable_ = outcome == platform::DisplayServicesLoad::Loaded;
+        if (outcome == platform::DisplayServicesLoad::LibraryMissing)
+            logger_.log(QStringLiteral("Brightness: DisplayServices not available"));
+        else if (outcome == platform::DisplayServicesLoad::SymbolsMissing)
+            logger_.log(QStringLiteral("Brightness: DisplayServices brightness symbols missing"));
     });
     return servicesAvailable_;
 }

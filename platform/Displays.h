@@ -7,6 +7,9 @@ namespace platform {
 
 using DisplayId = std::uint32_t;
 
+// What binding the display-services library gave.
+enum class DisplayServicesLoad { Loaded, LibraryMissing, SymbolsMissing };
+
 // The online displays and the private display-services library that reads and
 // sets a display's brightness. Thread-safe.
 class Displays {
@@ -19,8 +22,7 @@ public:
     virtual bool isBuiltin(DisplayId display) = 0;
 
     // The library's two entry points, found together or not at all (dlopen + dlsym).
-    // False when the library or either symbol is missing.
-    virtual bool loadDisplayServices() = 0;
+    virtual DisplayServicesLoad loadDisplayServices() = 0;
     // DisplayServicesGetBrightness / SetBrightness: 0 on success, brightness 0…1.
     virtual std::int32_t getBrightness(DisplayId display, float* brightness) = 0;
     virtual std::int32_t setBrightness(DisplayId display, float brightness) = 0;

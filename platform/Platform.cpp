@@ -85,7 +85,7 @@ class UnsupportedDisplays final : public Displays {
 public:
     std::vector<DisplayId> onlineDisplays() override { return {}; }
     bool isBuiltin(DisplayId) override { return false; }
-    bool loadDisplayServices() override { return false; }
+    DisplayServicesLoad loadDisplayServices() override { return DisplayServicesLoad::LibraryMissing; }
     std::int32_t getBrightness(DisplayId, float*) override { return SimDisplays::kDisplayFailure; }
     std::int32_t setBrightness(DisplayId, float) override { return SimDisplays::kDisplayFailure; }
 };

@@ -81,10 +81,11 @@ bool SimDisplays::isBuiltin(DisplayId display)
                        [display](const SimDisplay& d) { return d.id == display && d.builtin; });
 }
 
-bool SimDisplays::loadDisplayServices()
+DisplayServicesLoad SimDisplays::loadDisplayServices()
 {
+    // The simulated Mac models a missing library only; an unanswered call counts the same.
     const auto reply = channel_.call(QString::fromLatin1(simproto::kDisplaysLoad));
-    return reply && reply.value().toBool(false);
+    return reply && reply.value().toBool(false) ? DisplayServicesLoad::Loaded : DisplayServicesLoad::LibraryMissing;
 }
 
 std::int32_t SimDisplays::getBrightness(DisplayId display, float* brightness)

@@ -38,7 +38,7 @@ public:
     // Interface: Displays
     std::vector<DisplayId> onlineDisplays() override;
     bool isBuiltin(DisplayId display) override;
-    bool loadDisplayServices() override;
+    DisplayServicesLoad loadDisplayServices() override;
     std::int32_t getBrightness(DisplayId display, float* brightness) override;
     std::int32_t setBrightness(DisplayId display, float brightness) override;
 

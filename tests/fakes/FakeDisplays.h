@@ -23,6 +23,12 @@ public:
         std::lock_guard lock(mutex_);
         libraryMissing_ = missing;
     }
+    // The library opens but lacks an entry point.
+    void setSymbolsMissing(bool missing)
+    {
+        std::lock_guard lock(mutex_);
+        symbolsMissing_ = missing;
+    }
     // Non-zero: the status both brightness calls answer.
     void setCallStatus(std::int32_t status)
     {
@@ -64,18 +70,20 @@ public:
         const auto it = displays_.find(id);
         return it != displays_.end() && it->second.builtin;
     }
-    bool loadDisplayServices() override
+    platform::DisplayServicesLoad loadDisplayServices() override
     {
         std::lock_guard lock(mutex_);
         ++loadCalls_;
-        return !libraryMissing_;
+        if (libraryMissing_) return platform::DisplayServicesLoad::LibraryMissing;
+        if (symbolsMissing_) return platform::DisplayServicesLoad::SymbolsMissing;
+        return platform::DisplayServicesLoad::Loaded;
     }
     std::int32_t getBrightness(platform::DisplayId id, float* brightness) override
     {
         std::lock_guard lock(mutex_);
         ++brightnessCalls_;
         const auto it = displays_.find(id);
-        if (libraryMissing_ || callStatus_ != 0 || it == displays_.end() || !brightness)
+        if (libraryMissing_ || symbolsMissing_ || callStatus_ != 0 || it == displays_.end() || !brightness)
             return callStatus_ != 0 ? callStatus_ : kErrorStatus;
         *brightness = it->second.brightness;
         return 0;
@@ -85,7 +93,7 @@ public:
         std::lock_guard lock(mutex_);
         ++brightnessCalls_;
         const auto it = displays_.find(id);
-        if (libraryMissing_ || callStatus_ != 0 || it == displays_.end())
+        if (libraryMissing_ || symbolsMissing_ || callStatus_ != 0 || it == displays_.end())
             return callStatus_ != 0 ? callStatus_ : kErrorStatus;
         it->second.brightness = brightness;
         return 0;
@@ -101,6 +109,7 @@ private:
     std::vector<platform::DisplayId> order_;
     std::map<platform::DisplayId, Display> displays_;
     bool libraryMissing_ = false;
+    bool symbolsMissing_ = false;
     std::int32_t callStatus_ = 0;
     int loadCalls_ = 0;
     int brightnessCalls_ = 0;

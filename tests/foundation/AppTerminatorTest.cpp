@@ -164,6 +164,17 @@ TEST_F(DisplayBrightnessTest, MissingLibraryIsLoggedOnceAndLeavesBrightnessAlone
     EXPECT_THAT(logLines(), ElementsAre(QStringLiteral("Brightness: DisplayServices not available")));
 }
 
+TEST_F(DisplayBrightnessTest, MissingSymbolsHaveTheirOwnLineAndDropBothEntryPoints)
+{
+    displays.addDisplay(1, true, 0.4f);
+    displays.setSymbolsMissing(true);
+
+    EXPECT_FALSE(brightness.loadDisplayServices());
+    EXPECT_EQ(brightness.brightness(1).error(), BrightnessError::ServicesUnavailable);
+    EXPECT_EQ(displays.brightnessCalls(), 0);
+    EXPECT_THAT(logLines(), ElementsAre(QStringLiteral("Brightness: DisplayServices brightness symbols missing")));
+}
+
 TEST_F(DisplayBrightnessTest, BuiltInDisplayIsTheFirstOnlineOneThatIsBuiltIn)
 {
     EXPECT_EQ(brightness.builtInDisplayID(), std::nullopt);
