@@ -267,7 +267,7 @@ UserDefaults& Platform::standardUserDefaults()
     if (!standard_) {
         const QString domain = QString::fromLatin1(kStandardDomain);
         standard_ = std::make_unique<UserDefaults>(
-            domain, QDir(paths_.preferences()).filePath(domain + QStringLiteral(".json")), log_);
+            domain, QDir(paths_.preferences()).filePath(domain + QStringLiteral(".json")), log_, &scheduler_);
     }
     return *standard_;
 }
@@ -282,8 +282,8 @@ UserDefaults* Platform::userDefaultsSuite(const QString& suiteName)
             suiteName == QLatin1String(Paths::kAppGroup)
                 ? QDir(paths_.groupContainer(suiteName)).filePath(QStringLiteral("Library/Preferences"))
                 : paths_.preferences();
-        slot =
-            std::make_unique<UserDefaults>(suiteName, QDir(folder).filePath(suiteName + QStringLiteral(".json")), log_);
+        slot = std::make_unique<UserDefaults>(suiteName, QDir(folder).filePath(suiteName + QStringLiteral(".json")),
+                                              log_, &scheduler_);
     }
     return slot.get();
 }
