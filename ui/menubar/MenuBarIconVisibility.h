@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/StatusBar.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class AppTerminator;
+class LogManager;
+
+namespace platform {
+class Scheduler;
+class UserDefaults;
+class Workspace;
+} // namespace platform
+
+// Knows the status bar window that holds the application's item: whether the item is really on
+// screen and, if not, the likely reason (the notch of a full menu bar, or overflow and menu-bar
+// managers); the menu bar's own appearance; clicking the item for the global shortcut; opening a
+// running menu-bar manager; and moving the item to the front of the bar by rewriting its preferred
+// position and relaunching. Draws nothing. Main thread only.
+class MenuBarIconVisibility final : public QObject {
+    Q_OBJECT
+
+public:
+    // Starts a new instance of this application; the reason on failure.
+    using Relauncher = std::function<platform::Result<void, QString>()>;
+    // Ends this instance, with the reason for the log.
+    using Terminator = std::function<void(const QString& reason)>;
+
+    struct MenuBarManager {
+        QString displayName;
+        QString bundleIdentifier; // lower case
+
+        bool operator==(const MenuBarManager&) const = default;
+    };
+
+    static constexpr const char* kFallbackPreferredPositionKey = "NSStatusItem Preferred Position Item-0";
+    static constexpr const char* kCelebrationPendingKey = "menuBarMoveCelebrationPending";
+    // The position the system gives an item at the next start: the front of the bar.
+    static constexpr double kFrontPosition = 16.0;
+    static constexpr const char* kRelaunchReason = "Relaunch to apply menu bar icon state";
+
+    // Known menu-bar managers by lower-case bundle identifier.
+    static const std::map<QString, QString>& menuBarManagers();
+
+    // Starts the running executable again with this process's arguments (QProcess::startDetached).
+    static platform::Result<void, QString> launchNewInstance();
+
+    // The references must outlive this object. An empty terminator ends the process through
+    // AppTerminator on the given workspace.
+    MenuBarIconVisibility(platform::StatusBar& statusBar, platform::Workspace& workspace,
+                          platform::UserDefaults& defaults, LogManager& logger, platform::Scheduler& scheduler,
+                          Relauncher relauncher = launchNewInstance, Terminator terminator = {});
+    ~MenuBarIconVisibility() override;
+
+    // The process-wide instance, installed by the program; null before.
+    static MenuBarIconVisibility* shared();
+    static void setShared(MenuBarIconVisibility* visibility);
+
+    // The one visible test: the window's occlusion state holds the visible flag.
+    static bool isWindowVisible(const platform::StatusBarWindow& window);
+
+    // The captured window; empties by itself when the system destroys it.
+    platform::StatusBarWindow* statusWindow() const { return statusWindow_.data(); }
+    bool isRelaunching() const { return isRelaunching_; }
+    // Called, one main-thread hop after the captured window's appearance changed, when set.
+    void setOnAppearanceChange(std::function<void()> callback) { onAppearanceChange_ = std::move(callback); }
+
+    // Finds the application's status bar window (the first visible one, else the first) and watches its
+    // appearance. Without any, an earlier capture stays.
+    void captureStatusWindow();
+    // Empty without a captured window.
+    std::optional<bool> isMenuBarDark() const;
+    // The captured window's midpoint lies strictly between the screen's two auxiliary top areas.
+    bool isUnderNotch() const;
+    // Some screen has a top safe-area inset.
+    bool hasNotchDisplay() const;
+    // The key holding the item's preferred position: that of the captured item's own name when stored,
+    // else the first stored key with the prefix in key order, else kFallbackPreferredPositionKey.
+    QString preferredPositionKey() const;
+    // "<x>,<y> w<width>", each truncated toward zero.
+    static QString frameDescription(const platform::StatusBarWindow& window);
+    // The first running application that the table knows, in the workspace's order.
+    std::optional<MenuBarManager> runningMenuBarManagerName() const;
+    // Brings the running menu-bar manager forward; does nothing and logs nothing without one.
+    void openMenuBarManager();
+    // One line about the item's state.
+    void logVisibility(const QString& reason);
+    // Clicks the item, capturing the window first when none is held.
+    void statusBarButton();
+    // Writes the front position and relaunches; once only while a relaunch is under way.
+    void moveToFrontViaRelaunch();
+    // Records the pending celebration, starts a new instance and ends this one; on failure, undoes the
+    // record and stays.
+    void relaunchApp();
+
+private:
+    // The stored preferred position as text ("16.0"), or "unset".
+    QString positionText(const QString& key) const;
+    QString visibilityState() const;
+
+    platform::StatusBar& statusBar_;
+    platform::Workspace& workspace_;
+    platform::UserDefaults& defaults_;
+    LogManager& logger_;
+    platform::Scheduler& scheduler_;
+    Relauncher relauncher_;
+    Terminator terminator_;
+    std::unique_ptr<AppTerminator> appTerminator_;
+
+    QPointer<platform::StatusBarWindow> statusWindow_;
+    QMetaObject::Connection appearanceObservation_;
+    std::function<void()> onAppearanceChange_;
+    bool isRelaunching_ = false;
+};
