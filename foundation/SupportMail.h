@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/Paths.h"
+#include "platform/Result.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTimeZone>
+#include <QtCore/QUrl>
+
+#include <functional>
+#include <optional>
+
+class LogManager;
+
+namespace platform {
+class BundleInfo;
+class FileRevealer;
+class MailComposer;
+class Scheduler;
+class SystemInfo;
+class UserDefaults;
+} // namespace platform
+
+// A modal alert panel; buttons in order, the first the default.
+struct ModalAlert {
+    QString title;
+    QString message;
+    QStringList buttons;
+
+    bool operator==(const ModalAlert&) const = default;
+};
+
+// Why the diagnostics file could not be written.
+struct DiagnosticsExportError {
+    QString path;
+    QString reason;
+};
+
+// The mails to the application's support: a greeting, a block of system
+// information and the diagnostics report as an attached file. Where the system
+// has no mail-composing service, a "mailto:" link opens the default mail program
+// and the file is revealed in the file manager for the user to attach.
+//
+// The report file goes into a folder of its own inside the temporary folder,
+// readable by the user alone, and is replaced atomically. When it cannot be
+// written the user is told and the mail neither attaches nor mentions a file.
+//
+// Main thread only: the alerts are modal and the mail and file-manager services
+// belong to the user interface.
+class SupportMail {
+public:
+    // The support address, a setting; kDefaultSupportAddress applies while it is
+    // absent or not a plain address.
+    static constexpr const char* kSupportAddressKey = "supportMailAddress";
+    static constexpr const char* kDefaultSupportAddress = "support@tarnwick.io";
+
+    struct Environment {
+        LogManager& logger;
+        // The export's time stamp.
+        platform::Scheduler& scheduler;
+        // Its temporary() folder holds the export folder.
+        platform::Paths paths;
+        // "CFBundleShortVersionString" and "CFBundleVersion".
+        const platform::BundleInfo& bundle;
+        const platform::SystemInfo& systemInfo;
+        // The standard domain, for the support address.
+        const platform::UserDefaults& defaults;
+        platform::MailComposer& mailComposer;
+        platform::FileRevealer& fileRevealer;
+        // Opens a URL in its default program; false when nothing took it.
+        std::function<bool(const QUrl&)> openUrl;
+        // Shows the alert in front of every application and returns the index of
+        // the button that ended it (-1 for none).
+        std::function<int(const ModalAlert&)> showAlert;
+        // The text of the diagnostics report, built now.
+        std::function<QString()> diagnosticsReport;
+        // The effective code of the application's language ("en", "de", …).
+        std::function<QString()> languageCode;
+        // Zone of the export's time stamp (the user's).
+        QTimeZone timeZone = QTimeZone::systemTimeZone();
+    };
+
+    explicit SupportMail(Environment environment);
+
+    // The support mail; never shows the English-only note.
+    void composeSupportMail();
+    // The English-only note for other languages, then, unless cancelled, the feedback mail.
+    void confirmFeedbackMail();
+    void composeFeedbackMail();
+    // Exports the report and opens the mail with it. Logs one line on every path.
+    void composeMail(const QString& recipient, const QString& subject, const QString& bodyWithAttachment,
+                     const QString& fallbackBody);
+    // Writes the report as UTF-8 to "ambrel-logs-<yyyy-MM-dd-HH-mm-ss>.txt" in
+    // exportFolder(); the path of the file written.
+    platform::Result<QString, DiagnosticsExportError> exportDiagnosticsFile();
+    // "\n\n---\nAmbrel <version> (<build>) · Direct\nmacOS <x.y.z> · <model> · <processor>\nLanguage: <code>\n---"
+    QString diagnosticsSystemInfo() const;
+
+    // The stored support address when it is a plain address, else the built-in one.
+    QString supportAddress() const;
+    // "<temporary>/ambrel-diagnostics-<uid>".
+    QString exportFolder() const;
+
+private:
+    void tellExportFailed();
+
+    Environment environment_;
+};
+
+// The texts of the mails, in the application's language.
+QString supportMailSubject();
+QString feedbackMailSubject();
+QString supportMailBodyWithAttachment();
+QString supportMailFallbackBody();
+QString supportMailBodyWithoutDiagnostics();
+
+// The note shown before the feedback mail in languages other than English.
+ModalAlert englishOnlySupportNote();
+
+// "ambrel-logs-" + the time in zone as "yyyy-MM-dd-HH-mm-ss" + ".txt".
+QString diagnosticsFileName(const QDateTime& time, const QTimeZone& zone);
+// "mailto:" + recipient + "?subject=" + subject + "&body=" + body, each part
+// percent-encoded outside the unreserved characters (the recipient keeps its "@"),
+// so "&", "=", "+", "#" and line breaks arrive as written. nullopt when the result
+// is not a valid URL.
+std::optional<QUrl> mailtoUrl(const QString& recipient, const QString& subject, const QString& body);
+// A plain address: local part of letters, digits and ".", "_", "-", "+"; a domain
+// of letters, digits, "-" and at least one inner ".".
+bool isPlainMailAddress(const QString& address);
+// The processor family the program is built for: "Intel" on x86-64, "Apple Silicon"
+// on 64-bit ARM, else Qt's name for the architecture.
+QString processorFamilyName();
