@@ -1,50 +1,141 @@
 #pragma once
 
-#include "battery/AlertManager.h"
-#include "battery/AlertSound.h"
-#include "battery/BatteryService.h"
-#include "battery/ChargeControlSettings.h"
-#include "foundation/LocalizationManager.h"
-#include "foundation/LogManager.h"
-#include "foundation/SMCService.h"
+#include "ui/menubar/BatteryIconAppearance.h"
+#include "ui/menubar/MenuBarIconSize.h"
+#include "ui/menubar/MenuBarIconType.h"
+#include "ui/menubar/StaticLogoColor.h"
+#include "app/WidgetDeepLinkRouter.h"
+#include "platform/NotificationCenter.h"
+#include "ui/menubar/MenuBarIconType.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QSizeF>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
 
-#include <optional>
+#include <functional>
+#include <memory>
+
+class AlertCoordinator;
+class AlertManager;
+class AlertPresentation;
+class AmbrelAppDelegate;
+class BatteryService;
+class BluetoothDeviceService;
+class ChargeControlSettings;
+class ChargingService;
+class LocalizationManager;
+class LogManager;
+class MenuBarDevicePinsManager;
+class MenuBarExtra;
+class MenuBarPreferences;
+class MenuBarServices;
+class OnboardingManager;
+class ProcessServices;
+class SettingsScene;
+class SMCService;
+class SilentAlertPresentation;
+class StatusItemImageRenderer;
 
 namespace platform {
 class Platform;
-}
+class UserDefaults;
+} // namespace platform
 
-// The application object: owns the long-lived services for the life of the
-// process and carries out the alerts the alert manager decides on. Main thread only.
+// The application object of the menu-bar application. Its constructor is the start-up sequence: it
+// creates or takes every long-lived service and starts them in a fixed order, repairs a few persisted
+// flags, registers the defaults of the settings and sends the launch events; body() then builds the
+// scenes (the menu-bar extra and the settings window) with the observers that keep them current.
+//
+// It owns, for the life of the process, the battery service, the alert manager, the device service and
+// the onboarding manager; the localization manager and the menu-bar pins are the process-wide ones.
+// Main thread only; every reference in the environment must outlive it.
 class AmbrelApp final : public QObject {
     Q_OBJECT
 public:
-    AmbrelApp(platform::Platform& platform, LogManager& log, QObject* parent = nullptr);
+    // Told the name of each start-up step as it runs, in order (see kStartupSteps).
+    using StepRecorder = std::function<void(const QString& step)>;
+
+    // The steps of the constructor, then the two tasks it schedules, as the recorder hears them.
+    static const QStringList& startupSteps();
+
+    struct Environment {
+        platform::Platform& platform;
+        LogManager& log;
+        ProcessServices& shared;
+        StepRecorder recordStep;
+        // Where fired alerts are shown; null shows them nowhere (they are still logged and heard).
+        AlertPresentation* presentation = nullptr;
+        // Opens a URL outside the application (the system's Bluetooth settings).
+        std::function<void(const QUrl&)> openURL;
+        // The application's Bluetooth permission; without it, allowed.
+        std::function<BluetoothAuthorization()> bluetoothAuthorization;
+    };
+
+    explicit AmbrelApp(Environment environment, QObject* parent = nullptr);
     ~AmbrelApp() override;
 
-    BatteryService& battery() { return battery_; }
-    AlertManager& alertManager() { return alertManager_; }
-    LocalizationManager& localization() { return localization_; }
+    // Builds the scenes: the menu-bar extra with its observers, and the settings window scene. Once.
+    void body();
+    // The runtime's termination: the delegate writes the widgets' last snapshot, then the will-terminate
+    // notification reaches its observers. Once; later calls do nothing.
+    void applicationWillTerminate();
 
-    // Reactions to the battery service's published changes.
-    void handleBatteryChange(std::int64_t level);
-    void handlePowerSourceChange(bool isPluggedIn);
-    // Carries one battery alert out; actualLevel is set for a wake catch-up.
-    void triggerAlert(const BatteryAlert& alert, std::optional<std::int64_t> actualLevel = std::nullopt);
-    void triggerPowerSourceAlert(bool isPluggedIn);
+    // The body of the will-terminate observer.
+    static void markCleanExit(LogManager& log, ChargingService& charging, platform::UserDefaults& defaults);
+
+    // The layout size of the battery icon for the status item, for the stored size and time settings.
+    QSizeF iconRenderSize(MenuBarIconType type) const;
+
+    BatteryService& battery() { return *battery_; }
+    AlertManager& alertManager() { return *alertManager_; }
+    BluetoothDeviceService& bluetoothService() { return *bluetoothService_; }
+    OnboardingManager& onboardingManager() { return *onboardingManager_; }
+    LocalizationManager& localization() { return *localization_; }
+    MenuBarDevicePinsManager& devicePins();
+    AmbrelAppDelegate& delegate() { return *delegate_; }
+    MenuBarPreferences& preferences() { return *preferences_; }
+    AlertCoordinator& alertCoordinator() { return *alerts_; }
+    WidgetDeepLinkRouter& router() { return *router_; }
+    // Null until body() ran.
+    MenuBarExtra* menuBarExtra() const { return menuBarExtra_.get(); }
+    MenuBarServices* menuBarServices() const { return menuBarServices_.get(); }
+    SettingsScene* settingsScene() const { return settingsScene_.get(); }
 
 private:
-    AlertSound resolveSound(const QString& filename) const;
+    void record(const char* step);
+    void runStartup();
+    void applyExistingUserIconDefaults();
+    void restoreMenuBarIcon();
+    void clearStatusItemHiddenFlags();
+    void connectSceneObservers();
+    // Removed-icon handling arrives with the rescue card; the item's own binding already follows the
+    // setting.
+    void handleMenuBarIconRemoved(bool inserted);
 
-    platform::Platform& platform_;
-    LogManager& log_;
-    LocalizationManager localization_;
-    SMCService smc_;
-    BatteryService battery_;
-    ChargeControlSettings chargeControl_;
-    AlertManager alertManager_;
-    // The plugged-in state seen at the last power-source change.
-    bool wasCharging_ = false;
+    Environment env_;
+    platform::UserDefaults& defaults_;
+    bool builtBody_ = false;
+    bool terminated_ = false;
+
+    std::unique_ptr<AmbrelAppDelegate> delegate_;
+    std::unique_ptr<MenuBarPreferences> preferences_;
+    std::unique_ptr<LocalizationManager> ownLocalization_;
+    LocalizationManager* localization_ = nullptr;
+    std::unique_ptr<SMCService> smc_;
+    std::unique_ptr<BatteryService> battery_;
+    std::unique_ptr<ChargeControlSettings> chargeControl_;
+    std::unique_ptr<AlertManager> alertManager_;
+    std::unique_ptr<BluetoothDeviceService> bluetoothService_;
+    std::unique_ptr<OnboardingManager> onboardingManager_;
+    platform::ObserverToken willTerminateObserver_;
+
+    std::unique_ptr<SilentAlertPresentation> silentPresentation_;
+    std::unique_ptr<AlertCoordinator> alerts_;
+    std::unique_ptr<WidgetDeepLinkRouter> router_;
+    std::unique_ptr<StatusItemImageRenderer> renderer_;
+    std::unique_ptr<MenuBarServices> menuBarServices_;
+    std::unique_ptr<MenuBarExtra> menuBarExtra_;
+    std::unique_ptr<SettingsScene> settingsScene_;
 };

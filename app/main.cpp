@@ -1,10 +1,26 @@
+#include "app/DiagnosticsInputs.h"
+#include "app/RegisteredDefaults.h"
+#include "ui/menubar/IconGallery.h"
 #include "app/AmbrelApp.h"
+#include "app/AmbrelAppDelegate.h"
+#include "app/AppNotifications.h"
+#include "app/MenuBarExtra.h"
+#include "app/ProcessServices.h"
+#include "app/ReviewShots.h"
+#include "app/SingleInstance.h"
 #include "app/UnixSignalWatcher.h"
+#include "foundation/HttpAnalyticsClient.h"
+#include "foundation/Localized.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/LogManager.h"
 #include "platform/Platform.h"
 #include "platform/QtScheduler.h"
+#include "platform/qt/StatusBarBackend.h"
+#include "ui/kit/SystemFont.h"
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QProcessEnvironment>
+#include <QtNetwork/QNetworkAccessManager>
 #include <QtWidgets/QApplication>
 
 #include <csignal>
@@ -39,6 +55,34 @@ private:
     QStringList held_;
 };
 
+// The desktop's light/dark switch reaches the application as a palette change; the shell listens for the
+// system's appearance notification instead.
+class ThemeChangeRelay final : public QObject {
+public:
+    explicit ThemeChangeRelay(platform::NotificationCenter& notifications) : notifications_(notifications) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+            notifications_.post(QString::fromLatin1(kInterfaceThemeChangedNotification));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    platform::NotificationCenter& notifications_;
+};
+
+void printError(const QString& message)
+{
+    std::fprintf(stderr, "ambrel: %s\n", qPrintable(message));
+}
+
+void printNote(const QString& message)
+{
+    std::fprintf(stdout, "ambrel: %s\n", qPrintable(message));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,8 +99,25 @@ int main(int argc, char** argv)
     QCommandLineOption platformOption(QStringLiteral("platform"),
                                       QStringLiteral("The machine to run on: sim (default) or linux."),
                                       QStringLiteral("KIND"), QStringLiteral("sim"));
+    QCommandLineOption statusBarOption(QStringLiteral("status-bar"),
+                                       QStringLiteral("Where the menu-bar item lives: strip (default) or tray."),
+                                       QStringLiteral("KIND"), QStringLiteral("strip"));
+    QCommandLineOption shotsOption(QStringLiteral("shots"),
+                                   QStringLiteral("Save screenshots of the menu bar and the panel into DIR, then quit."),
+                                   QStringLiteral("DIR"));
+    QCommandLineOption diagnosticsOption(QStringLiteral("diagnostics"),
+                                         QStringLiteral("Print the support report of this Mac and the app, then quit."));
+    QCommandLineOption renderIconsOption(QStringLiteral("render-icons"),
+                                         QStringLiteral("Write the battery icon in every style and state into DIR."),
+                                         QStringLiteral("DIR"));
     parser.addOption(quitAfter);
+    parser.addOption(diagnosticsOption);
+    parser.addOption(renderIconsOption);
     parser.addOption(platformOption);
+    parser.addOption(statusBarOption);
+    parser.addOption(shotsOption);
+    parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("ambrel:// links to open."),
+                                 QStringLiteral("[url...]"));
     parser.process(app);
 
     std::optional<double> quitAfterSeconds;
@@ -64,27 +125,59 @@ int main(int argc, char** argv)
         bool ok = false;
         const double seconds = parser.value(quitAfter).toDouble(&ok);
         if (!ok || !(seconds >= 0) || seconds > 86400.0 * 365) {
-            std::fprintf(stderr, "ambrel: --quit-after needs a number of seconds\n");
+            printError(QStringLiteral("--quit-after needs a number of seconds"));
             return 2;
         }
         quitAfterSeconds = seconds;
     }
     const auto kind = platform::Platform::kindFromName(parser.value(platformOption));
     if (!kind) {
-        std::fprintf(stderr, "ambrel: unknown platform \"%s\" (sim or linux)\n",
-                     qPrintable(parser.value(platformOption)));
+        printError(QStringLiteral("unknown platform \"%1\" (sim or linux)").arg(parser.value(platformOption)));
         return 2;
     }
+    const auto statusBarKind = platform::statusBarBackendFromName(parser.value(statusBarOption));
+    if (!statusBarKind) {
+        printError(QStringLiteral("unknown status bar \"%1\" (strip or tray)").arg(parser.value(statusBarOption)));
+        return 2;
+    }
+    if (parser.isSet(renderIconsOption)) {
+        applyApplicationFont();
+        const auto written = renderIconGallery(parser.value(renderIconsOption));
+        if (!written) {
+            printError(written.error());
+            return 1;
+        }
+        printNote(QStringLiteral("wrote %1 images into %2").arg(written.value().size()).arg(parser.value(renderIconsOption)));
+        return 0;
+    }
+
+    SingleInstance::Request request;
+    for (const QString& argument : parser.positionalArguments()) request.urls.append(QUrl(argument));
+    if (request.urls.size() > SingleInstance::kMaxURLs) {
+        printError(QStringLiteral("at most %1 URLs at a time").arg(SingleInstance::kMaxURLs));
+        return 2;
+    }
+
+    // One application per home: a second start hands its URLs (or its reopen) to the first and ends.
+    const platform::Paths paths = platform::Paths::fromEnvironment();
+    const bool printsReport = parser.isSet(diagnosticsOption);
+    if (!parser.isSet(shotsOption) && !printsReport && SingleInstance::forward(paths.runtime(), request, 1500)) {
+        printNote(QStringLiteral("handed to the running instance"));
+        return 0;
+    }
+    SingleInstance instance(paths.runtime());
+    // A review run never takes the place of a running instance.
+    const auto listening = parser.isSet(shotsOption) || printsReport ? platform::Result<void, QString>::success()
+                                                                     : instance.listen();
 
     platform::QtScheduler scheduler;
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, [] { QApplication::quit(); });
 
     auto sink = std::make_shared<StartupLogSink>();
-    const platform::Paths paths = platform::Paths::fromEnvironment();
     auto created = platform::Platform::create(*kind, paths, scheduler, [sink](const QString& line) { (*sink)(line); });
     if (!created) {
-        std::fprintf(stderr, "ambrel: %s\n", qPrintable(created.error()));
+        printError(created.error());
         return 1;
     }
     std::unique_ptr<platform::Platform> machine = std::move(created).value();
@@ -95,17 +188,90 @@ int main(int argc, char** argv)
     LogManager::configureShared(environment);
     LogManager& log = LogManager::shared();
     sink->release();
+    if (printsReport) {
+        // The same report the support mail attaches, read with the app's registered defaults in place.
+        machine->standardUserDefaults().registerDefaults(registeredDefaultsDictionary());
+        const QByteArray text = diagnosticsReport(DiagnosticsSources{*machine}, log).toUtf8();
+        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+        log.drain();
+        return 0;
+    }
+    if (!listening)
+        log.log(QStringLiteral("⚠️ Single instance: not listening (") + escapedForLog(listening.error()) +
+                QStringLiteral("); later starts will not reach this one"));
+
+    applyApplicationFont();
+    platform::UserDefaults& defaults = machine->standardUserDefaults();
+    const auto stripOptions = platform::MenuBarStripStatusBar::optionsFromEnvironment(
+        QProcessEnvironment::systemEnvironment(), [&log](const QString& line) { log.log(line); });
+    auto statusBarCreated = platform::createStatusBar(*statusBarKind, defaults, stripOptions);
+    if (!statusBarCreated) {
+        printError(statusBarCreated.error());
+        log.drain();
+        return 1;
+    }
+    std::unique_ptr<platform::StatusBar> statusBar = std::move(statusBarCreated).value();
+    auto* strip = dynamic_cast<platform::MenuBarStripStatusBar*>(statusBar.get());
 
     int status = 0;
     {
-        AmbrelApp ambrel(*machine, log);
-        log.logSessionStart();
+        QNetworkAccessManager network;
+        HttpAnalyticsClient::registerDefaults(defaults);
+        HttpAnalyticsClient analyticsClient(defaults, log, network);
+        ProcessServices::Options options;
+        // The new instance must find no one listening, or it would hand itself back to this one.
+        options.relauncher = [&instance]() {
+            instance.stopListening();
+            auto launched = MenuBarIconVisibility::launchNewInstance();
+            if (!launched) static_cast<void>(instance.listen());
+            return launched;
+        };
+        ProcessServices shared(*machine, *statusBar, log, analyticsClient, network, std::move(options));
+
+        AmbrelApp ambrel(AmbrelApp::Environment{
+            *machine, log, shared, {}, nullptr,
+            [&log](const QUrl& url) {
+                log.log(QStringLiteral("🔗 No system settings on this machine to open: ") +
+                        escapedForLog(url.toString()));
+            },
+            {}});
+        ambrel.body();
+        AmbrelAppDelegate& delegate = ambrel.delegate();
+
+        QObject::connect(&instance, &SingleInstance::requestReceived, &delegate,
+                         [&delegate](const SingleInstance::Request& received) {
+                             if (received.urls.isEmpty())
+                                 delegate.applicationShouldHandleReopen(false);
+                             else
+                                 delegate.application(received.urls);
+                             delegate.applicationDidBecomeActive();
+                         });
+        if (!request.urls.isEmpty())
+            scheduler.post([&delegate, urls = request.urls] { delegate.application(urls); });
+        QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState s) {
+            if (s == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
+        });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &ambrel, [&ambrel] { ambrel.applicationWillTerminate(); });
+        ThemeChangeRelay themeRelay(machine->notificationCenter());
+        app.installEventFilter(&themeRelay);
+
+        std::unique_ptr<ReviewShots> shots;
+        if (parser.isSet(shotsOption)) {
+            shots = std::make_unique<ReviewShots>(parser.value(shotsOption), strip ? strip->widget() : nullptr,
+                                                  *ambrel.menuBarExtra(), ambrel.onboardingManager(), scheduler, log);
+            QObject::connect(shots.get(), &ReviewShots::finished, &app, [&status](bool ok) {
+                status = ok ? 0 : 1;
+                QApplication::quit();
+            });
+            shots->start();
+        }
 
         platform::TimerHandle quitTimer;
         if (quitAfterSeconds)
             quitTimer = scheduler.schedule(platform::Duration(static_cast<long long>(*quitAfterSeconds * 1000)),
                                            [] { QApplication::quit(); });
-        status = QApplication::exec();
+        const int exitCode = QApplication::exec();
+        if (status == 0) status = exitCode;
     }
     log.drain();
     return status;

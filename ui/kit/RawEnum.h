@@ -20,7 +20,7 @@ template <typename E> struct RawCase {
 };
 
 // Why a stored or received value could not be read back.
-struct DecodingError {
+struct RawValueDecodingError {
     enum class Kind { typeMismatch, dataCorrupted };
     Kind kind = Kind::dataCorrupted;
     QString message;
@@ -50,19 +50,19 @@ template <typename E, std::size_t N> QString rawOfCase(const std::array<RawCase<
 
 // A single JSON string; anything else is a type mismatch, a string naming no case is corrupted data.
 template <typename E, std::size_t N>
-platform::Result<E, DecodingError> decodeRawCase(const std::array<RawCase<E>, N>& cases, const QJsonValue& json,
+platform::Result<E, RawValueDecodingError> decodeRawCase(const std::array<RawCase<E>, N>& cases, const QJsonValue& json,
                                                  const char* typeName)
 {
     if (!json.isString()) {
-        return platform::Result<E, DecodingError>::failure(
-            {DecodingError::Kind::typeMismatch,
+        return platform::Result<E, RawValueDecodingError>::failure(
+            {RawValueDecodingError::Kind::typeMismatch,
              QStringLiteral("%1 expects a string").arg(QLatin1StringView(typeName))});
     }
     if (const std::optional<E> value = caseFromRaw(cases, json.toString())) {
-        return platform::Result<E, DecodingError>::success(*value);
+        return platform::Result<E, RawValueDecodingError>::success(*value);
     }
-    return platform::Result<E, DecodingError>::failure(
-        {DecodingError::Kind::dataCorrupted, QStringLiteral("Cannot initialize %1 from invalid String value %2")
+    return platform::Result<E, RawValueDecodingError>::failure(
+        {RawValueDecodingError::Kind::dataCorrupted, QStringLiteral("Cannot initialize %1 from invalid String value %2")
                                                  .arg(QLatin1StringView(typeName), json.toString())});
 }
 

@@ -47,7 +47,7 @@ QJsonValue toJson(BatteryIconAppearance appearance)
     return rawValue(appearance);
 }
 
-platform::Result<BatteryIconAppearance, DecodingError> batteryIconAppearanceFromJson(const QJsonValue& json)
+platform::Result<BatteryIconAppearance, RawValueDecodingError> batteryIconAppearanceFromJson(const QJsonValue& json)
 {
     return decodeRawCase(kCases, json, "BatteryIconAppearance");
 }

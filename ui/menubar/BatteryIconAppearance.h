@@ -25,7 +25,7 @@ std::optional<BatteryIconAppearance> batteryIconAppearanceFromRaw(QStringView ra
 QString displayName(BatteryIconAppearance appearance);
 
 QJsonValue toJson(BatteryIconAppearance appearance);
-platform::Result<BatteryIconAppearance, DecodingError> batteryIconAppearanceFromJson(const QJsonValue& json);
+platform::Result<BatteryIconAppearance, RawValueDecodingError> batteryIconAppearanceFromJson(const QJsonValue& json);
 // The appearance stored under `key` (one of the two keys above); `fallback` when none is usable.
 BatteryIconAppearance storedBatteryIconAppearance(const platform::UserDefaults& defaults, const QString& key,
                                                   BatteryIconAppearance fallback = kDefaultBatteryIconAppearance);

@@ -43,7 +43,7 @@ QJsonValue toJson(MenuBarIconSize size)
     return rawValue(size);
 }
 
-platform::Result<MenuBarIconSize, DecodingError> menuBarIconSizeFromJson(const QJsonValue& json)
+platform::Result<MenuBarIconSize, RawValueDecodingError> menuBarIconSizeFromJson(const QJsonValue& json)
 {
     return decodeRawCase(kCases, json, "MenuBarIconSize");
 }

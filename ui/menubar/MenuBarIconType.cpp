@@ -63,7 +63,7 @@ QJsonValue toJson(MenuBarIconType type)
     return rawValue(type);
 }
 
-platform::Result<MenuBarIconType, DecodingError> menuBarIconTypeFromJson(const QJsonValue& json)
+platform::Result<MenuBarIconType, RawValueDecodingError> menuBarIconTypeFromJson(const QJsonValue& json)
 {
     return decodeRawCase(kCases, json, "MenuBarIconType");
 }

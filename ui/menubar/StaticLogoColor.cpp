@@ -48,7 +48,7 @@ QJsonValue toJson(StaticLogoColor color)
     return rawValue(color);
 }
 
-platform::Result<StaticLogoColor, DecodingError> staticLogoColorFromJson(const QJsonValue& json)
+platform::Result<StaticLogoColor, RawValueDecodingError> staticLogoColorFromJson(const QJsonValue& json)
 {
     return decodeRawCase(kCases, json, "StaticLogoColor");
 }

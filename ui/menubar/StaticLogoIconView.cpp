@@ -28,7 +28,7 @@ void StaticLogoIconView::paintFallback(QPainter& painter, const QRectF& square)
     painter.drawEllipse(square);
     painter.setPen(Qt::white);
     painter.setFont(systemFont(square.height() * 0.6, FontWeight::bold, FontDesign::rounded));
-    painter.drawText(square, Qt::AlignCenter, localized(QStringLiteral("A")));
+    painter.drawText(square, Qt::AlignCenter, QStringLiteral("A"));
     painter.restore();
 }
 

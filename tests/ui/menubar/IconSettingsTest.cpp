@@ -71,10 +71,10 @@ TEST(IconSettings, JsonIsTheRawStringAndUnknownStringsAreCorruptData)
 
     const auto unknown = menuBarIconSizeFromJson(QJsonValue(QStringLiteral("huge")));
     ASSERT_FALSE(unknown.ok());
-    EXPECT_EQ(unknown.error().kind, DecodingError::Kind::dataCorrupted);
+    EXPECT_EQ(unknown.error().kind, RawValueDecodingError::Kind::dataCorrupted);
     const auto number = menuBarIconTypeFromJson(QJsonValue(3));
     ASSERT_FALSE(number.ok());
-    EXPECT_EQ(number.error().kind, DecodingError::Kind::typeMismatch);
+    EXPECT_EQ(number.error().kind, RawValueDecodingError::Kind::typeMismatch);
     EXPECT_EQ(staticLogoColorFromJson(QJsonValue(QStringLiteral("black"))).value(), StaticLogoColor::black);
     EXPECT_EQ(batteryIconAppearanceFromJson(toJson(BatteryIconAppearance::dark)).value(), BatteryIconAppearance::dark);
 }

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/standins/BluetoothDevice.h"
+#include "battery/AlertSound.h"
+#include "battery/BatteryAlert.h"
+
+#include <QtCore/QObject>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class AlertManager;
+class AlertPresentation;
+class BatteryService;
+class BluetoothDeviceService;
+class ChargingService;
+class LogManager;
+class MenuBarDevicePinsManager;
+struct SystemNotificationRequest;
+
+namespace platform {
+class UserDefaults;
+}
+
+// The application's reaction to changes of the Mac's battery, its power source and the external
+// devices: it asks the alert manager whether an alert is due and carries it out in a fixed order (log
+// line, fired-threshold bookkeeping, sound, toast with glow, system notification, dismissal of the
+// system's own notification). Main thread only; every reference must outlive it.
+class AlertCoordinator final : public QObject {
+    Q_OBJECT
+public:
+    // Shown on a toast while the remaining time is not known.
+    static QString calculatingText() { return QStringLiteral("Calculating…"); }
+
+    struct Services {
+        BatteryService& battery;
+        AlertManager& alertManager;
+        BluetoothDeviceService& bluetoothService;
+        MenuBarDevicePinsManager& devicePins;
+        ChargingService& charging;
+        platform::UserDefaults& defaults;
+        LogManager& log;
+        AlertPresentation& presentation;
+        // Refreshes the status-item image.
+        std::function<void()> updateMenuBarIcon;
+    };
+
+    explicit AlertCoordinator(Services services, QObject* parent = nullptr);
+
+    // The plugged-in state last seen; copied from the battery service when the menu-bar label appears.
+    bool wasCharging() const { return wasCharging_; }
+    void setWasCharging(bool charging) { wasCharging_ = charging; }
+
+    void handleBatteryChange(std::int64_t level);
+    void handlePowerSourceChange(bool isPluggedIn);
+    void handleTimeRemainingChange(bool showTimeInMenuBar, bool showTimeAndPercentInMenuBar);
+    void checkDeviceAlerts(const std::vector<BluetoothDevice>& devices);
+    // Fires the one low-battery alert whose threshold the level passed while nothing watched.
+    void wakeCatchUpAlerts(const QString& reason);
+
+    // actualLevel: the level to show and to mark thresholds from, for a catch-up; none for a crossing.
+    void triggerAlert(const BatteryAlert& alert, std::optional<std::int64_t> actualLevel = std::nullopt);
+    void triggerPowerSourceAlert(bool isPluggedIn);
+    void triggerDeviceAlert(const BatteryAlert& alert, const BluetoothDevice& device);
+
+    // The system notifications of the alerts, as pure functions of their inputs.
+    static SystemNotificationRequest alertNotification(const BatteryAlert& alert,
+                                                       std::optional<std::int64_t> actualLevel);
+    static SystemNotificationRequest powerSourceNotification(bool isPluggedIn);
+    static SystemNotificationRequest deviceAlertNotification(const BatteryAlert& alert, const BluetoothDevice& device);
+
+private:
+    AlertSound resolveSound(const QString& filename) const;
+
+    Services services_;
+    bool wasCharging_ = false;
+};

@@ -1,0 +1,100 @@
+#include "app/AmbrelAppDelegate.h"
+
+#include "app/AppNotifications.h"
+#include "app/MenuBarPreferences.h"
+#include "app/standins/WidgetBridge.h"
+#include "foundation/LogEscaping.h"
+#include "foundation/LogManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+AmbrelAppDelegate::AmbrelAppDelegate(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,
+                                     platform::UserDefaults& defaults, LogManager& log, WidgetBridge& widgetBridge,
+                                     QObject* parent)
+    : QObject(parent),
+      notifications_(notifications),
+      scheduler_(scheduler),
+      defaults_(defaults),
+      log_(log),
+      widgetBridge_(widgetBridge),
+      steps_(scheduler)
+{
+}
+
+void AmbrelAppDelegate::applicationWillTerminate()
+{
+    widgetBridge_.writeGoodbyeSnapshot();
+}
+
+bool AmbrelAppDelegate::applicationShouldTerminateAfterLastWindowClosed()
+{
+    log_.log(QStringLiteral("Last window closed: keeping app alive (menu bar app)"));
+    return false;
+}
+
+void AmbrelAppDelegate::applicationDidBecomeActive()
+{
+    // The activation an opened URL causes is not the user asking for the application.
+    if (isHandlingDeepLink()) return;
+    steps_.after(kActivationPostDelay, [this] { postUserRequestedOpen(false); });
+}
+
+bool AmbrelAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    static_cast<void>(hasVisibleWindows);
+    const QString insertedKey = QString::fromLatin1(MenuBarPreferences::kMenuBarIconInsertedKey);
+    const bool inserted = defaults_.contains(insertedKey) ? defaults_.boolForKey(insertedKey) : true;
+    if (!inserted) {
+        log_.log(QStringLiteral("Reopen with removed menu bar icon: restoring via relaunch"), true);
+        const bool relaunching = relaunch_.isRelaunching && relaunch_.isRelaunching();
+        if (!relaunching) {
+            log_.log(QStringLiteral("Menu bar icon: restoring removed icon via relaunch"), true);
+            defaults_.set(insertedKey, platform::Value(true));
+            if (relaunch_.relaunchApp) relaunch_.relaunchApp();
+        }
+        return false;
+    }
+    steps_.after(kReopenPostDelay, [this] { postUserRequestedOpen(true); });
+    return false;
+}
+
+void AmbrelAppDelegate::application(const QList<QUrl>& urls)
+{
+    deepLinkDeadline_ = scheduler_.elapsed() + kDeepLinkActivationWindow;
+    for (const QUrl& url : urls) handleDeepLink(url);
+}
+
+bool AmbrelAppDelegate::isHandlingDeepLink() const
+{
+    return deepLinkDeadline_ && scheduler_.elapsed() < *deepLinkDeadline_;
+}
+
+void AmbrelAppDelegate::handleDeepLink(const QUrl& url)
+{
+    if (const auto action = WidgetShared::URLs::parse(url)) {
+        const QString raw = WidgetShared::URLs::rawValue(*action);
+        log_.log(QStringLiteral("🔗 widget deep link: ") + raw);
+        pendingWidgetAction_ = action;
+        notifications_.post(QString::fromLatin1(kAmbrelWidgetDeepLink), nullptr,
+                            {{QString::fromLatin1(kWidgetActionKey), raw}});
+        return;
+    }
+    // Anyone can open an ambrel:// URL, so what is logged of it is escaped and capped.
+    const QString scheme = url.scheme();
+    if (scheme != QStringLiteral("ambrel")) {
+        log_.log(QStringLiteral("🔗 deep link: ignoring unknown scheme ") +
+                 (scheme.isEmpty() ? QStringLiteral("nil") : escapedForLog(scheme)));
+        return;
+    }
+    log_.log(QStringLiteral("🔗 deep link received: ") + escapedForLog(url.toString(QUrl::FullyEncoded)));
+    const QString host = url.host();
+    log_.log(QStringLiteral("🔗 deep link: unknown host ") +
+             (host.isEmpty() ? QStringLiteral("nil") : escapedForLog(host)));
+}
+
+void AmbrelAppDelegate::postUserRequestedOpen(bool explicitReopen)
+{
+    platform::Value::Dictionary userInfo;
+    if (explicitReopen) userInfo.emplace(QString::fromLatin1(kExplicitReopenKey), platform::Value(true));
+    notifications_.post(QString::fromLatin1(kAmbrelUserRequestedOpen), nullptr, std::move(userInfo));
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/DelayedSteps.h"
+#include "app/standins/WidgetShared.h"
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QUrl>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class LogManager;
+class WidgetBridge;
+
+namespace platform {
+class NotificationCenter;
+class Scheduler;
+class UserDefaults;
+} // namespace platform
+
+// The application delegate: what the application runtime reports (termination, activation, reopen,
+// opened URLs) turned into notifications for the shell, which observes them. It never calls the shell
+// directly. Main thread only; every reference must outlive it.
+class AmbrelAppDelegate final : public QObject {
+    Q_OBJECT
+public:
+    // How long after URLs arrive an activation is not taken for the user asking for the application.
+    static constexpr platform::Duration kDeepLinkActivationWindow{1000};
+    static constexpr platform::Duration kActivationPostDelay{150};
+    static constexpr platform::Duration kReopenPostDelay{50};
+
+    // Relaunching this application as a new instance, to put a removed menu-bar icon back.
+    struct Relaunch {
+        std::function<bool()> isRelaunching;
+        std::function<void()> relaunchApp;
+    };
+
+    AmbrelAppDelegate(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,
+                      platform::UserDefaults& defaults, LogManager& log, WidgetBridge& widgetBridge,
+                      QObject* parent = nullptr);
+
+    void setRelaunch(Relaunch relaunch) { relaunch_ = std::move(relaunch); }
+
+    void applicationWillTerminate();
+    // Logs and answers false: a menu-bar application stays when its last window closes.
+    bool applicationShouldTerminateAfterLastWindowClosed();
+    void applicationDidBecomeActive();
+    // Relaunches with the icon restored, or posts an explicit open; always answers false.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // URLs opened with the application's scheme, in the order given.
+    void application(const QList<QUrl>& urls);
+    void handleDeepLink(const QUrl& url);
+
+    // True from the moment URLs arrive until kDeepLinkActivationWindow after the latest delivery.
+    bool isHandlingDeepLink() const;
+
+    // The last widget action received; cleared by the deep-link observer on every notification.
+    const std::optional<WidgetShared::URLs::Action>& pendingWidgetAction() const { return pendingWidgetAction_; }
+    void setPendingWidgetAction(std::optional<WidgetShared::URLs::Action> action) { pendingWidgetAction_ = action; }
+    std::optional<WidgetShared::URLs::Action> takePendingWidgetAction() { return std::exchange(pendingWidgetAction_, {}); }
+
+private:
+    void postUserRequestedOpen(bool explicitReopen);
+
+    platform::NotificationCenter& notifications_;
+    platform::Scheduler& scheduler_;
+    platform::UserDefaults& defaults_;
+    LogManager& log_;
+    WidgetBridge& widgetBridge_;
+    Relaunch relaunch_;
+    DelayedSteps steps_;
+    // Scheduler time until which an activation stays suppressed; each delivery of URLs pushes it out.
+    std::optional<platform::Duration> deepLinkDeadline_;
+    std::optional<WidgetShared::URLs::Action> pendingWidgetAction_;
+};

@@ -1,0 +1,139 @@
+#include "app/AmbrelApp.h"
+
+#include "app/AlertCoordinator.h"
+#include "app/AlertPresentation.h"
+#include "app/MenuBarExtra.h"
+#include "app/MenuBarPreferences.h"
+#include "app/MenuBarServices.h"
+#include "app/ProcessServices.h"
+#include "app/SettingsScene.h"
+#include "app/StatusItemImage.h"
+#include "app/standins/BluetoothDeviceService.h"
+#include "app/standins/ChargingService.h"
+#include "app/standins/MenuBarDevicePinsManager.h"
+#include "app/standins/StartupSettingsFallbackWindowManager.h"
+#include "battery/BatteryService.h"
+#include "platform/Platform.h"
+
+#include <QtWidgets/QApplication>
+
+// The scenes of the application object: the menu-bar extra with the observers that keep its label and the
+// alert coordination current, and the settings window.
+
+namespace {
+
+QString key(const char* name) { return QString::fromLatin1(name); }
+
+} // namespace
+
+void AmbrelApp::body()
+{
+    if (builtBody_) return;
+    builtBody_ = true;
+    platform::Platform& platform = env_.platform;
+    ProcessServices& shared = env_.shared;
+    LogManager& log = env_.log;
+
+    AlertPresentation* presentation = env_.presentation;
+    if (!presentation) {
+        silentPresentation_ = std::make_unique<SilentAlertPresentation>();
+        presentation = silentPresentation_.get();
+    }
+    alerts_ = std::make_unique<AlertCoordinator>(AlertCoordinator::Services{
+        *battery_, *alertManager_, *bluetoothService_, shared.devicePins(), shared.chargingService(), defaults_, log,
+        *presentation, [this] {
+            if (menuBarServices_) menuBarServices_->updateMenuBarIcon();
+        }});
+
+    WidgetDeepLinkRouter::Hooks hooks;
+    hooks.clickStatusItem = [&shared] { shared.menuBarIconVisibility().statusBarButton(); };
+    hooks.bluetoothAuthorization = env_.bluetoothAuthorization
+                                       ? env_.bluetoothAuthorization
+                                       : std::function<BluetoothAuthorization()>(
+                                             [] { return BluetoothAuthorization::allowedAlways; });
+    hooks.openURL = env_.openURL;
+    hooks.showSettingsFallback = [&shared] { shared.settingsFallback().show(); };
+    hooks.windows = [] { return QApplication::topLevelWidgets(); };
+    router_ = std::make_unique<WidgetDeepLinkRouter>(platform.notificationCenter(), platform.scheduler(), defaults_,
+                                                     log, std::move(hooks));
+
+    renderer_ = std::make_unique<StatusItemImageRenderer>(log);
+    menuBarServices_ = std::make_unique<MenuBarServices>(MenuBarServices::Services{
+        platform.scheduler(), platform.notificationCenter(), defaults_, log, *battery_, *onboardingManager_,
+        *bluetoothService_, *preferences_, shared, *delegate_, *router_, *alerts_, *renderer_});
+
+    // The menu-bar extra, then the settings window.
+    menuBarExtra_ = std::make_unique<MenuBarExtra>(MenuBarExtra::Services{
+        shared.statusBar(), platform.scheduler(), log, *battery_, *onboardingManager_, *localization_, *preferences_});
+    settingsScene_ = std::make_unique<SettingsScene>(platform.notificationCenter(), defaults_,
+                                                     platform.systemInfo().operatingSystemVersion().major);
+
+    connect(menuBarServices_.get(), &MenuBarServices::menuBarIconImageChanged, menuBarExtra_.get(),
+            &MenuBarExtra::setLabelImage);
+    connect(menuBarExtra_.get(), &MenuBarExtra::labelAppeared, menuBarServices_.get(),
+            &MenuBarServices::startMenuBarServices);
+    connect(menuBarExtra_.get(), &MenuBarExtra::quitRequested, this,
+            [&platform] { platform.workspace().terminateSelf(); });
+    connectSceneObservers();
+}
+
+void AmbrelApp::connectSceneObservers()
+{
+    BatteryService* battery = battery_.get();
+    AlertCoordinator* alerts = alerts_.get();
+    MenuBarServices* services = menuBarServices_.get();
+    const auto refresh = [services] { services->updateMenuBarIcon(); };
+
+    connect(preferences_.get(), &MenuBarPreferences::changed, this, [this, refresh](const QString& changed) {
+        if (changed == QLatin1String(MenuBarPreferences::kMenuBarIconInsertedKey)) {
+            handleMenuBarIconRemoved(preferences_->menuBarIconInserted());
+            return;
+        }
+        static const QStringList imageKeys{
+            key(kMenuBarIconTypeKey),
+            key(kStaticLogoColorKey),
+            key(MenuBarPreferences::kShowTimeInMenuBarKey),
+            key(MenuBarPreferences::kShowTimeAndPercentInMenuBarKey),
+            key(kBatteryIconAppearanceKey),
+            key(MenuBarPreferences::kMinimalStatusColorsKey),
+            key(kBatteryIndicatorAppearanceKey),
+            key(MenuBarPreferences::kBatteryIndicatorStatusColorsKey),
+            key(MenuBarPreferences::kHideMenuBarTextKey),
+            key(kMenuBarIconSizeKey),
+            key(MenuBarPreferences::kShowAmbrelIconInMenuBarKey),
+            key(MenuBarPreferences::kMenuBarDevicePinBarsKey),
+        };
+        if (imageKeys.contains(changed)) refresh();
+    });
+    connect(battery, &BatteryService::percentChanged, alerts, &AlertCoordinator::handleBatteryChange);
+    connect(battery, &BatteryService::isChargingChanged, alerts, &AlertCoordinator::handlePowerSourceChange);
+    connect(bluetoothService_.get(), &BluetoothDeviceService::devicesChanged, alerts,
+            &AlertCoordinator::checkDeviceAlerts);
+    connect(battery, &BatteryService::isLowPowerModeChanged, services, refresh);
+    // Whether the Mac counts as having a battery is one value of two fields.
+    auto hasBattery = std::make_shared<bool>(!battery->simulateNoBattery() && battery->detectedHasBattery());
+    const auto hasBatteryChanged = [battery, hasBattery, refresh] {
+        const bool now = !battery->simulateNoBattery() && battery->detectedHasBattery();
+        if (now == *hasBattery) return;
+        *hasBattery = now;
+        refresh();
+    };
+    connect(battery, &BatteryService::simulateNoBatteryChanged, services, hasBatteryChanged);
+    connect(battery, &BatteryService::detectedHasBatteryChanged, services, hasBatteryChanged);
+    connect(battery, &BatteryService::fakeBatteryEnabledChanged, services, refresh);
+    connect(battery, &BatteryService::fakeBatteryPercentChanged, services, refresh);
+    connect(battery, &BatteryService::fakeIsChargingChanged, services, refresh);
+    connect(battery, &BatteryService::fakeIsLowPowerModeChanged, services, refresh);
+    MenuBarDevicePinsManager& pins = devicePins();
+    connect(&pins, &MenuBarDevicePinsManager::segmentsChanged, services, refresh);
+    connect(&pins, &MenuBarDevicePinsManager::ambrelIconIndexChanged, services, refresh);
+    connect(battery, &BatteryService::timeRemainingChanged, alerts, [this, alerts] {
+        alerts->handleTimeRemainingChange(preferences_->showTimeInMenuBar(),
+                                          preferences_->showTimeAndPercentInMenuBar());
+    });
+}
+
+void AmbrelApp::handleMenuBarIconRemoved(bool inserted)
+{
+    static_cast<void>(inserted);
+}

@@ -1,0 +1,289 @@
+#include "app/DiagnosticsInputs.h"
+
+#include "battery/AlertManager.h"
+#include "battery/AlertSound.h"
+#include "battery/BatteryAlert.h"
+#include "battery/ChargeControlSettings.h"
+#include "battery/CustomSoundManager.h"
+#include "battery/SoundRegistry.h"
+#include "battery/SoundResources.h"
+#include "foundation/AppLanguage.h"
+#include "foundation/BatteryReportSection.h"
+#include "foundation/LocalizationManager.h"
+#include "foundation/LogManager.h"
+#include "platform/BundleInfo.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtGui/QDesktopServices>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Read by name: the onboarding's, the alert store's, the developer tools' and the
+// settings window's keys, in the order the section lists them.
+constexpr const char* kSettingsKeys[] = {
+    "hasCompletedOnboarding", "notificationsEnabled",        "developerMode",  "menuBarIconType", "menuBarIconSize",
+    "showTimeInMenuBar",      "showTimeAndPercentInMenuBar", "hideMenuBarText"};
+
+// The menu-bar pins' keys.
+constexpr const char* kShowAmbrelIconKey = "showAmbrelIconInMenuBar";
+constexpr const char* kPinBarsKey = "menuBarDevicePinBars";
+constexpr const char* kPinnedDevicesKey = "menuBarPinnedDevices";
+
+// The charge control's keys that ChargeControlSettings does not name yet.
+constexpr const char* kCapabilityProbedAtKey = "chargingCapabilityProbedAt";
+constexpr const char* kCapabilityProbeSummaryKey = "chargingCapabilityProbeSummary";
+constexpr const char* kNativeLimitInfoKey = "chargingNativeLimitInfo";
+constexpr const char* kNativeLimitLastStateKey = "chargingNativeLimitLastState";
+constexpr const char* kAutoDischargeEnabledKey = "chargingAutoDischargeEnabled";
+constexpr const char* kForceDischargeActiveKey = "chargingForceDischargeActive";
+constexpr const char* kHeatProtectionEnabledKey = "chargingHeatProtectionEnabled";
+
+// Seconds from the Unix epoch to 2001-01-01 00:00:00 UTC, the epoch of stored dates.
+constexpr double kReferenceDateOffsetSeconds = 978'307'200.0;
+// Beyond this many seconds from the reference date a stored time is not a real one
+// (and would overflow the conversion to milliseconds).
+constexpr double kLargestStoredSeconds = 1e11;
+// The largest magnitude a double holds as an exact integer.
+constexpr double kLargestExactInteger = 9'007'199'254'740'992.0;
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+std::optional<std::int64_t> wholeNumber(const QJsonValue& value)
+{
+    if (!value.isDouble()) return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > kLargestExactInteger)
+        return std::nullopt;
+    return static_cast<std::int64_t>(number);
+}
+
+std::optional<QDateTime> referenceDate(const QJsonValue& value)
+{
+    if (!value.isDouble()) return std::nullopt;
+    const double seconds = value.toDouble();
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kLargestStoredSeconds) return std::nullopt;
+    const auto milliseconds = static_cast<qint64>(std::llround((seconds + kReferenceDateOffsetSeconds) * 1000.0));
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
+}
+
+std::optional<PinReportRow> decodePin(const QJsonValue& element)
+{
+    if (!element.isObject()) return std::nullopt;
+    const QJsonObject object = element.toObject();
+    const QJsonValue aliasIDs = object.value(QLatin1String("aliasIDs"));
+    const QJsonValue name = object.value(QLatin1String("name"));
+    const QJsonValue kind = object.value(QLatin1String("kind"));
+    const QJsonValue percent = object.value(QLatin1String("lastKnownPercent"));
+    if (!aliasIDs.isArray() || !name.isString() || !kind.isString()) return std::nullopt;
+
+    PinReportRow pin;
+    for (const QJsonValue& alias : aliasIDs.toArray()) {
+        if (!alias.isString()) return std::nullopt;
+        pin.aliasIDs << alias.toString();
+    }
+    pin.name = name.toString();
+    pin.kind = kind.toString();
+    if (!percent.isUndefined() && !percent.isNull()) {
+        pin.lastKnownPercent = wholeNumber(percent);
+        if (!pin.lastKnownPercent) return std::nullopt;
+    }
+    const auto lastSeen = referenceDate(object.value(QLatin1String("lastSeen")));
+    if (!lastSeen) return std::nullopt;
+    pin.lastSeen = *lastSeen;
+    return pin;
+}
+
+QString soundName(const SoundRegistry& sounds, const QString& filename)
+{
+    const std::optional<AlertSound> sound = sounds.soundForFilename(filename);
+    return sound ? sound->name : AlertSound::noSound().name;
+}
+
+QString currentLanguageCode()
+{
+    if (const LocalizationManager* manager = LocalizationManager::shared()) return manager->effectiveCode();
+    return AppLanguage(AppLanguage::system).effectiveCode();
+}
+
+} // namespace
+
+std::vector<DiagnosticsSetting> settingsForReport(const platform::UserDefaults& defaults)
+{
+    std::vector<DiagnosticsSetting> settings;
+    for (const char* name : kSettingsKeys)
+        if (std::optional<platform::Value> value = defaults.object(key(name))) settings.emplace_back(key(name), *value);
+    return settings;
+}
+
+std::optional<std::vector<PinReportRow>> decodeMenuBarPins(const QByteArray& data)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;
+    std::vector<PinReportRow> pins;
+    for (const QJsonValue& element : document.array()) {
+        std::optional<PinReportRow> pin = decodePin(element);
+        if (!pin) return std::nullopt;
+        pins.push_back(std::move(*pin));
+    }
+    return pins;
+}
+
+PinsReportState pinsForReport(const platform::UserDefaults& defaults,
+                              const std::function<std::vector<PinSegmentState>()>& segments)
+{
+    PinsReportState state;
+    const std::optional<platform::Value> showIcon = defaults.object(key(kShowAmbrelIconKey));
+    state.showAmbrelIcon = !(showIcon && showIcon->isBool() && !*showIcon->asBool());
+    state.batteryBarsUnderPins = defaults.boolForKey(key(kPinBarsKey));
+    if (const std::optional<QByteArray> data = defaults.dataForKey(key(kPinnedDevicesKey)))
+        if (std::optional<std::vector<PinReportRow>> pins = decodeMenuBarPins(*data)) state.pins = std::move(*pins);
+    if (!state.pins.empty() && segments) state.segments = segments();
+    return state;
+}
+
+ChargingReportState chargingForReport(const platform::UserDefaults& defaults,
+                                      std::optional<std::int64_t> helperRegistrationStatus)
+{
+    ChargingReportState state;
+    state.helperRegistrationStatus = helperRegistrationStatus;
+    state.capabilityModeDetected = defaults.stringForKey(key(ChargeControlSettings::capabilityModeDetectedKey));
+    if (const std::optional<platform::Value> probedAt = defaults.object(key(kCapabilityProbedAtKey)))
+        state.capabilityProbedAt = probedAt->asDate();
+    state.capabilityProbeSummary = defaults.stringForKey(key(kCapabilityProbeSummaryKey));
+    state.nativeLimitInfo = defaults.stringForKey(key(kNativeLimitInfoKey));
+    state.nativeLimitLastState = defaults.stringForKey(key(kNativeLimitLastStateKey));
+    state.manageEnabled = defaults.boolForKey(key(ChargeControlSettings::manageEnabledKey));
+    if (defaults.contains(key(ChargeControlSettings::limitPercentKey)))
+        state.limitPercent = defaults.integerForKey(key(ChargeControlSettings::limitPercentKey));
+    state.limitOverrideActive = defaults.boolForKey(key(ChargeControlSettings::limitOverrideActiveKey));
+    state.sailingModeEnabled = defaults.boolForKey(key(ChargeControlSettings::sailingModeEnabledKey));
+    state.sailingThresholdPercent = defaults.integerForKey(key(ChargeControlSettings::sailingThresholdPercentKey));
+    state.autoDischargeEnabled = defaults.boolForKey(key(kAutoDischargeEnabledKey));
+    state.forceDischargeActive = defaults.boolForKey(key(kForceDischargeActiveKey));
+    state.heatProtectionEnabled = defaults.boolForKey(key(kHeatProtectionEnabledKey));
+    return state;
+}
+
+AlertsReportState alertsForReport(const platform::UserDefaults& defaults, const SoundRegistry& sounds)
+{
+    AlertsReportState state;
+    const std::optional<QByteArray> data = defaults.dataForKey(key(AlertManager::alertsKey));
+    if (!data) return state;
+    const auto decoded = decodeAlertList(*data);
+    if (!decoded || !decoded.value().rejected.empty()) return state;
+
+    std::vector<AlertReportRow> rows;
+    for (const BatteryAlert& alert : decoded.value().alerts)
+        rows.push_back(AlertReportRow{displayName(alert.type), alert.percentage, alert.isEnabled,
+                                      displayName(alert.color), displayName(alert.position), alert.showGlow,
+                                      soundName(sounds, alert.soundFilename)});
+    state.alerts = std::move(rows);
+
+    if (const std::optional<QByteArray> power = defaults.dataForKey(key(AlertManager::powerSourceKey)))
+        if (const auto alert = PowerSourceAlert::fromJson(*power))
+            state.powerSourceAlert = PowerSourceAlertReportRow{
+                alert.value().pluggedInEnabled, soundName(sounds, alert.value().pluggedInSoundFilename),
+                alert.value().unpluggedEnabled, soundName(sounds, alert.value().unpluggedSoundFilename)};
+    return state;
+}
+
+DiagnosticsState gatherDiagnosticsState(const DiagnosticsSources& sources)
+{
+    platform::Platform& platform = sources.platform;
+    platform::UserDefaults& defaults = platform.standardUserDefaults();
+
+    DiagnosticsState state;
+    state.batterySection = batteryReportSection(platform.registry(), platform.powerSources());
+    state.settings = settingsForReport(defaults);
+    state.pins = pinsForReport(defaults, sources.pinSegments);
+    state.charging = chargingForReport(defaults, sources.helperRegistrationStatus ? sources.helperRegistrationStatus()
+                                                                                  : std::nullopt);
+
+    const SoundRegistry* sounds = sources.sounds ? sources.sounds : SoundRegistry::shared();
+    // Without the application's catalogue (the command line), one is built for this
+    // report, with its progress lines dropped so they do not mix with the report.
+    std::unique_ptr<CustomSoundManager> quietCustomSounds;
+    std::unique_ptr<SoundRegistry> quietSounds;
+    if (!sounds) {
+        const auto quiet = [](const QString&) {};
+        quietCustomSounds = std::make_unique<CustomSoundManager>(defaults, platform.paths(), quiet);
+        quietSounds = std::make_unique<SoundRegistry>(SoundResources::bundled(), *quietCustomSounds, quiet);
+        sounds = quietSounds.get();
+    }
+    state.alerts = alertsForReport(defaults, *sounds);
+
+    if (sources.deviceServiceReport) state.deviceServiceReport = sources.deviceServiceReport();
+    return state;
+}
+
+DiagnosticsInputs diagnosticsInputs(const DiagnosticsSources& sources)
+{
+    return DiagnosticsInputs{platform::BundleInfo::main(), sources.platform.systemInfo(), sources.platform.scheduler(),
+                             [sources] { return gatherDiagnosticsState(sources); }};
+}
+
+QString diagnosticsReport(const DiagnosticsSources& sources, LogManager& logger)
+{
+    return buildDiagnosticsReport(logger, diagnosticsInputs(sources));
+}
+
+SupportMail::Environment supportMailEnvironment(const DiagnosticsSources& sources, LogManager& logger,
+                                                platform::MailComposer& mailComposer,
+                                                platform::FileRevealer& fileRevealer)
+{
+    platform::Platform& platform = sources.platform;
+    return SupportMail::Environment{
+        logger,
+        platform.scheduler(),
+        platform.paths(),
+        platform::BundleInfo::main(),
+        platform.systemInfo(),
+        platform.standardUserDefaults(),
+        mailComposer,
+        fileRevealer,
+        [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+        showModalAlert,
+        [sources, &logger] { return diagnosticsReport(sources, logger); },
+        currentLanguageCode,
+    };
+}
+
+int showModalAlert(const ModalAlert& alert)
+{
+    // A process without a widget application (tests, the command line) has nobody to ask.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || alert.buttons.isEmpty()) return -1;
+
+    QMessageBox box;
+    box.setWindowTitle(QStringLiteral("Ambrel"));
+    box.setIcon(QMessageBox::Information);
+    box.setText(alert.title);
+    box.setInformativeText(alert.message);
+    std::vector<QPushButton*> buttons;
+    for (qsizetype i = 0; i < alert.buttons.size(); ++i)
+        buttons.push_back(box.addButton(alert.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    box.setDefaultButton(buttons.front());
+    if (buttons.size() > 1) box.setEscapeButton(buttons.back());
+    // A menu-bar application is rarely the active one when the user clicks into it.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
+
+    const auto pressed = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return pressed == buttons.end() ? -1 : static_cast<int>(pressed - buttons.begin());
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "foundation/DiagnosticsReport.h"
+#include "foundation/SupportMail.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class LogManager;
+class SoundRegistry;
+
+namespace platform {
+class FileRevealer;
+class MailComposer;
+class Platform;
+class UserDefaults;
+} // namespace platform
+
+// Where the diagnostics report's state comes from: the platform's backends and the
+// standard defaults, and the application's services that exist so far. The pins
+// manager, the device service and the helper's registration status are handed in
+// by whoever owns them; left empty they read as "no segment shown", "device service
+// not running" and "unknown".
+struct DiagnosticsSources {
+    platform::Platform& platform;
+    // Names the alerts' sounds. Null: SoundRegistry::shared(), else a quiet
+    // registry built for the one report (as for `ambrel --diagnostics`).
+    const SoundRegistry* sounds = nullptr;
+    // The menu-bar strip's segments. Main thread.
+    std::function<std::vector<PinSegmentState>()> pinSegments = {};
+    // The device service's own block. Main thread.
+    std::function<QString()> deviceServiceReport = {};
+    // The helper daemon's raw service-management status (0 to 3).
+    std::function<std::optional<std::int64_t>()> helperRegistrationStatus = {};
+};
+
+// The report of the running program. Blocks: see buildDiagnosticsReport. The one
+// entry for the support mail and the command line.
+QString diagnosticsReport(const DiagnosticsSources& sources, LogManager& logger);
+
+// The report's inputs; gatherState reads the sources on the main thread. The
+// sources' platform and services must outlive the inputs.
+DiagnosticsInputs diagnosticsInputs(const DiagnosticsSources& sources);
+// Main thread only.
+DiagnosticsState gatherDiagnosticsState(const DiagnosticsSources& sources);
+
+// The settings section's keys, in order, that have a value (registered defaults count).
+std::vector<DiagnosticsSetting> settingsForReport(const platform::UserDefaults& defaults);
+// The pin display settings and the stored pins; segments is asked only when there are pins.
+PinsReportState pinsForReport(const platform::UserDefaults& defaults,
+                              const std::function<std::vector<PinSegmentState>()>& segments);
+// "menuBarPinnedDevices": a JSON array of objects with "aliasIDs" (array of texts),
+// "name", "kind" (texts), "lastKnownPercent" (integer, optional) and "lastSeen"
+// (seconds since 2001-01-01 UTC). nullopt when any element lacks a field or has
+// one of the wrong type.
+std::optional<std::vector<PinReportRow>> decodeMenuBarPins(const QByteArray& data);
+// The charge control's keys read raw: absent Booleans false, numbers 0.
+ChargingReportState chargingForReport(const platform::UserDefaults& defaults,
+                                      std::optional<std::int64_t> helperRegistrationStatus);
+// The stored alerts as the report lists them. A list with any element that does not
+// decode is unreadable as a whole.
+AlertsReportState alertsForReport(const platform::UserDefaults& defaults, const SoundRegistry& sounds);
+
+// The support mail on this program's services: the report above, the default mail
+// program for "mailto:" links and showModalAlert. Everything referenced must
+// outlive the returned environment.
+SupportMail::Environment supportMailEnvironment(const DiagnosticsSources& sources, LogManager& logger,
+                                                platform::MailComposer& mailComposer,
+                                                platform::FileRevealer& fileRevealer);
+// A modal message box in front of every application, with the alert's buttons in
+// order (the first the default); the index of the one pressed, -1 when closed otherwise.
+int showModalAlert(const ModalAlert& alert);

@@ -1,0 +1,127 @@
+#include "app/MenuBarExtra.h"
+
+#include "app/MenuBarPlaceholderPanel.h"
+#include "app/MenuBarPreferences.h"
+#include "app/OnboardingManager.h"
+#include "battery/BatteryService.h"
+#include "foundation/LocalizationManager.h"
+#include "foundation/Localized.h"
+#include "foundation/LogManager.h"
+#include "platform/Scheduler.h"
+#include "ui/kit/WindowAppearancePinner.h"
+
+MenuBarExtra::MenuBarExtra(Services services, QObject* parent) : QObject(parent), services_(services)
+{
+    item_ = services_.statusBar.createItem(QString::fromLatin1(kAutosaveName));
+    item_->setTitle(labelText());
+    connect(item_.get(), &platform::StatusItem::clicked, this, &MenuBarExtra::handleClick);
+    // The user ⌘-dragged the item off the bar: the binding hears it as the setting turning false.
+    connect(item_.get(), &platform::StatusItem::removedByUser, this,
+            [this] { services_.preferences.setMenuBarIconInserted(false); });
+    connect(&services_.preferences, &MenuBarPreferences::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(MenuBarPreferences::kMenuBarIconInsertedKey)) applyInsertion();
+        if (key == QLatin1String(kAppAppearanceKey)) applyAppearance();
+    });
+    connect(&services_.battery, &BatteryService::changed, this, [this] {
+        if (!image_) item_->setTitle(labelText());
+    });
+    // The content's identity is the language: a new language builds it afresh.
+    connect(&services_.localization, &LocalizationManager::languageChanged, this, &MenuBarExtra::rebuildContent);
+    applyInsertion();
+}
+
+MenuBarExtra::~MenuBarExtra()
+{
+    delete panel_.data();
+}
+
+QString MenuBarExtra::labelText() const
+{
+    return formatLocalized(localized(QStringLiteral("%lld"), "Menu bar percentage"),
+                           {static_cast<long long>(services_.battery.effectivePercent())}) +
+           u'%';
+}
+
+void MenuBarExtra::setLabelImage(const std::optional<TemplateImage>& image)
+{
+    image_ = image;
+    if (image_ && !image_->image.isNull()) {
+        item_->setImage(image_->image, image_->isTemplate);
+    } else {
+        item_->setImage(QImage(), false);
+        item_->setTitle(labelText());
+    }
+}
+
+QWidget* MenuBarExtra::contentWindow() const
+{
+    return panel_ && panel_->isVisible() ? panel_.data() : nullptr;
+}
+
+void MenuBarExtra::closeContent()
+{
+    if (panel_) panel_->close();
+}
+
+void MenuBarExtra::applyInsertion()
+{
+    const bool inserted = services_.preferences.menuBarIconInserted();
+    const bool wasVisible = item_->isVisible();
+    if (inserted != wasVisible) item_->setVisible(inserted);
+    if (!inserted) closeContent();
+    // The label is shown once the item is in the bar; its appear action runs after the current step.
+    if (inserted && item_->isVisible() && (!wasVisible || !appearedOnce_)) {
+        appearedOnce_ = true;
+        services_.scheduler.post([self = QPointer<MenuBarExtra>(this)] {
+            if (self) Q_EMIT self->labelAppeared();
+        });
+    }
+}
+
+void MenuBarExtra::handleClick(const QRect& anchor)
+{
+    lastAnchor_ = anchor;
+    if (panel_ && panel_->isVisible()) {
+        panel_->close();
+        return;
+    }
+    if (!services_.onboarding.isOnboardingCompleted()) {
+        revealOnboardingFromMenuBarClick();
+        return;
+    }
+    if (!panel_) {
+        const auto appearance = colorScheme(services_.preferences.appAppearance());
+        panel_ = new MenuBarPlaceholderPanel(services_.battery, appearance);
+        panel_->setAttribute(Qt::WA_DeleteOnClose, false);
+        panel_->setLocale(services_.localization.locale());
+        pinner_ = new WindowAppearancePinner(services_.scheduler, appearance, panel_);
+        connect(panel_, &MenuBarPlaceholderPanel::quitRequested, this, &MenuBarExtra::quitRequested);
+    }
+    panel_->placeBelow(anchor);
+    panel_->show();
+    panel_->raise();
+    panel_->activateWindow();
+}
+
+void MenuBarExtra::revealOnboardingFromMenuBarClick()
+{
+    services_.log.log(QStringLiteral("Menu bar click during onboarding: revealing welcome flow"));
+    services_.onboarding.reFrontOnboardingWindow();
+}
+
+void MenuBarExtra::rebuildContent()
+{
+    if (!panel_) return;
+    const bool wasOpen = panel_->isVisible();
+    delete panel_.data();
+    if (wasOpen) handleClick(lastAnchor_);
+}
+
+void MenuBarExtra::applyAppearance()
+{
+    if (!panel_) return;
+    const auto appearance = colorScheme(services_.preferences.appAppearance());
+    if (pinner_) pinner_->setAppearance(appearance);
+    // The panel's colours are chosen when it is built; build it again in the new appearance.
+    rebuildContent();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/StatusBar.h"
+#include "ui/kit/TemplateImage.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <memory>
+#include <optional>
+
+class BatteryService;
+class LocalizationManager;
+class LogManager;
+class MenuBarPlaceholderPanel;
+class MenuBarPreferences;
+class OnboardingManager;
+class WindowAppearancePinner;
+
+namespace platform {
+class Scheduler;
+}
+
+// The menu-bar extra: the application's status item, in the bar while "menuBarIconInserted" is true,
+// whose label is the status-item image (or, before there is one, the battery percentage as text) and
+// whose content opens below it on a click: the panel once onboarding is done, before that a click only
+// brings the onboarding window back. Main thread only; every reference must outlive it.
+class MenuBarExtra final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kAutosaveName = "Item-0";
+
+    struct Services {
+        platform::StatusBar& statusBar;
+        platform::Scheduler& scheduler;
+        LogManager& log;
+        BatteryService& battery;
+        OnboardingManager& onboarding;
+        LocalizationManager& localization;
+        MenuBarPreferences& preferences;
+    };
+
+    explicit MenuBarExtra(Services services, QObject* parent = nullptr);
+    ~MenuBarExtra() override;
+
+    platform::StatusItem* statusItem() const { return item_.get(); }
+    // The label's image, or none to show labelText().
+    void setLabelImage(const std::optional<TemplateImage>& image);
+    const std::optional<TemplateImage>& labelImage() const { return image_; }
+    // The battery's effective percentage, "85%".
+    QString labelText() const;
+
+    // The content window while it is open, else null.
+    QWidget* contentWindow() const;
+    void closeContent();
+    // The appear action of the placeholder shown while onboarding is not done.
+    void revealOnboardingFromMenuBarClick();
+
+Q_SIGNALS:
+    // The label came on screen: the item entered the bar (at start and after it was put back).
+    void labelAppeared();
+    // The user chose "Quit Ambrel" in the content.
+    void quitRequested();
+
+private:
+    void handleClick(const QRect& anchor);
+    void applyInsertion();
+    void rebuildContent();
+    void applyAppearance();
+
+    Services services_;
+    std::unique_ptr<platform::StatusItem> item_;
+    std::optional<TemplateImage> image_;
+    QPointer<MenuBarPlaceholderPanel> panel_;
+    QPointer<WindowAppearancePinner> pinner_;
+    QRect lastAnchor_;
+    bool appearedOnce_ = false;
+};

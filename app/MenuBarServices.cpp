@@ -1,0 +1,221 @@
+#include "app/MenuBarServices.h"
+
+#include "app/AlertCoordinator.h"
+#include "app/AmbrelAppDelegate.h"
+#include "app/AppNotifications.h"
+#include "app/MenuBarPreferences.h"
+#include "app/OnboardingManager.h"
+#include "app/ProcessServices.h"
+#include "app/RegisteredDefaults.h"
+#include "app/WidgetDeepLinkRouter.h"
+#include "app/standins/BluetoothDeviceService.h"
+#include "app/standins/ChargingService.h"
+#include "app/standins/MenuBarIconHelpManager.h"
+#include "app/standins/SettingsWindowView.h"
+#include "app/standins/ShortcutManager.h"
+#include "app/standins/SoftwareUpdateManager.h"
+#include "app/standins/StartupSettingsFallbackWindowManager.h"
+#include "app/standins/WhatsNewManager.h"
+#include "battery/BatteryService.h"
+#include "foundation/LogManager.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
+MenuBarServices::MenuBarServices(Services services, QObject* parent)
+    : QObject(parent), services_(services), steps_(services.scheduler)
+{
+}
+
+void MenuBarServices::startMenuBarServices()
+{
+    ProcessServices& shared = services_.shared;
+    MenuBarIconVisibility& visibility = shared.menuBarIconVisibility();
+    shared.devicePins().update(services_.bluetoothService.devices(), services_.bluetoothService.isEnabled());
+    updateMenuBarIcon();
+    if (started_) {
+        // Everything else runs once per process: a second set of observers would answer every wake,
+        // discharge change and launch step twice.
+        visibility.captureStatusWindow();
+        return;
+    }
+    started_ = true;
+
+    OnboardingManager& onboarding = services_.onboarding;
+    if (!onboarding.isOnboardingCompleted() && !onboarding.onboardingWindow()) onboarding.showOnboarding();
+    shared.shortcutManager().registerHotKey();
+    visibility.captureStatusWindow();
+    visibility.setOnAppearanceChange([this] { updateMenuBarIcon(); });
+    steps_.after(kCelebrationDelay, [this] { celebrateRelaunchIfPending(true); });
+    steps_.after(kIconVisibilityCheckDelay, [this] { checkIconVisibilityAtLaunch(); });
+
+    platform::NotificationCenter& center = services_.notifications;
+    themeChangeObserver_ = center.addObserver(QString::fromLatin1(kInterfaceThemeChangedNotification), nullptr,
+                                              [this](const platform::Notification&) { handleAppearanceChange(); });
+    if (onboarding.isOnboardingCompleted()) steps_.after(kUpdaterDelay, [this] { startSoftwareUpdater(); });
+
+    startupOpenObserver_ = center.addObserver(
+        QString::fromLatin1(kAmbrelUserRequestedOpen), nullptr, [this](const platform::Notification& n) {
+            const auto it = n.userInfo.find(QString::fromLatin1(kExplicitReopenKey));
+            const bool explicitReopen = it != n.userInfo.end() && it->second.asBool().value_or(false);
+            handleUserRequestedOpen(explicitReopen);
+        });
+    steps_.after(kAboutCheckDelay, [this] { handleUserRequestedOpen(false); });
+
+    widgetLinkObserver_ = services_.router.observe(services_.delegate);
+    if (const auto pending = services_.delegate.takePendingWidgetAction())
+        steps_.after(kWidgetLinkReplayDelay, [this, action = *pending] { services_.router.routeWidgetDeepLink(action); });
+
+    steps_.after(kWhatsNewDelay, [this] { showWhatsNewAtLaunch(); });
+    services_.alerts.setWasCharging(services_.battery.isCharging());
+    wakeObserver_ = center.addObserver(QString::fromLatin1(kWorkspaceDidWakeNotification), nullptr,
+                                       [this](const platform::Notification&) { handleWake(); });
+    if (services_.defaults.boolForKey(QString::fromLatin1(kHasCompletedOnboardingKey)))
+        steps_.after(kLaunchCatchUpDelay, [this] { services_.alerts.wakeCatchUpAlerts(QStringLiteral("launch")); });
+    dischargeObserver_ = center.addObserver(QString::fromLatin1(kDischargeStateDidChangeNotification), nullptr,
+                                            [this](const platform::Notification&) { updateMenuBarIcon(); });
+}
+
+StatusItemImageInput MenuBarServices::imageInput() const
+{
+    BatteryService& battery = services_.battery;
+    ProcessServices& shared = services_.shared;
+    ChargingService& charging = shared.chargingService();
+    StatusItemImageInput input;
+    input.settings = StatusItemImageSettings::from(services_.preferences);
+    input.level = battery.effectivePercent();
+    input.isCharging = battery.effectiveIsCharging();
+    input.isLowPowerMode = battery.effectiveIsLowPowerMode();
+    input.menuBarIsDark = shared.menuBarIconVisibility().isMenuBarDark();
+    input.systemIsDark = isSystemAppearanceDark();
+    input.segments = shared.devicePins().segments();
+    input.pins = shared.devicePins().pins();
+    input.ambrelIconIndex = shared.devicePins().ambrelIconIndex();
+    input.isDischarging = charging.isDischargingByUs();
+    input.style = (battery.simulateNoBattery() || !battery.detectedHasBattery()) ? MenuBarIconType::staticLogo
+                                                                                 : services_.preferences.menuBarIconType();
+    // While the charge is held below full the time to full means nothing.
+    const bool held = battery.effectiveIsCharging() && battery.effectivePercent() < 100 &&
+                      (charging.isHoldingCharge() || (battery.isSystemHoldingCharge() && !battery.fakeBatteryEnabled()));
+    if (!held) input.timeText = battery.timeRemaining();
+    return input;
+}
+
+qreal MenuBarServices::imageDevicePixelRatio() const
+{
+    if (const platform::StatusBarWindow* window = services_.shared.menuBarIconVisibility().statusWindow())
+        if (const auto screen = window->screen(); screen && screen->backingScaleFactor > 0)
+            return screen->backingScaleFactor;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->devicePixelRatio();
+    return 2.0;
+}
+
+void MenuBarServices::updateMenuBarIcon()
+{
+    const StatusItemImageInput input = imageInput();
+    const qreal ratio = imageDevicePixelRatio();
+    std::optional<TemplateImage> image = services_.renderer.renderStatusItemImage(input, false, ratio);
+    if (image && image->isTemplate && !hasVisiblePixels(image->image)) {
+        services_.renderer.templateStatusItemImage(*image, services_.shared.statusBar().screens());
+        image = services_.renderer.renderStatusItemImage(input, true, ratio);
+    }
+    menuBarIconImage_ = image;
+    Q_EMIT menuBarIconImageChanged(menuBarIconImage_);
+}
+
+void MenuBarServices::handleAppearanceChange()
+{
+    services_.scheduler.post([self = QPointer<MenuBarServices>(this)] {
+        if (self) self->updateMenuBarIcon();
+    });
+    steps_.after(kAppearanceRefreshDelay, [this] { updateMenuBarIcon(); });
+}
+
+void MenuBarServices::startSoftwareUpdater()
+{
+    services_.shared.softwareUpdateManager();
+}
+
+void MenuBarServices::handleUserRequestedOpen(bool explicitReopen)
+{
+    LogManager& log = services_.log;
+    OnboardingManager& onboarding = services_.onboarding;
+    if (explicitReopen) {
+        MenuBarIconVisibility& visibility = services_.shared.menuBarIconVisibility();
+        visibility.logVisibility(QStringLiteral("user reopened app"));
+        if (!onboarding.isOnboardingCompleted()) {
+            onboarding.reFrontOnboardingWindow();
+            return;
+        }
+        if (!services_.preferences.menuBarIconInserted()) {
+            log.log(QStringLiteral("Explicit reopen with removed menu bar icon: restoring via relaunch"));
+            if (visibility.isRelaunching()) return;
+            log.log(QStringLiteral("Menu bar icon: restoring removed icon via relaunch"), true);
+            services_.preferences.setMenuBarIconInserted(true);
+            visibility.relaunchApp();
+            return;
+        }
+        services_.shared.menuBarIconHelp().showIfNeeded(MenuBarIconHelpTrigger::userReopened,
+                                                        [this] { openSettingsToAbout(); });
+    }
+    if (!services_.preferences.showAboutOnLaunch()) {
+        log.log(QStringLiteral("⏭️ Skipping About: showAboutOnLaunch is disabled"));
+        return;
+    }
+    if (!onboarding.isOnboardingCompleted()) {
+        log.log(QStringLiteral("⏭️ Skipping About: onboarding not completed"));
+        return;
+    }
+    if (hasPresentedStartupSurfaceThisSession_) {
+        log.log(QStringLiteral("⏭️ Skipping About: already presented this session"));
+        return;
+    }
+    hasPresentedStartupSurfaceThisSession_ = true;
+    log.log(QStringLiteral("🚀 Presenting About (user initiated open)."));
+    openSettingsToAbout();
+}
+
+void MenuBarServices::openSettingsToAbout()
+{
+    services_.defaults.set(QString::fromLatin1(kOpenSettingsToAboutOnceKey), platform::Value(true));
+    services_.shared.settingsFallback().show();
+}
+
+void MenuBarServices::showWhatsNewAtLaunch()
+{
+    if (!services_.onboarding.isOnboardingCompleted()) return;
+    WhatsNewManager& whatsNew = services_.shared.whatsNewManager();
+    whatsNew.checkShouldShow();
+    if (!whatsNew.shouldShowWhatsNew()) return;
+    const auto version = whatsNew.versionToPresent();
+    if (!version) return;
+    // The What's New window arrives with the release notes; its closing calls handleWhatsNewDismissed().
+}
+
+void MenuBarServices::handleWhatsNewDismissed()
+{
+    services_.shared.whatsNewManager().markAsSeen();
+    steps_.after(kReviewRequestDelay, [this] { requestReviewAfterWhatsNew(); });
+}
+
+void MenuBarServices::requestReviewAfterWhatsNew()
+{
+    // No store to ask on this machine; the request is only recorded.
+    services_.log.log(QStringLiteral("📝 Requested App Store review after What's New"));
+}
+
+void MenuBarServices::handleWake()
+{
+    services_.battery.refresh();
+    steps_.after(kWakeCatchUpDelay, [this] { services_.alerts.wakeCatchUpAlerts(QStringLiteral("system wake")); });
+}
+
+void MenuBarServices::celebrateRelaunchIfPending(bool retry)
+{
+    static_cast<void>(retry);
+}
+
+void MenuBarServices::checkIconVisibilityAtLaunch() {}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "app/DelayedSteps.h"
+#include "app/StatusItemImage.h"
+#include "platform/NotificationCenter.h"
+#include "ui/kit/TemplateImage.h"
+
+#include <QtCore/QObject>
+
+#include <functional>
+#include <optional>
+
+class AlertCoordinator;
+class AmbrelAppDelegate;
+class BatteryService;
+class BluetoothDeviceService;
+class LogManager;
+class MenuBarPreferences;
+class OnboardingManager;
+class ProcessServices;
+class WidgetDeepLinkRouter;
+
+namespace platform {
+class Scheduler;
+class UserDefaults;
+} // namespace platform
+
+// What starts once the menu-bar label is on screen: the first status-item image, onboarding on a first
+// run, the global hot key, tracking of the status item's window, the observers that keep the image
+// current and answer reopen events, widget deep links and wake, and the timed steps of a launch. Also
+// keeps the status-item image current. Main thread only; every reference must outlive it.
+class MenuBarServices final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr platform::Duration kAboutCheckDelay{300};
+    static constexpr platform::Duration kWidgetLinkReplayDelay{400};
+    static constexpr platform::Duration kCelebrationDelay{1000};
+    static constexpr platform::Duration kWhatsNewDelay{1000};
+    static constexpr platform::Duration kIconVisibilityCheckDelay{2000};
+    static constexpr platform::Duration kUpdaterDelay{5000};
+    static constexpr platform::Duration kLaunchCatchUpDelay{5000};
+    static constexpr platform::Duration kAppearanceRefreshDelay{300};
+    static constexpr platform::Duration kReviewRequestDelay{1000};
+    static constexpr platform::Duration kWakeCatchUpDelay{3000};
+
+    struct Services {
+        platform::Scheduler& scheduler;
+        platform::NotificationCenter& notifications;
+        platform::UserDefaults& defaults;
+        LogManager& log;
+        BatteryService& battery;
+        OnboardingManager& onboarding;
+        BluetoothDeviceService& bluetoothService;
+        MenuBarPreferences& preferences;
+        ProcessServices& shared;
+        AmbrelAppDelegate& delegate;
+        WidgetDeepLinkRouter& router;
+        AlertCoordinator& alerts;
+        StatusItemImageRenderer& renderer;
+    };
+
+    explicit MenuBarServices(Services services, QObject* parent = nullptr);
+
+    // The label's appear action. The first run starts everything; a later appearance of the label only
+    // updates the pins, redraws the image and captures the status window again.
+    void startMenuBarServices();
+    bool hasStarted() const { return started_; }
+
+    void updateMenuBarIcon();
+    void handleAppearanceChange();
+    void startSoftwareUpdater();
+    void handleUserRequestedOpen(bool explicitReopen);
+    void openSettingsToAbout();
+    void showWhatsNewAtLaunch();
+    void handleWhatsNewDismissed();
+    void requestReviewAfterWhatsNew();
+    void handleWake();
+
+    // The status-item image last drawn; none before the first drawing or after one that failed.
+    const std::optional<TemplateImage>& menuBarIconImage() const { return menuBarIconImage_; }
+    // What the next image is drawn from, as read now.
+    StatusItemImageInput imageInput() const;
+    // Pixels per point of the images: the status bar screen's scale, else the primary screen's.
+    qreal imageDevicePixelRatio() const;
+
+Q_SIGNALS:
+    void menuBarIconImageChanged(const std::optional<TemplateImage>& image);
+
+private:
+    // Timed steps whose handlers arrive with the removed-icon rescue and the relaunch celebration.
+    void celebrateRelaunchIfPending(bool retry);
+    void checkIconVisibilityAtLaunch();
+
+    Services services_;
+    DelayedSteps steps_;
+    bool started_ = false;
+    bool hasPresentedStartupSurfaceThisSession_ = false;
+    std::optional<TemplateImage> menuBarIconImage_;
+    platform::ObserverToken startupOpenObserver_;
+    platform::ObserverToken themeChangeObserver_;
+    platform::ObserverToken widgetLinkObserver_;
+    platform::ObserverToken wakeObserver_;
+    platform::ObserverToken dischargeObserver_;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/DelayedSteps.h"
+#include "app/standins/SettingsPage.h"
+#include "app/standins/WidgetShared.h"
+#include "platform/NotificationCenter.h"
+
+#include <QtCore/QUrl>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class AmbrelAppDelegate;
+class LogManager;
+
+namespace platform {
+class Scheduler;
+class UserDefaults;
+} // namespace platform
+
+// The application's Bluetooth permission as the system reports it.
+enum class BluetoothAuthorization { notDetermined, restricted, denied, allowedAlways };
+
+// Carries widget deep links out: open clicks the status item (which opens the panel), bluetooth opens
+// the system's Bluetooth settings or, without the permission, its privacy pane, and settings and
+// devices show the settings window on their page. Main thread only; every reference must outlive it.
+class WidgetDeepLinkRouter final {
+public:
+    static constexpr const char* kBluetoothSettingsURL =
+        "x-apple.systempreferences:com.apple.Bluetooth-Settings.extension";
+    static constexpr const char* kBluetoothPrivacyURL =
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_Bluetooth";
+    static constexpr platform::Duration kNavigateDelay{350};
+
+    struct Hooks {
+        std::function<void()> clickStatusItem;
+        std::function<BluetoothAuthorization()> bluetoothAuthorization;
+        // Opens a URL through the workspace.
+        std::function<void(const QUrl&)> openURL;
+        // Shows the settings window on its own, for a page, when none is visible.
+        std::function<void()> showSettingsFallback;
+        // The application's windows, front to back.
+        std::function<QWidgetList()> windows;
+    };
+
+    WidgetDeepLinkRouter(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,
+                         platform::UserDefaults& defaults, LogManager& log, Hooks hooks);
+    WidgetDeepLinkRouter(const WidgetDeepLinkRouter&) = delete;
+    WidgetDeepLinkRouter& operator=(const WidgetDeepLinkRouter&) = delete;
+
+    // The deep-link observer: clears the delegate's pending action, then routes the notification's
+    // "action" when it names one. The token ends the observation.
+    [[nodiscard]] platform::ObserverToken observe(AmbrelAppDelegate& delegate);
+    void routeWidgetDeepLink(WidgetShared::URLs::Action action);
+
+    // The first visible window whose identifier (its object name), lower-cased, contains "settings" or
+    // whose title is the settings window's; null when none is open.
+    static QWidget* findOpenSettingsWindow(const QWidgetList& windows);
+
+private:
+    void openSettings(SettingsPage page, const char* oneShotFlag);
+
+    platform::NotificationCenter& notifications_;
+    platform::UserDefaults& defaults_;
+    LogManager& log_;
+    Hooks hooks_;
+    DelayedSteps steps_;
+};

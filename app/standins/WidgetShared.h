@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <optional>
+
+// The deep links a widget opens in the application: "ambrel://widget/" followed by an action word.
+struct WidgetShared {
+    struct URLs {
+        enum class Action { open, settings, devices, bluetooth };
+
+        // "open", "settings", "devices", "bluetooth".
+        static QString rawValue(Action action);
+        // The action whose raw value is exactly raw.
+        static std::optional<Action> action(QStringView raw);
+        // The action of a URL whose scheme is "ambrel", whose host is "widget" and whose path, with "/"
+        // trimmed from both ends, is an action's raw value; none for anything else.
+        static std::optional<Action> parse(const QUrl& url);
+        // The link a widget opens for action.
+        static QUrl url(Action action);
+    };
+};

@@ -1,0 +1,99 @@
+#include "ShellHarness.h"
+
+#include "app/AlertCoordinator.h"
+#include "app/AlertPresentation.h"
+#include "battery/AlertManager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+auto startsWith(const QString& prefix)
+{
+    return ::testing::Truly([prefix](const QString& line) { return line.startsWith(prefix); });
+}
+
+TEST(AlertCoordination, ALevelCrossingIsLoggedHeardShownAndNotifiedInThatOrder)
+{
+    ShellHarness shell;
+    ShellRun& run = shell.start(16);
+    run.launch();
+    run.presentation.events.clear();
+
+    run.changePowerSource(15);
+
+    const QStringList lines = run.logLines();
+    EXPECT_THAT(lines, Contains(startsWith(QStringLiteral("Triggering alert: Low Battery Alert at 15% (Color: "))));
+    EXPECT_THAT(run.presentation.events, ElementsAre("toast", "notification", "monitor"));
+    ASSERT_EQ(run.presentation.toasts.size(), 1u);
+    const ToastRequest& toast = run.presentation.toasts[0];
+    EXPECT_EQ(toast.level, 15);
+    EXPECT_FALSE(toast.isCharging);
+    EXPECT_EQ(toast.alertType, AlertType::lowBattery);
+    const SystemNotificationRequest& notification = run.presentation.notifications[0];
+    EXPECT_EQ(notification.title, QStringLiteral("🔋 Low Battery"));
+    EXPECT_EQ(notification.body, QStringLiteral("Battery level is now 15%"));
+    EXPECT_EQ(notification.identifier,
+              QStringLiteral("alert-") + toast.alert->id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(run.app->alertManager().firedLowBatteryThresholds(), std::set<std::int64_t>{15});
+}
+
+TEST(AlertCoordination, PluggingInAlertsOnceAndUpdatesThePreviousState)
+{
+    ShellHarness shell;
+    ShellRun& run = shell.start(50);
+    run.launch();
+    run.changePowerSource(50, true);
+
+    EXPECT_THAT(run.logLines(), Contains(startsWith(QStringLiteral("Power source changed: Plugged in (Sound: "))));
+    ASSERT_EQ(run.presentation.notifications.size(), 1u);
+    EXPECT_EQ(run.presentation.notifications[0],
+              (SystemNotificationRequest{QStringLiteral("power-source-true"), QStringLiteral("🔌 Power Connected"),
+                                         QStringLiteral("Your Mac is now charging")}));
+    EXPECT_TRUE(run.app->alertCoordinator().wasCharging());
+    EXPECT_EQ(run.presentation.monitorUpdates.back(), std::make_pair(std::int64_t{50}, true));
+}
+
+TEST(AlertCoordination, NotificationTextsAndIdentifiers)
+{
+    BatteryAlert charged;
+    charged.id = QUuid(QStringLiteral("{1b4e28ba-2fa1-11d2-883f-0016d3cca427}"));
+    charged.type = AlertType::charged;
+    charged.percentage = 80;
+    BatteryAlert low = charged;
+    low.type = AlertType::lowBattery;
+    low.percentage = 10;
+    BluetoothDevice mouse{QStringLiteral("mouse"), {}, QStringLiteral("Magic Mouse"), true, true, 7};
+    BluetoothDevice unknown{QStringLiteral("pods"), {}, QStringLiteral("Pods"), true, true, std::nullopt};
+
+    struct Case {
+        const char* name;
+        SystemNotificationRequest actual;
+        SystemNotificationRequest expected;
+    };
+    const QString id = QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427");
+    const Case cases[] = {
+        {"low battery at its threshold", AlertCoordinator::alertNotification(low, std::nullopt),
+         {QStringLiteral("alert-") + id, QStringLiteral("🔋 Low Battery"), QStringLiteral("Battery level is now 10%")}},
+        {"low battery caught up at the actual level", AlertCoordinator::alertNotification(low, 4),
+         {QStringLiteral("alert-") + id, QStringLiteral("🔋 Low Battery"), QStringLiteral("Battery level is now 4%")}},
+        {"charged", AlertCoordinator::alertNotification(charged, std::nullopt),
+         {QStringLiteral("alert-") + id, QStringLiteral("🔋 Battery Charged"), QStringLiteral("Battery charged to 80%")}},
+        {"unplugged", AlertCoordinator::powerSourceNotification(false),
+         {QStringLiteral("power-source-false"), QStringLiteral("🔋 Power Disconnected"),
+          QStringLiteral("Your Mac is now running on battery")}},
+        {"device low", AlertCoordinator::deviceAlertNotification(low, mouse),
+         {QStringLiteral("device-alert-") + id + QStringLiteral("-7"), QStringLiteral("Magic Mouse"),
+          QStringLiteral("7% Remaining")}},
+        {"device charged without a known level", AlertCoordinator::deviceAlertNotification(charged, unknown),
+         {QStringLiteral("device-alert-") + id + QStringLiteral("-80"), QStringLiteral("Pods"),
+          QStringLiteral("80% Charged")}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
+}
+
+} // namespace

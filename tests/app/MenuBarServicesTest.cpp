@@ -1,0 +1,141 @@
+#include "ShellHarness.h"
+
+#include "app/AlertCoordinator.h"
+#include "app/AppNotifications.h"
+#include "app/MenuBarPlaceholderPanel.h"
+#include "app/OnboardingManager.h"
+#include "app/RegisteredDefaults.h"
+#include "app/standins/MenuBarDevicePinsManager.h"
+#include "app/standins/SettingsWindowView.h"
+#include "app/standins/ShortcutManager.h"
+#include "app/standins/StartupSettingsFallbackWindowManager.h"
+#include "battery/BatteryService.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::Not;
+
+QString key(const char* name) { return QString::fromLatin1(name); }
+
+TEST(MenuBarLabel, ShowsThePercentageAsTextUntilTheFirstImageIsDrawn)
+{
+    ShellHarness shell;
+    ShellRun& run = shell.start(85);
+    run.construct();
+    run.app->body();
+    ASSERT_NE(run.item(), nullptr);
+    EXPECT_TRUE(run.item()->image().isNull());
+    EXPECT_EQ(run.item()->title(), QStringLiteral("85%"));
+
+    run.scheduler.runPending();
+    EXPECT_FALSE(run.item()->image().isNull());
+    EXPECT_TRUE(run.app->menuBarServices()->hasStarted());
+}
+
+TEST(MenuBarLabel, TheImageFollowsTheBatteryLevelAtOnce)
+{
+    ShellHarness shell;
+    ShellRun& run = shell.start(62);
+    run.launch();
+    const QImage before = run.item()->image();
+
+    run.changePowerSource(12);
+    EXPECT_EQ(run.app->battery().percent(), 12);
+    EXPECT_NE(run.item()->image(), before);
+}
+
+TEST(MenuBarServices, StartOncePerProcessHoweverOftenTheLabelAppears)
+{
+    ShellHarness shell;
+    ShellRun& run = shell.start();
+    run.launch();
+    // The user takes the item off the bar and puts it back: the label appears a second time.
+    run.item()->removeByUser();
+    EXPECT_FALSE(run.defaults().boolForKey(QStringLiteral("menuBarIconInserted")));
+    run.defaults().set(QStringLiteral("menuBarIconInserted"), true);
+    run.scheduler.runPending();
+    ASSERT_TRUE(run.item()->isVisible());
+
+    EXPECT_EQ(run.shared->devicePins().updateCalls(), 2) << "the pins follow every appearance";
+    EXPECT_EQ(run.shared->shortcutManager().registrations(), 1);
+    const int reads = run.powerSources->snapshotCalls();
+    run.platform->notificationCenter().post(QString::fromLatin1(kWorkspaceDidWakeNotification));
+    EXPECT_EQ(run.powerSources->snapshotCalls(), reads + 1) << "one wake observer, not one per appearance";
+}
+
+TEST(MenuBarServices, AClickDuringOnboardingBringsTheWelcomeBackInsteadOfThePanel)
+{
+    ShellHarness shell;
+    ShellRun& run = shell.start(62);
+    run.launch();
+    OnboardingManager& onboarding = run.app->onboardingManager();
+    ASSERT_NE(onboarding.onboardingWindow(), nullptr) << "a first run shows onboarding";
+
+    run.item()->performClick();
+    EXPECT_EQ(run.app->menuBarExtra()->contentWindow(), nullptr);
+    EXPECT_THAT(run.logLines(), Contains(QStringLiteral("Menu bar click during onboarding: revealing welcome flow")));
+
+    onboarding.completeOnboarding();
+    run.item()->performClick();
+    auto* panel = qobject_cast<MenuBarPlaceholderPanel*>(run.app->menuBarExtra()->contentWindow());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->percentText(), QStringLiteral("62%"));
+    EXPECT_GE(panel->pos().y(), run.item()->fakeWindow()->frame().toRect().bottom()) << "below the item";
+    run.item()->performClick();
+    EXPECT_EQ(run.app->menuBarExtra()->contentWindow(), nullptr) << "a second click closes it";
+}
+
+TEST(MenuBarServices, ShowsAboutOnceAfterLaunchWhenAsked)
+{
+    ShellHarness shell;
+    ShellRun& run = shell.start();
+    run.defaults().set(key(kHasCompletedOnboardingKey), true);
+    run.defaults().set(QStringLiteral("showAboutOnLaunch"), true);
+    run.launch();
+    EXPECT_EQ(run.shared->settingsFallback().window(), nullptr);
+    run.scheduler.advance(MenuBarServices::kAboutCheckDelay);
+    QWidget* window = run.shared->settingsFallback().window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->findChild<SettingsWindowView*>()->selectedPage(), SettingsPage::about);
+
+    run.newLogLines();
+    run.app->delegate().applicationShouldHandleReopen(true);
+    run.scheduler.advance(std::chrono::milliseconds(50));
+    EXPECT_THAT(run.newLogLines(), Contains(QStringLiteral("⏭️ Skipping About: already presented this session")));
+}
+
+TEST(MenuBarServices, ALaunchBelowAnUnfiredThresholdCatchesItsAlertUpFiveSecondsLater)
+{
+    ShellHarness shell;
+    ShellRun& first = shell.start(7);
+    first.defaults().set(key(kHasCompletedOnboardingKey), true);
+    first.launch();
+    first.scheduler.advance(std::chrono::milliseconds(4900));
+    EXPECT_THAT(first.logLines(), Not(Contains(QStringLiteral("Wake catch-up alert (launch): firing 15% alert at actual level 7%"))));
+    first.scheduler.advance(std::chrono::milliseconds(100));
+    EXPECT_THAT(first.logLines(), Contains(QStringLiteral("Wake catch-up alert (launch): firing 15% alert at actual level 7%")));
+    ASSERT_EQ(first.presentation.toasts.size(), 1u);
+    EXPECT_EQ(first.presentation.toasts[0].level, 7) << "the toast shows the actual level";
+    first.app->applicationWillTerminate();
+
+    ShellRun& second = shell.start(7);
+    second.launch();
+    second.scheduler.advance(std::chrono::seconds(6));
+    EXPECT_TRUE(second.presentation.toasts.empty()) << "every threshold at or above 7 % is marked fired";
+}
+
+TEST(MenuBarServices, ALaunchOnTheAdapterRaisesNoPowerSourceAlert)
+{
+    ShellHarness shell;
+    ShellRun& run = shell.start(62, true);
+    run.launch();
+    run.scheduler.advance(std::chrono::seconds(6));
+    EXPECT_THAT(run.logLines().filter(QStringLiteral("Power source changed")), ::testing::IsEmpty());
+    EXPECT_TRUE(run.app->alertCoordinator().wasCharging());
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+#pragma once
+
+#include "ui/menubar/BatteryIconAppearance.h"
+#include "ui/menubar/MenuBarIconSize.h"
+#include "ui/menubar/MenuBarIconType.h"
+#include "ui/menubar/StaticLogoColor.h"
+
+#include "app/AlertPresentation.h"
+#include "app/AmbrelApp.h"
+#include "app/AmbrelAppDelegate.h"
+#include "app/MenuBarExtra.h"
+#include "app/MenuBarServices.h"
+#include "app/ProcessServices.h"
+#include "fakes/FakeAnalyticsClient.h"
+#include "fakes/FakeDisplays.h"
+#include "fakes/FakePowerSources.h"
+#include "fakes/FakeRegistry.h"
+#include "fakes/FakeSmcUserClient.h"
+#include "fakes/FakeStatusBar.h"
+#include "fakes/FakeSystemInfo.h"
+#include "fakes/FakeWorkspace.h"
+#include "foundation/LogManager.h"
+#include "platform/ManualScheduler.h"
+#include "platform/Platform.h"
+#include "support/TempHome.h"
+
+#include <QtCore/QStringList>
+#include <QtNetwork/QNetworkAccessManager>
+
+#include <memory>
+
+// The Mac's internal battery as the power-source list gives it.
+inline platform::Value::Dictionary internalBattery(std::int64_t percent, bool onAC = false)
+{
+    return {{QStringLiteral("Type"), "InternalBattery"},
+            {QStringLiteral("Current Capacity"), percent},
+            {QStringLiteral("Max Capacity"), 100},
+            {QStringLiteral("Power Source State"), onAC ? "AC Power" : "Battery Power"},
+            {QStringLiteral("Is Charging"), onAC && percent < 100},
+            {QStringLiteral("Time to Full Charge"), onAC ? 45 : -1},
+            {QStringLiteral("Time to Empty"), onAC ? -1 : 185}};
+}
+
+// Records every way a fired alert becomes visible, in order.
+class RecordingAlertPresentation final : public AlertPresentation {
+public:
+    std::vector<ToastRequest> toasts;
+    std::vector<SystemNotificationRequest> notifications;
+    std::vector<std::pair<std::int64_t, bool>> monitorUpdates;
+    QStringList dismissScans;
+    QStringList events; // "toast", "device toast", "notification", "monitor", "scan"
+
+    void showToast(const ToastRequest& toast) override
+    {
+        toasts.push_back(toast);
+        events << QStringLiteral("toast");
+    }
+    void showDeviceToast(const BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t>) override
+    {
+        events << QStringLiteral("device toast");
+    }
+    void startBatteryNotificationMonitor(std::int64_t level, bool isCharging) override
+    {
+        monitorUpdates.emplace_back(level, isCharging);
+        events << QStringLiteral("monitor");
+    }
+    void scanAndDismissBatteryAlert(const QString& reason, bool) override
+    {
+        dismissScans << reason;
+        events << QStringLiteral("scan");
+    }
+    void postNotification(const SystemNotificationRequest& notification) override
+    {
+        notifications.push_back(notification);
+        events << QStringLiteral("notification");
+    }
+};
+
+// One run of the application over a platform made of fakes and the manual scheduler: what a process
+// holds from start to exit. Several runs may share one home, as launches of the program share a Mac.
+class ShellRun {
+public:
+    explicit ShellRun(const platform::Paths& paths, std::int64_t batteryPercent = 62, bool onAC = false)
+    {
+        auto power = std::make_unique<FakePowerSources>();
+        powerSources = power.get();
+        setBattery(batteryPercent, onAC);
+        auto registryFake = std::make_unique<FakeRegistry>();
+        registryFake->add(QStringLiteral("AppleSMC"));
+        registry = registryFake.get();
+        auto system = std::make_unique<FakeSystemInfo>();
+        systemInfo = system.get();
+        auto apps = std::make_unique<FakeWorkspace>();
+        workspace = apps.get();
+        platform::Platform::Parts parts;
+        parts.powerSources = std::move(power);
+        parts.registry = std::move(registryFake);
+        parts.smcUserClient = std::make_unique<FakeSmcUserClient>();
+        parts.systemInfo = std::move(system);
+        parts.workspace = std::move(apps);
+        parts.displays = std::make_unique<FakeDisplays>();
+        platform = std::make_unique<platform::Platform>(paths, scheduler, std::move(parts));
+
+        LogManager::Environment environment;
+        const QString support = paths.applicationSupport();
+        environment.applicationSupportFolder = [support]() -> std::optional<QString> { return support; };
+        environment.systemInfo = std::make_shared<platform::FixedSystemInfo>();
+        environment.clock = [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC); };
+        log = std::make_unique<LogManager>(environment);
+
+        statusBar = std::make_unique<FakeStatusBar>(&platform->standardUserDefaults());
+        ProcessServices::Options options;
+        options.relauncher = [this]() {
+            ++relaunches;
+            return platform::Result<void, QString>::success();
+        };
+        options.terminator = [this](const QString&) { ++terminations; };
+        shared = std::make_unique<ProcessServices>(*platform, *statusBar, *log, analytics, network, options);
+    }
+
+    ~ShellRun()
+    {
+        // The application goes before the services it was handed, and the log is written out last.
+        app.reset();
+        shared.reset();
+        log->drain();
+    }
+
+    void setBattery(std::int64_t percent, bool onAC = false)
+    {
+        powerSources->setDescriptions({internalBattery(percent, onAC)},
+                                      onAC ? QStringLiteral("AC Power") : QStringLiteral("Battery Power"));
+    }
+
+    // The Mac's power source changes, and the system says so; the battery service reads it on the next turn.
+    void changePowerSource(std::int64_t percent, bool onAC = false)
+    {
+        setBattery(percent, onAC);
+        powerSources->emitChange();
+        scheduler.runPending();
+    }
+
+    platform::UserDefaults& defaults() { return platform->standardUserDefaults(); }
+
+    // Runs the application's constructor; the two start-up tasks wait for the scheduler.
+    AmbrelApp& construct()
+    {
+        app = std::make_unique<AmbrelApp>(AmbrelApp::Environment{
+            *platform, *log, *shared, [this](const QString& step) { steps << step; }, &presentation,
+            [this](const QUrl& url) { openedURLs << url; }, [this] { return bluetooth; }});
+        return *app;
+    }
+    // Constructs, builds the scenes and lets the label appear, as a launch does.
+    AmbrelApp& launch()
+    {
+        construct();
+        app->body();
+        scheduler.runPending();
+        return *app;
+    }
+
+    FakeStatusItem* item() const
+    {
+        return app && app->menuBarExtra() ? static_cast<FakeStatusItem*>(app->menuBarExtra()->statusItem()) : nullptr;
+    }
+
+    // Logged messages without the version prefix.
+    QStringList logLines()
+    {
+        QStringList lines;
+        for (const LogEntry& entry : log->entries())
+            lines << entry.message.mid(entry.message.indexOf(QStringLiteral("] ")) + 2);
+        return lines;
+    }
+    QStringList newLogLines()
+    {
+        const QStringList all = logLines();
+        const QStringList fresh = all.mid(seenLines_);
+        seenLines_ = all.size();
+        return fresh;
+    }
+
+    platform::ManualScheduler scheduler;
+    FakePowerSources* powerSources = nullptr;
+    FakeRegistry* registry = nullptr;
+    FakeSystemInfo* systemInfo = nullptr;
+    FakeWorkspace* workspace = nullptr;
+    std::unique_ptr<platform::Platform> platform;
+    std::unique_ptr<LogManager> log;
+    std::unique_ptr<FakeStatusBar> statusBar;
+    FakeAnalyticsClient analytics;
+    QNetworkAccessManager network;
+    std::unique_ptr<ProcessServices> shared;
+    std::unique_ptr<AmbrelApp> app;
+
+    RecordingAlertPresentation presentation;
+    QStringList steps;
+    QList<QUrl> openedURLs;
+    BluetoothAuthorization bluetooth = BluetoothAuthorization::allowedAlways;
+    int relaunches = 0;
+    int terminations = 0;
+
+private:
+    qsizetype seenLines_ = 0;
+};
+
+// A throw-away home and the run of the application in it; relaunch() ends one run and starts the next
+// over the same files.
+class ShellHarness {
+public:
+    ShellRun& run() { return *run_; }
+    ShellRun& start(std::int64_t batteryPercent = 62, bool onAC = false)
+    {
+        run_.reset();
+        run_ = std::make_unique<ShellRun>(home.paths(), batteryPercent, onAC);
+        return *run_;
+    }
+    // The process ends without the will-terminate notification (a crash or a kill).
+    void kill() { run_.reset(); }
+
+    testing_support::TempHome home;
+
+private:
+    std::unique_ptr<ShellRun> run_;
+};
