@@ -1,3 +1,4 @@
+#include "foundation/DiagnosticsReport.h"
 #include "foundation/LogSnagService.h"
 
 #include "foundation/DeviceIdentity.h"
@@ -34,22 +35,6 @@ QString footer(const LogSnagService::Context& context)
 QString infoOrQuestionMark(const platform::BundleInfo& bundle, const char* key)
 {
     return bundle.infoString(QString::fromLatin1(key)).value_or(QStringLiteral("?"));
-}
-
-QString serviceStatusName(int status)
-{
-    switch (status) {
-    case 0:
-        return QStringLiteral("notRegistered");
-    case 1:
-        return QStringLiteral("enabled");
-    case 2:
-        return QStringLiteral("requiresApproval");
-    case 3:
-        return QStringLiteral("notFound");
-    default:
-        return QStringLiteral("unknown");
-    }
 }
 
 // The first count user-perceived characters of text.
@@ -191,7 +176,7 @@ LogSnagService::Event LogSnagService::helperUnreachableEvent(const Context& cont
         QStringLiteral("\nSince reinstall: ") +
         (report.sinceReinstall ? formatDuration(*report.sinceReinstall) : QStringLiteral("none this session")) +
         QStringLiteral("\nSMAppService status: ") + QString::number(report.serviceStatus) + QStringLiteral(" (") +
-        serviceStatusName(report.serviceStatus) + QStringLiteral(")\nHelper status: ") + report.helperStatus +
+        helperRegistrationStatus(report.serviceStatus) + QStringLiteral(")\nHelper status: ") + report.helperStatus +
         QStringLiteral("\nIn /Applications: ") +
         (report.inApplications ? QStringLiteral("yes") : QStringLiteral("NO (") + report.appPath + u')') +
         QStringLiteral("\nmacOS: ") + context.os + footer(context);

@@ -1,4 +1,5 @@
 #include "platform/qt/MenuBarStrip.h"
+#include "platform/qt/TemplateTint.h"
 
 #include "platform/qt/MacScreenGeometry.h"
 
@@ -41,18 +42,6 @@ const QStringList& menuTitles()
     static const QStringList titles{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("View"),
                                     QStringLiteral("Window"), QStringLiteral("Help")};
     return titles;
-}
-
-// A template image keeps only its alpha and takes the bar's label colour.
-QImage tinted(const QImage& image, const QColor& colour)
-{
-    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&out);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(out.rect(), colour);
-    painter.end();
-    out.setDevicePixelRatio(image.devicePixelRatio());
-    return out;
 }
 
 // The size an image takes in the bar, in points: its own, scaled down to fit the bar's height.
@@ -432,7 +421,7 @@ void MenuBarStripStatusBar::Strip::paintItem(QPainter& painter, const Item& item
         const QSizeF size = imageSizeInBar(item.image());
         const QRectF target(frame.x() + (frame.width() - size.width()) / 2,
                             frame.y() + (frame.height() - size.height()) / 2, size.width(), size.height());
-        painter.drawImage(target, item.isTemplate() ? tinted(item.image(), label) : item.image());
+        painter.drawImage(target, item.isTemplate() ? tintedTemplateImage(item.image(), label) : item.image());
         return;
     }
     painter.setPen(label);

@@ -1,4 +1,5 @@
 #include "platform/qt/TrayStatusBar.h"
+#include "platform/qt/TemplateTint.h"
 
 #include "platform/qt/MacScreenGeometry.h"
 
@@ -31,17 +32,6 @@ StatusBarAppearance paletteAppearance()
 {
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? StatusBarAppearance::Dark
                                                                                 : StatusBarAppearance::Light;
-}
-
-QImage tintedWith(const QImage& image, const QColor& colour)
-{
-    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&out);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(out.rect(), colour);
-    painter.end();
-    out.setDevicePixelRatio(image.devicePixelRatio());
-    return out;
 }
 
 // A tray shows icons only, so a title is drawn into one.
@@ -160,7 +150,7 @@ private:
         if (shown.isNull() && !title_.isEmpty())
             shown = titleImage(title_);
         else if (!shown.isNull() && isTemplate_)
-            shown = tintedWith(shown, trayTextColour());
+            shown = tintedTemplateImage(shown, trayTextColour());
         icon_.setIcon(shown.isNull() ? QIcon() : QIcon(QPixmap::fromImage(shown)));
     }
 
