@@ -1,3 +1,4 @@
+#include "support/LogLines.h"
 #include "ShellHarness.h"
 
 #include "app/AppNotifications.h"
@@ -76,10 +77,7 @@ protected:
 
     QStringList logLines()
     {
-        QStringList lines;
-        for (const LogEntry& entry : log->entries())
-            lines << entry.message.mid(entry.message.indexOf(QStringLiteral("] ")) + 2);
-        return lines;
+        return testing_support::loggedMessages(*log);
     }
 
     testing_support::TempHome home;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/LogLines.h"
 #include "ui/menubar/BatteryIconAppearance.h"
 #include "ui/menubar/MenuBarIconSize.h"
 #include "ui/menubar/MenuBarIconType.h"
@@ -167,10 +168,7 @@ public:
     // Logged messages without the version prefix.
     QStringList logLines()
     {
-        QStringList lines;
-        for (const LogEntry& entry : log->entries())
-            lines << entry.message.mid(entry.message.indexOf(QStringLiteral("] ")) + 2);
-        return lines;
+        return testing_support::loggedMessages(*log);
     }
     QStringList newLogLines()
     {

@@ -1,3 +1,4 @@
+#include "support/LogLines.h"
 #include "ui/menubar/BatteryIconAppearance.h"
 #include "ui/menubar/MenuBarIconSize.h"
 #include "ui/menubar/MenuBarIconType.h"
@@ -24,9 +25,7 @@ std::unique_ptr<LogManager> memoryLog()
 
 QStringList messages(LogManager& log)
 {
-    QStringList lines;
-    for (const LogEntry& entry : log.entries()) lines << entry.message.mid(entry.message.indexOf(QStringLiteral("] ")) + 2);
-    return lines;
+    return testing_support::loggedMessages(log);
 }
 
 // A Mac on battery at 60 % in a light menu bar, with the battery style and every setting at its default.

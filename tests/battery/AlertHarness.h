@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/LogLines.h"
 #include "battery/AlertManager.h"
 #include "battery/ChargeControlSettings.h"
 #include "battery/CustomSoundManager.h"
@@ -63,10 +64,7 @@ public:
     // The messages logged so far, without the version prefix.
     QStringList logLines()
     {
-        QStringList lines;
-        for (const LogEntry& e : logger->entries())
-            lines << e.message.mid(e.message.indexOf(QStringLiteral("] ")) + 2);
-        return lines;
+        return testing_support::loggedMessages(*logger);
     }
     // The lines logged from now on.
     void markLog() { logMark_ = logLines().size(); }

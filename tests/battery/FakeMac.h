@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/LogLines.h"
 #include "fakes/FakePowerSources.h"
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeSmcUserClient.h"
@@ -97,10 +98,7 @@ public:
     // Every logged message, without the logger's version prefix.
     std::vector<QString> logLines()
     {
-        std::vector<QString> lines;
-        for (const LogEntry& entry : logger->entries())
-            lines.push_back(entry.message.mid(entry.message.indexOf(QStringLiteral("] ")) + 2));
-        return lines;
+        return testing_support::loggedMessageVector(*logger);
     }
     // The messages logged since the last call.
     std::vector<QString> newLogLines()

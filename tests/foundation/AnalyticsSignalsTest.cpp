@@ -1,3 +1,4 @@
+#include "support/LogLines.h"
 #include "foundation/AnalyticsSignals.h"
 #include "foundation/HttpAnalyticsClient.h"
 
@@ -68,10 +69,7 @@ protected:
 
     std::vector<std::string> logLines()
     {
-        std::vector<std::string> lines;
-        for (const LogEntry& entry : logger->entries())
-            lines.push_back(entry.message.mid(entry.message.indexOf(QStringLiteral("] ")) + 2).toStdString());
-        return lines;
+        return testing_support::loggedMessageStrings(*logger);
     }
 
     std::vector<QString> sentNames() const
@@ -265,10 +263,7 @@ protected:
 
     std::vector<std::string> logLines()
     {
-        std::vector<std::string> lines;
-        for (const LogEntry& entry : logger->entries())
-            lines.push_back(entry.message.mid(entry.message.indexOf(QStringLiteral("] ")) + 2).toStdString());
-        return lines;
+        return testing_support::loggedMessageStrings(*logger);
     }
 
     TempHome home;

@@ -1,3 +1,4 @@
+#include "support/LogLines.h"
 #include "foundation/AppTerminator.h"
 #include "foundation/DisplayBrightness.h"
 
@@ -33,10 +34,7 @@ protected:
 
     std::vector<QString> logLines()
     {
-        std::vector<QString> lines;
-        for (const LogEntry& entry : logger->entries())
-            lines.push_back(entry.message.mid(entry.message.indexOf(QStringLiteral("] ")) + 2));
-        return lines;
+        return testing_support::loggedMessageVector(*logger);
     }
 
     TempHome home;

@@ -1,3 +1,4 @@
+#include "support/LogLines.h"
 #include "foundation/LocalizationManager.h"
 #include "foundation/Localized.h"
 
@@ -41,10 +42,7 @@ protected:
 
     std::vector<std::string> logLines()
     {
-        std::vector<std::string> lines;
-        for (const LogEntry& entry : logger->entries())
-            lines.push_back(entry.message.mid(entry.message.indexOf(QStringLiteral("] ")) + 2).toStdString());
-        return lines;
+        return testing_support::loggedMessageStrings(*logger);
     }
 
     // Writes <home>/tables/<code>.lproj/Localizable.strings.

@@ -1,3 +1,4 @@
+#include "support/LogLines.h"
 #include "foundation/SMCService.h"
 
 #include "fakes/FakeRegistry.h"
@@ -190,10 +191,7 @@ protected:
     // The logged messages without the logger's version prefix.
     std::vector<QString> logLines()
     {
-        std::vector<QString> lines;
-        for (const LogEntry& entry : logger->entries())
-            lines.push_back(entry.message.mid(entry.message.indexOf(QStringLiteral("] ")) + 2));
-        return lines;
+        return testing_support::loggedMessageVector(*logger);
     }
 
     TempHome home;

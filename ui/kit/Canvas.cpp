@@ -77,3 +77,13 @@ QRectF PixelGrid::strokeRect(const QRectF& rect, qreal width) const
     const qreal half = 0.5 / scale_;
     return snapped.adjusted(half, half, -half, -half);
 }
+
+QImage renderCanvas(QSizeF size, qreal devicePixelRatio, const std::function<void(QPainter&, const QRectF&)>& paint)
+{
+    QImage canvas = makeCanvas(size, devicePixelRatio);
+    if (canvas.isNull()) return canvas;
+    QPainter painter(&canvas);
+    paint(painter, QRectF(QPointF(0, 0), size));
+    painter.end();
+    return canvas;
+}

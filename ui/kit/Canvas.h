@@ -4,6 +4,8 @@
 #include <QtCore/QSizeF>
 #include <QtGui/QImage>
 
+#include <functional>
+
 class QPainter;
 
 // A transparent image `size` points large at `devicePixelRatio` (ARGB32 premultiplied), its pixel size
@@ -11,6 +13,10 @@ class QPainter;
 // is not finite or exceeds kMaxCanvasPixels on a side gives a null image instead of a huge allocation.
 inline constexpr int kMaxCanvasPixels = 16384;
 QImage makeCanvas(QSizeF size, qreal devicePixelRatio);
+
+// A canvas of that size with `paint` run on it over the whole rectangle (in points); a null image when
+// makeCanvas refuses the size.
+QImage renderCanvas(QSizeF size, qreal devicePixelRatio, const std::function<void(QPainter&, const QRectF&)>& paint);
 
 // Snaps logical coordinates to the device pixels of a painter whose transform only scales and translates,
 // so edges and hairlines land on whole pixels instead of smearing across two. With any other transform it

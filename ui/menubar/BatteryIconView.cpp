@@ -809,14 +809,8 @@ void BatteryIconView::paint(QPainter& painter, const QRectF& frame) const
 
 QImage BatteryIconView::render(QSizeF rasterSize, qreal devicePixelRatio) const
 {
-    QImage canvas = makeCanvas(rasterSize, devicePixelRatio);
-    if (canvas.isNull()) {
-        return canvas;
-    }
-    QPainter painter(&canvas);
-    paint(painter, QRectF(QPointF(0, 0), rasterSize));
-    painter.end();
-    return canvas;
+    return renderCanvas(rasterSize, devicePixelRatio,
+                        [this](QPainter& painter, const QRectF& frame) { paint(painter, frame); });
 }
 
 QImage BatteryIconView::render(qreal devicePixelRatio) const

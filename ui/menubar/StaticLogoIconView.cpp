@@ -34,12 +34,6 @@ void StaticLogoIconView::paintFallback(QPainter& painter, const QRectF& square)
 
 QImage StaticLogoIconView::render(QSizeF rasterSize, qreal devicePixelRatio) const
 {
-    QImage canvas = makeCanvas(rasterSize, devicePixelRatio);
-    if (canvas.isNull()) {
-        return canvas;
-    }
-    QPainter painter(&canvas);
-    paint(painter, QRectF(QPointF(0, 0), rasterSize));
-    painter.end();
-    return canvas;
+    return renderCanvas(rasterSize, devicePixelRatio,
+                        [this](QPainter& painter, const QRectF& frame) { paint(painter, frame); });
 }

@@ -1,3 +1,4 @@
+#include "support/LogLines.h"
 #include "ui/menubar/MenuBarIconVisibility.h"
 
 #include "fakes/FakeStatusBar.h"
@@ -46,10 +47,7 @@ protected:
     // The log without its version prefix.
     std::vector<QString> logLines()
     {
-        std::vector<QString> lines;
-        for (const LogEntry& entry : logger->entries())
-            lines.push_back(entry.message.mid(entry.message.indexOf(QStringLiteral("] ")) + 2));
-        return lines;
+        return testing_support::loggedMessageVector(*logger);
     }
 
     // The application's item, in a status window with the given frame.
