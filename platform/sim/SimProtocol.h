@@ -72,7 +72,8 @@ inline constexpr const char* kWorkspaceTerminate = "workspace.terminate";
 inline constexpr const char* kWorkspaceForceTerminate = "workspace.forceTerminate";
 inline constexpr const char* kWorkspaceIsTerminated = "workspace.isTerminated";
 
-// {"events": [<event name>, …]} → true; the connection then receives those events.
+// {"events": [<event name>, …]} → true; the connection then receives those events
+// (a missing or empty list subscribes to every event).
 inline constexpr const char* kSubscribe = "subscribe";
 
 // --- control (the CLI and tests) ------------------------------------------------------------------
