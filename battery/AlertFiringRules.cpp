@@ -1,4 +1,5 @@
 #include "battery/AlertFiringRules.h"
+#include "foundation/LogEscaping.h"
 
 #include <algorithm>
 
@@ -15,14 +16,6 @@ QString boolText(bool b)
 QString idText(const BatteryAlert& a)
 {
     return canonicalUuidText(a.id);
-}
-
-// Device names come from the air; keep each log entry on one line.
-QString oneLine(QString text)
-{
-    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return text;
 }
 
 std::vector<BatteryAlert> enabledOfType(const std::vector<BatteryAlert>& alerts, AlertType type, bool macOnly)
@@ -243,7 +236,7 @@ AlertDecision AlertFiringRules::checkDeviceAlerts(const std::vector<BatteryAlert
     if ((low.empty() && charged.empty()) || firstReading || previous == current) return decision;
 
     const auto crossedText = [&](const BatteryAlert& a) {
-        return QStringLiteral(" for ") + oneLine(device.name) + QStringLiteral(" at ") + number(a.percentage) +
+        return QStringLiteral(" for ") + escapedForLog(device.name) + QStringLiteral(" at ") + number(a.percentage) +
                QStringLiteral("% (crossed ") + number(previous) + QStringLiteral(" → ") + number(current) +
                QStringLiteral(")");
     };

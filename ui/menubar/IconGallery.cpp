@@ -1,4 +1,5 @@
 #include "ui/menubar/IconGallery.h"
+#include "platform/qt/TemplateTint.h"
 
 #include "ui/kit/Canvas.h"
 #include "ui/kit/SystemColor.h"
@@ -150,12 +151,8 @@ QImage statusItemImage(const Variant& v, double scale)
     if (!asTemplate) {
         return trimmed.image;
     }
-    QImage tinted = makeTemplateImage(trimmed).image;
-    QPainter painter(&tinted);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(QRectF(QPointF(0, 0), tinted.deviceIndependentSize()),
-                     v.bar == ColorScheme::dark ? Qt::white : Qt::black);
-    return tinted;
+    return platform::tintedTemplateImage(makeTemplateImage(trimmed).image,
+                                         v.bar == ColorScheme::dark ? Qt::white : Qt::black);
 }
 
 // A menu-bar slot holding `icon`, centred on whole pixels.
