@@ -87,3 +87,44 @@ QImage renderCanvas(QSizeF size, qreal devicePixelRatio, const std::function<voi
     painter.end();
     return canvas;
 }
+
+namespace {
+
+// Device pixels per logical unit: the length of the transform's x axis, at least 0.01.
+qreal deviceScale(const QPainter& painter)
+{
+    const QTransform t = painter.deviceTransform();
+    return std::max<qreal>(std::hypot(t.m11(), t.m12()), 0.01);
+}
+
+} // namespace
+
+bool paintDeviceLayer(QPainter& target, const QRectF& rect, const LayerPainter& paint)
+{
+    const qreal scale = deviceScale(target);
+    if (!(rect.width() > 0 && rect.height() > 0) || !std::isfinite(scale)) {
+        return false;
+    }
+    QImage layer = makeCanvas(rect.size(), scale);
+    if (layer.isNull()) {
+        return false;
+    }
+    const QRectF bounds(QPointF(0, 0), layer.deviceIndependentSize());
+    {
+        QPainter painter(&layer);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        paint(painter, bounds, scale);
+    }
+
+    const QTransform toDevice = target.deviceTransform();
+    const QPointF deviceOrigin = toDevice.map(rect.topLeft());
+    const QPointF snapped(std::round(deviceOrigin.x()), std::round(deviceOrigin.y()));
+    bool invertible = false;
+    const QTransform fromDevice = toDevice.inverted(&invertible);
+    const QPointF origin = invertible ? fromDevice.map(snapped) : rect.topLeft();
+    target.save();
+    target.setRenderHint(QPainter::SmoothPixmapTransform);
+    target.drawImage(QRectF(origin, bounds.size()), layer);
+    target.restore();
+    return true;
+}

@@ -18,6 +18,16 @@ QImage makeCanvas(QSizeF size, qreal devicePixelRatio);
 // makeCanvas refuses the size.
 QImage renderCanvas(QSizeF size, qreal devicePixelRatio, const std::function<void(QPainter&, const QRectF&)>& paint);
 
+// Draws on a layer at the device pixels of `target`, then puts the layer onto `target` in one step. The
+// layer covers `rect` (logical coordinates of `target`) moved so its top-left lies on a whole device pixel,
+// which keeps edges the drawing fits to the pixel grid sharp; a composition mode used on the layer (a
+// tint, a cut-out) affects only what was drawn there. `paint` gets a painter in points with its origin at
+// the layer's top-left and antialiased drawing on, the layer's bounds in points, and the device pixels per
+// point. Returns false, drawing nothing, when `rect` has no area or the layer would be refused by
+// makeCanvas.
+using LayerPainter = std::function<void(QPainter& layer, const QRectF& bounds, qreal scale)>;
+bool paintDeviceLayer(QPainter& target, const QRectF& rect, const LayerPainter& paint);
+
 // Snaps logical coordinates to the device pixels of a painter whose transform only scales and translates,
 // so edges and hairlines land on whole pixels instead of smearing across two. With any other transform it
 // leaves coordinates unchanged.

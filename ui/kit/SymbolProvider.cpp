@@ -1,6 +1,7 @@
 #include "ui/kit/SymbolProvider.h"
 
 #include "foundation/LogManager.h"
+#include "foundation/ProcessWide.h"
 #include "ui/kit/Canvas.h"
 #include "ui/kit/ImageAssets.h"
 
@@ -46,13 +47,6 @@ QByteArray withGlyphId(const QByteArray& svg)
     return result;
 }
 
-// The transform-free device scale of the painter: device pixels per logical unit.
-qreal deviceScale(const QPainter& painter)
-{
-    const QTransform t = painter.deviceTransform();
-    return std::max<qreal>(std::hypot(t.m11(), t.m12()), 0.01);
-}
-
 void paintPlaceholder(QPainter& painter, const QRectF& box, const QColor& color)
 {
     const qreal side = std::min(box.width(), box.height());
@@ -88,7 +82,8 @@ SymbolProvider::SymbolProvider()
     initKitResources();
     QFile file(QString::fromLatin1(kMapResource));
     if (!file.open(QIODevice::ReadOnly)) {
-        LogManager::shared().log(QStringLiteral("⚠️ Symbols: the embedded symbol map is missing"));
+        if (LogManager* log = ProcessWide<LogManager>::get())
+            log->log(QStringLiteral("⚠️ Symbols: the embedded symbol map is missing"));
         return;
     }
     const QJsonObject symbols = QJsonDocument::fromJson(file.readAll()).object().value(u"symbols").toObject();
@@ -154,7 +149,8 @@ const SymbolProvider::Glyph* SymbolProvider::glyph(const SymbolName& name, FontW
         }
     }
     if (!loaded) {
-        LogManager::shared().log(QStringLiteral("⚠️ Symbols: cannot load %1 for %2").arg(*file, name.toString()));
+        if (LogManager* log = ProcessWide<LogManager>::get())
+            log->log(QStringLiteral("⚠️ Symbols: cannot load %1 for %2").arg(*file, name.toString()));
     }
     glyphs_.insert(key, loaded);
     return loaded.get();
@@ -221,44 +217,21 @@ void SymbolProvider::drawGlyph(QPainter& painter, const Glyph& glyph, const QRec
     // Rasterise at the device's own resolution, starting on a whole device pixel, so small symbols stay
     // sharp, then tint the coverage with the colour in one step (translucent colours stay even where the
     // thickening stroke overlaps the fill).
-    const qreal scale = deviceScale(painter);
-    const QTransform toDevice = painter.deviceTransform();
-    const QPointF deviceOrigin = toDevice.map(target.topLeft());
-    const QPointF snappedOrigin(std::round(deviceOrigin.x()), std::round(deviceOrigin.y()));
-    const double width = std::ceil(target.width() * scale);
-    const double height = std::ceil(target.height() * scale);
-    if (!(width <= kMaxCanvasPixels && height <= kMaxCanvasPixels)) {
-        return;
-    }
-    const QSize pixels(std::max(1, static_cast<int>(width)), std::max(1, static_cast<int>(height)));
-
-    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    {
-        QPainter layerPainter(&layer);
-        layerPainter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    paintDeviceLayer(painter, target, [&](QPainter& layer, const QRectF& bounds, qreal) {
         // Place the whole viewBox so that `viewBoxPart` lands on the layer.
-        const qreal sx = target.width() * scale / viewBoxPart.width();
-        const qreal sy = target.height() * scale / viewBoxPart.height();
+        const qreal sx = target.width() / viewBoxPart.width();
+        const qreal sy = target.height() / viewBoxPart.height();
         const QRectF whole((kViewBox.left() - viewBoxPart.left()) * sx, (kViewBox.top() - viewBoxPart.top()) * sy,
                            kViewBox.width() * sx, kViewBox.height() * sy);
         std::lock_guard lock(mutex_);
-        glyph.shape->render(&layerPainter, whole);
+        glyph.shape->render(&layer, whole);
         if (glyph.eraser) {
-            layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-            glyph.eraser->render(&layerPainter, whole);
+            layer.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            glyph.eraser->render(&layer, whole);
         }
-        layerPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        layerPainter.fillRect(layer.rect(), color);
-    }
-
-    bool invertible = false;
-    const QTransform fromDevice = toDevice.inverted(&invertible);
-    const QPointF origin = invertible ? fromDevice.map(snappedOrigin) : target.topLeft();
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(origin, QSizeF(pixels.width() / scale, pixels.height() / scale)), layer);
-    painter.restore();
+        layer.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        layer.fillRect(bounds, color);
+    });
 }
 
 QImage SymbolProvider::image(const SymbolName& name, const SymbolStyle& style, qreal devicePixelRatio) const

@@ -46,6 +46,76 @@ std::pair<int, int> firstRun(const QImage& image, int column)
     return {y, end - y};
 }
 
+struct PaintedRow {
+    const char* name;
+    MenuBarIconType style;
+    double s;
+    double h;
+    int level;
+    bool charging; // the battery style moves its body right for the side bolt
+};
+
+class PaintedGeometry : public ::testing::TestWithParam<PaintedRow> {};
+
+// The painter draws the layout's rects and paths: at 2× the fill's edge and the nub's rows are where the
+// geometry puts them, to within the pixel the fitting may move an edge.
+TEST_P(PaintedGeometry, PixelsLieWhereTheLayoutSays)
+{
+    const PaintedRow& row = GetParam();
+    BatteryIconView v = standardBattery(row.level);
+    v.style = row.style;
+    v.scale = row.s;
+    v.heightScale = row.h;
+    v.isCharging = row.charging;
+    v.showText = false;
+    const BatteryIconGeometry g = v.geometry();
+    const QImage image = v.render(2).convertToFormat(QImage::Format_ARGB32);
+    save(image, QStringLiteral("painted-%1@2x.png").arg(QLatin1String(row.name)));
+    // The view centres the icon frame in the raster; device pixels of a layout point follow from there.
+    const QSizeF raster = image.deviceIndependentSize();
+    const auto px = [&](double x) { return ((raster.width() - g.iconWidth) / 2 + x) * 2; };
+    const auto py = [&](double y) { return ((raster.height() - g.iconHeight) / 2 + y) * 2; };
+    const int middle = static_cast<int>(py(g.outlineRect.center().y()));
+
+    // The fill ends at its laid-out right edge: from there the track shows through.
+    int x = static_cast<int>(px(g.fillRect.left())) + 2;
+    while (x < image.width() && alphaAt(image, x, middle) == qAlpha(v.palette().fillColor().rgba())) {
+        ++x;
+    }
+    EXPECT_NEAR(x, px(g.fillRect.right()), 1);
+    EXPECT_EQ(alphaAt(image, static_cast<int>(px(g.trackRect.right())) - 3, middle),
+              qAlpha(v.palette().trackColor().rgba()));
+
+    // Right of the outline a clear gap, then the nub: its straight left edge where the layout's path
+    // starts and covering the path's rows, its bulge ending where the path does.
+    int nubLeft = static_cast<int>(px(g.outlineRect.right()));
+    while (nubLeft < image.width() && alphaAt(image, nubLeft, middle) != 0) {
+        ++nubLeft;
+    }
+    while (nubLeft < image.width() && alphaAt(image, nubLeft, middle) == 0) {
+        ++nubLeft;
+    }
+    int nubRight = nubLeft;
+    while (nubRight < image.width() && alphaAt(image, nubRight, middle) != 0) {
+        ++nubRight;
+    }
+    const QRectF nub = g.terminalPath.boundingRect();
+    EXPECT_NEAR(nubLeft, px(nub.left()), 1);
+    EXPECT_NEAR(nubRight, px(nub.right()), 1);
+    const auto [top, rows] = firstRun(image, nubLeft);
+    EXPECT_NEAR(top, py(nub.top()), 1);
+    EXPECT_NEAR(top + rows, py(nub.bottom()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PaintedGeometry,
+    ::testing::Values(PaintedRow{"BatteryStandard", MenuBarIconType::batteryIndicator, 1.05, 1.1, 50, false},
+                      PaintedRow{"BatteryLarge", MenuBarIconType::batteryIndicator, 1.2, 1.2, 37, false},
+                      PaintedRow{"BatteryCharging", MenuBarIconType::batteryIndicator, 1.05, 1.1, 63, true},
+                      PaintedRow{"MinimalStandard", MenuBarIconType::minimal, 1.0, 1.0, 50, false},
+                      PaintedRow{"MinimalLarge", MenuBarIconType::minimal, 1.14, 1.14, 71, false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST(BatteryIconPaint, TheOutlineLiesOnWholeDevicePixels)
 {
     BatteryIconView v = standardBattery(50);
@@ -123,7 +193,7 @@ TEST(BatteryIconPaint, ChargingDrawsTheSideBoltInTheFillColour)
     for (int y = static_cast<int>(bolt.top() * 2); y < static_cast<int>(bolt.bottom() * 2); ++y) {
         for (int x = static_cast<int>(bolt.left() * 2); x < static_cast<int>(bolt.right() * 2); ++x) {
             const QRgb p = image.pixel(x, y);
-            green += qAlpha(p) == 255 && QColor(p) == BatteryIconView::greenColor() ? 1 : 0;
+            green += qAlpha(p) == 255 && QColor(p) == BatteryIconPalette::greenColor() ? 1 : 0;
         }
     }
     EXPECT_GT(green, 20);
@@ -161,8 +231,8 @@ TEST(BatteryIconPaint, NonsenseScalesAndLevelsDrawNothingOrAClampedGlyph)
             BatteryIconView v = standardBattery(level);
             v.style = style;
             EXPECT_TRUE(hasVisiblePixels(v.render(2))) << level;
-            EXPECT_GE(v.fillWidth(), 0) << level;
-            EXPECT_LE(v.fillWidth(), v.bodyWidth()) << level;
+            EXPECT_GE(v.layout().fillWidth(), 0) << level;
+            EXPECT_LE(v.layout().fillWidth(), v.layout().bodyWidth()) << level;
         }
     }
 }

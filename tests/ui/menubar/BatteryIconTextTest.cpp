@@ -1,8 +1,14 @@
-#include "ui/menubar/BatteryIconView.h"
+#include "ui/menubar/BatteryIconLayout.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The text as the layout sets it, at the glyph's own height.
+BatteryIconText text(const BatteryIconSettings& settings)
+{
+    return BatteryIconLayout(settings).text();
+}
 
 TEST(BatteryIconText, ClockForm)
 {
@@ -21,7 +27,7 @@ TEST(BatteryIconText, ClockForm)
         {"2h5m", std::nullopt},
     };
     for (const auto& [text, expected] : rows) {
-        EXPECT_EQ(BatteryIconView::clockTimeText(QString::fromUtf8(text)), expected) << text;
+        EXPECT_EQ(BatteryIconText::clockTimeText(QString::fromUtf8(text)), expected) << text;
     }
 }
 
@@ -32,7 +38,7 @@ TEST(BatteryIconText, CompactForm)
         {"3h", "3h"},        {"1h 07mx", "1h 7m"}, {"1h xm", "1h xm"}, {"1h  07m", "1h 7m"},
     };
     for (const auto& [text, expected] : rows) {
-        EXPECT_EQ(BatteryIconView::compactTimeText(QString::fromUtf8(text)), QString::fromUtf8(expected)) << text;
+        EXPECT_EQ(BatteryIconText::compactTimeText(QString::fromUtf8(text)), QString::fromUtf8(expected)) << text;
     }
 }
 
@@ -51,15 +57,15 @@ class DisplayText : public ::testing::TestWithParam<TextRow> {};
 TEST_P(DisplayText, PicksTheTextForTheSettings)
 {
     const TextRow& row = GetParam();
-    BatteryIconView v;
+    BatteryIconSettings v;
     v.style = row.style;
     v.batteryLevel = 85;
     v.timeRemaining = row.time;
     v.showTimeInsteadOfPercentage = row.instead;
     v.showTimeAndPercentage = row.both;
 
-    EXPECT_EQ(v.displayText(), QString::fromUtf8(row.text));
-    EXPECT_EQ(v.isTimeTextShown(), row.timeShown);
+    EXPECT_EQ(BatteryIconText::displayText(v), QString::fromUtf8(row.text));
+    EXPECT_EQ(BatteryIconText::isTimeTextShown(v), row.timeShown);
 }
 
 const auto kBattery = MenuBarIconType::batteryIndicator;
@@ -93,13 +99,13 @@ class FontSize : public ::testing::TestWithParam<FontRow> {};
 TEST_P(FontSize, IsTheIconHeightTimesTheRowsFactor)
 {
     const FontRow& row = GetParam();
-    BatteryIconView v;
+    BatteryIconSettings v;
     v.style = row.style;
     v.timeRemaining = row.time;
     v.showTimeInsteadOfPercentage = row.instead;
     v.isCharging = row.charging;
 
-    EXPECT_DOUBLE_EQ(v.fontSize(), 14.1 * row.factor);
+    EXPECT_DOUBLE_EQ(text(v).fontSize, 14.1 * row.factor);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,49 +121,49 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BatteryIconText, FontWeightIsSemiboldOnlyForTheMinimalStyle)
 {
-    BatteryIconView v;
-    EXPECT_EQ(v.font().weight(), QFont::Normal);
+    BatteryIconSettings v;
+    EXPECT_EQ(text(v).font().weight(), QFont::Normal);
     v.style = MenuBarIconType::minimal;
-    EXPECT_EQ(v.font().weight(), QFont::DemiBold);
+    EXPECT_EQ(text(v).font().weight(), QFont::DemiBold);
 }
 
 TEST(BatteryIconText, Offsets)
 {
-    BatteryIconView infinity;
+    BatteryIconSettings infinity;
     infinity.timeRemaining = QStringLiteral("∞");
     infinity.showTimeInsteadOfPercentage = true;
-    EXPECT_DOUBLE_EQ(infinity.textOffsetX(), 0.5);
-    EXPECT_DOUBLE_EQ(infinity.textOffsetY(), -0.5);
+    EXPECT_DOUBLE_EQ(text(infinity).offsetX, 0.5);
+    EXPECT_DOUBLE_EQ(text(infinity).offsetY, -0.5);
 
-    BatteryIconView battery;
+    BatteryIconSettings battery;
     battery.scale = 1.2;
-    EXPECT_DOUBLE_EQ(battery.textOffsetX(), 0.3);
-    EXPECT_DOUBLE_EQ(battery.textOffsetY(), 0);
+    EXPECT_DOUBLE_EQ(text(battery).offsetX, 0.3);
+    EXPECT_DOUBLE_EQ(text(battery).offsetY, 0);
 
-    BatteryIconView minimal;
+    BatteryIconSettings minimal;
     minimal.style = MenuBarIconType::minimal;
-    EXPECT_DOUBLE_EQ(minimal.textOffsetY(), 0.49);
+    EXPECT_DOUBLE_EQ(text(minimal).offsetY, 0.49);
     minimal.timeRemaining = QStringLiteral("45m");
     minimal.showTimeInsteadOfPercentage = true;
-    EXPECT_DOUBLE_EQ(minimal.textOffsetY(), 0.3);
+    EXPECT_DOUBLE_EQ(text(minimal).offsetY, 0.3);
     minimal.scale = 1.14;
-    EXPECT_DOUBLE_EQ(minimal.textOffsetY(), 0);
+    EXPECT_DOUBLE_EQ(text(minimal).offsetY, 0);
     minimal.scale = 1.0;
     minimal.isCharging = true;
-    EXPECT_DOUBLE_EQ(minimal.textOffsetX(), 0);
-    EXPECT_DOUBLE_EQ(minimal.textOffsetY(), 0);
+    EXPECT_DOUBLE_EQ(text(minimal).offsetX, 0);
+    EXPECT_DOUBLE_EQ(text(minimal).offsetY, 0);
 }
 
 TEST(BatteryIconText, InfinityWithTimeAndPercentageKeepsTheSideBolt)
 {
-    BatteryIconView v;
+    BatteryIconSettings v;
     v.timeRemaining = QStringLiteral("∞");
     v.showTimeAndPercentage = true;
     v.isCharging = true;
 
-    EXPECT_FALSE(v.isTimeTextShown());
-    EXPECT_TRUE(v.showsSideBolt());
-    EXPECT_DOUBLE_EQ(v.fontSize(), 14.1 * 0.62);
+    EXPECT_FALSE(BatteryIconText::isTimeTextShown(v));
+    EXPECT_TRUE(BatteryIconLayout(v).showsSideBolt());
+    EXPECT_DOUBLE_EQ(text(v).fontSize, 14.1 * 0.62);
 }
 
 } // namespace
