@@ -1,8 +1,10 @@
 #include "battery/CustomSoundManager.h"
 
-#include "battery/Localized.h"
+#include "foundation/Localized.h"
 #include "battery/StdoutLine.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QDir>
@@ -10,16 +12,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
-
-namespace {
-
-std::unique_ptr<CustomSoundManager>& sharedSlot()
-{
-    static std::unique_ptr<CustomSoundManager> slot;
-    return slot;
-}
-
-} // namespace
 
 const QStringList& CustomSoundManager::supportedExtensions()
 {
@@ -38,16 +30,6 @@ CustomSoundManager::CustomSoundManager(platform::UserDefaults& userDefaults, con
     write(QStringLiteral("📂 Custom sounds directory: ") + customSoundsDirectory_);
 }
 
-CustomSoundManager* CustomSoundManager::shared()
-{
-    return sharedSlot().get();
-}
-
-void CustomSoundManager::installShared(std::unique_ptr<CustomSoundManager> manager)
-{
-    sharedSlot() = std::move(manager);
-}
-
 platform::Result<AlertSound, SoundImportError> CustomSoundManager::importSound(const QString& sourcePath)
 {
     using R = platform::Result<AlertSound, SoundImportError>;
@@ -63,12 +45,19 @@ platform::Result<AlertSound, SoundImportError> CustomSoundManager::importSound(c
     const QString filename = canonicalUuidText(QUuid::createUuid()) + QLatin1Char('.') + extension;
     const QString destination = QDir(customSoundsDirectory_).filePath(filename);
 
-    // QFile::copy never overwrites, and a fresh UUID never names an existing file.
-    QFile file(sourcePath);
-    if (!file.copy(destination)) {
-        const QString description = file.errorString();
-        write(QStringLiteral("❌ Failed to import sound: ") + description);
-        return R::failure({SoundImportError::Code::fileSystem, description});
+    // Read whole, then written whole: only a regular file within the cap is taken (a
+    // FIFO the user picked would hang a plain copy, a link to /dev/zero would fill the
+    // disk), and a fresh UUID never names an existing file.
+    auto bytes = platform::SafeFile::readAll(sourcePath, {.maxBytes = kMaxSoundFileBytes, .root = {}});
+    std::optional<QString> failure;
+    if (!bytes)
+        failure = bytes.error().describe();
+    else if (auto written = platform::AtomicFile::write(destination, bytes.value(), {.mode = 0644, .root = {}});
+             !written)
+        failure = written.error().describe();
+    if (failure) {
+        write(QStringLiteral("❌ Failed to import sound: ") + *failure);
+        return R::failure({SoundImportError::Code::fileSystem, *failure});
     }
 
     AlertSound sound{QUuid::createUuid(), name, filename, SoundCategory::custom};
@@ -164,7 +153,8 @@ std::optional<QString> CustomSoundManager::fileInFolder(const QString& filename)
 {
     if (!isPlainSoundFileName(filename)) return std::nullopt;
     const QFileInfo info(QDir(customSoundsDirectory_).filePath(filename));
-    if (!info.isFile()) return std::nullopt;
+    // isFile() is true for regular files only (or links to one), never a FIFO or a device.
+    if (!info.isFile() || info.size() > kMaxSoundFileBytes) return std::nullopt;
     return info.filePath();
 }
 

@@ -34,6 +34,8 @@ public:
     using LineSink = std::function<void(const QString&)>;
 
     static constexpr const char* customSoundsMetadataKey = "customSoundsMetadata";
+    // An alert sound lasts seconds; a file above this is neither imported nor played.
+    static constexpr qint64 kMaxSoundFileBytes = qint64(50) * 1024 * 1024;
     // Import types, compared in lower case.
     static const QStringList& supportedExtensions();
 
@@ -43,14 +45,10 @@ public:
     CustomSoundManager(const CustomSoundManager&) = delete;
     CustomSoundManager& operator=(const CustomSoundManager&) = delete;
 
-    // The program's instance; installShared hands it over once at start-up.
-    // shared() is null until then.
-    static CustomSoundManager* shared();
-    static void installShared(std::unique_ptr<CustomSoundManager> manager);
-
     const QString& customSoundsDirectory() const { return customSoundsDirectory_; }
 
     // Copies the file in and records it; the same file imported twice gives two sounds.
+    // Only a regular file of at most kMaxSoundFileBytes is copied.
     platform::Result<AlertSound, SoundImportError> importSound(const QString& sourcePath);
     // Removes an imported sound's file and its record; false (and nothing removed)
     // for a built-in sound or when the file cannot be removed.

@@ -1,6 +1,7 @@
 #include "foundation/LogManager.h"
 
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -10,8 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <mutex>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,6 +32,8 @@ constexpr char16_t kRuleCharacter = u'\u2501';
 constexpr int kRuleLength = 50;
 // A model name is a few dozen bytes; anything far larger is not a real answer.
 constexpr std::size_t kMaxModelBytes = 4096;
+// How far the log may grow between the open and the end of an export's read.
+constexpr qint64 kTailGrowthBytes = qint64(1) << 20;
 
 QString formatTimestamp(const QDateTime& timestamp)
 {
@@ -47,22 +51,11 @@ auto retryOnInterrupt(Call call)
     }
 }
 
-struct SharedSetup {
-    std::mutex mutex;
-    std::optional<LogManager::Environment> environment;
-    bool created = false;
-};
-
-SharedSetup& sharedSetup()
-{
-    static SharedSetup setup;
-    return setup;
-}
 
 LogManager::Environment withDefaults(LogManager::Environment environment)
 {
     const bool complete = environment.applicationSupportFolder && environment.bundle && environment.systemInfo &&
-                          environment.clock;
+                          environment.clock && environment.standardError;
     if (complete) return environment;
     LogManager::Environment defaults = LogManager::defaultEnvironment();
     if (!environment.applicationSupportFolder)
@@ -70,6 +63,7 @@ LogManager::Environment withDefaults(LogManager::Environment environment)
     if (!environment.bundle) environment.bundle = defaults.bundle;
     if (!environment.systemInfo) environment.systemInfo = std::move(defaults.systemInfo);
     if (!environment.clock) environment.clock = std::move(defaults.clock);
+    if (!environment.standardError) environment.standardError = std::move(defaults.standardError);
     return environment;
 }
 
@@ -91,28 +85,12 @@ LogManager::Environment LogManager::defaultEnvironment()
     environment.bundle = &platform::BundleInfo::main();
     environment.systemInfo = std::make_shared<const platform::FixedSystemInfo>();
     environment.clock = [] { return QDateTime::currentDateTime(); };
+    environment.standardError = [](const QString& line) {
+        const QByteArray bytes = line.toLocal8Bit() + '\n';
+        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+        std::fflush(stderr);
+    };
     return environment;
-}
-
-bool LogManager::configureShared(Environment environment)
-{
-    SharedSetup& setup = sharedSetup();
-    std::lock_guard lock(setup.mutex);
-    if (setup.created) return false;
-    setup.environment = std::move(environment);
-    return true;
-}
-
-LogManager& LogManager::shared()
-{
-    // Never destroyed: lines logged while the process exits still have a logger.
-    static LogManager* const instance = [] {
-        SharedSetup& setup = sharedSetup();
-        std::lock_guard lock(setup.mutex);
-        setup.created = true;
-        return new LogManager(setup.environment ? std::move(*setup.environment) : defaultEnvironment());
-    }();
-    return *instance;
 }
 
 LogManager::LogManager(Environment environment)
@@ -186,10 +164,17 @@ void LogManager::openLogFile()
     const std::optional<QString> support = environment_.applicationSupportFolder();
     if (!support || support->isEmpty()) return;
     const QString folder = *support + QStringLiteral("/Ambrel/Logs");
-    if (!QDir().mkpath(folder)) return;
-    persistentLogFileURL_ = folder + QLatin1Char('/') + QLatin1String(kLogFileName);
-    const auto handle = openForAppending(*persistentLogFileURL_, false);
-    if (handle) persistentLogFileHandle_ = handle.value();
+    const QString path = folder + QLatin1Char('/') + QLatin1String(kLogFileName);
+    if (!QDir().mkpath(folder)) {
+        reportFileProblem(path, QStringLiteral("cannot create the folder ") + folder);
+        return;
+    }
+    persistentLogFileURL_ = path;
+    const auto handle = openForAppending(path, false);
+    if (handle)
+        persistentLogFileHandle_ = handle.value();
+    else
+        reportFileProblem(path, handle.error());
 }
 
 std::optional<QString> LogManager::persistentLogFileURL() const
@@ -202,11 +187,15 @@ void LogManager::writeToFile(const QString& text, bool flush)
     const QByteArray bytes = text.toUtf8();
     rotateIfNeeded(bytes.size());
     if (persistentLogFileHandle_ < 0) return;
-    if (!writeAll(persistentLogFileHandle_, bytes)) {
+    auto written = writeAll(persistentLogFileHandle_, bytes);
+    if (written && flush && retryOnInterrupt([this] { return ::fsync(persistentLogFileHandle_); }) != 0)
+        written = platform::Result<void, Errno>::failure(errno);
+    if (!written) {
         closeHandle();
+        reportFileProblem(*persistentLogFileURL_, QString::fromLocal8Bit(std::strerror(written.error())));
         return;
     }
-    if (flush && retryOnInterrupt([this] { return ::fsync(persistentLogFileHandle_); }) != 0) closeHandle();
+    fileProblemReported_ = false;
 }
 
 void LogManager::rotateIfNeeded(qint64 incomingBytes)
@@ -214,8 +203,9 @@ void LogManager::rotateIfNeeded(qint64 incomingBytes)
     if (!persistentLogFileURL_) return;
     const QByteArray current = QFile::encodeName(*persistentLogFileURL_);
     struct stat attributes {};
-    const qint64 size = ::stat(current.constData(), &attributes) == 0 ? static_cast<qint64>(attributes.st_size) : 0;
-    if (size + incomingBytes <= maxLogFileBytes) return;
+    // Only a regular file grows; whatever else sits at the path is never moved.
+    if (::stat(current.constData(), &attributes) != 0 || !S_ISREG(attributes.st_mode)) return;
+    if (static_cast<qint64>(attributes.st_size) + incomingBytes <= maxLogFileBytes) return;
 
     closeHandle();
     const QByteArray rotated = QFile::encodeName(logFolder() + QLatin1Char('/') + QLatin1String(kRotatedLogFileName));
@@ -243,31 +233,19 @@ std::optional<QString> LogManager::readLogTail(qint64 maxBytes)
 
 std::optional<QString> LogManager::readFileTail(const QString& path, qint64 maxBytes)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = retryOnInterrupt([&] { return ::open(native.constData(), O_RDONLY | O_CLOEXEC); });
-    if (fd < 0) return std::nullopt;
-    const auto finish = [fd](std::optional<QString> text) {
-        ::close(fd);
-        return text;
-    };
-
-    struct stat attributes {};
-    if (::fstat(fd, &attributes) != 0) return finish(QString());
-    const qint64 size = static_cast<qint64>(attributes.st_size);
+    // No cap on the file's size: only its tail is read.
+    auto opened = platform::SafeFile::open(path, {.maxBytes = std::numeric_limits<qint64>::max(), .root = {}});
+    if (!opened) return std::nullopt;
+    platform::SafeFile file = std::move(opened).value();
+    const qint64 size = file.size();
     const qint64 n = std::min(size, maxBytes);
-    if (n <= 0) return finish(QString());
-    if (::lseek(fd, static_cast<off_t>(size - n), SEEK_SET) < 0) return finish(std::nullopt);
+    if (n <= 0) return QString();
+    if (::lseek(file.descriptor(), static_cast<off_t>(size - n), SEEK_SET) < 0) return std::nullopt;
 
-    // To the end of the file, which may have grown since fstat.
-    QByteArray data;
-    data.reserve(static_cast<qsizetype>(n));
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = retryOnInterrupt([&] { return ::read(fd, chunk, sizeof chunk); });
-        if (got < 0) return finish(std::nullopt);
-        if (got == 0) break;
-        data.append(chunk, static_cast<qsizetype>(got));
-    }
+    // To the end of the file, which may have grown since it was opened, within a bound.
+    auto read = file.read(n + kTailGrowthBytes);
+    if (!read) return std::nullopt;
+    QByteArray data = std::move(read).value();
 
     if (n < size) {
         // The read began inside the file: drop its partial first line.
@@ -275,7 +253,7 @@ std::optional<QString> LogManager::readFileTail(const QString& path, qint64 maxB
         if (newline >= 0) data.remove(0, newline + 1);
     }
     // Invalid sequences decode to U+FFFD, so decoding never fails.
-    return finish(QString::fromUtf8(data));
+    return QString::fromUtf8(data);
 }
 
 QString LogManager::appVersion() const
@@ -330,18 +308,45 @@ void LogManager::closeHandle()
     persistentLogFileHandle_ = -1;
 }
 
-platform::Result<int, LogManager::Errno> LogManager::openForAppending(const QString& path, bool truncate)
+void LogManager::reportFileProblem(const QString& path, const QString& reason)
 {
+    if (fileProblemReported_) return;
+    fileProblemReported_ = true;
+    environment_.standardError(QStringLiteral("ambrel: cannot write the log at ") + path + QStringLiteral(": ") +
+                               reason);
+}
+
+platform::Result<int, QString> LogManager::openForAppending(const QString& path, bool truncate)
+{
+    using R = platform::Result<int, QString>;
     const QByteArray native = QFile::encodeName(path);
-    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    // O_NONBLOCK: a FIFO at the path would otherwise hold open() until a reader came.
+    // It changes nothing for a regular file, the only kind kept.
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (truncate ? O_TRUNC : 0);
     const int fd = retryOnInterrupt([&] { return ::open(native.constData(), flags, 0644); });
-    if (fd < 0) return platform::Result<int, Errno>::failure(errno);
-    if (::lseek(fd, 0, SEEK_END) < 0) {
-        const Errno error = errno;
-        ::close(fd);
-        return platform::Result<int, Errno>::failure(error);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat attributes {};
+        // A FIFO without a reader gives ENXIO and a directory EISDIR: name what is there.
+        if ((error == ENXIO || error == EISDIR) && ::stat(native.constData(), &attributes) == 0 &&
+            !S_ISREG(attributes.st_mode))
+            return R::failure(
+                QStringLiteral("it is %1, not a regular file").arg(platform::fileKindName(attributes.st_mode)));
+        return R::failure(QString::fromLocal8Bit(std::strerror(error)));
     }
-    return platform::Result<int, Errno>::success(fd);
+    struct stat attributes {};
+    QString problem;
+    if (::fstat(fd, &attributes) != 0)
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISREG(attributes.st_mode))
+        problem = QStringLiteral("it is %1, not a regular file").arg(platform::fileKindName(attributes.st_mode));
+    else if (::lseek(fd, 0, SEEK_END) < 0)
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+    if (!problem.isEmpty()) {
+        ::close(fd);
+        return R::failure(problem);
+    }
+    return R::success(fd);
 }
 
 platform::Result<void, LogManager::Errno> LogManager::writeAll(int fd, const QByteArray& bytes)

@@ -35,9 +35,14 @@ struct LogEntry {
 //
 // log() and logSessionStart() may be called from any thread and never wait:
 // all work runs on the logger's own serial queue, in the order the calls reached
-// it. The logger never reports its own failures; a failed open, write or rotation
-// leaves the file side quiet until the next line tries again, while the in-memory
-// entries go on.
+// it. A failed open, write or rotation leaves the file side quiet until the next
+// line tries again, while the in-memory entries go on; the logger says so once on
+// standard error ("ambrel: cannot write the log at <path>: <reason>") and again only
+// after a line has reached the file in between.
+//
+// Only a regular file is written or read: the file is opened without blocking and
+// checked after the open, so a FIFO, a device or a directory in its place never
+// stops the start-up. A link at its path is the user's and is followed.
 class LogManager {
 public:
     // What the logger reads from the process. Members left empty fall back to
@@ -51,6 +56,9 @@ public:
         std::shared_ptr<const platform::SystemInfo> systemInfo;
         // Wall-clock time for timestamps; called on the logger's queue.
         std::function<QDateTime()> clock;
+        // Where the logger tells that it cannot write its file: one line, without
+        // its "\n". Standard error by default; called on the logger's queue.
+        std::function<void(const QString&)> standardError;
     };
 
     static constexpr const char* kQueueLabel = "com.ambrel.logmanager.queue";
@@ -65,11 +73,6 @@ public:
 
     // The process's Paths, BundleInfo::main(), FixedSystemInfo and the system clock.
     static Environment defaultEnvironment();
-    // Sets the environment of shared(). Only effective before the first shared();
-    // returns false (and changes nothing) once the instance exists.
-    static bool configureShared(Environment environment);
-    // The process-wide logger, created on first use (thread-safe) and never destroyed.
-    static LogManager& shared();
 
     explicit LogManager(Environment environment = defaultEnvironment());
     // Runs every queued line, then closes the file.
@@ -99,8 +102,8 @@ public:
     // file text, the rotated generation first), or, when "ambrel.log" cannot be
     // read, the in-memory entries joined by "\n".
     QString exportLogText();
-    // Opens "ambrel.log" for appending, creating the folder and the file if needed.
-    // Does nothing when the file is already open.
+    // Opens "ambrel.log" for appending, creating the folder and the file if needed;
+    // refuses anything but a regular file there. Does nothing when the file is already open.
     void openLogFile();
     // Location of "ambrel.log"; unset until the file was first opened.
     std::optional<QString> persistentLogFileURL() const;
@@ -115,7 +118,7 @@ public:
 
     // The last maxBytes bytes of a file as text (invalid UTF-8 becomes U+FFFD); a
     // partial first line is dropped when the read starts inside the file. Unset when
-    // the file cannot be opened or read.
+    // the file cannot be opened or read, or is not a regular file.
     static std::optional<QString> readFileTail(const QString& path, qint64 maxBytes);
 
     // Callable from any thread.
@@ -136,7 +139,11 @@ private:
     QString logFolder() const;
     void closeHandle();
 
-    static platform::Result<int, Errno> openForAppending(const QString& path, bool truncate);
+    // Tells once, until a line reaches the file again, why the log cannot be written.
+    void reportFileProblem(const QString& path, const QString& reason);
+
+    // The descriptor, or why the file cannot be appended to.
+    static platform::Result<int, QString> openForAppending(const QString& path, bool truncate);
     static platform::Result<void, Errno> writeAll(int fd, const QByteArray& bytes);
 
     const Environment environment_;
@@ -145,6 +152,7 @@ private:
     std::deque<LogEntry> logEntries_;
     std::optional<QString> persistentLogFileURL_;
     int persistentLogFileHandle_ = -1;
+    bool fileProblemReported_ = false;
 
     // Declared last so it is destroyed first: its worker runs the queued tasks
     // while the state above still exists.

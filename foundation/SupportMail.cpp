@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "foundation/LogEscaping.h"
 #include "foundation/LogManager.h"
+#include "platform/AtomicFile.h"
 #include "platform/BundleInfo.h"
 #include "platform/FileRevealer.h"
 #include "platform/MailComposer.h"
@@ -13,7 +14,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLocale>
-#include <QtCore/QSaveFile>
 #include <QtCore/QSysInfo>
 
 #include <cerrno>
@@ -25,6 +25,7 @@
 namespace {
 
 constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kPrivateFileMode = 0600;
 
 QString infoOrQuestionMark(const platform::BundleInfo& bundle, const char* key)
 {
@@ -205,13 +206,12 @@ platform::Result<QString, DiagnosticsExportError> SupportMail::exportDiagnostics
     const QString path = folder + u'/' + diagnosticsFileName(environment_.scheduler.now(), environment_.timeZone);
     if (const auto made = makePrivateFolder(folder); !made) return Outcome::failure({path, made.error()});
 
-    // Written beside the target and renamed over it, so a reader never sees half a
-    // report and a second export in the same second replaces the first whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return Outcome::failure({path, file.errorString()});
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Written whole beside the target and renamed over it, so a reader never sees half
+    // a report, a full disk leaves no empty file to attach, and a second export in the
+    // same second replaces the first whole.
     const QByteArray bytes = environment_.diagnosticsReport().toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) return Outcome::failure({path, file.errorString()});
+    if (const auto written = platform::AtomicFile::write(path, bytes, {.mode = kPrivateFileMode, .root = {}}); !written)
+        return Outcome::failure({path, written.error().problem});
     return Outcome::success(path);
 }
 

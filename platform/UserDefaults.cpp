@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/SafeFile.h"
 #include "platform/Scheduler.h"
 
 #include <QtCore/QDir>
@@ -8,10 +10,14 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QLocale>
-#include <QtCore/QSaveFile>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -63,31 +69,54 @@ std::optional<double> parseDouble(const QString& text)
 
 bool isTrue(double d) { return d != 0.0 && !std::isnan(d); }
 
+// The user's own settings: private to them, as on the Mac.
+constexpr mode_t kFileMode = 0600;
+
+// rename(2) replaces an existing name; RENAME_NOREPLACE keeps an earlier aside copy
+// safe from a name taken since asideName() looked. File systems without the flag get
+// the plain rename.
+bool renameWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL) return false;
+    return ::rename(source.constData(), target.constData()) == 0;
+}
+
 struct FileContents {
     enum class State { Missing, Good, Partial, Bad };
     State state = State::Missing;
     Value::Dictionary values;
     QStringList badKeys;
-    QString problem; // what is wrong with the file, for Partial and Bad
+    QString problem;                 // what is wrong with the file, for Partial and Bad, and a dangling link's note
+    std::optional<QByteArray> bytes; // as read; unset when the file could not be read
 };
 
 FileContents readDomainFile(const QString& path)
 {
     FileContents out;
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) return out;
-
     auto bad = [&out](QString problem) {
         out.state = FileContents::State::Bad;
         out.problem = std::move(problem);
         return out;
     };
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return bad(QStringLiteral("cannot be read (%1)").arg(file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return bad(QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+    // The safe reader: a FIFO or a link to a device in place of the file must neither
+    // block the start nor be read without end; such a file is bad like a corrupt one.
+    auto read = SafeFile::readAll(path);
+    if (!read) {
+        switch (read.error().code) {
+        case SafeFileError::Code::notFound: return out;
+        case SafeFileError::Code::danglingLink:
+            // The user's link to a file not there (yet): an empty domain, written through the link.
+            out.problem = read.error().problem;
+            return out;
+        default: return bad(read.error().problem);
+        }
+    }
+    out.bytes = std::move(read).value();
+    const QByteArray& bytes = *out.bytes;
 
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
@@ -327,6 +356,10 @@ void UserDefaults::load()
         stored_ = std::move(contents.values);
         writesHeld_ = false;
         writePending_ = false;
+        if (!contents.problem.isEmpty())
+            report(QStringLiteral("User defaults domain %1: %2 %3; the domain starts empty and changes are written "
+                                  "to the link's target")
+                       .arg(domain_, filePath_, contents.problem));
         return;
     case FileContents::State::Partial:
         // A key whose value fails keeps what memory held: the file only lost it.
@@ -334,20 +367,24 @@ void UserDefaults::load()
             if (auto kept = lookup(stored_, key)) contents.values.insert_or_assign(key, *kept);
         }
         stored_ = std::move(contents.values);
-        keepAside(contents.problem, contents.badKeys);
+        keepAside(contents.problem, contents.badKeys, contents.bytes);
         return;
     case FileContents::State::Bad:
-        keepAside(contents.problem, {});
+        keepAside(contents.problem, {}, contents.bytes);
         return;
     }
 }
 
-void UserDefaults::keepAside(const QString& problem, const QStringList& droppedKeys)
+void UserDefaults::keepAside(const QString& problem, const QStringList& droppedKeys,
+                             const std::optional<QByteArray>& readBytes)
 {
     const QString aside = asideName();
-    // QFile::rename never replaces an existing file; the copy covers a rename the
-    // file system refuses, after which the atomic write replaces the original.
-    const bool kept = QFile::rename(filePath_, aside) || QFile::copy(filePath_, aside);
+    // The bad file is renamed, never opened again: QFile::rename falls back to copying,
+    // which would block on a FIFO or read a link to /dev/zero without end. When the
+    // file system refuses the rename, a file that was read is copied instead, after
+    // which the atomic write replaces the original.
+    bool kept = renameWithoutReplacing(filePath_, aside);
+    if (!kept && readBytes) kept = bool(AtomicFile::write(aside, *readBytes, {.mode = kFileMode, .root = {}}));
     const QString head = QStringLiteral("User defaults domain %1: %2 %3").arg(domain_, filePath_, problem);
     if (!kept) {
         writesHeld_ = true;
@@ -399,10 +436,11 @@ bool UserDefaults::write()
     QJsonObject object;
     for (const auto& [key, value] : stored_) object.insert(key, value.toTaggedJson());
 
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    if (!file.commit()) return fail(file.errorString());
+    // Not QSaveFile: on Qt 6.4 its commit() succeeds after a failed buffered flush
+    // and renames an empty file over the good one when the disk is full.
+    const auto written =
+        AtomicFile::write(filePath_, QJsonDocument(object).toJson(QJsonDocument::Indented), {.mode = kFileMode, .root = {}});
+    if (!written) return fail(written.error().problem);
     writePending_ = false;
     return true;
 }

@@ -24,17 +24,26 @@ class Scheduler;
 // to disk) or stored. Reads look at the stored value first, then the registered
 // one. Values keep their type: a stored false reads back as a Boolean.
 //
-// A file that cannot be read or parsed is moved aside (kept beside the original
-// as "<file>.corrupt-<yyyyMMdd-HHmmss>", with "-2", "-3", … when that name is
-// taken; never overwritten) and reported through the log sink in one line. Memory
+// The file is read only when it is a regular file of at most 64 MiB (a FIFO, a
+// device, a directory or a runaway file in its place is never opened in a way that
+// blocks, nor read without end). A file that cannot be read or parsed, or is not
+// such a file, is moved aside (kept beside the original as
+// "<file>.corrupt-<yyyyMMdd-HHmmss>", with "-2", "-3", … when that name is taken;
+// never overwritten) and reported through the log sink in one line. Memory
 // keeps what it held (nothing on construction, so the domain starts empty) and a
 // non-empty domain is written back. A file whose top level is an object but some
 // of whose values fail to decode is handled the same way, except that its good
 // keys are taken. When the bad file cannot be moved aside it is left untouched
 // and changes stay in memory until a reload() finds a good file.
 //
-// A failed write is reported through the log sink; the value stays in memory and
-// the next change (or a set() of the same value) writes the whole domain again.
+// A link at the path is the user's: it is followed for reading and writing and
+// kept. One whose target does not exist reads as an empty domain, reported in one
+// line, and the first write creates the target when its folder exists.
+//
+// Writes go through AtomicFile (mode 0600): the file on disk holds either the old
+// domain or the new one, also when the disk is full. A failed write is reported
+// through the log sink; the file keeps its old contents, the value stays in memory
+// and the next change (or a set() of the same value) writes the whole domain again.
 //
 // Main thread only.
 class UserDefaults {
@@ -106,7 +115,8 @@ private:
 
     void load();
     bool write();
-    void keepAside(const QString& problem, const QStringList& droppedKeys);
+    // readBytes: the bad file as read, when it could be read (the copy taken when a rename fails).
+    void keepAside(const QString& problem, const QStringList& droppedKeys, const std::optional<QByteArray>& readBytes);
     QString asideName() const;
     void notifyIfChanged(const QString& key, const std::optional<Value>& before);
     void report(const QString& message) const;

@@ -1,6 +1,7 @@
 #include "battery/CustomSoundManager.h"
 
 #include "platform/UserDefaults.h"
+#include "support/HostilePath.h"
 #include "support/TempHome.h"
 
 #include <QtCore/QDir>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using testing_support::HostileKind;
 
 class CustomSoundManagerTest : public ::testing::Test {
 protected:
@@ -84,6 +87,36 @@ TEST_F(CustomSoundManagerTest, RejectsWhatItCannotImport)
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("❌ Failed to import sound: ")));
 
     EXPECT_TRUE(folderFiles().isEmpty());
+    EXPECT_FALSE(metadata().has_value());
+}
+
+// A plain copy would hang on a FIFO and fill the disk from /dev/zero.
+TEST_F(CustomSoundManagerTest, OnlyARegularFileWithinTheCapIsImported)
+{
+    struct Row {
+        HostileKind kind;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {HostileKind::fifo, "is a FIFO, not a regular file"},
+        {HostileKind::devZero, "is a character device, not a regular file"},
+        {HostileKind::directory, "is a directory, not a regular file"},
+        {HostileKind::oversize, "is too large"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing_support::hostileKindName(row.kind));
+        const QString picked =
+            home.file(QStringLiteral("Downloads/%1.wav").arg(testing_support::hostileKindName(row.kind)));
+        testing_support::makeHostile(picked, row.kind);
+
+        const auto imported = manager.importSound(picked);
+        ASSERT_FALSE(imported.ok());
+        EXPECT_EQ(imported.error().code, SoundImportError::Code::fileSystem);
+        EXPECT_EQ(lines.last(), QStringLiteral("❌ Failed to import sound: ") + imported.error().description);
+        EXPECT_TRUE(imported.error().description.contains(QString::fromUtf8(row.reason)))
+            << imported.error().description.toStdString();
+    }
+    EXPECT_TRUE(QDir(manager.customSoundsDirectory()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_FALSE(metadata().has_value());
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/LogManager.h"
 
+#include "support/HostilePath.h"
 #include "support/TempHome.h"
 
 #include <QtCore/QDir>
@@ -8,11 +9,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 namespace {
 
+using testing_support::HostileKind;
 using testing_support::TempHome;
 
 // UTF-8 bytes of the characters the log format uses.
@@ -91,6 +94,8 @@ protected:
         env.bundle = &bundle;
         env.systemInfo = std::make_shared<const platform::FixedSystemInfo>();
         env.clock = [] { return fixedTime(); };
+        // Called on the logger's queue; read after drain(), which orders the two.
+        env.standardError = [this](const QString& line) { standardErrorLines << line; };
         return env;
     }
     std::unique_ptr<LogManager> makeLogger()
@@ -112,6 +117,7 @@ protected:
 
     TempHome home;
     platform::BundleInfo bundle{versionInfo(), QString()};
+    QStringList standardErrorLines;
 };
 
 TEST_F(LogManagerTest, RingKeepsTheNewest2000Entries)
@@ -304,6 +310,59 @@ TEST_F(LogManagerTest, WithoutALogFolderExportUsesTheEntriesAndLaterLinesRetry)
     logger->log(QStringLiteral("three"));
     EXPECT_EQ(exportText(*logger).toUtf8(), lineFor("three"));
     EXPECT_EQ(readBytes(blocker + QStringLiteral("/Ambrel/Logs/ambrel.log")), lineFor("three"));
+    EXPECT_EQ(standardErrorLines,
+              QStringList{QStringLiteral("ambrel: cannot write the log at %1/Ambrel/Logs/ambrel.log: cannot create the "
+                                         "folder %1/Ambrel/Logs")
+                              .arg(blocker)});
+}
+
+// Whatever sits in place of the log neither blocks the logger nor receives a line;
+// the program says so once and logs on in memory, and the file log resumes once a
+// regular file can be made there.
+TEST_F(LogManagerTest, ANonRegularLogIsRefusedOnceOnStandardErrorAndTheLoggerGoesOn)
+{
+    struct Row {
+        HostileKind kind;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {HostileKind::fifo, "it is a FIFO, not a regular file"},
+        {HostileKind::devZero, "it is a character device, not a regular file"},
+        {HostileKind::directory, "it is a directory, not a regular file"},
+        {HostileKind::danglingLink, "No such file or directory"},
+        {HostileKind::unreadable, "Permission denied"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing_support::hostileKindName(row.kind));
+        if (row.kind == HostileKind::unreadable && !testing_support::permissionBitsBindUs()) {
+            std::printf("note: unwritable row left out: running as root, whom permission bits do not stop\n");
+            continue;
+        }
+        standardErrorLines.clear();
+        testing_support::makeHostile(logPath(), row.kind);
+        auto logger = makeLogger();
+
+        logger->logSessionStart();
+        logger->log(QStringLiteral("one"));
+        logger->log(QStringLiteral("two"), true);
+        EXPECT_TRUE(exportText(*logger).toUtf8().endsWith(lineFor("one") + lineFor("two").chopped(1)));
+        ASSERT_EQ(standardErrorLines.size(), 1);
+        EXPECT_EQ(standardErrorLines[0],
+                  QStringLiteral("ambrel: cannot write the log at ") + logPath() + ": " + row.reason);
+        EXPECT_EQ(logger->entries().size(), 3u);
+
+        // Removed (a directory with what it holds, a link as the link), the next line reaches a new file.
+        if (QFileInfo(logPath()).isDir() && !QFileInfo(logPath()).isSymLink())
+            ASSERT_TRUE(QDir(logPath()).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::remove(logPath()));
+        logger->log(QStringLiteral("three"));
+        logger->drain();
+        EXPECT_EQ(readBytes(logPath()), lineFor("three"));
+        EXPECT_EQ(standardErrorLines.size(), 1);
+        logger.reset();
+        ASSERT_TRUE(QFile::remove(logPath()));
+    }
 }
 
 TEST_F(LogManagerTest, ReadFileTailRules)
@@ -441,22 +500,6 @@ TEST_F(LogManagerTest, DestroyingTheLoggerWritesEveryQueuedLine)
     logger.reset();
 
     EXPECT_EQ(readBytes(logPath()), expected);
-}
-
-TEST(LogManagerShared, OneInstanceAndConfigurationOnlyBeforeIt)
-{
-    LogManager::Environment memoryOnly;
-    memoryOnly.applicationSupportFolder = [] { return std::optional<QString>(); };
-    LogManager::configureShared(memoryOnly);
-
-    std::vector<LogManager*> seen(4, nullptr);
-    std::vector<std::thread> threads;
-    for (LogManager*& slot : seen) threads.emplace_back([&slot] { slot = &LogManager::shared(); });
-    for (std::thread& thread : threads) thread.join();
-
-    EXPECT_THAT(seen, ::testing::Each(&LogManager::shared()));
-    EXPECT_FALSE(LogManager::configureShared(memoryOnly));
-    EXPECT_EQ(LogManager::shared().queue().label(), QStringLiteral("com.ambrel.logmanager.queue"));
 }
 
 } // namespace

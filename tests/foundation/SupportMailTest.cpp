@@ -7,6 +7,7 @@
 #include "platform/BundleInfo.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include <QtCore/QDir>
@@ -103,7 +104,7 @@ protected:
         {{QStringLiteral("CFBundleShortVersionString"), "1.6.2"}, {QStringLiteral("CFBundleVersion"), "162"}},
         QStringLiteral("/Applications/Ambrel.app")};
     FakeSystemInfo system;
-    LogManager logger{LogManager::Environment{[] { return std::optional<QString>(); }, &bundle, nullptr, {}}};
+    LogManager logger{LogManager::Environment{[] { return std::optional<QString>(); }, &bundle, nullptr, {}, {}}};
     platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
     FakeMailComposer composer;
     FakeFileRevealer revealer;
@@ -138,6 +139,24 @@ TEST_F(SupportMailTest, ASecondExportInTheSameSecondReplacesTheFirstWholeAndLeav
     EXPECT_THAT(
         QDir(QFileInfo(second.value()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
         ElementsAre(QStringLiteral("ambrel-logs-2026-01-05-09-00-00.txt")));
+}
+
+TEST_F(SupportMailTest, AFullDiskFailsTheExportAndLeavesTheEarlierReportWhole)
+{
+    const auto first = mail().exportDiagnosticsFile();
+    ASSERT_TRUE(first);
+    report = QString(64 * 1024, u'x');
+    {
+        testing_support::FileSizeLimit disk(4096);
+        ASSERT_TRUE(disk.active());
+        const auto second = mail().exportDiagnosticsFile();
+        ASSERT_FALSE(second);
+        EXPECT_TRUE(second.error().reason.contains(QStringLiteral("File too large")))
+            << second.error().reason.toStdString();
+    }
+    EXPECT_EQ(readText(first.value()), QString::fromUtf8("# Ambrel Information\nVersion: 1.6.2 (162) — ünïcode\n"));
+    EXPECT_THAT(QDir(QFileInfo(first.value()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                ElementsAre(QStringLiteral("ambrel-logs-2026-01-05-09-00-00.txt")));
 }
 
 TEST_F(SupportMailTest, AnExistingFolderOfOursIsMadePrivateAgain)

@@ -1,6 +1,8 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/ManualScheduler.h"
+#include "support/FileSizeLimit.h"
+#include "support/HostilePath.h"
 #include "support/TempHome.h"
 
 #include <QtCore/QDir>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -22,6 +25,7 @@
 using platform::ObserverToken;
 using platform::UserDefaults;
 using platform::Value;
+using testing_support::HostileKind;
 
 namespace {
 
@@ -275,6 +279,104 @@ TEST_F(UserDefaultsTest, FailedWriteIsReportedKeepsTheValueAndIsRetried)
     defaults->set("k", 1); // same value, but the file is behind memory
     EXPECT_EQ(open(file)->integerForKey("k"), 1);
     EXPECT_EQ(log.size(), 1);
+}
+
+// A full disk, staged by capping the size of files this process may write.
+TEST_F(UserDefaultsTest, FullDiskKeepsTheOldFileByteForByteAndTheValueUntilSpaceReturns)
+{
+    {
+        auto first = open();
+        first->set("kept", "from before");
+    }
+    const QByteArray before = readBytes(path());
+    ASSERT_FALSE(before.isEmpty());
+    auto defaults = open();
+    const QString large(20'000, 'x');
+    {
+        testing_support::FileSizeLimit disk(4096);
+        ASSERT_TRUE(disk.active());
+        defaults->set("large", large);
+    }
+    EXPECT_EQ(readBytes(path()), before);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains("could not write") && log[0].contains("File too large")) << log[0].toStdString();
+    EXPECT_EQ(defaults->stringForKey("large"), large);
+    EXPECT_EQ(QDir(home.paths().preferences()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"io.tarnwick.ambrel.json"});
+
+    defaults->set("next", 1); // the next change writes the whole domain
+    auto reread = open();
+    EXPECT_EQ(reread->stringForKey("large"), large);
+    EXPECT_EQ(reread->stringForKey("kept"), "from before");
+    EXPECT_EQ(reread->integerForKey("next"), 1);
+    EXPECT_EQ(log.size(), 1);
+}
+
+// What sits in place of the file is judged without blocking on it or reading it
+// without end, is kept aside like a corrupt file, and the domain goes on in a new file.
+TEST_F(UserDefaultsTest, NonRegularOrOversizeFileIsKeptAsideAndANewFileWritten)
+{
+    struct Row {
+        HostileKind kind;
+        const char* problem;
+    };
+    const Row rows[] = {
+        {HostileKind::fifo, "is a FIFO, not a regular file"},
+        {HostileKind::devZero, "is a character device, not a regular file"},
+        {HostileKind::directory, "is a directory, not a regular file"},
+        {HostileKind::unreadable, "cannot be read (Permission denied)"},
+        {HostileKind::oversize, "is too large"},
+    };
+    const QString neighbour = home.paths().preferences() + "/io.tarnwick.other.json";
+    writeBytes(neighbour, R"({"x": {"int": "1"}})");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing_support::hostileKindName(row.kind));
+        if (row.kind == HostileKind::unreadable && !testing_support::permissionBitsBindUs()) {
+            std::printf("note: unreadable row left out: running as root, whom permission bits do not stop\n");
+            continue;
+        }
+        log.clear();
+        const QString file =
+            home.paths().preferences() + QString("/%1.json").arg(testing_support::hostileKindName(row.kind));
+        testing_support::makeHostile(file, row.kind);
+        const bool stagedLink = QFileInfo(file).isSymLink();
+        const bool stagedFolder = QFileInfo(file).isDir();
+
+        auto defaults = open(file);
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains(row.problem) && log[0].contains(asideFor(file))) << log[0].toStdString();
+        const QFileInfo aside(asideFor(file));
+        EXPECT_TRUE(aside.exists() || aside.isSymLink());
+        EXPECT_EQ(aside.isSymLink(), stagedLink);
+        EXPECT_EQ(aside.isDir(), stagedFolder);
+
+        defaults->set("k", 1);
+        EXPECT_EQ(open(file)->integerForKey("k"), 1);
+        EXPECT_EQ(log.size(), 1);
+    }
+    EXPECT_EQ(readBytes(neighbour), R"({"x": {"int": "1"}})");
+}
+
+TEST_F(UserDefaultsTest, DanglingLinkIsAnEmptyDomainWrittenThroughTheLink)
+{
+    const QString target = home.file("synced/prefs.json");
+    ASSERT_TRUE(QDir().mkpath(home.paths().preferences()));
+    ASSERT_TRUE(QFile::link(target, path()));
+
+    auto defaults = open();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains("which does not exist")) << log[0].toStdString();
+    EXPECT_TRUE(defaults->persistentDomain().empty());
+
+    defaults->set("k", 1); // the target's folder is not there yet: kept in memory
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[1].contains("could not write")) << log[1].toStdString();
+    EXPECT_EQ(defaults->integerForKey("k"), 1);
+
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+    defaults->set("k", 2);
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(open()->integerForKey("k"), 2);
 }
 
 TEST_F(UserDefaultsTest, ObserversFireOnlyOnARealChangeOfTheEffectiveValue)

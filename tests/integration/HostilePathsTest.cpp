@@ -1,0 +1,191 @@
+// Things that are no regular file, or no sane one, in place of the settings file
+// and of the log: the app must start, run and quit on time with its reason logged,
+// and lose nothing that sat beside them. Every case runs its own app (and the
+// simulator that app starts) in its own AMBREL_HOME, all at once.
+
+#include "platform/SafeFile.h"
+#include "support/HostilePath.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using testing_support::HostileKind;
+
+const QString kBin = QString::fromUtf8(AMBREL_BIN_DIR);
+constexpr int kDeadlineMs = 15000;
+constexpr const char* kSettings = "Library/Preferences/io.tarnwick.ambrel.json";
+constexpr const char* kLog = "Library/Application Support/Ambrel/Logs/ambrel.log";
+const QByteArray kNeighbourBytes = R"({"kept": {"string": "beside"}})";
+
+enum class Target { settings, log };
+
+struct Case {
+    Target target;
+    HostileKind kind;
+    // Expected in the log for a settings case, on standard error for a log case.
+    const char* line;
+};
+
+const Case kCases[] = {
+    {Target::settings, HostileKind::fifo, "io.tarnwick.ambrel.json is a FIFO, not a regular file; kept it as"},
+    {Target::settings, HostileKind::devZero, "is a character device, not a regular file; kept it as"},
+    {Target::settings, HostileKind::directory, "is a directory, not a regular file; kept it as"},
+    {Target::settings, HostileKind::danglingLink, "which does not exist; the domain starts empty"},
+    {Target::settings, HostileKind::unreadable, "cannot be read (Permission denied); kept it as"},
+    {Target::settings, HostileKind::oversize, "is too large (67108865 bytes"},
+    {Target::log, HostileKind::fifo, "it is a FIFO, not a regular file"},
+    {Target::log, HostileKind::devZero, "it is a character device, not a regular file"},
+    {Target::log, HostileKind::directory, "it is a directory, not a regular file"},
+    {Target::log, HostileKind::danglingLink, "No such file or directory"},
+    {Target::log, HostileKind::unreadable, "Permission denied"},
+    // Not refused: rotated away whole into ambrel.log.1, and the log goes on.
+    {Target::log, HostileKind::oversize, nullptr},
+};
+
+// The test reads through the safe reader too: a FIFO staged as the log would hang a plain open.
+QByteArray readBytes(const QString& path)
+{
+    auto read = platform::SafeFile::readAll(path);
+    return read ? std::move(read).value() : QByteArray();
+}
+
+struct AppRun {
+    const Case* spec;
+    QTemporaryDir home;
+    QString hostile;   // the staged path
+    QString neighbour; // a real file beside it, which must come through untouched
+    std::unique_ptr<QProcess> app = std::make_unique<QProcess>();
+    QProcessEnvironment environment;
+
+    QString file(const char* relative) const { return home.filePath(QString::fromUtf8(relative)); }
+    QString name() const
+    {
+        return QStringLiteral("%1 in place of the %2")
+            .arg(QString::fromLatin1(testing_support::hostileKindName(spec->kind)),
+                 spec->target == Target::settings ? QStringLiteral("settings") : QStringLiteral("log"));
+    }
+};
+
+void stage(AppRun& run)
+{
+    ASSERT_TRUE(run.home.isValid());
+    run.hostile = run.file(run.spec->target == Target::settings ? kSettings : kLog);
+    const QString folder = QFileInfo(run.hostile).path();
+    testing_support::makeHostile(run.hostile, run.spec->kind);
+    run.neighbour = folder + QStringLiteral("/io.tarnwick.neighbour.json");
+    QFile neighbour(run.neighbour);
+    ASSERT_TRUE(neighbour.open(QIODevice::WriteOnly));
+    ASSERT_EQ(neighbour.write(kNeighbourBytes), kNeighbourBytes.size());
+
+    run.environment = QProcessEnvironment::systemEnvironment();
+    run.environment.insert(QStringLiteral("AMBREL_HOME"), run.home.path());
+    run.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    run.app->setProcessEnvironment(run.environment);
+    // Files, not pipes: nothing reads the pipes while the other cases are awaited.
+    run.app->setStandardOutputFile(run.home.filePath(QStringLiteral("stdout.txt")));
+    run.app->setStandardErrorFile(run.home.filePath(QStringLiteral("stderr.txt")));
+    run.app->start(kBin + QStringLiteral("/ambrel"), {QStringLiteral("--quit-after"), QStringLiteral("2")});
+    ASSERT_TRUE(run.app->waitForStarted(5000));
+}
+
+// What was staged is still there, or kept aside beside its name.
+void expectNothingLost(const AppRun& run)
+{
+    EXPECT_EQ(readBytes(run.neighbour), kNeighbourBytes);
+    const QFileInfo hostile(run.hostile);
+    if (run.spec->target == Target::log) {
+        if (run.spec->kind == HostileKind::oversize) {
+            EXPECT_EQ(QFileInfo(run.hostile + QStringLiteral(".1")).size(), testing_support::kOversizeBytes);
+            return;
+        }
+        // Refused, so left exactly where it was.
+        EXPECT_TRUE(hostile.exists() || hostile.isSymLink());
+        if (run.spec->kind == HostileKind::directory) {
+            EXPECT_TRUE(QFileInfo::exists(run.hostile + "/inside"));
+        }
+        return;
+    }
+    if (run.spec->kind == HostileKind::danglingLink) {
+        EXPECT_TRUE(hostile.isSymLink()); // the user's link stays
+        return;
+    }
+    const QStringList aside = QDir(hostile.path())
+                                  .entryList({hostile.fileName() + QStringLiteral(".corrupt-*")},
+                                             QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(aside.size(), 1) << aside.join(u' ').toStdString();
+}
+
+TEST(HostilePathsTest, AppQuitsOnTimeWithItsReasonAndLosesNothing)
+{
+    std::vector<std::unique_ptr<AppRun>> runs;
+    for (const Case& spec : kCases) {
+        if (spec.kind == HostileKind::unreadable && !testing_support::permissionBitsBindUs()) {
+            std::printf("note: unreadable %s row left out: running as root, whom permission bits do not stop\n",
+                        spec.target == Target::settings ? "settings" : "log");
+            continue;
+        }
+        auto run = std::make_unique<AppRun>();
+        run->spec = &spec;
+        stage(*run);
+        if (::testing::Test::HasFatalFailure()) return;
+        runs.push_back(std::move(run));
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run->name().toStdString());
+        const bool finished =
+            run->app->waitForFinished(static_cast<int>(std::max<qint64>(0, kDeadlineMs - clock.elapsed())));
+        EXPECT_TRUE(finished) << "still running after " << kDeadlineMs << " ms";
+        if (!finished) {
+            run->app->kill();
+            run->app->waitForFinished(2000);
+            continue;
+        }
+        EXPECT_EQ(run->app->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run->app->exitCode(), 0);
+
+        const QString log = QString::fromUtf8(readBytes(run->file(kLog)));
+        const QString standardError = QString::fromUtf8(readBytes(run->home.filePath(QStringLiteral("stderr.txt"))));
+        if (run->spec->target == Target::settings) {
+            EXPECT_TRUE(log.contains(QString::fromUtf8(run->spec->line))) << "log:\n" << log.toStdString();
+        } else if (run->spec->line) {
+            const QString expected = QStringLiteral("ambrel: cannot write the log at ") + run->hostile +
+                                     QStringLiteral(": ") + QString::fromUtf8(run->spec->line) + u'\n';
+            EXPECT_EQ(standardError.count(QStringLiteral("cannot write the log")), 1) << standardError.toStdString();
+            EXPECT_TRUE(standardError.contains(expected)) << standardError.toStdString();
+        } else {
+            EXPECT_TRUE(log.contains(QStringLiteral("SESSION START"))) << log.toStdString();
+            EXPECT_FALSE(standardError.contains(QStringLiteral("cannot write the log"))) << standardError.toStdString();
+        }
+        expectNothingLost(*run);
+    }
+    RecordProperty("allCasesMs", static_cast<int>(clock.elapsed()));
+
+    // The simulators the apps started would linger a few seconds; end them now.
+    std::vector<std::unique_ptr<QProcess>> shutdowns;
+    for (const auto& run : runs) {
+        auto cli = std::make_unique<QProcess>();
+        cli->setProcessEnvironment(run->environment);
+        cli->start(kBin + QStringLiteral("/ambrel-sim"), {QStringLiteral("shutdown")});
+        shutdowns.push_back(std::move(cli));
+    }
+    for (const auto& cli : shutdowns)
+        cli->waitForFinished(5000);
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+#include "platform/AtomicFile.h"
+
+#include "support/FileSizeLimit.h"
+#include "support/HostilePath.h"
+#include "support/TempHome.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::AtomicFile;
+using platform::AtomicWriteError;
+using platform::RootFilePolicy;
+using testing_support::HostileKind;
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat attributes {};
+    if (::stat(QFile::encodeName(path).constData(), &attributes) != 0) return 0;
+    return attributes.st_mode & 07777;
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = home.file("files");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    }
+
+    QString path(const QString& name) const { return folder + "/" + name; }
+    // Everything in the folder: a temporary file left behind shows up here.
+    QStringList entries() const
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+
+    testing_support::TempHome home;
+    QString folder;
+};
+
+TEST_F(AtomicFileTest, ReplacesTheFileWholeWithTheCallersModeAndLeavesNothingBeside)
+{
+    writeBytes(path("prefs.json"), "old contents that are longer than the new ones");
+    const mode_t previousMask = ::umask(077);
+    const auto written = AtomicFile::write(path("prefs.json"), "new", {.mode = 0644, .root = {}});
+    ::umask(previousMask);
+
+    ASSERT_TRUE(written) << written.error().describe().toStdString();
+    EXPECT_EQ(readBytes(path("prefs.json")), "new");
+    EXPECT_EQ(modeOf(path("prefs.json")), 0644u);
+    EXPECT_EQ(entries(), QStringList{"prefs.json"});
+}
+
+TEST_F(AtomicFileTest, AFullDiskKeepsTheOldFileByteForByteAndLeavesNoTemporaryFile)
+{
+    const QByteArray old = "{\"kept\": true}";
+    writeBytes(path("prefs.json"), old);
+    const QByteArray large(64 * 1024, 'n');
+    {
+        testing_support::FileSizeLimit disk(4096);
+        ASSERT_TRUE(disk.active());
+        const auto written = AtomicFile::write(path("prefs.json"), large);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().code, AtomicWriteError::Code::writeFailed);
+        EXPECT_EQ(written.error().systemError, EFBIG);
+        EXPECT_TRUE(written.error().problem.contains("File too large")) << written.error().describe().toStdString();
+    }
+    EXPECT_EQ(readBytes(path("prefs.json")), old);
+    EXPECT_EQ(entries(), QStringList{"prefs.json"});
+
+    ASSERT_TRUE(AtomicFile::write(path("prefs.json"), large));
+    EXPECT_EQ(readBytes(path("prefs.json")), large);
+}
+
+TEST_F(AtomicFileTest, TheUsersLinkIsKeptAndItsTargetReplaced)
+{
+    const QString elsewhere = home.file("elsewhere.json");
+    writeBytes(elsewhere, "old");
+    ASSERT_TRUE(QFile::link(elsewhere, path("prefs.json")));
+
+    ASSERT_TRUE(AtomicFile::write(path("prefs.json"), "new"));
+    EXPECT_TRUE(QFileInfo(path("prefs.json")).isSymLink());
+    EXPECT_EQ(readBytes(elsewhere), "new");
+}
+
+TEST_F(AtomicFileTest, ALinkToSomethingThatIsNoRegularFileIsRefusedAndLeftAsItIs)
+{
+    for (HostileKind kind : {HostileKind::devZero, HostileKind::fifo, HostileKind::directory}) {
+        SCOPED_TRACE(testing_support::hostileKindName(kind));
+        const QString target = home.file(QString("target-") + testing_support::hostileKindName(kind));
+        if (kind == HostileKind::devZero) {
+            ASSERT_TRUE(QFile::link("/dev/zero", path("prefs.json")));
+        } else {
+            testing_support::makeHostile(target, kind);
+            ASSERT_TRUE(QFile::link(target, path("prefs.json")));
+        }
+
+        const auto written = AtomicFile::write(path("prefs.json"), "x");
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().code, AtomicWriteError::Code::notRegular) << written.error().describe().toStdString();
+        EXPECT_TRUE(QFileInfo(path("prefs.json")).isSymLink());
+        ASSERT_TRUE(QFile::remove(path("prefs.json")));
+    }
+}
+
+TEST_F(AtomicFileTest, ADanglingLinksTargetIsCreatedWhenItsFolderExists)
+{
+    const QString target = home.file("later.json");
+    ASSERT_TRUE(QFile::link(target, path("prefs.json")));
+    ASSERT_TRUE(AtomicFile::write(path("prefs.json"), "made"));
+    EXPECT_EQ(readBytes(target), "made");
+
+    ASSERT_TRUE(QFile::remove(path("prefs.json")));
+    ASSERT_TRUE(QFile::link(home.file("gone/later.json"), path("prefs.json")));
+    const auto written = AtomicFile::write(path("prefs.json"), "x");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, AtomicWriteError::Code::folderUnavailable);
+}
+
+TEST_F(AtomicFileTest, AMissingFolderIsNotCreated)
+{
+    const auto written = AtomicFile::write(path("no/such/folder/prefs.json"), "x");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, AtomicWriteError::Code::folderUnavailable);
+    EXPECT_FALSE(QFileInfo::exists(path("no")));
+}
+
+// The root policy, with this process's own uid as the trusted owner.
+class AtomicFileRootPolicyTest : public AtomicFileTest {
+protected:
+    AtomicFile::Options policy(uid_t owner = ::geteuid()) const
+    {
+        return {.mode = 0644, .root = RootFilePolicy{owner}};
+    }
+};
+
+TEST_F(AtomicFileRootPolicyTest, WritesInATrustedFolder)
+{
+    writeBytes(path("state.json"), "old");
+    ASSERT_TRUE(AtomicFile::write(path("state.json"), "new", policy()));
+    EXPECT_EQ(readBytes(path("state.json")), "new");
+    EXPECT_EQ(entries(), QStringList{"state.json"});
+}
+
+TEST_F(AtomicFileRootPolicyTest, ALinkAtTheTargetIsRefusedAndWhatItPointsToIsUntouched)
+{
+    const QString victim = home.file("victim");
+    writeBytes(victim, "precious");
+    ASSERT_TRUE(QFile::link(victim, path("state.json")));
+
+    const auto written = AtomicFile::write(path("state.json"), "planted", policy());
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, AtomicWriteError::Code::linkRefused);
+    EXPECT_EQ(readBytes(victim), "precious");
+    EXPECT_TRUE(QFileInfo(path("state.json")).isSymLink());
+}
+
+TEST_F(AtomicFileRootPolicyTest, ANonRegularTargetIsRefused)
+{
+    testing_support::makeHostile(path("state.json"), HostileKind::fifo);
+    const auto written = AtomicFile::write(path("state.json"), "x", policy());
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, AtomicWriteError::Code::notRegular);
+}
+
+TEST_F(AtomicFileRootPolicyTest, AnUntrustedFolderIsRefusedBeforeAnythingIsCreated)
+{
+    struct Row {
+        const char* name;
+        mode_t mode;
+        uid_t owner;
+    };
+    const Row rows[] = {
+        {"writable by everyone", 0777, ::geteuid()},
+        {"owned by someone else", 0755, ::geteuid() + 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), row.mode), 0);
+        const auto written = AtomicFile::write(path("state.json"), "x", policy(row.owner));
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().code, AtomicWriteError::Code::untrustedFolder);
+        EXPECT_TRUE(entries().isEmpty());
+    }
+}
+
+} // namespace
