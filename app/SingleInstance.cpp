@@ -1,50 +1,113 @@
 #include "app/SingleInstance.h"
 
+#include "foundation/LogEscaping.h"
 #include "foundation/LogManager.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileSystemWatcher>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtNetwork/QLocalServer>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSocketNotifier>
 #include <QtNetwork/QLocalSocket>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char* kConfirmation = "ok\n";
+// Between two tries of lock and socket while the holder has not listened yet; an inotify watch on the
+// runtime folder ends the wait early when the socket file appears.
+constexpr std::chrono::milliseconds kRetryInterval{50};
+constexpr int kListenBacklog = 16;
+// How much of a rejected request a log line quotes.
+constexpr qsizetype kQuotedRequestLength = 120;
+
+using FileId = std::pair<quint64, quint64>;
+
+std::optional<FileId> fileIdOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+std::optional<FileId> fileIdOf(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// The runtime folder as the simulator's launcher leaves it: present, a real folder of ours, 0700.
+platform::Result<void, QString> ensurePrivateFolder(const QString& folder)
+{
+    using R = platform::Result<void, QString>;
+    if (!QDir().mkpath(folder)) return R::failure(QStringLiteral("cannot create %1").arg(folder));
+    const QByteArray bytes = QFile::encodeName(folder);
+    struct stat st {};
+    if (::lstat(bytes.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return R::failure(QStringLiteral("%1 is not a folder").arg(folder));
+    if (st.st_uid != ::geteuid()) return R::failure(QStringLiteral("%1 belongs to another user").arg(folder));
+    if ((st.st_mode & 07777) != S_IRWXU && ::chmod(bytes.constData(), S_IRWXU) != 0)
+        return R::failure(QStringLiteral("cannot make %1 private").arg(folder));
+    return R::success();
+}
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 } // namespace
 
 QByteArray SingleInstance::encode(const Request& request)
 {
     QJsonArray urls;
-    for (const QUrl& url : request.urls) urls.append(url.toString(QUrl::FullyEncoded));
+    for (const QUrl& url : request.urls)
+        urls.append(url.toString(QUrl::FullyEncoded));
     return QJsonDocument(QJsonObject{{QStringLiteral("urls"), urls}}).toJson(QJsonDocument::Compact) + '\n';
 }
 
-std::optional<SingleInstance::Request> SingleInstance::decode(const QByteArray& line)
+platform::Result<SingleInstance::Request, SingleInstance::DecodeError> SingleInstance::decode(const QByteArray& line)
 {
-    if (line.size() > kMaxRequestBytes) return std::nullopt;
+    using R = platform::Result<Request, DecodeError>;
+    if (line.size() > kMaxRequestBytes) return R::failure(DecodeError::tooLong);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(line.trimmed(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return R::failure(DecodeError::malformed);
     const QJsonValue urls = document.object().value(QStringLiteral("urls"));
-    if (!urls.isArray() || urls.toArray().size() > kMaxURLs) return std::nullopt;
+    if (!urls.isArray()) return R::failure(DecodeError::malformed);
+    if (urls.toArray().size() > kMaxURLs) return R::failure(DecodeError::tooManyURLs);
     Request request;
     for (const QJsonValue& item : urls.toArray()) {
-        if (!item.isString()) return std::nullopt;
+        if (!item.isString()) return R::failure(DecodeError::malformed);
         request.urls.append(QUrl(item.toString()));
     }
-    return request;
+    return R::success(std::move(request));
 }
 
 QString SingleInstance::socketPath(const QString& runtimeFolder)
 {
     return QDir(runtimeFolder).filePath(QString::fromLatin1(kSocketName));
+}
+
+QString SingleInstance::lockPath(const QString& runtimeFolder)
+{
+    return QDir(runtimeFolder).filePath(QString::fromLatin1(kLockName));
 }
 
 bool SingleInstance::peerIsSameUser(qintptr socketDescriptor)
@@ -57,85 +120,240 @@ bool SingleInstance::peerIsSameUser(qintptr socketDescriptor)
     return length == sizeof(credentials) && credentials.uid == geteuid();
 }
 
-platform::Result<void, QString> SingleInstance::forward(const QString& runtimeFolder, const Request& request,
-                                                        int timeoutMs)
+platform::Result<void, SingleInstance::HandoverFailure>
+SingleInstance::forward(const QString& runtimeFolder, const Request& request, std::chrono::milliseconds timeout)
 {
-    using Outcome = platform::Result<void, QString>;
+    using Outcome = platform::Result<void, HandoverFailure>;
+    using Kind = HandoverFailure::Kind;
+    const QDeadlineTimer deadline(timeout);
+    const auto left = [&deadline] { return static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)); };
     QLocalSocket socket;
     socket.connectToServer(socketPath(runtimeFolder));
-    if (!socket.waitForConnected(timeoutMs)) return Outcome::failure(socket.errorString());
+    if (!socket.waitForConnected(left())) {
+        const bool absent = socket.error() == QLocalSocket::ServerNotFoundError ||
+                            socket.error() == QLocalSocket::ConnectionRefusedError;
+        return Outcome::failure({absent ? Kind::nobodyListening : Kind::failed, socket.errorString()});
+    }
     // Whoever listens in our runtime folder must be us; never hand a URL to anyone else.
     if (!peerIsSameUser(socket.socketDescriptor()))
-        return Outcome::failure(QStringLiteral("the running instance belongs to another user"));
+        return Outcome::failure({Kind::failed, QStringLiteral("the running instance belongs to another user")});
     socket.write(encode(request));
-    if (!socket.waitForBytesWritten(timeoutMs)) return Outcome::failure(socket.errorString());
+    if (!socket.waitForBytesWritten(left())) return Outcome::failure({Kind::nobodyListening, socket.errorString()});
     QByteArray reply;
     while (!reply.contains('\n') && reply.size() < 16) {
-        if (!socket.waitForReadyRead(timeoutMs)) return Outcome::failure(QStringLiteral("no answer"));
+        if (!socket.waitForReadyRead(left())) {
+            if (socket.state() != QLocalSocket::ConnectedState)
+                return Outcome::failure({Kind::nobodyListening, QStringLiteral("the running instance hung up")});
+            return Outcome::failure({Kind::failed, QStringLiteral("the running instance did not answer in time")});
+        }
         reply += socket.readAll();
     }
-    if (reply != kConfirmation) return Outcome::failure(QStringLiteral("unexpected answer"));
+    if (reply != kConfirmation)
+        return Outcome::failure({Kind::failed, QStringLiteral("the running instance answered ") +
+                                                   escapedForLog(QString::fromUtf8(reply.trimmed()))});
     socket.disconnectFromServer();
     return Outcome::success();
 }
 
-SingleInstance::SingleInstance(QString runtimeFolder, LogManager* log, QObject* parent)
-    : QObject(parent), runtimeFolder_(std::move(runtimeFolder)), log_(log)
+SingleInstance::SingleInstance(QString runtimeFolder, platform::Scheduler& scheduler, LogManager* log, QObject* parent)
+    : QObject(parent), runtimeFolder_(std::move(runtimeFolder)), scheduler_(scheduler), log_(log)
 {
 }
 
 SingleInstance::~SingleInstance()
 {
     stopListening();
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+platform::Result<SingleInstance::Role, QString> SingleInstance::claim(const Request& request,
+                                                                      std::chrono::milliseconds patience)
+{
+    using R = platform::Result<Role, QString>;
+    // A blocking start-up decision, before there is an event loop: it paces itself on the monotonic clock.
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    const auto closeWatch = qScopeGuard([watch] {
+        if (watch >= 0) ::close(watch);
+    });
+    for (;;) {
+        const auto locked = tryLock();
+        if (!locked) return R::failure(locked.error());
+        if (locked.value()) return R::success(Role::instance);
+        if (watch >= 0)
+            ::inotify_add_watch(watch, QFile::encodeName(runtimeFolder_).constData(), IN_CREATE | IN_MOVED_TO);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto forwarded = forward(runtimeFolder_, request, std::max(left, std::chrono::milliseconds(1)));
+        if (forwarded) return R::success(Role::handedOver);
+        if (forwarded.error().kind == HandoverFailure::Kind::failed)
+            return R::failure(QStringLiteral("the running instance did not take the request: ") +
+                              forwarded.error().reason);
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return R::failure(QStringLiteral("another instance holds %1 but did not take the request within %2 s (%3)")
+                                  .arg(lockPath(runtimeFolder_))
+                                  .arg(std::chrono::duration_cast<std::chrono::seconds>(patience).count())
+                                  .arg(forwarded.error().reason));
+        const auto wait = std::min(std::chrono::ceil<std::chrono::milliseconds>(deadline - now), kRetryInterval);
+        pollfd p{watch, POLLIN, 0};
+        ::poll(&p, watch >= 0 ? 1 : 0, static_cast<int>(wait.count()));
+        char events[4096];
+        while (watch >= 0 && ::read(watch, events, sizeof(events)) > 0) {
+        }
+    }
+}
+
+platform::Result<bool, QString> SingleInstance::tryLock()
+{
+    using R = platform::Result<bool, QString>;
+    if (lockFd_ >= 0) return R::success(true);
+    if (auto folder = ensurePrivateFolder(runtimeFolder_); !folder) return R::failure(folder.error());
+    const QString path = lockPath(runtimeFolder_);
+    // O_NOFOLLOW: a link planted in place of the lock must not make us create or lock another file.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0) return R::failure(QStringLiteral("cannot open %1: %2").arg(path, errnoText()));
+    // flock conflicts between two open files even within one process, so two objects here exclude each other.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) return R::success(false);
+        errno = error;
+        return R::failure(QStringLiteral("cannot lock %1: %2").arg(path, errnoText()));
+    }
+    lockFd_ = fd;
+    return R::success(true);
 }
 
 platform::Result<void, QString> SingleInstance::listen()
 {
-    using Outcome = platform::Result<void, QString>;
-    if (server_) return Outcome::success();
-    if (!QDir().mkpath(runtimeFolder_)) return Outcome::failure(QStringLiteral("cannot create ") + runtimeFolder_);
-    QFile::setPermissions(runtimeFolder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    server->setMaxPendingConnections(4);
+    using R = platform::Result<void, QString>;
+    if (listenFd_ >= 0) return R::success();
+    if (lockFd_ < 0) return R::failure(QStringLiteral("another process holds ") + lockPath(runtimeFolder_));
+    if (auto folder = ensurePrivateFolder(runtimeFolder_); !folder) return R::failure(folder.error());
+
     const QString path = socketPath(runtimeFolder_);
-    if (!server->listen(path)) {
-        // A socket file left by a process that no longer runs: nobody answered forward(), so take it over.
-        QLocalServer::removeServer(path);
-        if (!server->listen(path)) {
-            const QString reason = server->errorString();
-            delete server;
-            return Outcome::failure(reason);
-        }
+    const QByteArray bytes = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(bytes.size()) >= sizeof(address.sun_path))
+        return R::failure(
+            QStringLiteral("the socket path is longer than %1 bytes: %2").arg(sizeof(address.sun_path) - 1).arg(path));
+    std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return R::failure(QStringLiteral("cannot create a socket: ") + errnoText());
+    // We hold the lock, so a file at the path is a leftover of an instance that has ended.
+    ::unlink(bytes.constData());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::chmod(bytes.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, kListenBacklog) != 0) {
+        const QString reason = QStringLiteral("cannot listen at %1: %2").arg(path, errnoText());
+        ::close(fd);
+        return R::failure(reason);
     }
-    connect(server, &QLocalServer::newConnection, this, &SingleInstance::accept);
-    server_ = server;
-    return Outcome::success();
+    listenFd_ = fd;
+    socketFile_ = fileIdOf(path);
+    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &SingleInstance::accept);
+
+    if (!watcher_) {
+        watcher_ = new QFileSystemWatcher(this);
+        connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &SingleInstance::checkFiles);
+    }
+    // The folder itself may be new; a removed folder drops out of the watcher.
+    if (!watcher_->directories().contains(runtimeFolder_)) watcher_->addPath(runtimeFolder_);
+    if (!checkTimer_.isActive()) checkTimer_ = scheduler_.scheduleRepeating(kCheckInterval, [this] { checkFiles(); });
+    return R::success();
 }
 
 void SingleInstance::stopListening()
 {
-    if (!server_) return;
-    server_->close();
-    delete server_;
-    server_ = nullptr;
+    checkTimer_.cancel();
+    if (watcher_) {
+        // This may run inside the watcher's own signal.
+        watcher_->disconnect(this);
+        watcher_->deleteLater();
+        watcher_ = nullptr;
+    }
+    closeListener();
 }
 
-bool SingleInstance::isListening() const
+void SingleInstance::closeListener()
 {
-    return server_ && server_->isListening();
+    if (listenFd_ < 0) return;
+    delete notifier_;
+    notifier_ = nullptr;
+    ::close(listenFd_);
+    listenFd_ = -1;
+    // Remove the socket file only while it is still the one we bound; anything else there is not ours.
+    const QString path = socketPath(runtimeFolder_);
+    if (socketFile_ && fileIdOf(path) == socketFile_) ::unlink(QFile::encodeName(path).constData());
+    socketFile_.reset();
+}
+
+void SingleInstance::checkFiles()
+{
+    // Only an instance that listens (or lost its socket and is trying to listen again) watches its files.
+    if (lockFd_ < 0 || !checkTimer_.isActive()) return;
+    const bool lockMoved = fileIdOf(lockPath(runtimeFolder_)) != fileIdOf(lockFd_);
+    const bool socketMoved = listenFd_ < 0 || fileIdOf(socketPath(runtimeFolder_)) != socketFile_;
+    if (lockMoved || socketMoved) recover(lockMoved);
+}
+
+void SingleInstance::recover(bool lockMoved)
+{
+    if (lockMoved) {
+        // Our lock is on a file no later start can find; take one where they look.
+        const int stale = lockFd_;
+        lockFd_ = -1;
+        const auto locked = tryLock();
+        if (!locked) {
+            lockFd_ = stale;
+            if (!recoveryFailing_)
+                log(QStringLiteral("⚠️ Single instance: cannot take the lock again (") +
+                    escapedForLog(locked.error()) + QStringLiteral("); trying again"));
+            recoveryFailing_ = true;
+            return;
+        }
+        ::close(stale);
+        if (!locked.value()) {
+            stopListening();
+            log(QStringLiteral("⚠️ Single instance: another instance took over %1; later starts reach that one")
+                    .arg(escapedForLog(runtimeFolder_)));
+            return;
+        }
+    }
+    closeListener();
+    // On failure the repeating check stays on and tries again.
+    if (auto listening = listen(); !listening) {
+        if (!recoveryFailing_)
+            log(QStringLiteral("⚠️ Single instance: cannot listen again (") + escapedForLog(listening.error()) +
+                QStringLiteral("); trying again"));
+        recoveryFailing_ = true;
+        return;
+    }
+    recoveryFailing_ = false;
+    log(QStringLiteral("🔁 Single instance: %1 was removed; listening there again")
+            .arg(escapedForLog(lockMoved ? runtimeFolder_ : socketPath(runtimeFolder_))));
 }
 
 void SingleInstance::accept()
 {
-    while (QLocalSocket* socket = server_ ? server_->nextPendingConnection() : nullptr) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsSameUser(socket->socketDescriptor())) {
-            warn(QStringLiteral("⚠️ Single instance: refused a connection from another user"));
-            socket->abort();
-            socket->deleteLater();
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) return; // EAGAIN: no more waiting; anything else: the next activation tries again
+        if (!peerIsSameUser(fd)) {
+            ::close(fd);
+            reportMisuse(Misuse::foreignPeer, QStringLiteral("refused a connection from another user"));
             continue;
         }
+        auto* socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         if (socket->bytesAvailable() > 0) readFrom(socket);
     }
@@ -145,20 +363,31 @@ void SingleInstance::readFrom(QLocalSocket* socket)
 {
     QByteArray buffer = socket->property("ambrelBuffer").toByteArray() + socket->readAll();
     const qsizetype end = buffer.indexOf('\n');
-    if (end < 0) {
-        if (buffer.size() > kMaxRequestBytes) {
-            warn(QStringLiteral("⚠️ Single instance: request too long, connection closed"));
-            socket->abort();
-            socket->deleteLater();
-            return;
-        }
+    if (end < 0 && buffer.size() <= kMaxRequestBytes) {
         socket->setProperty("ambrelBuffer", buffer);
         return;
     }
     socket->setProperty("ambrelBuffer", QByteArray());
-    const auto request = decode(buffer.left(end));
+    const QByteArray line = end < 0 ? buffer : buffer.left(end);
+    const auto request = decode(line);
     if (!request) {
-        warn(QStringLiteral("⚠️ Single instance: malformed request ignored"));
+        // Four bytes a character at most, so the cut falls in the escaper and shows as "…".
+        const QString quoted =
+            escapedForLog(QString::fromUtf8(line.left(4 * kQuotedRequestLength)), kQuotedRequestLength);
+        switch (request.error()) {
+        case DecodeError::tooLong:
+            reportMisuse(Misuse::tooLong,
+                         QStringLiteral("request longer than %1 bytes, connection closed: ").arg(kMaxRequestBytes) +
+                             quoted);
+            break;
+        case DecodeError::tooManyURLs:
+            reportMisuse(Misuse::tooManyURLs,
+                         QStringLiteral("request with more than %1 URLs ignored: ").arg(kMaxURLs) + quoted);
+            break;
+        case DecodeError::malformed:
+            reportMisuse(Misuse::malformed, QStringLiteral("malformed request ignored: ") + quoted);
+            break;
+        }
         socket->abort();
         socket->deleteLater();
         return;
@@ -166,10 +395,25 @@ void SingleInstance::readFrom(QLocalSocket* socket)
     socket->write(kConfirmation);
     socket->flush();
     socket->disconnectFromServer();
-    Q_EMIT requestReceived(*request);
+    Q_EMIT requestReceived(request.value());
 }
 
-void SingleInstance::warn(const QString& message) const
+void SingleInstance::reportMisuse(Misuse kind, const QString& message)
+{
+    if (message.isEmpty()) return;
+    MisuseLog& entry = misuse_[static_cast<std::size_t>(kind)];
+    const platform::Duration now = scheduler_.elapsed();
+    if (entry.lastLogged && now - *entry.lastLogged < kMisuseLogInterval) {
+        ++entry.suppressed;
+        return;
+    }
+    QString line = QStringLiteral("⚠️ Single instance: ") + message;
+    if (entry.suppressed > 0) line += QStringLiteral(" (%1 more like it not logged)").arg(entry.suppressed);
+    entry = MisuseLog{now, 0};
+    log(line);
+}
+
+void SingleInstance::log(const QString& message) const
 {
     if (log_) log_->log(message);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "platform/Scheduler.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -8,60 +9,128 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <array>
+#include <chrono>
 #include <optional>
 
 class LogManager;
-class QLocalServer;
+class QFileSystemWatcher;
 class QLocalSocket;
+class QSocketNotifier;
 
-// One running application per home: the first process listens on a local socket in the runtime folder,
-// and a later one hands it what it was started for (URLs to open, or a plain reopen) and exits. Both
-// ends check that the other runs as the same user. Main thread only.
+// One running application per home. The instance is whichever process holds an exclusive flock on
+// "<runtime>/io.tarnwick.ambrel.app.lock"; the kernel drops it when that process ends, however it ends,
+// so the decision never rests on how fast anyone answers. The holder listens on the local socket beside
+// the lock; every later start hands it what it was started for (URLs to open, or a plain reopen) and exits.
+// Only the lock holder ever removes or creates the socket file. Both ends check that the other runs as
+// the same user. Main thread only.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kSocketName = "io.tarnwick.ambrel.app";
+    static constexpr const char* kLockName = "io.tarnwick.ambrel.app.lock";
     // Longest request accepted; a peer that sends more is cut off.
     static constexpr qsizetype kMaxRequestBytes = 16 * 1024;
     static constexpr int kMaxURLs = 16;
+    // How long a later start waits for the holder to answer: longer than an instance takes to start its
+    // simulated Mac (Platform::kSimulatorStartTimeout), so a start racing a starting instance waits it out.
+    static constexpr std::chrono::milliseconds kHandoverPatience{15'000};
+    // How often the instance makes sure its lock and socket file are still where later starts look.
+    static constexpr platform::Duration kCheckInterval{3'000};
+    // At most one line per kind of misuse in this window; the next line counts the ones left out.
+    static constexpr platform::Duration kMisuseLogInterval{60'000};
 
-    // What a second start asks of the running instance.
+    // What a later start asks of the running instance.
     struct Request {
         QList<QUrl> urls; // empty: the user opened the application again
         bool operator==(const Request&) const = default;
     };
 
+    enum class DecodeError { malformed, tooLong, tooManyURLs };
+
+    // Why a hand-over did not happen. nobodyListening: no socket, a refused connection, or a peer that hung
+    // up before answering; worth another try while the lock is held. failed: the other end is not ours or
+    // answered wrongly; trying again will not help.
+    struct HandoverFailure {
+        enum class Kind { nobodyListening, failed };
+        Kind kind = Kind::failed;
+        QString reason;
+    };
+
+    enum class Role {
+        instance,  // this process holds the lock
+        handedOver // the holder confirmed the request; this process should end
+    };
+
     // One line of JSON: {"urls": ["ambrel://widget/devices"]}.
     static QByteArray encode(const Request& request);
-    // None for anything but an object with an array of at most kMaxURLs texts under "urls".
-    static std::optional<Request> decode(const QByteArray& line);
+    // An object with an array of at most kMaxURLs texts under "urls"; anything else is an error.
+    static platform::Result<Request, DecodeError> decode(const QByteArray& line);
     static QString socketPath(const QString& runtimeFolder);
+    static QString lockPath(const QString& runtimeFolder);
     // Whether the process at the other end of a connected local socket runs as this process's user.
     static bool peerIsSameUser(qintptr socketDescriptor);
 
-    // Hands request to a running instance; success once it confirmed. Fails with the reason when none
-    // listens (or it did not answer within timeoutMs), so the caller becomes the instance itself.
-    static platform::Result<void, QString> forward(const QString& runtimeFolder, const Request& request,
-                                                   int timeoutMs = 3000);
+    // One attempt to hand request to whoever listens; blocks up to timeout for the answer.
+    static platform::Result<void, HandoverFailure> forward(const QString& runtimeFolder, const Request& request,
+                                                           std::chrono::milliseconds timeout);
 
-    // log may be null; it must outlive this object.
-    explicit SingleInstance(QString runtimeFolder, LogManager* log = nullptr, QObject* parent = nullptr);
+    // log may be null (attach it later with setLog); it must stay valid while events are handled, and
+    // scheduler must outlive this object.
+    SingleInstance(QString runtimeFolder, platform::Scheduler& scheduler, LogManager* log = nullptr,
+                   QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Starts listening, replacing a socket file that no process serves any more.
+    void setLog(LogManager* log) { log_ = log; }
+
+    // Decides, blocking for at most patience: takes the lock (the caller then listens) or hands request to
+    // the holder. While the holder has not listened yet (it is starting, or relaunching and about to end) the
+    // lock and the socket are tried again until one of them answers. Fails with a reason for the user when
+    // the lock cannot be opened or the holder did not take the request in time; never removes its socket.
+    platform::Result<Role, QString> claim(const Request& request,
+                                          std::chrono::milliseconds patience = kHandoverPatience);
+
+    // Takes the lock without waiting: true when this object holds it, false when another process (or another
+    // SingleInstance) does. Creates the runtime folder, private to the user, when it is missing.
+    platform::Result<bool, QString> tryLock();
+    bool holdsLock() const { return lockFd_ >= 0; }
+    // Lock holder only: replaces any socket file left behind and listens; then watches that the lock and
+    // socket files stay in place, re-creating them (and the folder) when they vanish.
     platform::Result<void, QString> listen();
+    // Stops listening and watching, keeping the lock: a relaunched instance waits for this process to end.
     void stopListening();
-    bool isListening() const;
+    bool isListening() const { return listenFd_ >= 0; }
 
 Q_SIGNALS:
     void requestReceived(const SingleInstance::Request& request);
 
 private:
+    enum class Misuse { malformed, tooLong, tooManyURLs, foreignPeer };
+    struct MisuseLog {
+        std::optional<platform::Duration> lastLogged;
+        int suppressed = 0;
+    };
+
+    // Puts the lock and socket files back when they were removed or replaced: the check of kCheckInterval,
+    // also run whenever the runtime folder changes.
+    void checkFiles();
     void accept();
     void readFrom(QLocalSocket* socket);
-    void warn(const QString& message) const;
+    void closeListener();
+    void recover(bool lockMoved);
+    void reportMisuse(Misuse kind, const QString& message);
+    void log(const QString& message) const;
 
     QString runtimeFolder_;
+    platform::Scheduler& scheduler_;
     LogManager* log_;
-    QLocalServer* server_ = nullptr;
+    int lockFd_ = -1;
+    int listenFd_ = -1;
+    // The socket file this object bound, to tell it from one that replaced it.
+    std::optional<std::pair<quint64, quint64>> socketFile_;
+    QSocketNotifier* notifier_ = nullptr;
+    QFileSystemWatcher* watcher_ = nullptr;
+    platform::TimerHandle checkTimer_;
+    std::array<MisuseLog, 4> misuse_{};
+    bool recoveryFailing_ = false;
 };

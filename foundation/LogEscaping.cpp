@@ -57,3 +57,8 @@ QString escapedForLog(const QString& text, qsizetype maxLength)
     }
     return out;
 }
+
+QString escapedURLForLog(const QUrl& url, qsizetype maxLength)
+{
+    return escapedForLog(url.toString(QUrl::FullyEncoded), maxLength);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 
 // Longest field escapedForLog() keeps by default: enough for a URL or an error text,
 // short enough that one outside value cannot flood the log.
@@ -14,3 +15,8 @@ inline constexpr qsizetype kDefaultLogFieldLength = 300;
 // characters of escaped text (never splitting an escape or a surrogate pair) and ends
 // in "…" when it was cut. Callable from any thread.
 QString escapedForLog(const QString& text, qsizetype maxLength = kDefaultLogFieldLength);
+
+// A URL for a log line, escaped as above. The host is written in its ASCII form (IDNA, "xn--…"), so a
+// look-alike host in another script cannot pass for the one it imitates; the rest is percent-encoded,
+// as QUrl::FullyEncoded writes it.
+QString escapedURLForLog(const QUrl& url, qsizetype maxLength = kDefaultLogFieldLength);

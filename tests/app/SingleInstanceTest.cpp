@@ -1,7 +1,11 @@
 #include "app/SingleInstance.h"
 
+#include "foundation/LogManager.h"
+#include "platform/ManualScheduler.h"
+#include "support/LogLines.h"
 #include "support/TempHome.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
@@ -10,72 +14,125 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
-TEST(SingleInstanceRequest, ReadsBackWhatItWritesAndRejectsEverythingElse)
-{
-    const SingleInstance::Request reopen;
-    const SingleInstance::Request links{{QUrl(QStringLiteral("ambrel://widget/devices")),
-                                         QUrl(QStringLiteral("ambrel://widget/open"))}};
-    EXPECT_EQ(SingleInstance::decode(SingleInstance::encode(reopen)), reopen);
-    EXPECT_EQ(SingleInstance::decode(SingleInstance::encode(links)), links);
+using Request = SingleInstance::Request;
+using DecodeError = SingleInstance::DecodeError;
+using namespace std::chrono_literals;
 
-    QByteArray tooMany = "{\"urls\":[";
-    for (int i = 0; i <= SingleInstance::kMaxURLs; ++i) tooMany += (i ? ",\"a:b\"" : "\"a:b\"");
-    tooMany += "]}";
-    const QByteArray rejected[] = {
-        "", "not json", "[]", "{}", "{\"urls\":\"ambrel://widget/open\"}", "{\"urls\":[1]}",
-        "{\"urls\":[\"a\", null]}", tooMany, QByteArray(SingleInstance::kMaxRequestBytes + 1, ' ') + "{\"urls\":[]}",
-    };
-    for (const QByteArray& line : rejected) EXPECT_EQ(SingleInstance::decode(line), std::nullopt) << line.left(60).constData();
+const Request kLinks{{QUrl(QStringLiteral("ambrel://widget/devices"))}};
+
+QByteArray tooManyURLs()
+{
+    QByteArray line = "{\"urls\":[";
+    for (int i = 0; i <= SingleInstance::kMaxURLs; ++i)
+        line += (i ? ",\"a:b\"" : "\"a:b\"");
+    return line + "]}";
 }
 
-// Runs the event loop until done() holds or two seconds pass, for the other end of a real socket.
+TEST(SingleInstanceRequest, ReadsBackWhatItWritesAndNamesWhatIsWrongWithEverythingElse)
+{
+    const Request reopen;
+    const Request two{{QUrl(QStringLiteral("ambrel://widget/devices")), QUrl(QStringLiteral("ambrel://widget/open"))}};
+    EXPECT_EQ(SingleInstance::decode(SingleInstance::encode(reopen)).value(), reopen);
+    EXPECT_EQ(SingleInstance::decode(SingleInstance::encode(two)).value(), two);
+
+    const std::pair<QByteArray, DecodeError> rejected[] = {
+        {"", DecodeError::malformed},
+        {"not json", DecodeError::malformed},
+        {"[]", DecodeError::malformed},
+        {"{}", DecodeError::malformed},
+        {"{\"urls\":\"ambrel://widget/open\"}", DecodeError::malformed},
+        {"{\"urls\":[1]}", DecodeError::malformed},
+        {"{\"urls\":[\"a\", null]}", DecodeError::malformed},
+        {tooManyURLs(), DecodeError::tooManyURLs},
+        {QByteArray(SingleInstance::kMaxRequestBytes + 1, ' ') + "{\"urls\":[]}", DecodeError::tooLong},
+    };
+    for (const auto& [line, error] : rejected) {
+        const auto decoded = SingleInstance::decode(line);
+        ASSERT_FALSE(decoded) << line.left(60).constData();
+        EXPECT_EQ(decoded.error(), error) << line.left(60).constData();
+    }
+}
+
+// Runs the event loop until done() holds or three seconds pass, for the other end of a real socket.
 void spinUntil(const std::function<bool()>& done)
 {
+    if (done()) return;
     QEventLoop loop;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         if (done()) loop.quit();
     });
     tick.start(5);
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-TEST(SingleInstance, ASecondStartHandsItsLinksToTheRunningOne)
+// A later start of the program: its own SingleInstance on its own thread, deciding with claim().
+std::future<platform::Result<SingleInstance::Role, QString>> laterStart(const QString& runtime, Request request,
+                                                                        std::chrono::milliseconds patience)
 {
-    testing_support::TempHome home;
-    const QString runtime = home.paths().runtime();
-    EXPECT_FALSE(SingleInstance::forward(runtime, {}, 200)) << "nobody is listening yet";
-
-    SingleInstance running(runtime);
-    ASSERT_TRUE(running.listen());
-    std::vector<SingleInstance::Request> received;
-    QObject::connect(&running, &SingleInstance::requestReceived, [&](const SingleInstance::Request& r) {
-        received.push_back(r);
+    return std::async(std::launch::async, [runtime, request, patience] {
+        platform::ManualScheduler unused;
+        SingleInstance start(runtime, unused);
+        return start.claim(request, patience);
     });
-
-    const SingleInstance::Request links{{QUrl(QStringLiteral("ambrel://widget/devices"))}};
-    auto forwarded = std::async(std::launch::async, [&] { return SingleInstance::forward(runtime, links).ok(); });
-    spinUntil([&] { return !received.empty(); });
-    EXPECT_TRUE(forwarded.get());
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0], links);
 }
 
-TEST(SingleInstance, AMalformedOrEndlessRequestIsDroppedAndTheInstanceGoesOn)
+std::unique_ptr<LogManager> memoryLog()
 {
-    testing_support::TempHome home;
-    const QString runtime = home.paths().runtime();
-    SingleInstance running(runtime);
-    ASSERT_TRUE(running.listen());
-    int received = 0;
-    QObject::connect(&running, &SingleInstance::requestReceived, [&] { ++received; });
+    LogManager::Environment environment;
+    environment.applicationSupportFolder = [] { return std::optional<QString>(); };
+    return std::make_unique<LogManager>(environment);
+}
 
-    for (const QByteArray& payload : {QByteArray("{\"urls\":[7]}\n"), QByteArray(SingleInstance::kMaxRequestBytes + 10, 'x')}) {
+QStringList singleInstanceLines(LogManager& log)
+{
+    log.drain();
+    return testing_support::loggedMessages(log).filter(QStringLiteral("Single instance"));
+}
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QObject::connect(&running, &SingleInstance::requestReceived,
+                         [this](const Request& request) { received.push_back(request); });
+    }
+
+    // Makes `running` the instance, as main() does.
+    void becomeInstance()
+    {
+        const auto claimed = running.claim({}, 1s);
+        ASSERT_TRUE(claimed) << claimed.error().toStdString();
+        ASSERT_EQ(claimed.value(), SingleInstance::Role::instance);
+        const auto listening = running.listen();
+        ASSERT_TRUE(listening) << listening.error().toStdString();
+    }
+
+    // A later start with kLinks reaches `running`, which receives them once.
+    void expectHandedOver(std::chrono::milliseconds patience = 3s)
+    {
+        const std::size_t before = received.size();
+        auto start = laterStart(runtime, kLinks, patience);
+        spinUntil([&] { return received.size() > before; });
+        const auto claimed = start.get();
+        ASSERT_TRUE(claimed) << claimed.error().toStdString();
+        EXPECT_EQ(claimed.value(), SingleInstance::Role::handedOver);
+        ASSERT_EQ(received.size(), before + 1);
+        EXPECT_EQ(received.back(), kLinks);
+    }
+
+    // Sends raw bytes as a misbehaving peer would, and waits until the instance hangs up.
+    void sendRaw(const QByteArray& payload)
+    {
         QLocalSocket peer;
         peer.connectToServer(SingleInstance::socketPath(runtime));
         ASSERT_TRUE(peer.waitForConnected(1000));
@@ -84,28 +141,154 @@ TEST(SingleInstance, AMalformedOrEndlessRequestIsDroppedAndTheInstanceGoesOn)
         spinUntil([&] { return peer.state() == QLocalSocket::UnconnectedState; });
         EXPECT_EQ(peer.state(), QLocalSocket::UnconnectedState) << "the instance hangs up";
     }
-    EXPECT_EQ(received, 0);
 
-    auto forwarded = std::async(std::launch::async, [&] { return SingleInstance::forward(runtime, {}).ok(); });
-    spinUntil([&] { return received == 1; });
-    EXPECT_TRUE(forwarded.get());
-}
-
-TEST(SingleInstance, TakesOverASocketFileLeftByAProcessThatIsGone)
-{
     testing_support::TempHome home;
     const QString runtime = home.paths().runtime();
+    platform::ManualScheduler scheduler;
+    std::unique_ptr<LogManager> log = memoryLog();
+    SingleInstance running{runtime, scheduler, log.get()};
+    std::vector<Request> received;
+};
+
+TEST_F(SingleInstanceTest, ALaterStartHandsItsLinksToTheLockHolderAndEnds)
+{
+    becomeInstance();
+    EXPECT_TRUE(running.holdsLock());
+    struct stat folder {};
+    ASSERT_EQ(::stat(QFile::encodeName(runtime).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 07777, 0700u) << "the runtime folder is private";
+    expectHandedOver();
+    EXPECT_TRUE(running.isListening());
+}
+
+TEST_F(SingleInstanceTest, ALaterStartWaitsForAHolderThatHasNotListenedYet)
+{
+    ASSERT_TRUE(running.tryLock().value());
+    // Nobody ever listens: the later start gives up with the reason, and leaves everything as it was.
+    const auto gaveUp = laterStart(runtime, kLinks, 300ms).get();
+    ASSERT_FALSE(gaveUp);
+    EXPECT_TRUE(gaveUp.error().contains(SingleInstance::lockPath(runtime))) << gaveUp.error().toStdString();
+    EXPECT_TRUE(running.holdsLock());
+
+    // The holder listens a moment after the later start began to wait.
+    QTimer::singleShot(300, &running, [this] { ASSERT_TRUE(running.listen()); });
+    expectHandedOver(5s);
+}
+
+TEST_F(SingleInstanceTest, ExactlyOneOfTwoStartsRacingOnAFreeHomeTakesTheLock)
+{
+    platform::ManualScheduler other;
+    SingleInstance a(runtime, other);
+    SingleInstance b(runtime, other);
+    auto first = std::async(std::launch::async, [&] { return a.tryLock().value(); });
+    auto second = std::async(std::launch::async, [&] { return b.tryLock().value(); });
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_NE(a.holdsLock(), b.holdsLock());
+}
+
+TEST_F(SingleInstanceTest, ASocketFileLeftByAnEndedInstanceIsTakenOverAtOnce)
+{
+    // An instance that was killed: its lock file stays (unlocked now) and so does its bound socket file.
     {
-        SingleInstance crashed(runtime);
-        ASSERT_TRUE(crashed.listen());
-        // A killed process leaves its socket file behind; QLocalServer::close() would remove it.
+        platform::ManualScheduler other;
+        SingleInstance killed(runtime, other);
+        ASSERT_TRUE(killed.tryLock().value());
     }
-    QFile stale(SingleInstance::socketPath(runtime));
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly)) << "a leftover file where the socket goes";
-    stale.close();
-    SingleInstance next(runtime);
-    EXPECT_TRUE(next.listen());
-    EXPECT_TRUE(next.isListening());
+    const QByteArray path = QFile::encodeName(SingleInstance::socketPath(runtime));
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(stale);
+    ASSERT_TRUE(QFile::exists(SingleInstance::socketPath(runtime)));
+
+    const auto started = std::chrono::steady_clock::now();
+    becomeInstance();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms) << "no waiting for an instance that is gone";
+    expectHandedOver();
+}
+
+TEST_F(SingleInstanceTest, ARemovedRuntimeFolderIsMadeAgainWithANewLockAndSocket)
+{
+    becomeInstance();
+    ASSERT_TRUE(QDir(runtime).removeRecursively());
+    scheduler.advance(SingleInstance::kCheckInterval);
+
+    EXPECT_TRUE(running.isListening());
+    EXPECT_TRUE(QFile::exists(SingleInstance::socketPath(runtime)));
+    platform::ManualScheduler other;
+    SingleInstance rival(runtime, other);
+    EXPECT_EQ(rival.tryLock().value(), false) << "the new lock file is held";
+    expectHandedOver();
+    scheduler.advance(SingleInstance::kCheckInterval);
+    EXPECT_EQ(singleInstanceLines(*log).size(), 1) << singleInstanceLines(*log).join('\n').toStdString();
+    EXPECT_TRUE(singleInstanceLines(*log).value(0).contains(QStringLiteral("listening there again")));
+}
+
+TEST_F(SingleInstanceTest, ARemovedSocketFileAloneIsBoundAgain)
+{
+    becomeInstance();
+    ASSERT_TRUE(QFile::remove(SingleInstance::socketPath(runtime)));
+    scheduler.advance(SingleInstance::kCheckInterval);
+    expectHandedOver();
+    EXPECT_EQ(singleInstanceLines(*log).size(), 1);
+}
+
+TEST_F(SingleInstanceTest, AnInstanceThatLostItsFolderToAnotherStandsDownWithoutTouchingItsSocket)
+{
+    becomeInstance();
+    ASSERT_TRUE(QDir(runtime).removeRecursively());
+    // Another start got there before the check: it holds the new lock and listens.
+    platform::ManualScheduler other;
+    SingleInstance successor(runtime, other);
+    ASSERT_TRUE(successor.tryLock().value());
+    ASSERT_TRUE(successor.listen());
+
+    scheduler.advance(SingleInstance::kCheckInterval);
+    EXPECT_FALSE(running.isListening());
+    EXPECT_FALSE(running.holdsLock());
+    EXPECT_TRUE(successor.isListening());
+    EXPECT_TRUE(QFile::exists(SingleInstance::socketPath(runtime)));
+    running.stopListening();
+    EXPECT_TRUE(QFile::exists(SingleInstance::socketPath(runtime))) << "the successor's socket stays";
+    EXPECT_TRUE(singleInstanceLines(*log).value(0).contains(QStringLiteral("another instance took over")));
+}
+
+TEST_F(SingleInstanceTest, StoppingForARelaunchKeepsTheLockSoTheNewProcessWaitsForThisOne)
+{
+    becomeInstance();
+    running.stopListening();
+    EXPECT_FALSE(QFile::exists(SingleInstance::socketPath(runtime)));
+    EXPECT_TRUE(running.holdsLock());
+    const auto waited = laterStart(runtime, kLinks, 200ms).get();
+    EXPECT_FALSE(waited) << "neither handed to a stopping instance nor running beside it";
+    ASSERT_TRUE(QDir(runtime).removeRecursively());
+    scheduler.advance(SingleInstance::kCheckInterval);
+    EXPECT_FALSE(running.isListening()) << "a stopped instance does not come back on its own";
+}
+
+TEST_F(SingleInstanceTest, MisuseIsDroppedAndLoggedEscapedAtMostOncePerKindAMinute)
+{
+    becomeInstance();
+    sendRaw("{\"urls\":[7]}\x1b[31m\n");
+    sendRaw("not json\n");
+    sendRaw(QByteArray(SingleInstance::kMaxRequestBytes + 10, 'x'));
+    sendRaw(tooManyURLs() + '\n');
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(
+        singleInstanceLines(*log),
+        QStringList({QStringLiteral("⚠️ Single instance: malformed request ignored: {\"urls\":[7]}\\u{1B}[31m"),
+                     QStringLiteral("⚠️ Single instance: request longer than 16384 bytes, connection closed: ") +
+                         QString(120, u'x') + QChar(0x2026),
+                     QStringLiteral("⚠️ Single instance: request with more than 16 URLs ignored: ") +
+                         QString::fromLatin1(tooManyURLs())}));
+
+    scheduler.advance(SingleInstance::kMisuseLogInterval);
+    sendRaw("[]\n");
+    EXPECT_EQ(singleInstanceLines(*log).value(3),
+              QStringLiteral("⚠️ Single instance: malformed request ignored: [] (1 more like it not logged)"));
+    expectHandedOver();
 }
 
 } // namespace

@@ -34,4 +34,18 @@ TEST(LogEscaping, LongTextIsCutWithoutSplittingAnEscapeOrACharacter)
     EXPECT_EQ(escapedForLog(lone), QStringLiteral("\uFFFDx"));
 }
 
+TEST(LogEscaping, AURLShowsItsHostInASCIISoALookAlikeCannotPassForAnother)
+{
+    // "аpple.com" with a Cyrillic "а" (U+0430) looks like the Latin one in most fonts.
+    const QUrl lookAlike(QStringLiteral("https://\u0430pple.com/login"));
+    EXPECT_EQ(escapedURLForLog(lookAlike), QStringLiteral("https://xn--pple-43d.com/login"));
+    EXPECT_EQ(escapedURLForLog(QUrl(QStringLiteral("https://apple.com/login"))),
+              QStringLiteral("https://apple.com/login"));
+    EXPECT_EQ(escapedURLForLog(QUrl(QStringLiteral("ambrel://widget/devices"))),
+              QStringLiteral("ambrel://widget/devices"));
+    EXPECT_EQ(escapedURLForLog(QUrl(QStringLiteral("ambrel://widget/a b\u202Ec"))),
+              QStringLiteral("ambrel://widget/a%20b%E2%80%AEc"))
+        << "nothing in the path can break the line or turn the text around";
+}
+
 } // namespace
