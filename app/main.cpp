@@ -13,13 +13,16 @@
 #include "foundation/Localized.h"
 #include "foundation/LogEscaping.h"
 #include "foundation/LogManager.h"
+#include "foundation/ProcessWide.h"
 #include "platform/Platform.h"
 #include "platform/QtScheduler.h"
-#include "platform/qt/StatusBarBackend.h"
+#include "platform/factory/PlatformFactory.h"
+#include "platform/qt/MenuBarStripStatusBar.h"
 #include "ui/kit/SystemFont.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QScopeGuard>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtWidgets/QApplication>
 
@@ -30,28 +33,36 @@
 namespace {
 
 // Lines that arrive before the logger knows the platform's system facts are held
-// back, so the shared logger is configured before its first use.
+// back until the logger exists; after retire() (the logger is going) they are dropped.
+// The platform may report from its own threads, hence the lock around every use.
 class StartupLogSink {
 public:
     void operator()(const QString& line)
     {
         std::lock_guard lock(mutex_);
-        if (ready_)
-            LogManager::shared().log(line);
-        else
+        if (log_)
+            log_->log(line);
+        else if (!retired_)
             held_ << line;
     }
-    void release()
+    void release(LogManager& log)
     {
         std::lock_guard lock(mutex_);
-        ready_ = true;
-        for (const QString& line : std::as_const(held_)) LogManager::shared().log(line);
+        log_ = &log;
+        for (const QString& line : std::as_const(held_)) log_->log(line);
         held_.clear();
+    }
+    void retire()
+    {
+        std::lock_guard lock(mutex_);
+        log_ = nullptr;
+        retired_ = true;
     }
 
 private:
     std::mutex mutex_;
-    bool ready_ = false;
+    LogManager* log_ = nullptr;
+    bool retired_ = false;
     QStringList held_;
 };
 
@@ -130,7 +141,7 @@ int main(int argc, char** argv)
         }
         quitAfterSeconds = seconds;
     }
-    const auto kind = platform::Platform::kindFromName(parser.value(platformOption));
+    const auto kind = platform::PlatformFactory::kindFromName(parser.value(platformOption));
     if (!kind) {
         printError(QStringLiteral("unknown platform \"%1\" (sim or linux)").arg(parser.value(platformOption)));
         return 2;
@@ -158,24 +169,40 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // One application per home: a second start hands its URLs (or its reopen) to the first and ends.
+    // One application per home, decided by a lock the instance holds for its life: a later start hands its
+    // URLs (or its reopen) to the holder and ends. Decided before anything slow, so the holder listens at once.
     const platform::Paths paths = platform::Paths::fromEnvironment();
     const bool printsReport = parser.isSet(diagnosticsOption);
-    if (!parser.isSet(shotsOption) && !printsReport && SingleInstance::forward(paths.runtime(), request, 1500)) {
-        printNote(QStringLiteral("handed to the running instance"));
-        return 0;
-    }
-    SingleInstance instance(paths.runtime());
-    // A review run never takes the place of a running instance.
-    const auto listening = parser.isSet(shotsOption) || printsReport ? platform::Result<void, QString>::success()
-                                                                     : instance.listen();
-
     platform::QtScheduler scheduler;
+    SingleInstance instance(paths.runtime(), scheduler);
+    auto listening = platform::Result<void, QString>::success();
+    // A review run never takes the place of a running instance.
+    if (!parser.isSet(shotsOption) && !printsReport) {
+        const auto claimed = instance.claim(request);
+        if (!claimed) {
+            printError(claimed.error());
+            return 1;
+        }
+        if (claimed.value() == SingleInstance::Role::handedOver) {
+            printNote(QStringLiteral("handed to the running instance"));
+            return 0;
+        }
+        listening = instance.listen();
+    }
+
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, [] { QApplication::quit(); });
 
     auto sink = std::make_shared<StartupLogSink>();
-    auto created = platform::Platform::create(*kind, paths, scheduler, [sink](const QString& line) { (*sink)(line); });
+    const platform::Platform::LogSink platformLog = [sink](const QString& line) { (*sink)(line); };
+    platform::PlatformChoice choice{*kind, std::nullopt, {}};
+    // A report run shows no menu-bar item.
+    if (!printsReport) {
+        choice.statusBar = *statusBarKind;
+        choice.stripOptions = platform::MenuBarStripStatusBar::optionsFromEnvironment(
+            QProcessEnvironment::systemEnvironment(), platformLog);
+    }
+    auto created = platform::PlatformFactory::create(choice, paths, scheduler, platformLog);
     if (!created) {
         printError(created.error());
         return 1;
@@ -185,9 +212,11 @@ int main(int argc, char** argv)
     LogManager::Environment environment = LogManager::defaultEnvironment();
     // The platform outlives every use the logger makes of it: main drains the log before it goes.
     environment.systemInfo = std::shared_ptr<const platform::SystemInfo>(&machine->systemInfo(), [](auto*) {});
-    LogManager::configureShared(environment);
-    LogManager& log = LogManager::shared();
-    sink->release();
+    // The process-wide logger: installed here, before the services, and gone only after them.
+    LogManager log(environment);
+    sink->release(log);
+    const auto retireSink = qScopeGuard([&sink] { sink->retire(); });
+    const auto installedLog = ProcessWide<LogManager>::install(log);
     if (printsReport) {
         // The same report the support mail attaches, read with the app's registered defaults in place.
         machine->standardUserDefaults().registerDefaults(registeredDefaultsDictionary());
@@ -196,22 +225,21 @@ int main(int argc, char** argv)
         log.drain();
         return 0;
     }
+    instance.setLog(&log);
+    const auto detachInstanceLog = qScopeGuard([&instance] { instance.setLog(nullptr); });
     if (!listening)
         log.log(QStringLiteral("⚠️ Single instance: not listening (") + escapedForLog(listening.error()) +
                 QStringLiteral("); later starts will not reach this one"));
 
     applyApplicationFont();
     platform::UserDefaults& defaults = machine->standardUserDefaults();
-    const auto stripOptions = platform::MenuBarStripStatusBar::optionsFromEnvironment(
-        QProcessEnvironment::systemEnvironment(), [&log](const QString& line) { log.log(line); });
-    auto statusBarCreated = platform::createStatusBar(*statusBarKind, defaults, stripOptions);
-    if (!statusBarCreated) {
-        printError(statusBarCreated.error());
+    platform::StatusBar* statusBar = machine->statusBar();
+    if (!statusBar) {
+        printError(QStringLiteral("no status bar to show the menu-bar item in"));
         log.drain();
         return 1;
     }
-    std::unique_ptr<platform::StatusBar> statusBar = std::move(statusBarCreated).value();
-    auto* strip = dynamic_cast<platform::MenuBarStripStatusBar*>(statusBar.get());
+    auto* strip = dynamic_cast<platform::MenuBarStripStatusBar*>(statusBar);
 
     int status = 0;
     {
@@ -219,7 +247,8 @@ int main(int argc, char** argv)
         HttpAnalyticsClient::registerDefaults(defaults);
         HttpAnalyticsClient analyticsClient(defaults, log, network);
         ProcessServices::Options options;
-        // The new instance must find no one listening, or it would hand itself back to this one.
+        // The new process finds the lock held and no one listening, so it waits until this one has ended
+        // (marking its exit clean on the way) and takes over; a later start meanwhile waits the same way.
         options.relauncher = [&instance]() {
             instance.stopListening();
             auto launched = MenuBarIconVisibility::launchNewInstance();
@@ -232,7 +261,7 @@ int main(int argc, char** argv)
             *machine, log, shared, {}, nullptr,
             [&log](const QUrl& url) {
                 log.log(QStringLiteral("🔗 No system settings on this machine to open: ") +
-                        escapedForLog(url.toString()));
+                        escapedURLForLog(url));
             },
             {}});
         ambrel.body();

@@ -47,16 +47,18 @@ void ManualScheduler::advance(Duration d)
     elapsed_ = std::max(elapsed_, limit);
 }
 
-void ManualScheduler::runPending()
+std::size_t ManualScheduler::runPending()
 {
+    std::size_t ran = 0;
     for (;;) {
         std::vector<Task> batch;
         {
             std::lock_guard lock(postedMutex_);
             batch.swap(posted_);
         }
-        if (batch.empty()) return;
+        if (batch.empty()) return ran;
         for (auto& task : batch) task();
+        ran += batch.size();
     }
 }
 
@@ -64,6 +66,13 @@ std::size_t ManualScheduler::pendingTimers() const
 {
     return static_cast<std::size_t>(
         std::count_if(timers_.begin(), timers_.end(), [](const auto& item) { return !item.second.state->cancelled; }));
+}
+
+std::optional<Duration> ManualScheduler::nextDeadline() const
+{
+    for (const auto& [key, entry] : timers_)
+        if (!entry.state->cancelled) return key.first;
+    return std::nullopt;
 }
 
 bool ManualScheduler::runOneTimer(Duration limit)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -26,10 +27,13 @@ public:
     // Runs posted tasks, then moves the clock forward by d, running every timer
     // (and posted task) that falls due on the way, in deadline order.
     void advance(Duration d);
-    // Runs posted tasks (and tasks they post) without moving the clock.
-    void runPending();
+    // Runs posted tasks (and tasks they post) without moving the clock; answers how
+    // many ran, so a test can tell when work hopping back from a queue has settled.
+    std::size_t runPending();
     // Number of timers still scheduled.
     std::size_t pendingTimers() const;
+    // The earliest deadline of a timer still scheduled (elapsed time), or none.
+    std::optional<Duration> nextDeadline() const;
 
 private:
     struct Entry {

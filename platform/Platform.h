@@ -1,70 +1,68 @@
 #pragma once
 
+#include "platform/AudioPlayer.h"
 #include "platform/Displays.h"
+#include "platform/FileRevealer.h"
+#include "platform/MailComposer.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/PowerSources.h"
 #include "platform/Registry.h"
-#include "platform/Result.h"
 #include "platform/Scheduler.h"
 #include "platform/SmcUserClient.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
-#include "platform/sim/SimChannel.h"
 
 #include <QtCore/QString>
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 
 namespace platform {
 
-// The backends of one process, chosen at start-up and handed down to every
-// service; nothing reaches for a global backend. Main thread only (the backends
-// themselves say where else they may be used). Owns everything but the scheduler.
+class StatusBar;
+
+// The backends of one process, chosen at start-up (platform/factory builds them for a program;
+// tests pass fakes) and handed down to every service; nothing reaches for a global backend.
+// Main thread only (the backends themselves say where else they may be used). Owns everything
+// but the scheduler.
 class Platform {
 public:
-    enum class Kind { Sim, Linux };
     using LogSink = std::function<void(const QString&)>;
+    // Builds the status bar over the application's defaults (which it keeps a reference to).
+    using StatusBarMaker = std::function<std::unique_ptr<StatusBar>(UserDefaults& applicationDefaults)>;
 
     // The application's own defaults domain, stored in <preferences>/io.tarnwick.ambrel.json.
     static constexpr const char* kStandardDomain = "io.tarnwick.ambrel";
-    // How long create() waits for a simulator it started to answer.
-    static constexpr std::chrono::seconds kSimulatorStartTimeout{10};
-    // An auto-started simulator exits this long after its last client has gone.
-    static constexpr int kSimulatorIdleExitSeconds = 5;
 
-    // A capability left empty gets an explicit "unsupported" backend (no power-source
-    // snapshot, an empty registry, SMC calls failing with kIOReturnError, FixedSystemInfo,
-    // no applications, no displays), so tests pass only what they use.
-    struct Parts {
+    // What a process runs on. A capability left empty gets an explicit "unsupported" backend
+    // (no power-source snapshot, an empty registry, SMC calls failing with kIOReturnError,
+    // FixedSystemInfo, no applications, no displays, no audio output, a revealer that only
+    // logs, UnavailableMailComposer), so tests pass only what they use. No status bar maker:
+    // the process has no status bar.
+    struct Backends {
+        // Whatever the backends below share (a connection to the simulated Mac, say). Declared
+        // first so that it is released after all of them.
+        std::shared_ptr<void> keepAlive;
+
         std::unique_ptr<PowerSources> powerSources;
         std::unique_ptr<Registry> registry;
         std::unique_ptr<SmcUserClient> smcUserClient;
         std::unique_ptr<SystemInfo> systemInfo;
         std::unique_ptr<Workspace> workspace;
         std::unique_ptr<Displays> displays;
-        // The channel the sim backends share; destroyed after them.
-        std::unique_ptr<SimChannel> simChannel;
+        AudioPlayerFactory audioPlayerFactory;
+        std::unique_ptr<FileRevealer> fileRevealer;
+        std::unique_ptr<MailComposer> mailComposer;
+        StatusBarMaker statusBar;
     };
 
-    Platform(Paths paths, Scheduler& scheduler, Parts parts, LogSink log = {});
+    Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink log = {});
     ~Platform();
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
-
-    // The backends for a program. Sim: connects to the ambrel-sim serving paths.runtime();
-    // when none answers it starts one (found beside the running executable, else on PATH;
-    // detached, exiting a few seconds after its last client has gone) and waits, at most
-    // kSimulatorStartTimeout, until it answers. Linux: not available yet.
-    static Result<std::unique_ptr<Platform>, QString> create(Kind kind, const Paths& paths, Scheduler& scheduler,
-                                                             LogSink log = {});
-    // "sim" or "linux", as given to --platform.
-    static std::optional<Kind> kindFromName(const QString& name);
 
     const Paths& paths() const { return paths_; }
     Scheduler& scheduler() const { return scheduler_; }
@@ -77,32 +75,29 @@ public:
     // Null for a name that cannot be a suite: empty, a path, or the standard domain's own.
     UserDefaults* userDefaultsSuite(const QString& suiteName);
 
-    PowerSources& powerSources() { return *parts_.powerSources; }
-    Registry& registry() { return *parts_.registry; }
-    SmcUserClient& smcUserClient() { return *parts_.smcUserClient; }
-    SystemInfo& systemInfo() { return *parts_.systemInfo; }
-    Workspace& workspace() { return *parts_.workspace; }
-    Displays& displays() { return *parts_.displays; }
+    PowerSources& powerSources() { return *backends_.powerSources; }
+    Registry& registry() { return *backends_.registry; }
+    SmcUserClient& smcUserClient() { return *backends_.smcUserClient; }
+    SystemInfo& systemInfo() { return *backends_.systemInfo; }
+    Workspace& workspace() { return *backends_.workspace; }
+    Displays& displays() { return *backends_.displays; }
+    // Makes the player of each sound; its players are null when the process has no audio output.
+    const AudioPlayerFactory& audioPlayerFactory() const { return backends_.audioPlayerFactory; }
+    FileRevealer& fileRevealer() { return *backends_.fileRevealer; }
+    MailComposer& mailComposer() { return *backends_.mailComposer; }
+    // The status bar, built on first use over the standard defaults; null in a process without one.
+    StatusBar* statusBar();
 
 private:
-    // Destroys the backends before the channel they share.
-    struct OwnedParts {
-        std::unique_ptr<SimChannel> simChannel;
-        std::unique_ptr<PowerSources> powerSources;
-        std::unique_ptr<Registry> registry;
-        std::unique_ptr<SmcUserClient> smcUserClient;
-        std::unique_ptr<SystemInfo> systemInfo;
-        std::unique_ptr<Workspace> workspace;
-        std::unique_ptr<Displays> displays;
-    };
-
     Paths paths_;
     Scheduler& scheduler_;
     LogSink log_;
     NotificationCenter notificationCenter_;
-    OwnedParts parts_;
+    Backends backends_;
     std::unique_ptr<UserDefaults> standard_;
     std::map<QString, std::unique_ptr<UserDefaults>> suites_;
+    // Last, so it goes first: it holds on to the standard defaults.
+    std::unique_ptr<StatusBar> statusBar_;
 };
 
 } // namespace platform

@@ -19,7 +19,9 @@ struct PowerSourcesSnapshot {
     QString providingPowerSourceType;
 };
 
-// The power-source list and its change notification. Main thread only.
+// The power-source list and its change notification. The object lives on the main
+// thread; copySnapshot() may block on the Mac and is callable from any thread (the
+// battery service reads on a queue of its own).
 class PowerSources : public QObject {
     Q_OBJECT
 public:

@@ -30,11 +30,9 @@ platform::Result<QJsonValue, QString> InProcessChannel::call(const QString& op, 
     return service_.handle(op, arguments);
 }
 
-void InProcessChannel::subscribe(const QStringList& events, EventHandler handler)
+platform::SimSubscription InProcessChannel::subscribe(const QStringList& events, EventHandler handler)
 {
-    std::lock_guard lock(mutex_);
-    events_ = events;
-    handler_ = std::move(handler);
+    return dispatch_.add(events, std::move(handler));
 }
 
 void InProcessChannel::tick(double realSeconds)
@@ -45,11 +43,8 @@ void InProcessChannel::tick(double realSeconds)
 
 void InProcessChannel::deliver(const QString& event, const QJsonObject& fields)
 {
-    // Runs inside a call, with the lock held; the lock is recursive so the handler may call back,
-    // and a copy keeps the handler alive should it subscribe anew.
-    if (!handler_ || !events_.contains(event)) return;
-    const EventHandler handler = handler_;
-    handler(event, fields);
+    // Runs inside a call, with the lock held; the lock is recursive so a handler may call back.
+    dispatch_.deliver(event, fields);
 }
 
 } // namespace sim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sim/SimChannel.h"
+#include "platform/sim/SimEventDispatch.h"
 
 #include <QtCore/QStringList>
 
@@ -14,9 +15,10 @@ class MachineService;
 
 // A platform::SimChannel straight onto a MachineService in this process, so the
 // platform backends and the Parts above them run in unit tests against a simulated
-// Mac without a daemon. Calls are serialised by a lock; events reach the subscribed
+// Mac without a daemon. Calls are serialised by a lock; events reach every subscribed
 // handler synchronously, on the thread whose call caused them, before that call
-// returns (the handler may call back into the channel).
+// returns (a handler may call back into the channel). The machine never goes away, so
+// SimChannel::kReattachedEvent never comes.
 class InProcessChannel final : public platform::SimChannel {
 public:
     // Serves the given service, which must outlive the channel.
@@ -29,7 +31,7 @@ public:
 
     // Interface: platform::SimChannel
     platform::Result<QJsonValue, QString> call(const QString& op, const QJsonObject& arguments = {}) override;
-    void subscribe(const QStringList& events, EventHandler handler) override;
+    platform::SimSubscription subscribe(const QStringList& events, EventHandler handler) override;
 
     // Moves the machine's time forward by realSeconds scaled by its speed, under the channel's lock.
     void tick(double realSeconds);
@@ -41,8 +43,7 @@ private:
     std::unique_ptr<MachineService> ownedService_;
     MachineService& service_;
     std::recursive_mutex mutex_;
-    QStringList events_;
-    EventHandler handler_;
+    platform::SimEventDispatch dispatch_;
 };
 
 } // namespace sim

@@ -43,10 +43,10 @@ QJsonObject brief(const Machine& machine)
 {
     const BatteryReading r = machine.batteryReading();
     return {
-        {QStringLiteral("percent"), r.percent},
-        {QStringLiteral("state"), QString::fromLatin1(flowStateName(r.state))},
-        {QStringLiteral("currentMa"), static_cast<qint64>(std::llround(r.currentMa))},
-        {QStringLiteral("onAC"), r.onAC},
+        {QLatin1String(proto::reply::kPercent), r.percent},
+        {QLatin1String(proto::reply::kState), QString::fromLatin1(flowStateName(r.state))},
+        {QLatin1String(proto::reply::kCurrentMa), static_cast<qint64>(std::llround(r.currentMa))},
+        {QLatin1String(proto::reply::kOnAC), r.onAC},
     };
 }
 
@@ -57,8 +57,8 @@ Reply powerSourcesSnapshot(Machine& m, RequestArguments&)
     QJsonArray descriptions;
     for (const auto& d : snapshot->descriptions)
         descriptions.append(d ? platform::Value(*d).toTaggedJson() : QJsonValue());
-    return ok(QJsonObject{{QStringLiteral("descriptions"), descriptions},
-                          {QStringLiteral("providing"), snapshot->providingPowerSourceType}});
+    return ok(QJsonObject{{QLatin1String(proto::reply::kDescriptions), descriptions},
+                          {QLatin1String(proto::reply::kProviding), snapshot->providingPowerSourceType}});
 }
 
 QJsonArray ids(const std::vector<platform::RegistryEntryId>& entries)
@@ -70,34 +70,34 @@ QJsonArray ids(const std::vector<platform::RegistryEntryId>& entries)
 
 Reply smcRead(Machine& m, RequestArguments& args)
 {
-    const QString name = args.text("key");
+    const QString name = args.text(proto::arg::kKey);
     if (args.failed()) return fail(args.error());
     const auto key = fourCharCode(name);
     if (!key) return fail(QStringLiteral("argument \"key\": expected four ASCII characters"));
     const auto info = m.smcKeys().info(*key);
     if (!info) return fail(QStringLiteral("no SMC key \"%1\"").arg(name));
     const QString type = fourCharString(info->type);
-    QJsonObject out{{QStringLiteral("key"), name},
-                    {QStringLiteral("type"), type},
-                    {QStringLiteral("size"), static_cast<qint64>(info->size)},
-                    {QStringLiteral("writable"), m.smcKeys().isWritable(*key)}};
+    QJsonObject out{{QLatin1String(proto::reply::kKey), name},
+                    {QLatin1String(proto::reply::kType), type},
+                    {QLatin1String(proto::reply::kSize), static_cast<qint64>(info->size)},
+                    {QLatin1String(proto::reply::kWritable), m.smcKeys().isWritable(*key)}};
     QByteArray bytes;
     if (info->size == 0 || m.smcKeys().read(*key, &bytes) != kSmcResultSuccess) {
-        out.insert(QStringLiteral("gated"), true);
-        out.insert(QStringLiteral("hex"), QString());
-        out.insert(QStringLiteral("value"), QJsonValue());
+        out.insert(QLatin1String(proto::reply::kGated), true);
+        out.insert(QLatin1String(proto::reply::kHex), QString());
+        out.insert(QLatin1String(proto::reply::kValue), QJsonValue());
         return ok(out);
     }
-    out.insert(QStringLiteral("hex"), QString::fromLatin1(bytes.toHex()));
+    out.insert(QLatin1String(proto::reply::kHex), QString::fromLatin1(bytes.toHex()));
     const auto value = decodeSmcValue(type, bytes);
-    out.insert(QStringLiteral("value"), value ? QJsonValue(*value) : QJsonValue());
+    out.insert(QLatin1String(proto::reply::kValue), value ? QJsonValue(*value) : QJsonValue());
     return ok(out);
 }
 
 Reply smcWrite(Machine& m, RequestArguments& args)
 {
-    const QString name = args.text("key");
-    const QString hex = args.text("hex");
+    const QString name = args.text(proto::arg::kKey);
+    const QString hex = args.text(proto::arg::kHex);
     if (args.failed()) return fail(args.error());
     const auto key = fourCharCode(name);
     if (!key) return fail(QStringLiteral("argument \"key\": expected four ASCII characters"));
@@ -107,26 +107,30 @@ Reply smcWrite(Machine& m, RequestArguments& args)
     const std::uint8_t result = m.smcWrite(*key, bytes);
     if (result != kSmcResultSuccess)
         return fail(QStringLiteral("SMC write to %1 refused (result %2: %3)").arg(name).arg(result).arg(smcResultName(result)));
-    return ok(QJsonObject{{QStringLiteral("key"), name}, {QStringLiteral("hex"), QString::fromLatin1(bytes.toHex())}});
+    return ok(QJsonObject{{QLatin1String(proto::reply::kKey), name},
+                          {QLatin1String(proto::reply::kHex), QString::fromLatin1(bytes.toHex())}});
 }
 
 Reply smcCall(Machine& m, RequestArguments& args)
 {
-    const auto connection = static_cast<platform::SmcUserClient::Connection>(args.integer("connection", 0, 4294967295.0));
-    const auto selector = static_cast<std::uint32_t>(args.integer("selector", 0, 4294967295.0));
-    const QByteArray input = args.base64("input");
-    const auto outputSize = static_cast<std::size_t>(args.integer("outputSize", 0, kMaxOutputSize));
+    const auto connection =
+        static_cast<platform::SmcUserClient::Connection>(args.integer(proto::arg::kConnection, 0, 4294967295.0));
+    const auto selector = static_cast<std::uint32_t>(args.integer(proto::arg::kSelector, 0, 4294967295.0));
+    const QByteArray input = args.base64(proto::arg::kInput);
+    const auto outputSize = static_cast<std::size_t>(args.integer(proto::arg::kOutputSize, 0, kMaxOutputSize));
     if (args.failed()) return fail(args.error());
     QByteArray output;
     const platform::KernReturn kr = m.smcCall(connection, selector, input, outputSize, &output);
-    return ok(QJsonObject{{QStringLiteral("kr"), kr}, {QStringLiteral("output"), QString::fromLatin1(output.toBase64())}});
+    return ok(QJsonObject{{QLatin1String(proto::reply::kKr), kr},
+                          {QLatin1String(proto::reply::kOutput), QString::fromLatin1(output.toBase64())}});
 }
 
 Reply displaysList(Machine& m, RequestArguments&)
 {
     QJsonArray out;
     for (const auto& d : m.system().displays())
-        out.append(QJsonObject{{QStringLiteral("id"), static_cast<qint64>(d.id)}, {QStringLiteral("builtin"), d.builtin}});
+        out.append(QJsonObject{{QLatin1String(proto::reply::kId), static_cast<qint64>(d.id)},
+                               {QLatin1String(proto::reply::kBuiltin), d.builtin}});
     return ok(out);
 }
 
@@ -134,9 +138,9 @@ Reply workspaceApps(Machine& m, RequestArguments&)
 {
     QJsonArray out;
     for (const auto& a : m.system().runningApps())
-        out.append(QJsonObject{{QStringLiteral("pid"), static_cast<qint64>(a.pid)},
-                               {QStringLiteral("bundleIdentifier"), a.bundleIdentifier},
-                               {QStringLiteral("name"), a.name}});
+        out.append(QJsonObject{{QLatin1String(proto::reply::kPid), static_cast<qint64>(a.pid)},
+                               {QLatin1String(proto::reply::kBundleIdentifier), a.bundleIdentifier},
+                               {QLatin1String(proto::reply::kName), a.name}});
     return ok(out);
 }
 
@@ -148,27 +152,27 @@ const std::map<QString, Handler>& handlers()
         {QString::fromLatin1(proto::kPowerSourcesSnapshot), powerSourcesSnapshot},
         {QString::fromLatin1(proto::kRegistryMatching),
          [](Machine& m, RequestArguments& a) {
-             const QString cls = a.text("class");
+             const QString cls = a.text(proto::arg::kClass);
              return a.failed() ? fail(a.error()) : ok(ids(m.registry().matching(cls)));
          }},
         {QString::fromLatin1(proto::kRegistryClassName),
          [](Machine& m, RequestArguments& a) {
-             const auto id = a.entry("entry");
+             const auto id = a.entry(proto::arg::kEntry);
              if (a.failed()) return fail(a.error());
              const auto cls = m.registry().className(id);
              return ok(cls ? QJsonValue(*cls) : QJsonValue());
          }},
         {QString::fromLatin1(proto::kRegistryProperties),
          [](Machine& m, RequestArguments& a) {
-             const auto id = a.entry("entry");
+             const auto id = a.entry(proto::arg::kEntry);
              if (a.failed()) return fail(a.error());
              const auto props = m.registry().properties(id);
              return ok(props ? platform::Value(*props).toTaggedJson() : QJsonValue());
          }},
         {QString::fromLatin1(proto::kRegistryProperty),
          [](Machine& m, RequestArguments& a) {
-             const auto id = a.entry("entry");
-             const QString key = a.text("key");
+             const auto id = a.entry(proto::arg::kEntry);
+             const QString key = a.text(proto::arg::kKey);
              if (a.failed()) return fail(a.error());
              const auto value = m.registry().property(id, key);
              return ok(value ? value->toTaggedJson() : QJsonValue());
@@ -177,25 +181,27 @@ const std::map<QString, Handler>& handlers()
          [](Machine& m, RequestArguments&) { return ok(QString::number(m.registry().root())); }},
         {QString::fromLatin1(proto::kRegistryChildren),
          [](Machine& m, RequestArguments& a) {
-             const auto id = a.entry("entry");
+             const auto id = a.entry(proto::arg::kEntry);
              return a.failed() ? fail(a.error()) : ok(ids(m.registry().children(id)));
          }},
         {QString::fromLatin1(proto::kRegistryDump), [](Machine& m, RequestArguments&) { return ok(m.registry().dump()); }},
         {QString::fromLatin1(proto::kSmcOpen),
          [](Machine& m, RequestArguments& a) {
-             const auto service = a.entry("service");
-             const auto type = static_cast<std::uint32_t>(a.integer("type", 0, 4294967295.0));
+             const auto service = a.entry(proto::arg::kService);
+             const auto type = static_cast<std::uint32_t>(a.integer(proto::arg::kType, 0, 4294967295.0));
              if (a.failed()) return fail(a.error());
              platform::SmcUserClient::Connection connection = 0;
              const platform::KernReturn kr = m.smcOpen(service, type, &connection);
-             return ok(QJsonObject{{QStringLiteral("kr"), kr}, {QStringLiteral("connection"), static_cast<qint64>(connection)}});
+             return ok(QJsonObject{{QLatin1String(proto::reply::kKr), kr},
+                                   {QLatin1String(proto::reply::kConnection), static_cast<qint64>(connection)}});
          }},
         {QString::fromLatin1(proto::kSmcClose),
          [](Machine& m, RequestArguments& a) {
-             const auto connection = a.integer("connection", 0, 4294967295.0);
+             const auto connection = a.integer(proto::arg::kConnection, 0, 4294967295.0);
              if (a.failed()) return fail(a.error());
              return ok(QJsonObject{
-                 {QStringLiteral("kr"), m.smcClose(static_cast<platform::SmcUserClient::Connection>(connection))}});
+                 {QLatin1String(proto::reply::kKr),
+                  m.smcClose(static_cast<platform::SmcUserClient::Connection>(connection))}});
          }},
         {QString::fromLatin1(proto::kSmcCall), smcCall},
         {QString::fromLatin1(proto::kSmcRead), smcRead},
@@ -203,59 +209,62 @@ const std::map<QString, Handler>& handlers()
         {QString::fromLatin1(proto::kSystemInfo),
          [](Machine& m, RequestArguments&) {
              const SystemConfig& c = m.system().config();
-             return ok(QJsonObject{{QStringLiteral("major"), c.major},
-                                   {QStringLiteral("minor"), c.minor},
-                                   {QStringLiteral("patch"), c.patch},
-                                   {QStringLiteral("versionString"), m.system().versionString()},
-                                   {QStringLiteral("lowPowerMode"), c.lowPowerMode}});
+             return ok(QJsonObject{{QLatin1String(proto::reply::kMajor), c.major},
+                                   {QLatin1String(proto::reply::kMinor), c.minor},
+                                   {QLatin1String(proto::reply::kPatch), c.patch},
+                                   {QLatin1String(proto::reply::kVersionString), m.system().versionString()},
+                                   {QLatin1String(proto::reply::kLowPowerMode), c.lowPowerMode}});
          }},
         {QString::fromLatin1(proto::kSystemSysctl),
          [](Machine& m, RequestArguments& a) {
-             const QString name = a.text("name");
+             const QString name = a.text(proto::arg::kName);
              if (a.failed()) return fail(a.error());
              const auto value = m.system().sysctl(name);
              if (!value) return ok(QJsonValue());
-             return ok(QJsonObject{{QStringLiteral("value"), QString::fromLatin1(value->toBase64())}});
+             return ok(QJsonObject{{QLatin1String(proto::reply::kValue), QString::fromLatin1(value->toBase64())}});
          }},
         {QString::fromLatin1(proto::kDisplaysList), displaysList},
         {QString::fromLatin1(proto::kDisplaysLoad),
          [](Machine& m, RequestArguments&) { return ok(!m.system().displayLibraryMissing()); }},
         {QString::fromLatin1(proto::kDisplaysGetBrightness),
          [](Machine& m, RequestArguments& a) {
-             const auto display = static_cast<std::uint32_t>(a.integer("display", 0, 4294967295.0));
+             const auto display = static_cast<std::uint32_t>(a.integer(proto::arg::kDisplay, 0, 4294967295.0));
              if (a.failed()) return fail(a.error());
              double brightness = 0;
              const std::int32_t status = m.displayBrightness(display, &brightness);
-             return ok(QJsonObject{{QStringLiteral("status"), status}, {QStringLiteral("brightness"), brightness}});
+             return ok(QJsonObject{{QLatin1String(proto::reply::kStatus), status},
+                                   {QLatin1String(proto::reply::kBrightness), brightness}});
          }},
         {QString::fromLatin1(proto::kDisplaysSetBrightness),
          [](Machine& m, RequestArguments& a) {
-             const auto display = static_cast<std::uint32_t>(a.integer("display", 0, 4294967295.0));
-             const double brightness = a.number("brightness", -std::numeric_limits<double>::max(),
+             const auto display = static_cast<std::uint32_t>(a.integer(proto::arg::kDisplay, 0, 4294967295.0));
+             const double brightness = a.number(proto::arg::kBrightness, -std::numeric_limits<double>::max(),
                                                 std::numeric_limits<double>::max());
              if (a.failed()) return fail(a.error());
-             return ok(QJsonObject{{QStringLiteral("status"), m.setDisplayBrightness(display, brightness)}});
+             return ok(
+                 QJsonObject{{QLatin1String(proto::reply::kStatus), m.setDisplayBrightness(display, brightness)}});
          }},
         {QString::fromLatin1(proto::kWorkspaceApps), workspaceApps},
         {QString::fromLatin1(proto::kWorkspaceTerminate),
          [](Machine& m, RequestArguments& a) {
-             const auto pid = a.integer("pid", -kLargestSafeInteger, kLargestSafeInteger);
+             const auto pid = a.integer(proto::arg::kPid, -kLargestSafeInteger, kLargestSafeInteger);
              return a.failed() ? fail(a.error()) : ok(m.terminateApp(pid));
          }},
         {QString::fromLatin1(proto::kWorkspaceForceTerminate),
          [](Machine& m, RequestArguments& a) {
-             const auto pid = a.integer("pid", -kLargestSafeInteger, kLargestSafeInteger);
+             const auto pid = a.integer(proto::arg::kPid, -kLargestSafeInteger, kLargestSafeInteger);
              return a.failed() ? fail(a.error()) : ok(m.forceTerminateApp(pid));
          }},
         {QString::fromLatin1(proto::kWorkspaceIsTerminated),
          [](Machine& m, RequestArguments& a) {
-             const auto pid = a.integer("pid", -kLargestSafeInteger, kLargestSafeInteger);
+             const auto pid = a.integer(proto::arg::kPid, -kLargestSafeInteger, kLargestSafeInteger);
              return a.failed() ? fail(a.error()) : ok(m.isAppTerminated(pid));
          }},
         {QString::fromLatin1(proto::kPlug),
          [](Machine& m, RequestArguments& a) {
              std::optional<double> watts;
-             if (a.has("watts") && !a.isNull("watts")) watts = a.number("watts", 0, 500);
+             if (a.has(proto::arg::kWatts) && !a.isNull(proto::arg::kWatts))
+                 watts = a.number(proto::arg::kWatts, 0, 500);
              if (a.failed()) return fail(a.error());
              const auto plugged = m.plug(watts);
              return plugged ? ok(brief(m)) : fail(plugged.error());
@@ -267,7 +276,7 @@ const std::map<QString, Handler>& handlers()
          }},
         {QString::fromLatin1(proto::kLevel),
          [](Machine& m, RequestArguments& a) {
-             const double percent = a.number("percent", 0, 100);
+             const double percent = a.number(proto::arg::kPercent, 0, 100);
              if (a.failed()) return fail(a.error());
              const auto set = m.setLevel(percent);
              return set ? ok(brief(m)) : fail(set.error());
@@ -276,48 +285,49 @@ const std::map<QString, Handler>& handlers()
          [](Machine& m, RequestArguments& a) {
              // null returns the current to the model.
              std::optional<int> milliamps;
-             if (!a.isNull("milliamps")) milliamps = static_cast<int>(a.integer("milliamps", -20000, 20000));
+             if (!a.isNull(proto::arg::kMilliamps))
+                 milliamps = static_cast<int>(a.integer(proto::arg::kMilliamps, -20000, 20000));
              if (a.failed()) return fail(a.error());
              m.setCurrentOverride(milliamps);
              return ok(brief(m));
          }},
         {QString::fromLatin1(proto::kTemperature),
          [](Machine& m, RequestArguments& a) {
-             const double celsius = a.number("celsius", -40, 150);
+             const double celsius = a.number(proto::arg::kCelsius, -40, 150);
              if (a.failed()) return fail(a.error());
              const auto set = m.setTemperature(celsius);
              return set ? ok(brief(m)) : fail(set.error());
          }},
         {QString::fromLatin1(proto::kSpeed),
          [](Machine& m, RequestArguments& a) {
-             const double factor = a.number("factor", 0, 100000);
+             const double factor = a.number(proto::arg::kFactor, 0, 100000);
              if (a.failed()) return fail(a.error());
              const auto set = m.setSpeed(factor);
-             return set ? ok(QJsonObject{{QStringLiteral("speed"), m.speed()}}) : fail(set.error());
+             return set ? ok(QJsonObject{{QLatin1String(proto::reply::kSpeed), m.speed()}}) : fail(set.error());
          }},
         {QString::fromLatin1(proto::kStep),
          [](Machine& m, RequestArguments& a) {
-             const double seconds = a.number("seconds", 0, kMaxStepSeconds);
+             const double seconds = a.number(proto::arg::kSeconds, 0, kMaxStepSeconds);
              if (a.failed()) return fail(a.error());
              m.advance(seconds);
              return ok(brief(m));
          }},
         {QString::fromLatin1(proto::kLowPowerMode),
          [](Machine& m, RequestArguments& a) {
-             const bool on = a.boolean("on");
+             const bool on = a.boolean(proto::arg::kOn);
              if (a.failed()) return fail(a.error());
              m.setLowPowerMode(on);
-             return ok(QJsonObject{{QStringLiteral("lowPowerMode"), on}});
+             return ok(QJsonObject{{QLatin1String(proto::reply::kLowPowerMode), on}});
          }},
         {QString::fromLatin1(proto::kSet),
          [](Machine& m, RequestArguments& a) {
-             const QString path = a.text("path");
+             const QString path = a.text(proto::arg::kPath);
              if (a.failed()) return fail(a.error());
-             if (!a.has("value")) return fail(QStringLiteral("missing argument \"value\""));
-             const auto set = m.set(path, a.raw("value"));
+             if (!a.has(proto::arg::kValue)) return fail(QStringLiteral("missing argument \"value\""));
+             const auto set = m.set(path, a.raw(proto::arg::kValue));
              if (!set) return fail(set.error() + QStringLiteral(" (\"status\" lists the settings)"));
-             return ok(QJsonObject{{QStringLiteral("path"), path},
-                                   {QStringLiteral("value"), MachineSettings::values(m).value(path)}});
+             return ok(QJsonObject{{QLatin1String(proto::reply::kPath), path},
+                                   {QLatin1String(proto::reply::kValue), MachineSettings::values(m).value(path)}});
          }},
     };
     return table;
@@ -362,8 +372,9 @@ platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, 
         const QJsonObject values = MachineSettings::values(machine_);
         QJsonObject settings;
         for (const auto& [path, help] : MachineSettings::describe())
-            settings.insert(path, QJsonObject{{QStringLiteral("value"), values.value(path)}, {QStringLiteral("takes"), help}});
-        status.insert(QStringLiteral("settings"), settings);
+            settings.insert(path, QJsonObject{{QLatin1String(proto::reply::kValue), values.value(path)},
+                                              {QLatin1String(proto::reply::kTakes), help}});
+        status.insert(QLatin1String(proto::reply::kSettings), settings);
         return ok(status);
     }
     const auto it = handlers().find(op);

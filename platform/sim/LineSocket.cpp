@@ -14,9 +14,15 @@ namespace platform {
 
 namespace {
 
-QString systemError(const char* what, int error)
+LineSocket::Failure systemError(const char* what, int error, LineSocket::Error kind = LineSocket::Error::system)
 {
-    return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(error)));
+    return {kind,
+            QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(error)))};
+}
+
+LineSocket::Failure failure(LineSocket::Error kind, const char* message)
+{
+    return {kind, QString::fromLatin1(message)};
 }
 
 // Milliseconds left until deadline for poll(): -1 waits forever, 0 when it has passed.
@@ -67,17 +73,18 @@ std::size_t LineSocket::maxPathBytes()
     return sizeof(sockaddr_un::sun_path) - 1;
 }
 
-Result<LineSocket, LineSocket::ConnectFailure> LineSocket::connectTo(const QString& path)
+Result<LineSocket, LineSocket::Failure> LineSocket::connectTo(const QString& path)
 {
-    using R = Result<LineSocket, ConnectFailure>;
+    using R = Result<LineSocket, Failure>;
     const QByteArray encoded = path.toLocal8Bit();
     if (encoded.isEmpty() || static_cast<std::size_t>(encoded.size()) > maxPathBytes()) {
         return R::failure(
-            {false, QStringLiteral("socket path is empty or longer than %1 bytes: %2").arg(maxPathBytes()).arg(path)});
+            {Error::refused,
+             QStringLiteral("socket path is empty or longer than %1 bytes: %2").arg(maxPathBytes()).arg(path)});
     }
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return R::failure({false, systemError("socket", errno)});
+    if (fd < 0) return R::failure(systemError("socket", errno));
     LineSocket socket(fd);
 
     sockaddr_un address{};
@@ -86,24 +93,25 @@ Result<LineSocket, LineSocket::ConnectFailure> LineSocket::connectTo(const QStri
     // A Unix socket connects at once or fails (EAGAIN when the listener's backlog is full).
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
-        return R::failure({error == ENOENT || error == ECONNREFUSED, systemError("connect", error)});
+        return R::failure(systemError(
+            "connect", error, error == ENOENT || error == ECONNREFUSED ? Error::nobodyListening : Error::system));
     }
 
     // The runtime folder is private, but a listener of another user must still never be trusted.
     ucred peer{};
     socklen_t length = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
-        return R::failure({false, systemError("SO_PEERCRED", errno)});
+        return R::failure(systemError("SO_PEERCRED", errno));
     if (peer.uid != ::geteuid())
-        return R::failure(
-            {false, QStringLiteral("the listener at %1 runs as another user (uid %2)").arg(path).arg(peer.uid)});
+        return R::failure({Error::refused,
+                           QStringLiteral("the listener at %1 runs as another user (uid %2)").arg(path).arg(peer.uid)});
     return R::success(std::move(socket));
 }
 
-Result<void, QString> LineSocket::writeLine(const QByteArray& line, Deadline deadline)
+Result<void, LineSocket::Failure> LineSocket::writeLine(const QByteArray& line, Deadline deadline)
 {
-    using R = Result<void, QString>;
-    if (fd_ < 0) return R::failure(QStringLiteral("not connected"));
+    using R = Result<void, Failure>;
+    if (fd_ < 0) return R::failure(failure(Error::notConnected, "not connected"));
     QByteArray data = line;
     data.append('\n');
     qsizetype offset = 0;
@@ -118,7 +126,7 @@ Result<void, QString> LineSocket::writeLine(const QByteArray& line, Deadline dea
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (passed(deadline)) {
                 close();
-                return R::failure(QString::fromLatin1(kTimedOut));
+                return R::failure(failure(Error::timedOut, "timed out"));
             }
             pollfd p{fd_, POLLOUT, 0};
             ::poll(&p, 1, pollTimeout(deadline));
@@ -126,15 +134,16 @@ Result<void, QString> LineSocket::writeLine(const QByteArray& line, Deadline dea
         }
         const int error = errno;
         close();
-        return R::failure(systemError("send", error));
+        return R::failure(
+            systemError("send", error, error == EPIPE || error == ECONNRESET ? Error::closed : Error::system));
     }
     return R::success();
 }
 
-Result<QByteArray, QString> LineSocket::readLine(Deadline deadline, int wakeFd)
+Result<QByteArray, LineSocket::Failure> LineSocket::readLine(Deadline deadline, int wakeFd)
 {
-    using R = Result<QByteArray, QString>;
-    if (fd_ < 0) return R::failure(QStringLiteral("not connected"));
+    using R = Result<QByteArray, Failure>;
+    if (fd_ < 0) return R::failure(failure(Error::notConnected, "not connected"));
     qsizetype scanned = 0;
     for (;;) {
         const qsizetype newline = buffer_.indexOf('\n', scanned);
@@ -146,7 +155,7 @@ Result<QByteArray, QString> LineSocket::readLine(Deadline deadline, int wakeFd)
         scanned = buffer_.size();
         if (buffer_.size() > kMaxLineBytes) {
             close();
-            return R::failure(QStringLiteral("a line longer than %1 bytes").arg(kMaxLineBytes));
+            return R::failure({Error::tooLong, QStringLiteral("a line longer than %1 bytes").arg(kMaxLineBytes)});
         }
 
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
@@ -158,10 +167,10 @@ Result<QByteArray, QString> LineSocket::readLine(Deadline deadline, int wakeFd)
             return R::failure(systemError("poll", error));
         }
         if (wakeFd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
-            return R::failure(QString::fromLatin1(kCancelled));
+            return R::failure(failure(Error::cancelled, "cancelled"));
         if (ready == 0) {
             if (!passed(deadline)) continue;
-            return R::failure(QString::fromLatin1(kTimedOut));
+            return R::failure(failure(Error::timedOut, "timed out"));
         }
 
         char chunk[64 * 1024];
@@ -173,7 +182,8 @@ Result<QByteArray, QString> LineSocket::readLine(Deadline deadline, int wakeFd)
         if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         const int error = n == 0 ? 0 : errno;
         close();
-        return R::failure(error == 0 ? QStringLiteral("the connection was closed") : systemError("recv", error));
+        if (error == 0) return R::failure(failure(Error::closed, "the connection was closed"));
+        return R::failure(systemError("recv", error, error == ECONNRESET ? Error::closed : Error::system));
     }
 }
 

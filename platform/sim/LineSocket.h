@@ -28,27 +28,34 @@ public:
     LineSocket(const LineSocket&) = delete;
     LineSocket& operator=(const LineSocket&) = delete;
 
-    struct ConnectFailure {
-        bool nobodyListening = false; // no socket file, or nothing accepts on it
-        QString message;
+    enum class Error {
+        nobodyListening, // no socket file, or nothing accepts on it
+        refused,         // the path cannot be a socket address, or the listener runs as another user
+        notConnected,    // the socket is closed
+        timedOut,        // the deadline passed
+        cancelled,       // the wake descriptor became readable
+        closed,          // the peer closed the connection
+        tooLong,         // the peer sent a line longer than kMaxLineBytes
+        system,          // any other failure of the system call named in the message
+    };
+    struct Failure {
+        Error error = Error::system;
+        QString message; // for a log line: what failed and why
     };
 
     // Connects without blocking. Fails when nothing listens at path, when the
     // path does not fit a socket address, or when the listener runs as another user.
-    static Result<LineSocket, ConnectFailure> connectTo(const QString& path);
+    static Result<LineSocket, Failure> connectTo(const QString& path);
 
     bool isOpen() const { return fd_ >= 0; }
     void close();
 
     // Writes line plus '\n'. Closes the socket on failure.
-    Result<void, QString> writeLine(const QByteArray& line, Deadline deadline);
-    // The next line, without its '\n'. Fails with kTimedOut when the deadline passes (a deadline
-    // of now reads only what has arrived) and, with wakeFd >= 0, with kCancelled as soon as wakeFd
+    Result<void, Failure> writeLine(const QByteArray& line, Deadline deadline);
+    // The next line, without its '\n'. Fails with timedOut when the deadline passes (a deadline
+    // of now reads only what has arrived) and, with wakeFd >= 0, with cancelled as soon as wakeFd
     // becomes readable; both leave the socket open. Any other failure closes it.
-    Result<QByteArray, QString> readLine(Deadline deadline, int wakeFd = -1);
-
-    static constexpr const char* kCancelled = "cancelled";
-    static constexpr const char* kTimedOut = "timed out";
+    Result<QByteArray, Failure> readLine(Deadline deadline, int wakeFd = -1);
 
     // The longest socket path a sockaddr_un holds, in bytes.
     static std::size_t maxPathBytes();

@@ -8,8 +8,41 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <utility>
 
 namespace platform {
+
+// Keeps one event handler of a SimChannel subscribed while it lives. Destroying or resetting
+// it unsubscribes; once that returns, the handler is not running on another thread and never
+// runs again, so whatever it captured may go. Move-only; callable from any thread, including
+// from inside the handler itself.
+class [[nodiscard]] SimSubscription {
+public:
+    SimSubscription() = default;
+    // cancel runs once, on the first reset.
+    explicit SimSubscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+    SimSubscription(SimSubscription&& other) noexcept : cancel_(std::exchange(other.cancel_, {})) {}
+    SimSubscription& operator=(SimSubscription&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            cancel_ = std::exchange(other.cancel_, {});
+        }
+        return *this;
+    }
+    SimSubscription(const SimSubscription&) = delete;
+    SimSubscription& operator=(const SimSubscription&) = delete;
+    ~SimSubscription() { reset(); }
+
+    void reset()
+    {
+        if (auto cancel = std::exchange(cancel_, {})) cancel();
+    }
+    bool isActive() const { return static_cast<bool>(cancel_); }
+
+private:
+    std::function<void()> cancel_;
+};
 
 // A connection to the simulated Mac: one request, one reply (see SimProtocol.h).
 // Implemented over the daemon's socket, and in-process over a sim::Machine in tests.
@@ -17,15 +50,22 @@ class SimChannel {
 public:
     using EventHandler = std::function<void(const QString& event, const QJsonObject& fields)>;
 
+    // Not an event of the wire: handed to every handler, whatever it subscribed to, once the
+    // channel reaches a simulator again after losing one. Events of the time between are lost,
+    // so a handler re-reads what it follows.
+    static constexpr const char* kReattachedEvent = "channel.reattached";
+
     virtual ~SimChannel() = default;
 
     // Sends op with its arguments and waits for the reply. Thread-safe.
     // Failure carries the daemon's error text or the transport's.
     virtual Result<QJsonValue, QString> call(const QString& op, const QJsonObject& arguments = {}) = 0;
 
-    // Subscribes to events; the handler may run on any thread (backends hop to
-    // the main thread through the scheduler). One handler per channel.
-    virtual void subscribe(const QStringList& events, EventHandler handler) = 0;
+    // Adds a handler of the named events (an empty list: every event) and keeps it while the
+    // token lives; any number of handlers may be subscribed, and adding one disturbs none of the
+    // others. Handlers may run on any thread (backends hop to the main thread through the
+    // scheduler), one event at a time per handler.
+    virtual SimSubscription subscribe(const QStringList& events, EventHandler handler) = 0;
 };
 
 } // namespace platform

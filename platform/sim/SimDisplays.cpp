@@ -37,9 +37,11 @@ std::vector<SimDisplay> toDisplayList(const QJsonValue& reply)
     std::vector<SimDisplay> displays;
     for (const QJsonValue& item : reply.toArray()) {
         const QJsonObject object = item.toObject();
-        const auto id = integer(object.value(QLatin1String("id")), 1, std::numeric_limits<DisplayId>::max());
+        const auto id =
+            integer(object.value(QLatin1String(simproto::reply::kId)), 1, std::numeric_limits<DisplayId>::max());
         if (!id) continue;
-        displays.push_back({static_cast<DisplayId>(*id), object.value(QLatin1String("builtin")).toBool(false)});
+        displays.push_back(
+            {static_cast<DisplayId>(*id), object.value(QLatin1String(simproto::reply::kBuiltin)).toBool(false)});
     }
     return displays;
 }
@@ -47,17 +49,17 @@ std::vector<SimDisplay> toDisplayList(const QJsonValue& reply)
 std::optional<BrightnessReply> toBrightnessReply(const QJsonValue& reply)
 {
     const QJsonObject object = reply.toObject();
-    const auto code = status(object.value(QLatin1String("status")));
+    const auto code = status(object.value(QLatin1String(simproto::reply::kStatus)));
     if (!code) return std::nullopt;
     if (*code != 0) return BrightnessReply{*code, 0};
-    const QJsonValue level = object.value(QLatin1String("brightness"));
+    const QJsonValue level = object.value(QLatin1String(simproto::reply::kBrightness));
     if (!level.isDouble() || !(level.toDouble() >= 0 && level.toDouble() <= 1)) return std::nullopt;
     return BrightnessReply{0, static_cast<float>(level.toDouble())};
 }
 
 std::optional<std::int32_t> toDisplayStatus(const QJsonValue& reply)
 {
-    return status(reply.toObject().value(QLatin1String("status")));
+    return status(reply.toObject().value(QLatin1String(simproto::reply::kStatus)));
 }
 
 std::vector<SimDisplay> SimDisplays::list()
@@ -92,7 +94,7 @@ std::int32_t SimDisplays::getBrightness(DisplayId display, float* brightness)
 {
     if (!brightness) return kDisplayFailure;
     const auto reply = channel_.call(QString::fromLatin1(simproto::kDisplaysGetBrightness),
-                                     {{QStringLiteral("display"), static_cast<qint64>(display)}});
+                                     {{QLatin1String(simproto::arg::kDisplay), static_cast<qint64>(display)}});
     const auto decoded = reply ? toBrightnessReply(reply.value()) : std::nullopt;
     if (!decoded) return kDisplayFailure;
     if (decoded->status == 0) *brightness = decoded->brightness;
@@ -103,8 +105,8 @@ std::int32_t SimDisplays::setBrightness(DisplayId display, float brightness)
 {
     if (!std::isfinite(brightness)) return kDisplayFailure;
     const auto reply = channel_.call(QString::fromLatin1(simproto::kDisplaysSetBrightness),
-                                     {{QStringLiteral("display"), static_cast<qint64>(display)},
-                                      {QStringLiteral("brightness"), static_cast<double>(brightness)}});
+                                     {{QLatin1String(simproto::arg::kDisplay), static_cast<qint64>(display)},
+                                      {QLatin1String(simproto::arg::kBrightness), static_cast<double>(brightness)}});
     return (reply ? toDisplayStatus(reply.value()) : std::nullopt).value_or(kDisplayFailure);
 }
 

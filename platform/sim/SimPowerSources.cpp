@@ -12,7 +12,7 @@ std::optional<PowerSourcesSnapshot> toPowerSourcesSnapshot(const QJsonValue& rep
 {
     if (!reply.isObject()) return std::nullopt;
     const QJsonObject object = reply.toObject();
-    const QJsonValue descriptions = object.value(QLatin1String("descriptions"));
+    const QJsonValue descriptions = object.value(QLatin1String(simproto::reply::kDescriptions));
     if (!descriptions.isArray()) return std::nullopt;
 
     PowerSourcesSnapshot snapshot;
@@ -23,23 +23,27 @@ std::optional<PowerSourcesSnapshot> toPowerSourcesSnapshot(const QJsonValue& rep
         else
             snapshot.descriptions.emplace_back(std::nullopt);
     }
-    snapshot.providingPowerSourceType = object.value(QLatin1String("providing")).toString();
+    snapshot.providingPowerSourceType = object.value(QLatin1String(simproto::reply::kProviding)).toString();
     return snapshot;
 }
 
 SimPowerSources::SimPowerSources(SimChannel& channel, Scheduler& scheduler, QObject* parent)
     : PowerSources(parent), channel_(channel)
 {
-    // The handler can outlive this object on the channel's thread; the QPointer is
+    // A signal posted just before this object goes still runs later; the QPointer is
     // checked on the main thread, where this object is destroyed.
     QPointer<SimPowerSources> self(this);
-    channel_.subscribe({QString::fromLatin1(simproto::kEventPowerSourcesChanged)},
-                       [self, &scheduler](const QString& event, const QJsonObject&) {
-                           if (event != QLatin1String(simproto::kEventPowerSourcesChanged)) return;
-                           scheduler.post([self] {
-                               if (self) Q_EMIT self->powerSourcesChanged();
-                           });
-                       });
+    subscription_ = channel_.subscribe({QString::fromLatin1(simproto::kEventPowerSourcesChanged)},
+                                       [self, &scheduler](const QString& event, const QJsonObject&) {
+                                           // Back with a simulator after losing one: what changed meanwhile was not
+                                           // announced.
+                                           if (event != QLatin1String(simproto::kEventPowerSourcesChanged) &&
+                                               event != QLatin1String(SimChannel::kReattachedEvent))
+                                               return;
+                                           scheduler.post([self] {
+                                               if (self) Q_EMIT self->powerSourcesChanged();
+                                           });
+                                       });
 }
 
 SimPowerSources::~SimPowerSources() = default;

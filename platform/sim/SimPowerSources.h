@@ -15,14 +15,17 @@ namespace platform {
 // is not a tagged dictionary is an absent entry; a missing "providing" is unknown ("").
 std::optional<PowerSourcesSnapshot> toPowerSourcesSnapshot(const QJsonValue& reply);
 
-// Power sources of the simulated Mac. Main thread only. Each "powerSourcesChanged"
+// Power sources of the simulated Mac; copySnapshot() from any thread, through the
+// thread-safe channel. Each "powerSourcesChanged"
 // event of the channel becomes one powerSourcesChanged() signal, posted to the main
 // thread through the scheduler (the channel delivers events on a thread of its own).
+// So does the channel's reattachment to a simulator after a loss, since the sources
+// may have changed unannounced meanwhile.
 class SimPowerSources final : public PowerSources {
     Q_OBJECT
 public:
-    // Subscribes to the channel at once. The channel outlives this object, and the scheduler
-    // outlives the channel (its thread may deliver an event until the channel is destroyed).
+    // Subscribes to the channel at once, until destroyed. The channel and the scheduler outlive
+    // this object.
     SimPowerSources(SimChannel& channel, Scheduler& scheduler, QObject* parent = nullptr);
     ~SimPowerSources() override;
 
@@ -31,6 +34,7 @@ public:
 
 private:
     SimChannel& channel_;
+    SimSubscription subscription_;
 };
 
 } // namespace platform

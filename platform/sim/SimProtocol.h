@@ -78,22 +78,93 @@ inline constexpr const char* kSubscribe = "subscribe";
 
 // --- control (the CLI and tests) ------------------------------------------------------------------
 
+// Changes of the battery and adapter answer with a brief: {"percent", "state", "currentMa", "onAC"}.
 inline constexpr const char* kStatus = "status";            // → a JSON summary of the whole machine
 inline constexpr const char* kPlug = "plug";                // {"watts": <double>?}
 inline constexpr const char* kUnplug = "unplug";
 inline constexpr const char* kLevel = "level";              // {"percent": <double>}
-inline constexpr const char* kCurrent = "current";          // {"milliamps": <int>} overrides the modelled current
+inline constexpr const char* kCurrent = "current";          // {"milliamps": <int> | null} overrides the model
 inline constexpr const char* kTemperature = "temperature";  // {"celsius": <double>}
-inline constexpr const char* kSpeed = "speed";              // {"factor": <double>}
+inline constexpr const char* kSpeed = "speed";              // {"factor": <double>} → {"speed"}
 inline constexpr const char* kStep = "step";                // {"seconds": <double>} advances the physics now
-inline constexpr const char* kLowPowerMode = "lpm";         // {"on": <bool>}
-inline constexpr const char* kSmcRead = "smc.read";         // {"key": <text>} → {"type", "size", "hex", "value"}
-inline constexpr const char* kSmcWrite = "smc.write";       // {"key": <text>, "hex": <text>}
+inline constexpr const char* kLowPowerMode = "lpm";         // {"on": <bool>} → {"lowPowerMode"}
+// {"key": <text>} → {"key", "type", "size", "writable", "hex", "value", "gated"?}
+inline constexpr const char* kSmcRead = "smc.read";
+inline constexpr const char* kSmcWrite = "smc.write";       // {"key": <text>, "hex": <text>} → {"key", "hex"}
 inline constexpr const char* kRegistryDump = "registry.dump";  // → the tree as JSON
-inline constexpr const char* kSet = "set";                  // {"path": <text>, "value": <json>} any other switch
+inline constexpr const char* kSet = "set";  // {"path": <text>, "value": <json>} any other switch → {"path", "value"}
 inline constexpr const char* kShutdown = "shutdown";        // stops the daemon
 
 // Events.
 inline constexpr const char* kEventPowerSourcesChanged = "powerSourcesChanged";
+
+// --- argument keys of the requests above ---------------------------------------------------------
+
+namespace arg {
+inline constexpr const char* kEvents = "events";
+inline constexpr const char* kClass = "class";
+inline constexpr const char* kEntry = "entry";
+inline constexpr const char* kKey = "key";
+inline constexpr const char* kService = "service";
+inline constexpr const char* kType = "type";
+inline constexpr const char* kConnection = "connection";
+inline constexpr const char* kSelector = "selector";
+inline constexpr const char* kInput = "input";
+inline constexpr const char* kOutputSize = "outputSize";
+inline constexpr const char* kName = "name";
+inline constexpr const char* kDisplay = "display";
+inline constexpr const char* kBrightness = "brightness";
+inline constexpr const char* kPid = "pid";
+inline constexpr const char* kWatts = "watts";
+inline constexpr const char* kPercent = "percent";
+inline constexpr const char* kMilliamps = "milliamps";
+inline constexpr const char* kCelsius = "celsius";
+inline constexpr const char* kFactor = "factor";
+inline constexpr const char* kSeconds = "seconds";
+inline constexpr const char* kOn = "on";
+inline constexpr const char* kHex = "hex";
+inline constexpr const char* kPath = "path";
+inline constexpr const char* kValue = "value";
+} // namespace arg
+
+// --- keys of the replies above --------------------------------------------------------------------
+
+namespace reply {
+inline constexpr const char* kDescriptions = "descriptions";
+inline constexpr const char* kProviding = "providing";
+inline constexpr const char* kKr = "kr";
+inline constexpr const char* kConnection = "connection";
+inline constexpr const char* kOutput = "output";
+inline constexpr const char* kMajor = "major";
+inline constexpr const char* kMinor = "minor";
+inline constexpr const char* kPatch = "patch";
+inline constexpr const char* kVersionString = "versionString";
+inline constexpr const char* kLowPowerMode = "lowPowerMode";
+inline constexpr const char* kValue = "value";
+inline constexpr const char* kId = "id";
+inline constexpr const char* kBuiltin = "builtin";
+inline constexpr const char* kStatus = "status";
+inline constexpr const char* kBrightness = "brightness";
+inline constexpr const char* kPid = "pid";
+inline constexpr const char* kBundleIdentifier = "bundleIdentifier";
+inline constexpr const char* kName = "name";
+// the brief of a battery or adapter change
+inline constexpr const char* kPercent = "percent";
+inline constexpr const char* kState = "state";
+inline constexpr const char* kCurrentMa = "currentMa";
+inline constexpr const char* kOnAC = "onAC";
+inline constexpr const char* kSpeed = "speed";
+// smc.read and smc.write
+inline constexpr const char* kKey = "key";
+inline constexpr const char* kType = "type";
+inline constexpr const char* kSize = "size";
+inline constexpr const char* kWritable = "writable";
+inline constexpr const char* kHex = "hex";
+inline constexpr const char* kGated = "gated";
+// set, and the "settings" of status: {<path>: {"value", "takes"}}
+inline constexpr const char* kPath = "path";
+inline constexpr const char* kSettings = "settings";
+inline constexpr const char* kTakes = "takes";
+} // namespace reply
 
 } // namespace platform::simproto

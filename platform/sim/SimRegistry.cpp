@@ -18,7 +18,7 @@ QString idText(RegistryEntryId entry)
 
 QJsonObject entryArguments(RegistryEntryId entry)
 {
-    return {{QStringLiteral("entry"), idText(entry)}};
+    return {{QLatin1String(simproto::arg::kEntry), idText(entry)}};
 }
 
 } // namespace
@@ -78,7 +78,8 @@ QJsonValue SimRegistry::callOrNull(const char* op, const QJsonObject& arguments)
 
 std::vector<RegistryEntryId> SimRegistry::matchingServices(const QString& className)
 {
-    return toRegistryEntryIds(callOrNull(simproto::kRegistryMatching, {{QStringLiteral("class"), className}}));
+    return toRegistryEntryIds(
+        callOrNull(simproto::kRegistryMatching, {{QLatin1String(simproto::arg::kClass), className}}));
 }
 
 std::optional<QString> SimRegistry::className(RegistryEntryId entry)
@@ -97,7 +98,7 @@ std::optional<Value> SimRegistry::property(RegistryEntryId entry, const QString&
 {
     if (entry == 0) return std::nullopt;
     QJsonObject arguments = entryArguments(entry);
-    arguments.insert(QStringLiteral("key"), key);
+    arguments.insert(QLatin1String(simproto::arg::kKey), key);
     return toRegistryValue(callOrNull(simproto::kRegistryProperty, arguments));
 }
 

@@ -40,10 +40,10 @@ std::optional<KernReturn> toKernReturn(const QJsonValue& value)
 std::optional<SmcOpenReply> toSmcOpenReply(const QJsonValue& reply)
 {
     const QJsonObject object = reply.toObject();
-    const auto kr = toKernReturn(object.value(QLatin1String("kr")));
+    const auto kr = toKernReturn(object.value(QLatin1String(simproto::reply::kKr)));
     if (!kr) return std::nullopt;
     if (*kr != kKernSuccess) return SmcOpenReply{*kr, 0};
-    const QJsonValue connection = object.value(QLatin1String("connection"));
+    const QJsonValue connection = object.value(QLatin1String(simproto::reply::kConnection));
     const double number = connection.toDouble(-1);
     if (!connection.isDouble() || std::trunc(number) != number || number < 1 ||
         number > std::numeric_limits<SmcUserClient::Connection>::max())
@@ -53,15 +53,15 @@ std::optional<SmcOpenReply> toSmcOpenReply(const QJsonValue& reply)
 
 std::optional<KernReturn> toSmcCloseReply(const QJsonValue& reply)
 {
-    return toKernReturn(reply.toObject().value(QLatin1String("kr")));
+    return toKernReturn(reply.toObject().value(QLatin1String(simproto::reply::kKr)));
 }
 
 std::optional<SmcCallReply> toSmcCallReply(const QJsonValue& reply)
 {
     const QJsonObject object = reply.toObject();
-    const auto kr = toKernReturn(object.value(QLatin1String("kr")));
+    const auto kr = toKernReturn(object.value(QLatin1String(simproto::reply::kKr)));
     if (!kr) return std::nullopt;
-    const QJsonValue output = object.value(QLatin1String("output"));
+    const QJsonValue output = object.value(QLatin1String(simproto::reply::kOutput));
     if (*kr != kKernSuccess && output.isUndefined()) return SmcCallReply{*kr, {}};
     auto bytes = fromBase64(output);
     if (!bytes) return std::nullopt;
@@ -72,9 +72,9 @@ KernReturn SimSmcUserClient::open(RegistryEntryId service, std::uint32_t type, C
 {
     if (!connection) return kIOReturnBadArgument;
     *connection = 0;
-    const auto reply =
-        channel_.call(QString::fromLatin1(simproto::kSmcOpen), {{QStringLiteral("service"), QString::number(service)},
-                                                                {QStringLiteral("type"), static_cast<qint64>(type)}});
+    const auto reply = channel_.call(QString::fromLatin1(simproto::kSmcOpen),
+                                     {{QLatin1String(simproto::arg::kService), QString::number(service)},
+                                      {QLatin1String(simproto::arg::kType), static_cast<qint64>(type)}});
     const auto decoded = reply ? toSmcOpenReply(reply.value()) : std::nullopt;
     if (!decoded) return kIOReturnError;
     *connection = decoded->connection;
@@ -84,7 +84,7 @@ KernReturn SimSmcUserClient::open(RegistryEntryId service, std::uint32_t type, C
 KernReturn SimSmcUserClient::close(Connection connection)
 {
     const auto reply = channel_.call(QString::fromLatin1(simproto::kSmcClose),
-                                     {{QStringLiteral("connection"), static_cast<qint64>(connection)}});
+                                     {{QLatin1String(simproto::arg::kConnection), static_cast<qint64>(connection)}});
     return (reply ? toSmcCloseReply(reply.value()) : std::nullopt).value_or(kIOReturnError);
 }
 
@@ -96,11 +96,12 @@ KernReturn SimSmcUserClient::callStructMethod(Connection connection, std::uint32
         return kIOReturnBadArgument;
 
     const QByteArray inputBytes(static_cast<const char*>(input), static_cast<qsizetype>(inputSize));
-    const auto reply = channel_.call(QString::fromLatin1(simproto::kSmcCall),
-                                     {{QStringLiteral("connection"), static_cast<qint64>(connection)},
-                                      {QStringLiteral("selector"), static_cast<qint64>(selector)},
-                                      {QStringLiteral("input"), QString::fromLatin1(inputBytes.toBase64())},
-                                      {QStringLiteral("outputSize"), static_cast<qint64>(*outputSize)}});
+    const auto reply =
+        channel_.call(QString::fromLatin1(simproto::kSmcCall),
+                      {{QLatin1String(simproto::arg::kConnection), static_cast<qint64>(connection)},
+                       {QLatin1String(simproto::arg::kSelector), static_cast<qint64>(selector)},
+                       {QLatin1String(simproto::arg::kInput), QString::fromLatin1(inputBytes.toBase64())},
+                       {QLatin1String(simproto::arg::kOutputSize), static_cast<qint64>(*outputSize)}});
     const auto decoded = reply ? toSmcCallReply(reply.value()) : std::nullopt;
     if (!decoded) return kIOReturnError;
     if (static_cast<std::size_t>(decoded->output.size()) > *outputSize) return kIOReturnBadArgument;

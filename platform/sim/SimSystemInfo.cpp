@@ -27,20 +27,20 @@ std::optional<SystemInfoReply> toSystemInfoReply(const QJsonValue& reply)
 {
     if (!reply.isObject()) return std::nullopt;
     const QJsonObject object = reply.toObject();
-    const auto major = versionNumber(object.value(QLatin1String("major")));
-    const auto minor = versionNumber(object.value(QLatin1String("minor")));
-    const auto patch = versionNumber(object.value(QLatin1String("patch")));
+    const auto major = versionNumber(object.value(QLatin1String(simproto::reply::kMajor)));
+    const auto minor = versionNumber(object.value(QLatin1String(simproto::reply::kMinor)));
+    const auto patch = versionNumber(object.value(QLatin1String(simproto::reply::kPatch)));
     if (!major || !minor || !patch) return std::nullopt;
     SystemInfoReply info;
     info.version = {*major, *minor, *patch};
-    info.versionString = object.value(QLatin1String("versionString")).toString();
-    info.lowPowerMode = object.value(QLatin1String("lowPowerMode")).toBool(false);
+    info.versionString = object.value(QLatin1String(simproto::reply::kVersionString)).toString();
+    info.lowPowerMode = object.value(QLatin1String(simproto::reply::kLowPowerMode)).toBool(false);
     return info;
 }
 
 std::optional<QByteArray> toSysctlValue(const QJsonValue& reply)
 {
-    const QJsonValue value = reply.toObject().value(QLatin1String("value"));
+    const QJsonValue value = reply.toObject().value(QLatin1String(simproto::reply::kValue));
     if (!value.isString()) return std::nullopt;
     auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return std::nullopt;
@@ -82,7 +82,7 @@ bool SimSystemInfo::sysctlByName(const char* name, char* buffer, std::size_t* si
 {
     if (!name || !size) return false;
     const auto reply = channel_.call(QString::fromLatin1(simproto::kSystemSysctl),
-                                     {{QStringLiteral("name"), QString::fromUtf8(name)}});
+                                     {{QLatin1String(simproto::arg::kName), QString::fromUtf8(name)}});
     const auto value = reply ? toSysctlValue(reply.value()) : std::nullopt;
     if (!value) return false;
     const auto length = static_cast<std::size_t>(value->size());

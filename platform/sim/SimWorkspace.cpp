@@ -15,14 +15,14 @@ std::vector<RunningApplication> toRunningApplications(const QJsonValue& reply)
     std::vector<RunningApplication> apps;
     for (const QJsonValue& item : reply.toArray()) {
         const QJsonObject object = item.toObject();
-        const QJsonValue pid = object.value(QLatin1String("pid"));
+        const QJsonValue pid = object.value(QLatin1String(simproto::reply::kPid));
         // Pids are small; 2^53 keeps the conversion from a JSON number exact.
         if (!pid.isDouble() || std::trunc(pid.toDouble()) != pid.toDouble() || pid.toDouble() < 1 ||
             pid.toDouble() > 9007199254740992.0)
             continue;
         apps.push_back({static_cast<std::int64_t>(pid.toDouble()),
-                        object.value(QLatin1String("bundleIdentifier")).toString(),
-                        object.value(QLatin1String("name")).toString()});
+                        object.value(QLatin1String(simproto::reply::kBundleIdentifier)).toString(),
+                        object.value(QLatin1String(simproto::reply::kName)).toString()});
     }
     return apps;
 }
@@ -41,8 +41,8 @@ std::vector<RunningApplication> SimWorkspace::runningApplications()
 
 bool SimWorkspace::callForBool(const char* op, std::int64_t processIdentifier)
 {
-    const auto reply =
-        channel_.call(QString::fromLatin1(op), {{QStringLiteral("pid"), static_cast<qint64>(processIdentifier)}});
+    const auto reply = channel_.call(QString::fromLatin1(op),
+                                     {{QLatin1String(simproto::arg::kPid), static_cast<qint64>(processIdentifier)}});
     return reply && reply.value().toBool(false);
 }
 

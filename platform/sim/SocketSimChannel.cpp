@@ -17,8 +17,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::chrono::seconds kResubscribeInterval{1};
-
 QByteArray encodeRequest(qint64 id, const QString& op, const QJsonObject& arguments)
 {
     QJsonObject request = arguments;
@@ -35,17 +33,22 @@ std::optional<QJsonObject> decodeObject(const QByteArray& line)
     return document.object();
 }
 
+// What a failure says about the simulator: gone, or merely slow or unwilling.
+bool meansGone(LineSocket::Error error)
+{
+    return error == LineSocket::Error::nobodyListening || error == LineSocket::Error::closed;
+}
+
 } // namespace
 
-// The reader thread of one subscription. Stopping writes to a pipe the thread polls.
-class SocketSimChannel::Subscription {
+// The reader thread shared by every subscription. Stopping writes to a pipe the thread polls.
+class SocketSimChannel::Reader {
 public:
-    Subscription(QString socketPath, QStringList events, EventHandler handler)
-        : socketPath_(std::move(socketPath)), events_(std::move(events)), handler_(std::move(handler))
+    explicit Reader(SocketSimChannel& channel) : channel_(channel)
     {
         if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
             wake_[0] = wake_[1] = -1;
-            return; // without a way to stop it, no thread is started; the subscription stays silent
+            return; // without a way to stop it, no thread is started; the subscriptions stay silent
         }
         // The first attempt is made here, so that with a simulator serving, every event
         // after subscribe() returns is delivered.
@@ -53,7 +56,7 @@ public:
         thread_ = std::thread([this, socket = std::move(first)]() mutable { run(std::move(socket)); });
     }
 
-    ~Subscription()
+    ~Reader()
     {
         if (wake_[1] >= 0) {
             const char byte = 1;
@@ -65,24 +68,29 @@ public:
         }
     }
 
-    Subscription(const Subscription&) = delete;
-    Subscription& operator=(const Subscription&) = delete;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
 private:
     // A connection whose "subscribe" was accepted, or a closed socket.
     LineSocket open()
     {
-        auto connected = LineSocket::connectTo(socketPath_);
-        if (!connected) return {};
+        auto connected = LineSocket::connectTo(channel_.socketPath_);
+        if (!connected) {
+            if (meansGone(connected.error().error)) channel_.noteReachable(false);
+            return {};
+        }
         LineSocket socket = std::move(connected).value();
+        // Every event: the handlers' own lists are applied here, so a new handler needs no new request.
         QJsonObject arguments;
-        arguments.insert(QLatin1String("events"), QJsonArray::fromStringList(events_));
+        arguments.insert(QLatin1String(simproto::arg::kEvents), QJsonArray());
         const auto deadline = LineSocket::Clock::now() + kDefaultReplyTimeout;
         if (!socket.writeLine(encodeRequest(1, QLatin1String(simproto::kSubscribe), arguments), deadline)) return {};
         // Nothing but the reply can come before the subscription is accepted.
         const auto reply = socket.readLine(deadline, wake_[0]);
         const auto object = reply ? decodeObject(reply.value()) : std::nullopt;
         if (!object || !object->value(QLatin1String(simproto::kOk)).toBool(false)) return {};
+        channel_.noteReachable(true);
         return socket;
     }
 
@@ -92,41 +100,49 @@ private:
             if (socket.isOpen()) deliver(socket);
             // Wait for the next attempt; a stop request ends the wait at once.
             pollfd p{wake_[0], POLLIN, 0};
-            const int ready = ::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kResubscribeInterval).count()));
+            const int ready = ::poll(&p, 1, static_cast<int>(kResubscribeInterval.count()));
             if (ready > 0 || (ready < 0 && errno != EINTR)) return;
             socket = open();
+            // Whatever happened while no connection was open went unheard.
+            if (socket.isOpen()) channel_.dispatch_.deliver(QString::fromLatin1(kReattachedEvent), {});
         }
     }
 
-    // Hands events to the handler until the connection fails or the subscription is stopped.
+    // Hands events to the handlers until the connection fails or the reader is stopped.
     void deliver(LineSocket& socket)
     {
         for (;;) {
             auto line = socket.readLine(std::nullopt, wake_[0]);
-            if (!line) return;
+            if (!line) {
+                if (meansGone(line.error().error)) channel_.noteReachable(false);
+                return;
+            }
             const auto object = decodeObject(line.value());
             if (!object) continue; // a damaged line is skipped; the stream itself is still in step
             const QJsonValue event = object->value(QLatin1String(simproto::kEvent));
-            if (!event.isString()) continue;
+            // The local event is the channel's to give, never the wire's.
+            if (!event.isString() || event.toString() == QLatin1String(kReattachedEvent)) continue;
             QJsonObject fields = *object;
             fields.remove(QLatin1String(simproto::kEvent));
-            handler_(event.toString(), fields);
+            channel_.dispatch_.deliver(event.toString(), fields);
         }
     }
 
-    QString socketPath_;
-    QStringList events_;
-    EventHandler handler_;
+    SocketSimChannel& channel_;
     int wake_[2] = {-1, -1};
     std::thread thread_;
 };
 
-SocketSimChannel::SocketSimChannel(QString socketPath, std::chrono::milliseconds replyTimeout)
-    : socketPath_(std::move(socketPath)), replyTimeout_(replyTimeout)
+SocketSimChannel::SocketSimChannel(QString socketPath, std::chrono::milliseconds replyTimeout, LinkObserver observer)
+    : socketPath_(std::move(socketPath)), replyTimeout_(replyTimeout), observer_(std::move(observer))
 {
 }
 
-SocketSimChannel::~SocketSimChannel() = default;
+SocketSimChannel::~SocketSimChannel()
+{
+    std::lock_guard lock(readerMutex_);
+    reader_.reset();
+}
 
 QString SocketSimChannel::socketPath(const QString& runtimeFolder)
 {
@@ -143,61 +159,91 @@ QString SocketSimChannel::notServingMessage(const QString& socketPath)
     return QStringLiteral("no simulator is serving %1").arg(QFileInfo(socketPath).path());
 }
 
+void SocketSimChannel::noteReachable(bool reachable)
+{
+    if (reachable_.exchange(reachable) != reachable && observer_) observer_(reachable);
+}
+
 Result<QJsonValue, QString> SocketSimChannel::call(const QString& op, const QJsonObject& arguments)
 {
-    using R = Result<QJsonValue, QString>;
     std::lock_guard lock(callMutex_);
+    // A connection kept from an earlier call may lead to a simulator that has gone (and been
+    // replaced) since; it earns one more try on a fresh connection before the call fails.
+    const bool reused = callSocket_.isOpen();
+    auto outcome = exchange(op, arguments);
+    if (!outcome && reused && outcome.error().gone) outcome = exchange(op, arguments);
+    if (!outcome) {
+        if (outcome.error().gone) noteReachable(false);
+        return Result<QJsonValue, QString>::failure(outcome.error().message);
+    }
+    noteReachable(true);
+    return std::move(outcome).value();
+}
+
+Result<Result<QJsonValue, QString>, SocketSimChannel::CallFailure>
+SocketSimChannel::exchange(const QString& op, const QJsonObject& arguments)
+{
+    using Reply = Result<QJsonValue, QString>;
+    using R = Result<Reply, CallFailure>;
 
     if (!callSocket_.isOpen()) {
         auto connected = LineSocket::connectTo(socketPath_);
         if (!connected) {
             const auto& failure = connected.error();
-            return R::failure(failure.nobodyListening
-                                  ? notServingMessage(socketPath_)
-                                  : QStringLiteral("cannot reach the simulator: %1").arg(failure.message));
+            if (failure.error == LineSocket::Error::nobodyListening)
+                return R::failure({true, notServingMessage(socketPath_)});
+            return R::failure({false, QStringLiteral("cannot reach the simulator: %1").arg(failure.message)});
         }
         callSocket_ = std::move(connected).value();
     }
 
     const qint64 id = nextId_++;
     const auto deadline = LineSocket::Clock::now() + replyTimeout_;
-    if (auto written = callSocket_.writeLine(encodeRequest(id, op, arguments), deadline); !written)
-        return R::failure(QStringLiteral("cannot send \"%1\" to the simulator: %2").arg(op, written.error()));
+    if (auto written = callSocket_.writeLine(encodeRequest(id, op, arguments), deadline); !written) {
+        return R::failure({meansGone(written.error().error),
+                           QStringLiteral("cannot send \"%1\" to the simulator: %2").arg(op, written.error().message)});
+    }
 
     for (;;) {
         auto line = callSocket_.readLine(deadline);
         if (!line) {
-            if (line.error() == QLatin1String(LineSocket::kTimedOut)) {
+            if (line.error().error == LineSocket::Error::timedOut) {
                 callSocket_.close(); // a late reply must never answer a later call
-                return R::failure(QStringLiteral("no reply from the simulator to \"%1\" within %2 ms")
-                                      .arg(op)
-                                      .arg(replyTimeout_.count()));
+                return R::failure({false, QStringLiteral("no reply from the simulator to \"%1\" within %2 ms")
+                                              .arg(op)
+                                              .arg(replyTimeout_.count())});
             }
-            return R::failure(QStringLiteral("no reply from the simulator to \"%1\": %2").arg(op, line.error()));
+            return R::failure(
+                {meansGone(line.error().error),
+                 QStringLiteral("no reply from the simulator to \"%1\": %2").arg(op, line.error().message)});
         }
         const auto reply = decodeObject(line.value());
         if (!reply) {
             callSocket_.close();
-            return R::failure(QStringLiteral("malformed reply from the simulator to \"%1\"").arg(op));
+            return R::failure({false, QStringLiteral("malformed reply from the simulator to \"%1\"").arg(op)});
         }
         // Only this connection's own replies arrive here, one per request, in order.
         if (reply->value(QLatin1String(simproto::kId)).toInteger(-1) != id) continue;
 
         if (reply->value(QLatin1String(simproto::kOk)).toBool(false)) {
             const QJsonValue result = reply->value(QLatin1String(simproto::kResult));
-            return R::success(result.isUndefined() ? QJsonValue() : result);
+            return R::success(Reply::success(result.isUndefined() ? QJsonValue() : result));
         }
         const QJsonValue error = reply->value(QLatin1String(simproto::kError));
-        return R::failure(error.isString() && !error.toString().isEmpty()
-                              ? error.toString()
-                              : QStringLiteral("the simulator refused \"%1\"").arg(op));
+        return R::success(Reply::failure(error.isString() && !error.toString().isEmpty()
+                                             ? error.toString()
+                                             : QStringLiteral("the simulator refused \"%1\"").arg(op)));
     }
 }
 
-void SocketSimChannel::subscribe(const QStringList& events, EventHandler handler)
+SimSubscription SocketSimChannel::subscribe(const QStringList& events, EventHandler handler)
 {
-    subscription_.reset();
-    if (handler) subscription_ = std::make_unique<Subscription>(socketPath_, events, std::move(handler));
+    SimSubscription subscription = dispatch_.add(events, std::move(handler));
+    if (subscription.isActive()) {
+        std::lock_guard lock(readerMutex_);
+        if (!reader_) reader_ = std::make_unique<Reader>(*this);
+    }
+    return subscription;
 }
 
 } // namespace platform

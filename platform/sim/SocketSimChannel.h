@@ -2,10 +2,13 @@
 
 #include "platform/sim/LineSocket.h"
 #include "platform/sim/SimChannel.h"
+#include "platform/sim/SimEventDispatch.h"
 
 #include <QtCore/QString>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -16,20 +19,31 @@ namespace platform {
 // Calls share one private connection, opened on first use and again after a
 // failure, guarded by a mutex: callable from any thread, one call in flight at
 // a time. A reply that does not come within the timeout fails the call, and the
-// connection is dropped so a late reply can never answer a later call.
+// connection is dropped so a late reply can never answer a later call. A kept
+// connection found closed (the simulator went, and maybe another came) is given
+// up for a fresh one once within the same call.
 //
-// subscribe() opens a second connection and waits (at most the default reply
-// timeout) until the simulator accepts the subscription, so every event after it
-// returns is delivered; a reader thread of its own then hands events to the handler
-// on that thread. When the simulator is not there or goes away, the reader tries
-// again every second until the channel is destroyed.
+// Events come over a second connection, subscribed to every event and shared by all
+// handlers (each gets only the events it asked for). The first subscribe() opens it and
+// waits (at most the default reply timeout) until the simulator accepts, so every event
+// after it returns is delivered; a reader thread of its own then hands events to the
+// handlers on that thread. When the simulator is not there or goes away, the reader tries
+// again every second until the channel is destroyed, and on reaching one again hands
+// SimChannel::kReattachedEvent to every handler.
 class SocketSimChannel final : public SimChannel {
 public:
     static constexpr std::chrono::milliseconds kDefaultReplyTimeout{2000};
+    static constexpr std::chrono::milliseconds kResubscribeInterval{1000};
     // Beside the socket: the file a serving simulator holds an exclusive flock on.
     static constexpr const char* kLockName = "ambrel-sim.lock";
 
-    explicit SocketSimChannel(QString socketPath, std::chrono::milliseconds replyTimeout = kDefaultReplyTimeout);
+    // Told, on the thread that noticed, each time the simulator stops answering (nobody listens,
+    // or a connection was closed under a call or the reader) and each time it answers again.
+    // A slow or refusing simulator is still there. Must not call back into the channel.
+    using LinkObserver = std::function<void(bool reachable)>;
+
+    explicit SocketSimChannel(QString socketPath, std::chrono::milliseconds replyTimeout = kDefaultReplyTimeout,
+                              LinkObserver observer = {});
     ~SocketSimChannel() override;
     SocketSimChannel(const SocketSimChannel&) = delete;
     SocketSimChannel& operator=(const SocketSimChannel&) = delete;
@@ -45,19 +59,32 @@ public:
 
     // Interface: SimChannel
     Result<QJsonValue, QString> call(const QString& op, const QJsonObject& arguments = {}) override;
-    void subscribe(const QStringList& events, EventHandler handler) override;
+    SimSubscription subscribe(const QStringList& events, EventHandler handler) override;
 
 private:
-    class Subscription;
+    class Reader;
+    struct CallFailure {
+        bool gone = false; // nobody listens, or the connection was closed
+        QString message;
+    };
+
+    void noteReachable(bool reachable);
+    // One request and its reply on the call connection; the inner result is the simulator's answer.
+    Result<Result<QJsonValue, QString>, CallFailure> exchange(const QString& op, const QJsonObject& arguments);
 
     QString socketPath_;
     std::chrono::milliseconds replyTimeout_;
+    LinkObserver observer_;
+    std::atomic<bool> reachable_{true};
 
     std::mutex callMutex_;
     LineSocket callSocket_;
     qint64 nextId_ = 1;
 
-    std::unique_ptr<Subscription> subscription_;
+    // Before the reader, which delivers to it until the reader is gone.
+    SimEventDispatch dispatch_;
+    std::mutex readerMutex_;
+    std::unique_ptr<Reader> reader_;
 };
 
 } // namespace platform

@@ -157,16 +157,16 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
         if (sub == QLatin1String("read") && count == 3) {
             if (!isSmcKey(args.at(2)))
                 return ParseResult::failure(QStringLiteral("an SMC key is four characters: %1").arg(args.at(2)));
-            return ParseResult::success(
-                request(proto::kSmcRead, {{QStringLiteral("key"), args.at(2)}}, SimCommand::Output::SmcTable));
+            return ParseResult::success(request(proto::kSmcRead, {{QLatin1String(proto::arg::kKey), args.at(2)}},
+                                                SimCommand::Output::SmcTable));
         }
         if (sub == QLatin1String("write") && count == 4) {
             if (!isSmcKey(args.at(2)))
                 return ParseResult::failure(QStringLiteral("an SMC key is four characters: %1").arg(args.at(2)));
             const auto hex = hexBytes(args.at(3));
             if (!hex) return ParseResult::failure(QStringLiteral("not hex bytes: %1").arg(args.at(3)));
-            return ParseResult::success(
-                request(proto::kSmcWrite, {{QStringLiteral("key"), args.at(2)}, {QStringLiteral("hex"), *hex}}));
+            return ParseResult::success(request(proto::kSmcWrite, {{QLatin1String(proto::arg::kKey), args.at(2)},
+                                                                   {QLatin1String(proto::arg::kHex), *hex}}));
         }
         return ParseResult::failure(wrongArguments(QStringLiteral("smc read KEY | smc write KEY HEX")));
     }
@@ -177,36 +177,38 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
     }
     if (name == QLatin1String("plug")) {
         if (count == 1) return ParseResult::success(request(proto::kPlug));
-        return numberCommand(args, proto::kPlug, "watts", QStringLiteral("plug [WATTS]"));
+        return numberCommand(args, proto::kPlug, proto::arg::kWatts, QStringLiteral("plug [WATTS]"));
     }
     if (name == QLatin1String("level"))
-        return numberCommand(args, proto::kLevel, "percent", QStringLiteral("level PERCENT"));
+        return numberCommand(args, proto::kLevel, proto::arg::kPercent, QStringLiteral("level PERCENT"));
     if (name == QLatin1String("temperature"))
-        return numberCommand(args, proto::kTemperature, "celsius", QStringLiteral("temperature CELSIUS"));
+        return numberCommand(args, proto::kTemperature, proto::arg::kCelsius, QStringLiteral("temperature CELSIUS"));
     if (name == QLatin1String("speed"))
-        return numberCommand(args, proto::kSpeed, "factor", QStringLiteral("speed FACTOR"));
+        return numberCommand(args, proto::kSpeed, proto::arg::kFactor, QStringLiteral("speed FACTOR"));
     if (name == QLatin1String("step"))
-        return numberCommand(args, proto::kStep, "seconds", QStringLiteral("step SECONDS"));
+        return numberCommand(args, proto::kStep, proto::arg::kSeconds, QStringLiteral("step SECONDS"));
     if (name == QLatin1String("current")) {
         if (count != 2) return ParseResult::failure(wrongArguments(QStringLiteral("current MILLIAMPS|auto")));
         if (args.at(1) == QLatin1String("auto"))
-            return ParseResult::success(request(proto::kCurrent, {{QStringLiteral("milliamps"), QJsonValue()}}));
+            return ParseResult::success(
+                request(proto::kCurrent, {{QLatin1String(proto::arg::kMilliamps), QJsonValue()}}));
         const auto milliamps = integer(args.at(1));
         if (!milliamps)
             return ParseResult::failure(QStringLiteral("not a whole number of milliamps: %1").arg(args.at(1)));
-        return ParseResult::success(request(proto::kCurrent, {{QStringLiteral("milliamps"), *milliamps}}));
+        return ParseResult::success(request(proto::kCurrent, {{QLatin1String(proto::arg::kMilliamps), *milliamps}}));
     }
     if (name == QLatin1String("lpm")) {
         if (count != 2 || (args.at(1) != QLatin1String("on") && args.at(1) != QLatin1String("off")))
             return ParseResult::failure(wrongArguments(QStringLiteral("lpm on|off")));
         return ParseResult::success(
-            request(proto::kLowPowerMode, {{QStringLiteral("on"), args.at(1) == QLatin1String("on")}}));
+            request(proto::kLowPowerMode, {{QLatin1String(proto::arg::kOn), args.at(1) == QLatin1String("on")}}));
     }
     if (name == QLatin1String("set")) {
         if (count != 3 || args.at(1).isEmpty())
             return ParseResult::failure(wrongArguments(QStringLiteral("set PATH VALUE")));
-        return ParseResult::success(request(
-            proto::kSet, {{QStringLiteral("path"), args.at(1)}, {QStringLiteral("value"), jsonOrText(args.at(2))}}));
+        return ParseResult::success(
+            request(proto::kSet, {{QLatin1String(proto::arg::kPath), args.at(1)},
+                                  {QLatin1String(proto::arg::kValue), jsonOrText(args.at(2))}}));
     }
     return ParseResult::failure(QStringLiteral("unknown command: %1").arg(name));
 }
@@ -250,10 +252,12 @@ QString formatSimReply(const SimCommand& command, const QJsonValue& result)
     if (command.output == SimCommand::Output::SmcTable && result.isObject()) {
         // The key first, then the usual fields, then whatever else the simulator tells.
         QJsonObject object = result.toObject();
-        if (!object.contains(QLatin1String("key")))
-            object.insert(QLatin1String("key"), command.arguments.value(QLatin1String("key")));
-        QStringList order = {QStringLiteral("key"), QStringLiteral("type"), QStringLiteral("size"),
-                             QStringLiteral("hex"), QStringLiteral("value")};
+        if (!object.contains(QLatin1String(proto::reply::kKey)))
+            object.insert(QLatin1String(proto::reply::kKey), command.arguments.value(QLatin1String(proto::arg::kKey)));
+        QStringList order;
+        for (const char* key :
+             {proto::reply::kKey, proto::reply::kType, proto::reply::kSize, proto::reply::kHex, proto::reply::kValue})
+            order << QLatin1String(key);
         for (const QString& key : object.keys()) {
             if (!order.contains(key)) order.append(key);
         }

@@ -1,6 +1,7 @@
 #include "sim/daemon/SimServer.h"
 
 #include "platform/sim/LineSocket.h"
+#include "platform/sim/SimLogText.h"
 #include "platform/sim/SimProtocol.h"
 #include "platform/sim/SocketSimChannel.h"
 #include "sim/MachineService.h"
@@ -217,7 +218,10 @@ void SimServer::handleLine(QLocalSocket* socket, const QByteArray& line)
         Client& client = clients_.at(socket);
         const bool subscribed = subscribe(client, arguments, &error);
         if (subscribed) {
-            QStringList names = client.events.values();
+            // The names are the client's own text.
+            QStringList names;
+            for (const QString& event : client.events)
+                names << platform::escapedSimLogText(event, 80);
             names.sort();
             log(QStringLiteral("a client subscribed to %1")
                     .arg(names.isEmpty() ? QStringLiteral("every event") : names.join(QStringLiteral(", "))));
@@ -236,7 +240,9 @@ void SimServer::handleLine(QLocalSocket* socket, const QByteArray& line)
         const auto result = service_.handle(name, arguments);
         send(socket, result ? successReply(id, result.value()) : errorReply(id, result.error()));
     } catch (const std::exception& e) {
-        log(QStringLiteral("\"%1\" failed: %2").arg(name, QString::fromLocal8Bit(e.what())));
+        log(QStringLiteral("\"%1\" failed: %2")
+                .arg(platform::escapedSimLogText(name, 80),
+                     platform::escapedSimLogText(QString::fromLocal8Bit(e.what()))));
         send(
             socket,
             errorReply(id, QStringLiteral("internal error in \"%1\": %2").arg(name, QString::fromLocal8Bit(e.what()))));
@@ -246,7 +252,7 @@ void SimServer::handleLine(QLocalSocket* socket, const QByteArray& line)
 bool SimServer::subscribe(Client& client, const QJsonObject& arguments, QString* error)
 {
     // No list, or an empty one, subscribes to every event.
-    const QJsonValue events = arguments.value(QLatin1String("events"));
+    const QJsonValue events = arguments.value(QLatin1String(proto::arg::kEvents));
     QSet<QString> wanted;
     if (!events.isUndefined() && !events.isNull()) {
         const QJsonArray list = events.toArray();

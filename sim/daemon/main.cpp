@@ -69,7 +69,7 @@ int serve(QCoreApplication& app, const sim::SimCommand& command)
     sim::MachineService service(*machine.value());
     if (command.speed) {
         const auto speed =
-            service.handle(QString::fromLatin1(proto::kSpeed), {{QStringLiteral("factor"), *command.speed}});
+            service.handle(QString::fromLatin1(proto::kSpeed), {{QLatin1String(proto::arg::kFactor), *command.speed}});
         if (!speed) return fail(QStringLiteral("--speed: %1").arg(speed.error()));
     }
 
@@ -110,14 +110,15 @@ int watch()
     const QString socketPath = platform::SocketSimChannel::socketPath(paths.runtime());
     auto connected = platform::LineSocket::connectTo(socketPath);
     if (!connected) {
-        return fail(connected.error().nobodyListening ? platform::SocketSimChannel::notServingMessage(socketPath)
-                                                      : connected.error().message);
+        return fail(connected.error().error == platform::LineSocket::Error::nobodyListening
+                        ? platform::SocketSimChannel::notServingMessage(socketPath)
+                        : connected.error().message);
     }
     platform::LineSocket socket = std::move(connected).value();
     const QJsonObject subscribe{{QLatin1String(proto::kId), 1},
                                 {QLatin1String(proto::kOp), QLatin1String(proto::kSubscribe)}};
     if (auto sent = socket.writeLine(QJsonDocument(subscribe).toJson(QJsonDocument::Compact), std::nullopt); !sent)
-        return fail(sent.error());
+        return fail(sent.error().message);
 
     for (;;) {
         const auto line = socket.readLine(std::nullopt);

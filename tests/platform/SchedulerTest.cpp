@@ -199,11 +199,27 @@ TEST_F(ManualSchedulerTest, RunPendingDrainsTasksFromOtherThreadsWithoutMovingTh
     scheduler.post([&] { scheduler.post([&] { ++ran; }); });
     auto timer = scheduler.schedule(0ms, mark("timer"));
 
-    scheduler.runPending();
+    EXPECT_EQ(scheduler.runPending(), 402u) << "the tasks posted by posted tasks count too";
 
     EXPECT_EQ(ran, 401);
     EXPECT_TRUE(log.empty()) << "runPending runs no timers";
     EXPECT_EQ(scheduler.elapsed(), 0ms);
+    EXPECT_EQ(scheduler.runPending(), 0u);
+}
+
+TEST_F(ManualSchedulerTest, NextDeadlineSkipsCancelledTimersAndFollowsARepeatingOne)
+{
+    EXPECT_EQ(scheduler.nextDeadline(), std::nullopt);
+    auto late = scheduler.schedule(30ms, mark("late"));
+    auto early = scheduler.schedule(10ms, mark("early"));
+    auto repeating = scheduler.scheduleRepeating(20ms, mark("repeating"));
+    EXPECT_EQ(scheduler.nextDeadline(), 10ms);
+    early.cancel();
+    EXPECT_EQ(scheduler.nextDeadline(), 20ms);
+    scheduler.advance(25ms);
+    EXPECT_EQ(scheduler.nextDeadline(), 30ms);
+    late.cancel();
+    EXPECT_EQ(scheduler.nextDeadline(), 40ms) << "the repeating timer's next tick";
 }
 
 TEST(ManualSchedulerLifetime, HandleMayOutliveItsScheduler)

@@ -231,23 +231,42 @@ TEST(InProcessChannelTest, CallsReachTheMachineAndEventsTheSubscriber)
     sim::InProcessChannel channel(std::make_unique<Machine>());
     QStringList seen;
     int levelSeenInHandler = -1;
-    channel.subscribe({op(proto::kEventPowerSourcesChanged)}, [&](const QString& event, const QJsonObject&) {
-        seen << event;
-        // The handler may call back into the channel while the event is delivered.
-        const auto snapshot = channel.call(op(proto::kPowerSourcesSnapshot));
-        const auto d = Value::fromTaggedJson(snapshot.value()[QStringLiteral("descriptions")].toArray().at(0));
-        levelSeenInHandler = static_cast<int>(*(*d)["Current Capacity"].asInt64());
-    });
+    const auto subscription =
+        channel.subscribe({op(proto::kEventPowerSourcesChanged)}, [&](const QString& event, const QJsonObject&) {
+            seen << event;
+            // The handler may call back into the channel while the event is delivered.
+            const auto snapshot = channel.call(op(proto::kPowerSourcesSnapshot));
+            const auto d = Value::fromTaggedJson(
+                snapshot.value()[QLatin1String(proto::reply::kDescriptions)].toArray().at(0));
+            levelSeenInHandler = static_cast<int>(*(*d)["Current Capacity"].asInt64());
+        });
 
-    const auto reply = channel.call(op(proto::kLevel), {{"percent", 40}});
+    const auto reply = channel.call(op(proto::kLevel), {{QLatin1String(proto::arg::kPercent), 40}});
     ASSERT_TRUE(reply);
     EXPECT_EQ(seen, QStringList{op(proto::kEventPowerSourcesChanged)});
     EXPECT_EQ(levelSeenInHandler, 40);
+    EXPECT_FALSE(channel.call(op(proto::kSubscribe))) << "subscribing is the channel's, not a request";
+}
 
-    channel.subscribe({}, [&](const QString& event, const QJsonObject&) { seen << event; });
-    ASSERT_TRUE(channel.call(op(proto::kLevel), {{"percent", 41}}));
-    EXPECT_EQ(seen.size(), 1);
-    EXPECT_FALSE(channel.call(op(proto::kSubscribe)));
+TEST(InProcessChannelTest, EverySubscriberHearsEveryEventAndADroppedTokenLeavesTheOthers)
+{
+    sim::InProcessChannel channel(std::make_unique<Machine>());
+    QStringList first;
+    QStringList second;
+    QStringList other;
+    auto firstToken = channel.subscribe({op(proto::kEventPowerSourcesChanged)},
+                                        [&](const QString& event, const QJsonObject&) { first << event; });
+    const auto secondToken = channel.subscribe({}, [&](const QString& event, const QJsonObject&) { second << event; });
+    const auto otherToken = channel.subscribe({QStringLiteral("somethingElse")},
+                                              [&](const QString& event, const QJsonObject&) { other << event; });
+
+    ASSERT_TRUE(channel.call(op(proto::kLevel), {{QLatin1String(proto::arg::kPercent), 41}}));
+    firstToken.reset();
+    ASSERT_TRUE(channel.call(op(proto::kLevel), {{QLatin1String(proto::arg::kPercent), 42}}));
+
+    EXPECT_EQ(first, QStringList{op(proto::kEventPowerSourcesChanged)});
+    EXPECT_EQ(second, QStringList(2, op(proto::kEventPowerSourcesChanged))) << "an empty list takes every event";
+    EXPECT_TRUE(other.isEmpty());
 }
 
 } // namespace

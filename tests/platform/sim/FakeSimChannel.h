@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sim/SimChannel.h"
+#include "platform/sim/SimEventDispatch.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
@@ -11,7 +12,8 @@
 #include <vector>
 
 // A scripted SimChannel: one canned reply per op (success or failure), every call
-// recorded, and events delivered on demand. Thread-safe like the real channels.
+// recorded, and events delivered on demand to every subscribed handler. Thread-safe
+// like the real channels.
 class FakeSimChannel final : public platform::SimChannel {
 public:
     struct Call {
@@ -46,21 +48,10 @@ public:
         return calls_.empty() ? Call{} : calls_.back();
     }
 
-    // Delivers an event to the subscribed handler, on the calling thread.
-    void emitEvent(const QString& event, const QJsonObject& fields = {})
-    {
-        EventHandler handler;
-        {
-            std::lock_guard lock(mutex_);
-            handler = handler_;
-        }
-        if (handler) handler(event, fields);
-    }
-    QStringList subscribedEvents() const
-    {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
+    // Delivers an event to the handlers subscribed to it, on the calling thread; returns how many ran.
+    int emitEvent(const QString& event, const QJsonObject& fields = {}) { return dispatch_.deliver(event, fields); }
+    QStringList subscribedEvents() const { return dispatch_.events(); }
+    int subscriberCount() const { return dispatch_.size(); }
 
     // Interface: SimChannel
     platform::Result<QJsonValue, QString> call(const QString& op, const QJsonObject& arguments) override
@@ -70,11 +61,9 @@ public:
         const auto it = replies_.find(op);
         return it != replies_.end() ? it->second : Reply::failure(QStringLiteral("no reply scripted for ") + op);
     }
-    void subscribe(const QStringList& events, EventHandler handler) override
+    platform::SimSubscription subscribe(const QStringList& events, EventHandler handler) override
     {
-        std::lock_guard lock(mutex_);
-        events_ = events;
-        handler_ = std::move(handler);
+        return dispatch_.add(events, std::move(handler));
     }
 
 private:
@@ -83,6 +72,5 @@ private:
     mutable std::mutex mutex_;
     std::map<QString, Reply> replies_;
     std::vector<Call> calls_;
-    QStringList events_;
-    EventHandler handler_;
+    platform::SimEventDispatch dispatch_;
 };

@@ -271,14 +271,43 @@ TEST_F(SimBackendsTest, PowerSourcesSignalOncePerEventOnTheSchedulersThread)
     EXPECT_EQ(changed, 3);
 }
 
-TEST_F(SimBackendsTest, PowerSourcesEventAfterDestructionIsDropped)
+TEST_F(SimBackendsTest, PowerSourcesGoneStopListeningAndDropWhatWasPosted)
 {
     auto sources = std::make_unique<SimPowerSources>(channel, scheduler);
-    channel.emitEvent(op(proto::kEventPowerSourcesChanged));
+    // Posted while the sources live, run after they are gone: must not reach the dead object.
+    EXPECT_EQ(channel.emitEvent(op(proto::kEventPowerSourcesChanged)), 1);
     sources.reset();
     scheduler.runPending();
+
+    EXPECT_EQ(channel.subscriberCount(), 0) << "the subscription went with the sources";
+    EXPECT_EQ(channel.emitEvent(op(proto::kEventPowerSourcesChanged)), 0) << "no handler left to post to a dead object";
+}
+
+TEST_F(SimBackendsTest, PowerSourcesReReadWhenTheChannelIsBackAfterALoss)
+{
+    SimPowerSources sources(channel, scheduler);
+    int changed = 0;
+    QObject::connect(&sources, &PowerSources::powerSourcesChanged, [&] { ++changed; });
+
+    EXPECT_EQ(channel.emitEvent(QString::fromLatin1(SimChannel::kReattachedEvent)), 1);
+    scheduler.runPending();
+    EXPECT_EQ(changed, 1);
+}
+
+TEST_F(SimBackendsTest, ASecondSubscriberLeavesThePowerSourcesSubscribed)
+{
+    SimPowerSources sources(channel, scheduler);
+    int changed = 0;
+    QObject::connect(&sources, &PowerSources::powerSourcesChanged, [&] { ++changed; });
+    int other = 0;
+    {
+        const SimSubscription second = channel.subscribe({}, [&](const QString&, const QJsonObject&) { ++other; });
+        channel.emitEvent(op(proto::kEventPowerSourcesChanged));
+    }
     channel.emitEvent(op(proto::kEventPowerSourcesChanged));
     scheduler.runPending();
+    EXPECT_EQ(changed, 2);
+    EXPECT_EQ(other, 1);
 }
 
 TEST_F(SimBackendsTest, FailedCallsReadAsUnknown)

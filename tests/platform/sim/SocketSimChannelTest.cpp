@@ -1,24 +1,19 @@
 #include "platform/sim/SocketSimChannel.h"
-#include "platform/ManualScheduler.h"
+
 #include "platform/QtScheduler.h"
 #include "platform/sim/LineSocket.h"
 #include "platform/sim/SimPowerSources.h"
 #include "platform/sim/SimProtocol.h"
-#include "sim/Machine.h"
-#include "sim/MachineService.h"
-#include "sim/daemon/SimServer.h"
+#include "sim/SimServerThread.h"
 #include "support/TempHome.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QThread>
-#include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <sys/socket.h>
@@ -27,7 +22,12 @@
 
 using namespace std::chrono_literals;
 using platform::LineSocket;
+using platform::SimSubscription;
 using platform::SocketSimChannel;
+using testing_support::connectRaw;
+using testing_support::exchange;
+using testing_support::SimServerThread;
+using testing_support::Waiter;
 namespace proto = platform::simproto;
 
 namespace {
@@ -37,120 +37,22 @@ QString op(const char* name)
     return QString::fromLatin1(name);
 }
 
-// Runs the test thread's event loop until done() holds, failing after limit. Handlers that
-// change what done() reads run on the test thread and call wake().
-class Waiter {
-public:
-    ::testing::AssertionResult until(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s)
-    {
-        QEventLoop loop;
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        deadline.start(limit);
-        loop_ = &loop;
-        while (!done() && deadline.isActive())
-            loop.exec();
-        loop_ = nullptr;
-        return done() ? ::testing::AssertionSuccess()
-                      : ::testing::AssertionFailure() << "timed out after " << limit.count() << " ms";
-    }
-    void wake()
-    {
-        if (loop_) loop_->quit();
-    }
-
-private:
-    QEventLoop* loop_ = nullptr;
-};
-
-// A SimServer over the default scenario on a thread of its own, so that the test's
-// blocking calls are answered. Its physics moves only when the test advances its
-// manual scheduler.
-class ServerThread {
-public:
-    explicit ServerThread(const QString& runtime, std::optional<platform::Duration> idleExit = std::nullopt,
-                          sim::SimServer::LogSink log = {})
-    {
-        auto loaded = sim::loadScenario(QString::fromLatin1(sim::kDefaultScenario));
-        if (!loaded) {
-            error_ = loaded.error();
-            return;
-        }
-        machine_ = std::move(loaded).value();
-        service_ = std::make_unique<sim::MachineService>(*machine_);
-        thread_.start();
-        context_->moveToThread(&thread_);
-        run([&] {
-            sim::SimServer::Options options;
-            options.runtimeFolder = runtime;
-            options.idleExit = idleExit;
-            options.log = log;
-            server_ = std::make_unique<sim::SimServer>(*service_, scheduler_, options);
-            if (auto started = server_->start(); !started) error_ = started.error();
-        });
-    }
-
-    ~ServerThread()
-    {
-        if (thread_.isRunning()) {
-            run([&] { server_.reset(); });
-            thread_.quit();
-            thread_.wait();
-        }
-    }
-
-    // Empty when serving.
-    const QString& error() const { return error_; }
-    sim::SimServer* server() const { return server_.get(); }
-
-    void run(const std::function<void()>& task)
-    {
-        QMetaObject::invokeMethod(context_.get(), task, Qt::BlockingQueuedConnection);
-    }
-    void advance(platform::Duration d)
-    {
-        run([&] { scheduler_.advance(d); });
-    }
-
-private:
-    QString error_;
-    std::unique_ptr<sim::Machine> machine_;
-    std::unique_ptr<sim::MachineService> service_;
-    QThread thread_;
-    std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
-    platform::ManualScheduler scheduler_;
-    std::unique_ptr<sim::SimServer> server_;
-};
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
 
 class SocketSimChannelTest : public ::testing::Test {
 protected:
     QString runtime() const { return home.paths().runtime(); }
     QString socketPath() const { return SocketSimChannel::socketPath(runtime()); }
 
-    // One line to the server on a raw connection, and its reply.
-    QJsonObject exchange(LineSocket& socket, const QByteArray& line)
-    {
-        const auto deadline = LineSocket::Clock::now() + 2s;
-        EXPECT_TRUE(socket.writeLine(line, deadline));
-        const auto reply = socket.readLine(deadline);
-        EXPECT_TRUE(reply) << (reply ? "" : reply.error().toStdString());
-        return reply ? QJsonDocument::fromJson(reply.value()).object() : QJsonObject{};
-    }
-
-    LineSocket connectRaw()
-    {
-        auto socket = LineSocket::connectTo(socketPath());
-        EXPECT_TRUE(socket);
-        return socket ? std::move(socket).value() : LineSocket{};
-    }
-
     testing_support::TempHome home;
 };
 
 TEST_F(SocketSimChannelTest, CallsReachTheMachineAndItsRefusalsComeBackAsFailures)
 {
-    ServerThread server(runtime());
+    SimServerThread server(runtime());
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
     SocketSimChannel channel(socketPath());
 
@@ -158,7 +60,7 @@ TEST_F(SocketSimChannelTest, CallsReachTheMachineAndItsRefusalsComeBackAsFailure
     ASSERT_TRUE(status) << status.error().toStdString();
     EXPECT_TRUE(status.value().isObject());
 
-    ASSERT_TRUE(channel.call(op(proto::kLevel), {{"percent", 15}}));
+    ASSERT_TRUE(channel.call(op(proto::kLevel), {{key(proto::arg::kPercent), 15}}));
     platform::QtScheduler scheduler;
     platform::SimPowerSources sources(channel, scheduler);
     const auto snapshot = sources.copySnapshot();
@@ -170,17 +72,17 @@ TEST_F(SocketSimChannelTest, CallsReachTheMachineAndItsRefusalsComeBackAsFailure
     const auto refused = channel.call(QStringLiteral("no.such.op"));
     ASSERT_FALSE(refused);
     EXPECT_FALSE(refused.error().isEmpty());
-    EXPECT_FALSE(channel.call(op(proto::kLevel), {{"percent", "lots"}}));
+    EXPECT_FALSE(channel.call(op(proto::kLevel), {{key(proto::arg::kPercent), "lots"}}));
     EXPECT_TRUE(channel.call(op(proto::kStatus))) << "a refusal leaves the connection usable";
 }
 
 TEST_F(SocketSimChannelTest, SubscriberInAnotherThreadReceivesExactlyOneNotificationPerPlugOrUnplug)
 {
-    ServerThread server(runtime());
+    SimServerThread server(runtime());
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
 
     // A raw subscriber counts what the server sends: a request's events are on the wire before its reply.
-    LineSocket raw = connectRaw();
+    LineSocket raw = connectRaw(socketPath());
     ASSERT_EQ(exchange(raw, R"({"id": 1, "op": "subscribe", "events": ["powerSourcesChanged"]})").value("ok"), true);
     auto sentSoFar = [&raw] {
         int events = 0;
@@ -199,7 +101,7 @@ TEST_F(SocketSimChannelTest, SubscriberInAnotherThreadReceivesExactlyOneNotifica
         waiter.wake();
     });
 
-    ASSERT_TRUE(channel.call(op(proto::kPlug), {{"watts", 96}}));
+    ASSERT_TRUE(channel.call(op(proto::kPlug), {{key(proto::arg::kWatts), 96}}));
     EXPECT_EQ(sentSoFar(), 1);
     ASSERT_TRUE(waiter.until([&] { return changes >= 1; }));
 
@@ -217,7 +119,7 @@ TEST_F(SocketSimChannelTest, SubscriberInAnotherThreadReceivesExactlyOneNotifica
 
 TEST_F(SocketSimChannelTest, CallsFromTwoThreadsEachGetTheirOwnReplies)
 {
-    ServerThread server(runtime());
+    SimServerThread server(runtime());
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
     SocketSimChannel channel(socketPath());
 
@@ -231,8 +133,8 @@ TEST_F(SocketSimChannelTest, CallsFromTwoThreadsEachGetTheirOwnReplies)
         return right;
     };
     int fromOtherThread = 0;
-    std::thread other([&] { fromOtherThread = hammer(proto::kSystemInfo, "versionString"); });
-    const int fromThisThread = hammer(proto::kPowerSourcesSnapshot, "descriptions");
+    std::thread other([&] { fromOtherThread = hammer(proto::kSystemInfo, proto::reply::kVersionString); });
+    const int fromThisThread = hammer(proto::kPowerSourcesSnapshot, proto::reply::kDescriptions);
     other.join();
     EXPECT_EQ(fromThisThread, 200);
     EXPECT_EQ(fromOtherThread, 200);
@@ -243,7 +145,7 @@ TEST_F(SocketSimChannelTest, SubscriptionComesBackWithARestartedSimulator)
     SocketSimChannel channel(socketPath());
     platform::QtScheduler scheduler;
     {
-        ServerThread server(runtime());
+        SimServerThread server(runtime());
         ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
     }
     platform::SimPowerSources sources(channel, scheduler);
@@ -255,9 +157,10 @@ TEST_F(SocketSimChannelTest, SubscriptionComesBackWithARestartedSimulator)
         waiter.wake();
     });
 
-    // The reader tries again every second; the restarted server logs the subscription.
+    // The reader tries again every second; the restarted server logs the subscription, and the
+    // sources announce a change at once, since whatever happened meanwhile went unheard.
     QObject context;
-    ServerThread restarted(runtime(), std::nullopt, [&](const QString& line) {
+    SimServerThread restarted(runtime(), std::nullopt, [&](const QString& line) {
         if (!line.contains(QStringLiteral("subscribed"))) return;
         QMetaObject::invokeMethod(&context, [&] {
             subscribed = true;
@@ -265,93 +168,75 @@ TEST_F(SocketSimChannelTest, SubscriptionComesBackWithARestartedSimulator)
         });
     });
     ASSERT_TRUE(restarted.error().isEmpty()) << restarted.error().toStdString();
-    ASSERT_TRUE(waiter.until([&] { return subscribed; }));
+    ASSERT_TRUE(waiter.until([&] { return subscribed && changes == 1; }));
     ASSERT_TRUE(channel.call(op(proto::kPlug)));
-    EXPECT_TRUE(waiter.until([&] { return changes == 1; }));
+    EXPECT_TRUE(waiter.until([&] { return changes == 2; }));
 }
 
-TEST_F(SocketSimChannelTest, MalformedRequestsGetErrorRepliesAndTheConnectionStays)
+TEST_F(SocketSimChannelTest, EverySubscriberHearsEveryEventAndADroppedTokenLeavesTheOthers)
 {
-    ServerThread server(runtime());
+    SimServerThread server(runtime());
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
-    LineSocket socket = connectRaw();
+    SocketSimChannel channel(socketPath());
 
-    struct Case {
-        const char* line;
-        QJsonValue id;
+    // Handlers run on the channel's reader thread; what they saw is read on this one.
+    std::mutex mutex;
+    QStringList first;
+    QStringList second;
+    QObject context;
+    Waiter waiter;
+    auto recordInto = [&](QStringList& seen) {
+        return [&](const QString& event, const QJsonObject&) {
+            {
+                std::lock_guard lock(mutex);
+                seen << event;
+            }
+            QMetaObject::invokeMethod(&context, [&] { waiter.wake(); });
+        };
     };
-    const Case cases[] = {
-        {"this is not json", QJsonValue()},
-        {R"(["status"])", QJsonValue()},
-        {R"({"op": "status"})", QJsonValue()},
-        {R"({"id": "seven", "op": "status"})", QJsonValue()},
-        {R"({"id": 7})", 7},
-        {R"({"id": 8, "op": 12})", 8},
-        {R"({"id": 9, "op": "subscribe", "events": "all"})", 9},
+    auto seenBy = [&](const QStringList& seen) {
+        std::lock_guard lock(mutex);
+        return seen;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        const QJsonObject reply = exchange(socket, c.line);
-        EXPECT_EQ(reply.value("ok"), false);
-        EXPECT_EQ(reply.value("id"), c.id);
-        EXPECT_FALSE(reply.value("error").toString().isEmpty());
-    }
-    EXPECT_EQ(exchange(socket, R"({"id": 10, "op": "status"})").value("ok"), true);
+    SimSubscription firstToken = channel.subscribe({op(proto::kEventPowerSourcesChanged)}, recordInto(first));
+    const SimSubscription secondToken = channel.subscribe({}, recordInto(second));
+
+    ASSERT_TRUE(channel.call(op(proto::kPlug), {{key(proto::arg::kWatts), 96}}));
+    ASSERT_TRUE(waiter.until([&] { return seenBy(first).size() == 1 && seenBy(second).size() == 1; }));
+
+    firstToken.reset();
+    ASSERT_TRUE(channel.call(op(proto::kUnplug)));
+    ASSERT_TRUE(waiter.until([&] { return seenBy(second).size() == 2; }));
+    // The handlers are called in the order they subscribed, so the first would have seen it by now.
+    EXPECT_EQ(seenBy(first), QStringList{op(proto::kEventPowerSourcesChanged)});
+    EXPECT_EQ(seenBy(second), QStringList(2, op(proto::kEventPowerSourcesChanged)));
 }
 
-TEST_F(SocketSimChannelTest, OversizedRequestClosesOnlyItsConnection)
+TEST_F(SocketSimChannelTest, TheLinkObserverHearsTheSimulatorGoAndComeBack)
 {
-    ServerThread server(runtime());
-    ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
-    LineSocket flooding = connectRaw();
-    LineSocket other = connectRaw();
+    std::mutex mutex;
+    std::vector<bool> changes;
+    SocketSimChannel channel(socketPath(), SocketSimChannel::kDefaultReplyTimeout, [&](bool reachable) {
+        std::lock_guard lock(mutex);
+        changes.push_back(reachable);
+    });
+    auto seen = [&] {
+        std::lock_guard lock(mutex);
+        return changes;
+    };
 
-    const QByteArray huge(sim::SimServer::kMaxRequestBytes + 1024, 'x');
-    (void)flooding.writeLine(huge, LineSocket::Clock::now() + 5s);
-    const auto answer = flooding.readLine(LineSocket::Clock::now() + 5s);
-    ASSERT_FALSE(answer);
-    EXPECT_NE(answer.error(), QString::fromLatin1(LineSocket::kTimedOut));
-
-    EXPECT_EQ(exchange(other, R"({"id": 1, "op": "status"})").value("ok"), true);
-}
-
-TEST_F(SocketSimChannelTest, ASecondServerRefusesTheSameRuntimeFolder)
-{
-    ServerThread first(runtime());
-    ASSERT_TRUE(first.error().isEmpty()) << first.error().toStdString();
-    ServerThread second(runtime());
-    EXPECT_TRUE(second.error().contains(QStringLiteral("another ambrel-sim is serving")))
-        << second.error().toStdString();
-    EXPECT_TRUE(SocketSimChannel(socketPath()).call(op(proto::kStatus))) << "the first one still serves";
-}
-
-TEST_F(SocketSimChannelTest, StaleSocketFileIsReplacedButAnyOtherFileIsLeftAlone)
-{
-    // What a killed simulator leaves: a bound socket file nobody listens on.
-    ASSERT_TRUE(QDir().mkpath(runtime()));
+    EXPECT_FALSE(channel.call(op(proto::kStatus)));
+    EXPECT_FALSE(channel.call(op(proto::kStatus)));
+    EXPECT_EQ(seen(), std::vector<bool>{false}) << "once per change, however many calls fail";
     {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(socketPath());
-        std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        ::close(fd);
+        SimServerThread server(runtime());
+        ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+        EXPECT_TRUE(channel.call(op(proto::kStatus)));
+        EXPECT_EQ(seen(), (std::vector<bool>{false, true}));
+        EXPECT_FALSE(channel.call(QStringLiteral("no.such.op"))) << "a refusal is not a loss";
     }
-    {
-        ServerThread server(runtime());
-        EXPECT_TRUE(server.error().isEmpty()) << server.error().toStdString();
-        EXPECT_TRUE(SocketSimChannel(socketPath()).call(op(proto::kStatus)));
-    }
-    EXPECT_FALSE(QFile::exists(socketPath())) << "a server removes its socket when it goes";
-
-    QFile squatter(socketPath());
-    ASSERT_TRUE(squatter.open(QIODevice::WriteOnly));
-    squatter.write("notes");
-    squatter.close();
-    ServerThread refused(runtime());
-    EXPECT_FALSE(refused.error().isEmpty());
-    EXPECT_EQ(QFile(socketPath()).size(), 5);
+    EXPECT_FALSE(channel.call(op(proto::kStatus)));
+    EXPECT_EQ(seen(), (std::vector<bool>{false, true, false}));
 }
 
 TEST_F(SocketSimChannelTest, ADroppedOrSilentSimulatorGivesFailuresNotHangs)
@@ -362,7 +247,7 @@ TEST_F(SocketSimChannelTest, ADroppedOrSilentSimulatorGivesFailuresNotHangs)
     EXPECT_EQ(none.error(), QStringLiteral("no simulator is serving %1").arg(runtime()));
 
     {
-        ServerThread server(runtime());
+        SimServerThread server(runtime());
         ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
         EXPECT_TRUE(channel.call(op(proto::kStatus)));
     }
@@ -384,50 +269,6 @@ TEST_F(SocketSimChannelTest, ADroppedOrSilentSimulatorGivesFailuresNotHangs)
     ASSERT_FALSE(silent);
     EXPECT_TRUE(silent.error().contains(QStringLiteral("within 300 ms"))) << silent.error().toStdString();
     EXPECT_LT(waited, 2s);
-}
-
-TEST_F(SocketSimChannelTest, IdleExitWaitsForTheLastClientToGo)
-{
-    ServerThread server(runtime(), 5s);
-    ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
-    bool stopped = false;
-    QObject::connect(
-        server.server(), &sim::SimServer::stopped, server.server(), [&] { stopped = true; }, Qt::DirectConnection);
-    int clients = 0;
-    Waiter waiter;
-    QObject context;
-    QObject::connect(server.server(), &sim::SimServer::clientCountChanged, &context, [&](int count) {
-        clients = count;
-        waiter.wake();
-    });
-
-    {
-        LineSocket client = connectRaw();
-        ASSERT_TRUE(waiter.until([&] { return clients == 1; }));
-        server.advance(60s);
-        EXPECT_FALSE(stopped) << "never while a client is connected";
-    }
-    ASSERT_TRUE(waiter.until([&] { return clients == 0; }));
-    server.advance(4900ms);
-    EXPECT_FALSE(stopped);
-    server.advance(100ms);
-    EXPECT_TRUE(stopped);
-    EXPECT_FALSE(SocketSimChannel::isServing(socketPath()));
-}
-
-TEST_F(SocketSimChannelTest, ShutdownRepliesThenStopsServing)
-{
-    ServerThread server(runtime());
-    ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
-    bool stopped = false;
-    QObject::connect(
-        server.server(), &sim::SimServer::stopped, server.server(), [&] { stopped = true; }, Qt::DirectConnection);
-    SocketSimChannel channel(socketPath());
-    ASSERT_TRUE(channel.call(op(proto::kShutdown)));
-    server.run([] {});
-    EXPECT_TRUE(stopped);
-    EXPECT_FALSE(channel.call(op(proto::kStatus)));
-    EXPECT_FALSE(QFile::exists(socketPath()));
 }
 
 } // namespace

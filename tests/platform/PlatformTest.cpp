@@ -1,12 +1,11 @@
 #include "platform/Platform.h"
 
+#include "fakes/FakeStatusBar.h"
 #include "platform/ManualScheduler.h"
-#include "platform/sim/SimProtocol.h"
-#include "platform/sim/SocketSimChannel.h"
+#include "platform/StatusBar.h"
 #include "support/TempHome.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,8 @@ protected:
 
 TEST_F(PlatformTest, CapabilitiesNotGivenAreExplicitlyUnsupported)
 {
-    Platform platform(home.paths(), scheduler, {});
+    QStringList log;
+    Platform platform(home.paths(), scheduler, {}, [&log](const QString& line) { log << line; });
     EXPECT_FALSE(platform.powerSources().copySnapshot());
     EXPECT_TRUE(platform.registry().matchingServices(QStringLiteral("AppleSMC")).empty());
     SmcUserClient::Connection connection = 1;
@@ -31,7 +31,59 @@ TEST_F(PlatformTest, CapabilitiesNotGivenAreExplicitlyUnsupported)
     EXPECT_EQ(platform.systemInfo().operatingSystemVersion().major, 15);
     EXPECT_TRUE(platform.workspace().runningApplications().empty());
     EXPECT_TRUE(platform.displays().onlineDisplays().empty());
+    EXPECT_EQ(platform.audioPlayerFactory()(), nullptr) << "no audio output: every player is null";
+    EXPECT_FALSE(platform.mailComposer().isAvailable());
+    EXPECT_EQ(platform.mailComposer().compose({}).error(), MailComposeError::unavailable);
+    EXPECT_EQ(platform.statusBar(), nullptr);
     EXPECT_EQ(&platform.scheduler(), &scheduler);
+
+    platform.fileRevealer().reveal(QStringLiteral("/tmp/ambrel-logs.txt"));
+    ASSERT_EQ(log.size(), 1) << "a file that cannot be shown is at least named";
+    EXPECT_TRUE(log[0].endsWith(QStringLiteral("/tmp/ambrel-logs.txt")));
+}
+
+TEST_F(PlatformTest, StatusBarIsBuiltOnceOnFirstUseOverTheStandardDefaults)
+{
+    int made = 0;
+    UserDefaults* given = nullptr;
+    Platform::Backends backends;
+    backends.statusBar = [&](UserDefaults& defaults) {
+        ++made;
+        given = &defaults;
+        return std::make_unique<FakeStatusBar>(&defaults);
+    };
+    Platform platform(home.paths(), scheduler, std::move(backends));
+    EXPECT_EQ(made, 0);
+
+    StatusBar* bar = platform.statusBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(platform.statusBar(), bar);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(given, &platform.standardUserDefaults());
+}
+
+TEST_F(PlatformTest, SharedPartOfTheBackendsGoesAfterThem)
+{
+    struct Shared {
+        std::vector<QString>* order = nullptr;
+        ~Shared() { order->push_back(QStringLiteral("shared")); }
+    };
+    struct Sources final : PowerSources {
+        std::vector<QString>* order;
+        explicit Sources(std::vector<QString>* o) : order(o) {}
+        ~Sources() override { order->push_back(QStringLiteral("power sources")); }
+        std::optional<PowerSourcesSnapshot> copySnapshot() override { return std::nullopt; }
+    };
+    std::vector<QString> order;
+    {
+        Platform::Backends backends;
+        auto shared = std::make_shared<Shared>();
+        shared->order = &order;
+        backends.keepAlive = std::move(shared);
+        backends.powerSources = std::make_unique<Sources>(&order);
+        Platform platform(home.paths(), scheduler, std::move(backends));
+    }
+    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("power sources"), QStringLiteral("shared")}));
 }
 
 TEST_F(PlatformTest, DefaultsDomainsLiveInTheirMacLikeFiles)
@@ -60,40 +112,6 @@ TEST_F(PlatformTest, SuiteNamesThatAreNotSuitesOpenNothing)
         SCOPED_TRACE(name);
         EXPECT_EQ(platform.userDefaultsSuite(QString::fromLatin1(name)), nullptr);
     }
-}
-
-TEST_F(PlatformTest, KindsByNameAndTheLinuxPlatformIsNotThereYet)
-{
-    EXPECT_EQ(Platform::kindFromName(QStringLiteral("sim")), Platform::Kind::Sim);
-    EXPECT_EQ(Platform::kindFromName(QStringLiteral("linux")), Platform::Kind::Linux);
-    EXPECT_EQ(Platform::kindFromName(QStringLiteral("mac")), std::nullopt);
-
-    const auto linuxPlatform = Platform::create(Platform::Kind::Linux, home.paths(), scheduler);
-    ASSERT_FALSE(linuxPlatform);
-    EXPECT_TRUE(linuxPlatform.error().contains(QStringLiteral("not available yet")));
-}
-
-TEST_F(PlatformTest, SimPlatformStartsASimulatorWhenNoneServesAndSharesARunningOne)
-{
-    QStringList log;
-    auto logSink = [&log](const QString& line) { log << line; };
-    auto first = Platform::create(Platform::Kind::Sim, home.paths(), scheduler, logSink);
-    ASSERT_TRUE(first) << first.error().toStdString();
-    const QString socketPath = SocketSimChannel::socketPath(home.paths().runtime());
-    // Whatever happens below, the simulator started here does not outlive the test by its idle time.
-    const auto shutdown =
-        qScopeGuard([&] { (void)SocketSimChannel(socketPath).call(QString::fromLatin1(simproto::kShutdown)); });
-
-    EXPECT_EQ(log.size(), 1);
-    const auto snapshot = first.value()->powerSources().copySnapshot();
-    ASSERT_TRUE(snapshot);
-    EXPECT_FALSE(snapshot->descriptions.empty());
-    EXPECT_GE(first.value()->systemInfo().operatingSystemVersion().major, 15);
-
-    auto second = Platform::create(Platform::Kind::Sim, home.paths(), scheduler, logSink);
-    ASSERT_TRUE(second) << second.error().toStdString();
-    EXPECT_EQ(log.size(), 1) << "the running simulator is used, not a second one";
-    EXPECT_TRUE(second.value()->powerSources().copySnapshot());
 }
 
 } // namespace

@@ -1,0 +1,62 @@
+#include "platform/factory/PlatformFactory.h"
+
+#include "platform/MailComposer.h"
+#include "platform/linux/FreedesktopFileRevealer.h"
+#include "platform/qt/QtMultimediaAudioPlayer.h"
+#include "platform/qt/TrayStatusBar.h"
+#include "platform/sim/SimBackends.h"
+
+namespace platform {
+
+namespace {
+
+using Created = Result<std::unique_ptr<Platform>, QString>;
+
+// What the desktop gives any platform: sound, the file manager, the mail program and the bar.
+void addDesktopBackends(Platform::Backends& backends, const PlatformChoice& choice, const Platform::LogSink& log)
+{
+    backends.audioPlayerFactory = QtMultimediaAudioPlayer::factory();
+    backends.fileRevealer = std::make_unique<FreedesktopFileRevealer>(QDBusConnection::sessionBus(),
+                                                                      FreedesktopFileRevealer::UrlOpener(), log);
+    // Linux has no mail-composing service that takes attachments; callers fall back to "mailto:".
+    backends.mailComposer = std::make_unique<UnavailableMailComposer>();
+    if (choice.statusBar) {
+        // Only the tray can fail, and create() has made sure it will not.
+        backends.statusBar = [kind = *choice.statusBar, options = choice.stripOptions](UserDefaults& defaults) {
+            auto created = createStatusBar(kind, defaults, options);
+            return created ? std::move(created).value() : std::unique_ptr<StatusBar>();
+        };
+    }
+}
+
+} // namespace
+
+std::optional<PlatformKind> PlatformFactory::kindFromName(const QString& name)
+{
+    if (name == QLatin1String("sim")) return PlatformKind::simulatedMac;
+    if (name == QLatin1String("linux")) return PlatformKind::linuxDesktop;
+    return std::nullopt;
+}
+
+Created PlatformFactory::create(const PlatformChoice& choice, const Paths& paths, Scheduler& scheduler,
+                                Platform::LogSink log)
+{
+    // Before anything starts: a simulator left running for nothing would wait out its idle time.
+    if (choice.statusBar == StatusBarBackend::Tray && !TrayStatusBar::isAvailable())
+        return Created::failure(QStringLiteral("This desktop has no system tray; use --status-bar strip"));
+
+    switch (choice.kind) {
+    case PlatformKind::simulatedMac: {
+        auto backends = connectSimulatedMac(paths, scheduler, log);
+        if (!backends) return Created::failure(backends.error());
+        Platform::Backends list = std::move(backends).value();
+        addDesktopBackends(list, choice, log);
+        return Created::success(std::make_unique<Platform>(paths, scheduler, std::move(list), std::move(log)));
+    }
+    case PlatformKind::linuxDesktop:
+        break;
+    }
+    return Created::failure(QStringLiteral("the linux platform is not available yet"));
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Paths.h"
+#include "platform/Platform.h"
+#include "platform/Result.h"
+#include "platform/Scheduler.h"
+#include "platform/qt/MenuBarStripStatusBar.h"
+#include "platform/qt/StatusBarBackend.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// The machine a process runs on, as given to --platform.
+enum class PlatformKind {
+    // The Mac's hardware and services from ambrel-sim; the desktop's own for sound, files and the bar.
+    simulatedMac,
+    // This Linux machine's own services throughout (not available yet).
+    linuxDesktop,
+};
+
+// Everything a process decides about its backends, in one place.
+struct PlatformChoice {
+    PlatformKind kind = PlatformKind::simulatedMac;
+    // Where the menu-bar item lives; none for a process that shows none (a report run, say).
+    std::optional<StatusBarBackend> statusBar;
+    MenuBarStripOptions stripOptions;
+};
+
+// The one place that turns a choice into backends: every program builds its Platform here,
+// and nothing else picks a backend.
+class PlatformFactory {
+public:
+    // "sim" or "linux".
+    static std::optional<PlatformKind> kindFromName(const QString& name);
+
+    // The whole bundle of the choice. The simulated Mac is found or started as
+    // connectSimulatedMac() says (this blocks until it answers, at most
+    // SimLauncher::kStartTimeout). The tray fails here, with a reason, on a desktop without
+    // one; the status bar itself is built on first use. log gets the backends' own lines,
+    // from any thread.
+    static Result<std::unique_ptr<Platform>, QString> create(const PlatformChoice& choice, const Paths& paths,
+                                                             Scheduler& scheduler, Platform::LogSink log = {});
+};
+
+} // namespace platform

@@ -1,0 +1,58 @@
+#include "platform/sim/SimBackends.h"
+
+#include "platform/SerialQueue.h"
+#include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimLauncher.h"
+#include "platform/sim/SimPowerSources.h"
+#include "platform/sim/SimRegistry.h"
+#include "platform/sim/SimSmcUserClient.h"
+#include "platform/sim/SimSupervisor.h"
+#include "platform/sim/SimSystemInfo.h"
+#include "platform/sim/SimWorkspace.h"
+#include "platform/sim/SocketSimChannel.h"
+
+namespace platform {
+
+namespace {
+
+// The socket channel, the supervisor it reports to, and the queue the supervisor starts
+// simulators on, released in the reverse order.
+struct SimulatedMac {
+    SerialQueue starts{QStringLiteral("simulated-mac-starts")};
+    std::unique_ptr<SimSupervisor> supervisor;
+    std::unique_ptr<SocketSimChannel> channel;
+};
+
+} // namespace
+
+Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& scheduler)
+{
+    Platform::Backends backends;
+    backends.powerSources = std::make_unique<SimPowerSources>(*channel, scheduler);
+    backends.registry = std::make_unique<SimRegistry>(*channel);
+    backends.smcUserClient = std::make_unique<SimSmcUserClient>(*channel);
+    backends.systemInfo = std::make_unique<SimSystemInfo>(*channel);
+    backends.workspace = std::make_unique<SimWorkspace>(*channel, scheduler);
+    backends.displays = std::make_unique<SimDisplays>(*channel);
+    backends.keepAlive = std::move(channel);
+    return backends;
+}
+
+Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Scheduler& scheduler, Platform::LogSink log)
+{
+    using R = Result<Platform::Backends, QString>;
+    if (auto serving = SimLauncher::ensureServing(paths, log); !serving) return R::failure(serving.error());
+
+    auto mac = std::make_shared<SimulatedMac>();
+    mac->supervisor = std::make_unique<SimSupervisor>(
+        paths.runtime(), scheduler, mac->starts,
+        [paths, log](const std::atomic<bool>& stop) { return SimLauncher::ensureServing(paths, log, &stop); }, log);
+    mac->channel = std::make_unique<SocketSimChannel>(
+        SocketSimChannel::socketPath(paths.runtime()), SocketSimChannel::kDefaultReplyTimeout,
+        [supervisor = mac->supervisor.get()](bool reachable) { supervisor->linkChanged(reachable); });
+    // Shares ownership of the whole pair while pointing at the channel.
+    std::shared_ptr<SimChannel> channel(mac, mac->channel.get());
+    return R::success(simBackends(std::move(channel), scheduler));
+}
+
+} // namespace platform

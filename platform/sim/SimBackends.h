@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/Paths.h"
+#include "platform/Platform.h"
+#include "platform/Result.h"
+#include "platform/Scheduler.h"
+#include "platform/sim/SimChannel.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+
+namespace platform {
+
+// The backends of the simulated Mac over one channel: power sources, registry, SMC, system
+// info, workspace and displays (the rest of the list is the caller's to fill). The channel is
+// the list's keepAlive, so it goes after the backends that use it.
+Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& scheduler);
+
+// simBackends() over the ambrel-sim serving paths.runtime(), started when none does
+// (SimLauncher), with a SimSupervisor that brings a simulator back when it is lost. log gets
+// the start and the supervisor's lines; it may be called from any thread.
+Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Scheduler& scheduler,
+                                                        Platform::LogSink log);
+
+} // namespace platform

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/ManualScheduler.h"
+#include "platform/sim/LineSocket.h"
+#include "sim/Machine.h"
+#include "sim/MachineService.h"
+#include "sim/daemon/SimServer.h"
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QObject>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace testing_support {
+
+// Runs the test thread's event loop until done() holds, failing after limit. Handlers that
+// change what done() reads run on the test thread and call wake().
+class Waiter {
+public:
+    ::testing::AssertionResult until(const std::function<bool()>& done,
+                                     std::chrono::milliseconds limit = std::chrono::seconds(5))
+    {
+        QEventLoop loop;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        deadline.start(limit);
+        loop_ = &loop;
+        while (!done() && deadline.isActive())
+            loop.exec();
+        loop_ = nullptr;
+        return done() ? ::testing::AssertionSuccess()
+                      : ::testing::AssertionFailure() << "timed out after " << limit.count() << " ms";
+    }
+    void wake()
+    {
+        if (loop_) loop_->quit();
+    }
+
+private:
+    QEventLoop* loop_ = nullptr;
+};
+
+// A SimServer over the default scenario on a thread of its own, so that the test's
+// blocking calls are answered. Its physics moves only when the test advances its
+// manual scheduler.
+class SimServerThread {
+public:
+    explicit SimServerThread(const QString& runtime, std::optional<platform::Duration> idleExit = std::nullopt,
+                             sim::SimServer::LogSink log = {})
+    {
+        auto loaded = sim::loadScenario(QString::fromLatin1(sim::kDefaultScenario));
+        if (!loaded) {
+            error_ = loaded.error();
+            return;
+        }
+        machine_ = std::move(loaded).value();
+        service_ = std::make_unique<sim::MachineService>(*machine_);
+        thread_.start();
+        context_->moveToThread(&thread_);
+        run([&] {
+            sim::SimServer::Options options;
+            options.runtimeFolder = runtime;
+            options.idleExit = idleExit;
+            options.log = log;
+            server_ = std::make_unique<sim::SimServer>(*service_, scheduler_, options);
+            if (auto started = server_->start(); !started) error_ = started.error();
+        });
+    }
+
+    ~SimServerThread()
+    {
+        if (thread_.isRunning()) {
+            run([&] { server_.reset(); });
+            thread_.quit();
+            thread_.wait();
+        }
+    }
+
+    // Empty when serving.
+    const QString& error() const { return error_; }
+    sim::SimServer* server() const { return server_.get(); }
+
+    void run(const std::function<void()>& task)
+    {
+        QMetaObject::invokeMethod(context_.get(), task, Qt::BlockingQueuedConnection);
+    }
+    void advance(platform::Duration d)
+    {
+        run([&] { scheduler_.advance(d); });
+    }
+
+private:
+    QString error_;
+    std::unique_ptr<sim::Machine> machine_;
+    std::unique_ptr<sim::MachineService> service_;
+    QThread thread_;
+    std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
+    platform::ManualScheduler scheduler_;
+    std::unique_ptr<sim::SimServer> server_;
+};
+
+// A raw client connection to the simulator at socketPath, or a closed socket (and a failure).
+inline platform::LineSocket connectRaw(const QString& socketPath)
+{
+    auto socket = platform::LineSocket::connectTo(socketPath);
+    EXPECT_TRUE(socket) << (socket ? "" : socket.error().message.toStdString());
+    return socket ? std::move(socket).value() : platform::LineSocket{};
+}
+
+// One line to the server on a raw connection, and the next line back as an object.
+inline QJsonObject exchange(platform::LineSocket& socket, const QByteArray& line)
+{
+    const auto deadline = platform::LineSocket::Clock::now() + std::chrono::seconds(2);
+    EXPECT_TRUE(socket.writeLine(line, deadline));
+    const auto reply = socket.readLine(deadline);
+    EXPECT_TRUE(reply) << (reply ? "" : reply.error().message.toStdString());
+    return reply ? QJsonDocument::fromJson(reply.value()).object() : QJsonObject{};
+}
+
+} // namespace testing_support
