@@ -1,7 +1,7 @@
 #include "battery/BatteryHealthReader.h"
 
 #include "battery/CheckedConversion.h"
-#include "battery/Localized.h"
+#include "foundation/Localized.h"
 #include "foundation/SMCService.h"
 
 #include <QtCore/QRegularExpression>
@@ -121,7 +121,7 @@ bool BatteryHealthReader::hasPlausibleDesignCapacity(const Dictionary& propertie
     return firstPlausibleInteger(properties, {"DesignCapacity"}, mAhFloor).has_value();
 }
 
-std::optional<double> BatteryHealthReader::batteryTemperature(const Dictionary& properties) const
+std::optional<double> BatteryHealthReader::registryTemperature(const Dictionary& properties)
 {
     const std::array<const Dictionary*, 3> sources = numberSources(properties);
     for (const char* key : {"Temperature", "VirtualTemperature"}) {
@@ -131,17 +131,31 @@ std::optional<double> BatteryHealthReader::batteryTemperature(const Dictionary& 
             if (hundredths && isPlausibleTemperature(*hundredths / 100.0)) return *hundredths / 100.0;
         }
     }
-    const std::optional<double> smc = smc_.readValue(QStringLiteral("TB0T"));
-    if (smc && std::isfinite(*smc) && isPlausibleTemperature(*smc)) return smc;
     return std::nullopt;
 }
 
-void BatteryHealthReader::applyBatteryProperties(const Dictionary& properties, BatteryStatistics& statistics,
-                                                 double amperage) const
+BatteryProperties BatteryHealthReader::withSmcTemperature(Dictionary properties) const
 {
+    BatteryProperties read{std::move(properties), std::nullopt};
+    if (registryTemperature(read.properties)) return read;
+    const std::optional<double> smc = smc_.readValue(QStringLiteral("TB0T"));
+    if (smc && std::isfinite(*smc) && isPlausibleTemperature(*smc)) read.smcTemperature = smc;
+    return read;
+}
+
+std::optional<double> BatteryHealthReader::batteryTemperature(const BatteryProperties& read)
+{
+    if (const std::optional<double> registry = registryTemperature(read.properties)) return registry;
+    return read.smcTemperature;
+}
+
+void BatteryHealthReader::applyBatteryProperties(const BatteryProperties& read, BatteryStatistics& statistics,
+                                                 double amperage)
+{
+    const Dictionary& properties = read.properties;
     if (const std::optional<double> millivolts = finiteNumber(lookup(properties, "Voltage")))
         statistics.voltage = *millivolts / 1000.0;
-    if (const std::optional<double> celsius = batteryTemperature(properties)) statistics.temperature = *celsius;
+    if (const std::optional<double> celsius = batteryTemperature(read)) statistics.temperature = *celsius;
     if (const auto design = firstPlausibleInteger(properties, {"DesignCapacity"}, mAhFloor))
         statistics.designCapacity = *design;
     if (const auto maximum = firstPlausibleInteger(
@@ -160,8 +174,9 @@ void BatteryHealthReader::applyBatteryProperties(const Dictionary& properties, B
     updateHealthPercentage(statistics);
 }
 
-void BatteryHealthReader::applyPowerSourceHealthKeys(const Dictionary& description, BatteryStatistics& statistics) const
+void BatteryHealthReader::applyPowerSourceHealthKeys(const BatteryProperties& read, BatteryStatistics& statistics)
 {
+    const Dictionary& description = read.properties;
     if (const auto cycles = integerKey(description, "CycleCount")) statistics.cycleCount = *cycles;
     if (const auto design = integerKey(description, "DesignCapacity")) statistics.designCapacity = *design;
     if (const auto raw = integerKey(description, "AppleRawMaxCapacity"))
@@ -171,7 +186,7 @@ void BatteryHealthReader::applyPowerSourceHealthKeys(const Dictionary& descripti
     updateHealthPercentage(statistics);
     if (const auto millivolts = integerKey(description, "Voltage"))
         statistics.voltage = static_cast<double>(*millivolts) / 1000.0;
-    if (const std::optional<double> celsius = batteryTemperature(description)) statistics.temperature = *celsius;
+    if (const std::optional<double> celsius = batteryTemperature(read)) statistics.temperature = *celsius;
     if (const std::optional<QString> serial = lookup(description, "BatterySerialNumber").asString())
         statistics.batterySerialNumber = *serial;
     if (const auto seconds = integerKey(description, "ManufactureDate")) {
@@ -192,13 +207,24 @@ void BatteryHealthReader::updateHealthPercentage(BatteryStatistics& statistics)
     statistics.hasHealthData = true;
 }
 
-std::optional<QString> BatteryHealthReader::readDetailed(BatteryStatistics& statistics, double amperage)
+BatteryHealthReader::DetailedRead BatteryHealthReader::readDetailed() const
 {
-    if (const std::optional<Dictionary> root = registryProperties(QStringLiteral("IOPMrootDomain")))
-        applyBatteryProperties(*root, statistics, amperage);
-    const std::optional<GaugeNode> gauge = locateGaugeNode();
-    if (gauge) applyBatteryProperties(gauge->properties, statistics, amperage);
-    return gaugeLogLine(gauge ? gauge->place : QStringLiteral("none"), statistics);
+    DetailedRead read;
+    if (std::optional<Dictionary> root = registryProperties(QStringLiteral("IOPMrootDomain")))
+        read.root = withSmcTemperature(std::move(*root));
+    if (std::optional<GaugeNode> gauge = locateGaugeNode()) {
+        read.gauge = withSmcTemperature(std::move(gauge->properties));
+        read.place = gauge->place;
+    }
+    return read;
+}
+
+std::optional<QString> BatteryHealthReader::applyDetailed(const DetailedRead& read, BatteryStatistics& statistics,
+                                                          double amperage)
+{
+    if (read.root) applyBatteryProperties(*read.root, statistics, amperage);
+    if (read.gauge) applyBatteryProperties(*read.gauge, statistics, amperage);
+    return gaugeLogLine(read.place, statistics);
 }
 
 std::optional<QString> BatteryHealthReader::gaugeLogLine(const QString& place, const BatteryStatistics& statistics)

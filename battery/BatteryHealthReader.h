@@ -31,13 +31,25 @@ struct BatteryStatistics {
     bool operator==(const BatteryStatistics&) const = default;
 };
 
+// A registry entry's (or the power-source description's) properties as read, with
+// the SMC's battery temperature (°C, plausible) when they carry no plausible one.
+struct BatteryProperties {
+    platform::Value::Dictionary properties;
+    std::optional<double> smcTemperature;
+};
+
 // Reads the battery's statistics from the I/O registry (the smart battery's gauge
 // entry with its pack entry, the root power-management entry, a service-plane search
 // as the last resort) and from the power-source description, and applies them to a
 // BatteryStatistics. Every numeric registry lookup searches three sources in order:
 // the properties themselves, their "BatteryData" dictionary, and the "BatteryData"
 // of the attached pack entry. A lookup without a plausible answer leaves its value
-// unchanged. Main thread only (the SMC bookkeeping is not synchronised).
+// unchanged.
+//
+// Threads: reading and applying are apart. The const members reach the registry and
+// the SMC, which may block, and may run on any thread (the battery service calls them
+// on its read queue); the static apply functions only compute; applyDetailed() and
+// gaugeLogLine() remember the last line answered, so call them from one thread.
 class BatteryHealthReader {
 public:
     static constexpr const char* packNodeKey = "AppleSmartBatteryPack";
@@ -74,24 +86,35 @@ public:
                                                              std::int64_t minimum);
     static bool hasPlausibleDesignCapacity(const platform::Value::Dictionary& properties);
 
-    // °C from "Temperature", then "VirtualTemperature" (hundredths of a degree), then
-    // the SMC's "TB0T"; only values strictly between 0.5 and 120 °C count.
-    std::optional<double> batteryTemperature(const platform::Value::Dictionary& properties) const;
+    // °C from "Temperature", then "VirtualTemperature" (hundredths of a degree), in the
+    // three sources; only values strictly between 0.5 and 120 °C count.
+    static std::optional<double> registryTemperature(const platform::Value::Dictionary& properties);
+    // The properties with the SMC's "TB0T", read only when they carry no plausible
+    // temperature themselves, so the SMC is not asked for what the registry answers.
+    BatteryProperties withSmcTemperature(platform::Value::Dictionary properties) const;
+    // The registry's temperature, else the SMC's.
+    static std::optional<double> batteryTemperature(const BatteryProperties& read);
 
     // Applies a gauge (or other registry entry's) properties. amperage in A (signed)
     // gives powerUsage = |voltage × amperage| when both are known.
-    void applyBatteryProperties(const platform::Value::Dictionary& properties, BatteryStatistics& statistics,
-                                double amperage) const;
+    static void applyBatteryProperties(const BatteryProperties& read, BatteryStatistics& statistics, double amperage);
     // Applies the internal battery's power-source description (top-level keys only).
-    void applyPowerSourceHealthKeys(const platform::Value::Dictionary& description,
-                                    BatteryStatistics& statistics) const;
+    static void applyPowerSourceHealthKeys(const BatteryProperties& description, BatteryStatistics& statistics);
     // Health from the capacities: rounded half away from zero, clamped to 0…100. Needs
     // both capacities above 0; otherwise nothing changes.
     static void updateHealthPercentage(BatteryStatistics& statistics);
 
-    // The detailed read: the root power-management entry, then the gauge entry. Answers
-    // the gauge log line when it differs from the last one answered.
-    std::optional<QString> readDetailed(BatteryStatistics& statistics, double amperage);
+    // The raw inputs of the detailed read: the root power-management entry and the
+    // gauge entry (with its pack), each absent when unreadable.
+    struct DetailedRead {
+        std::optional<BatteryProperties> root;
+        std::optional<BatteryProperties> gauge;
+        QString place = QStringLiteral("none"); // where the gauge was found
+    };
+    DetailedRead readDetailed() const;
+    // Applies the root entry, then the gauge entry. Answers the gauge log line when
+    // it differs from the last one answered.
+    std::optional<QString> applyDetailed(const DetailedRead& read, BatteryStatistics& statistics, double amperage);
     // "🔋 Battery gauge [place]: …", or nullopt when place, capacities and cycle count
     // are those of the last line answered.
     std::optional<QString> gaugeLogLine(const QString& place, const BatteryStatistics& statistics);

@@ -2,7 +2,6 @@
 
 #include "battery/BatteryReading.h"
 #include "battery/CheckedConversion.h"
-#include "battery/PowerTelemetrySampler.h"
 #include "battery/TimeRemainingText.h"
 #include "foundation/LogManager.h"
 #include "foundation/SMCService.h"
@@ -33,11 +32,50 @@ QString secondsText(platform::Duration duration)
 
 } // namespace
 
+// The registry as the reads see it. Once the service is going away every call answers
+// "nothing" at once, so a read still running against a stalled Mac ends with the call
+// it is in, and destruction waits for one reply timeout at most.
+class BatteryService::ReadRegistry final : public platform::Registry {
+public:
+    ReadRegistry(platform::Registry& registry, const std::atomic<bool>& stopping)
+        : registry_(registry), stopping_(stopping)
+    {
+    }
+
+    // Interface: platform::Registry
+    std::vector<platform::RegistryEntryId> matchingServices(const QString& className) override
+    {
+        return stopping_ ? std::vector<platform::RegistryEntryId>{} : registry_.matchingServices(className);
+    }
+    std::optional<QString> className(platform::RegistryEntryId entry) override
+    {
+        return stopping_ ? std::nullopt : registry_.className(entry);
+    }
+    std::optional<platform::Value::Dictionary> properties(platform::RegistryEntryId entry) override
+    {
+        return stopping_ ? std::nullopt : registry_.properties(entry);
+    }
+    std::optional<platform::Value> property(platform::RegistryEntryId entry, const QString& key) override
+    {
+        return stopping_ ? std::nullopt : registry_.property(entry, key);
+    }
+    platform::RegistryEntryId serviceRoot() override { return stopping_ ? 0 : registry_.serviceRoot(); }
+    std::vector<platform::RegistryEntryId> children(platform::RegistryEntryId entry) override
+    {
+        return stopping_ ? std::vector<platform::RegistryEntryId>{} : registry_.children(entry);
+    }
+
+private:
+    platform::Registry& registry_;
+    const std::atomic<bool>& stopping_;
+};
+
 BatteryService::BatteryService(platform::PowerSources& powerSources, platform::Registry& registry,
                                platform::SystemInfo& systemInfo, SMCService& smc, platform::UserDefaults& userDefaults,
                                platform::Scheduler& scheduler, LogManager& logger, QObject* parent)
     : QObject(parent), powerSources_(powerSources), systemInfo_(systemInfo), smc_(smc), userDefaults_(userDefaults),
-      scheduler_(scheduler), logger_(logger), healthReader_(registry, smc)
+      scheduler_(scheduler), logger_(logger), readRegistry_(std::make_unique<ReadRegistry>(registry, stopping_)),
+      healthReader_(*readRegistry_, smc)
 {
     simulateNoBattery_ = userDefaults_.boolForKey(QString::fromLatin1(simulateNoBatteryKey));
     lastHealthMetricsUpdate_ = scheduler_.elapsed();
@@ -61,10 +99,15 @@ BatteryService::BatteryService(platform::PowerSources& powerSources, platform::R
     else
         log(QStringLiteral("⚠️ SMCService failed to open — falling back to IOKit cadence"));
 
-    // Taken synchronously, so the first published state is a real reading rather than
-    // a placeholder whose replacement would look like a change of plug state.
-    refresh();
-    runDetailedHealthRead();
+    // Waited for, on the read queue, so the first published state is a real reading
+    // rather than a placeholder whose replacement would look like a change of plug state
+    // to the services started next. This is start-up, before any view exists; a stalled
+    // simulator delays it by its reply timeouts, never without end.
+    auto [power, health] = readQueue_.syncResult([this] {
+        return std::pair{readPowerSources(false), healthReader_.readDetailed()};
+    });
+    applySnapshot(power);
+    applyDetailedHealth(health);
     finishChanges();
     log(QStringLiteral("BatteryService initialized with adaptive polling (5s <15%, 30s ≥15%) + instant charging "
                        "notifications"));
@@ -72,6 +115,9 @@ BatteryService::BatteryService(platform::PowerSources& powerSources, platform::R
 
 BatteryService::~BatteryService()
 {
+    // Reads still queued are skipped and a running one ends at its next outside call;
+    // its hop finds the service gone. The queue joins its worker first among the members.
+    stopping_ = true;
     livePowerTimer_.cancel();
     drainProbeTimer_.cancel();
     timer_.cancel();
@@ -98,14 +144,131 @@ QString BatteryService::lastUpdatedText() const
 }
 
 // ---------------------------------------------------------------------------------------------
+// Reads off the main thread
+
+void BatteryService::request(Read kind)
+{
+    ReadSlot& read = slot(kind);
+    if (read.inFlight) {
+        read.again = true;
+        return;
+    }
+    read.inFlight = true;
+    dispatch(kind);
+}
+
+void BatteryService::finishRead(Read kind)
+{
+    ReadSlot& read = slot(kind);
+    read.inFlight = false;
+    if (std::exchange(read.again, false)) request(kind);
+}
+
+template <typename Raw>
+void BatteryService::readOffMain(Read kind, std::function<Raw()> read, void (BatteryService::*apply)(const Raw&))
+{
+    // The pointer is taken here, on the main thread; the hop checks it there, where the
+    // service is destroyed, and the queue never outlives the members a read uses.
+    readQueue_.async([this, self = QPointer<BatteryService>(this), kind, read = std::move(read), apply] {
+        if (stopping_) return;
+        scheduler_.post([self, kind, apply, raw = read()] {
+            if (!self) return;
+            (self.data()->*apply)(raw);
+            self->finishRead(kind);
+        });
+    });
+}
+
+void BatteryService::dispatch(Read kind)
+{
+    switch (kind) {
+    case Read::powerSources: {
+        const auto read = [this, notified = std::exchange(powerSourcesNotified_, false)] {
+            return readPowerSources(notified);
+        };
+        readOffMain<PowerSourcesRead>(kind, read, &BatteryService::applyPowerSources);
+        return;
+    }
+    case Read::health: {
+        const auto read = [this, manual = std::exchange(manualHealthRefresh_, false)] {
+            return HealthRead{healthReader_.readDetailed(), manual};
+        };
+        readOffMain<HealthRead>(kind, read, &BatteryService::applyHealth);
+        return;
+    }
+    case Read::livePower:
+        readOffMain<LiveRead>(
+            kind, [this] { return readLiveSample(); }, &BatteryService::applyLiveSample);
+        return;
+    case Read::drainProbe: {
+        const auto read = [this] { return healthReader_.registryProperties(QStringLiteral("AppleSmartBattery")); };
+        readOffMain<std::optional<platform::Value::Dictionary>>(kind, read, &BatteryService::applyDrainProbe);
+        return;
+    }
+    }
+}
+
+BatteryService::PowerSourcesRead BatteryService::readPowerSources(bool notified) const
+{
+    PowerSourcesRead read;
+    read.notified = notified;
+    const std::optional<platform::PowerSourcesSnapshot> snapshot = powerSources_.copySnapshot();
+    if (!snapshot) return read;
+    read.snapshotRead = true;
+    // Only the internal battery's description is kept; the SMC and Low Power Mode are
+    // asked only when there is one.
+    const platform::Value::Dictionary* description = findInternalBattery(*snapshot);
+    if (!description || stopping_) return read;
+    read.internalBattery = healthReader_.withSmcTemperature(*description);
+    if (!stopping_) read.lowPowerMode = systemInfo_.isLowPowerModeEnabled();
+    return read;
+}
+
+BatteryService::LiveRead BatteryService::readLiveSample() const
+{
+    LiveRead read;
+    for (const char* className : {"AppleSmartBattery", "IOPMPowerSource"}) {
+        read.properties = healthReader_.registryProperties(QString::fromLatin1(className));
+        if (read.properties) break;
+    }
+    if (!read.properties) return read;
+    if (smc_.isOpen()) {
+        read.smc.batteryVoltageRaw = smc_.readValue(QStringLiteral("B0AV"));
+        read.smc.batteryCurrent = smc_.batteryCurrent();
+        read.smc.adapterInputPower = smc_.adapterInputPower();
+    }
+    read.withPack = healthReader_.withSmcTemperature(healthReader_.attachPackNode(*read.properties));
+    return read;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The power-source read
 
 void BatteryService::refresh()
 {
-    const std::optional<platform::PowerSourcesSnapshot> snapshot = powerSources_.copySnapshot();
-    if (!snapshot) return;
-    const platform::Value::Dictionary* description = findInternalBattery(*snapshot);
-    const std::optional<BatteryReading> reading = description ? toBatteryReading(*description) : std::nullopt;
+    request(Read::powerSources);
+}
+
+void BatteryService::applyPowerSources(const PowerSourcesRead& read)
+{
+    applySnapshot(read);
+    if (!read.notified) return;
+    if (isLivePowerRunning()) sampleLivePower();
+    log(QStringLiteral("⚡ Instant charging state update (IOKit notification)"));
+}
+
+void BatteryService::applySnapshot(const PowerSourcesRead& read)
+{
+    if (!read.snapshotRead) {
+        // Nothing is published: the last values stay, and nothing is recomputed from them.
+        if (!std::exchange(powerSourcesFailing_, true))
+            log(QStringLiteral("⚠️ Power sources unavailable: keeping the last reading until the next good read"));
+        return;
+    }
+    if (std::exchange(powerSourcesFailing_, false)) log(QStringLiteral("✅ Power sources readable again"));
+
+    const std::optional<BatteryReading> reading =
+        read.internalBattery ? toBatteryReading(read.internalBattery->properties) : std::nullopt;
     if (!reading) {
         // Everything else keeps its last value, and the polling period stays as it is.
         if (detectedHasBattery_)
@@ -115,22 +278,23 @@ void BatteryService::refresh()
         return;
     }
     publish(detectedHasBattery_, true, &BatteryService::detectedHasBatteryChanged);
-    applyReading(*reading);
+    applyReading(*reading, read.lowPowerMode);
 
     BatteryStatistics statistics = statistics_;
-    healthReader_.applyPowerSourceHealthKeys(*description, statistics);
+    BatteryHealthReader::applyPowerSourceHealthKeys(*read.internalBattery, statistics);
     publishStatistics(statistics);
 
     retimePolling();
-    if (scheduler_.elapsed() - lastHealthMetricsUpdate_ >= healthMetricsRefreshInterval) runDetailedHealthRead();
+    // A detailed read already under way will set the time itself.
+    if (scheduler_.elapsed() - lastHealthMetricsUpdate_ >= healthMetricsRefreshInterval && !slot(Read::health).inFlight)
+        request(Read::health);
     finishChanges();
 }
 
-void BatteryService::applyReading(const BatteryReading& reading)
+void BatteryService::applyReading(const BatteryReading& reading, bool lowPowerMode)
 {
     const platform::Duration now = scheduler_.elapsed();
     const bool pluggedIn = reading.isPluggedIn.value_or(isCharging_);
-    const bool lowPowerMode = systemInfo_.isLowPowerModeEnabled();
     const bool actuallyCharging = reading.isCharging.value_or(pluggedIn);
 
     const ChargeHoldDetector::Outcome hold =
@@ -186,9 +350,9 @@ void BatteryService::applyReading(const BatteryReading& reading)
 
 void BatteryService::handlePowerSourceChange()
 {
-    refresh();
-    if (isLivePowerRunning()) sampleLivePower();
-    log(QStringLiteral("⚡ Instant charging state update (IOKit notification)"));
+    // The live sample and the log line follow the read, in applyPowerSources().
+    powerSourcesNotified_ = true;
+    request(Read::powerSources);
 }
 
 void BatteryService::retimePolling()
@@ -206,20 +370,26 @@ void BatteryService::retimePolling()
 // ---------------------------------------------------------------------------------------------
 // Health
 
-void BatteryService::runDetailedHealthRead()
+void BatteryService::applyDetailedHealth(const BatteryHealthReader::DetailedRead& read)
 {
     BatteryStatistics statistics = statistics_;
-    const std::optional<QString> gaugeLine = healthReader_.readDetailed(statistics, amperage_);
+    const std::optional<QString> gaugeLine = healthReader_.applyDetailed(read, statistics, amperage_);
     publishStatistics(statistics);
     if (gaugeLine) log(*gaugeLine);
     lastHealthMetricsUpdate_ = scheduler_.elapsed();
 }
 
+void BatteryService::applyHealth(const HealthRead& read)
+{
+    applyDetailedHealth(read.registry);
+    if (read.manual) log(QStringLiteral("🔄 Manual refresh: detailed battery stats"));
+    finishChanges();
+}
+
 void BatteryService::refreshHealthMetrics()
 {
-    runDetailedHealthRead();
-    log(QStringLiteral("🔄 Manual refresh: detailed battery stats"));
-    finishChanges();
+    manualHealthRefresh_ = true;
+    request(Read::health);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -241,22 +411,15 @@ void BatteryService::stopLivePower(const QString& owner)
 
 void BatteryService::sampleLivePower()
 {
-    std::optional<platform::Value::Dictionary> properties;
-    for (const char* className : {"AppleSmartBattery", "IOPMPowerSource"}) {
-        properties = healthReader_.registryProperties(QString::fromLatin1(className));
-        if (properties) break;
-    }
-    if (!properties) return;
+    request(Read::livePower);
+}
 
-    PowerTelemetrySampler::SmcReadings smc;
-    if (smc_.isOpen()) {
-        smc.batteryVoltageRaw = smc_.readValue(QStringLiteral("B0AV"));
-        smc.batteryCurrent = smc_.batteryCurrent();
-        smc.adapterInputPower = smc_.adapterInputPower();
-    }
+void BatteryService::applyLiveSample(const LiveRead& read)
+{
+    if (!read.properties) return;
     const PowerTelemetrySampler::ServiceState state{isCharging_, isDrainingOnAC_, drainOnAC_.hasDrainCandidate(),
                                                     powerTelemetry_};
-    const PowerTelemetrySampler::Sample sample = PowerTelemetrySampler::sample(*properties, state, smc);
+    const PowerTelemetrySampler::Sample sample = PowerTelemetrySampler::sample(*read.properties, state, read.smc);
 
     if (sample.voltage) publish(statistics_.voltage, *sample.voltage, &BatteryService::voltageChanged);
     publish(amperage_, sample.amperage, &BatteryService::amperageChanged);
@@ -266,7 +429,7 @@ void BatteryService::sampleLivePower()
 
     // The registry voltage settles the published voltage; batteryPower keeps the one chosen above.
     BatteryStatistics statistics = statistics_;
-    healthReader_.applyBatteryProperties(healthReader_.attachPackNode(std::move(*properties)), statistics, amperage_);
+    BatteryHealthReader::applyBatteryProperties(read.withPack, statistics, amperage_);
     publishStatistics(statistics);
     finishChanges();
 }
@@ -312,9 +475,13 @@ void BatteryService::drainProbeTick()
     }
     // While live power runs, the 1 s sampler feeds the detection already.
     if (isLivePowerRunning()) return;
-    const std::optional<platform::Value::Dictionary> battery =
-        healthReader_.registryProperties(QStringLiteral("AppleSmartBattery"));
-    if (!battery) return;
+    request(Read::drainProbe);
+}
+
+void BatteryService::applyDrainProbe(const std::optional<platform::Value::Dictionary>& battery)
+{
+    // The probe may have ended, or live power taken over, while the read ran.
+    if (!battery || !drainProbeUntil_ || isLivePowerRunning()) return;
     updateDrainOnAC(PowerTelemetrySampler::registryCurrentMA(*battery), isCharging_);
     finishChanges();
 }

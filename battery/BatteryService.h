@@ -5,13 +5,19 @@
 #include "battery/DischargeSamples.h"
 #include "battery/DrainOnACDetector.h"
 #include "battery/PowerTelemetry.h"
+#include "battery/PowerTelemetrySampler.h"
 #include "platform/Scheduler.h"
+#include "platform/SerialQueue.h"
 #include "platform/Value.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <type_traits>
@@ -36,6 +42,18 @@ class UserDefaults;
 // Every published property is readable right after construction (the constructor
 // takes the first reading) and has a …Changed(value) signal, emitted only on a real
 // change; changed() follows once after each operation that changed anything.
+//
+// Threads: the service lives on the main thread, but its reads (power sources, Low
+// Power Mode, registry, SMC) run on its own read queue, because each may wait on the
+// Mac (seconds, for a stalled simulator); the raw results hop back through the
+// scheduler, and everything is decided and published on the main thread. So
+// refresh(), refreshHealthMetrics() and sampleLivePower() return before their result
+// is published. One read of each kind is in flight at a time; asking again meanwhile
+// runs one more after it. Only the constructor waits for its first reading, at
+// start-up and before any view exists, so that first state is a real one.
+//
+// A power-source read that fails publishes nothing and keeps every value as it was;
+// the first failure of a streak is logged, and so is the read that ends it.
 //
 // Units: capacities mAh, voltage V, amperage A (positive while charging), temperature
 // °C, powers W, percentages 0…100. Main thread only; the references must outlive it.
@@ -106,7 +124,7 @@ public:
     platform::Duration pollingInterval() const { return currentPollingInterval_; }
     bool isLivePowerRunning() const { return livePowerTimer_.isActive(); }
 
-    // Reads the power sources now and publishes what changed.
+    // Reads the power sources now and publishes what changed once the read is back.
     void refresh();
     // The detailed registry read on the user's request.
     void refreshHealthMetrics();
@@ -115,6 +133,10 @@ public:
     void stopLivePower(const QString& owner);
     // One live sample of the registry and the SMC.
     void sampleLivePower();
+
+    // The queue the reads run on. Whoever must see a read land (a test, a benchmark)
+    // waits for it with sync() and then lets the scheduler run what it posted back.
+    platform::SerialQueue& readQueue() { return readQueue_; }
 
     // Developer tools. The desktop-Mac switch is stored and logged on change; the
     // service keeps reading the real battery.
@@ -158,14 +180,57 @@ Q_SIGNALS:
     void changed();
 
 private:
+    class ReadRegistry;
+
+    // The kinds of read; each has at most one in flight.
+    enum class Read : std::size_t { powerSources, health, livePower, drainProbe };
+    struct ReadSlot {
+        bool inFlight = false;
+        bool again = false; // asked for while in flight: one more follows it
+    };
+    // The raw inputs each read brings back to the main thread.
+    struct PowerSourcesRead {
+        bool snapshotRead = false;
+        std::optional<BatteryProperties> internalBattery; // its description
+        bool lowPowerMode = false;
+        bool notified = false; // asked for by the change notification
+    };
+    struct HealthRead {
+        BatteryHealthReader::DetailedRead registry;
+        bool manual = false;
+    };
+    struct LiveRead {
+        std::optional<platform::Value::Dictionary> properties; // the smart battery's, without its pack
+        BatteryProperties withPack;
+        PowerTelemetrySampler::SmcReadings smc;
+    };
+
+    void request(Read kind);
+    void dispatch(Read kind);
+    template <typename Raw>
+    void readOffMain(Read kind, std::function<Raw()> read, void (BatteryService::*apply)(const Raw&));
+    void finishRead(Read kind);
+    ReadSlot& slot(Read kind) { return reads_[static_cast<std::size_t>(kind)]; }
+
+    // On the read queue.
+    PowerSourcesRead readPowerSources(bool notified) const;
+    LiveRead readLiveSample() const;
+
+    // On the main thread.
+    void applyPowerSources(const PowerSourcesRead& read);
+    void applySnapshot(const PowerSourcesRead& read);
+    void applyHealth(const HealthRead& read);
+    void applyDetailedHealth(const BatteryHealthReader::DetailedRead& read);
+    void applyLiveSample(const LiveRead& read);
+    void applyDrainProbe(const std::optional<platform::Value::Dictionary>& battery);
+
     template <typename T, typename Signal> void publish(T& field, const std::type_identity_t<T>& value, Signal signal);
     void publishStatistics(const BatteryStatistics& statistics);
     void finishChanges();
 
-    void applyReading(const BatteryReading& reading);
+    void applyReading(const BatteryReading& reading, bool lowPowerMode);
     void handlePowerSourceChange();
     void retimePolling();
-    void runDetailedHealthRead();
     void updateDrainOnAC(double currentMA, bool pluggedIn);
     void startDrainProbe(platform::Duration duration);
     void drainProbeTick();
@@ -202,6 +267,10 @@ private:
     ChargeHoldDetector chargeHold_;
     DrainOnACDetector drainOnAC_;
     DischargeSamples dischargeSamples_;
+    // Set when the service goes away: queued reads are skipped, and a running one
+    // meets an empty registry from then on.
+    std::atomic<bool> stopping_{false};
+    std::unique_ptr<ReadRegistry> readRegistry_;
     BatteryHealthReader healthReader_;
     platform::TimerHandle timer_;
     platform::Duration currentPollingInterval_ = normalPollingInterval;
@@ -212,4 +281,12 @@ private:
     platform::Duration lastHealthMetricsUpdate_{0};
     QMetaObject::Connection notificationConnection_;
     bool changePending_ = false;
+    std::array<ReadSlot, 4> reads_;
+    bool powerSourcesNotified_ = false;
+    bool manualHealthRefresh_ = false;
+    bool powerSourcesFailing_ = false;
+
+    // Declared last, so it is destroyed first: its worker finishes (or skips) the reads
+    // before any member they use goes away.
+    platform::SerialQueue readQueue_{QStringLiteral("io.tarnwick.ambrel.battery.reads")};
 };

@@ -1,7 +1,8 @@
 // One full read of the battery model: the power-source read, the detailed registry
 // health read and one live sample (registry + SMC), as the service runs them.
-// CPU time is measured over the whole process, so the SMC's and the logger's
-// worker threads count too.
+// Each iteration waits for the reads to land, as the main loop would see them.
+// CPU time is measured over the whole process, so the worker threads of the
+// service's reads, the SMC and the logger count too.
 
 #include "battery/BatteryService.h"
 
@@ -188,6 +189,14 @@ struct SimulatedMachine {
     BatteryService service{powerSources, registry, systemInfo, smc, defaults, scheduler, logger};
 };
 
+// Waits for the reads queued so far and runs what they posted back.
+template <typename Machine> void settle(Machine& mac)
+{
+    do
+        mac.service.readQueue().sync([] {});
+    while (mac.scheduler.runPending() > 0);
+}
+
 template <typename Machine> void fullRead(benchmark::State& state)
 {
     Machine mac;
@@ -195,6 +204,7 @@ template <typename Machine> void fullRead(benchmark::State& state)
         mac.service.refresh();
         mac.service.refreshHealthMetrics();
         mac.service.sampleLivePower();
+        settle(mac);
     }
     // The log lines of the timed loop are written on the logger's queue; let them finish
     // inside the process time of this benchmark rather than the next one.
@@ -204,15 +214,19 @@ template <typename Machine> void fullRead(benchmark::State& state)
 template <typename Machine> void powerSourceRead(benchmark::State& state)
 {
     Machine mac;
-    for (auto _ : state)
+    for (auto _ : state) {
         mac.service.refresh();
+        settle(mac);
+    }
 }
 
 template <typename Machine> void liveSample(benchmark::State& state)
 {
     Machine mac;
-    for (auto _ : state)
+    for (auto _ : state) {
         mac.service.sampleLivePower();
+        settle(mac);
+    }
     mac.logger.drain();
 }
 

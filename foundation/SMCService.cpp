@@ -9,8 +9,6 @@
 
 namespace {
 
-std::atomic<SMCService*> sharedService{nullptr};
-
 // Byte i of a T stored in the machine's byte order, counted from the lowest address.
 template <typename T> constexpr unsigned nativeShift(std::size_t i)
 {
@@ -173,19 +171,7 @@ SMCService::SMCService(platform::Registry& registry, platform::SmcUserClient& cl
 
 SMCService::~SMCService()
 {
-    SMCService* self = this;
-    sharedService.compare_exchange_strong(self, nullptr);
     if (isOpen_.load()) accessQueue_.sync([this] { closeOnQueue(); });
-}
-
-void SMCService::setShared(SMCService* service)
-{
-    sharedService.store(service);
-}
-
-SMCService* SMCService::shared()
-{
-    return sharedService.load();
 }
 
 bool SMCService::open()
@@ -273,7 +259,12 @@ std::optional<double> SMCService::readValue(const QString& key)
     const std::optional<SMCKeyValue> value = readKey(key);
     if (!value) return std::nullopt;
     const QString typeName = fourCharCodeString(value->dataType);
-    if (loggedTypes_.insert(key).second) {
+    bool firstRead = false;
+    {
+        std::lock_guard lock(bookkeepingMutex_);
+        firstRead = loggedTypes_.insert(key).second;
+    }
+    if (firstRead) {
         logger_.log(QStringLiteral("🔬 SMC key ") + key + QStringLiteral(" → type '") + typeName +
                     QStringLiteral("', ") + QString::number(value->bytes.size()) + QStringLiteral(" bytes"));
     }
@@ -287,8 +278,12 @@ std::optional<double> SMCService::batteryCurrent()
     const double amps = scaleCurrent(*raw);
     if (!std::isfinite(amps) || std::abs(amps) > kMaxCurrentAmps) return std::nullopt;
 
-    ++currentSampleCounter_;
-    if (currentSampleCounter_ % 5 == 0) {
+    bool logged = false;
+    {
+        std::lock_guard lock(bookkeepingMutex_);
+        logged = ++currentSampleCounter_ % 5 == 0;
+    }
+    if (logged) {
         // The range check above bounds raw to ±150000, so the truncation cannot fail.
         const std::optional<long long> truncated = truncatedInteger(*raw);
         logger_.log(QStringLiteral("🔬 SMC B0AC raw=") + QString::number(truncated.value_or(0)) + QStringLiteral(" → ") +

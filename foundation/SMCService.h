@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -100,12 +101,13 @@ struct SMCKeyValue {
 // closed connection, a key this Mac lacks or a driver error gives nullopt, and
 // callers fall back to the registry. It never writes keys.
 //
-// Threads: the open, the close and every driver call run on accessQueue(),
-// always entered synchronously (calling from the queue itself runs inline), so
-// two reads never interleave on the connection. The bookkeeping of readValue()
-// and the two derived readings (the once-per-key type line, the sample counter)
-// runs on the caller's thread and is not synchronised: call them from one thread,
-// the main thread in the application.
+// Threads: callable from any thread (the battery service reads from its own
+// queue). The open, the close and every driver call run on accessQueue(), always
+// entered synchronously (calling from the queue itself runs inline), so two reads
+// never interleave on the connection; a task on that queue never waits for another
+// queue, so entering it from one cannot deadlock. The bookkeeping of readValue()
+// and batteryCurrent() (the once-per-key type line, the sample counter) is guarded
+// by a lock of its own.
 class SMCService final {
 public:
     static constexpr const char* kQueueLabel = "io.tarnwick.ambrel.smc";
@@ -117,11 +119,6 @@ public:
     ~SMCService();
     SMCService(const SMCService&) = delete;
     SMCService& operator=(const SMCService&) = delete;
-
-    // The process's instance, installed once by the program at start-up; null
-    // before that. Not owned: the program keeps it alive for the whole run.
-    static void setShared(SMCService* service);
-    static SMCService* shared();
 
     // Opens the user client on the first "AppleSMC" service; true when the
     // connection is open. A second call answers true without opening again.
@@ -174,7 +171,8 @@ private:
     // Written on accessQueue_, readable anywhere.
     std::atomic<bool> isOpen_{false};
 
-    // Caller's thread only.
+    // Guarded by bookkeepingMutex_, which is never held across a driver call.
+    std::mutex bookkeepingMutex_;
     std::set<QString> loggedTypes_;
     long long currentSampleCounter_ = 0;
 

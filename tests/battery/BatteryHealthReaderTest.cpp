@@ -88,12 +88,17 @@ TEST_F(BatteryHealthReaderTest, TemperatureFallsBackFromTheRegistryToTheSmc)
         {"no key at all reads the SMC", {}, 31.5},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(reader.batteryTemperature(c.properties), c.celsius) << c.name;
+        EXPECT_EQ(BatteryHealthReader::batteryTemperature(reader.withSmcTemperature(c.properties)), c.celsius)
+            << c.name;
+
+    const std::size_t calls = mac.smcClient.callCount();
+    EXPECT_EQ(reader.withSmcTemperature({{"Temperature", 3050}}).smcTemperature, std::nullopt);
+    EXPECT_EQ(mac.smcClient.callCount(), calls) << "the SMC is not asked when the registry answers";
 
     mac.setSmcSp78(QStringLiteral("TB0T"), 0.25);
-    EXPECT_EQ(reader.batteryTemperature({}), std::nullopt) << "the SMC's value must be plausible too";
+    EXPECT_EQ(reader.withSmcTemperature({}).smcTemperature, std::nullopt) << "the SMC's value must be plausible too";
     mac.smcClient.removeKey(QStringLiteral("TB0T"));
-    EXPECT_EQ(reader.batteryTemperature({}), std::nullopt);
+    EXPECT_EQ(reader.withSmcTemperature({}).smcTemperature, std::nullopt);
 }
 
 TEST_F(BatteryHealthReaderTest, LocatesTheGaugeByClassThenOverTheServicePlane)
@@ -165,7 +170,7 @@ TEST_F(BatteryHealthReaderTest, AttachesThePlausiblePackAndReadsItsBatteryData)
     BatteryStatistics statistics;
     const std::optional<BatteryHealthReader::GaugeNode> gauge = reader.locateGaugeNode();
     ASSERT_TRUE(gauge);
-    reader.applyBatteryProperties(gauge->properties, statistics, -1.0);
+    BatteryHealthReader::applyBatteryProperties({gauge->properties, std::nullopt}, statistics, -1.0);
     EXPECT_EQ(statistics.designCapacity, 4800);
     EXPECT_EQ(statistics.currentMaxCapacity, 4560);
     EXPECT_EQ(statistics.batteryHealth, 95);
@@ -192,7 +197,7 @@ TEST_F(BatteryHealthReaderTest, AppliesThePowerSourceKeysAsGiven)
                                  {"BatterySerialNumber", "F5D2"},
                                  {"ManufactureDate", made.toSecsSinceEpoch()}};
     BatteryStatistics statistics;
-    reader.applyPowerSourceHealthKeys(description, statistics);
+    BatteryHealthReader::applyPowerSourceHealthKeys({description, std::nullopt}, statistics);
     EXPECT_EQ(statistics.cycleCount, 212);
     EXPECT_EQ(statistics.currentMaxCapacity, 150) << "the raw value wins here, with no floor";
     EXPECT_DOUBLE_EQ(statistics.voltage, 12.611);
@@ -209,20 +214,23 @@ TEST_F(BatteryHealthReaderTest, LogsTheGaugeOnlyWhenItChanges)
                                                                                 {"NominalChargeCapacity", 4275},
                                                                                 {"AppleRawCurrentCapacity", 3100},
                                                                                 {"CycleCount", 87}});
+    const auto readAndApply = [](BatteryHealthReader& from, BatteryStatistics& statistics) {
+        return from.applyDetailed(from.readDetailed(), statistics, 0);
+    };
     BatteryStatistics statistics;
-    EXPECT_EQ(reader.readDetailed(statistics, 0),
+    EXPECT_EQ(readAndApply(reader, statistics),
               QStringLiteral("🔋 Battery gauge [AppleSmartBattery]: design=5000 max=4275 remaining=3100 cycles=87 → "
                              "health=86%"));
-    EXPECT_EQ(reader.readDetailed(statistics, 0), std::nullopt);
+    EXPECT_EQ(readAndApply(reader, statistics), std::nullopt);
     mac.registry.setProperty(battery, QStringLiteral("CycleCount"), 88);
-    EXPECT_TRUE(reader.readDetailed(statistics, 0));
+    EXPECT_TRUE(readAndApply(reader, statistics));
 
     FakeMac empty;
     BatteryHealthReader none(empty.registry, *empty.smc);
     BatteryStatistics unknown;
-    EXPECT_EQ(none.readDetailed(unknown, 0),
+    EXPECT_EQ(readAndApply(none, unknown),
               QStringLiteral("🔋 Battery gauge [none]: design=0 max=0 remaining=0 cycles=0 → health=unknown"));
-    EXPECT_EQ(none.readDetailed(unknown, 0), std::nullopt);
+    EXPECT_EQ(readAndApply(none, unknown), std::nullopt);
 }
 
 TEST(BatteryHealthReaderText, LastUpdatedCountsWholeMinutes)

@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
+#include <thread>
+
 namespace {
 
 using platform::Value;
@@ -39,7 +43,27 @@ protected:
         return mac.registry.add(QStringLiteral("AppleSmartBattery"), properties);
     }
 
-    void advance(seconds duration) { mac.scheduler.advance(duration); }
+    // Waits for the reads queued so far and runs what they posted back, until neither
+    // has work left.
+    void settle()
+    {
+        if (!service) return;
+        do
+            service->readQueue().sync([] {});
+        while (mac.scheduler.runPending() > 0);
+    }
+    // Moves the clock one timer deadline at a time, so every read lands at the virtual
+    // time its timer fired, as it would with a Mac that answers at once.
+    void advance(seconds duration)
+    {
+        const platform::Duration until = mac.scheduler.elapsed() + duration;
+        settle();
+        for (auto next = mac.scheduler.nextDeadline(); next && *next <= until; next = mac.scheduler.nextDeadline()) {
+            mac.scheduler.advance(*next - mac.scheduler.elapsed());
+            settle();
+        }
+        mac.scheduler.advance(until - mac.scheduler.elapsed());
+    }
 
     FakeMac mac;
     std::unique_ptr<BatteryService> service;
@@ -122,8 +146,6 @@ TEST_F(BatteryServiceTest, DesktopModeIsLoggedOnceAndLeftSilently)
         mac.powerSources.setDescriptions(descriptions);
         advance(seconds(30));
     }
-    mac.powerSources.setSnapshot(std::nullopt);
-    advance(seconds(30));
 
     EXPECT_FALSE(battery.detectedHasBattery());
     EXPECT_EQ(battery.percent(), 80) << "the rest of the model keeps its values";
@@ -148,10 +170,13 @@ TEST_F(BatteryServiceTest, PublishesOnlyRealChangesAndPreviousPercentFirst)
 
     battery.refresh();
     battery.refresh();
+    settle();
     EXPECT_THAT(events, IsEmpty());
 
     mac.setPowerSource(PowerSourceDescription::onBattery(50));
     battery.refresh();
+    EXPECT_THAT(events, IsEmpty()) << "published when the read is back, never from inside refresh()";
+    settle();
     EXPECT_THAT(events, ElementsAre("percent 50 after previous 80", "2h 30m", "changed"));
 }
 
@@ -167,6 +192,7 @@ TEST_F(BatteryServiceTest, MissingStateKeysKeepOrFollowThePluggedInState)
     noState.isCharging.reset();
     mac.setPowerSource(noState);
     battery.refresh();
+    settle();
     EXPECT_TRUE(battery.isCharging()) << "no \"Power Source State\" keeps the last plugged-in state";
     EXPECT_TRUE(battery.isActuallyCharging()) << "no \"Is Charging\" follows the plugged-in state";
 }
@@ -230,6 +256,7 @@ TEST_F(BatteryServiceTest, DrainOnACIsConfirmedAfterItsWindowAndReleasedByItsOwn
     ASSERT_TRUE(battery.isDrainingOnAC());
     mac.setPowerSource(PowerSourceDescription::onBattery(80));
     battery.refresh();
+    settle();
     EXPECT_FALSE(battery.isDrainingOnAC());
     EXPECT_THAT(mac.newLogLines(), Contains("Draining on AC: cleared (unplugged)"));
 }
@@ -252,8 +279,10 @@ TEST_F(BatteryServiceTest, TheDrainProbeReadsTheRegistryEveryTwoSecondsUntilItEn
     mac.registry.setProperty(entry, QStringLiteral("InstantAmperage"), -100);
     mac.setPowerSource(PowerSourceDescription::onBattery(80));
     battery.refresh();
+    settle();
     mac.setPowerSource(PowerSourceDescription::onAC(80, true));
     battery.refresh();
+    settle();
     advance(seconds(29));
     EXPECT_EQ(mac.scheduler.pendingTimers(), 2u);
     advance(seconds(1));
@@ -268,6 +297,7 @@ TEST_F(BatteryServiceTest, TwoLiveOwnersKeepTheTimerUntilTheLastStops)
     const QString dropdown = QString::fromLatin1(BatteryService::dropdownOwner);
 
     battery.startLivePower(insights);
+    settle();
     EXPECT_EQ(battery.amperage(), -1.0) << "the first owner takes a sample at once";
     battery.startLivePower(dropdown);
     battery.startLivePower(dropdown);
@@ -286,6 +316,7 @@ TEST_F(BatteryServiceTest, TwoLiveOwnersKeepTheTimerUntilTheLastStops)
     EXPECT_EQ(battery.amperage(), -2.0) << "no samples without an owner";
 
     battery.startLivePower(dropdown);
+    settle();
     EXPECT_EQ(battery.amperage(), -3.0);
 }
 
@@ -297,6 +328,7 @@ TEST_F(BatteryServiceTest, ALiveSamplePublishesTelemetryAndSettlesOnTheRegistryV
     mac.setSmcSi16(QStringLiteral("B0AC"), -1000);
     BatteryService& battery = start();
     battery.sampleLivePower();
+    settle();
 
     EXPECT_DOUBLE_EQ(battery.powerTelemetry().batteryPower, -12.4) << "with the SMC's voltage";
     EXPECT_DOUBLE_EQ(battery.powerTelemetry().systemLoad, 12.4);
@@ -316,7 +348,7 @@ TEST_F(BatteryServiceTest, APowerSourceNotificationReadsAndSamplesAtOnce)
     mac.setPowerSource(PowerSourceDescription::onAC(80));
     mac.powerSources.emitChange();
     EXPECT_FALSE(battery.isCharging()) << "the notification hops to the main queue first";
-    mac.scheduler.runPending();
+    settle();
 
     EXPECT_EQ(mac.powerSources.snapshotCalls(), reads + 1);
     EXPECT_TRUE(battery.powerTelemetry().isPluggedIn) << "sampled after the read";
@@ -325,6 +357,87 @@ TEST_F(BatteryServiceTest, APowerSourceNotificationReadsAndSamplesAtOnce)
         std::count(lines.begin(), lines.end(), QStringLiteral("⚡ Instant charging state update (IOKit notification)")),
         1);
     EXPECT_THAT(lines, Contains("Charging state changed: ON"));
+}
+
+TEST_F(BatteryServiceTest, AFailingStreakIsLoggedOnceAndPublishesNothingUntilAGoodRead)
+{
+    BatteryService& battery = start();
+    mac.newLogLines();
+    int changes = 0;
+    QObject::connect(&battery, &BatteryService::changed, [&] { ++changes; });
+    const std::optional<QString> timeRemaining = battery.timeRemaining();
+
+    mac.powerSources.setSnapshot(std::nullopt);
+    const int reads = mac.powerSources.snapshotCalls();
+    advance(seconds(60));
+    mac.powerSources.emitChange();
+    settle();
+    EXPECT_EQ(mac.powerSources.snapshotCalls(), reads + 3) << "polling goes on";
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(battery.timeRemaining(), timeRemaining);
+    EXPECT_THAT(mac.newLogLines(),
+                ElementsAre("⚠️ Power sources unavailable: keeping the last reading until the next good read",
+                            "⚡ Instant charging state update (IOKit notification)"));
+
+    mac.setPowerSource(PowerSourceDescription::onBattery(79));
+    advance(seconds(30));
+    EXPECT_EQ(battery.percent(), 79);
+    EXPECT_THAT(mac.newLogLines(), ElementsAre("✅ Power sources readable again", "Battery level changed: 79%"));
+
+    mac.powerSources.setSnapshot(std::nullopt);
+    advance(seconds(30));
+    EXPECT_THAT(mac.newLogLines(),
+                ElementsAre("⚠️ Power sources unavailable: keeping the last reading until the next good read"))
+        << "a new streak is logged again";
+}
+
+TEST_F(BatteryServiceTest, RequestsWhileAReadIsInFlightCoalesceIntoOneMore)
+{
+    BatteryService& battery = start();
+    const int reads = mac.powerSources.snapshotCalls();
+    std::promise<void> release;
+    battery.readQueue().async([held = release.get_future().share()] { held.wait(); });
+
+    for (int i = 0; i < 5; ++i) {
+        battery.refresh();
+        battery.refreshHealthMetrics();
+    }
+    release.set_value();
+    settle();
+
+    EXPECT_EQ(mac.powerSources.snapshotCalls(), reads + 2) << "the read in flight and one after it";
+    const std::vector<QString> lines = mac.logLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), QStringLiteral("🔄 Manual refresh: detailed battery stats")), 2)
+        << "the same for the detailed read";
+}
+
+TEST_F(BatteryServiceTest, AReadThatLandsAfterTeardownDoesNothing)
+{
+    addSmartBattery();
+    BatteryService& battery = start();
+    mac.newLogLines();
+    mac.setPowerSource(PowerSourceDescription::onAC(80));
+    battery.refresh();
+    battery.refreshHealthMetrics();
+    battery.sampleLivePower();
+    battery.readQueue().sync([] {});
+    service.reset();
+    mac.scheduler.runPending();
+    EXPECT_THAT(mac.newLogLines(), IsEmpty());
+
+    // Torn down while reads still wait behind a held queue: no deadlock, and nothing lands.
+    BatteryService& second = start();
+    mac.newLogLines();
+    mac.setPowerSource(PowerSourceDescription::onBattery(40));
+    std::promise<void> release;
+    second.readQueue().async([held = release.get_future().share()] { held.wait(); });
+    second.refresh();
+    second.sampleLivePower();
+    std::thread releaser([&] { release.set_value(); });
+    service.reset();
+    releaser.join();
+    mac.scheduler.runPending();
+    EXPECT_THAT(mac.newLogLines(), IsEmpty());
 }
 
 TEST_F(BatteryServiceTest, ANotificationThatArrivesAfterTeardownDoesNothing)
@@ -357,6 +470,7 @@ TEST_F(BatteryServiceTest, DetailedHealthIsReadAtStartAfter300SecondsAndOnReques
 
     mac.registry.setProperty(entry, QStringLiteral("NominalChargeCapacity"), 4275);
     battery.refreshHealthMetrics();
+    settle();
     EXPECT_EQ(battery.batteryHealth(), 86);
     EXPECT_THAT(mac.newLogLines(), ElementsAre("🔋 Battery gauge [AppleSmartBattery]: design=5000 max=4275 "
                                                "remaining=3000 cycles=121 → health=86%",
@@ -379,6 +493,7 @@ TEST_F(BatteryServiceTest, LowPowerModeIsReadWithEveryRefresh)
     mac.newLogLines();
     mac.systemInfo.setLowPowerMode(true);
     battery.refresh();
+    settle();
     EXPECT_TRUE(battery.isLowPowerMode());
     EXPECT_THAT(mac.newLogLines(), ElementsAre("Low Power Mode changed: ON"));
 }

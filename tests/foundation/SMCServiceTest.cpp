@@ -4,11 +4,13 @@
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeSmcUserClient.h"
 #include "foundation/LogManager.h"
+#include "platform/SerialQueue.h"
 #include "support/TempHome.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -243,11 +245,8 @@ TEST_F(SMCServiceFixture, RefusedOrMissingControllerStaysClosedAndReadsNothing)
 TEST_F(SMCServiceFixture, DestroyingAnOpenServiceClosesItsConnection)
 {
     openSMC();
-    SMCService::setShared(smc.get());
-    EXPECT_EQ(SMCService::shared(), smc.get());
     smc.reset();
     EXPECT_EQ(client.openConnections(), 0);
-    EXPECT_EQ(SMCService::shared(), nullptr);
 }
 
 TEST_F(SMCServiceFixture, ReadsSendKeyInfoThenReadWithTheAnsweredSizeAndType)
@@ -402,6 +401,26 @@ TEST_F(SMCServiceFixture, EveryFifthAcceptedCurrentReadingIsLogged)
     ASSERT_TRUE(read(le32(1234)));
     EXPECT_THAT(currentLines(), ElementsAre(QStringLiteral("🔬 SMC B0AC raw=-5200 → -5.201 A"),
                                             QStringLiteral("🔬 SMC B0AC raw=1234 → 1.234 A")));
+}
+
+TEST_F(SMCServiceFixture, ReadsFromSeveralQueuesKeepTheOnceAndEveryFifthLines)
+{
+    openSMC();
+    client.setKey(QStringLiteral("B0AC"), QStringLiteral("si16"), le16(1500));
+    {
+        std::vector<std::unique_ptr<platform::SerialQueue>> readers;
+        for (int i = 0; i < 4; ++i) {
+            readers.push_back(std::make_unique<platform::SerialQueue>(QStringLiteral("reader %1").arg(i)));
+            for (int j = 0; j < 25; ++j)
+                readers.back()->async([this] { static_cast<void>(smc->batteryCurrent()); });
+        }
+    } // each queue runs its reads before it is destroyed
+    const std::vector<QString> lines = logLines();
+    const auto count = [&](const QString& prefix) {
+        return std::count_if(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(prefix); });
+    };
+    EXPECT_EQ(count(QStringLiteral("🔬 SMC key B0AC")), 1);
+    EXPECT_EQ(count(QStringLiteral("🔬 SMC B0AC raw=")), 20) << "every fifth of 100 accepted readings";
 }
 
 struct PowerCase {
