@@ -2,16 +2,16 @@
 
 #include "app/AlertPresentation.h"
 #include "app/RegisteredDefaults.h"
-#include "app/standins/BluetoothDeviceService.h"
-#include "app/standins/ChargingService.h"
-#include "app/standins/MenuBarDevicePinsManager.h"
 #include "battery/AlertManager.h"
 #include "battery/BatteryService.h"
 #include "battery/SoundPlayer.h"
 #include "battery/SoundRegistry.h"
+#include "charging/ChargingService.h"
+#include "devices/BluetoothDeviceService.h"
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
+#include "ui/devices/MenuBarDevicePinsManager.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ AlertCoordinator::AlertCoordinator(Services services, QObject* parent)
 
 AlertSound AlertCoordinator::resolveSound(const QString& filename) const
 {
-    if (const SoundRegistry* registry = SoundRegistry::shared())
-        if (auto sound = registry->soundForFilename(filename)) return *sound;
+    if (auto sound = services_.sounds.soundForFilename(filename)) return *sound;
     return AlertSound::noSound();
 }
 
@@ -68,7 +67,7 @@ void AlertCoordinator::checkDeviceAlerts(const std::vector<BluetoothDevice>& dev
     // Pruning the remembered levels of devices that left the list waits for the alert manager to offer
     // them; with no device sources yet, no device ever leaves.
     for (const BluetoothDevice& device : devices)
-        if (const auto alert = services_.alertManager.checkDeviceAlerts(device.reading()))
+        if (const auto alert = services_.alertManager.checkDeviceAlerts(device))
             triggerDeviceAlert(*alert, device);
 }
 
@@ -94,7 +93,7 @@ void AlertCoordinator::triggerAlert(const BatteryAlert& alert, std::optional<std
                       flag(alert.showGlow) + QStringLiteral(", Sound: ") + sound.name + QStringLiteral(")"));
     if (alert.type == AlertType::lowBattery)
         services_.alertManager.markThresholdFired(actualLevel.value_or(alert.percentage));
-    SoundPlayer::shared().play(resolveSound(alert.soundFilename));
+    services_.soundPlayer.play(resolveSound(alert.soundFilename));
 
     const bool drain = alert.type == AlertType::lowBattery && battery.isPluggedInNotCharging();
     ToastRequest toast;
@@ -121,7 +120,7 @@ void AlertCoordinator::triggerPowerSourceAlert(bool isPluggedIn)
     services_.log.log(QStringLiteral("Power source changed: ") +
                       (isPluggedIn ? QStringLiteral("Plugged in") : QStringLiteral("Unplugged")) +
                       QStringLiteral(" (Sound: ") + sound.name + QStringLiteral(")"));
-    SoundPlayer::shared().play(sound);
+    services_.soundPlayer.play(sound);
 
     ToastRequest toast;
     toast.level = battery.percent();
@@ -137,7 +136,7 @@ void AlertCoordinator::triggerDeviceAlert(const BatteryAlert& alert, const Bluet
     services_.log.log(QStringLiteral("Triggering device alert for ") + device.name + QStringLiteral(": ") +
                       displayName(alert.type) + QStringLiteral(" at ") + QString::number(alert.percentage) +
                       QStringLiteral("% (Sound: ") + sound.name + QStringLiteral(")"));
-    SoundPlayer::shared().play(sound);
+    services_.soundPlayer.play(sound);
     services_.presentation.showDeviceToast(alert, device, std::nullopt);
     services_.presentation.postNotification(deviceAlertNotification(alert, device));
 }

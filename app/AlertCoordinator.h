@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/standins/BluetoothDevice.h"
 #include "battery/AlertSound.h"
 #include "battery/BatteryAlert.h"
+#include "devices/BluetoothDevice.h"
 
 #include <QtCore/QObject>
 
@@ -18,6 +18,8 @@ class BluetoothDeviceService;
 class ChargingService;
 class LogManager;
 class MenuBarDevicePinsManager;
+class SoundPlayer;
+class SoundRegistry;
 struct SystemNotificationRequest;
 
 namespace platform {
@@ -40,6 +42,8 @@ public:
         BluetoothDeviceService& bluetoothService;
         MenuBarDevicePinsManager& devicePins;
         ChargingService& charging;
+        const SoundRegistry& sounds;
+        SoundPlayer& soundPlayer;
         platform::UserDefaults& defaults;
         LogManager& log;
         AlertPresentation& presentation;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/standins/BluetoothDevice.h"
 #include "battery/BatteryAlert.h"
+#include "devices/BluetoothDevice.h"
 
 #include <QtCore/QString>
 #include <QtGui/QColor>

@@ -12,13 +12,6 @@
 #include "app/RegisteredDefaults.h"
 #include "app/SettingsScene.h"
 #include "app/StatusItemImage.h"
-#include "app/standins/BluetoothDeviceService.h"
-#include "app/standins/ChargerCheckService.h"
-#include "app/standins/ChargingService.h"
-#include "app/standins/EnergySamplerService.h"
-#include "app/standins/MenuBarDevicePinsManager.h"
-#include "app/standins/StartupSettingsFallbackWindowManager.h"
-#include "app/standins/WidgetBridge.h"
 #include "battery/AlertManager.h"
 #include "battery/BatteryService.h"
 #include "battery/ChargeControlSettings.h"
@@ -26,79 +19,172 @@
 #include "battery/SoundPlayer.h"
 #include "battery/SoundRegistry.h"
 #include "battery/SoundResources.h"
+#include "charging/ChargingService.h"
+#include "devices/NullBluetoothDeviceService.h"
+#include "energy/EnergySamplerService.h"
 #include "foundation/AnalyticsSignals.h"
 #include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
 #include "foundation/LogSnagService.h"
 #include "foundation/SMCService.h"
 #include "platform/Platform.h"
-#include "platform/qt/QtMultimediaAudioPlayer.h"
+#include "power/ChargerCheckService.h"
+#include "ui/devices/MenuBarDevicePinsManager.h"
+#include "widgets/bridge/WidgetBridge.h"
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 
 namespace {
-
-// The sound catalogue and player are process-wide; they must exist before the alert manager reads its
-// defaults.
-SoundRegistry& installSounds(platform::Platform& platform)
-{
-    if (!CustomSoundManager::shared())
-        CustomSoundManager::installShared(
-            std::make_unique<CustomSoundManager>(platform.standardUserDefaults(), platform.paths()));
-    if (!SoundRegistry::shared()) {
-        SoundRegistry::installShared(
-            std::make_unique<SoundRegistry>(SoundResources::bundled(), *CustomSoundManager::shared()));
-        SoundPlayer::installShared(std::make_unique<SoundPlayer>(platform::QtMultimediaAudioPlayer::factory(),
-                                                                 SoundResources::bundled(),
-                                                                 CustomSoundManager::shared()));
-    }
-    return *SoundRegistry::shared();
-}
 
 QString key(const char* name) { return QString::fromLatin1(name); }
 
 } // namespace
 
-const QStringList& AmbrelApp::startupSteps()
+std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
 {
-    static const QStringList steps{
-        QStringLiteral("installDelegate"),
-        QStringLiteral("bindPreferences"),
-        QStringLiteral("setScrollBars"),
-        QStringLiteral("applyLanguage"),
-        QStringLiteral("createBatteryService"),
-        QStringLiteral("scheduleChargerCheck"),
-        QStringLiteral("removeEnergyDeveloperSwitches"),
-        QStringLiteral("scheduleChargingAndSampler"),
-        QStringLiteral("createAlertManager"),
-        QStringLiteral("createDeviceService"),
-        QStringLiteral("createOnboardingManager"),
-        QStringLiteral("startWidgetBridge"),
-        QStringLiteral("logSessionStart"),
-        QStringLiteral("resetDeveloperSwitches"),
-        QStringLiteral("checkCleanExit"),
-        QStringLiteral("observeWillTerminate"),
-        QStringLiteral("applyExistingUserIconDefaults"),
-        QStringLiteral("registerDefaults"),
-        QStringLiteral("restoreMenuBarIcon"),
-        QStringLiteral("clearStatusItemHiddenFlags"),
-        QStringLiteral("logOSVersion"),
-        QStringLiteral("logOnboardingState"),
-        QStringLiteral("configureTelemetry"),
-        QStringLiteral("sendAppUpdatedSignal"),
-        QStringLiteral("sendLogSnagAppUpdate"),
-        QStringLiteral("task1.startChargerCheck"),
-        QStringLiteral("task2.startCharging"),
-        QStringLiteral("task2.startEnergySampler"),
+    using Phase = StartupPhase;
+    static constexpr StartupStep steps[] = {
+        // The delegate, and the settings the application binds.
+        {Phase::constructor, "installDelegate",
+         [](AmbrelApp& app) {
+             ProcessServices& shared = app.env_.shared;
+             app.delegate_ = std::make_unique<AmbrelAppDelegate>(app.env_.platform.notificationCenter(),
+                                                                 app.env_.platform.scheduler(), app.defaults_,
+                                                                 app.env_.log, shared.widgetBridge());
+             app.delegate_->setRelaunch({[&shared] { return shared.menuBarIconVisibility().isRelaunching(); },
+                                         [&shared] { shared.menuBarIconVisibility().relaunchApp(); }});
+         }},
+        {Phase::constructor, "bindPreferences",
+         [](AmbrelApp& app) { app.preferences_ = std::make_unique<MenuBarPreferences>(app.defaults_); }},
+        // Scroll bars appear while scrolling, every launch.
+        {Phase::constructor, "setScrollBars",
+         [](AmbrelApp& app) {
+             app.defaults_.set(key(kAppleShowScrollBarsKey), platform::Value(QStringLiteral("WhenScrolling")));
+         }},
+        // The chosen language is in force before any service or view looks up a text.
+        {Phase::constructor, "applyLanguage",
+         [](AmbrelApp& app) {
+             app.localization_ = &app.env_.shared.localization();
+             app.localization_->applyLanguage();
+         }},
+        {Phase::constructor, "createBatteryService",
+         [](AmbrelApp& app) {
+             platform::Platform& platform = app.env_.platform;
+             app.smc_ = std::make_unique<SMCService>(platform.registry(), platform.smcUserClient(), app.env_.log);
+             app.battery_ = std::make_unique<BatteryService>(platform.powerSources(), platform.registry(),
+                                                             platform.systemInfo(), *app.smc_, app.defaults_,
+                                                             platform.scheduler(), app.env_.log);
+         }},
+        // The first task runs once the constructor has returned.
+        {Phase::constructor, "scheduleChargerCheck",
+         [](AmbrelApp& app) {
+             app.env_.platform.scheduler().post([&app] { app.runStartupPhase(Phase::firstTask); });
+         }},
+        // The energy developer switches never survive a relaunch.
+        {Phase::constructor, "removeEnergyDeveloperSwitches",
+         [](AmbrelApp& app) {
+             app.defaults_.removeObject(key(EnergySamplerService::kUseFakeEnergyDataKey));
+             app.defaults_.removeObject(key(EnergySamplerService::kForceEmptyEnergyDataKey));
+         }},
+        // The second task: the charging service, then the sampler.
+        {Phase::constructor, "scheduleChargingAndSampler",
+         [](AmbrelApp& app) {
+             app.env_.platform.scheduler().post([&app] { app.runStartupPhase(Phase::secondTask); });
+         }},
+        // The sounds exist before the alert manager reads its defaults.
+        {Phase::constructor, "createAlertManager",
+         [](AmbrelApp& app) {
+             platform::Platform& platform = app.env_.platform;
+             app.createSounds();
+             app.chargeControl_ = std::make_unique<ChargeControlSettings>(app.defaults_, platform.notificationCenter());
+             app.alertManager_ =
+                 std::make_unique<AlertManager>(app.defaults_, platform.notificationCenter(), platform.scheduler(),
+                                                app.env_.log, *app.chargeControl_, *app.soundRegistry_);
+         }},
+        // The device service chooses how often it scans from the alert manager.
+        {Phase::constructor, "createDeviceService",
+         [](AmbrelApp& app) {
+             app.bluetoothService_ = std::make_unique<NullBluetoothDeviceService>(app.defaults_);
+             app.bluetoothService_->observeAlertManager(*app.alertManager_);
+         }},
+        {Phase::constructor, "createOnboardingManager",
+         [](AmbrelApp& app) {
+             app.onboardingManager_ = std::make_unique<OnboardingManager>(
+                 *app.battery_, *app.alertManager_, *app.bluetoothService_, app.defaults_, app.env_.log);
+         }},
+        {Phase::constructor, "startWidgetBridge",
+         [](AmbrelApp& app) { app.env_.shared.widgetBridge().start(*app.battery_, *app.bluetoothService_); }},
+        {Phase::constructor, "logSessionStart", [](AmbrelApp& app) { app.env_.log.logSessionStart(); }},
+        // The developer tools are hidden again and the widgets show live data.
+        {Phase::constructor, "resetDeveloperSwitches",
+         [](AmbrelApp& app) {
+             app.defaults_.set(key(kDeveloperModeVisibleKey), platform::Value(false));
+             app.defaults_.removeObject(key(WidgetBridge::kSampleScenarioOverrideKey));
+         }},
+        // A previous run that ended without the will-terminate notification left the flag false.
+        {Phase::constructor, "checkCleanExit",
+         [](AmbrelApp& app) {
+             const auto lastExit = app.defaults_.object(key(kLastExitWasCleanKey));
+             if (const auto clean = lastExit ? lastExit->asBool() : std::nullopt; clean && !*clean)
+                 app.env_.log.log(QStringLiteral("⚠️ Previous session did not terminate cleanly (possible crash/kill)."),
+                                  true);
+             app.defaults_.set(key(kLastExitWasCleanKey), platform::Value(false));
+         }},
+        {Phase::constructor, "observeWillTerminate",
+         [](AmbrelApp& app) {
+             app.willTerminateObserver_ = app.env_.platform.notificationCenter().addObserver(
+                 key(kApplicationWillTerminateNotification), nullptr, [&app](const platform::Notification&) {
+                     markCleanExit(app.env_.log, app.env_.shared.chargingService(), app.defaults_);
+                 });
+         }},
+        // Must run before registration, after which these keys always answer a value.
+        {Phase::constructor, "applyExistingUserIconDefaults", [](AmbrelApp& app) { app.applyExistingUserIconDefaults(); }},
+        {Phase::constructor, "registerDefaults",
+         [](AmbrelApp& app) { app.defaults_.registerDefaults(registeredDefaultsDictionary()); }},
+        {Phase::constructor, "restoreMenuBarIcon", [](AmbrelApp& app) { app.restoreMenuBarIcon(); }},
+        {Phase::constructor, "clearStatusItemHiddenFlags", [](AmbrelApp& app) { app.clearStatusItemHiddenFlags(); }},
+        {Phase::constructor, "logOSVersion",
+         [](AmbrelApp& app) {
+             app.env_.log.log(QStringLiteral("macOS Version: ") +
+                              app.env_.platform.systemInfo().operatingSystemVersionString());
+         }},
+        {Phase::constructor, "logOnboardingState",
+         [](AmbrelApp& app) {
+             const bool completed = app.defaults_.boolForKey(key(kHasCompletedOnboardingKey));
+             app.env_.log.log(QStringLiteral("Onboarding Completed: ") +
+                              (completed ? QStringLiteral("Yes") : QStringLiteral("No")));
+         }},
+        {Phase::constructor, "configureTelemetry",
+         [](AmbrelApp& app) { app.env_.shared.analytics().configureTelemetryAtLaunch(); }},
+        {Phase::constructor, "sendAppUpdatedSignal",
+         [](AmbrelApp& app) { app.env_.shared.analytics().sendAppUpdatedSignalIfNeeded(); }},
+        {Phase::constructor, "sendLogSnagAppUpdate",
+         [](AmbrelApp& app) { app.env_.shared.logSnag().sendAppUpdateIfNeeded(); }},
+
+        {Phase::firstTask, "task1.startChargerCheck",
+         [](AmbrelApp& app) { app.env_.shared.chargerCheckService().start(*app.battery_); }},
+        {Phase::secondTask, "task2.startCharging",
+         [](AmbrelApp& app) { app.env_.shared.chargingService().start(*app.battery_); }},
+        {Phase::secondTask, "task2.startEnergySampler",
+         [](AmbrelApp& app) { app.env_.shared.energySampler().start(*app.battery_); }},
     };
     return steps;
+}
+
+const QStringList& AmbrelApp::startupSteps()
+{
+    static const QStringList names = [] {
+        QStringList all;
+        for (const StartupStep& step : startupTable()) all << QString::fromLatin1(step.name);
+        return all;
+    }();
+    return names;
 }
 
 AmbrelApp::AmbrelApp(Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)), defaults_(env_.platform.standardUserDefaults())
 {
-    runStartup();
+    runStartupPhase(StartupPhase::constructor);
 }
 
 AmbrelApp::~AmbrelApp()
@@ -107,145 +193,24 @@ AmbrelApp::~AmbrelApp()
     menuBarExtra_.reset();
     settingsScene_.reset();
     menuBarServices_.reset();
-    if (SMCService::shared() == smc_.get()) SMCService::setShared(nullptr);
 }
 
-void AmbrelApp::record(const char* step)
+void AmbrelApp::runStartupPhase(StartupPhase phase)
 {
-    if (env_.recordStep) env_.recordStep(QString::fromLatin1(step));
+    for (const StartupStep& step : startupTable()) {
+        if (step.phase != phase) continue;
+        if (env_.recordStep) env_.recordStep(QString::fromLatin1(step.name));
+        step.run(*this);
+    }
 }
 
-void AmbrelApp::runStartup()
+void AmbrelApp::createSounds()
 {
     platform::Platform& platform = env_.platform;
-    platform::Scheduler& scheduler = platform.scheduler();
-    LogManager& log = env_.log;
-    ProcessServices& shared = env_.shared;
-
-    // 1. The delegate, and the settings the application binds.
-    record("installDelegate");
-    delegate_ = std::make_unique<AmbrelAppDelegate>(platform.notificationCenter(), scheduler, defaults_, log,
-                                                    shared.widgetBridge());
-    delegate_->setRelaunch({[&shared] { return shared.menuBarIconVisibility().isRelaunching(); },
-                            [&shared] { shared.menuBarIconVisibility().relaunchApp(); }});
-    record("bindPreferences");
-    preferences_ = std::make_unique<MenuBarPreferences>(defaults_);
-
-    // 2. Scroll bars appear while scrolling, every launch.
-    record("setScrollBars");
-    defaults_.set(key(kAppleShowScrollBarsKey), platform::Value(QStringLiteral("WhenScrolling")));
-
-    // 3. The chosen language is in force before any service or view looks up a text.
-    record("applyLanguage");
-    localization_ = LocalizationManager::shared();
-    if (!localization_) {
-        ownLocalization_ = std::make_unique<LocalizationManager>(defaults_, log);
-        LocalizationManager::setShared(ownLocalization_.get());
-        localization_ = ownLocalization_.get();
-    }
-    localization_->applyLanguage();
-
-    // 4.
-    record("createBatteryService");
-    smc_ = std::make_unique<SMCService>(platform.registry(), platform.smcUserClient(), log);
-    if (!SMCService::shared()) SMCService::setShared(smc_.get());
-    battery_ = std::make_unique<BatteryService>(platform.powerSources(), platform.registry(), platform.systemInfo(),
-                                                *smc_, defaults_, scheduler, log);
-
-    // 5. Task 1 runs once the constructor has returned.
-    record("scheduleChargerCheck");
-    scheduler.post([this, &shared] {
-        record("task1.startChargerCheck");
-        shared.chargerCheckService().start(*battery_);
-    });
-
-    // 6. The energy developer switches never survive a relaunch.
-    record("removeEnergyDeveloperSwitches");
-    defaults_.removeObject(key(EnergySamplerService::kUseFakeEnergyDataKey));
-    defaults_.removeObject(key(EnergySamplerService::kForceEmptyEnergyDataKey));
-
-    // 7. Task 2: the charging service, then the sampler, in one task.
-    record("scheduleChargingAndSampler");
-    scheduler.post([this, &shared] {
-        record("task2.startCharging");
-        shared.chargingService().start(*battery_);
-        record("task2.startEnergySampler");
-        shared.energySampler().start(*battery_);
-    });
-
-    // 8.
-    record("createAlertManager");
-    chargeControl_ = std::make_unique<ChargeControlSettings>(defaults_, platform.notificationCenter());
-    alertManager_ = std::make_unique<AlertManager>(defaults_, platform.notificationCenter(), scheduler, log,
-                                                   *chargeControl_, installSounds(platform));
-
-    // 9. The device service chooses how often it scans from the alert manager.
-    record("createDeviceService");
-    bluetoothService_ = std::make_unique<BluetoothDeviceService>(battery_.get(), defaults_);
-    bluetoothService_->observeAlertManager(*alertManager_);
-
-    // 10.
-    record("createOnboardingManager");
-    onboardingManager_ =
-        std::make_unique<OnboardingManager>(*battery_, *alertManager_, *bluetoothService_, defaults_, log);
-
-    // 11.
-    record("startWidgetBridge");
-    shared.widgetBridge().start(*battery_, *bluetoothService_);
-
-    // 12.
-    record("logSessionStart");
-    log.logSessionStart();
-
-    // 13. The developer tools are hidden again and the widgets show live data.
-    record("resetDeveloperSwitches");
-    defaults_.set(key(kDeveloperModeVisibleKey), platform::Value(false));
-    defaults_.removeObject(key(WidgetBridge::kSampleScenarioOverrideKey));
-
-    // 14. A previous run that ended without the will-terminate notification left the flag false.
-    record("checkCleanExit");
-    const auto lastExit = defaults_.object(key(kLastExitWasCleanKey));
-    if (const auto clean = lastExit ? lastExit->asBool() : std::nullopt; clean && !*clean)
-        log.log(QStringLiteral("⚠️ Previous session did not terminate cleanly (possible crash/kill)."), true);
-    defaults_.set(key(kLastExitWasCleanKey), platform::Value(false));
-
-    // 15.
-    record("observeWillTerminate");
-    willTerminateObserver_ = platform.notificationCenter().addObserver(
-        key(kApplicationWillTerminateNotification), nullptr, [this, &shared](const platform::Notification&) {
-            markCleanExit(env_.log, shared.chargingService(), defaults_);
-        });
-
-    // 16. Must run before registration, after which these keys always answer a value.
-    record("applyExistingUserIconDefaults");
-    applyExistingUserIconDefaults();
-
-    // 17.
-    record("registerDefaults");
-    defaults_.registerDefaults(registeredDefaultsDictionary());
-
-    // 18.
-    record("restoreMenuBarIcon");
-    restoreMenuBarIcon();
-
-    // 19.
-    record("clearStatusItemHiddenFlags");
-    clearStatusItemHiddenFlags();
-
-    // 20, 21.
-    record("logOSVersion");
-    log.log(QStringLiteral("macOS Version: ") + platform.systemInfo().operatingSystemVersionString());
-    record("logOnboardingState");
-    log.log(QStringLiteral("Onboarding Completed: ") +
-            (defaults_.boolForKey(key(kHasCompletedOnboardingKey)) ? QStringLiteral("Yes") : QStringLiteral("No")));
-
-    // 22 – 24.
-    record("configureTelemetry");
-    shared.analytics().configureTelemetryAtLaunch();
-    record("sendAppUpdatedSignal");
-    shared.analytics().sendAppUpdatedSignalIfNeeded();
-    record("sendLogSnagAppUpdate");
-    shared.logSnag().sendAppUpdateIfNeeded();
+    customSounds_ = std::make_unique<CustomSoundManager>(platform.standardUserDefaults(), platform.paths());
+    soundRegistry_ = std::make_unique<SoundRegistry>(SoundResources::bundled(), *customSounds_);
+    soundPlayer_ =
+        std::make_unique<SoundPlayer>(platform.audioPlayerFactory(), SoundResources::bundled(), customSounds_.get());
 }
 
 void AmbrelApp::applyExistingUserIconDefaults()

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "app/WidgetDeepLinkRouter.h"
+#include "platform/NotificationCenter.h"
 #include "ui/menubar/BatteryIconAppearance.h"
 #include "ui/menubar/MenuBarIconSize.h"
 #include "ui/menubar/MenuBarIconType.h"
 #include "ui/menubar/StaticLogoColor.h"
-#include "app/WidgetDeepLinkRouter.h"
-#include "platform/NotificationCenter.h"
-#include "ui/menubar/MenuBarIconType.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QSizeF>
@@ -16,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 class AlertCoordinator;
 class AlertManager;
@@ -25,6 +25,7 @@ class BatteryService;
 class BluetoothDeviceService;
 class ChargeControlSettings;
 class ChargingService;
+class CustomSoundManager;
 class LocalizationManager;
 class LogManager;
 class MenuBarDevicePinsManager;
@@ -36,6 +37,8 @@ class ProcessServices;
 class SettingsScene;
 class SMCService;
 class SilentAlertPresentation;
+class SoundPlayer;
+class SoundRegistry;
 class StatusItemImageRenderer;
 
 namespace platform {
@@ -48,13 +51,14 @@ class UserDefaults;
 // flags, registers the defaults of the settings and sends the launch events; body() then builds the
 // scenes (the menu-bar extra and the settings window) with the observers that keep them current.
 //
-// It owns, for the life of the process, the battery service, the alert manager, the device service and
-// the onboarding manager; the localization manager and the menu-bar pins are the process-wide ones.
+// It owns, for the life of the process, the battery service, the alert manager, the device service, the
+// onboarding manager and the alert sounds; the localization manager and the menu-bar pins are the
+// process services' ones.
 // Main thread only; every reference in the environment must outlive it.
 class AmbrelApp final : public QObject {
     Q_OBJECT
 public:
-    // Told the name of each start-up step as it runs, in order (see kStartupSteps).
+    // Told the name of each start-up step as it runs, in order (see startupSteps()).
     using StepRecorder = std::function<void(const QString& step)>;
 
     // The steps of the constructor, then the two tasks it schedules, as the recorder hears them.
@@ -90,6 +94,8 @@ public:
 
     BatteryService& battery() { return *battery_; }
     AlertManager& alertManager() { return *alertManager_; }
+    SoundRegistry& soundRegistry() { return *soundRegistry_; }
+    SoundPlayer& soundPlayer() { return *soundPlayer_; }
     BluetoothDeviceService& bluetoothService() { return *bluetoothService_; }
     OnboardingManager& onboardingManager() { return *onboardingManager_; }
     LocalizationManager& localization() { return *localization_; }
@@ -104,8 +110,18 @@ public:
     SettingsScene* settingsScene() const { return settingsScene_.get(); }
 
 private:
-    void record(const char* step);
-    void runStartup();
+    // Where a start-up step runs: in the constructor, or in one of the two tasks the constructor posts.
+    enum class StartupPhase { constructor, firstTask, secondTask };
+    struct StartupStep {
+        StartupPhase phase;
+        const char* name;
+        void (*run)(AmbrelApp& app);
+    };
+    // Every start-up step in the order it runs; the one list that both runs the steps and names them.
+    static std::span<const StartupStep> startupTable();
+    void runStartupPhase(StartupPhase phase);
+    // The sound catalogue and the player, over the imported sounds.
+    void createSounds();
     void applyExistingUserIconDefaults();
     void restoreMenuBarIcon();
     void clearStatusItemHiddenFlags();
@@ -121,11 +137,13 @@ private:
 
     std::unique_ptr<AmbrelAppDelegate> delegate_;
     std::unique_ptr<MenuBarPreferences> preferences_;
-    std::unique_ptr<LocalizationManager> ownLocalization_;
     LocalizationManager* localization_ = nullptr;
     std::unique_ptr<SMCService> smc_;
     std::unique_ptr<BatteryService> battery_;
     std::unique_ptr<ChargeControlSettings> chargeControl_;
+    std::unique_ptr<CustomSoundManager> customSounds_;
+    std::unique_ptr<SoundRegistry> soundRegistry_;
+    std::unique_ptr<SoundPlayer> soundPlayer_;
     std::unique_ptr<AlertManager> alertManager_;
     std::unique_ptr<BluetoothDeviceService> bluetoothService_;
     std::unique_ptr<OnboardingManager> onboardingManager_;

@@ -2,11 +2,11 @@
 
 #include "app/AppNotifications.h"
 #include "app/MenuBarPreferences.h"
-#include "app/standins/WidgetBridge.h"
 #include "foundation/LogEscaping.h"
 #include "foundation/LogManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "widgets/bridge/WidgetBridge.h"
 
 AmbrelAppDelegate::AmbrelAppDelegate(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,
                                      platform::UserDefaults& defaults, LogManager& log, WidgetBridge& widgetBridge,
@@ -86,7 +86,7 @@ void AmbrelAppDelegate::handleDeepLink(const QUrl& url)
                  (scheme.isEmpty() ? QStringLiteral("nil") : escapedForLog(scheme)));
         return;
     }
-    log_.log(QStringLiteral("🔗 deep link received: ") + escapedForLog(url.toString(QUrl::FullyEncoded)));
+    log_.log(QStringLiteral("🔗 deep link received: ") + escapedURLForLog(url));
     const QString host = url.host();
     log_.log(QStringLiteral("🔗 deep link: unknown host ") +
              (host.isEmpty() ? QStringLiteral("nil") : escapedForLog(host)));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/DelayedSteps.h"
-#include "app/standins/WidgetShared.h"
+#include "widgets/shared/WidgetShared.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>

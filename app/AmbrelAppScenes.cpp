@@ -8,12 +8,12 @@
 #include "app/ProcessServices.h"
 #include "app/SettingsScene.h"
 #include "app/StatusItemImage.h"
-#include "app/standins/BluetoothDeviceService.h"
-#include "app/standins/ChargingService.h"
-#include "app/standins/MenuBarDevicePinsManager.h"
-#include "app/standins/StartupSettingsFallbackWindowManager.h"
 #include "battery/BatteryService.h"
+#include "charging/ChargingService.h"
+#include "devices/BluetoothDeviceService.h"
 #include "platform/Platform.h"
+#include "ui/devices/MenuBarDevicePinsManager.h"
+#include "ui/settings/StartupSettingsFallbackWindowManager.h"
 
 #include <QtWidgets/QApplication>
 
@@ -40,8 +40,8 @@ void AmbrelApp::body()
         presentation = silentPresentation_.get();
     }
     alerts_ = std::make_unique<AlertCoordinator>(AlertCoordinator::Services{
-        *battery_, *alertManager_, *bluetoothService_, shared.devicePins(), shared.chargingService(), defaults_, log,
-        *presentation, [this] {
+        *battery_, *alertManager_, *bluetoothService_, shared.devicePins(), shared.chargingService(), *soundRegistry_,
+        *soundPlayer_, defaults_, log, *presentation, [this] {
             if (menuBarServices_) menuBarServices_->updateMenuBarIcon();
         }});
 

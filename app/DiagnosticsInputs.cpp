@@ -11,6 +11,7 @@
 #include "foundation/BatteryReportSection.h"
 #include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
+#include "foundation/ProcessWide.h"
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
@@ -114,7 +115,7 @@ QString soundName(const SoundRegistry& sounds, const QString& filename)
 
 QString currentLanguageCode()
 {
-    if (const LocalizationManager* manager = LocalizationManager::shared()) return manager->effectiveCode();
+    if (const LocalizationManager* manager = ProcessWide<LocalizationManager>::get()) return manager->effectiveCode();
     return AppLanguage(AppLanguage::system).effectiveCode();
 }
 
@@ -213,7 +214,7 @@ DiagnosticsState gatherDiagnosticsState(const DiagnosticsSources& sources)
     state.charging = chargingForReport(defaults, sources.helperRegistrationStatus ? sources.helperRegistrationStatus()
                                                                                   : std::nullopt);
 
-    const SoundRegistry* sounds = sources.sounds ? sources.sounds : SoundRegistry::shared();
+    const SoundRegistry* sounds = sources.sounds;
     // Without the application's catalogue (the command line), one is built for this
     // report, with its progress lines dropped so they do not mix with the report.
     std::unique_ptr<CustomSoundManager> quietCustomSounds;

@@ -28,7 +28,7 @@ class UserDefaults;
 // not running" and "unknown".
 struct DiagnosticsSources {
     platform::Platform& platform;
-    // Names the alerts' sounds. Null: SoundRegistry::shared(), else a quiet
+    // Names the alerts' sounds: the application's catalogue. Null: a quiet
     // registry built for the one report (as for `ambrel --diagnostics`).
     const SoundRegistry* sounds = nullptr;
     // The menu-bar strip's segments. Main thread.

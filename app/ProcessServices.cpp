@@ -1,21 +1,22 @@
 #include "app/ProcessServices.h"
 
-#include "app/standins/ChargerCheckService.h"
-#include "app/standins/ChargingService.h"
-#include "app/standins/EnergySamplerService.h"
-#include "app/standins/MenuBarDevicePinsManager.h"
-#include "app/standins/MenuBarIconHelpManager.h"
-#include "app/standins/ShortcutManager.h"
-#include "app/standins/SoftwareUpdateManager.h"
-#include "app/standins/StartupSettingsFallbackWindowManager.h"
-#include "app/standins/WhatsNewManager.h"
-#include "app/standins/WidgetBridge.h"
+#include "app/NullShortcutManager.h"
+#include "app/NullSoftwareUpdateManager.h"
+#include "app/NullWhatsNewManager.h"
+#include "charging/NullChargingService.h"
+#include "energy/UnavailableEnergySamplerService.h"
 #include "foundation/AnalyticsSignals.h"
 #include "foundation/DeviceIdentity.h"
+#include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
 #include "foundation/LogSnagService.h"
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
+#include "power/NullChargerCheckService.h"
+#include "ui/devices/NullMenuBarDevicePinsManager.h"
+#include "ui/menubar/NullMenuBarIconHelpManager.h"
+#include "ui/settings/StartupSettingsFallbackWindowManager.h"
+#include "widgets/bridge/NullWidgetBridge.h"
 
 namespace {
 
@@ -23,6 +24,15 @@ template <typename T, typename Make> T& lazily(std::unique_ptr<T>& slot, Make ma
 {
     if (!slot) slot = make();
     return *slot;
+}
+
+// The implementation handed in through the options, else the null one.
+template <typename Null, typename T> T& handedInOrNull(std::unique_ptr<T>& slot, std::unique_ptr<T>& handedIn)
+{
+    return lazily(slot, [&handedIn]() -> std::unique_ptr<T> {
+        if (handedIn) return std::move(handedIn);
+        return std::make_unique<Null>();
+    });
 }
 
 } // namespace
@@ -38,61 +48,70 @@ ProcessServices::ProcessServices(platform::Platform& platform, platform::StatusB
 {
 }
 
-ProcessServices::~ProcessServices()
+ProcessServices::~ProcessServices() = default;
+
+LocalizationManager& ProcessServices::localization()
 {
-    if (visibility_ && MenuBarIconVisibility::shared() == visibility_.get()) MenuBarIconVisibility::setShared(nullptr);
+    return lazily(localization_, [this] {
+        auto manager = std::make_unique<LocalizationManager>(platform_.standardUserDefaults(), log_);
+        installedLocalization_ = ProcessWide<LocalizationManager>::install(*manager);
+        return manager;
+    });
 }
 
 ChargingService& ProcessServices::chargingService()
 {
-    return lazily(charging_, [] { return std::make_unique<ChargingService>(); });
+    return handedInOrNull<NullChargingService>(charging_, options_.charging);
 }
 
 ChargerCheckService& ProcessServices::chargerCheckService()
 {
-    return lazily(chargerCheck_, [] { return std::make_unique<ChargerCheckService>(); });
+    return handedInOrNull<NullChargerCheckService>(chargerCheck_, options_.chargerCheck);
 }
 
 EnergySamplerService& ProcessServices::energySampler()
 {
-    return lazily(energySampler_, [this] { return std::make_unique<EnergySamplerService>(log_); });
+    return lazily(energySampler_, [this]() -> std::unique_ptr<EnergySamplerService> {
+        if (options_.energySampler) return std::move(options_.energySampler);
+        return std::make_unique<UnavailableEnergySamplerService>(log_);
+    });
 }
 
 WidgetBridge& ProcessServices::widgetBridge()
 {
-    return lazily(widgetBridge_, [] { return std::make_unique<WidgetBridge>(); });
+    return handedInOrNull<NullWidgetBridge>(widgetBridge_, options_.widgetBridge);
 }
 
 MenuBarDevicePinsManager& ProcessServices::devicePins()
 {
-    return lazily(devicePins_, [] { return std::make_unique<MenuBarDevicePinsManager>(); });
+    return handedInOrNull<NullMenuBarDevicePinsManager>(devicePins_, options_.devicePins);
 }
 
 MenuBarIconVisibility& ProcessServices::menuBarIconVisibility()
 {
     return lazily(visibility_, [this] {
-        auto visibility = std::make_unique<MenuBarIconVisibility>(
-            statusBar_, platform_.workspace(), platform_.standardUserDefaults(), log_, platform_.scheduler(),
-            options_.relauncher, options_.terminator);
-        MenuBarIconVisibility::setShared(visibility.get());
-        return visibility;
+        return std::make_unique<MenuBarIconVisibility>(statusBar_, platform_.workspace(),
+                                                       platform_.standardUserDefaults(), log_, platform_.scheduler(),
+                                                       options_.relauncher, options_.terminator);
     });
 }
 
 MenuBarIconHelpManager& ProcessServices::menuBarIconHelp()
 {
-    return lazily(iconHelp_, [] { return std::make_unique<MenuBarIconHelpManager>(); });
+    return lazily(iconHelp_, []() -> std::unique_ptr<MenuBarIconHelpManager> {
+        return std::make_unique<NullMenuBarIconHelpManager>();
+    });
 }
 
 ShortcutManager& ProcessServices::shortcutManager()
 {
-    return lazily(shortcuts_, [] { return std::make_unique<ShortcutManager>(); });
+    return handedInOrNull<NullShortcutManager>(shortcuts_, options_.shortcuts);
 }
 
 SoftwareUpdateManager& ProcessServices::softwareUpdateManager()
 {
-    return lazily(updater_, [] {
-        auto updater = std::make_unique<SoftwareUpdateManager>();
+    return lazily(updater_, []() -> std::unique_ptr<SoftwareUpdateManager> {
+        auto updater = std::make_unique<NullSoftwareUpdateManager>();
         updater->start();
         return updater;
     });
@@ -100,7 +119,8 @@ SoftwareUpdateManager& ProcessServices::softwareUpdateManager()
 
 WhatsNewManager& ProcessServices::whatsNewManager()
 {
-    return lazily(whatsNew_, [] { return std::make_unique<WhatsNewManager>(); });
+    return lazily(whatsNew_,
+                  []() -> std::unique_ptr<WhatsNewManager> { return std::make_unique<NullWhatsNewManager>(); });
 }
 
 StartupSettingsFallbackWindowManager& ProcessServices::settingsFallback()

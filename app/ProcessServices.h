@@ -1,40 +1,52 @@
 #pragma once
 
+#include "app/ShortcutManager.h"
+#include "charging/ChargingService.h"
+#include "energy/EnergySamplerService.h"
+#include "foundation/ProcessWide.h"
+#include "power/ChargerCheckService.h"
+#include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/menubar/MenuBarIconVisibility.h"
+#include "widgets/bridge/WidgetBridge.h"
 
 #include <memory>
 
 class AnalyticsClient;
 class AnalyticsSignals;
-class ChargerCheckService;
-class ChargingService;
 class DeviceIdentity;
-class EnergySamplerService;
+class LocalizationManager;
 class LogManager;
 class LogSnagService;
-class MenuBarDevicePinsManager;
 class MenuBarIconHelpManager;
 class QNetworkAccessManager;
-class ShortcutManager;
 class SoftwareUpdateManager;
 class StartupSettingsFallbackWindowManager;
 class WhatsNewManager;
-class WidgetBridge;
 
 namespace platform {
 class Platform;
 class StatusBar;
 } // namespace platform
 
-// How the menu-bar visibility model relaunches this application and ends this instance.
+// How the menu-bar visibility model relaunches this application and ends this instance, and the services
+// that take the place of the null ones the process services make by default (tests hand in their fakes;
+// the subsystems, once they exist, their real services).
 struct ProcessServicesOptions {
     MenuBarIconVisibility::Relauncher relauncher = MenuBarIconVisibility::launchNewInstance;
     MenuBarIconVisibility::Terminator terminator;
+
+    std::unique_ptr<ChargingService> charging;
+    std::unique_ptr<ChargerCheckService> chargerCheck;
+    std::unique_ptr<EnergySamplerService> energySampler;
+    std::unique_ptr<WidgetBridge> widgetBridge;
+    std::unique_ptr<MenuBarDevicePinsManager> devicePins;
+    std::unique_ptr<ShortcutManager> shortcuts;
 };
 
 // The process-wide services: each created on first use and kept until the process ends, outliving the
-// application object, which reaches them here instead of through globals. Main thread only; every
-// reference must outlive this.
+// application object, which reaches them here instead of through globals. The localization manager is
+// also installed as ProcessWide<LocalizationManager>, for localized(), until these services go. Main
+// thread only; every reference must outlive this.
 class ProcessServices final {
 public:
     using Options = ProcessServicesOptions;
@@ -49,6 +61,8 @@ public:
     platform::StatusBar& statusBar() const { return statusBar_; }
     LogManager& log() const { return log_; }
 
+    // Created, installed and applied on first use.
+    LocalizationManager& localization();
     ChargingService& chargingService();
     ChargerCheckService& chargerCheckService();
     EnergySamplerService& energySampler();
@@ -72,6 +86,8 @@ private:
     QNetworkAccessManager& network_;
     Options options_;
 
+    std::unique_ptr<LocalizationManager> localization_;
+    ProcessWide<LocalizationManager>::Installation installedLocalization_;
     std::unique_ptr<ChargingService> charging_;
     std::unique_ptr<ChargerCheckService> chargerCheck_;
     std::unique_ptr<EnergySamplerService> energySampler_;

@@ -1,7 +1,7 @@
 #include "app/SettingsScene.h"
 
-#include "app/standins/SettingsWindowView.h"
 #include "foundation/Localized.h"
+#include "ui/settings/SettingsWindowView.h"
 
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>

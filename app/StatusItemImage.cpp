@@ -173,7 +173,7 @@ StatusItemComposition composeStatusItemLayout(const StatusItemImageInput& input,
     const bool dark = input.menuBarDark();
     const QColor barInk = dark ? QColor(Qt::white) : QColor(Qt::black);
     c.barsShown = s.menuBarDevicePinBars;
-    c.stripTinted = c.barsShown && MenuBarDevicePinsManager::lowBatteryTint(input.segments).has_value();
+    c.stripTinted = c.barsShown && MenuBarDeviceSegmentsView::lowBatteryTint(input.segments).has_value();
     if (c.stripTinted || bakedOnly) {
         c.stripColor = barInk;
         c.isTemplate = false;

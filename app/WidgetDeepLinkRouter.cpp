@@ -2,10 +2,10 @@
 
 #include "app/AmbrelAppDelegate.h"
 #include "app/AppNotifications.h"
-#include "app/standins/SettingsWindowView.h"
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
+#include "ui/settings/SettingsWindowView.h"
 
 WidgetDeepLinkRouter::WidgetDeepLinkRouter(platform::NotificationCenter& notifications,
                                            platform::Scheduler& scheduler, platform::UserDefaults& defaults,

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/DelayedSteps.h"
-#include "app/standins/SettingsPage.h"
-#include "app/standins/WidgetShared.h"
 #include "platform/NotificationCenter.h"
+#include "ui/settings/SettingsPage.h"
+#include "widgets/shared/WidgetShared.h"
 
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>

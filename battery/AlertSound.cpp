@@ -1,6 +1,6 @@
 #include "battery/AlertSound.h"
 
-#include "battery/Localized.h"
+#include "foundation/Localized.h"
 
 QString rawValue(SoundCategory category)
 {

@@ -1,6 +1,6 @@
 #include "battery/BatteryAlert.h"
 
-#include "battery/Localized.h"
+#include "foundation/Localized.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>

@@ -5,16 +5,6 @@
 
 #include <QtCore/QFileInfo>
 
-namespace {
-
-std::unique_ptr<SoundPlayer>& sharedSlot()
-{
-    static std::unique_ptr<SoundPlayer> slot;
-    return slot;
-}
-
-} // namespace
-
 SoundPlayer::SoundPlayer(platform::AudioPlayerFactory makePlayer, SoundResources resources,
                          const CustomSoundManager* customSounds, LineSink lineSink)
     : makePlayer_(std::move(makePlayer)), resources_(std::move(resources)), customSounds_(customSounds),
@@ -23,18 +13,6 @@ SoundPlayer::SoundPlayer(platform::AudioPlayerFactory makePlayer, SoundResources
 }
 
 SoundPlayer::~SoundPlayer() = default;
-
-SoundPlayer& SoundPlayer::shared()
-{
-    auto& slot = sharedSlot();
-    if (!slot) slot = std::make_unique<SoundPlayer>(platform::AudioPlayerFactory(), SoundResources::bundled(), nullptr);
-    return *slot;
-}
-
-void SoundPlayer::installShared(std::unique_ptr<SoundPlayer> player)
-{
-    sharedSlot() = std::move(player);
-}
 
 void SoundPlayer::play(const AlertSound& sound)
 {

@@ -24,11 +24,6 @@ public:
     SoundPlayer& operator=(const SoundPlayer&) = delete;
     ~SoundPlayer();
 
-    // The one player every caller shares. Until the program installs its own, a
-    // player without audio output that reports each sound it cannot play.
-    static SoundPlayer& shared();
-    static void installShared(std::unique_ptr<SoundPlayer> player);
-
     void play(const AlertSound& sound);
 
 private:

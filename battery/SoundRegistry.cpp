@@ -6,16 +6,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 
-namespace {
-
-std::unique_ptr<SoundRegistry>& sharedSlot()
-{
-    static std::unique_ptr<SoundRegistry> slot;
-    return slot;
-}
-
-} // namespace
-
 const std::vector<SoundRegistry::CatalogueEntry>& SoundRegistry::catalogue()
 {
     using C = SoundCategory;
@@ -61,16 +51,6 @@ SoundRegistry::SoundRegistry(SoundResources resources, CustomSoundManager& custo
     availableSounds_ = std::move(sounds);
     write(QStringLiteral("✅ SoundRegistry initialized with ") + QString::number(availableSounds_.size()) +
           QStringLiteral(" total sounds"));
-}
-
-SoundRegistry* SoundRegistry::shared()
-{
-    return sharedSlot().get();
-}
-
-void SoundRegistry::installShared(std::unique_ptr<SoundRegistry> registry)
-{
-    sharedSlot() = std::move(registry);
 }
 
 void SoundRegistry::reloadCustomSounds()

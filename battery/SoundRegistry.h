@@ -37,10 +37,6 @@ public:
     SoundRegistry(const SoundRegistry&) = delete;
     SoundRegistry& operator=(const SoundRegistry&) = delete;
 
-    // The program's instance; null until installShared.
-    static SoundRegistry* shared();
-    static void installShared(std::unique_ptr<SoundRegistry> registry);
-
     const std::vector<AlertSound>& availableSounds() const { return availableSounds_; }
 
     // Replaces the imported sounds with those the manager lists now.

@@ -5,8 +5,6 @@
 
 #include <QtCore/QFile>
 
-std::atomic<LocalizationManager*> LocalizationManager::shared_{nullptr};
-
 LocalizationManager::LocalizationManager(platform::UserDefaults& defaults, LogManager& logger,
                                          PreferredLanguages preferredLanguages, QString tablesFolder, QObject* parent)
     : QObject(parent), defaults_(defaults), logger_(logger), preferredLanguages_(std::move(preferredLanguages)),
@@ -20,21 +18,7 @@ LocalizationManager::LocalizationManager(platform::UserDefaults& defaults, LogMa
     applyLanguage();
 }
 
-LocalizationManager::~LocalizationManager()
-{
-    LocalizationManager* self = this;
-    shared_.compare_exchange_strong(self, nullptr);
-}
-
-LocalizationManager* LocalizationManager::shared()
-{
-    return shared_.load();
-}
-
-void LocalizationManager::setShared(LocalizationManager* manager)
-{
-    shared_.store(manager);
-}
+LocalizationManager::~LocalizationManager() = default;
 
 void LocalizationManager::setLanguage(AppLanguage language)
 {

@@ -8,7 +8,6 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +27,9 @@ class UserDefaults;
 //
 // A language without a table leaves none attached and lookups answer in English; a
 // table that cannot be read or parsed does the same after one log line.
+//
+// The program's manager is the one installed as ProcessWide<LocalizationManager>, which
+// localized() asks.
 //
 // Main thread only, except localizedString() and localized(), which any thread may call.
 class LocalizationManager : public QObject {
@@ -50,11 +52,6 @@ public:
                         PreferredLanguages preferredLanguages = {},
                         QString tablesFolder = QString::fromLatin1(kBundledTablesFolder), QObject* parent = nullptr);
     ~LocalizationManager() override;
-
-    // The instance that localized() asks, installed by the program at start-up; null
-    // until then. A manager uninstalls itself when destroyed.
-    static LocalizationManager* shared();
-    static void setShared(LocalizationManager* manager);
 
     QString storageKey() const { return QString::fromLatin1(kStorageKey); }
     AppLanguage language() const { return language_; }
@@ -94,5 +91,4 @@ private:
     mutable std::mutex tableMutex_;
     std::shared_ptr<const StringsTable> table_; // guarded by tableMutex_
 
-    static std::atomic<LocalizationManager*> shared_;
 };

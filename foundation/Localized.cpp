@@ -1,6 +1,7 @@
 #include "foundation/Localized.h"
 
 #include "foundation/LocalizationManager.h"
+#include "foundation/ProcessWide.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@
 QString localized(const QString& englishKey, const char* comment)
 {
     static_cast<void>(comment);
-    if (const LocalizationManager* manager = LocalizationManager::shared())
+    if (const LocalizationManager* manager = ProcessWide<LocalizationManager>::get())
         return manager->localizedString(englishKey, englishKey);
     return englishKey;
 }

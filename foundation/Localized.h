@@ -8,7 +8,7 @@
 #include <vector>
 
 // The user-visible text for an English key in the language chosen in the
-// application, looked up through the installed LocalizationManager::shared(); the
+// application, looked up through the installed ProcessWide<LocalizationManager>; the
 // key itself when no manager is installed or the language's table lacks the key.
 // The comment is the translator's note that goes with the key in the tables; it is
 // not part of the key. Callable from any thread.

@@ -50,6 +50,8 @@ TEST(AlertCoordination, PluggingInAlertsOnceAndUpdatesThePreviousState)
     run.changePowerSource(50, true);
 
     EXPECT_THAT(run.logLines(), Contains(startsWith(QStringLiteral("Power source changed: Plugged in (Sound: "))));
+    EXPECT_THAT(run.sounds->events, Contains(QStringLiteral("play ambrel-charging.wav")))
+        << "the application's own player plays the alert's sound";
     ASSERT_EQ(run.presentation.notifications.size(), 1u);
     EXPECT_EQ(run.presentation.notifications[0],
               (SystemNotificationRequest{QStringLiteral("power-source-true"), QStringLiteral("🔌 Power Connected"),

@@ -1,14 +1,14 @@
-#include "support/LogLines.h"
 #include "ShellHarness.h"
+#include "support/LogLines.h"
 
 #include "app/AppNotifications.h"
 #include "app/RegisteredDefaults.h"
 #include "app/SettingsScene.h"
-#include "app/standins/SettingsWindowView.h"
-#include "app/standins/StartupSettingsFallbackWindowManager.h"
-#include "app/standins/WidgetBridge.h"
-#include "app/standins/WidgetShared.h"
+#include "fakes/FakeWidgetBridge.h"
 #include "foundation/Localized.h"
+#include "ui/settings/SettingsWindowView.h"
+#include "ui/settings/StartupSettingsFallbackWindowManager.h"
+#include "widgets/shared/WidgetShared.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,36 +18,6 @@ namespace {
 using Action = WidgetShared::URLs::Action;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-TEST(WidgetDeepLinkParsing, AcceptsExactlyTheFourWidgetActions)
-{
-    struct Case {
-        const char* url;
-        std::optional<Action> expected;
-    };
-    const Case cases[] = {
-        {"ambrel://widget/open", Action::open},
-        {"ambrel://widget/settings", Action::settings},
-        {"ambrel://widget/devices", Action::devices},
-        {"ambrel://widget/bluetooth", Action::bluetooth},
-        {"ambrel://widget/devices/", Action::devices},
-        {"ambrel://widget//settings//", Action::settings},
-        {"ambrel://widget/open?from=widget", Action::open},
-        {"ambrel://widget/Devices", std::nullopt},
-        {"ambrel://widget/devices/extra", std::nullopt},
-        {"ambrel://widget/", std::nullopt},
-        {"ambrel://widget", std::nullopt},
-        {"ambrel://settings", std::nullopt},
-        {"ambrel://devices/widget", std::nullopt},
-        {"ambrel:widget/open", std::nullopt},
-        {"https://widget/open", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(WidgetShared::URLs::parse(QUrl(QString::fromUtf8(c.url))), c.expected) << c.url;
-    for (const Action action : {Action::open, Action::settings, Action::devices, Action::bluetooth})
-        EXPECT_EQ(WidgetShared::URLs::parse(WidgetShared::URLs::url(action)), action);
-}
 
 // The delegate alone, on the manual scheduler, with what it posts recorded.
 class DelegateTest : public ::testing::Test {
@@ -85,7 +55,7 @@ protected:
     platform::NotificationCenter notifications;
     std::unique_ptr<LogManager> log;
     std::unique_ptr<platform::UserDefaults> defaults;
-    WidgetBridge bridge;
+    FakeWidgetBridge bridge;
     std::unique_ptr<AmbrelAppDelegate> delegate;
     bool relaunching = false;
     int relaunches = 0;

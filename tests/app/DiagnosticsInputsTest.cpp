@@ -11,12 +11,7 @@
 #include "platform/ManualScheduler.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
-#include "platform/sim/SimDisplays.h"
-#include "platform/sim/SimPowerSources.h"
-#include "platform/sim/SimRegistry.h"
-#include "platform/sim/SimSmcUserClient.h"
-#include "platform/sim/SimSystemInfo.h"
-#include "platform/sim/SimWorkspace.h"
+#include "platform/sim/SimBackends.h"
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
@@ -259,16 +254,7 @@ std::unique_ptr<platform::Platform> simulatedMac(const QString& scenario, const 
     EXPECT_TRUE(machine) << (machine ? "" : machine.error().toStdString());
     auto channel = std::make_unique<sim::InProcessChannel>(machine ? std::move(machine).value()
                                                                    : std::make_unique<sim::Machine>());
-    platform::SimChannel& wire = *channel;
-    platform::Platform::Parts parts;
-    parts.powerSources = std::make_unique<platform::SimPowerSources>(wire, scheduler);
-    parts.registry = std::make_unique<platform::SimRegistry>(wire);
-    parts.smcUserClient = std::make_unique<platform::SimSmcUserClient>(wire);
-    parts.systemInfo = std::make_unique<platform::SimSystemInfo>(wire);
-    parts.workspace = std::make_unique<platform::SimWorkspace>(wire, scheduler);
-    parts.displays = std::make_unique<platform::SimDisplays>(wire);
-    parts.simChannel = std::move(channel);
-    return std::make_unique<platform::Platform>(paths, scheduler, std::move(parts));
+    return std::make_unique<platform::Platform>(paths, scheduler, platform::simBackends(std::move(channel), scheduler));
 }
 
 TEST(DiagnosticsReportOnTheSimulatedMac, ALaptopGivesEverySectionInOrder)

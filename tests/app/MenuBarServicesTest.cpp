@@ -5,11 +5,9 @@
 #include "app/MenuBarPlaceholderPanel.h"
 #include "app/OnboardingManager.h"
 #include "app/RegisteredDefaults.h"
-#include "app/standins/MenuBarDevicePinsManager.h"
-#include "app/standins/SettingsWindowView.h"
-#include "app/standins/ShortcutManager.h"
-#include "app/standins/StartupSettingsFallbackWindowManager.h"
 #include "battery/BatteryService.h"
+#include "ui/settings/SettingsWindowView.h"
+#include "ui/settings/StartupSettingsFallbackWindowManager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -60,10 +58,11 @@ TEST(MenuBarServices, StartOncePerProcessHoweverOftenTheLabelAppears)
     run.scheduler.runPending();
     ASSERT_TRUE(run.item()->isVisible());
 
-    EXPECT_EQ(run.shared->devicePins().updateCalls(), 2) << "the pins follow every appearance";
-    EXPECT_EQ(run.shared->shortcutManager().registrations(), 1);
+    EXPECT_EQ(run.devicePins->updateCalls(), 2) << "the pins follow every appearance";
+    EXPECT_EQ(run.shortcuts->registrations(), 1);
     const int reads = run.powerSources->snapshotCalls();
     run.platform->notificationCenter().post(QString::fromLatin1(kWorkspaceDidWakeNotification));
+    run.settleBatteryReads();
     EXPECT_EQ(run.powerSources->snapshotCalls(), reads + 1) << "one wake observer, not one per appearance";
 }
 

@@ -12,13 +12,21 @@
 #include "app/MenuBarExtra.h"
 #include "app/MenuBarServices.h"
 #include "app/ProcessServices.h"
+#include "battery/BatteryService.h"
 #include "fakes/FakeAnalyticsClient.h"
+#include "fakes/FakeAudioPlayer.h"
+#include "fakes/FakeChargerCheckService.h"
+#include "fakes/FakeChargingService.h"
 #include "fakes/FakeDisplays.h"
+#include "fakes/FakeEnergySamplerService.h"
+#include "fakes/FakeMenuBarDevicePinsManager.h"
 #include "fakes/FakePowerSources.h"
 #include "fakes/FakeRegistry.h"
+#include "fakes/FakeShortcutManager.h"
 #include "fakes/FakeSmcUserClient.h"
 #include "fakes/FakeStatusBar.h"
 #include "fakes/FakeSystemInfo.h"
+#include "fakes/FakeWidgetBridge.h"
 #include "fakes/FakeWorkspace.h"
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
@@ -93,14 +101,15 @@ public:
         systemInfo = system.get();
         auto apps = std::make_unique<FakeWorkspace>();
         workspace = apps.get();
-        platform::Platform::Parts parts;
-        parts.powerSources = std::move(power);
-        parts.registry = std::move(registryFake);
-        parts.smcUserClient = std::make_unique<FakeSmcUserClient>();
-        parts.systemInfo = std::move(system);
-        parts.workspace = std::move(apps);
-        parts.displays = std::make_unique<FakeDisplays>();
-        platform = std::make_unique<platform::Platform>(paths, scheduler, std::move(parts));
+        platform::Platform::Backends backends;
+        backends.powerSources = std::move(power);
+        backends.registry = std::move(registryFake);
+        backends.smcUserClient = std::make_unique<FakeSmcUserClient>();
+        backends.systemInfo = std::move(system);
+        backends.workspace = std::move(apps);
+        backends.displays = std::make_unique<FakeDisplays>();
+        backends.audioPlayerFactory = FakeAudioPlayer::factory(sounds);
+        platform = std::make_unique<platform::Platform>(paths, scheduler, std::move(backends));
 
         LogManager::Environment environment;
         const QString support = paths.applicationSupport();
@@ -116,7 +125,13 @@ public:
             return platform::Result<void, QString>::success();
         };
         options.terminator = [this](const QString&) { ++terminations; };
-        shared = std::make_unique<ProcessServices>(*platform, *statusBar, *log, analytics, network, options);
+        charging = handIn<FakeChargingService>(options.charging);
+        chargerCheck = handIn<FakeChargerCheckService>(options.chargerCheck);
+        energySampler = handIn<FakeEnergySamplerService>(options.energySampler);
+        widgetBridge = handIn<FakeWidgetBridge>(options.widgetBridge);
+        devicePins = handIn<FakeMenuBarDevicePinsManager>(options.devicePins);
+        shortcuts = handIn<FakeShortcutManager>(options.shortcuts);
+        shared = std::make_unique<ProcessServices>(*platform, *statusBar, *log, analytics, network, std::move(options));
     }
 
     ~ShellRun()
@@ -138,7 +153,15 @@ public:
     {
         setBattery(percent, onAC);
         powerSources->emitChange();
-        scheduler.runPending();
+        settleBatteryReads();
+    }
+    // Runs posted work and waits for the battery service's reads (a marker on its queue) until
+    // neither has any left.
+    void settleBatteryReads()
+    {
+        do {
+            if (app) app->battery().readQueue().sync([] {});
+        } while (scheduler.runPending() > 0);
     }
 
     platform::UserDefaults& defaults() { return platform->standardUserDefaults(); }
@@ -190,6 +213,15 @@ public:
     QNetworkAccessManager network;
     std::unique_ptr<ProcessServices> shared;
     std::unique_ptr<AmbrelApp> app;
+    // The fakes the process services were handed; they own them.
+    FakeChargingService* charging = nullptr;
+    FakeChargerCheckService* chargerCheck = nullptr;
+    FakeEnergySamplerService* energySampler = nullptr;
+    FakeWidgetBridge* widgetBridge = nullptr;
+    FakeMenuBarDevicePinsManager* devicePins = nullptr;
+    FakeShortcutManager* shortcuts = nullptr;
+    // What the application's sound player was asked to play.
+    std::shared_ptr<FakeAudioPlayer::Journal> sounds = std::make_shared<FakeAudioPlayer::Journal>();
 
     RecordingAlertPresentation presentation;
     QStringList steps;
@@ -199,6 +231,15 @@ public:
     int terminations = 0;
 
 private:
+    // Fills an options slot with a new fake and answers it.
+    template <typename Fake, typename Interface> static Fake* handIn(std::unique_ptr<Interface>& slot)
+    {
+        auto fake = std::make_unique<Fake>();
+        Fake* raw = fake.get();
+        slot = std::move(fake);
+        return raw;
+    }
+
     qsizetype seenLines_ = 0;
 };
 

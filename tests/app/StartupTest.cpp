@@ -2,10 +2,6 @@
 
 #include "app/AppNotifications.h"
 #include "app/RegisteredDefaults.h"
-#include "app/standins/ChargerCheckService.h"
-#include "app/standins/ChargingService.h"
-#include "app/standins/EnergySamplerService.h"
-#include "app/standins/WidgetBridge.h"
 
 #include <QtCore/QFile>
 
@@ -29,15 +25,15 @@ TEST(Startup, RunsItsStepsInOrderAndTheTwoTasksOnlyAfterTheConstructor)
     run.construct();
     const QStringList& all = AmbrelApp::startupSteps();
     EXPECT_EQ(run.steps, all.mid(0, all.size() - 3));
-    EXPECT_FALSE(run.shared->chargerCheckService().isStarted());
-    EXPECT_FALSE(run.shared->chargingService().isStarted());
+    EXPECT_FALSE(run.chargerCheck->isStarted());
+    EXPECT_FALSE(run.charging->isStarted());
 
     run.scheduler.runPending();
     EXPECT_EQ(run.steps, all);
-    EXPECT_TRUE(run.shared->chargerCheckService().isStarted());
-    EXPECT_TRUE(run.shared->chargingService().isStarted());
-    EXPECT_TRUE(run.shared->energySampler().isStarted());
-    EXPECT_TRUE(run.shared->widgetBridge().isStarted());
+    EXPECT_TRUE(run.chargerCheck->isStarted());
+    EXPECT_TRUE(run.charging->isStarted());
+    EXPECT_TRUE(run.energySampler->isStarted());
+    EXPECT_TRUE(run.widgetBridge->isStarted());
 }
 
 TEST(Startup, RegistersExactlyTheTwentySevenDefaultsWithTheirValues)
@@ -143,8 +139,8 @@ TEST(Startup, QuittingWritesTheWidgetsGoodbyeReleasesTheDischargeThenMarksTheExi
     run.app->applicationWillTerminate();
     run.app->applicationWillTerminate();
 
-    EXPECT_EQ(run.shared->widgetBridge().goodbyeSnapshots(), 1);
-    EXPECT_EQ(run.shared->chargingService().prepareForQuitCalls(), 1);
+    EXPECT_EQ(run.widgetBridge->goodbyeSnapshots(), 1);
+    EXPECT_EQ(run.charging->prepareForQuitCalls(), 1);
     EXPECT_TRUE(cleanWhenLaterObserversHear);
     EXPECT_EQ(run.logLines().count(QStringLiteral("✅ App will terminate (clean shutdown).")), 1);
 }

@@ -47,7 +47,8 @@ TEST(AlertManagerTest, FirstRunStoresTheDefaultAlertsInOrder)
         {AlertType::lowBattery, 3, AlertColor::red, AlertPosition::center, true, "ambrel-critical.wav"},
         {AlertType::charged, 80, AlertColor::green, AlertPosition::top, true, "ambrel-success.wav"},
     };
-    const auto& alerts = m.batteryAlerts();
+    // A copy: the manager and its list go before the next launch's manager is compared with them.
+    const std::vector<BatteryAlert> alerts = m.batteryAlerts();
     ASSERT_EQ(alerts.size(), std::size(expected));
     for (std::size_t i = 0; i < alerts.size(); ++i) {
         SCOPED_TRACE(i);

@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 
 #include "foundation/LogManager.h"
+#include "foundation/ProcessWide.h"
 #include "platform/UserDefaults.h"
 #include "support/TempHome.h"
 
@@ -114,7 +115,7 @@ TEST_F(LocalizationManagerTest, StartingWithAConcreteChoiceAppliesIt)
 TEST_F(LocalizationManagerTest, SwitchingAtRunTimeAnnouncesOnceAndTheNextLookupAnswersInTheNewLanguage)
 {
     const auto manager = makeManager();
-    LocalizationManager::setShared(manager.get());
+    const auto installed = ProcessWide<LocalizationManager>::install(*manager);
     manager->setLanguage(AppLanguage::de);
     EXPECT_EQ(localized(QStringLiteral("Red"), "AlertColor.red displayName"), QStringLiteral("Rot"));
 
@@ -162,10 +163,10 @@ TEST_F(LocalizationManagerTest, WithoutAnInstalledManagerLookupsAnswerTheKey)
     {
         const auto manager = makeManager();
         manager->setLanguage(AppLanguage::de);
-        LocalizationManager::setShared(manager.get());
+        const auto installed = ProcessWide<LocalizationManager>::install(*manager);
         EXPECT_EQ(localized(QStringLiteral("Green"), "AlertColor.green displayName"), QStringLiteral("Grün"));
     }
-    EXPECT_EQ(LocalizationManager::shared(), nullptr) << "a destroyed manager uninstalls itself";
+    EXPECT_EQ(ProcessWide<LocalizationManager>::get(), nullptr) << "the manager's installation ended with it";
     EXPECT_EQ(localized(QStringLiteral("Green"), "AlertColor.green displayName"), QStringLiteral("Green"));
 }
 

@@ -1,6 +1,6 @@
 #include "ui/kit/AppAppearance.h"
 
-#include "ui/kit/Localized.h"
+#include "foundation/Localized.h"
 #include "ui/kit/RawEnum.h"
 
 #include <QtWidgets/QApplication>

@@ -38,7 +38,9 @@ struct SymbolStyle {
 // widgets call it on the main thread.
 class SymbolProvider {
 public:
-    // The catalogue of the embedded map, loaded on first use.
+    // The catalogue of the embedded map, loaded on first use and kept for the process. It reads only the
+    // program's own resources, so there is nothing to hand in or replace, and views draw with it before
+    // any service exists (the icon gallery); hence a lazy constant, not an installed instance.
     static const SymbolProvider& shared();
 
     SymbolProvider(const SymbolProvider&) = delete;

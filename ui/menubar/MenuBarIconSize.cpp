@@ -1,6 +1,6 @@
 #include "ui/menubar/MenuBarIconSize.h"
 
-#include "ui/kit/Localized.h"
+#include "foundation/Localized.h"
 
 namespace {
 

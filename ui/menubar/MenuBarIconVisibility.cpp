@@ -15,8 +15,6 @@
 
 namespace {
 
-MenuBarIconVisibility* sharedInstance = nullptr;
-
 // A coordinate as a whole number, truncated toward zero.
 QString whole(double value)
 {
@@ -78,20 +76,7 @@ MenuBarIconVisibility::MenuBarIconVisibility(platform::StatusBar& statusBar, pla
     }
 }
 
-MenuBarIconVisibility::~MenuBarIconVisibility()
-{
-    if (sharedInstance == this) sharedInstance = nullptr;
-}
-
-MenuBarIconVisibility* MenuBarIconVisibility::shared()
-{
-    return sharedInstance;
-}
-
-void MenuBarIconVisibility::setShared(MenuBarIconVisibility* visibility)
-{
-    sharedInstance = visibility;
-}
+MenuBarIconVisibility::~MenuBarIconVisibility() = default;
 
 bool MenuBarIconVisibility::isWindowVisible(const platform::StatusBarWindow& window)
 {

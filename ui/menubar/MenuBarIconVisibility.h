@@ -61,10 +61,6 @@ public:
                           Relauncher relauncher = launchNewInstance, Terminator terminator = {});
     ~MenuBarIconVisibility() override;
 
-    // The process-wide instance, installed by the program; null before.
-    static MenuBarIconVisibility* shared();
-    static void setShared(MenuBarIconVisibility* visibility);
-
     // The one visible test: the window's occlusion state holds the visible flag.
     static bool isWindowVisible(const platform::StatusBarWindow& window);
 

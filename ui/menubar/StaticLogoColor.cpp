@@ -1,7 +1,7 @@
 #include "ui/menubar/StaticLogoColor.h"
 
 #include "ui/kit/ColorScheme.h"
-#include "ui/kit/Localized.h"
+#include "foundation/Localized.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "ui/kit/Canvas.h"
 #include "ui/kit/ImageAssets.h"
-#include "ui/kit/Localized.h"
+#include "foundation/Localized.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 

@@ -376,13 +376,4 @@ TEST_F(MenuBarIconVisibilityTest, WithoutATerminatorASuccessfulRelaunchEndsTheAp
     EXPECT_THAT(logLines(), ElementsAre(QStringLiteral("🛑 Terminating app: Relaunch to apply menu bar icon state")));
 }
 
-TEST_F(MenuBarIconVisibilityTest, SharedIsTheInstalledInstanceUntilItGoes)
-{
-    EXPECT_EQ(MenuBarIconVisibility::shared(), nullptr);
-    MenuBarIconVisibility::setShared(visibility.get());
-    EXPECT_EQ(MenuBarIconVisibility::shared(), visibility.get());
-    visibility.reset();
-    EXPECT_EQ(MenuBarIconVisibility::shared(), nullptr);
-}
-
 } // namespace

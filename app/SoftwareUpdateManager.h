@@ -1,0 +1,11 @@
+#pragma once
+
+// The software-update driver. One per process, owned by the process services, which start it when it is
+// first asked for; main thread only.
+class SoftwareUpdateManager {
+public:
+    virtual ~SoftwareUpdateManager() = default;
+
+    // Starts checking the update feed.
+    virtual void start() = 0;
+};

@@ -1,0 +1,45 @@
+#include "widgets/shared/WidgetShared.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array kActions{WidgetShared::URLs::Action::open, WidgetShared::URLs::Action::settings,
+                              WidgetShared::URLs::Action::devices, WidgetShared::URLs::Action::bluetooth};
+
+} // namespace
+
+QString WidgetShared::URLs::rawValue(Action action)
+{
+    switch (action) {
+    case Action::open: return QStringLiteral("open");
+    case Action::settings: return QStringLiteral("settings");
+    case Action::devices: return QStringLiteral("devices");
+    case Action::bluetooth: return QStringLiteral("bluetooth");
+    }
+    return {};
+}
+
+std::optional<WidgetShared::URLs::Action> WidgetShared::URLs::action(QStringView raw)
+{
+    for (const Action candidate : kActions)
+        if (raw == rawValue(candidate)) return candidate;
+    return std::nullopt;
+}
+
+std::optional<WidgetShared::URLs::Action> WidgetShared::URLs::parse(const QUrl& url)
+{
+    if (!url.isValid() || url.scheme() != QStringLiteral("ambrel") || url.host() != QStringLiteral("widget"))
+        return std::nullopt;
+    // The view must look into a string that lives to the end: url.path() returns a temporary.
+    const QString fullPath = url.path();
+    QStringView path = fullPath;
+    while (path.startsWith(u'/')) path = path.mid(1);
+    while (path.endsWith(u'/')) path.chop(1);
+    return action(path);
+}
+
+QUrl WidgetShared::URLs::url(Action action)
+{
+    return QUrl(QStringLiteral("ambrel://widget/") + rawValue(action));
+}
