@@ -112,7 +112,7 @@ bool AlertFiringRules::isInsideSailingBand(std::int64_t threshold, const ChargeS
     if (!charge.manageEnabled || charge.limitOverrideActive) return false;
     const std::int64_t limit = charge.limitPercent;
     if (limit <= 0) return false;
-    std::int64_t width = ChargeControlSettings::defaultSailingThresholdPercent;
+    std::int64_t width = ChargeControlSettings::kDefaultSailingThresholdPercent;
     if (charge.sailingModeEnabled == false) {
         width = 1;
     } else if (charge.sailingThresholdPercent) {

@@ -38,7 +38,7 @@ bool ChargeControlSettings::manageEnabled() const
 std::int64_t ChargeControlSettings::limitPercent() const
 {
     const QString k = key(limitPercentKey);
-    return userDefaults_.contains(k) ? userDefaults_.integerForKey(k) : defaultLimitPercent;
+    return userDefaults_.contains(k) ? userDefaults_.integerForKey(k) : kDefaultLimitPercent;
 }
 
 bool ChargeControlSettings::isNativeLimitMode() const

@@ -27,8 +27,8 @@ public:
     static constexpr const char* sailingThresholdPercentKey = "chargingSailingThresholdPercent";
     static constexpr const char* capabilityModeDetectedKey = "chargingCapabilityModeDetected";
 
-    static constexpr std::int64_t defaultLimitPercent = 80;
-    static constexpr std::int64_t defaultSailingThresholdPercent = 5;
+    static constexpr std::int64_t kDefaultLimitPercent = 80;
+    static constexpr std::int64_t kDefaultSailingThresholdPercent = 5;
 
     // The limits the charge control accepts: 50 to 100 %, and 80 to 100 % with the
     // macOS native charge limit.

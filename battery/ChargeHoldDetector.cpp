@@ -4,7 +4,7 @@ ChargeHoldDetector::Outcome ChargeHoldDetector::update(bool isPluggedIn, bool is
                                                        bool isOptimizedChargingEngaged, platform::Duration now)
 {
     const bool candidate = isPluggedIn && !isActuallyCharging && percent >= systemHoldMinimumPercent &&
-                           percent <= systemHoldMaximumPercent;
+                           percent <= kSystemHoldMaximumPercent;
     if (!candidate) {
         systemHoldSince_.reset();
         return {};

@@ -13,7 +13,7 @@ class ChargeHoldDetector {
 public:
     static constexpr platform::Duration systemHoldConfirmationInterval = std::chrono::seconds(90);
     static constexpr std::int64_t systemHoldMinimumPercent = 50;
-    static constexpr std::int64_t systemHoldMaximumPercent = 96;
+    static constexpr std::int64_t kSystemHoldMaximumPercent = 96;
 
     struct Outcome {
         bool isHolding = false;

@@ -44,7 +44,7 @@ std::optional<std::int64_t> truncatedInteger(const platform::Value& value)
 std::optional<std::int64_t> signedMilliamps(const platform::Value& value)
 {
     std::optional<std::int64_t> milliamps;
-    if (value.type() == platform::Value::Type::UInt) {
+    if (value.type() == platform::Value::Type::unsignedInteger) {
         // Well defined since C++20: the conversion is modulo 2^64.
         milliamps = static_cast<std::int64_t>(*value.asUInt64());
     } else {

@@ -19,7 +19,7 @@ std::optional<std::int64_t> DischargeSamples::estimateTimeToEmptyMinutes(std::in
     const LevelSample& newest = samples_.back();
     if (newest.percent >= oldest.percent) return std::nullopt;
     const platform::Duration span = newest.date - oldest.date;
-    if (span < minimumSpan) return std::nullopt;
+    if (span < kMinimumSpan) return std::nullopt;
 
     // percent ÷ (drop ÷ span) written as percent × span ÷ drop, so whole rates stay exact
     // (79 % after 1 % in 3 minutes gives 237, not 236.99…).

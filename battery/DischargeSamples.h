@@ -11,7 +11,7 @@
 class DischargeSamples {
 public:
     static constexpr platform::Duration maxDischargeSampleAge = std::chrono::seconds(900);
-    static constexpr platform::Duration minimumSpan = std::chrono::minutes(2);
+    static constexpr platform::Duration kMinimumSpan = std::chrono::minutes(2);
 
     struct LevelSample {
         platform::Duration date;

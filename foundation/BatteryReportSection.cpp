@@ -94,12 +94,12 @@ QString otherCapacityKeysLine(const std::array<const Value::Dictionary*, 3>& dic
 std::optional<std::int64_t> registryInteger(const Value& value)
 {
     switch (value.type()) {
-    case Value::Type::Int:
+    case Value::Type::integer:
         return value.asInt64();
-    case Value::Type::UInt:
+    case Value::Type::unsignedInteger:
         // C++20 defines the conversion as modulo 2^64.
         return static_cast<std::int64_t>(*value.asUInt64());
-    case Value::Type::Double: {
+    case Value::Type::real: {
         constexpr double limit = 9223372036854775808.0; // 2^63
         const double number = *value.asDouble();
         if (!std::isfinite(number)) return std::nullopt;

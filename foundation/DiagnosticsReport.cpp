@@ -70,11 +70,11 @@ QString internetDateTime(const QDateTime& time)
 QString settingValueText(const platform::Value& value)
 {
     switch (value.type()) {
-    case platform::Value::Type::Bool:
+    case platform::Value::Type::boolean:
         return *value.asBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case platform::Value::Type::Double:
+    case platform::Value::Type::real:
         return QString::number(*value.asDouble(), 'g', QLocale::FloatingPointShortest);
-    case platform::Value::Type::Date:
+    case platform::Value::Type::date:
         return value.asDate()->toUTC().toString(u"yyyy-MM-dd HH:mm:ss") + QStringLiteral(" +0000");
     default:
         return value.debugString();

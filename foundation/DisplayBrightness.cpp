@@ -14,10 +14,10 @@ bool DisplayBrightness::loadDisplayServices()
 {
     std::call_once(loadOnce_, [this] {
         const platform::DisplayServicesLoad outcome = displays_.loadDisplayServices();
-        servicesAvailable_ = outcome == platform::DisplayServicesLoad::Loaded;
-        if (outcome == platform::DisplayServicesLoad::LibraryMissing)
+        servicesAvailable_ = outcome == platform::DisplayServicesLoad::loaded;
+        if (outcome == platform::DisplayServicesLoad::libraryMissing)
             logger_.log(QStringLiteral("Brightness: DisplayServices not available"));
-        else if (outcome == platform::DisplayServicesLoad::SymbolsMissing)
+        else if (outcome == platform::DisplayServicesLoad::symbolsMissing)
             logger_.log(QStringLiteral("Brightness: DisplayServices brightness symbols missing"));
     });
     return servicesAvailable_;
@@ -34,19 +34,19 @@ std::optional<platform::DisplayId> DisplayBrightness::builtInDisplayID()
 platform::Result<float, BrightnessError> DisplayBrightness::brightness(platform::DisplayId display)
 {
     using R = platform::Result<float, BrightnessError>;
-    if (!loadDisplayServices()) return R::failure(BrightnessError::ServicesUnavailable);
+    if (!loadDisplayServices()) return R::failure(BrightnessError::servicesUnavailable);
     float value = 0.0f;
     if (displays_.getBrightness(display, &value) != 0 || !std::isfinite(value))
-        return R::failure(BrightnessError::CallFailed);
+        return R::failure(BrightnessError::callFailed);
     return R::success(value);
 }
 
 platform::Result<void, BrightnessError> DisplayBrightness::setBrightness(platform::DisplayId display, float brightness)
 {
     using R = platform::Result<void, BrightnessError>;
-    if (!std::isfinite(brightness)) return R::failure(BrightnessError::InvalidBrightness);
-    if (!loadDisplayServices()) return R::failure(BrightnessError::ServicesUnavailable);
+    if (!std::isfinite(brightness)) return R::failure(BrightnessError::invalidBrightness);
+    if (!loadDisplayServices()) return R::failure(BrightnessError::servicesUnavailable);
     if (displays_.setBrightness(display, std::clamp(brightness, 0.0f, 1.0f)) != 0)
-        return R::failure(BrightnessError::CallFailed);
+        return R::failure(BrightnessError::callFailed);
     return R::success();
 }

@@ -11,11 +11,11 @@ class LogManager;
 
 enum class BrightnessError {
     // The display-services library or one of its two entry points is missing.
-    ServicesUnavailable,
+    servicesUnavailable,
     // The entry point answered a non-zero status, or a brightness that is no number.
-    CallFailed,
+    callFailed,
     // The brightness to set is not a finite number.
-    InvalidBrightness,
+    invalidBrightness,
 };
 
 // The brightness of a display through the system's display-services library,

@@ -151,7 +151,7 @@ void LogManager::appendEntry(const QString& message, bool flush)
 
 QString LogManager::exportLogText()
 {
-    if (std::optional<QString> tail = readLogTail(maxExportBytes)) return *tail;
+    if (std::optional<QString> tail = readLogTail(kMaxExportBytes)) return *tail;
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(logEntries_.size()));
     for (const LogEntry& entry : logEntries_) lines.append(entry.formattedLine());

@@ -69,7 +69,7 @@ public:
     static constexpr qint64 maxLogFileBytes = 5'242'880;
     static constexpr int maxInMemoryEntries = 2'000;
     // Upper bound on the file text that exportLogText() takes from the two files.
-    static constexpr qint64 maxExportBytes = 256'000;
+    static constexpr qint64 kMaxExportBytes = 256'000;
 
     // The process's Paths, BundleInfo::main(), FixedSystemInfo and the system clock.
     static Environment defaultEnvironment();
@@ -98,7 +98,7 @@ public:
 
     // The following run on queue() only.
 
-    // The log text for export: the tail of both files (at most maxExportBytes of
+    // The log text for export: the tail of both files (at most kMaxExportBytes of
     // file text, the rotated generation first), or, when "ambrel.log" cannot be
     // read, the in-memory entries joined by "\n".
     QString exportLogText();

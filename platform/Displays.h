@@ -8,7 +8,7 @@ namespace platform {
 using DisplayId = std::uint32_t;
 
 // What binding the display-services library gave.
-enum class DisplayServicesLoad { Loaded, LibraryMissing, SymbolsMissing };
+enum class DisplayServicesLoad { loaded, libraryMissing, symbolsMissing };
 
 // The online displays and the private display-services library that reads and
 // sets a display's brightness. Thread-safe.

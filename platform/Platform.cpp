@@ -64,7 +64,7 @@ public:
 
     std::vector<DisplayId> onlineDisplays() override { return {}; }
     bool isBuiltin(DisplayId) override { return false; }
-    DisplayServicesLoad loadDisplayServices() override { return DisplayServicesLoad::LibraryMissing; }
+    DisplayServicesLoad loadDisplayServices() override { return DisplayServicesLoad::libraryMissing; }
     std::int32_t getBrightness(DisplayId, float*) override { return kFailure; }
     std::int32_t setBrightness(DisplayId, float) override { return kFailure; }
 };

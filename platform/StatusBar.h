@@ -30,7 +30,7 @@ inline constexpr const char* kStatusItemPreferredPositionKeyPrefix = "NSStatusIt
 
 // The effective appearance of a status bar window: the menu bar's own, which may differ from the
 // application's.
-enum class StatusBarAppearance { Light, Dark };
+enum class StatusBarAppearance { light, dark };
 
 // One screen as the Mac describes it. Geometry is in points in the Mac's global screen coordinates:
 // origin at the bottom-left of the primary screen, y growing upwards.

@@ -85,8 +85,8 @@ bool renameWithoutReplacing(const QString& from, const QString& to)
 }
 
 struct FileContents {
-    enum class State { Missing, Good, Partial, Bad };
-    State state = State::Missing;
+    enum class State { missing, good, partial, bad };
+    State state = State::missing;
     Value::Dictionary values;
     QStringList badKeys;
     QString problem;                 // what is wrong with the file, for Partial and Bad, and a dangling link's note
@@ -97,7 +97,7 @@ FileContents readDomainFile(const QString& path)
 {
     FileContents out;
     auto bad = [&out](QString problem) {
-        out.state = FileContents::State::Bad;
+        out.state = FileContents::State::bad;
         out.problem = std::move(problem);
         return out;
     };
@@ -135,9 +135,9 @@ FileContents readDomainFile(const QString& path)
             out.values.emplace(it.key(), std::move(*decoded));
     }
     if (out.badKeys.isEmpty()) {
-        out.state = FileContents::State::Good;
+        out.state = FileContents::State::good;
     } else {
-        out.state = FileContents::State::Partial;
+        out.state = FileContents::State::partial;
         out.problem =
             QStringLiteral("has values that do not decode under %1").arg(out.badKeys.join(QStringLiteral(", ")));
     }
@@ -197,11 +197,11 @@ bool UserDefaults::boolForKey(const QString& key) const
     const auto v = object(key);
     if (!v) return false;
     switch (v->type()) {
-    case Value::Type::Bool: return *v->asBool();
-    case Value::Type::Int:
-    case Value::Type::UInt:
-    case Value::Type::Double: return isTrue(*v->asNumber());
-    case Value::Type::String: {
+    case Value::Type::boolean: return *v->asBool();
+    case Value::Type::integer:
+    case Value::Type::unsignedInteger:
+    case Value::Type::real: return isTrue(*v->asNumber());
+    case Value::Type::string: {
         // CFPreferences reads "YES" and "true" in any case, and numbers by their value.
         const QString text = v->asString()->trimmed();
         if (text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0) return true;
@@ -219,11 +219,11 @@ std::int64_t UserDefaults::integerForKey(const QString& key) const
     const auto v = object(key);
     if (!v) return 0;
     switch (v->type()) {
-    case Value::Type::Bool: return *v->asBool() ? 1 : 0;
-    case Value::Type::Int:
-    case Value::Type::UInt: return v->asInt64().value_or(0);
-    case Value::Type::Double: return truncatedInteger(*v->asDouble());
-    case Value::Type::String: {
+    case Value::Type::boolean: return *v->asBool() ? 1 : 0;
+    case Value::Type::integer:
+    case Value::Type::unsignedInteger: return v->asInt64().value_or(0);
+    case Value::Type::real: return truncatedInteger(*v->asDouble());
+    case Value::Type::string: {
         const QString text = *v->asString();
         if (auto n = parseInteger(text)) return *n;
         if (auto d = parseDouble(text)) return truncatedInteger(*d);
@@ -248,12 +248,12 @@ std::optional<QString> UserDefaults::stringForKey(const QString& key) const
     const auto v = object(key);
     if (!v) return std::nullopt;
     switch (v->type()) {
-    case Value::Type::String: return v->asString();
+    case Value::Type::string: return v->asString();
     // On the Mac a Boolean is a number object, whose text is "1" or "0".
-    case Value::Type::Bool: return *v->asBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case Value::Type::Int: return QString::number(*v->asInt64());
-    case Value::Type::UInt: return QString::number(*v->asUInt64());
-    case Value::Type::Double: return QString::number(*v->asDouble(), 'g', QLocale::FloatingPointShortest);
+    case Value::Type::boolean: return *v->asBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case Value::Type::integer: return QString::number(*v->asInt64());
+    case Value::Type::unsignedInteger: return QString::number(*v->asUInt64());
+    case Value::Type::real: return QString::number(*v->asDouble(), 'g', QLocale::FloatingPointShortest);
     default: return std::nullopt;
     }
 }
@@ -351,8 +351,8 @@ void UserDefaults::load()
 {
     FileContents contents = readDomainFile(filePath_);
     switch (contents.state) {
-    case FileContents::State::Missing:
-    case FileContents::State::Good:
+    case FileContents::State::missing:
+    case FileContents::State::good:
         stored_ = std::move(contents.values);
         writesHeld_ = false;
         writePending_ = false;
@@ -361,7 +361,7 @@ void UserDefaults::load()
                                   "to the link's target")
                        .arg(domain_, filePath_, contents.problem));
         return;
-    case FileContents::State::Partial:
+    case FileContents::State::partial:
         // A key whose value fails keeps what memory held: the file only lost it.
         for (const auto& key : contents.badKeys) {
             if (auto kept = lookup(stored_, key)) contents.values.insert_or_assign(key, *kept);
@@ -369,7 +369,7 @@ void UserDefaults::load()
         stored_ = std::move(contents.values);
         keepAside(contents.problem, contents.badKeys, contents.bytes);
         return;
-    case FileContents::State::Bad:
+    case FileContents::State::bad:
         keepAside(contents.problem, {}, contents.bytes);
         return;
     }

@@ -34,16 +34,16 @@ QString isoDate(const QDateTime& t) { return t.toUTC().toString(Qt::ISODateWithM
 const char* typeName(Value::Type type)
 {
     switch (type) {
-    case Value::Type::Null: return "null";
-    case Value::Type::Bool: return "bool";
-    case Value::Type::Int: return "int";
-    case Value::Type::UInt: return "uint";
-    case Value::Type::Double: return "double";
-    case Value::Type::String: return "string";
-    case Value::Type::Data: return "data";
-    case Value::Type::Date: return "date";
-    case Value::Type::Array: return "array";
-    case Value::Type::Dictionary: return "dictionary";
+    case Value::Type::null: return "null";
+    case Value::Type::boolean: return "bool";
+    case Value::Type::integer: return "int";
+    case Value::Type::unsignedInteger: return "uint";
+    case Value::Type::real: return "double";
+    case Value::Type::string: return "string";
+    case Value::Type::data: return "data";
+    case Value::Type::date: return "date";
+    case Value::Type::array: return "array";
+    case Value::Type::dictionary: return "dictionary";
     }
     return "unknown";
 }
@@ -136,9 +136,9 @@ bool operator==(const Value& a, const Value& b)
 {
     if (a.type() != b.type()) return false;
     switch (a.type()) {
-    case Value::Type::Array: return *a.asArray() == *b.asArray();
-    case Value::Type::Dictionary: return *a.asDictionary() == *b.asDictionary();
-    case Value::Type::Date: return a.asDate()->toMSecsSinceEpoch() == b.asDate()->toMSecsSinceEpoch();
+    case Value::Type::array: return *a.asArray() == *b.asArray();
+    case Value::Type::dictionary: return *a.asDictionary() == *b.asDictionary();
+    case Value::Type::date: return a.asDate()->toMSecsSinceEpoch() == b.asDate()->toMSecsSinceEpoch();
     default: return a.v_ == b.v_;
     }
 }
@@ -147,25 +147,25 @@ QJsonValue Value::toTaggedJson() const
 {
     auto tagged = [](const char* tag, QJsonValue v) { return QJsonObject{{QString::fromLatin1(tag), v}}; };
     switch (type()) {
-    case Type::Null: return QJsonValue(QJsonValue::Null);
-    case Type::Bool: return tagged(kTagBool, *asBool());
+    case Type::null: return QJsonValue(QJsonValue::Null);
+    case Type::boolean: return tagged(kTagBool, *asBool());
     // 64-bit integers would lose precision as JSON numbers, so they travel as decimal text.
-    case Type::Int: return tagged(kTagInt, QString::number(std::get<std::int64_t>(v_)));
-    case Type::UInt: return tagged(kTagUInt, QString::number(std::get<std::uint64_t>(v_)));
-    case Type::Double: {
+    case Type::integer: return tagged(kTagInt, QString::number(std::get<std::int64_t>(v_)));
+    case Type::unsignedInteger: return tagged(kTagUInt, QString::number(std::get<std::uint64_t>(v_)));
+    case Type::real: {
         const double d = *asDouble();
         if (std::isfinite(d)) return tagged(kTagDouble, d);
         return tagged(kTagDouble, std::isnan(d) ? QStringLiteral("nan") : (d > 0 ? QStringLiteral("inf") : QStringLiteral("-inf")));
     }
-    case Type::String: return tagged(kTagString, *asString());
-    case Type::Data: return tagged(kTagData, QString::fromLatin1(asData()->toBase64()));
-    case Type::Date: return tagged(kTagDate, isoDate(*asDate()));
-    case Type::Array: {
+    case Type::string: return tagged(kTagString, *asString());
+    case Type::data: return tagged(kTagData, QString::fromLatin1(asData()->toBase64()));
+    case Type::date: return tagged(kTagDate, isoDate(*asDate()));
+    case Type::array: {
         QJsonArray out;
         for (const auto& item : *asArray()) out.append(item.toTaggedJson());
         return tagged(kTagArray, out);
     }
-    case Type::Dictionary: {
+    case Type::dictionary: {
         QJsonObject out;
         for (const auto& [k, item] : *asDictionary()) out.insert(k, item.toTaggedJson());
         return tagged(kTagDict, out);
@@ -249,20 +249,20 @@ std::optional<Value> Value::fromTaggedJson(const QJsonValue& json)
 QString Value::debugString() const
 {
     switch (type()) {
-    case Type::Null: return QStringLiteral("null");
-    case Type::Bool: return *asBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case Type::Int: return QString::number(std::get<std::int64_t>(v_));
-    case Type::UInt: return QString::number(std::get<std::uint64_t>(v_));
-    case Type::Double: return QString::number(*asDouble(), 'g', 17);
-    case Type::String: return *asString();
-    case Type::Data: return QStringLiteral("<") + QString::fromLatin1(asData()->toHex()) + QStringLiteral(">");
-    case Type::Date: return isoDate(*asDate());
-    case Type::Array: {
+    case Type::null: return QStringLiteral("null");
+    case Type::boolean: return *asBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case Type::integer: return QString::number(std::get<std::int64_t>(v_));
+    case Type::unsignedInteger: return QString::number(std::get<std::uint64_t>(v_));
+    case Type::real: return QString::number(*asDouble(), 'g', 17);
+    case Type::string: return *asString();
+    case Type::data: return QStringLiteral("<") + QString::fromLatin1(asData()->toHex()) + QStringLiteral(">");
+    case Type::date: return isoDate(*asDate());
+    case Type::array: {
         QStringList parts;
         for (const auto& item : *asArray()) parts << item.debugString();
         return QStringLiteral("(") + parts.join(QStringLiteral(", ")) + QStringLiteral(")");
     }
-    case Type::Dictionary: {
+    case Type::dictionary: {
         QStringList parts;
         for (const auto& [k, item] : *asDictionary()) parts << k + QStringLiteral(" = ") + item.debugString();
         return QStringLiteral("{") + parts.join(QStringLiteral("; ")) + QStringLiteral("}");

@@ -24,7 +24,7 @@ namespace platform {
 // Values are immutable and cheap to copy: arrays and dictionaries are shared.
 class Value {
 public:
-    enum class Type { Null, Bool, Int, UInt, Double, String, Data, Date, Array, Dictionary };
+    enum class Type { null, boolean, integer, unsignedInteger, real, string, data, date, array, dictionary };
     using Array = std::vector<Value>;
     using Dictionary = std::map<QString, Value>;
 
@@ -52,15 +52,15 @@ public:
     }
 
     Type type() const { return static_cast<Type>(v_.index()); }
-    bool isNull() const { return type() == Type::Null; }
-    bool isBool() const { return type() == Type::Bool; }
-    bool isInteger() const { return type() == Type::Int || type() == Type::UInt; }
-    bool isNumber() const { return isInteger() || type() == Type::Double; }
-    bool isString() const { return type() == Type::String; }
-    bool isData() const { return type() == Type::Data; }
-    bool isDate() const { return type() == Type::Date; }
-    bool isArray() const { return type() == Type::Array; }
-    bool isDictionary() const { return type() == Type::Dictionary; }
+    bool isNull() const { return type() == Type::null; }
+    bool isBool() const { return type() == Type::boolean; }
+    bool isInteger() const { return type() == Type::integer || type() == Type::unsignedInteger; }
+    bool isNumber() const { return isInteger() || type() == Type::real; }
+    bool isString() const { return type() == Type::string; }
+    bool isData() const { return type() == Type::data; }
+    bool isDate() const { return type() == Type::date; }
+    bool isArray() const { return type() == Type::array; }
+    bool isDictionary() const { return type() == Type::dictionary; }
 
     // Strict accessors: empty unless the value has that type. The integer
     // accessors accept either integer kind when the number fits.

@@ -31,13 +31,13 @@ QString AdapterConfig::effectiveName() const
 const char* flowStateName(FlowState state)
 {
     switch (state) {
-    case FlowState::Discharging: return "discharging";
-    case FlowState::ForcedDischarge: return "forced discharge";
-    case FlowState::DrainingOnAC: return "draining on AC";
-    case FlowState::Charging: return "charging";
-    case FlowState::Held: return "held";
-    case FlowState::Full: return "full";
-    case FlowState::NoBattery: return "no battery";
+    case FlowState::discharging: return "discharging";
+    case FlowState::forcedDischarge: return "forced discharge";
+    case FlowState::drainingOnAC: return "draining on AC";
+    case FlowState::charging: return "charging";
+    case FlowState::held: return "held";
+    case FlowState::full: return "full";
+    case FlowState::noBattery: return "no battery";
     }
     return "unknown";
 }
@@ -120,12 +120,12 @@ BatteryModel::Flow BatteryModel::flow(double soc) const
     const bool full = soc >= 1.0 - kFullEpsilon;
 
     if (!onAC()) {
-        f.state = adapter_.connected ? FlowState::ForcedDischarge : FlowState::Discharging;
+        f.state = adapter_.connected ? FlowState::forcedDischarge : FlowState::discharging;
         f.batteryWatts = empty ? 0.0 : -loadWatts_;
     } else {
         const double usable = adapter_.watts * efficiency;
         if (usable < loadWatts_) {
-            f.state = FlowState::DrainingOnAC;
+            f.state = FlowState::drainingOnAC;
             f.batteryWatts = empty ? 0.0 : -(loadWatts_ - usable);
             f.inputWatts = adapter_.watts;
         } else {
@@ -137,14 +137,14 @@ BatteryModel::Flow BatteryModel::flow(double soc) const
                               || (controls_.firmwareLimit < 100 && level >= controls_.firmwareLimit) || optimized;
             f.chargeCeilingMa = std::min<double>(config_.maxChargeCurrent, (usable - loadWatts_) / ocv * 1000.0);
             if (full) {
-                f.state = FlowState::Full;
+                f.state = FlowState::full;
                 f.notChargingReason = 1;
             } else if (held) {
-                f.state = FlowState::Held;
+                f.state = FlowState::held;
                 f.notChargingReason = warm ? 2 : (cold ? 4 : 0);
                 f.optimizedHoldEngaged = optimized && config_.optimizedHoldFlag;
             } else {
-                f.state = FlowState::Charging;
+                f.state = FlowState::charging;
                 f.batteryWatts = f.chargeCeilingMa / 1000.0 * ocv * taper(soc);
             }
             f.inputWatts = (loadWatts_ + f.batteryWatts) / efficiency;
@@ -157,8 +157,8 @@ BatteryModel::Flow BatteryModel::flow(double soc) const
         f.batteryWatts = f.currentMa / 1000.0 * ocv;
         if (onAC()) {
             f.inputWatts = std::clamp((loadWatts_ + f.batteryWatts) / efficiency, 0.0, adapter_.watts);
-            f.state = f.currentMa > 0 ? FlowState::Charging
-                                      : (f.currentMa < 0 ? FlowState::DrainingOnAC : (full ? FlowState::Full : FlowState::Held));
+            f.state = f.currentMa > 0 ? FlowState::charging
+                                      : (f.currentMa < 0 ? FlowState::drainingOnAC : (full ? FlowState::full : FlowState::held));
         }
     }
     return f;
@@ -192,7 +192,7 @@ BatteryReading BatteryModel::reading() const
     BatteryReading r;
     const double efficiency = std::clamp(adapter_.efficiency, 0.05, 1.0);
     if (!config_.present) {
-        r.state = FlowState::NoBattery;
+        r.state = FlowState::noBattery;
         r.onAC = true;
         r.loadWatts = loadWatts_;
         r.inputWatts = loadWatts_ / efficiency;
@@ -206,7 +206,7 @@ BatteryReading BatteryModel::reading() const
     r.externalConnected = adapter_.connected;
     r.onAC = onAC();
     r.charging = r.onAC && f.currentMa > 0;
-    r.fullyCharged = f.state == FlowState::Full;
+    r.fullyCharged = f.state == FlowState::full;
     r.optimizedHoldEngaged = f.optimizedHoldEngaged;
     r.stateOfCharge = soc_;
     r.percent = std::clamp(static_cast<int>(std::floor(soc_ * 100.0 + 1e-6)), 0, 100);

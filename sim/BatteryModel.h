@@ -19,13 +19,13 @@ struct ChargeControls {
 };
 
 enum class FlowState {
-    Discharging,       // on battery, adapter absent
-    ForcedDischarge,   // adapter present, but the Mac runs from its battery
-    DrainingOnAC,      // adapter too weak for the load: the battery makes up the rest
-    Charging,
-    Held,              // on AC, not charging below full (inhibit, limits, optimized hold, temperature)
-    Full,
-    NoBattery,         // a desktop Mac, on AC power
+    discharging,       // on battery, adapter absent
+    forcedDischarge,   // adapter present, but the Mac runs from its battery
+    drainingOnAC,      // adapter too weak for the load: the battery makes up the rest
+    charging,
+    held,              // on AC, not charging below full (inhibit, limits, optimized hold, temperature)
+    full,
+    noBattery,         // a desktop Mac, on AC power
 };
 
 const char* flowStateName(FlowState state);
@@ -33,7 +33,7 @@ const char* flowStateName(FlowState state);
 // One consistent view of the battery and adapter at this instant. Currents are
 // positive into the battery; powers in W; capacities in mAh.
 struct BatteryReading {
-    FlowState state = FlowState::Discharging;
+    FlowState state = FlowState::discharging;
     bool externalConnected = false;   // a cable is attached
     bool onAC = false;                // the adapter powers the Mac ("AC Power")
     bool charging = false;            // current flows into the battery
@@ -94,7 +94,7 @@ public:
 
 private:
     struct Flow {
-        FlowState state = FlowState::Discharging;
+        FlowState state = FlowState::discharging;
         double batteryWatts = 0;
         double inputWatts = 0;
         double currentMa = 0;

@@ -44,15 +44,15 @@ struct AdapterConfig {
 };
 
 // The unit in which an SMC current or voltage key reports.
-enum class SmcUnit { Base, Milli, TenThousandth };  // A or V; mA or mV; 1e-4 A
+enum class SmcUnit { base, milli, tenThousandth };  // A or V; mA or mV; 1e-4 A
 
 struct SmcConfig {
     bool present = true;                 // the "AppleSMC" service exists
     bool openFails = false;
-    SmcUnit batteryCurrent = SmcUnit::Base;    // B0AC
-    SmcUnit batteryVoltage = SmcUnit::Milli;   // B0AV
-    SmcUnit adapterVoltage = SmcUnit::Base;    // VD0R
-    SmcUnit adapterCurrent = SmcUnit::Base;    // ID0R
+    SmcUnit batteryCurrent = SmcUnit::base;    // B0AC
+    SmcUnit batteryVoltage = SmcUnit::milli;   // B0AV
+    SmcUnit adapterVoltage = SmcUnit::base;    // VD0R
+    SmcUnit adapterCurrent = SmcUnit::base;    // ID0R
     QString temperatureType = QStringLiteral("flt ");  // TB0T: "flt " or "sp78"
     QString fanType = QStringLiteral("flt ");          // F0Ac: "flt ", "fpe2" or empty for no fan
     QString powerType = QStringLiteral("flt ");        // PDTR: "flt " or "fp88"
@@ -70,7 +70,7 @@ struct SmcConfig {
 };
 
 // Which generation of smart-battery keys the gauge entry carries.
-enum class GaugeKeys { AppleSilicon, Intel };
+enum class GaugeKeys { appleSilicon, intel };
 
 struct PackConfig {
     int designCapacity = 0;              // mAh in its "BatteryData"
@@ -79,7 +79,7 @@ struct PackConfig {
 
 struct RegistryConfig {
     QString gaugeClass = QStringLiteral("AppleSmartBattery");  // empty: no gauge entry
-    GaugeKeys gaugeKeys = GaugeKeys::AppleSilicon;
+    GaugeKeys gaugeKeys = GaugeKeys::appleSilicon;
     bool batteryData = true;             // the gauge carries a "BatteryData" dictionary
     std::vector<PackConfig> packs;
     bool platformExpert = true;

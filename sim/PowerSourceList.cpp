@@ -43,7 +43,7 @@ Value::Dictionary internalBattery(const BatteryModel& battery, GaugeKeys gaugeKe
     };
     if (r.fullyCharged) d[QStringLiteral("Is Charged")] = true;
     if (!c.healthCondition.isEmpty()) d[QStringLiteral("BatteryHealthCondition")] = c.healthCondition;
-    if (gaugeKeys == GaugeKeys::AppleSilicon) {
+    if (gaugeKeys == GaugeKeys::appleSilicon) {
         d[QStringLiteral("AppleRawMaxCapacity")] = c.maxCapacity;
         d[QStringLiteral("NominalChargeCapacity")] = c.nominalChargeCapacity;
     }

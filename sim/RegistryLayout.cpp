@@ -117,7 +117,7 @@ Value::Dictionary gaugeProperties(const BatteryModel& battery, const RegistryCon
         {QStringLiteral("AdapterDetails"), adapterDetails(battery)},
         {QStringLiteral("ChargerData"), chargerData(r, c)},
     };
-    if (config.gaugeKeys == GaugeKeys::AppleSilicon) {
+    if (config.gaugeKeys == GaugeKeys::appleSilicon) {
         // Apple silicon reports the level in percent and the raw charge in mAh.
         d[QStringLiteral("InstantAmperage")] = wrappedCurrent(r.currentMa);
         d[QStringLiteral("AppleRawBatteryVoltage")] = rounded(r.voltageMv);

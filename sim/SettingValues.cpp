@@ -159,24 +159,24 @@ Error SettingValues::toSmcType(const QJsonValue& v, const QStringList& allowed, 
 
 const std::map<QString, SmcUnit>& SettingValues::currentUnits()
 {
-    static const std::map<QString, SmcUnit> units{{QStringLiteral("A"), SmcUnit::Base},
-                                                  {QStringLiteral("mA"), SmcUnit::Milli},
-                                                  {QStringLiteral("1e-4A"), SmcUnit::TenThousandth}};
+    static const std::map<QString, SmcUnit> units{{QStringLiteral("A"), SmcUnit::base},
+                                                  {QStringLiteral("mA"), SmcUnit::milli},
+                                                  {QStringLiteral("1e-4A"), SmcUnit::tenThousandth}};
     return units;
 }
 
 const std::map<QString, SmcUnit>& SettingValues::voltageUnits()
 {
-    static const std::map<QString, SmcUnit> units{{QStringLiteral("V"), SmcUnit::Base},
-                                                  {QStringLiteral("mV"), SmcUnit::Milli},
-                                                  {QStringLiteral("1e-4V"), SmcUnit::TenThousandth}};
+    static const std::map<QString, SmcUnit> units{{QStringLiteral("V"), SmcUnit::base},
+                                                  {QStringLiteral("mV"), SmcUnit::milli},
+                                                  {QStringLiteral("1e-4V"), SmcUnit::tenThousandth}};
     return units;
 }
 
 const std::map<QString, GaugeKeys>& SettingValues::gaugeKeys()
 {
-    static const std::map<QString, GaugeKeys> names{{QStringLiteral("appleSilicon"), GaugeKeys::AppleSilicon},
-                                                    {QStringLiteral("intel"), GaugeKeys::Intel}};
+    static const std::map<QString, GaugeKeys> names{{QStringLiteral("appleSilicon"), GaugeKeys::appleSilicon},
+                                                    {QStringLiteral("intel"), GaugeKeys::intel}};
     return names;
 }
 

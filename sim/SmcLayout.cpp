@@ -24,9 +24,9 @@ void addSensor(SmcKeyTable& table, const char* key, const QString& type, std::fu
 std::pair<QString, double> unitEncoding(SmcUnit unit, bool isSigned)
 {
     switch (unit) {
-    case SmcUnit::Base: return {QStringLiteral("flt "), 1.0};
-    case SmcUnit::Milli: return {isSigned ? QStringLiteral("si16") : QStringLiteral("ui16"), 1000.0};
-    case SmcUnit::TenThousandth: return {isSigned ? QStringLiteral("si32") : QStringLiteral("ui32"), 10000.0};
+    case SmcUnit::base: return {QStringLiteral("flt "), 1.0};
+    case SmcUnit::milli: return {isSigned ? QStringLiteral("si16") : QStringLiteral("ui16"), 1000.0};
+    case SmcUnit::tenThousandth: return {isSigned ? QStringLiteral("si32") : QStringLiteral("ui32"), 10000.0};
     }
     return {QStringLiteral("flt "), 1.0};
 }

@@ -42,7 +42,7 @@ Created PlatformFactory::create(const PlatformChoice& choice, const Paths& paths
                                 Platform::LogSink log)
 {
     // Before anything starts: a simulator left running for nothing would wait out its idle time.
-    if (choice.statusBar == StatusBarBackend::Tray && !TrayStatusBar::isAvailable())
+    if (choice.statusBar == StatusBarBackend::tray && !TrayStatusBar::isAvailable())
         return Created::failure(QStringLiteral("This desktop has no system tray; use --status-bar strip"));
 
     switch (choice.kind) {

@@ -69,7 +69,7 @@ MenuBarStripStatusBar::Strip::Strip(UserDefaults& defaults, Options options)
     QObject::connect(&clockTimer_, &QTimer::timeout, this, [this] { tickClock(); });
     QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { followPrimaryScreen(); });
 
-    appearance_ = StatusBarAppearance::Light;
+    appearance_ = StatusBarAppearance::light;
     updateAppearance();
     tickClock();
     followPrimaryScreen();
@@ -149,7 +149,7 @@ void MenuBarStripStatusBar::Strip::relayout()
         if (!placed.item) continue;
         const QRectF global = placed.slot.frame.translated(geometry().topLeft());
         moves.push_back({placed.item, MacScreenGeometry::toMac(global, primaryHeight),
-                         placed.slot.placement == MenuBarStripLayout::Placement::Shown});
+                         placed.slot.placement == MenuBarStripLayout::Placement::shown});
     }
     update();
     const std::uint64_t generation = ++layoutGeneration_;
@@ -199,12 +199,12 @@ QFont MenuBarStripStatusBar::Strip::menuFont(bool bold) const
 
 QColor MenuBarStripStatusBar::Strip::labelColour() const
 {
-    return appearance_ == StatusBarAppearance::Dark ? QColor(Qt::white) : QColor(Qt::black);
+    return appearance_ == StatusBarAppearance::dark ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 QColor MenuBarStripStatusBar::Strip::barColour() const
 {
-    return appearance_ == StatusBarAppearance::Dark ? QColor(30, 30, 32, 214) : QColor(246, 246, 246, 222);
+    return appearance_ == StatusBarAppearance::dark ? QColor(30, 30, 32, 214) : QColor(246, 246, 246, 222);
 }
 
 double MenuBarStripStatusBar::Strip::itemWidth(const Item& item) const
@@ -260,15 +260,15 @@ void MenuBarStripStatusBar::Strip::followPrimaryScreen()
 
 void MenuBarStripStatusBar::Strip::updateAppearance()
 {
-    StatusBarAppearance resolved = StatusBarAppearance::Light;
+    StatusBarAppearance resolved = StatusBarAppearance::light;
     switch (options_.appearance) {
-    case Appearance::Light:
+    case Appearance::light:
         break;
-    case Appearance::Dark:
-        resolved = StatusBarAppearance::Dark;
+    case Appearance::dark:
+        resolved = StatusBarAppearance::dark;
         break;
-    case Appearance::Auto:
-        if (palette().color(QPalette::Window).lightness() < 128) resolved = StatusBarAppearance::Dark;
+    case Appearance::automatic:
+        if (palette().color(QPalette::Window).lightness() < 128) resolved = StatusBarAppearance::dark;
         break;
     }
     if (resolved == appearance_) return;
@@ -283,7 +283,7 @@ void MenuBarStripStatusBar::Strip::updateAppearance()
 MenuBarStripStatusBar::Item* MenuBarStripStatusBar::Strip::itemAt(const QPointF& point) const
 {
     for (const Placed& placed : placed_) {
-        if (!placed.item || placed.slot.placement != MenuBarStripLayout::Placement::Shown) continue;
+        if (!placed.item || placed.slot.placement != MenuBarStripLayout::Placement::shown) continue;
         if (placed.slot.frame.contains(point)) return placed.item;
     }
     return nullptr;
@@ -387,19 +387,19 @@ void MenuBarStripStatusBar::Strip::paintEvent(QPaintEvent*)
 
     // Status items.
     for (const Placed& placed : placed_) {
-        if (placed.slot.placement != MenuBarStripLayout::Placement::Shown) continue;
+        if (placed.slot.placement != MenuBarStripLayout::Placement::shown) continue;
         if (!placed.item) {
             paintCrowdGlyph(painter, placed.crowdIndex, placed.slot.frame);
         } else if (placed.item != dragged_) {
-            const Highlight highlight = placed.item == pressed_                ? Highlight::Pressed
-                                        : placed.item == hovered_ && !pressed_ ? Highlight::Hovered
-                                                                               : Highlight::None;
+            const Highlight highlight = placed.item == pressed_                ? Highlight::pressed
+                                        : placed.item == hovered_ && !pressed_ ? Highlight::hovered
+                                                                               : Highlight::none;
             paintItem(painter, *placed.item, placed.slot.frame, highlight);
         }
     }
     if (const Placed* placed = dragged_ ? placedOf(dragged_) : nullptr) {
         const QRectF frame(dragPoint_ - dragGrabOffset_, placed->slot.frame.size());
-        paintItem(painter, *dragged_, frame, Highlight::Pressed);
+        paintItem(painter, *dragged_, frame, Highlight::pressed);
     }
 
     paintNotch(painter);
@@ -409,9 +409,9 @@ void MenuBarStripStatusBar::Strip::paintItem(QPainter& painter, const Item& item
                                              Highlight highlight) const
 {
     const QColor label = labelColour();
-    if (highlight != Highlight::None) {
+    if (highlight != Highlight::none) {
         QColor fill = label;
-        fill.setAlphaF(highlight == Highlight::Pressed ? 0.22f : 0.12f);
+        fill.setAlphaF(highlight == Highlight::pressed ? 0.22f : 0.12f);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(frame.adjusted(0, kHighlightInset, 0, -kHighlightInset), kHighlightRadius,

@@ -111,7 +111,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    enum class Highlight { None, Hovered, Pressed };
+    enum class Highlight { none, hovered, pressed };
 
     struct Placed {
         Item* item = nullptr; // null for another application's item
@@ -137,7 +137,7 @@ private:
 
     UserDefaults& defaults_;
     Options options_;
-    StatusBarAppearance appearance_ = StatusBarAppearance::Light;
+    StatusBarAppearance appearance_ = StatusBarAppearance::light;
     std::vector<Item*> items_;
     std::vector<Placed> placed_;
     int nextSequence_ = 0;

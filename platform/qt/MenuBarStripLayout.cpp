@@ -13,13 +13,13 @@ std::vector<MenuBarStripLayout::Slot> MenuBarStripLayout::place(const Input& inp
     bool overflowing = false;
     for (const double width : input.itemWidths) {
         const double w = width > 0 ? width : 0.0;
-        Slot slot{QRectF(right - w, 0, w, kMenuBarHeight), Placement::Shown};
+        Slot slot{QRectF(right - w, 0, w, kMenuBarHeight), Placement::shown};
         overflowing = overflowing || slot.frame.left() < input.menuTitlesEnd + kTitleGap;
         const double middle = slot.frame.center().x();
         if (overflowing)
-            slot.placement = Placement::Overflowing;
+            slot.placement = Placement::overflowing;
         else if (notch && middle > notch->left() && middle < notch->right())
-            slot.placement = Placement::UnderNotch;
+            slot.placement = Placement::underNotch;
         placed.push_back(slot);
         right -= w;
     }

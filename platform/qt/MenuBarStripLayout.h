@@ -12,7 +12,7 @@ namespace platform {
 // item that would reach into the menu titles overflows, and so does every item left of it. An item
 // whose horizontal midpoint lies strictly inside the camera housing is hidden under it.
 struct MenuBarStripLayout {
-    enum class Placement { Shown, Overflowing, UnderNotch };
+    enum class Placement { shown, overflowing, underNotch };
 
     struct Input {
         double barWidth = 0;
@@ -28,7 +28,7 @@ struct MenuBarStripLayout {
 
     struct Slot {
         QRectF frame; // x and width; y 0, height the bar's
-        Placement placement = Placement::Shown;
+        Placement placement = Placement::shown;
 
         bool operator==(const Slot&) const = default;
     };

@@ -36,7 +36,7 @@ MenuBarStripStatusBar::Window::Window(Strip& strip, Item& item) : strip_(&strip)
 
 StatusBarAppearance MenuBarStripStatusBar::Window::effectiveAppearance() const
 {
-    return strip_ ? strip_->appearance() : StatusBarAppearance::Light;
+    return strip_ ? strip_->appearance() : StatusBarAppearance::light;
 }
 
 std::optional<StatusBarScreen> MenuBarStripStatusBar::Window::screen() const
@@ -116,9 +116,9 @@ MenuBarStripStatusBar::Options MenuBarStripStatusBar::optionsFromEnvironment(con
 
     const QString appearance = environment.value(QString::fromUtf8(kAppearanceVariable)).trimmed().toLower();
     if (appearance == u"light")
-        options.appearance = Appearance::Light;
+        options.appearance = Appearance::light;
     else if (appearance == u"dark")
-        options.appearance = Appearance::Dark;
+        options.appearance = Appearance::dark;
     else if (!appearance.isEmpty() && appearance != u"auto")
         warn(kAppearanceVariable, appearance, "auto, light or dark");
 

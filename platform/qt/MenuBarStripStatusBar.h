@@ -16,10 +16,10 @@ class UserDefaults;
 
 // How the menu-bar strip looks and how full it is.
 struct MenuBarStripOptions {
-    enum class Appearance { Auto, Light, Dark };
+    enum class Appearance { automatic, light, dark };
 
     // Auto follows the application palette: dark when its window colour is dark.
-    Appearance appearance = Appearance::Auto;
+    Appearance appearance = Appearance::automatic;
     // Width of the centred camera housing in points; 0 for a screen without one.
     double notchWidth = 0;
     // Other applications' items, right of ours, and the width of each in points.

@@ -6,8 +6,8 @@ namespace platform {
 
 std::optional<StatusBarBackend> statusBarBackendFromName(const QString& name)
 {
-    if (name.isEmpty() || name == u"strip") return StatusBarBackend::Strip;
-    if (name == u"tray") return StatusBarBackend::Tray;
+    if (name.isEmpty() || name == u"strip") return StatusBarBackend::strip;
+    if (name == u"tray") return StatusBarBackend::tray;
     return std::nullopt;
 }
 
@@ -17,10 +17,10 @@ Result<std::unique_ptr<StatusBar>, QString> createStatusBar(StatusBarBackend bac
 {
     using Created = Result<std::unique_ptr<StatusBar>, QString>;
     switch (backend) {
-    case StatusBarBackend::Strip:
+    case StatusBarBackend::strip:
         return Created::success(
             std::make_unique<MenuBarStripStatusBar>(applicationDefaults, std::move(stripOptions), globalDefaults));
-    case StatusBarBackend::Tray:
+    case StatusBarBackend::tray:
         if (!TrayStatusBar::isAvailable())
             return Created::failure(QStringLiteral("This desktop has no system tray; use --status-bar strip"));
         return Created::success(std::make_unique<TrayStatusBar>());

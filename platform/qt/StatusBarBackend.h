@@ -14,7 +14,7 @@ namespace platform {
 class UserDefaults;
 
 // Which StatusBar a process uses, as given to --status-bar.
-enum class StatusBarBackend { Strip, Tray };
+enum class StatusBarBackend { strip, tray };
 
 // "strip" or "tray"; an empty name is the default, the strip.
 std::optional<StatusBarBackend> statusBarBackendFromName(const QString& name);

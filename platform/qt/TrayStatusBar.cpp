@@ -30,8 +30,8 @@ QColor trayTextColour()
 
 StatusBarAppearance paletteAppearance()
 {
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? StatusBarAppearance::Dark
-                                                                                : StatusBarAppearance::Light;
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? StatusBarAppearance::dark
+                                                                                : StatusBarAppearance::light;
 }
 
 // A tray shows icons only, so a title is drawn into one.

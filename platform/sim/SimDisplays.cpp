@@ -87,7 +87,7 @@ DisplayServicesLoad SimDisplays::loadDisplayServices()
 {
     // The simulated Mac models a missing library only; an unanswered call counts the same.
     const auto reply = channel_.call(QString::fromLatin1(simproto::kDisplaysLoad));
-    return reply && reply.value().toBool(false) ? DisplayServicesLoad::Loaded : DisplayServicesLoad::LibraryMissing;
+    return reply && reply.value().toBool(false) ? DisplayServicesLoad::loaded : DisplayServicesLoad::libraryMissing;
 }
 
 std::int32_t SimDisplays::getBrightness(DisplayId display, float* brightness)

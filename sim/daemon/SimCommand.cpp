@@ -68,10 +68,10 @@ QJsonValue jsonOrText(const QString& text)
     return text;
 }
 
-SimCommand request(const char* op, QJsonObject arguments = {}, SimCommand::Output output = SimCommand::Output::Json)
+SimCommand request(const char* op, QJsonObject arguments = {}, SimCommand::Output output = SimCommand::Output::json)
 {
     SimCommand command;
-    command.kind = SimCommand::Kind::Request;
+    command.kind = SimCommand::Kind::request;
     command.op = QString::fromLatin1(op);
     command.arguments = std::move(arguments);
     command.output = output;
@@ -86,7 +86,7 @@ QString wrongArguments(const QString& usage)
 ParseResult parseServe(const QStringList& args)
 {
     SimCommand command;
-    command.kind = SimCommand::Kind::Serve;
+    command.kind = SimCommand::Kind::serve;
     command.scenario = QString::fromLatin1(kDefaultScenario);
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& option = args.at(i);
@@ -134,7 +134,7 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
     if (name == QLatin1String("watch")) {
         if (count != 1) return ParseResult::failure(wrongArguments(QStringLiteral("watch")));
         SimCommand command;
-        command.kind = SimCommand::Kind::Watch;
+        command.kind = SimCommand::Kind::watch;
         command.op = QString::fromLatin1(proto::kSubscribe);
         return ParseResult::success(command);
     }
@@ -158,7 +158,7 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
             if (!isSmcKey(args.at(2)))
                 return ParseResult::failure(QStringLiteral("an SMC key is four characters: %1").arg(args.at(2)));
             return ParseResult::success(request(proto::kSmcRead, {{QLatin1String(proto::arg::kKey), args.at(2)}},
-                                                SimCommand::Output::SmcTable));
+                                                SimCommand::Output::smcTable));
         }
         if (sub == QLatin1String("write") && count == 4) {
             if (!isSmcKey(args.at(2)))
@@ -249,7 +249,7 @@ QString simUsage()
 QString formatSimReply(const SimCommand& command, const QJsonValue& result)
 {
     if (result.isNull() || result.isUndefined() || result == QJsonValue(true)) return {};
-    if (command.output == SimCommand::Output::SmcTable && result.isObject()) {
+    if (command.output == SimCommand::Output::smcTable && result.isObject()) {
         // The key first, then the usual fields, then whatever else the simulator tells.
         QJsonObject object = result.toObject();
         if (!object.contains(QLatin1String(proto::reply::kKey)))

@@ -14,15 +14,15 @@ namespace sim {
 // One invocation of ambrel-sim: serving, or one control command sent to the
 // simulator that serves this AMBREL_HOME.
 struct SimCommand {
-    enum class Kind { Help, Serve, Request, Watch };
-    enum class Output { Json, SmcTable };
+    enum class Kind { help, serve, request, watch };
+    enum class Output { json, smcTable };
 
-    Kind kind = Kind::Help;
+    Kind kind = Kind::help;
 
     // Request: what is sent, and how its result is shown.
     QString op;
     QJsonObject arguments;
-    Output output = Output::Json;
+    Output output = Output::json;
 
     // Serve.
     QString scenario;

@@ -148,14 +148,14 @@ int main(int argc, char** argv)
         return 2;
     }
     switch (command.value().kind) {
-    case sim::SimCommand::Kind::Help:
+    case sim::SimCommand::Kind::help:
         print(stdout, sim::simUsage());
         return 0;
-    case sim::SimCommand::Kind::Serve:
+    case sim::SimCommand::Kind::serve:
         return serve(app, command.value());
-    case sim::SimCommand::Kind::Request:
+    case sim::SimCommand::Kind::request:
         return request(command.value());
-    case sim::SimCommand::Kind::Watch:
+    case sim::SimCommand::Kind::watch:
         return watch();
     }
     return 2;

@@ -74,9 +74,9 @@ public:
     {
         std::lock_guard lock(mutex_);
         ++loadCalls_;
-        if (libraryMissing_) return platform::DisplayServicesLoad::LibraryMissing;
-        if (symbolsMissing_) return platform::DisplayServicesLoad::SymbolsMissing;
-        return platform::DisplayServicesLoad::Loaded;
+        if (libraryMissing_) return platform::DisplayServicesLoad::libraryMissing;
+        if (symbolsMissing_) return platform::DisplayServicesLoad::symbolsMissing;
+        return platform::DisplayServicesLoad::loaded;
     }
     std::int32_t getBrightness(platform::DisplayId id, float* brightness) override
     {

@@ -56,7 +56,7 @@ private:
     QString className_;
     std::uint32_t occlusion_ = platform::kWindowOcclusionVisible;
     QRectF frame_;
-    platform::StatusBarAppearance appearance_ = platform::StatusBarAppearance::Light;
+    platform::StatusBarAppearance appearance_ = platform::StatusBarAppearance::light;
     std::optional<platform::StatusBarScreen> screen_;
     QPointer<platform::StatusItem> item_;
 };

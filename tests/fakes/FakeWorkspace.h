@@ -10,10 +10,10 @@
 // ends it. Terminated applications leave the list of running ones. Main thread only.
 class FakeWorkspace final : public platform::Workspace {
 public:
-    enum class OnTerminate { Obey, Ignore };
+    enum class OnTerminate { obey, ignore };
 
     // Adds a running application; returns its process identifier.
-    std::int64_t addApp(const QString& bundleIdentifier, OnTerminate onTerminate = OnTerminate::Obey, QString name = {})
+    std::int64_t addApp(const QString& bundleIdentifier, OnTerminate onTerminate = OnTerminate::obey, QString name = {})
     {
         const std::int64_t pid = nextPid_++;
         apps_[pid] = App{{pid, bundleIdentifier, name.isEmpty() ? bundleIdentifier : std::move(name)}, onTerminate};
@@ -46,7 +46,7 @@ public:
         politeRequests_.push_back(pid);
         const auto it = apps_.find(pid);
         if (it == apps_.end() || it->second.terminated) return false;
-        if (it->second.onTerminate == OnTerminate::Obey) it->second.terminated = true;
+        if (it->second.onTerminate == OnTerminate::obey) it->second.terminated = true;
         return true;
     }
 
@@ -70,7 +70,7 @@ public:
 private:
     struct App {
         platform::RunningApplication info;
-        OnTerminate onTerminate = OnTerminate::Obey;
+        OnTerminate onTerminate = OnTerminate::obey;
         bool terminated = false;
     };
 

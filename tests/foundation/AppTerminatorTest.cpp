@@ -94,9 +94,9 @@ TEST_F(AppTerminatorTest, RunningAppsPreferExactMatchesThenParentsAndChildrenByD
 
 TEST_F(AppTerminatorTest, QuitAppsForcesOnlyTheAppThatIgnoredThePoliteQuitAfterOneAndAHalfSeconds)
 {
-    const std::int64_t renderer = workspace.addApp(QStringLiteral("com.a.Editor.Renderer"), Obeys::Obey);
-    const std::int64_t indexer = workspace.addApp(QStringLiteral("com.a.Editor.Indexer"), Obeys::Ignore);
-    const std::int64_t unrelated = workspace.addApp(QStringLiteral("com.b.Other"), Obeys::Ignore);
+    const std::int64_t renderer = workspace.addApp(QStringLiteral("com.a.Editor.Renderer"), Obeys::obey);
+    const std::int64_t indexer = workspace.addApp(QStringLiteral("com.a.Editor.Indexer"), Obeys::ignore);
+    const std::int64_t unrelated = workspace.addApp(QStringLiteral("com.b.Other"), Obeys::ignore);
 
     terminator.quitApps(QStringLiteral("com.a.Editor"));
     EXPECT_THAT(workspace.politeRequests(), ElementsAre(renderer, indexer));
@@ -113,7 +113,7 @@ TEST_F(AppTerminatorTest, QuitAppsForcesOnlyTheAppThatIgnoredThePoliteQuitAfterO
 
 TEST_F(AppTerminatorTest, AppThatQuitsWithinTheDelayIsNeitherForcedNorLogged)
 {
-    const std::int64_t slow = workspace.addApp(QStringLiteral("com.a.Editor"), Obeys::Ignore);
+    const std::int64_t slow = workspace.addApp(QStringLiteral("com.a.Editor"), Obeys::ignore);
     terminator.quitApps(QStringLiteral("com.a.Editor"));
     scheduler.advance(1s);
     workspace.finish(slow); // quit late, but before the deadline
@@ -153,8 +153,8 @@ TEST_F(DisplayBrightnessTest, MissingLibraryIsLoggedOnceAndLeavesBrightnessAlone
 
     EXPECT_FALSE(brightness.loadDisplayServices());
     EXPECT_FALSE(brightness.loadDisplayServices());
-    EXPECT_EQ(brightness.brightness(1).error(), BrightnessError::ServicesUnavailable);
-    EXPECT_EQ(brightness.setBrightness(1, 0.9f).error(), BrightnessError::ServicesUnavailable);
+    EXPECT_EQ(brightness.brightness(1).error(), BrightnessError::servicesUnavailable);
+    EXPECT_EQ(brightness.setBrightness(1, 0.9f).error(), BrightnessError::servicesUnavailable);
 
     EXPECT_EQ(displays.loadCalls(), 1);
     EXPECT_EQ(displays.brightnessCalls(), 0);
@@ -168,7 +168,7 @@ TEST_F(DisplayBrightnessTest, MissingSymbolsHaveTheirOwnLineAndDropBothEntryPoin
     displays.setSymbolsMissing(true);
 
     EXPECT_FALSE(brightness.loadDisplayServices());
-    EXPECT_EQ(brightness.brightness(1).error(), BrightnessError::ServicesUnavailable);
+    EXPECT_EQ(brightness.brightness(1).error(), BrightnessError::servicesUnavailable);
     EXPECT_EQ(displays.brightnessCalls(), 0);
     EXPECT_THAT(logLines(), ElementsAre(QStringLiteral("Brightness: DisplayServices brightness symbols missing")));
 }
@@ -194,12 +194,12 @@ TEST_F(DisplayBrightnessTest, ReadsAndSetsClampedBrightnessAndReportsFailedCalls
     EXPECT_TRUE(brightness.setBrightness(1, -0.2f).ok());
     EXPECT_EQ(displays.brightnessValue(1), 0.0f);
     EXPECT_EQ(brightness.setBrightness(1, std::numeric_limits<float>::quiet_NaN()).error(),
-              BrightnessError::InvalidBrightness);
+              BrightnessError::invalidBrightness);
     EXPECT_EQ(displays.brightnessValue(1), 0.0f);
 
     displays.setCallStatus(-536870201);
-    EXPECT_EQ(brightness.brightness(1).error(), BrightnessError::CallFailed);
-    EXPECT_EQ(brightness.setBrightness(1, 0.5f).error(), BrightnessError::CallFailed);
+    EXPECT_EQ(brightness.brightness(1).error(), BrightnessError::callFailed);
+    EXPECT_EQ(brightness.setBrightness(1, 0.5f).error(), BrightnessError::callFailed);
     EXPECT_THAT(logLines(), IsEmpty());
 }
 

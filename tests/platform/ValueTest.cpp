@@ -35,15 +35,15 @@ struct AccessorCase {
 TEST(ValueTest, StrictAccessorsAnswerOnlyForTheirOwnType)
 {
     const AccessorCase cases[] = {
-        {"true is a Boolean, not the integer 1", Value(true), Value::Type::Bool, true, {}, {}, {}, {}},
-        {"integer 1 is not a Boolean", Value(1), Value::Type::Int, {}, 1, 1u, {}, 1.0},
-        {"negative integer has no unsigned form", Value(-1), Value::Type::Int, {}, -1, {}, {}, -1.0},
-        {"small unsigned reads as signed too", Value(7u), Value::Type::UInt, {}, 7, 7u, {}, 7.0},
+        {"true is a Boolean, not the integer 1", Value(true), Value::Type::boolean, true, {}, {}, {}, {}},
+        {"integer 1 is not a Boolean", Value(1), Value::Type::integer, {}, 1, 1u, {}, 1.0},
+        {"negative integer has no unsigned form", Value(-1), Value::Type::integer, {}, -1, {}, {}, -1.0},
+        {"small unsigned reads as signed too", Value(7u), Value::Type::unsignedInteger, {}, 7, 7u, {}, 7.0},
         {"unsigned over int64 max has no signed form", Value(static_cast<unsigned long long>(kInt64Max) + 1u),
-         Value::Type::UInt, {}, {}, static_cast<std::uint64_t>(kInt64Max) + 1u, {}, 9223372036854775808.0},
-        {"double 1.0 is not an integer", Value(1.0), Value::Type::Double, {}, {}, {}, 1.0, 1.0},
-        {"numeric string is not a number", Value("1"), Value::Type::String, {}, {}, {}, {}, {}},
-        {"null is nothing", Value(), Value::Type::Null, {}, {}, {}, {}, {}},
+         Value::Type::unsignedInteger, {}, {}, static_cast<std::uint64_t>(kInt64Max) + 1u, {}, 9223372036854775808.0},
+        {"double 1.0 is not an integer", Value(1.0), Value::Type::real, {}, {}, {}, 1.0, 1.0},
+        {"numeric string is not a number", Value("1"), Value::Type::string, {}, {}, {}, {}, {}},
+        {"null is nothing", Value(), Value::Type::null, {}, {}, {}, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,8 +53,8 @@ TEST(ValueTest, StrictAccessorsAnswerOnlyForTheirOwnType)
         EXPECT_EQ(c.value.asUInt64(), c.asUInt64);
         EXPECT_EQ(c.value.asDouble(), c.asDouble);
         EXPECT_EQ(c.value.asNumber(), c.asNumber);
-        EXPECT_EQ(c.value.isInteger(), c.type == Value::Type::Int || c.type == Value::Type::UInt);
-        EXPECT_FALSE(c.value.asString() && c.type != Value::Type::String);
+        EXPECT_EQ(c.value.isInteger(), c.type == Value::Type::integer || c.type == Value::Type::unsignedInteger);
+        EXPECT_FALSE(c.value.asString() && c.type != Value::Type::string);
     }
 }
 

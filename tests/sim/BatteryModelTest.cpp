@@ -48,7 +48,7 @@ TEST_F(BatteryModelTest, ChargingGainsWhatTheCurrentBringsIn)
     const double current = battery.reading().currentMa;
     battery.advance(600);
 
-    EXPECT_EQ(battery.reading().state, FlowState::Charging);
+    EXPECT_EQ(battery.reading().state, FlowState::charging);
     EXPECT_TRUE(battery.reading().charging);
     EXPECT_NEAR(remainingMah() - before, current * 600 / 3600, 5.0);
 }
@@ -71,7 +71,7 @@ TEST_F(BatteryModelTest, ChargingStopsAtFull)
     const auto r = battery.reading();
 
     EXPECT_EQ(r.percent, 100);
-    EXPECT_EQ(r.state, FlowState::Full);
+    EXPECT_EQ(r.state, FlowState::full);
     EXPECT_FALSE(r.charging);
     EXPECT_TRUE(r.fullyCharged);
     EXPECT_DOUBLE_EQ(r.currentMa, 0);
@@ -87,7 +87,7 @@ TEST_F(BatteryModelTest, WeakAdapterDrainsWhilePluggedIn)
     battery.advance(600);
     const auto r = battery.reading();
 
-    EXPECT_EQ(r.state, FlowState::DrainingOnAC);
+    EXPECT_EQ(r.state, FlowState::drainingOnAC);
     EXPECT_TRUE(r.onAC);
     EXPECT_FALSE(r.charging);
     EXPECT_LT(r.currentMa, -500);
@@ -125,7 +125,7 @@ TEST_F(BatteryModelTest, HoldsKeepThePluggedInBatteryWhereItIs)
         b.settle();
         b.advance(3600);
         const auto r = b.reading();
-        EXPECT_EQ(r.state, FlowState::Held);
+        EXPECT_EQ(r.state, FlowState::held);
         EXPECT_TRUE(r.onAC);
         EXPECT_FALSE(r.charging);
         EXPECT_DOUBLE_EQ(r.currentMa, 0);
@@ -141,7 +141,7 @@ TEST_F(BatteryModelTest, FirmwareLimitLetsTheBatteryChargeUpToIt)
     plug(96);
     battery.advance(3 * 3600);
 
-    EXPECT_EQ(battery.reading().state, FlowState::Held);
+    EXPECT_EQ(battery.reading().state, FlowState::held);
     EXPECT_NEAR(battery.reading().stateOfCharge, 0.60, 0.005);
 }
 
@@ -149,13 +149,13 @@ TEST_F(BatteryModelTest, BandResumesChargingOnlyBelowItsLowerBound)
 {
     battery.setControls({.bandActive = true, .bandUpper = 50, .bandLower = 45});
     plug(96);
-    EXPECT_EQ(battery.reading().state, FlowState::Held);
+    EXPECT_EQ(battery.reading().state, FlowState::held);
     battery.setStateOfCharge(0.47);
     battery.settle();
-    EXPECT_EQ(battery.reading().state, FlowState::Held);
+    EXPECT_EQ(battery.reading().state, FlowState::held);
     battery.setStateOfCharge(0.44);
     battery.settle();
-    EXPECT_EQ(battery.reading().state, FlowState::Charging);
+    EXPECT_EQ(battery.reading().state, FlowState::charging);
 }
 
 TEST_F(BatteryModelTest, ForcedDischargeRunsFromTheBatteryWithTheAdapterAttached)
@@ -167,7 +167,7 @@ TEST_F(BatteryModelTest, ForcedDischargeRunsFromTheBatteryWithTheAdapterAttached
     battery.advance(600);
     const auto r = battery.reading();
 
-    EXPECT_EQ(r.state, FlowState::ForcedDischarge);
+    EXPECT_EQ(r.state, FlowState::forcedDischarge);
     EXPECT_TRUE(r.externalConnected);
     EXPECT_FALSE(r.onAC);
     EXPECT_LT(r.currentMa, 0);
@@ -201,7 +201,7 @@ TEST_F(BatteryModelTest, CurrentOverrideIsTheCurrentThatFlowsAndIntegrates)
     battery.advance(3600);
 
     EXPECT_DOUBLE_EQ(battery.reading().currentMa, -300);
-    EXPECT_EQ(battery.reading().state, FlowState::DrainingOnAC);
+    EXPECT_EQ(battery.reading().state, FlowState::drainingOnAC);
     EXPECT_NEAR(remainingMah(), before - 300, 0.01);
 }
 

@@ -97,7 +97,7 @@ TEST_F(MachineServiceTest, RegistryOpsAnswerByIdText)
     EXPECT_EQ(ok(proto::kRegistryClassName, {{"entry", id}}), QStringLiteral("AppleSmartBattery"));
     const auto amperage = Value::fromTaggedJson(ok(proto::kRegistryProperty, {{"entry", id}, {"key", "Amperage"}}));
     ASSERT_TRUE(amperage);
-    EXPECT_EQ(amperage->type(), Value::Type::UInt);
+    EXPECT_EQ(amperage->type(), Value::Type::unsignedInteger);
     const auto properties = Value::fromTaggedJson(ok(proto::kRegistryProperties, {{"entry", id}}));
     ASSERT_TRUE(properties);
     EXPECT_EQ((*properties)["DesignCapacity"], Value(6075));

@@ -75,7 +75,7 @@ TEST_F(RegistryTest, AmperageIsAnUnsignedRegisterThatWrapsWhenNegative)
     machine.setCurrentOverride(-1500);
     const Value g = gauge();
 
-    EXPECT_EQ(g["InstantAmperage"].type(), Value::Type::UInt);
+    EXPECT_EQ(g["InstantAmperage"].type(), Value::Type::unsignedInteger);
     EXPECT_EQ(g["InstantAmperage"].asUInt64(), static_cast<std::uint64_t>(-1500LL));
     EXPECT_EQ(g["Amperage"], g["InstantAmperage"]);
     EXPECT_FALSE(g["InstantAmperage"].asInt64());
@@ -128,7 +128,7 @@ TEST_F(RegistryTest, IntelGaugeReportsCapacitiesInMilliampHours)
     EXPECT_FALSE(g.contains(QStringLiteral("InstantAmperage")));
     EXPECT_FALSE(g.contains(QStringLiteral("AppleRawMaxCapacity")));
     EXPECT_FALSE(g.contains(QStringLiteral("PowerTelemetryData")));
-    EXPECT_EQ(g["Amperage"].type(), Value::Type::UInt);
+    EXPECT_EQ(g["Amperage"].type(), Value::Type::unsignedInteger);
 }
 
 TEST_F(RegistryTest, PackEntriesCarryTheirOwnBatteryData)

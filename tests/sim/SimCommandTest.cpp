@@ -58,7 +58,7 @@ TEST(SimCommandTest, ControlCommandsBecomeTheirRequests)
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         const auto command = sim::parseSimCommand(args);
         ASSERT_TRUE(command) << command.error().toStdString();
-        EXPECT_EQ(command.value().kind, SimCommand::Kind::Request);
+        EXPECT_EQ(command.value().kind, SimCommand::Kind::request);
         EXPECT_EQ(command.value().op, QString::fromLatin1(c.op));
         EXPECT_EQ(compact(command.value().arguments), QByteArray(c.arguments));
     }
@@ -103,7 +103,7 @@ TEST(SimCommandTest, ServeTakesScenarioSpeedAndIdleExit)
 {
     const auto plain = sim::parseSimCommand(words({"serve"}));
     ASSERT_TRUE(plain);
-    EXPECT_EQ(plain.value().kind, SimCommand::Kind::Serve);
+    EXPECT_EQ(plain.value().kind, SimCommand::Kind::serve);
     EXPECT_FALSE(plain.value().scenario.isEmpty());
     EXPECT_FALSE(plain.value().speed);
     EXPECT_FALSE(plain.value().idleExitSeconds);
@@ -115,8 +115,8 @@ TEST(SimCommandTest, ServeTakesScenarioSpeedAndIdleExit)
     EXPECT_EQ(full.value().speed, 60.0);
     EXPECT_EQ(full.value().idleExitSeconds, 5.0);
 
-    EXPECT_EQ(sim::parseSimCommand(words({"watch"})).value().kind, SimCommand::Kind::Watch);
-    EXPECT_EQ(sim::parseSimCommand(words({"--help"})).value().kind, SimCommand::Kind::Help);
+    EXPECT_EQ(sim::parseSimCommand(words({"watch"})).value().kind, SimCommand::Kind::watch);
+    EXPECT_EQ(sim::parseSimCommand(words({"--help"})).value().kind, SimCommand::Kind::help);
 }
 
 TEST(SimCommandTest, HelpListsEveryCommand)

@@ -2,6 +2,8 @@
 
 #include "ui/kit/SystemColor.h"
 
+#include <iterator>
+
 namespace {
 
 // The lookup relies on it: every mode's last row holds always and colours every part.
@@ -9,14 +11,18 @@ constexpr bool everyModeEndsInAFullRow()
 {
     for (const StatusColorMode mode : {StatusColorMode::battery, StatusColorMode::batteryWithStatusColors,
                                        StatusColorMode::minimal, StatusColorMode::minimalWithStatusColors}) {
-        const StatusColorRow* last = nullptr;
-        for (const StatusColorRow& row : kBatteryStatusColors) {
-            if (row.mode == mode) {
-                last = &row;
+        // An index, not a pointer: GCC's UBSan instrumentation makes pointer tests non-constant.
+        std::size_t last = std::size(kBatteryStatusColors);
+        for (std::size_t i = 0; i < std::size(kBatteryStatusColors); ++i) {
+            if (kBatteryStatusColors[i].mode == mode) {
+                last = i;
             }
         }
-        if (last == nullptr || last->when != StatusCondition::always || !last->outline || !last->track || !last->fill ||
-            !last->text) {
+        if (last == std::size(kBatteryStatusColors)) {
+            return false;
+        }
+        const StatusColorRow& row = kBatteryStatusColors[last];
+        if (row.when != StatusCondition::always || !row.outline || !row.track || !row.fill || !row.text) {
             return false;
         }
     }

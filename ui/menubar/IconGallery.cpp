@@ -189,9 +189,9 @@ struct SheetSection {
 QImage drawContactSheet(const std::vector<SheetSection>& sections)
 {
     constexpr int margin = 24;
-    constexpr int labelWidth = 330;
-    constexpr int titleHeight = 40;
-    constexpr int headerHeight = 22;
+    constexpr int kLabelWidth = 330;
+    constexpr int kTitleHeight = 40;
+    constexpr int kHeaderHeight = 22;
     constexpr int gap = 6;
 
     int cellWidth = 0;
@@ -210,9 +210,9 @@ QImage drawContactSheet(const std::vector<SheetSection>& sections)
     int height = margin;
     for (const SheetSection& section : sections) {
         columns = std::max(columns, static_cast<int>(section.columnLabels.size()));
-        height += titleHeight + headerHeight + static_cast<int>(section.rows.size()) * rowHeight + margin;
+        height += kTitleHeight + kHeaderHeight + static_cast<int>(section.rows.size()) * rowHeight + margin;
     }
-    const int width = 2 * margin + labelWidth + columns * cellWidth;
+    const int width = 2 * margin + kLabelWidth + columns * cellWidth;
 
     QImage sheet = makeCanvas(QSizeF(width, height), 1);
     sheet.fill(QColor(128, 128, 132));
@@ -222,25 +222,25 @@ QImage drawContactSheet(const std::vector<SheetSection>& sections)
     for (const SheetSection& section : sections) {
         painter.setPen(Qt::white);
         painter.setFont(systemFont(18, FontWeight::bold));
-        painter.drawText(QRectF(margin, y, width - 2 * margin, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(QRectF(margin, y, width - 2 * margin, kTitleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          section.title);
-        y += titleHeight;
+        y += kTitleHeight;
         painter.setFont(systemFont(11, FontWeight::medium));
         for (qsizetype c = 0; c < section.columnLabels.size(); ++c) {
-            painter.drawText(QRectF(margin + labelWidth + static_cast<int>(c) * cellWidth, y, cellWidth, headerHeight),
+            painter.drawText(QRectF(margin + kLabelWidth + static_cast<int>(c) * cellWidth, y, cellWidth, kHeaderHeight),
                              Qt::AlignCenter, section.columnLabels[c]);
         }
-        y += headerHeight;
+        y += kHeaderHeight;
         for (const SheetRow& row : section.rows) {
             const QColor bar = row.bar == ColorScheme::dark ? kDarkBar : kLightBar;
             painter.fillRect(QRect(margin, y, width - 2 * margin, rowHeight - 2), bar);
             painter.setPen(row.bar == ColorScheme::dark ? Qt::white : Qt::black);
             painter.setFont(systemFont(12));
-            painter.drawText(QRectF(margin + 10, y, labelWidth - 10, rowHeight - 2), Qt::AlignLeft | Qt::AlignVCenter,
+            painter.drawText(QRectF(margin + 10, y, kLabelWidth - 10, rowHeight - 2), Qt::AlignLeft | Qt::AlignVCenter,
                              row.label);
             for (std::size_t c = 0; c < row.cells.size(); ++c) {
                 const Cell& cell = row.cells[c];
-                const int left = margin + labelWidth + static_cast<int>(c) * cellWidth;
+                const int left = margin + kLabelWidth + static_cast<int>(c) * cellWidth;
                 const int top = y + gap;
                 // Images at their own pixel size, so the sheet shows every pixel as it was rendered.
                 QImage retina = cell.retina;

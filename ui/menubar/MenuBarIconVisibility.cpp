@@ -108,7 +108,7 @@ void MenuBarIconVisibility::captureStatusWindow()
 std::optional<bool> MenuBarIconVisibility::isMenuBarDark() const
 {
     if (!statusWindow_) return std::nullopt;
-    return statusWindow_->effectiveAppearance() == platform::StatusBarAppearance::Dark;
+    return statusWindow_->effectiveAppearance() == platform::StatusBarAppearance::dark;
 }
 
 bool MenuBarIconVisibility::isUnderNotch() const

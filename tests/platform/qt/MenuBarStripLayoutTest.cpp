@@ -21,21 +21,21 @@ struct LayoutCase {
 TEST(MenuBarStripLayout, PacksRightToLeftOverflowsLeftmostAndHidesUnderTheNotch)
 {
     const LayoutCase cases[] = {
-        {"everything fits", 0, {100, 100, 100}, {Placement::Shown, Placement::Shown, Placement::Shown}},
-        {"exactly at the title gap still fits", 0, {792}, {Placement::Shown}},
-        {"one point over overflows", 0, {793}, {Placement::Overflowing}},
+        {"everything fits", 0, {100, 100, 100}, {Placement::shown, Placement::shown, Placement::shown}},
+        {"exactly at the title gap still fits", 0, {792}, {Placement::shown}},
+        {"one point over overflows", 0, {793}, {Placement::overflowing}},
         {"once one overflows, every item left of it does",
          0,
          {600, 200, 10},
-         {Placement::Shown, Placement::Overflowing, Placement::Overflowing}},
-        {"midpoint inside the notch hides", 200, {300, 100}, {Placement::Shown, Placement::UnderNotch}},
-        {"midpoint on the notch's right edge stays", 200, {200, 200}, {Placement::Shown, Placement::Shown}},
-        {"midpoint on the notch's left edge stays", 200, {300, 400}, {Placement::Shown, Placement::Shown}},
+         {Placement::shown, Placement::overflowing, Placement::overflowing}},
+        {"midpoint inside the notch hides", 200, {300, 100}, {Placement::shown, Placement::underNotch}},
+        {"midpoint on the notch's right edge stays", 200, {200, 200}, {Placement::shown, Placement::shown}},
+        {"midpoint on the notch's left edge stays", 200, {300, 400}, {Placement::shown, Placement::shown}},
         {"items go on left of the notch",
          200,
          {300, 200, 100},
-         {Placement::Shown, Placement::UnderNotch, Placement::Shown}},
-        {"a notch wider than the bar is none", 2000, {300, 100}, {Placement::Shown, Placement::Shown}},
+         {Placement::shown, Placement::underNotch, Placement::shown}},
+        {"a notch wider than the bar is none", 2000, {300, 100}, {Placement::shown, Placement::shown}},
     };
     for (const LayoutCase& c : cases) {
         MenuBarStripLayout::Input input{1000, 100, 900, c.notchWidth, c.widths};
@@ -69,32 +69,32 @@ TEST(MenuBarStripOptions, ReadFromTheEnvironmentWithBadValuesReportedAndIgnored)
 {
     using Appearance = platform::MenuBarStripOptions::Appearance;
     const EnvironmentCase cases[] = {
-        {"nothing set", {}, Appearance::Auto, 0, 0, 30, 0},
+        {"nothing set", {}, Appearance::automatic, 0, 0, 30, 0},
         {"dark, notch on, crowd of 12",
          {{"AMBREL_MENUBAR_APPEARANCE", "Dark"}, {"AMBREL_MENUBAR_NOTCH", "on"}, {"AMBREL_MENUBAR_CROWD", "12"}},
-         Appearance::Dark,
+         Appearance::dark,
          200,
          12,
          30,
          0},
         {"light, notch width, crowd with width",
          {{"AMBREL_MENUBAR_APPEARANCE", "light"}, {"AMBREL_MENUBAR_NOTCH", "180.5"}, {"AMBREL_MENUBAR_CROWD", "8x40"}},
-         Appearance::Light,
+         Appearance::light,
          180.5,
          8,
          40,
          0},
-        {"notch off", {{"AMBREL_MENUBAR_NOTCH", "off"}}, Appearance::Auto, 0, 0, 30, 0},
+        {"notch off", {{"AMBREL_MENUBAR_NOTCH", "off"}}, Appearance::automatic, 0, 0, 30, 0},
         {"three bad values",
          {{"AMBREL_MENUBAR_APPEARANCE", "purple"}, {"AMBREL_MENUBAR_NOTCH", "-3"}, {"AMBREL_MENUBAR_CROWD", "x"}},
-         Appearance::Auto,
+         Appearance::automatic,
          0,
          0,
          30,
          3},
-        {"out-of-range crowd", {{"AMBREL_MENUBAR_CROWD", "5000"}}, Appearance::Auto, 0, 0, 30, 1},
-        {"crowd width of zero", {{"AMBREL_MENUBAR_CROWD", "4x0"}}, Appearance::Auto, 0, 0, 30, 1},
-        {"not a number", {{"AMBREL_MENUBAR_NOTCH", "nan"}}, Appearance::Auto, 0, 0, 30, 1},
+        {"out-of-range crowd", {{"AMBREL_MENUBAR_CROWD", "5000"}}, Appearance::automatic, 0, 0, 30, 1},
+        {"crowd width of zero", {{"AMBREL_MENUBAR_CROWD", "4x0"}}, Appearance::automatic, 0, 0, 30, 1},
+        {"not a number", {{"AMBREL_MENUBAR_NOTCH", "nan"}}, Appearance::automatic, 0, 0, 30, 1},
     };
     for (const EnvironmentCase& c : cases) {
         QProcessEnvironment environment;

@@ -154,8 +154,8 @@ TEST_F(MenuBarStripTest, TemplateImagesTakeTheLabelColourAndOtherImagesStayAsThe
         bool darkInk;
     };
     const Case cases[] = {
-        {"light bar: black ink", Appearance::Light, StatusBarAppearance::Light, true},
-        {"dark bar: white ink", Appearance::Dark, StatusBarAppearance::Dark, false},
+        {"light bar: black ink", Appearance::light, StatusBarAppearance::light, true},
+        {"dark bar: white ink", Appearance::dark, StatusBarAppearance::dark, false},
     };
     for (const Case& c : cases) {
         makeBar(stripOptions(c.appearance));
@@ -174,17 +174,17 @@ TEST_F(MenuBarStripTest, TemplateImagesTakeTheLabelColourAndOtherImagesStayAsThe
 
 TEST_F(MenuBarStripTest, SwitchingTheAppearanceTellsTheItemsWindowOnce)
 {
-    makeBar(stripOptions(Appearance::Light));
+    makeBar(stripOptions(Appearance::light));
     platform::StatusItem& item = addItem(batteryTemplate(), true);
     int windowChanges = 0;
     int itemChanges = 0;
     QObject::connect(item.window(), &platform::StatusBarWindow::appearanceChanged, [&] { ++windowChanges; });
     QObject::connect(&item, &platform::StatusItem::appearanceChanged, [&] { ++itemChanges; });
 
-    bar->setOptions(stripOptions(Appearance::Dark));
-    bar->setOptions(stripOptions(Appearance::Dark));
+    bar->setOptions(stripOptions(Appearance::dark));
+    bar->setOptions(stripOptions(Appearance::dark));
 
-    EXPECT_EQ(item.window()->effectiveAppearance(), StatusBarAppearance::Dark);
+    EXPECT_EQ(item.window()->effectiveAppearance(), StatusBarAppearance::dark);
     EXPECT_EQ(windowChanges, 1);
     EXPECT_EQ(itemChanges, 1);
 }
@@ -192,19 +192,19 @@ TEST_F(MenuBarStripTest, SwitchingTheAppearanceTellsTheItemsWindowOnce)
 TEST_F(MenuBarStripTest, AutoFollowsTheApplicationPalette)
 {
     const QPalette original = QApplication::palette();
-    makeBar(stripOptions(Appearance::Auto));
+    makeBar(stripOptions(Appearance::automatic));
     QPalette light = original;
     light.setColor(QPalette::Window, QColor(236, 236, 236));
     // Qt delivers palette changes to widgets as posted events.
     QApplication::setPalette(light);
     QApplication::processEvents();
-    EXPECT_EQ(bar->appearance(), StatusBarAppearance::Light);
+    EXPECT_EQ(bar->appearance(), StatusBarAppearance::light);
 
     QPalette dark = original;
     dark.setColor(QPalette::Window, QColor(40, 40, 40));
     QApplication::setPalette(dark);
     QApplication::processEvents();
-    EXPECT_EQ(bar->appearance(), StatusBarAppearance::Dark);
+    EXPECT_EQ(bar->appearance(), StatusBarAppearance::dark);
     QApplication::setPalette(original);
     QApplication::processEvents();
 }
@@ -212,7 +212,7 @@ TEST_F(MenuBarStripTest, AutoFollowsTheApplicationPalette)
 TEST_F(MenuBarStripTest, CrowdingHidesTheLeftmostItemButNotOneAtTheFront)
 {
     defaults.set(QStringLiteral("NSStatusItem Preferred Position Front"), platform::Value(16.0));
-    makeBar(stripOptions(Appearance::Light, 0, 4));
+    makeBar(stripOptions(Appearance::light, 0, 4));
     platform::StatusItem& leftmost = addItem(batteryTemplate(), true);
     platform::StatusItem& front = addItem(glyph(QSizeF(18, 18), Qt::black), true, QStringLiteral("Front"));
     ASSERT_TRUE(platform::kWindowOcclusionVisible & leftmost.window()->occlusionState());
@@ -221,7 +221,7 @@ TEST_F(MenuBarStripTest, CrowdingHidesTheLeftmostItemButNotOneAtTheFront)
     QObject::connect(&leftmost, &platform::StatusItem::occlusionChanged, [&] { ++occlusionChanges; });
     const QColor barBehind = pixelAt(QPointF(1000, 2));
 
-    bar->setOptions(stripOptions(Appearance::Light, 0, 60));
+    bar->setOptions(stripOptions(Appearance::light, 0, 60));
 
     EXPECT_EQ(leftmost.window()->occlusionState() & platform::kWindowOcclusionVisible, 0u);
     EXPECT_TRUE(leftmost.isVisible()) << "still on the bar, only not drawn";
@@ -236,12 +236,12 @@ TEST_F(MenuBarStripTest, CrowdingHidesTheLeftmostItemButNotOneAtTheFront)
 
 TEST_F(MenuBarStripTest, NotchHidesTheItemUnderItAndTheVisibilityCheckAgrees)
 {
-    makeBar(stripOptions(Appearance::Light));
+    makeBar(stripOptions(Appearance::light));
     platform::StatusItem& item = addItem(glyph(QSizeF(18, 18), Qt::black), true);
     // Enough other items to push ours into the middle of the 200-point housing (656…856).
     const double end = item.window()->frame().right();
     const int crowd = static_cast<int>(std::lround((end - 756 - 15) / 30));
-    bar->setOptions(stripOptions(Appearance::Light, 200, crowd));
+    bar->setOptions(stripOptions(Appearance::light, 200, crowd));
 
     const QRectF frame = item.window()->frame();
     ASSERT_GT(frame.center().x(), 656);
@@ -268,7 +268,7 @@ TEST_F(MenuBarStripTest, NotchHidesTheItemUnderItAndTheVisibilityCheckAgrees)
     visibility.logVisibility(QStringLiteral("launch"));
     EXPECT_TRUE(logger.entries().back().message.contains(QStringLiteral("HIDDEN under the notch (menu bar full)")));
 
-    bar->setOptions(stripOptions(Appearance::Light, 0, crowd));
+    bar->setOptions(stripOptions(Appearance::light, 0, crowd));
     EXPECT_TRUE(platform::kWindowOcclusionVisible & item.window()->occlusionState());
     EXPECT_FALSE(visibility.isUnderNotch());
 }
@@ -277,7 +277,7 @@ TEST_F(MenuBarStripTest, CommandDragOutOfTheBarRemovesTheItem)
 {
     for (const Qt::KeyboardModifier modifier : {Qt::MetaModifier, Qt::ControlModifier}) {
         defaults.removeObject(QStringLiteral("NSStatusItem Visible Item-0"));
-        makeBar(stripOptions(Appearance::Light));
+        makeBar(stripOptions(Appearance::light));
         platform::StatusItem& item = addItem(batteryTemplate(), true);
         QPointer<platform::StatusBarWindow> window = item.window();
         int removals = 0;
@@ -298,7 +298,7 @@ TEST_F(MenuBarStripTest, CommandDragOutOfTheBarRemovesTheItem)
 
 TEST_F(MenuBarStripTest, ADragLetGoInsideTheBarOrWithoutTheModifierKeepsTheItem)
 {
-    makeBar(stripOptions(Appearance::Light));
+    makeBar(stripOptions(Appearance::light));
     platform::StatusItem& item = addItem(batteryTemplate(), true);
     int removals = 0;
     QObject::connect(&item, &platform::StatusItem::removedByUser, [&] { ++removals; });
@@ -313,7 +313,7 @@ TEST_F(MenuBarStripTest, ADragLetGoInsideTheBarOrWithoutTheModifierKeepsTheItem)
 
 TEST_F(MenuBarStripTest, TheItemMayBeDestroyedWhileItsRemovalIsReported)
 {
-    makeBar(stripOptions(Appearance::Light));
+    makeBar(stripOptions(Appearance::light));
     platform::StatusItem& item = addItem(batteryTemplate(), true);
     QObject::connect(&item, &platform::StatusItem::removedByUser, [this] { items.clear(); });
     commandDrag(item, middleOf(item) + QPointF(0, 50), Qt::MetaModifier);
@@ -323,7 +323,7 @@ TEST_F(MenuBarStripTest, TheItemMayBeDestroyedWhileItsRemovalIsReported)
 
 TEST_F(MenuBarStripTest, AClickReportsTheItemsFrameAsAnchor)
 {
-    makeBar(stripOptions(Appearance::Light));
+    makeBar(stripOptions(Appearance::light));
     platform::StatusItem& item = addItem(batteryTemplate(), true);
     std::vector<QRect> anchors;
     QObject::connect(&item, &platform::StatusItem::clicked, [&](QRect anchor) { anchors.push_back(anchor); });
@@ -339,7 +339,7 @@ TEST_F(MenuBarStripTest, AClickReportsTheItemsFrameAsAnchor)
 
 TEST_F(MenuBarStripTest, FramesAndScreensAreInMacCoordinates)
 {
-    makeBar(stripOptions(Appearance::Light));
+    makeBar(stripOptions(Appearance::light));
     platform::StatusItem& image = addItem(glyph(QSizeF(18, 18), Qt::black), true);
     items.push_back(bar->createItem(QStringLiteral("Item-1")));
     platform::StatusItem& title = *items.back();
@@ -362,7 +362,7 @@ TEST_F(MenuBarStripTest, FramesAndScreensAreInMacCoordinates)
 TEST_F(MenuBarStripTest, AnItemRemovedEarlierStartsOffTheBarUntilPutBack)
 {
     defaults.set(QStringLiteral("NSStatusItem Visible Item-0"), platform::Value(false));
-    makeBar(stripOptions(Appearance::Light));
+    makeBar(stripOptions(Appearance::light));
     platform::StatusItem& item = addItem(batteryTemplate(), true);
     EXPECT_FALSE(item.isVisible());
     EXPECT_TRUE(bar->windows().empty());
@@ -376,7 +376,7 @@ TEST_F(MenuBarStripTest, AnItemRemovedEarlierStartsOffTheBarUntilPutBack)
 TEST_F(MenuBarStripTest, AutoHideIsReadFromTheGlobalDomain)
 {
     platform::UserDefaults global(QStringLiteral(".GlobalPreferences"), home.file(QStringLiteral("global.json")));
-    MenuBarStripStatusBar withGlobal(defaults, stripOptions(Appearance::Light), &global);
+    MenuBarStripStatusBar withGlobal(defaults, stripOptions(Appearance::light), &global);
     EXPECT_EQ(withGlobal.menuBarAutoHidePreference(), std::nullopt);
     global.set(QStringLiteral("_HIHideMenuBar"), platform::Value(true));
     EXPECT_EQ(withGlobal.menuBarAutoHidePreference(), platform::Value(true));
@@ -390,9 +390,9 @@ TEST_F(MenuBarStripTest, ScreenshotsReadAsAMenuBar)
         double notch;
     };
     const Shot shots[] = {
-        {"menubar-strip-light.png", Appearance::Light, 0},
-        {"menubar-strip-dark.png", Appearance::Dark, 0},
-        {"menubar-strip-notch-dark.png", Appearance::Dark, 200},
+        {"menubar-strip-light.png", Appearance::light, 0},
+        {"menubar-strip-dark.png", Appearance::dark, 0},
+        {"menubar-strip-notch-dark.png", Appearance::dark, 200},
     };
     for (const Shot& shot : shots) {
         makeBar(stripOptions(shot.appearance, shot.notch, 6));
@@ -411,18 +411,18 @@ TEST_F(MenuBarStripTest, ScreenshotsReadAsAMenuBar)
 
 TEST(StatusBarBackend, NamesAndTheTrayWhereThereIsNone)
 {
-    EXPECT_EQ(platform::statusBarBackendFromName(QString()), platform::StatusBarBackend::Strip);
-    EXPECT_EQ(platform::statusBarBackendFromName(QStringLiteral("strip")), platform::StatusBarBackend::Strip);
-    EXPECT_EQ(platform::statusBarBackendFromName(QStringLiteral("tray")), platform::StatusBarBackend::Tray);
+    EXPECT_EQ(platform::statusBarBackendFromName(QString()), platform::StatusBarBackend::strip);
+    EXPECT_EQ(platform::statusBarBackendFromName(QStringLiteral("strip")), platform::StatusBarBackend::strip);
+    EXPECT_EQ(platform::statusBarBackendFromName(QStringLiteral("tray")), platform::StatusBarBackend::tray);
     EXPECT_EQ(platform::statusBarBackendFromName(QStringLiteral("dock")), std::nullopt);
 
     if (platform::TrayStatusBar::isAvailable()) GTEST_SKIP() << "this desktop has a tray";
     TempHome home;
     platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json")));
-    const auto tray = platform::createStatusBar(platform::StatusBarBackend::Tray, defaults);
+    const auto tray = platform::createStatusBar(platform::StatusBarBackend::tray, defaults);
     ASSERT_FALSE(tray.ok());
     EXPECT_THAT(tray.error().toStdString(), testing::HasSubstr("no system tray"));
-    EXPECT_TRUE(platform::createStatusBar(platform::StatusBarBackend::Strip, defaults).ok());
+    EXPECT_TRUE(platform::createStatusBar(platform::StatusBarBackend::strip, defaults).ok());
 }
 
 } // namespace

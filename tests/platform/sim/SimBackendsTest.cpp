@@ -338,7 +338,7 @@ TEST_F(SimBackendsTest, FailedCallsReadAsUnknown)
 
     SimDisplays displays(channel);
     EXPECT_TRUE(displays.onlineDisplays().empty());
-    EXPECT_EQ(displays.loadDisplayServices(), DisplayServicesLoad::LibraryMissing);
+    EXPECT_EQ(displays.loadDisplayServices(), DisplayServicesLoad::libraryMissing);
     float brightness = 0.25f;
     EXPECT_NE(displays.getBrightness(1, &brightness), 0);
     EXPECT_EQ(brightness, 0.25f);

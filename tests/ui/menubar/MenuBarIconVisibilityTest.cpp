@@ -277,14 +277,14 @@ TEST_F(MenuBarIconVisibilityTest, AppearanceFollowsTheWindowAndReportsChangesOne
     visibility->setOnAppearanceChange([&changes] { ++changes; });
     EXPECT_EQ(visibility->isMenuBarDark(), false);
 
-    item.fakeWindow()->setAppearance(platform::StatusBarAppearance::Dark);
+    item.fakeWindow()->setAppearance(platform::StatusBarAppearance::dark);
     EXPECT_EQ(visibility->isMenuBarDark(), true);
     EXPECT_EQ(changes, 0);
     scheduler.runPending();
     EXPECT_EQ(changes, 1);
 
     // A change whose hop runs after the object has gone reaches nobody.
-    item.fakeWindow()->setAppearance(platform::StatusBarAppearance::Light);
+    item.fakeWindow()->setAppearance(platform::StatusBarAppearance::light);
     visibility.reset();
     scheduler.runPending();
     EXPECT_EQ(changes, 1);
