@@ -2,17 +2,17 @@
 
 #include "battery/BatteryReading.h"
 #include "battery/CheckedConversion.h"
+#include "battery/PowerTelemetrySampler.h"
 #include "battery/TimeRemainingText.h"
 #include "foundation/LogManager.h"
 #include "foundation/SMCService.h"
 #include "platform/PowerSources.h"
-#include "platform/Registry.h"
-#include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QPointer>
 
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -32,50 +32,15 @@ QString secondsText(platform::Duration duration)
 
 } // namespace
 
-// The registry as the reads see it. Once the service is going away every call answers
-// "nothing" at once, so a read still running against a stalled Mac ends with the call
-// it is in, and destruction waits for one reply timeout at most.
-class BatteryService::ReadRegistry final : public platform::Registry {
-public:
-    ReadRegistry(platform::Registry& registry, const std::atomic<bool>& stopping)
-        : registry_(registry), stopping_(stopping)
-    {
-    }
-
-    // Interface: platform::Registry
-    std::vector<platform::RegistryEntryId> matchingServices(const QString& className) override
-    {
-        return stopping_ ? std::vector<platform::RegistryEntryId>{} : registry_.matchingServices(className);
-    }
-    std::optional<QString> className(platform::RegistryEntryId entry) override
-    {
-        return stopping_ ? std::nullopt : registry_.className(entry);
-    }
-    std::optional<platform::Value::Dictionary> properties(platform::RegistryEntryId entry) override
-    {
-        return stopping_ ? std::nullopt : registry_.properties(entry);
-    }
-    std::optional<platform::Value> property(platform::RegistryEntryId entry, const QString& key) override
-    {
-        return stopping_ ? std::nullopt : registry_.property(entry, key);
-    }
-    platform::RegistryEntryId serviceRoot() override { return stopping_ ? 0 : registry_.serviceRoot(); }
-    std::vector<platform::RegistryEntryId> children(platform::RegistryEntryId entry) override
-    {
-        return stopping_ ? std::vector<platform::RegistryEntryId>{} : registry_.children(entry);
-    }
-
-private:
-    platform::Registry& registry_;
-    const std::atomic<bool>& stopping_;
-};
-
 BatteryService::BatteryService(platform::PowerSources& powerSources, platform::Registry& registry,
                                platform::SystemInfo& systemInfo, SMCService& smc, platform::UserDefaults& userDefaults,
                                platform::Scheduler& scheduler, LogManager& logger, QObject* parent)
-    : QObject(parent), powerSources_(powerSources), systemInfo_(systemInfo), smc_(smc), userDefaults_(userDefaults),
-      scheduler_(scheduler), logger_(logger), readRegistry_(std::make_unique<ReadRegistry>(registry, stopping_)),
-      healthReader_(*readRegistry_, smc)
+    : QObject(parent), powerSources_(powerSources), smc_(smc), userDefaults_(userDefaults), scheduler_(scheduler),
+      logger_(logger),
+      reader_(powerSources, registry, systemInfo, smc, scheduler,
+              {[this](const auto& read) { applyPowerSources(read); }, [this](const auto& read) { applyHealth(read); },
+               [this](const auto& read) { applyLiveSample(read); },
+               [this](const auto& read) { applyDrainProbe(read); }})
 {
     simulateNoBattery_ = userDefaults_.boolForKey(QString::fromLatin1(simulateNoBatteryKey));
     lastHealthMetricsUpdate_ = scheduler_.elapsed();
@@ -99,15 +64,13 @@ BatteryService::BatteryService(platform::PowerSources& powerSources, platform::R
     else
         log(QStringLiteral("⚠️ SMCService failed to open — falling back to IOKit cadence"));
 
-    // Waited for, on the read queue, so the first published state is a real reading
-    // rather than a placeholder whose replacement would look like a change of plug state
-    // to the services started next. This is start-up, before any view exists; a stalled
-    // simulator delays it by its reply timeouts, never without end.
-    auto [power, health] = readQueue_.syncResult([this] {
-        return std::pair{readPowerSources(false), healthReader_.readDetailed()};
-    });
-    applySnapshot(power);
-    applyDetailedHealth(health);
+    // Waited for, so the first published state is a real reading rather than a
+    // placeholder whose replacement would look like a change of plug state to the
+    // services started next. A stalled simulator delays it by its reply timeouts,
+    // never without end.
+    const BatteryReader::FirstRead first = reader_.readNow();
+    applySnapshot(first.powerSources);
+    applyDetailedHealth(first.health);
     finishChanges();
     log(QStringLiteral("BatteryService initialized with adaptive polling (5s <15%, 30s ≥15%) + instant charging "
                        "notifications"));
@@ -115,9 +78,8 @@ BatteryService::BatteryService(platform::PowerSources& powerSources, platform::R
 
 BatteryService::~BatteryService()
 {
-    // Reads still queued are skipped and a running one ends at its next outside call;
-    // its hop finds the service gone. The queue joins its worker first among the members.
-    stopping_ = true;
+    // First, so a running read ends at its next outside call while the rest shuts down.
+    reader_.stop();
     livePowerTimer_.cancel();
     drainProbeTimer_.cancel();
     timer_.cancel();
@@ -144,112 +106,14 @@ QString BatteryService::lastUpdatedText() const
 }
 
 // ---------------------------------------------------------------------------------------------
-// Reads off the main thread
-
-void BatteryService::request(Read kind)
-{
-    ReadSlot& read = slot(kind);
-    if (read.inFlight) {
-        read.again = true;
-        return;
-    }
-    read.inFlight = true;
-    dispatch(kind);
-}
-
-void BatteryService::finishRead(Read kind)
-{
-    ReadSlot& read = slot(kind);
-    read.inFlight = false;
-    if (std::exchange(read.again, false)) request(kind);
-}
-
-template <typename Raw>
-void BatteryService::readOffMain(Read kind, std::function<Raw()> read, void (BatteryService::*apply)(const Raw&))
-{
-    // The pointer is taken here, on the main thread; the hop checks it there, where the
-    // service is destroyed, and the queue never outlives the members a read uses.
-    readQueue_.async([this, self = QPointer<BatteryService>(this), kind, read = std::move(read), apply] {
-        if (stopping_) return;
-        scheduler_.post([self, kind, apply, raw = read()] {
-            if (!self) return;
-            (self.data()->*apply)(raw);
-            self->finishRead(kind);
-        });
-    });
-}
-
-void BatteryService::dispatch(Read kind)
-{
-    switch (kind) {
-    case Read::powerSources: {
-        const auto read = [this, notified = std::exchange(powerSourcesNotified_, false)] {
-            return readPowerSources(notified);
-        };
-        readOffMain<PowerSourcesRead>(kind, read, &BatteryService::applyPowerSources);
-        return;
-    }
-    case Read::health: {
-        const auto read = [this, manual = std::exchange(manualHealthRefresh_, false)] {
-            return HealthRead{healthReader_.readDetailed(), manual};
-        };
-        readOffMain<HealthRead>(kind, read, &BatteryService::applyHealth);
-        return;
-    }
-    case Read::livePower:
-        readOffMain<LiveRead>(
-            kind, [this] { return readLiveSample(); }, &BatteryService::applyLiveSample);
-        return;
-    case Read::drainProbe: {
-        const auto read = [this] { return healthReader_.registryProperties(QStringLiteral("AppleSmartBattery")); };
-        readOffMain<std::optional<platform::Value::Dictionary>>(kind, read, &BatteryService::applyDrainProbe);
-        return;
-    }
-    }
-}
-
-BatteryService::PowerSourcesRead BatteryService::readPowerSources(bool notified) const
-{
-    PowerSourcesRead read;
-    read.notified = notified;
-    const std::optional<platform::PowerSourcesSnapshot> snapshot = powerSources_.copySnapshot();
-    if (!snapshot) return read;
-    read.snapshotRead = true;
-    // Only the internal battery's description is kept; the SMC and Low Power Mode are
-    // asked only when there is one.
-    const platform::Value::Dictionary* description = findInternalBattery(*snapshot);
-    if (!description || stopping_) return read;
-    read.internalBattery = healthReader_.withSmcTemperature(*description);
-    if (!stopping_) read.lowPowerMode = systemInfo_.isLowPowerModeEnabled();
-    return read;
-}
-
-BatteryService::LiveRead BatteryService::readLiveSample() const
-{
-    LiveRead read;
-    for (const char* className : {"AppleSmartBattery", "IOPMPowerSource"}) {
-        read.properties = healthReader_.registryProperties(QString::fromLatin1(className));
-        if (read.properties) break;
-    }
-    if (!read.properties) return read;
-    if (smc_.isOpen()) {
-        read.smc.batteryVoltageRaw = smc_.readValue(QStringLiteral("B0AV"));
-        read.smc.batteryCurrent = smc_.batteryCurrent();
-        read.smc.adapterInputPower = smc_.adapterInputPower();
-    }
-    read.withPack = healthReader_.withSmcTemperature(healthReader_.attachPackNode(*read.properties));
-    return read;
-}
-
-// ---------------------------------------------------------------------------------------------
 // The power-source read
 
 void BatteryService::refresh()
 {
-    request(Read::powerSources);
+    reader_.readPowerSources(false);
 }
 
-void BatteryService::applyPowerSources(const PowerSourcesRead& read)
+void BatteryService::applyPowerSources(const BatteryReader::PowerSourcesRead& read)
 {
     applySnapshot(read);
     if (!read.notified) return;
@@ -257,7 +121,7 @@ void BatteryService::applyPowerSources(const PowerSourcesRead& read)
     log(QStringLiteral("⚡ Instant charging state update (IOKit notification)"));
 }
 
-void BatteryService::applySnapshot(const PowerSourcesRead& read)
+void BatteryService::applySnapshot(const BatteryReader::PowerSourcesRead& read)
 {
     if (!read.snapshotRead) {
         // Nothing is published: the last values stay, and nothing is recomputed from them.
@@ -286,8 +150,9 @@ void BatteryService::applySnapshot(const PowerSourcesRead& read)
 
     retimePolling();
     // A detailed read already under way will set the time itself.
-    if (scheduler_.elapsed() - lastHealthMetricsUpdate_ >= healthMetricsRefreshInterval && !slot(Read::health).inFlight)
-        request(Read::health);
+    if (scheduler_.elapsed() - lastHealthMetricsUpdate_ >= healthMetricsRefreshInterval &&
+        !reader_.isInFlight(BatteryReader::Kind::health))
+        reader_.readHealth(false);
     finishChanges();
 }
 
@@ -330,7 +195,7 @@ void BatteryService::applyReading(const BatteryReading& reading, bool lowPowerMo
     if (pluggedIn != isCharging_) {
         log(QStringLiteral("Charging state changed: ") + onOff(pluggedIn));
         publish(isCharging_, pluggedIn, &BatteryService::isChargingChanged);
-        if (pluggedIn) startDrainProbe(pluggedInProbeDuration);
+        if (pluggedIn) startDrainProbe(kPluggedInProbeDuration);
     }
     if (lowPowerMode != isLowPowerMode_) {
         log(QStringLiteral("Low Power Mode changed: ") + onOff(lowPowerMode));
@@ -351,8 +216,7 @@ void BatteryService::applyReading(const BatteryReading& reading, bool lowPowerMo
 void BatteryService::handlePowerSourceChange()
 {
     // The live sample and the log line follow the read, in applyPowerSources().
-    powerSourcesNotified_ = true;
-    request(Read::powerSources);
+    reader_.readPowerSources(true);
 }
 
 void BatteryService::retimePolling()
@@ -373,13 +237,13 @@ void BatteryService::retimePolling()
 void BatteryService::applyDetailedHealth(const BatteryHealthReader::DetailedRead& read)
 {
     BatteryStatistics statistics = statistics_;
-    const std::optional<QString> gaugeLine = healthReader_.applyDetailed(read, statistics, amperage_);
+    const std::optional<QString> gaugeLine = reader_.healthReader().applyDetailed(read, statistics, amperage_);
     publishStatistics(statistics);
     if (gaugeLine) log(*gaugeLine);
     lastHealthMetricsUpdate_ = scheduler_.elapsed();
 }
 
-void BatteryService::applyHealth(const HealthRead& read)
+void BatteryService::applyHealth(const BatteryReader::HealthRead& read)
 {
     applyDetailedHealth(read.registry);
     if (read.manual) log(QStringLiteral("🔄 Manual refresh: detailed battery stats"));
@@ -388,8 +252,7 @@ void BatteryService::applyHealth(const HealthRead& read)
 
 void BatteryService::refreshHealthMetrics()
 {
-    manualHealthRefresh_ = true;
-    request(Read::health);
+    reader_.readHealth(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -411,10 +274,10 @@ void BatteryService::stopLivePower(const QString& owner)
 
 void BatteryService::sampleLivePower()
 {
-    request(Read::livePower);
+    reader_.readLiveSample();
 }
 
-void BatteryService::applyLiveSample(const LiveRead& read)
+void BatteryService::applyLiveSample(const BatteryReader::LiveRead& read)
 {
     if (!read.properties) return;
     const PowerTelemetrySampler::ServiceState state{isCharging_, isDrainingOnAC_, drainOnAC_.hasDrainCandidate(),
@@ -441,7 +304,7 @@ void BatteryService::updateDrainOnAC(double currentMA, bool pluggedIn)
 {
     const DrainOnACDetector::Outcome outcome =
         drainOnAC_.update(currentMA, pluggedIn, isLivePowerRunning(), scheduler_.elapsed());
-    if (outcome.wantsProbe) startDrainProbe(drainCandidateProbeDuration);
+    if (outcome.wantsProbe) startDrainProbe(kDrainCandidateProbeDuration);
     switch (outcome.event) {
     case DrainOnACDetector::Event::none:
         return;
@@ -464,7 +327,7 @@ void BatteryService::startDrainProbe(platform::Duration duration)
 {
     drainProbeUntil_ = scheduler_.elapsed() + duration;
     if (!drainProbeTimer_.isActive())
-        drainProbeTimer_ = scheduler_.scheduleRepeating(drainProbeInterval, [this] { drainProbeTick(); });
+        drainProbeTimer_ = scheduler_.scheduleRepeating(kDrainProbeInterval, [this] { drainProbeTick(); });
 }
 
 void BatteryService::drainProbeTick()
@@ -475,10 +338,10 @@ void BatteryService::drainProbeTick()
     }
     // While live power runs, the 1 s sampler feeds the detection already.
     if (isLivePowerRunning()) return;
-    request(Read::drainProbe);
+    reader_.readDrainProbe();
 }
 
-void BatteryService::applyDrainProbe(const std::optional<platform::Value::Dictionary>& battery)
+void BatteryService::applyDrainProbe(const BatteryReader::DrainProbeRead& battery)
 {
     // The probe may have ended, or live power taken over, while the read ran.
     if (!battery || !drainProbeUntil_ || isLivePowerRunning()) return;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "battery/BatteryHealthReader.h"
+#include "battery/BatteryReader.h"
 #include "battery/ChargeHoldDetector.h"
 #include "battery/DischargeSamples.h"
 #include "battery/DrainOnACDetector.h"
 #include "battery/PowerTelemetry.h"
-#include "battery/PowerTelemetrySampler.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
 #include "platform/Value.h"
@@ -13,11 +13,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
-#include <array>
-#include <atomic>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <set>
 #include <type_traits>
@@ -43,14 +39,12 @@ class UserDefaults;
 // takes the first reading) and has a …Changed(value) signal, emitted only on a real
 // change; changed() follows once after each operation that changed anything.
 //
-// Threads: the service lives on the main thread, but its reads (power sources, Low
-// Power Mode, registry, SMC) run on its own read queue, because each may wait on the
-// Mac (seconds, for a stalled simulator); the raw results hop back through the
-// scheduler, and everything is decided and published on the main thread. So
-// refresh(), refreshHealthMetrics() and sampleLivePower() return before their result
-// is published. One read of each kind is in flight at a time; asking again meanwhile
-// runs one more after it. Only the constructor waits for its first reading, at
-// start-up and before any view exists, so that first state is a real one.
+// Threads: the service lives on the main thread; its reads run off it, on its
+// BatteryReader (whose header states their threads, coalescing and teardown), and
+// everything is decided and published on the main thread. So refresh(),
+// refreshHealthMetrics() and sampleLivePower() return before their result is
+// published. Only the constructor waits for its first reading, at start-up and before
+// any view exists, so that first state is a real one.
 //
 // A power-source read that fails publishes nothing and keeps every value as it was;
 // the first failure of a streak is logged, and so is the read that ends it.
@@ -69,9 +63,9 @@ public:
     static constexpr platform::Duration normalPollingInterval = std::chrono::seconds(30);
     static constexpr platform::Duration healthMetricsRefreshInterval = std::chrono::seconds(300);
     static constexpr platform::Duration livePowerInterval = std::chrono::seconds(1);
-    static constexpr platform::Duration drainProbeInterval = std::chrono::seconds(2);
-    static constexpr platform::Duration pluggedInProbeDuration = std::chrono::seconds(30);
-    static constexpr platform::Duration drainCandidateProbeDuration = std::chrono::seconds(20);
+    static constexpr platform::Duration kDrainProbeInterval = std::chrono::seconds(2);
+    static constexpr platform::Duration kPluggedInProbeDuration = std::chrono::seconds(30);
+    static constexpr platform::Duration kDrainCandidateProbeDuration = std::chrono::seconds(20);
 
     BatteryService(platform::PowerSources& powerSources, platform::Registry& registry, platform::SystemInfo& systemInfo,
                    SMCService& smc, platform::UserDefaults& userDefaults, platform::Scheduler& scheduler,
@@ -134,9 +128,8 @@ public:
     // One live sample of the registry and the SMC.
     void sampleLivePower();
 
-    // The queue the reads run on. Whoever must see a read land (a test, a benchmark)
-    // waits for it with sync() and then lets the scheduler run what it posted back.
-    platform::SerialQueue& readQueue() { return readQueue_; }
+    // The queue the reads run on; see BatteryReader::queue().
+    platform::SerialQueue& readQueue() { return reader_.queue(); }
 
     // Developer tools. The desktop-Mac switch is stored and logged on change; the
     // service keeps reading the real battery.
@@ -180,49 +173,13 @@ Q_SIGNALS:
     void changed();
 
 private:
-    class ReadRegistry;
-
-    // The kinds of read; each has at most one in flight.
-    enum class Read : std::size_t { powerSources, health, livePower, drainProbe };
-    struct ReadSlot {
-        bool inFlight = false;
-        bool again = false; // asked for while in flight: one more follows it
-    };
-    // The raw inputs each read brings back to the main thread.
-    struct PowerSourcesRead {
-        bool snapshotRead = false;
-        std::optional<BatteryProperties> internalBattery; // its description
-        bool lowPowerMode = false;
-        bool notified = false; // asked for by the change notification
-    };
-    struct HealthRead {
-        BatteryHealthReader::DetailedRead registry;
-        bool manual = false;
-    };
-    struct LiveRead {
-        std::optional<platform::Value::Dictionary> properties; // the smart battery's, without its pack
-        BatteryProperties withPack;
-        PowerTelemetrySampler::SmcReadings smc;
-    };
-
-    void request(Read kind);
-    void dispatch(Read kind);
-    template <typename Raw>
-    void readOffMain(Read kind, std::function<Raw()> read, void (BatteryService::*apply)(const Raw&));
-    void finishRead(Read kind);
-    ReadSlot& slot(Read kind) { return reads_[static_cast<std::size_t>(kind)]; }
-
-    // On the read queue.
-    PowerSourcesRead readPowerSources(bool notified) const;
-    LiveRead readLiveSample() const;
-
-    // On the main thread.
-    void applyPowerSources(const PowerSourcesRead& read);
-    void applySnapshot(const PowerSourcesRead& read);
-    void applyHealth(const HealthRead& read);
+    // The results of the reader's reads.
+    void applyPowerSources(const BatteryReader::PowerSourcesRead& read);
+    void applySnapshot(const BatteryReader::PowerSourcesRead& read);
+    void applyHealth(const BatteryReader::HealthRead& read);
     void applyDetailedHealth(const BatteryHealthReader::DetailedRead& read);
-    void applyLiveSample(const LiveRead& read);
-    void applyDrainProbe(const std::optional<platform::Value::Dictionary>& battery);
+    void applyLiveSample(const BatteryReader::LiveRead& read);
+    void applyDrainProbe(const BatteryReader::DrainProbeRead& battery);
 
     template <typename T, typename Signal> void publish(T& field, const std::type_identity_t<T>& value, Signal signal);
     void publishStatistics(const BatteryStatistics& statistics);
@@ -238,7 +195,6 @@ private:
     void log(const QString& message);
 
     platform::PowerSources& powerSources_;
-    platform::SystemInfo& systemInfo_;
     SMCService& smc_;
     platform::UserDefaults& userDefaults_;
     platform::Scheduler& scheduler_;
@@ -267,11 +223,6 @@ private:
     ChargeHoldDetector chargeHold_;
     DrainOnACDetector drainOnAC_;
     DischargeSamples dischargeSamples_;
-    // Set when the service goes away: queued reads are skipped, and a running one
-    // meets an empty registry from then on.
-    std::atomic<bool> stopping_{false};
-    std::unique_ptr<ReadRegistry> readRegistry_;
-    BatteryHealthReader healthReader_;
     platform::TimerHandle timer_;
     platform::Duration currentPollingInterval_ = normalPollingInterval;
     platform::TimerHandle livePowerTimer_;
@@ -281,12 +232,8 @@ private:
     platform::Duration lastHealthMetricsUpdate_{0};
     QMetaObject::Connection notificationConnection_;
     bool changePending_ = false;
-    std::array<ReadSlot, 4> reads_;
-    bool powerSourcesNotified_ = false;
-    bool manualHealthRefresh_ = false;
     bool powerSourcesFailing_ = false;
 
-    // Declared last, so it is destroyed first: its worker finishes (or skips) the reads
-    // before any member they use goes away.
-    platform::SerialQueue readQueue_{QStringLiteral("io.tarnwick.ambrel.battery.reads")};
+    // Declared last, so it goes first, before anything its handlers use.
+    BatteryReader reader_;
 };

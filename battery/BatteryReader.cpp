@@ -1,0 +1,184 @@
+#include "battery/BatteryReader.h"
+
+#include "battery/BatteryReading.h"
+#include "foundation/SMCService.h"
+#include "platform/PowerSources.h"
+#include "platform/Registry.h"
+#include "platform/Scheduler.h"
+#include "platform/SystemInfo.h"
+
+#include <utility>
+
+// The registry as the reads see it. Once the reader stops, every call answers "nothing"
+// at once, so a read still running against a stalled Mac ends with the call it is in.
+class BatteryReader::StoppableRegistry final : public platform::Registry {
+public:
+    StoppableRegistry(platform::Registry& registry, const std::atomic<bool>& stopping)
+        : registry_(registry), stopping_(stopping)
+    {
+    }
+
+    // Interface: platform::Registry
+    std::vector<platform::RegistryEntryId> matchingServices(const QString& className) override
+    {
+        return stopping_ ? std::vector<platform::RegistryEntryId>{} : registry_.matchingServices(className);
+    }
+    std::optional<QString> className(platform::RegistryEntryId entry) override
+    {
+        return stopping_ ? std::nullopt : registry_.className(entry);
+    }
+    std::optional<platform::Value::Dictionary> properties(platform::RegistryEntryId entry) override
+    {
+        return stopping_ ? std::nullopt : registry_.properties(entry);
+    }
+    std::optional<platform::Value> property(platform::RegistryEntryId entry, const QString& key) override
+    {
+        return stopping_ ? std::nullopt : registry_.property(entry, key);
+    }
+    platform::RegistryEntryId serviceRoot() override { return stopping_ ? 0 : registry_.serviceRoot(); }
+    std::vector<platform::RegistryEntryId> children(platform::RegistryEntryId entry) override
+    {
+        return stopping_ ? std::vector<platform::RegistryEntryId>{} : registry_.children(entry);
+    }
+
+private:
+    platform::Registry& registry_;
+    const std::atomic<bool>& stopping_;
+};
+
+BatteryReader::BatteryReader(platform::PowerSources& powerSources, platform::Registry& registry,
+                             platform::SystemInfo& systemInfo, SMCService& smc, platform::Scheduler& scheduler,
+                             Handlers handlers)
+    : powerSources_(powerSources), systemInfo_(systemInfo), smc_(smc), scheduler_(scheduler),
+      handlers_(std::move(handlers)), registry_(std::make_unique<StoppableRegistry>(registry, stopping_)),
+      healthReader_(*registry_, smc)
+{
+}
+
+BatteryReader::~BatteryReader()
+{
+    // The queue, destroyed first among the members, then skips what is queued and joins.
+    stop();
+}
+
+BatteryReader::FirstRead BatteryReader::readNow()
+{
+    return queue_.syncResult([this] { return FirstRead{powerSourcesNow(false), healthReader_.readDetailed()}; });
+}
+
+void BatteryReader::readPowerSources(bool notified)
+{
+    powerSourcesNotified_ = powerSourcesNotified_ || notified;
+    request(Kind::powerSources);
+}
+
+void BatteryReader::readHealth(bool manual)
+{
+    manualHealthRefresh_ = manualHealthRefresh_ || manual;
+    request(Kind::health);
+}
+
+void BatteryReader::readLiveSample()
+{
+    request(Kind::livePower);
+}
+
+void BatteryReader::readDrainProbe()
+{
+    request(Kind::drainProbe);
+}
+
+void BatteryReader::request(Kind kind)
+{
+    Slot& read = slot(kind);
+    if (read.inFlight) {
+        read.again = true;
+        return;
+    }
+    read.inFlight = true;
+    dispatch(kind);
+}
+
+void BatteryReader::finish(Kind kind)
+{
+    Slot& read = slot(kind);
+    read.inFlight = false;
+    if (std::exchange(read.again, false)) request(kind);
+}
+
+template <typename Raw>
+void BatteryReader::readOffMain(Kind kind, std::function<Raw()> read, const std::function<void(const Raw&)>& handler)
+{
+    // The hop checks alive_ on the main thread, where the reader is destroyed, and the
+    // queue never outlives the members a read uses.
+    queue_.async([this, alive = std::weak_ptr<const bool>(alive_), kind, read = std::move(read), &handler] {
+        if (stopping_) return;
+        scheduler_.post([this, alive, kind, &handler, raw = read()] {
+            if (alive.expired()) return;
+            handler(raw);
+            finish(kind);
+        });
+    });
+}
+
+void BatteryReader::dispatch(Kind kind)
+{
+    switch (kind) {
+    case Kind::powerSources: {
+        const auto read = [this, notified = std::exchange(powerSourcesNotified_, false)] {
+            return powerSourcesNow(notified);
+        };
+        readOffMain<PowerSourcesRead>(kind, read, handlers_.powerSources);
+        return;
+    }
+    case Kind::health: {
+        const auto read = [this, manual = std::exchange(manualHealthRefresh_, false)] {
+            return HealthRead{healthReader_.readDetailed(), manual};
+        };
+        readOffMain<HealthRead>(kind, read, handlers_.health);
+        return;
+    }
+    case Kind::livePower:
+        readOffMain<LiveRead>(
+            kind, [this] { return liveSampleNow(); }, handlers_.livePower);
+        return;
+    case Kind::drainProbe: {
+        const auto read = [this] { return healthReader_.registryProperties(QStringLiteral("AppleSmartBattery")); };
+        readOffMain<DrainProbeRead>(kind, read, handlers_.drainProbe);
+        return;
+    }
+    }
+}
+
+BatteryReader::PowerSourcesRead BatteryReader::powerSourcesNow(bool notified) const
+{
+    PowerSourcesRead read;
+    read.notified = notified;
+    const std::optional<platform::PowerSourcesSnapshot> snapshot = powerSources_.copySnapshot();
+    if (!snapshot) return read;
+    read.snapshotRead = true;
+    // Only the internal battery's description is kept; the SMC and Low Power Mode are
+    // asked only when there is one.
+    const platform::Value::Dictionary* description = findInternalBattery(*snapshot);
+    if (!description || stopping_) return read;
+    read.internalBattery = healthReader_.withSmcTemperature(*description);
+    if (!stopping_) read.lowPowerMode = systemInfo_.isLowPowerModeEnabled();
+    return read;
+}
+
+BatteryReader::LiveRead BatteryReader::liveSampleNow() const
+{
+    LiveRead read;
+    for (const char* className : {"AppleSmartBattery", "IOPMPowerSource"}) {
+        read.properties = healthReader_.registryProperties(QString::fromLatin1(className));
+        if (read.properties) break;
+    }
+    if (!read.properties) return read;
+    if (smc_.isOpen()) {
+        read.smc.batteryVoltageRaw = smc_.readValue(QStringLiteral("B0AV"));
+        read.smc.batteryCurrent = smc_.batteryCurrent();
+        read.smc.adapterInputPower = smc_.adapterInputPower();
+    }
+    read.withPack = healthReader_.withSmcTemperature(healthReader_.attachPackNode(*read.properties));
+    return read;
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "battery/BatteryHealthReader.h"
+#include "battery/PowerTelemetrySampler.h"
+#include "platform/SerialQueue.h"
+#include "platform/Value.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SMCService;
+
+namespace platform {
+class PowerSources;
+class Registry;
+class Scheduler;
+class SystemInfo;
+} // namespace platform
+
+// The battery service's reads of the Mac, off the main thread: the power-source
+// snapshot (with Low Power Mode, and the SMC's temperature when the description has
+// none), the detailed health read, the live sample and the drain probe. It gathers the
+// raw inputs and hands them back; it decides nothing.
+//
+// Threads: created, asked and destroyed on the main thread. Each read runs on the
+// reader's own queue, because each may wait on the Mac (seconds, for a stalled
+// simulator), and its result hops back through the scheduler to the matching handler,
+// on the main thread. So every read…() returns before its handler runs. One read of
+// each kind is in flight at a time; asking again meanwhile runs one more after it,
+// carrying the flags (notified, manual) of every ask it stands for.
+//
+// Teardown: stop() (or destruction) skips the reads still queued, and a running read
+// meets an empty registry, so it ends with the outside call it is in; destruction then
+// waits for it, one reply timeout at most. A result that hops back after destruction is
+// dropped. The owner calls stop() first in its teardown and declares the reader after
+// whatever its handlers use, so the reader goes first.
+//
+// The references must outlive the reader; the handlers must stay callable while it lives.
+class BatteryReader {
+public:
+    enum class Kind : std::size_t { powerSources, health, livePower, drainProbe };
+
+    // The raw inputs each read brings back.
+    struct PowerSourcesRead {
+        bool snapshotRead = false;
+        std::optional<BatteryProperties> internalBattery; // its description
+        bool lowPowerMode = false;
+        bool notified = false; // asked for by the change notification
+    };
+    struct HealthRead {
+        BatteryHealthReader::DetailedRead registry;
+        bool manual = false; // asked for by the user
+    };
+    struct LiveRead {
+        std::optional<platform::Value::Dictionary> properties; // the smart battery's, without its pack
+        BatteryProperties withPack;
+        PowerTelemetrySampler::SmcReadings smc;
+    };
+    using DrainProbeRead = std::optional<platform::Value::Dictionary>; // the smart battery's
+    struct FirstRead {
+        PowerSourcesRead powerSources;
+        BatteryHealthReader::DetailedRead health;
+    };
+
+    struct Handlers {
+        std::function<void(const PowerSourcesRead&)> powerSources;
+        std::function<void(const HealthRead&)> health;
+        std::function<void(const LiveRead&)> livePower;
+        std::function<void(const DrainProbeRead&)> drainProbe;
+    };
+
+    BatteryReader(platform::PowerSources& powerSources, platform::Registry& registry, platform::SystemInfo& systemInfo,
+                  SMCService& smc, platform::Scheduler& scheduler, Handlers handlers);
+    ~BatteryReader();
+    BatteryReader(const BatteryReader&) = delete;
+    BatteryReader& operator=(const BatteryReader&) = delete;
+
+    // The power sources and the detailed health, read on the queue and waited for: for
+    // start-up only, before any view exists.
+    FirstRead readNow();
+
+    void readPowerSources(bool notified);
+    void readHealth(bool manual);
+    void readLiveSample();
+    void readDrainProbe();
+    // Until its handler has run; a follow-up keeps it in flight.
+    bool isInFlight(Kind kind) const { return slot(kind).inFlight; }
+
+    void stop() { stopping_ = true; }
+
+    // The health reader the reads use. Its reading members belong to the queue; its
+    // applying members (applyDetailed()) to the main thread.
+    BatteryHealthReader& healthReader() { return healthReader_; }
+
+    // Whoever must see a read land (a test, a benchmark) waits for it with sync() and
+    // then lets the scheduler run what it posted back.
+    platform::SerialQueue& queue() { return queue_; }
+
+private:
+    class StoppableRegistry;
+
+    struct Slot {
+        bool inFlight = false;
+        bool again = false; // asked for while in flight: one more follows it
+    };
+
+    void request(Kind kind);
+    void dispatch(Kind kind);
+    void finish(Kind kind);
+    template <typename Raw>
+    void readOffMain(Kind kind, std::function<Raw()> read, const std::function<void(const Raw&)>& handler);
+    Slot& slot(Kind kind) { return slots_[static_cast<std::size_t>(kind)]; }
+    const Slot& slot(Kind kind) const { return slots_[static_cast<std::size_t>(kind)]; }
+
+    // On the queue.
+    PowerSourcesRead powerSourcesNow(bool notified) const;
+    LiveRead liveSampleNow() const;
+
+    platform::PowerSources& powerSources_;
+    platform::SystemInfo& systemInfo_;
+    SMCService& smc_;
+    platform::Scheduler& scheduler_;
+    const Handlers handlers_;
+
+    std::atomic<bool> stopping_{false};
+    std::unique_ptr<StoppableRegistry> registry_;
+    BatteryHealthReader healthReader_;
+    std::array<Slot, 4> slots_;
+    bool powerSourcesNotified_ = false;
+    bool manualHealthRefresh_ = false;
+    // Checked by each hop on the main thread, where the reader is destroyed.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+
+    // Declared last, so it is destroyed first: its worker finishes (or skips) the reads
+    // before any member they use goes away.
+    platform::SerialQueue queue_{QStringLiteral("io.tarnwick.ambrel.battery.reads")};
+};
