@@ -5,17 +5,16 @@
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/settings/WindowPlacement.h"
 
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
 OnboardingManager::OnboardingManager(BatteryService& battery, AlertManager& alertManager,
-                                     BluetoothDeviceService& devices, platform::UserDefaults& defaults,
-                                     LogManager& log, QObject* parent)
+                                     BluetoothDeviceService& devices, platform::UserDefaults& defaults, LogManager& log,
+                                     QObject* parent)
     : QObject(parent), defaults_(defaults), log_(log)
 {
     static_cast<void>(battery);
@@ -47,10 +46,10 @@ void OnboardingManager::showOnboarding()
         auto* title = new QLabel(localized(QStringLiteral("Welcome to Ambrel"), "Onboarding window title"), window);
         title->setFont(systemFont(28, FontWeight::bold));
         title->setAlignment(Qt::AlignCenter);
-        auto* body = new QLabel(
-            localized(QStringLiteral("Your battery lives in the menu bar now. Click its icon any time."),
-                      "Onboarding welcome text"),
-            window);
+        auto* body =
+            new QLabel(localized(QStringLiteral("Your battery lives in the menu bar now. Click its icon any time."),
+                                 "Onboarding welcome text"),
+                       window);
         body->setAlignment(Qt::AlignCenter);
         body->setWordWrap(true);
         auto* start = new QPushButton(localized(QStringLiteral("Get Started"), "Onboarding button"), window);
@@ -66,11 +65,7 @@ void OnboardingManager::showOnboarding()
         layout->addSpacing(24);
         layout->addWidget(start, 0, Qt::AlignHCenter);
         layout->addStretch(1);
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(), window->size());
-            frame.moveCenter(screen->availableGeometry().center());
-            window->move(frame.topLeft());
-        }
+        centerOnPrimaryScreen(*window);
         window_ = window;
     }
     window_->show();

@@ -1,11 +1,12 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,19 +24,6 @@ constexpr int kMaxLinkHops = 40;
 // Leaves room for the random part within NAME_MAX (255 bytes).
 constexpr qsizetype kMaxTemporaryPrefixBytes = 200;
 constexpr int kTemporaryNameAttempts = 100;
-
-template <typename Call> auto retryOnInterrupt(Call call)
-{
-    for (;;) {
-        auto result = call();
-        if (result != -1 || errno != EINTR) return result;
-    }
-}
-
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 WriteResult fail(Code code, int error, const QString& path, const QString& problem)
 {
@@ -63,27 +51,6 @@ Result<QString, AtomicWriteError> resolveLinks(const QString& path)
     return Result<QString, AtomicWriteError>::failure(
         {Code::linkRefused, ELOOP, path, QStringLiteral("it is a chain of more than %1 links").arg(kMaxLinkHops)});
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    // Closes now; errno of a failed close, else 0. Linux frees the descriptor either way.
-    int reset()
-    {
-        if (fd_ < 0) return 0;
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 int writeAll(int fd, const QByteArray& bytes)
 {
@@ -134,11 +101,12 @@ WriteResult AtomicFile::write(const QString& path, const QByteArray& contents, c
         folderFd = retryOnInterrupt([&] { return ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
         if (folderFd < 0) {
             const int error = errno;
-            return fail(Code::folderUnavailable, error, path,
-                        QStringLiteral("its folder %1 cannot be opened: %2").arg(targetInfo.path(), systemText(error)));
+            return fail(
+                Code::folderUnavailable, error, path,
+                QStringLiteral("its folder %1 cannot be opened: %2").arg(targetInfo.path(), systemErrorText(error)));
         }
     }
-    const Descriptor folder(folderFd);
+    const FileDescriptor folder(folderFd);
 
     struct stat existing {};
     if (::fstatat(folder.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -166,13 +134,13 @@ WriteResult AtomicFile::write(const QString& path, const QByteArray& contents, c
     if (fd < 0) {
         const int error = errno;
         return fail(Code::createFailed, error, path,
-                    QStringLiteral("cannot create a temporary file beside it: %1").arg(systemText(error)));
+                    QStringLiteral("cannot create a temporary file beside it: %1").arg(systemErrorText(error)));
     }
-    Descriptor file(fd);
+    FileDescriptor file(fd);
     const auto discard = [&](Code code, int error, const QString& what) {
         file.reset();
         ::unlinkat(folder.get(), temporary.constData(), 0);
-        return fail(code, error, path, what + QStringLiteral(": ") + systemText(error));
+        return fail(code, error, path, what + QStringLiteral(": ") + systemErrorText(error));
     };
 
     // The umask would narrow the mode at creation; the caller asked for these bits exactly.
@@ -193,7 +161,7 @@ WriteResult AtomicFile::write(const QString& path, const QByteArray& contents, c
         const int error = errno;
         return fail(Code::folderNotSynced, error, path,
                     QStringLiteral("the new contents are in place, but the folder cannot be flushed: %1")
-                        .arg(systemText(error)));
+                        .arg(systemErrorText(error)));
     }
     return WriteResult::success();
 }

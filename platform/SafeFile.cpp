@@ -1,11 +1,12 @@
 #include "platform/SafeFile.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -17,19 +18,6 @@ namespace platform {
 namespace {
 
 using OpenResult = Result<SafeFile, SafeFileError>;
-
-template <typename Call> auto retryOnInterrupt(Call call)
-{
-    for (;;) {
-        auto result = call();
-        if (result != -1 || errno != EINTR) return result;
-    }
-}
-
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 SafeFileError failure(SafeFileError::Code code, int error, const QString& path, QString problem)
 {
@@ -51,15 +39,16 @@ SafeFileError openFailure(int error, const QString& path, bool rootPolicy)
                 QStringLiteral("is a link to %1, which does not exist").arg(QFileInfo(path).symLinkTarget()));
         return failure(Code::notFound, error, path, QStringLiteral("does not exist"));
     case ENOTDIR:
-        return failure(Code::notFound, error, path, QStringLiteral("does not exist (%1)").arg(systemText(error)));
+        return failure(Code::notFound, error, path, QStringLiteral("does not exist (%1)").arg(systemErrorText(error)));
     case EACCES:
     case EPERM:
         return failure(Code::permissionDenied, error, path,
-                       QStringLiteral("cannot be read (%1)").arg(systemText(error)));
+                       QStringLiteral("cannot be read (%1)").arg(systemErrorText(error)));
     case ELOOP:
         if (rootPolicy && isLink)
             return failure(Code::linkRefused, error, path, QStringLiteral("is a link, which is never followed here"));
-        return failure(Code::linkRefused, error, path, QStringLiteral("cannot be read (%1)").arg(systemText(error)));
+        return failure(Code::linkRefused, error, path,
+                       QStringLiteral("cannot be read (%1)").arg(systemErrorText(error)));
     case ENXIO: {
         // A socket, or a device without its driver: open() refuses them before fstat could.
         struct stat target {};
@@ -71,7 +60,7 @@ SafeFileError openFailure(int error, const QString& path, bool rootPolicy)
     default:
         break;
     }
-    return failure(Code::ioError, error, path, QStringLiteral("cannot be read (%1)").arg(systemText(error)));
+    return failure(Code::ioError, error, path, QStringLiteral("cannot be read (%1)").arg(systemErrorText(error)));
 }
 
 QString folderOf(const QString& path)
@@ -113,12 +102,12 @@ Result<int, SafeFileError> openTrustedFolder(const QString& folder, const RootFi
             return R::failure(failure(Code::untrustedFolder, error, folder,
                                       QStringLiteral("is a link, not a folder a root process may use")));
         return R::failure(failure(error == ENOENT ? Code::notFound : Code::ioError, error, folder,
-                                  QStringLiteral("cannot be opened as a folder (%1)").arg(systemText(error))));
+                                  QStringLiteral("cannot be opened as a folder (%1)").arg(systemErrorText(error))));
     }
     struct stat attributes {};
     QString problem;
     if (::fstat(fd, &attributes) != 0)
-        problem = QStringLiteral("cannot be examined (%1)").arg(systemText(errno));
+        problem = QStringLiteral("cannot be examined (%1)").arg(systemErrorText(errno));
     else if (attributes.st_uid != policy.folderOwner)
         problem = QStringLiteral("is owned by uid %1, not %2").arg(attributes.st_uid).arg(policy.folderOwner);
     else if ((attributes.st_mode & (S_IWGRP | S_IWOTH)) != 0)
@@ -140,11 +129,10 @@ OpenResult SafeFile::open(const QString& path, const Options& options)
     if (options.root) {
         auto folder = openTrustedFolder(folderOf(path), *options.root);
         if (!folder) return OpenResult::failure(folder.error());
+        const FileDescriptor folderFd(folder.value());
         const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
-        fd = retryOnInterrupt([&] { return ::openat(folder.value(), name.constData(), kFlags | O_NOFOLLOW); });
-        const int error = errno;
-        ::close(folder.value());
-        if (fd < 0) return OpenResult::failure(openFailure(error, path, true));
+        fd = retryOnInterrupt([&] { return ::openat(folderFd.get(), name.constData(), kFlags | O_NOFOLLOW); });
+        if (fd < 0) return OpenResult::failure(openFailure(errno, path, true));
     } else {
         const QByteArray native = QFile::encodeName(path);
         fd = retryOnInterrupt([&] { return ::open(native.constData(), kFlags); });
@@ -156,7 +144,7 @@ OpenResult SafeFile::open(const QString& path, const Options& options)
     if (::fstat(fd, &attributes) != 0) {
         const int error = errno;
         return OpenResult::failure(
-            failure(Code::ioError, error, path, QStringLiteral("cannot be examined (%1)").arg(systemText(error))));
+            failure(Code::ioError, error, path, QStringLiteral("cannot be examined (%1)").arg(systemErrorText(error))));
     }
     if (!S_ISREG(attributes.st_mode))
         return OpenResult::failure(
@@ -219,8 +207,8 @@ Result<QByteArray, SafeFileError> SafeFile::read(qint64 maxBytes)
         const ssize_t got = retryOnInterrupt([&] { return ::read(fd_, chunk, sizeof chunk); });
         if (got < 0) {
             const int error = errno;
-            return R::failure(
-                failure(Code::ioError, error, path_, QStringLiteral("cannot be read (%1)").arg(systemText(error))));
+            return R::failure(failure(Code::ioError, error, path_,
+                                      QStringLiteral("cannot be read (%1)").arg(systemErrorText(error))));
         }
         if (got == 0) break;
         if (data.size() + got > maxBytes)

@@ -3,6 +3,7 @@
 // and lose nothing that sat beside them. Every case runs its own app (and the
 // simulator that app starts) in its own AMBREL_HOME, all at once.
 
+#include "integration/SystemProcesses.h"
 #include "platform/SafeFile.h"
 #include "support/HostilePath.h"
 
@@ -11,7 +12,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
-#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -23,11 +23,10 @@
 namespace {
 
 using testing_support::HostileKind;
+using testing_support::SystemHome;
 
-const QString kBin = QString::fromUtf8(AMBREL_BIN_DIR);
 constexpr int kDeadlineMs = 15000;
 constexpr const char* kSettings = "Library/Preferences/io.tarnwick.ambrel.json";
-constexpr const char* kLog = "Library/Application Support/Ambrel/Logs/ambrel.log";
 const QByteArray kNeighbourBytes = R"({"kept": {"string": "beside"}})";
 
 enum class Target { settings, log };
@@ -64,13 +63,11 @@ QByteArray readBytes(const QString& path)
 
 struct AppRun {
     const Case* spec;
-    QTemporaryDir home;
+    SystemHome home;
     QString hostile;   // the staged path
     QString neighbour; // a real file beside it, which must come through untouched
     std::unique_ptr<QProcess> app = std::make_unique<QProcess>();
-    QProcessEnvironment environment;
 
-    QString file(const char* relative) const { return home.filePath(QString::fromUtf8(relative)); }
     QString name() const
     {
         return QStringLiteral("%1 in place of the %2")
@@ -82,7 +79,8 @@ struct AppRun {
 void stage(AppRun& run)
 {
     ASSERT_TRUE(run.home.isValid());
-    run.hostile = run.file(run.spec->target == Target::settings ? kSettings : kLog);
+    run.hostile =
+        run.spec->target == Target::settings ? run.home.file(QString::fromLatin1(kSettings)) : run.home.logPath();
     const QString folder = QFileInfo(run.hostile).path();
     testing_support::makeHostile(run.hostile, run.spec->kind);
     run.neighbour = folder + QStringLiteral("/io.tarnwick.neighbour.json");
@@ -90,15 +88,11 @@ void stage(AppRun& run)
     ASSERT_TRUE(neighbour.open(QIODevice::WriteOnly));
     ASSERT_EQ(neighbour.write(kNeighbourBytes), kNeighbourBytes.size());
 
-    run.environment = QProcessEnvironment::systemEnvironment();
-    run.environment.insert(QStringLiteral("AMBREL_HOME"), run.home.path());
-    run.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    run.app->setProcessEnvironment(run.environment);
     // Files, not pipes: nothing reads the pipes while the other cases are awaited.
-    run.app->setStandardOutputFile(run.home.filePath(QStringLiteral("stdout.txt")));
-    run.app->setStandardErrorFile(run.home.filePath(QStringLiteral("stderr.txt")));
-    run.app->start(kBin + QStringLiteral("/ambrel"), {QStringLiteral("--quit-after"), QStringLiteral("2")});
-    ASSERT_TRUE(run.app->waitForStarted(5000));
+    run.app->setStandardOutputFile(run.home.file(QStringLiteral("stdout.txt")));
+    run.app->setStandardErrorFile(run.home.file(QStringLiteral("stderr.txt")));
+    ASSERT_TRUE(run.home.start(*run.app, QStringLiteral("ambrel"),
+                               {QStringLiteral("--quit-after"), QStringLiteral("2")}, SystemHome::Channels::asSet));
 }
 
 // What was staged is still there, or kept aside beside its name.
@@ -159,8 +153,8 @@ TEST(HostilePathsTest, AppQuitsOnTimeWithItsReasonAndLosesNothing)
         EXPECT_EQ(run->app->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(run->app->exitCode(), 0);
 
-        const QString log = QString::fromUtf8(readBytes(run->file(kLog)));
-        const QString standardError = QString::fromUtf8(readBytes(run->home.filePath(QStringLiteral("stderr.txt"))));
+        const QString log = QString::fromUtf8(readBytes(run->home.logPath()));
+        const QString standardError = QString::fromUtf8(readBytes(run->home.file(QStringLiteral("stderr.txt"))));
         if (run->spec->target == Target::settings) {
             EXPECT_TRUE(log.contains(QString::fromUtf8(run->spec->line))) << "log:\n" << log.toStdString();
         } else if (run->spec->line) {
@@ -180,8 +174,7 @@ TEST(HostilePathsTest, AppQuitsOnTimeWithItsReasonAndLosesNothing)
     std::vector<std::unique_ptr<QProcess>> shutdowns;
     for (const auto& run : runs) {
         auto cli = std::make_unique<QProcess>();
-        cli->setProcessEnvironment(run->environment);
-        cli->start(kBin + QStringLiteral("/ambrel-sim"), {QStringLiteral("shutdown")});
+        static_cast<void>(run->home.start(*cli, QStringLiteral("ambrel-sim"), {QStringLiteral("shutdown")}));
         shutdowns.push_back(std::move(cli));
     }
     for (const auto& cli : shutdowns)

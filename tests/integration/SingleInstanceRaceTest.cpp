@@ -1,23 +1,23 @@
 // Later starts of ambrel against a running instance that is slow to answer or has lost its run folder:
 // every start ends with its links handed over, and exactly one ambrel runs for the home.
 
+#include "integration/SystemProcesses.h"
+
 #include <QtCore/QDir>
-#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
-#include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
-#include <memory>
+#include <vector>
 
 namespace {
 
-const QString kBin = QString::fromUtf8(AMBREL_BIN_DIR);
+using testing_support::SystemHome;
+using testing_support::waitFor;
+
 const QString kLink = QStringLiteral("ambrel://widget/devices");
 const QString kHandedOver = QStringLiteral("ambrel: handed to the running instance");
 
@@ -26,18 +26,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home_.isValid());
-        environment_ = QProcessEnvironment::systemEnvironment();
-        environment_.insert(QStringLiteral("AMBREL_HOME"), home_.path());
-        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        logPath_ = home_.path() + QStringLiteral("/Library/Application Support/Ambrel/Logs/ambrel.log");
-        start(sim_, QStringLiteral("ambrel-sim"),
-              {QStringLiteral("serve"), QStringLiteral("--scenario"), QStringLiteral("laptop-apple-silicon-battery")});
-        ASSERT_TRUE(waitFor([&] { return simStatus() == 0; }, 10000)) << "simulator never answered";
-
-        start(app_, QStringLiteral("ambrel"), {QStringLiteral("--quit-after"), QStringLiteral("120")});
-        ASSERT_TRUE(waitFor([&] { return log().contains(QStringLiteral("🚀 SESSION START")); }, 15000))
-            << "no session line; log:\n"
-            << log().toStdString();
+        ASSERT_TRUE(home_.startSimulator(sim_, QString::fromLatin1(testing_support::kTestScenario)));
+        ASSERT_TRUE(home_.startApp(app_, 120));
     }
 
     void TearDown() override
@@ -45,21 +35,9 @@ protected:
         if (app_.state() != QProcess::NotRunning) ::kill(static_cast<pid_t>(app_.processId()), SIGCONT);
         for (QProcess* p : later_)
             p->kill();
-        for (QProcess* p : {&app_, &sim_}) {
-            if (p->state() == QProcess::NotRunning) continue;
-            p->terminate();
-            if (!p->waitForFinished(5000)) p->kill();
-            p->waitForFinished(2000);
-        }
+        testing_support::stop(app_);
+        testing_support::stop(sim_);
         qDeleteAll(later_);
-    }
-
-    void start(QProcess& process, const QString& program, const QStringList& arguments)
-    {
-        process.setProcessEnvironment(environment_);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(kBin + QLatin1Char('/') + program, arguments);
-        ASSERT_TRUE(process.waitForStarted(5000)) << program.toStdString();
     }
 
     // Another `ambrel <link>`, started and left running.
@@ -67,7 +45,7 @@ protected:
     {
         auto* process = new QProcess;
         later_.push_back(process);
-        start(*process, QStringLiteral("ambrel"), {kLink});
+        EXPECT_TRUE(home_.start(*process, QStringLiteral("ambrel"), {kLink}));
         return process;
     }
 
@@ -81,25 +59,12 @@ protected:
         EXPECT_TRUE(output.contains(kHandedOver)) << output.toStdString();
     }
 
-    int simStatus()
-    {
-        QProcess p;
-        p.setProcessEnvironment(environment_);
-        p.start(kBin + QStringLiteral("/ambrel-sim"), {QStringLiteral("status")});
-        if (!p.waitForFinished(10000)) return -1;
-        return p.exitCode();
-    }
-
-    QString log() const
-    {
-        QFile f(logPath_);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString log() const { return home_.log(); }
 
     // ambrel processes serving this test's home, found through /proc so a relaunched or detached one counts too.
     int ambrelProcesses() const
     {
-        const QString program = QFileInfo(kBin + QStringLiteral("/ambrel")).canonicalFilePath();
+        const QString program = QFileInfo(testing_support::programPath(QStringLiteral("ambrel"))).canonicalFilePath();
         const QByteArray homeEntry = "AMBREL_HOME=" + QFile::encodeName(home_.path());
         int count = 0;
         for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -110,24 +75,7 @@ protected:
         return count;
     }
 
-    // Re-checks condition on a coarse tick until it holds or the deadline passes.
-    static bool waitFor(const std::function<bool()>& condition, int deadlineMs)
-    {
-        if (condition()) return true;
-        QEventLoop loop;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            if (condition()) loop.quit();
-        });
-        tick.start(50);
-        QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
-        loop.exec();
-        return condition();
-    }
-
-    QTemporaryDir home_;
-    QProcessEnvironment environment_;
-    QString logPath_;
+    SystemHome home_;
     QProcess sim_;
     QProcess app_;
     std::vector<QProcess*> later_;
@@ -159,12 +107,11 @@ TEST_F(SingleInstanceRaceTest, StartsRacingAStalledInstanceHandOverOnceItAnswers
 TEST_F(SingleInstanceRaceTest, AStartAfterTheRunFolderWasRemovedReachesTheSameInstance)
 {
     ASSERT_TRUE(QDir(home_.path() + QStringLiteral("/run")).removeRecursively());
-    EXPECT_TRUE(waitFor([&] { return log().contains(QStringLiteral("listening there again")); }, 10000))
-        << log().right(2000).toStdString();
+    EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("listening there again"), 10000));
 
     expectHandedOver(*startLater(), 10000);
     EXPECT_EQ(ambrelProcesses(), 1);
-    EXPECT_TRUE(waitFor([&] { return log().contains(QStringLiteral("🔗 widget deep link: devices")); }, 5000));
+    EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("🔗 widget deep link: devices"), 5000));
     EXPECT_FALSE(log().contains(QStringLiteral("Previous session did not terminate cleanly"))) << log().toStdString();
 }
 

@@ -3,28 +3,25 @@
 // picks the Mac up again once the simulator continues.
 
 #include "app/SingleInstance.h"
+#include "integration/SystemProcesses.h"
 #include "platform/Paths.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
-#include <QtCore/QFile>
-#include <QtCore/QFileSystemWatcher>
 #include <QtCore/QProcess>
-#include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <QtNetwork/QLocalSocket>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 #include <signal.h>
 
 namespace {
 
-const QString kBin = QString::fromUtf8(AMBREL_BIN_DIR);
+using testing_support::SystemHome;
+using testing_support::waitFor;
+
 const QString kUnavailableLine =
     QStringLiteral("⚠️ Power sources unavailable: keeping the last reading until the next good read");
 constexpr qint64 kStallMs = 5000;
@@ -40,92 +37,21 @@ protected:
     {
         clock_.start();
         ASSERT_TRUE(home_.isValid());
-        environment_ = QProcessEnvironment::systemEnvironment();
-        environment_.insert(QStringLiteral("AMBREL_HOME"), home_.path());
-        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        logPath_ = home_.path() + QStringLiteral("/Library/Application Support/Ambrel/Logs/ambrel.log");
         instanceSocket_ = QDir(platform::Paths::underRoot(home_.path()).runtime())
                               .filePath(QString::fromLatin1(SingleInstance::kSocketName));
-
-        start(sim_, QStringLiteral("ambrel-sim"),
-              {QStringLiteral("serve"), QStringLiteral("--scenario"), QStringLiteral("laptop-apple-silicon-battery")});
-        ASSERT_TRUE(waitFor([&] { return cli({QStringLiteral("status")}) == 0; }, 10000)) << "simulator never answered";
+        ASSERT_TRUE(home_.startSimulator(sim_, QString::fromLatin1(testing_support::kTestScenario)));
     }
 
     void TearDown() override
     {
         // A stopped process would hold its SIGTERM until it continues.
         if (sim_.state() != QProcess::NotRunning) ::kill(static_cast<pid_t>(sim_.processId()), SIGCONT);
-        for (QProcess* p : {&app_, &sim_}) {
-            if (p->state() == QProcess::NotRunning) continue;
-            p->terminate();
-            if (!p->waitForFinished(5000)) p->kill();
-            p->waitForFinished(2000);
-        }
+        testing_support::stop(app_);
+        testing_support::stop(sim_);
         EXPECT_LT(clock_.elapsed(), kWholeTestMs) << "the whole test took too long";
     }
 
-    void start(QProcess& process, const QString& program, const QStringList& arguments)
-    {
-        process.setProcessEnvironment(environment_);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(kBin + QLatin1Char('/') + program, arguments);
-        ASSERT_TRUE(process.waitForStarted(5000)) << program.toStdString();
-    }
-
-    int cli(const QStringList& arguments)
-    {
-        QProcess p;
-        p.setProcessEnvironment(environment_);
-        p.start(kBin + QStringLiteral("/ambrel-sim"), arguments);
-        if (!p.waitForFinished(10000)) return -1;
-        return p.exitCode();
-    }
-
-    QString log() const
-    {
-        QFile f(logPath_);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    // Waits, without sleeping, until condition holds: re-checked whenever the log file
-    // changes and on a coarse tick.
-    bool waitFor(const std::function<bool()>& condition, int deadlineMs, bool watchLog = false) const
-    {
-        if (condition()) return true;
-        QEventLoop loop;
-        QFileSystemWatcher watcher;
-        if (watchLog && QFile::exists(logPath_)) {
-            watcher.addPath(logPath_);
-            QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop, [&] {
-                if (condition()) loop.quit();
-            });
-        }
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            if (condition()) loop.quit();
-        });
-        tick.start(50);
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        deadline.start(deadlineMs);
-        loop.exec();
-        return condition();
-    }
-
-    // Runs a simulator command and waits for every line to appear in the log after it.
-    bool commandLogs(const QStringList& command, const QStringList& lines, int deadlineMs)
-    {
-        const qsizetype before = log().size();
-        if (cli(command) != 0) return false;
-        return waitFor(
-            [&] {
-                const QString fresh = log().mid(before);
-                return std::all_of(lines.begin(), lines.end(), [&](const QString& l) { return fresh.contains(l); });
-            },
-            deadlineMs, true);
-    }
+    QString log() const { return home_.log(); }
 
     // One request on the app's single-instance socket, spoken as a second start speaks it:
     // milliseconds until the app confirmed, or -1 when it did not within timeoutMs.
@@ -148,9 +74,7 @@ protected:
     }
 
     QElapsedTimer clock_;
-    QTemporaryDir home_;
-    QProcessEnvironment environment_;
-    QString logPath_;
+    SystemHome home_;
     QString instanceSocket_;
     QProcess sim_;
     QProcess app_;
@@ -158,14 +82,10 @@ protected:
 
 TEST_F(StalledSimulatorTest, TheAppAnswersWhileTheSimulatorIsStoppedAndRecoversAfter)
 {
-    start(app_, QStringLiteral("ambrel"), {QStringLiteral("--quit-after"), QStringLiteral("120")});
-    ASSERT_TRUE(waitFor([&] { return log().contains(QStringLiteral("🚀 SESSION START")); }, 15000, true))
-        << "no session line; log:\n"
-        << log().toStdString();
+    ASSERT_TRUE(home_.startApp(app_, 120));
     // Polling every 5 s makes sure a read falls inside the stall.
-    ASSERT_TRUE(commandLogs({QStringLiteral("level"), QStringLiteral("14")},
-                            {QStringLiteral("⚡ Polling interval adjusted to 5.0s (battery at 14%)")}, 10000))
-        << log().right(1500).toStdString();
+    ASSERT_TRUE(home_.commandLogs({QStringLiteral("level"), QStringLiteral("14")},
+                                  {QStringLiteral("⚡ Polling interval adjusted to 5.0s (battery at 14%)")}, 10000));
     ASSERT_GE(handOver(kAnswerWithinMs), 0) << "the app does not answer even before the stall";
 
     const qint64 unavailableBefore = log().count(kUnavailableLine);
@@ -198,13 +118,12 @@ TEST_F(StalledSimulatorTest, TheAppAnswersWhileTheSimulatorIsStoppedAndRecoversA
     // The next poll reads again, and the simulator's changes reach the app as before.
     EXPECT_TRUE(waitFor(
         [&] { return log().mid(logDuringStall.size()).contains(QStringLiteral("✅ Power sources readable again")); },
-        10000, true))
+        10000, home_.logPath()))
         << "no good read after the stall; log tail:\n"
         << log().right(1500).toStdString();
-    EXPECT_TRUE(commandLogs({QStringLiteral("level"), QStringLiteral("33")},
-                            {QStringLiteral("Battery level changed: 33%")}, 10000))
-        << "no recovery; log tail:\n"
-        << log().right(1500).toStdString();
+    EXPECT_TRUE(home_.commandLogs({QStringLiteral("level"), QStringLiteral("33")},
+                                  {QStringLiteral("Battery level changed: 33%")}, 10000))
+        << "no recovery";
     EXPECT_GE(handOver(kAnswerWithinMs), 0);
 
     app_.terminate();

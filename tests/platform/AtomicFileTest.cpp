@@ -1,8 +1,10 @@
 #include "platform/AtomicFile.h"
 
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/HostilePath.h"
 #include "support/TempHome.h"
+#include "support/UntrustedFolders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -19,29 +21,11 @@ using platform::AtomicFile;
 using platform::AtomicWriteError;
 using platform::RootFilePolicy;
 using testing_support::HostileKind;
+using testing_support::modeOf;
+using testing_support::readBytes;
+using testing_support::writeBytes;
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
-
-mode_t modeOf(const QString& path)
-{
-    struct stat attributes {};
-    if (::stat(QFile::encodeName(path).constData(), &attributes) != 0) return 0;
-    return attributes.st_mode & 07777;
-}
 
 class AtomicFileTest : public ::testing::Test {
 protected:
@@ -191,19 +175,10 @@ TEST_F(AtomicFileRootPolicyTest, ANonRegularTargetIsRefused)
 
 TEST_F(AtomicFileRootPolicyTest, AnUntrustedFolderIsRefusedBeforeAnythingIsCreated)
 {
-    struct Row {
-        const char* name;
-        mode_t mode;
-        uid_t owner;
-    };
-    const Row rows[] = {
-        {"writable by everyone", 0777, ::geteuid()},
-        {"owned by someone else", 0755, ::geteuid() + 1},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), row.mode), 0);
-        const auto written = AtomicFile::write(path("state.json"), "x", policy(row.owner));
+    for (const auto& untrusted : testing_support::untrustedFolders()) {
+        SCOPED_TRACE(untrusted.name);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), untrusted.mode), 0);
+        const auto written = AtomicFile::write(path("state.json"), "x", policy(untrusted.policyOwner));
         ASSERT_FALSE(written);
         EXPECT_EQ(written.error().code, AtomicWriteError::Code::untrustedFolder);
         EXPECT_TRUE(entries().isEmpty());

@@ -1,7 +1,9 @@
 #include "platform/SafeFile.h"
 
+#include "support/FileBytes.h"
 #include "support/HostilePath.h"
 #include "support/TempHome.h"
+#include "support/UntrustedFolders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -20,15 +22,9 @@ using platform::RootFilePolicy;
 using platform::SafeFile;
 using platform::SafeFileError;
 using testing_support::HostileKind;
+using testing_support::writeBytes;
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 class SafeFileTest : public ::testing::Test {
 protected:
@@ -170,20 +166,10 @@ TEST_F(SafeFileRootPolicyTest, NeverFollowsALinkAtTheFile)
 TEST_F(SafeFileRootPolicyTest, RefusesAFolderOthersCouldPlantNamesIn)
 {
     writeBytes(folder + "/state.json", "{}");
-    struct Row {
-        const char* name;
-        mode_t mode;
-        uid_t owner;
-    };
-    const Row rows[] = {
-        {"writable by everyone", 0777, ::geteuid()},
-        {"writable by the group", 0775, ::geteuid()},
-        {"owned by someone else", 0755, ::geteuid() + 1},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), row.mode), 0);
-        const auto read = SafeFile::readAll(folder + "/state.json", policy(row.owner));
+    for (const auto& untrusted : testing_support::untrustedFolders()) {
+        SCOPED_TRACE(untrusted.name);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), untrusted.mode), 0);
+        const auto read = SafeFile::readAll(folder + "/state.json", policy(untrusted.policyOwner));
         ASSERT_FALSE(read);
         EXPECT_EQ(read.error().code, SafeFileError::Code::untrustedFolder) << read.error().describe().toStdString();
     }

@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/ManualScheduler.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/HostilePath.h"
 #include "support/TempHome.h"
@@ -26,25 +27,12 @@ using platform::ObserverToken;
 using platform::UserDefaults;
 using platform::Value;
 using testing_support::HostileKind;
+using testing_support::readBytes;
+using testing_support::writeBytes;
 
 namespace {
 
 constexpr const char* kDomain = "io.tarnwick.ambrel";
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
 
 class UserDefaultsTest : public ::testing::Test {
 protected:
@@ -52,7 +40,8 @@ protected:
 
     std::unique_ptr<UserDefaults> open(const QString& file)
     {
-        return std::make_unique<UserDefaults>(kDomain, file, [this](const QString& line) { log << line; }, &clock);
+        return std::make_unique<UserDefaults>(
+            kDomain, file, [this](const QString& line) { log << line; }, &clock);
     }
     std::unique_ptr<UserDefaults> open() { return open(path()); }
 
@@ -109,7 +98,8 @@ TEST_F(UserDefaultsTest, EveryValueTypeRoundTripsThroughTheFile)
          Value::dictionary({{"a", 1u}, {"b", Value::dictionary({{"c", 2.5}})}, {"", "empty key"}})},
     };
     auto writer = open();
-    for (const auto& [key, value] : cases) writer->set(key, value);
+    for (const auto& [key, value] : cases)
+        writer->set(key, value);
 
     auto reader = open();
     for (const auto& [key, value] : cases) {
@@ -132,7 +122,7 @@ TEST_F(UserDefaultsTest, RegisteredDefaultCountsAsPresentButIsNeverWritten)
     EXPECT_TRUE(defaults->boolForKey("notificationsEnabled"));
     EXPECT_TRUE(defaults->persistentDomain().empty());
 
-    defaults->set("other", 1); // forces a write of the domain
+    defaults->set("other", 1);            // forces a write of the domain
     defaults->set("menuBarIconSize", 16); // stored even though it equals the default
 
     auto fresh = open();
@@ -391,13 +381,29 @@ TEST_F(UserDefaultsTest, ObserversFireOnlyOnARealChangeOfTheEffectiveValue)
         {"same value again", [](UserDefaults& d) { d.set("k", 1); }, std::nullopt},
         {"new value", [](UserDefaults& d) { d.set("k", 2); }, Value(2)},
         {"same number as a double", [](UserDefaults& d) { d.set("k", 2.0); }, Value(2.0)},
-        {"default under a stored value", [](UserDefaults& d) { d.registerDefaults({{"k", 9}}); }, std::nullopt},
+        {"default under a stored value",
+         [](UserDefaults& d) {
+             d.registerDefaults({{"k", 9}});
+         },
+         std::nullopt},
         {"removal falls back to the default", [](UserDefaults& d) { d.removeObject("k"); }, Value(9)},
         {"storing the default's value", [](UserDefaults& d) { d.set("k", 9); }, std::nullopt},
         {"removal leaves the same default", [](UserDefaults& d) { d.removeObject("k"); }, std::nullopt},
-        {"same default again", [](UserDefaults& d) { d.registerDefaults({{"k", 9}}); }, std::nullopt},
-        {"new default", [](UserDefaults& d) { d.registerDefaults({{"k", 10}}); }, Value(10)},
-        {"default dropped", [](UserDefaults& d) { d.registerDefaults({{"k", Value()}}); }, Value()},
+        {"same default again",
+         [](UserDefaults& d) {
+             d.registerDefaults({{"k", 9}});
+         },
+         std::nullopt},
+        {"new default",
+         [](UserDefaults& d) {
+             d.registerDefaults({{"k", 10}});
+         },
+         Value(10)},
+        {"default dropped",
+         [](UserDefaults& d) {
+             d.registerDefaults({{"k", Value()}});
+         },
+         Value()},
         {"removing an absent key", [](UserDefaults& d) { d.removeObject("k"); }, std::nullopt},
         {"another key", [](UserDefaults& d) { d.set("other", true); }, std::nullopt},
         {"false after absent", [](UserDefaults& d) { d.set("k", false); }, Value(false)},

@@ -6,18 +6,16 @@
 #include "platform/sim/SimProtocol.h"
 #include "platform/sim/SocketSimChannel.h"
 #include "sim/SimServerThread.h"
-#include "support/TempHome.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -25,24 +23,14 @@ using platform::LineSocket;
 using platform::SocketSimChannel;
 using testing_support::connectRaw;
 using testing_support::exchange;
+using testing_support::op;
 using testing_support::SimServerThread;
 using testing_support::Waiter;
 namespace proto = platform::simproto;
 
 namespace {
 
-QString op(const char* name)
-{
-    return QString::fromLatin1(name);
-}
-
-class SimServerTest : public ::testing::Test {
-protected:
-    QString runtime() const { return home.paths().runtime(); }
-    QString socketPath() const { return SocketSimChannel::socketPath(runtime()); }
-
-    testing_support::TempHome home;
-};
+using SimServerTest = testing_support::SimSocketTest;
 
 TEST_F(SimServerTest, MalformedRequestsGetErrorRepliesAndTheConnectionStays)
 {
@@ -104,12 +92,8 @@ TEST_F(SimServerTest, StaleSocketFileIsReplacedButAnyOtherFileIsLeftAlone)
     // What a killed simulator leaves: a bound socket file nobody listens on.
     ASSERT_TRUE(QDir().mkpath(runtime()));
     {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(socketPath());
-        std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        const int fd = testing_support::bindSocketFile(socketPath());
+        ASSERT_GE(fd, 0) << std::strerror(errno);
         ::close(fd);
     }
     {

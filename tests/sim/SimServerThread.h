@@ -2,11 +2,14 @@
 
 #include "platform/ManualScheduler.h"
 #include "platform/sim/LineSocket.h"
+#include "platform/sim/SocketSimChannel.h"
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
 #include "sim/daemon/SimServer.h"
+#include "support/TempHome.h"
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QObject>
@@ -15,10 +18,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -108,6 +117,45 @@ private:
     platform::ManualScheduler scheduler_;
     std::unique_ptr<sim::SimServer> server_;
 };
+
+// A protocol name from platform/sim/SimProtocol.h as the channel takes it.
+inline QString op(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+// A test whose simulator serves the runtime folder of a home of its own.
+class SimSocketTest : public ::testing::Test {
+protected:
+    QString runtime() const { return home.paths().runtime(); }
+    QString socketPath() const { return platform::SocketSimChannel::socketPath(runtime()); }
+
+    TempHome home;
+};
+
+// A Unix socket bound at path that nobody accepts on yet, as a killed simulator leaves
+// one: its descriptor, which the caller closes, or -1 with errno set.
+inline int bindSocketFile(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    if (static_cast<std::size_t>(native.size()) >= sizeof address.sun_path) {
+        ::close(fd);
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
 
 // A raw client connection to the simulator at socketPath, or a closed socket (and a failure).
 inline platform::LineSocket connectRaw(const QString& socketPath)

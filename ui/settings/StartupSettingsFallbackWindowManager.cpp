@@ -2,9 +2,8 @@
 
 #include "foundation/Localized.h"
 #include "ui/settings/SettingsWindowView.h"
+#include "ui/settings/WindowPlacement.h"
 
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
@@ -34,11 +33,7 @@ void StartupSettingsFallbackWindowManager::show()
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new SettingsWindowView(notifications_, defaults_, window));
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(), window->size());
-            frame.moveCenter(screen->availableGeometry().center());
-            window->move(frame.topLeft());
-        }
+        centerOnPrimaryScreen(*window);
         window_ = window;
     }
     window_->show();

@@ -5,19 +5,17 @@
 #include "platform/sim/SimPowerSources.h"
 #include "platform/sim/SimProtocol.h"
 #include "sim/SimServerThread.h"
-#include "support/TempHome.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -26,29 +24,19 @@ using platform::SimSubscription;
 using platform::SocketSimChannel;
 using testing_support::connectRaw;
 using testing_support::exchange;
+using testing_support::op;
 using testing_support::SimServerThread;
 using testing_support::Waiter;
 namespace proto = platform::simproto;
 
 namespace {
 
-QString op(const char* name)
-{
-    return QString::fromLatin1(name);
-}
-
 QString key(const char* name)
 {
     return QString::fromLatin1(name);
 }
 
-class SocketSimChannelTest : public ::testing::Test {
-protected:
-    QString runtime() const { return home.paths().runtime(); }
-    QString socketPath() const { return SocketSimChannel::socketPath(runtime()); }
-
-    testing_support::TempHome home;
-};
+using SocketSimChannelTest = testing_support::SimSocketTest;
 
 TEST_F(SocketSimChannelTest, CallsReachTheMachineAndItsRefusalsComeBackAsFailures)
 {
@@ -255,12 +243,8 @@ TEST_F(SocketSimChannelTest, ADroppedOrSilentSimulatorGivesFailuresNotHangs)
     EXPECT_FALSE(channel.call(op(proto::kStatus)));
 
     // A listener that accepts and never answers.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(socketPath());
-    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const int fd = testing_support::bindSocketFile(socketPath());
+    ASSERT_GE(fd, 0) << std::strerror(errno);
     ASSERT_EQ(::listen(fd, 4), 0);
     const auto started = std::chrono::steady_clock::now();
     const auto silent = channel.call(op(proto::kStatus));
