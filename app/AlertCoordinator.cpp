@@ -15,14 +15,19 @@
 
 namespace {
 
-QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
-QString identifierText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString identifierText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
 } // namespace
 
-AlertCoordinator::AlertCoordinator(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services))
+AlertCoordinator::AlertCoordinator(Services services, QObject* parent) : QObject(parent), services_(std::move(services))
 {
 }
 
@@ -67,8 +72,7 @@ void AlertCoordinator::checkDeviceAlerts(const std::vector<BluetoothDevice>& dev
     // Pruning the remembered levels of devices that left the list waits for the alert manager to offer
     // them; with no device sources yet, no device ever leaves.
     for (const BluetoothDevice& device : devices)
-        if (const auto alert = services_.alertManager.checkDeviceAlerts(device))
-            triggerDeviceAlert(*alert, device);
+        if (const auto alert = services_.alertManager.checkDeviceAlerts(device)) triggerDeviceAlert(*alert, device);
 }
 
 void AlertCoordinator::wakeCatchUpAlerts(const QString& reason)
@@ -154,9 +158,9 @@ SystemNotificationRequest AlertCoordinator::alertNotification(const BatteryAlert
                                        {static_cast<long long>(level)});
     } else {
         request.title = localized(QStringLiteral("🔋 Battery Charged"), "Charged notification title");
-        request.body = formatLocalized(localized(QStringLiteral("Battery charged to %lld%%"),
-                                                 "Charged notification body; %lld is the percentage"),
-                                       {static_cast<long long>(level)});
+        request.body = formatLocalized(
+            localized(QStringLiteral("Battery charged to %lld%%"), "Charged notification body; %lld is the percentage"),
+            {static_cast<long long>(level)});
     }
     return request;
 }
@@ -167,7 +171,8 @@ SystemNotificationRequest AlertCoordinator::powerSourceNotification(bool isPlugg
     request.identifier = QStringLiteral("power-source-") + flag(isPluggedIn);
     if (isPluggedIn) {
         request.title = localized(QStringLiteral("🔌 Power Connected"), "Notification title when charger connected");
-        request.body = localized(QStringLiteral("Your Mac is now charging"), "Notification body when charger connected");
+        request.body =
+            localized(QStringLiteral("Your Mac is now charging"), "Notification body when charger connected");
     } else {
         request.title =
             localized(QStringLiteral("🔋 Power Disconnected"), "Notification title when charger disconnected");
@@ -182,12 +187,12 @@ SystemNotificationRequest AlertCoordinator::deviceAlertNotification(const Batter
 {
     const std::int64_t level = device.lowestPercent.value_or(alert.percentage);
     SystemNotificationRequest request;
-    request.identifier =
-        QStringLiteral("device-alert-") + identifierText(alert.id) + u'-' + QString::number(level);
+    request.identifier = QStringLiteral("device-alert-") + identifierText(alert.id) + u'-' + QString::number(level);
     request.title = device.name;
-    const QString format = alert.type == AlertType::lowBattery
-                               ? localized(QStringLiteral("%lld%% Remaining"), "Device alert body; %lld is the percentage")
-                               : localized(QStringLiteral("%lld%% Charged"), "Device alert body; %lld is the percentage");
+    const QString format =
+        alert.type == AlertType::lowBattery
+            ? localized(QStringLiteral("%lld%% Remaining"), "Device alert body; %lld is the percentage")
+            : localized(QStringLiteral("%lld%% Charged"), "Device alert body; %lld is the percentage");
     request.body = formatLocalized(format, {static_cast<long long>(level)});
     return request;
 }

@@ -36,7 +36,10 @@
 
 namespace {
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
 
 } // namespace
 
@@ -71,15 +74,13 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
          [](AmbrelApp& app) {
              platform::Platform& platform = app.env_.platform;
              app.smc_ = std::make_unique<SMCService>(platform.registry(), platform.smcUserClient(), app.env_.log);
-             app.battery_ = std::make_unique<BatteryService>(platform.powerSources(), platform.registry(),
-                                                             platform.systemInfo(), *app.smc_, app.defaults_,
-                                                             platform.scheduler(), app.env_.log);
+             app.battery_ =
+                 std::make_unique<BatteryService>(platform.powerSources(), platform.registry(), platform.systemInfo(),
+                                                  *app.smc_, app.defaults_, platform.scheduler(), app.env_.log);
          }},
         // The first task runs once the constructor has returned.
         {Phase::constructor, "scheduleChargerCheck",
-         [](AmbrelApp& app) {
-             app.env_.platform.scheduler().post([&app] { app.runStartupPhase(Phase::firstTask); });
-         }},
+         [](AmbrelApp& app) { app.env_.platform.scheduler().post([&app] { app.runStartupPhase(Phase::firstTask); }); }},
         // The energy developer switches never survive a relaunch.
         {Phase::constructor, "removeEnergyDeveloperSwitches",
          [](AmbrelApp& app) {
@@ -126,8 +127,8 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
          [](AmbrelApp& app) {
              const auto lastExit = app.defaults_.object(key(kLastExitWasCleanKey));
              if (const auto clean = lastExit ? lastExit->asBool() : std::nullopt; clean && !*clean)
-                 app.env_.log.log(QStringLiteral("⚠️ Previous session did not terminate cleanly (possible crash/kill)."),
-                                  true);
+                 app.env_.log.log(
+                     QStringLiteral("⚠️ Previous session did not terminate cleanly (possible crash/kill)."), true);
              app.defaults_.set(key(kLastExitWasCleanKey), platform::Value(false));
          }},
         {Phase::constructor, "observeWillTerminate",
@@ -138,7 +139,8 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
                  });
          }},
         // Must run before registration, after which these keys always answer a value.
-        {Phase::constructor, "applyExistingUserIconDefaults", [](AmbrelApp& app) { app.applyExistingUserIconDefaults(); }},
+        {Phase::constructor, "applyExistingUserIconDefaults",
+         [](AmbrelApp& app) { app.applyExistingUserIconDefaults(); }},
         {Phase::constructor, "registerDefaults",
          [](AmbrelApp& app) { app.defaults_.registerDefaults(registeredDefaultsDictionary()); }},
         {Phase::constructor, "restoreMenuBarIcon", [](AmbrelApp& app) { app.restoreMenuBarIcon(); }},
@@ -175,7 +177,8 @@ const QStringList& AmbrelApp::startupSteps()
 {
     static const QStringList names = [] {
         QStringList all;
-        for (const StartupStep& step : startupTable()) all << QString::fromLatin1(step.name);
+        for (const StartupStep& step : startupTable())
+            all << QString::fromLatin1(step.name);
         return all;
     }();
     return names;

@@ -11,13 +11,8 @@
 AmbrelAppDelegate::AmbrelAppDelegate(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,
                                      platform::UserDefaults& defaults, LogManager& log, WidgetBridge& widgetBridge,
                                      QObject* parent)
-    : QObject(parent),
-      notifications_(notifications),
-      scheduler_(scheduler),
-      defaults_(defaults),
-      log_(log),
-      widgetBridge_(widgetBridge),
-      steps_(scheduler)
+    : QObject(parent), notifications_(notifications), scheduler_(scheduler), defaults_(defaults), log_(log),
+      widgetBridge_(widgetBridge), steps_(scheduler)
 {
 }
 
@@ -61,7 +56,8 @@ bool AmbrelAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 void AmbrelAppDelegate::application(const QList<QUrl>& urls)
 {
     deepLinkDeadline_ = scheduler_.elapsed() + kDeepLinkActivationWindow;
-    for (const QUrl& url : urls) handleDeepLink(url);
+    for (const QUrl& url : urls)
+        handleDeepLink(url);
 }
 
 bool AmbrelAppDelegate::isHandlingDeepLink() const

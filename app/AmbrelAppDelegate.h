@@ -59,7 +59,10 @@ public:
     // The last widget action received; cleared by the deep-link observer on every notification.
     const std::optional<WidgetShared::URLs::Action>& pendingWidgetAction() const { return pendingWidgetAction_; }
     void setPendingWidgetAction(std::optional<WidgetShared::URLs::Action> action) { pendingWidgetAction_ = action; }
-    std::optional<WidgetShared::URLs::Action> takePendingWidgetAction() { return std::exchange(pendingWidgetAction_, {}); }
+    std::optional<WidgetShared::URLs::Action> takePendingWidgetAction()
+    {
+        return std::exchange(pendingWidgetAction_, {});
+    }
 
 private:
     void postUserRequestedOpen(bool explicitReopen);

@@ -22,7 +22,10 @@
 
 namespace {
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
 
 } // namespace
 
@@ -47,10 +50,10 @@ void AmbrelApp::body()
 
     WidgetDeepLinkRouter::Hooks hooks;
     hooks.clickStatusItem = [&shared] { shared.menuBarIconVisibility().statusBarButton(); };
-    hooks.bluetoothAuthorization = env_.bluetoothAuthorization
-                                       ? env_.bluetoothAuthorization
-                                       : std::function<BluetoothAuthorization()>(
-                                             [] { return BluetoothAuthorization::allowedAlways; });
+    hooks.bluetoothAuthorization =
+        env_.bluetoothAuthorization
+            ? env_.bluetoothAuthorization
+            : std::function<BluetoothAuthorization()>([] { return BluetoothAuthorization::allowedAlways; });
     hooks.openURL = env_.openURL;
     hooks.showSettingsFallback = [&shared] { shared.settingsFallback().show(); };
     hooks.windows = [] { return QApplication::topLevelWidgets(); };

@@ -24,8 +24,7 @@ public:
     // Space between the bottom of the menu bar and the panel, in points.
     static constexpr int kGapBelowItem = 5;
 
-    MenuBarPlaceholderPanel(BatteryService& battery, std::optional<ColorScheme> appearance,
-                            QWidget* parent = nullptr);
+    MenuBarPlaceholderPanel(BatteryService& battery, std::optional<ColorScheme> appearance, QWidget* parent = nullptr);
 
     // Places the panel below the status item whose frame (Qt global coordinates) is anchor, kept on the
     // anchor's screen.

@@ -6,9 +6,8 @@ MenuBarPreferences::MenuBarPreferences(platform::UserDefaults& defaults, QObject
     : QObject(parent), defaults_(defaults)
 {
     for (const QString& key : keys())
-        observers_.push_back(defaults_.observe(key, [this](const QString& changedKey, const platform::Value&) {
-            Q_EMIT changed(changedKey);
-        }));
+        observers_.push_back(defaults_.observe(
+            key, [this](const QString& changedKey, const platform::Value&) { Q_EMIT changed(changedKey); }));
 }
 
 const std::vector<QString>& MenuBarPreferences::keys()
@@ -54,7 +53,10 @@ StaticLogoColor MenuBarPreferences::staticLogoColor() const
     return storedStaticLogoColor(defaults_, StaticLogoColor::automatic);
 }
 
-bool MenuBarPreferences::showTimeInMenuBar() const { return boolValue(kShowTimeInMenuBarKey, false); }
+bool MenuBarPreferences::showTimeInMenuBar() const
+{
+    return boolValue(kShowTimeInMenuBarKey, false);
+}
 
 bool MenuBarPreferences::showTimeAndPercentInMenuBar() const
 {
@@ -67,7 +69,10 @@ BatteryIconAppearance MenuBarPreferences::batteryIconAppearance() const
                                        BatteryIconAppearance::automatic);
 }
 
-bool MenuBarPreferences::minimalStatusColors() const { return boolValue(kMinimalStatusColorsKey, true); }
+bool MenuBarPreferences::minimalStatusColors() const
+{
+    return boolValue(kMinimalStatusColorsKey, true);
+}
 
 BatteryIconAppearance MenuBarPreferences::batteryIndicatorAppearance() const
 {
@@ -80,16 +85,25 @@ bool MenuBarPreferences::batteryIndicatorStatusColors() const
     return boolValue(kBatteryIndicatorStatusColorsKey, true);
 }
 
-bool MenuBarPreferences::hideMenuBarText() const { return boolValue(kHideMenuBarTextKey, false); }
+bool MenuBarPreferences::hideMenuBarText() const
+{
+    return boolValue(kHideMenuBarTextKey, false);
+}
 
 MenuBarIconSize MenuBarPreferences::menuBarIconSize() const
 {
     return storedMenuBarIconSize(defaults_, MenuBarIconSize::standard);
 }
 
-bool MenuBarPreferences::showAmbrelIconInMenuBar() const { return boolValue(kShowAmbrelIconInMenuBarKey, true); }
+bool MenuBarPreferences::showAmbrelIconInMenuBar() const
+{
+    return boolValue(kShowAmbrelIconInMenuBarKey, true);
+}
 
-bool MenuBarPreferences::menuBarDevicePinBars() const { return boolValue(kMenuBarDevicePinBarsKey, false); }
+bool MenuBarPreferences::menuBarDevicePinBars() const
+{
+    return boolValue(kMenuBarDevicePinBarsKey, false);
+}
 
 AppAppearance MenuBarPreferences::appAppearance() const
 {
@@ -98,13 +112,22 @@ AppAppearance MenuBarPreferences::appAppearance() const
     return appAppearanceFromRaw(*raw).value_or(AppAppearance::automatic);
 }
 
-bool MenuBarPreferences::menuBarIconInserted() const { return boolValue(kMenuBarIconInsertedKey, true); }
+bool MenuBarPreferences::menuBarIconInserted() const
+{
+    return boolValue(kMenuBarIconInsertedKey, true);
+}
 
 void MenuBarPreferences::setMenuBarIconInserted(bool inserted)
 {
     defaults_.set(QString::fromLatin1(kMenuBarIconInsertedKey), platform::Value(inserted));
 }
 
-bool MenuBarPreferences::showAboutOnLaunch() const { return boolValue(kShowAboutOnLaunchKey, false); }
+bool MenuBarPreferences::showAboutOnLaunch() const
+{
+    return boolValue(kShowAboutOnLaunchKey, false);
+}
 
-bool MenuBarPreferences::openAtLogin() const { return boolValue(kOpenAtLoginKey, false); }
+bool MenuBarPreferences::openAtLogin() const
+{
+    return boolValue(kOpenAtLoginKey, false);
+}

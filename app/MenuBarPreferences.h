@@ -1,9 +1,5 @@
 #pragma once
 
-#include "ui/menubar/BatteryIconAppearance.h"
-#include "ui/menubar/MenuBarIconSize.h"
-#include "ui/menubar/MenuBarIconType.h"
-#include "ui/menubar/StaticLogoColor.h"
 #include "platform/NotificationCenter.h"
 #include "ui/kit/AppAppearance.h"
 #include "ui/menubar/BatteryIconAppearance.h"

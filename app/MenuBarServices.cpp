@@ -68,7 +68,8 @@ void MenuBarServices::startMenuBarServices()
 
     widgetLinkObserver_ = services_.router.observe(services_.delegate);
     if (const auto pending = services_.delegate.takePendingWidgetAction())
-        steps_.after(kWidgetLinkReplayDelay, [this, action = *pending] { services_.router.routeWidgetDeepLink(action); });
+        steps_.after(kWidgetLinkReplayDelay,
+                     [this, action = *pending] { services_.router.routeWidgetDeepLink(action); });
 
     steps_.after(kWhatsNewDelay, [this] { showWhatsNewAtLaunch(); });
     services_.alerts.setWasCharging(services_.battery.isCharging());
@@ -96,11 +97,13 @@ StatusItemImageInput MenuBarServices::imageInput() const
     input.pins = shared.devicePins().pins();
     input.ambrelIconIndex = shared.devicePins().ambrelIconIndex();
     input.isDischarging = charging.isDischargingByUs();
-    input.style = (battery.simulateNoBattery() || !battery.detectedHasBattery()) ? MenuBarIconType::staticLogo
-                                                                                 : services_.preferences.menuBarIconType();
+    input.style = (battery.simulateNoBattery() || !battery.detectedHasBattery())
+                      ? MenuBarIconType::staticLogo
+                      : services_.preferences.menuBarIconType();
     // While the charge is held below full the time to full means nothing.
-    const bool held = battery.effectiveIsCharging() && battery.effectivePercent() < 100 &&
-                      (charging.isHoldingCharge() || (battery.isSystemHoldingCharge() && !battery.fakeBatteryEnabled()));
+    const bool held =
+        battery.effectiveIsCharging() && battery.effectivePercent() < 100 &&
+        (charging.isHoldingCharge() || (battery.isSystemHoldingCharge() && !battery.fakeBatteryEnabled()));
     if (!held) input.timeText = battery.timeRemaining();
     return input;
 }

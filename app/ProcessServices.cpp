@@ -39,11 +39,7 @@ template <typename Null, typename T> T& handedInOrNull(std::unique_ptr<T>& slot,
 
 ProcessServices::ProcessServices(platform::Platform& platform, platform::StatusBar& statusBar, LogManager& log,
                                  AnalyticsClient& analyticsClient, QNetworkAccessManager& network, Options options)
-    : platform_(platform),
-      statusBar_(statusBar),
-      log_(log),
-      analyticsClient_(analyticsClient),
-      network_(network),
+    : platform_(platform), statusBar_(statusBar), log_(log), analyticsClient_(analyticsClient), network_(network),
       options_(std::move(options))
 {
 }

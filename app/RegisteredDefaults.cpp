@@ -38,6 +38,7 @@ const std::vector<std::pair<QString, platform::Value>>& registeredDefaults()
 platform::Value::Dictionary registeredDefaultsDictionary()
 {
     platform::Value::Dictionary dictionary;
-    for (const auto& [key, value] : registeredDefaults()) dictionary.emplace(key, value);
+    for (const auto& [key, value] : registeredDefaults())
+        dictionary.emplace(key, value);
     return dictionary;
 }

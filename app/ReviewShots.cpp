@@ -17,13 +17,8 @@ constexpr int kSettleTicks = 3;
 
 ReviewShots::ReviewShots(QString folder, QWidget* menuBar, MenuBarExtra& extra, OnboardingManager& onboarding,
                          platform::Scheduler& scheduler, LogManager& log, QObject* parent)
-    : QObject(parent),
-      folder_(std::move(folder)),
-      menuBar_(menuBar),
-      extra_(extra),
-      onboarding_(onboarding),
-      scheduler_(scheduler),
-      log_(log)
+    : QObject(parent), folder_(std::move(folder)), menuBar_(menuBar), extra_(extra), onboarding_(onboarding),
+      scheduler_(scheduler), log_(log)
 {
 }
 
@@ -55,7 +50,8 @@ void ReviewShots::tick()
     }
     case Stage::menuBarShot:
         if (--settleTicks_ > 0) return;
-        if (menuBar_ && !save(menuBar_, QStringLiteral("menubar.png"))) return finish(false, QStringLiteral("menubar.png"));
+        if (menuBar_ && !save(menuBar_, QStringLiteral("menubar.png")))
+            return finish(false, QStringLiteral("menubar.png"));
         stage_ = Stage::onboarding;
         return;
     case Stage::onboarding:
@@ -78,7 +74,8 @@ void ReviewShots::tick()
         extra_.closeContent();
         return finish(true);
     }
-    case Stage::done: return;
+    case Stage::done:
+        return;
     }
 }
 

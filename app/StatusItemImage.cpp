@@ -30,7 +30,10 @@ QString decimal(double value)
     return QString::number(value, 'g', 15);
 }
 
-QString sizeText(QSizeF size) { return u'(' + decimal(size.width()) + QStringLiteral(", ") + decimal(size.height()) + u')'; }
+QString sizeText(QSizeF size)
+{
+    return u'(' + decimal(size.width()) + QStringLiteral(", ") + decimal(size.height()) + u')';
+}
 
 void report(LogManager* log, const QString& line)
 {
@@ -40,7 +43,10 @@ void report(LogManager* log, const QString& line)
     if (log) log->log(line);
 }
 
-bool isBatteryStyle(MenuBarIconType style) { return style != MenuBarIconType::staticLogo; }
+bool isBatteryStyle(MenuBarIconType style)
+{
+    return style != MenuBarIconType::staticLogo;
+}
 
 bool statusColorsFor(const StatusItemImageSettings& settings, MenuBarIconType style)
 {
@@ -185,15 +191,15 @@ StatusItemComposition composeStatusItemLayout(const StatusItemImageInput& input,
         const BatteryIconAppearance setting =
             input.style == MenuBarIconType::batteryIndicator ? s.batteryIndicatorAppearance : minimalAppearance;
         BatteryIconView view = statusItemIconView(input, resolvedIconAppearance(setting, dark));
-        const bool asTemplate = setting == BatteryIconAppearance::automatic && view.canUseTemplateImage() &&
-                                !c.stripTinted && !bakedOnly;
+        const bool asTemplate =
+            setting == BatteryIconAppearance::automatic && view.canUseTemplateImage() && !c.stripTinted && !bakedOnly;
         if (asTemplate) {
             view.renderForTemplate = true;
         } else {
             c.isTemplate = false;
             c.stripColor = setting == BatteryIconAppearance::automatic ? barInk
-                           : setting == BatteryIconAppearance::light  ? QColor(Qt::white)
-                                                                      : QColor(Qt::black);
+                           : setting == BatteryIconAppearance::light   ? QColor(Qt::white)
+                                                                       : QColor(Qt::black);
         }
         const double scale = scaleFactor(s.menuBarIconSize, input.style);
         c.frameWidth = std::max(std::ceil(scale * kBaseIconWidth), std::ceil(2 * 5.25 * scale + view.iconWidth()));
@@ -217,7 +223,8 @@ StatusItemComposition composeStatusItemLayout(const StatusItemImageInput& input,
     const auto pinCount = static_cast<std::int64_t>(input.pins.size());
     const auto leadingPins = static_cast<std::size_t>(std::clamp<std::int64_t>(input.ambrelIconIndex, 0, pinCount));
     QSet<QString> leadingIds;
-    for (std::size_t i = 0; i < leadingPins; ++i) leadingIds.insert(input.pins[i].identifier());
+    for (std::size_t i = 0; i < leadingPins; ++i)
+        leadingIds.insert(input.pins[i].identifier());
     c.leadingCount = static_cast<std::size_t>(
         std::count_if(input.segments.begin(), input.segments.end(),
                       [&](const MenuBarDeviceSegment& segment) { return leadingIds.contains(segment.id); }));
@@ -249,7 +256,8 @@ std::optional<TemplateImage> StatusItemImageRenderer::composeStatusItemImage(con
         if (c.iconShown) widths.push_back(c.frameWidth);
         if (!trailing.segments.empty()) widths.push_back(trailingSize.width());
         double total = 0;
-        for (const double w : widths) total += w;
+        for (const double w : widths)
+            total += w;
         if (widths.size() > 1) total += kStripSpacing * static_cast<double>(widths.size() - 1);
         double x = canvas.left() + (canvas.width() - total) / 2;
         const auto advance = [&](double width) { x += width + kStripSpacing; };

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "ui/menubar/BatteryIconAppearance.h"
-#include "ui/menubar/MenuBarIconSize.h"
-#include "ui/menubar/MenuBarIconType.h"
-#include "ui/menubar/StaticLogoColor.h"
 #include "platform/StatusBar.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/kit/TemplateImage.h"

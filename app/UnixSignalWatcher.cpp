@@ -37,5 +37,6 @@ UnixSignalWatcher::~UnixSignalWatcher() = default;
 void UnixSignalWatcher::drain()
 {
     unsigned char byte = 0;
-    while (::read(g_pipe[0], &byte, 1) == 1) Q_EMIT received(byte);
+    while (::read(g_pipe[0], &byte, 1) == 1)
+        Q_EMIT received(byte);
 }

@@ -7,24 +7,24 @@
 #include "platform/UserDefaults.h"
 #include "ui/settings/SettingsWindowView.h"
 
-WidgetDeepLinkRouter::WidgetDeepLinkRouter(platform::NotificationCenter& notifications,
-                                           platform::Scheduler& scheduler, platform::UserDefaults& defaults,
-                                           LogManager& log, Hooks hooks)
+WidgetDeepLinkRouter::WidgetDeepLinkRouter(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,
+                                           platform::UserDefaults& defaults, LogManager& log, Hooks hooks)
     : notifications_(notifications), defaults_(defaults), log_(log), hooks_(std::move(hooks)), steps_(scheduler)
 {
 }
 
 platform::ObserverToken WidgetDeepLinkRouter::observe(AmbrelAppDelegate& delegate)
 {
-    return notifications_.addObserver(
-        QString::fromLatin1(kAmbrelWidgetDeepLink), nullptr, [this, &delegate](const platform::Notification& n) {
-            delegate.setPendingWidgetAction(std::nullopt);
-            const auto it = n.userInfo.find(QString::fromLatin1(kWidgetActionKey));
-            if (it == n.userInfo.end()) return;
-            const auto raw = it->second.asString();
-            if (!raw) return;
-            if (const auto action = WidgetShared::URLs::action(*raw)) routeWidgetDeepLink(*action);
-        });
+    return notifications_.addObserver(QString::fromLatin1(kAmbrelWidgetDeepLink), nullptr,
+                                      [this, &delegate](const platform::Notification& n) {
+                                          delegate.setPendingWidgetAction(std::nullopt);
+                                          const auto it = n.userInfo.find(QString::fromLatin1(kWidgetActionKey));
+                                          if (it == n.userInfo.end()) return;
+                                          const auto raw = it->second.asString();
+                                          if (!raw) return;
+                                          if (const auto action = WidgetShared::URLs::action(*raw))
+                                              routeWidgetDeepLink(*action);
+                                      });
 }
 
 void WidgetDeepLinkRouter::routeWidgetDeepLink(WidgetShared::URLs::Action action)
@@ -36,17 +36,19 @@ void WidgetDeepLinkRouter::routeWidgetDeepLink(WidgetShared::URLs::Action action
         if (hooks_.clickStatusItem) hooks_.clickStatusItem();
         return;
     case Action::bluetooth: {
-        const BluetoothAuthorization authorization = hooks_.bluetoothAuthorization
-                                                         ? hooks_.bluetoothAuthorization()
-                                                         : BluetoothAuthorization::notDetermined;
-        const QUrl url(QString::fromLatin1(authorization == BluetoothAuthorization::allowedAlways
-                                               ? kBluetoothSettingsURL
-                                               : kBluetoothPrivacyURL));
+        const BluetoothAuthorization authorization =
+            hooks_.bluetoothAuthorization ? hooks_.bluetoothAuthorization() : BluetoothAuthorization::notDetermined;
+        const QUrl url(QString::fromLatin1(
+            authorization == BluetoothAuthorization::allowedAlways ? kBluetoothSettingsURL : kBluetoothPrivacyURL));
         if (url.isValid() && hooks_.openURL) hooks_.openURL(url);
         return;
     }
-    case Action::settings: openSettings(SettingsPage::widgets, kOpenSettingsToWidgetsOnceKey); return;
-    case Action::devices: openSettings(SettingsPage::devices, kOpenSettingsToDevicesOnceKey); return;
+    case Action::settings:
+        openSettings(SettingsPage::widgets, kOpenSettingsToWidgetsOnceKey);
+        return;
+    case Action::devices:
+        openSettings(SettingsPage::devices, kOpenSettingsToDevicesOnceKey);
+        return;
     }
 }
 

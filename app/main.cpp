@@ -1,11 +1,10 @@
-#include "app/DiagnosticsInputs.h"
-#include "app/RegisteredDefaults.h"
-#include "ui/menubar/IconGallery.h"
 #include "app/AmbrelApp.h"
 #include "app/AmbrelAppDelegate.h"
 #include "app/AppNotifications.h"
+#include "app/DiagnosticsInputs.h"
 #include "app/MenuBarExtra.h"
 #include "app/ProcessServices.h"
+#include "app/RegisteredDefaults.h"
 #include "app/ReviewShots.h"
 #include "app/SingleInstance.h"
 #include "app/UnixSignalWatcher.h"
@@ -19,6 +18,7 @@
 #include "platform/factory/PlatformFactory.h"
 #include "platform/qt/MenuBarStripStatusBar.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/menubar/IconGallery.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QProcessEnvironment>
@@ -49,7 +49,8 @@ public:
     {
         std::lock_guard lock(mutex_);
         log_ = &log;
-        for (const QString& line : std::as_const(held_)) log_->log(line);
+        for (const QString& line : std::as_const(held_))
+            log_->log(line);
         held_.clear();
     }
     void retire()
@@ -113,11 +114,11 @@ int main(int argc, char** argv)
     QCommandLineOption statusBarOption(QStringLiteral("status-bar"),
                                        QStringLiteral("Where the menu-bar item lives: strip (default) or tray."),
                                        QStringLiteral("KIND"), QStringLiteral("strip"));
-    QCommandLineOption shotsOption(QStringLiteral("shots"),
-                                   QStringLiteral("Save screenshots of the menu bar and the panel into DIR, then quit."),
-                                   QStringLiteral("DIR"));
-    QCommandLineOption diagnosticsOption(QStringLiteral("diagnostics"),
-                                         QStringLiteral("Print the support report of this Mac and the app, then quit."));
+    QCommandLineOption shotsOption(
+        QStringLiteral("shots"), QStringLiteral("Save screenshots of the menu bar and the panel into DIR, then quit."),
+        QStringLiteral("DIR"));
+    QCommandLineOption diagnosticsOption(
+        QStringLiteral("diagnostics"), QStringLiteral("Print the support report of this Mac and the app, then quit."));
     QCommandLineOption renderIconsOption(QStringLiteral("render-icons"),
                                          QStringLiteral("Write the battery icon in every style and state into DIR."),
                                          QStringLiteral("DIR"));
@@ -158,12 +159,14 @@ int main(int argc, char** argv)
             printError(written.error());
             return 1;
         }
-        printNote(QStringLiteral("wrote %1 images into %2").arg(written.value().size()).arg(parser.value(renderIconsOption)));
+        printNote(
+            QStringLiteral("wrote %1 images into %2").arg(written.value().size()).arg(parser.value(renderIconsOption)));
         return 0;
     }
 
     SingleInstance::Request request;
-    for (const QString& argument : parser.positionalArguments()) request.urls.append(QUrl(argument));
+    for (const QString& argument : parser.positionalArguments())
+        request.urls.append(QUrl(argument));
     if (request.urls.size() > SingleInstance::kMaxURLs) {
         printError(QStringLiteral("at most %1 URLs at a time").arg(SingleInstance::kMaxURLs));
         return 2;
@@ -258,10 +261,13 @@ int main(int argc, char** argv)
         ProcessServices shared(*machine, *statusBar, log, analyticsClient, network, std::move(options));
 
         AmbrelApp ambrel(AmbrelApp::Environment{
-            *machine, log, shared, {}, nullptr,
+            *machine,
+            log,
+            shared,
+            {},
+            nullptr,
             [&log](const QUrl& url) {
-                log.log(QStringLiteral("🔗 No system settings on this machine to open: ") +
-                        escapedURLForLog(url));
+                log.log(QStringLiteral("🔗 No system settings on this machine to open: ") + escapedURLForLog(url));
             },
             {}});
         ambrel.body();
@@ -275,12 +281,13 @@ int main(int argc, char** argv)
                                  delegate.application(received.urls);
                              delegate.applicationDidBecomeActive();
                          });
-        if (!request.urls.isEmpty())
-            scheduler.post([&delegate, urls = request.urls] { delegate.application(urls); });
-        QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState s) {
-            if (s == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
-        });
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, &ambrel, [&ambrel] { ambrel.applicationWillTerminate(); });
+        if (!request.urls.isEmpty()) scheduler.post([&delegate, urls = request.urls] { delegate.application(urls); });
+        QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
+                         [&delegate](Qt::ApplicationState s) {
+                             if (s == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
+                         });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &ambrel,
+                         [&ambrel] { ambrel.applicationWillTerminate(); });
         ThemeChangeRelay themeRelay(machine->notificationCenter());
         app.installEventFilter(&themeRelay);
 

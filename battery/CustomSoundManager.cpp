@@ -1,7 +1,7 @@
 #include "battery/CustomSoundManager.h"
 
-#include "foundation/Localized.h"
 #include "battery/StdoutLine.h"
+#include "foundation/Localized.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"

@@ -90,5 +90,4 @@ private:
 
     mutable std::mutex tableMutex_;
     std::shared_ptr<const StringsTable> table_; // guarded by tableMutex_
-
 };

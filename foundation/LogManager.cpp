@@ -42,15 +42,13 @@ QString formatTimestamp(const QDateTime& timestamp)
 }
 
 // Waits out signal interruptions, as every POSIX file call here may be interrupted.
-template <typename Call>
-auto retryOnInterrupt(Call call)
+template <typename Call> auto retryOnInterrupt(Call call)
 {
     for (;;) {
         auto result = call();
         if (result != -1 || errno != EINTR) return result;
     }
 }
-
 
 LogManager::Environment withDefaults(LogManager::Environment environment)
 {
@@ -154,7 +152,8 @@ QString LogManager::exportLogText()
     if (std::optional<QString> tail = readLogTail(kMaxExportBytes)) return *tail;
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(logEntries_.size()));
-    for (const LogEntry& entry : logEntries_) lines.append(entry.formattedLine());
+    for (const LogEntry& entry : logEntries_)
+        lines.append(entry.formattedLine());
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -227,7 +226,8 @@ std::optional<QString> LogManager::readLogTail(qint64 maxBytes)
     std::optional<QString> rotated =
         readFileTail(logFolder() + QLatin1Char('/') + QLatin1String(kRotatedLogFileName), remaining);
     if (!rotated || rotated->isEmpty()) return current;
-    while (rotated->endsWith(QLatin1Char('\n'))) rotated->chop(1);
+    while (rotated->endsWith(QLatin1Char('\n')))
+        rotated->chop(1);
     return *rotated + QLatin1String(kRotatedLogSeparator) + *current;
 }
 
@@ -354,8 +354,7 @@ platform::Result<void, LogManager::Errno> LogManager::writeAll(int fd, const QBy
     const char* next = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t written =
-            retryOnInterrupt([&] { return ::write(fd, next, static_cast<std::size_t>(left)); });
+        const ssize_t written = retryOnInterrupt([&] { return ::write(fd, next, static_cast<std::size_t>(left)); });
         if (written < 0) return platform::Result<void, Errno>::failure(errno);
         if (written == 0) return platform::Result<void, Errno>::failure(ENOSPC);
         next += written;

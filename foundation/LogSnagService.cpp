@@ -1,5 +1,5 @@
-#include "foundation/DiagnosticsReport.h"
 #include "foundation/LogSnagService.h"
+#include "foundation/DiagnosticsReport.h"
 
 #include "foundation/DeviceIdentity.h"
 #include "foundation/LogEscaping.h"

@@ -19,7 +19,10 @@ const BundleInfo& BundleInfo::main()
     return info;
 }
 
-BundleInfo::BundleInfo(Value::Dictionary info, QString bundlePath) : info_(std::move(info)), bundlePath_(std::move(bundlePath)) {}
+BundleInfo::BundleInfo(Value::Dictionary info, QString bundlePath)
+    : info_(std::move(info)), bundlePath_(std::move(bundlePath))
+{
+}
 
 std::optional<Value> BundleInfo::infoValue(const QString& key) const
 {

@@ -6,11 +6,20 @@ namespace platform {
 
 ManualScheduler::ManualScheduler(QDateTime start) : start_(std::move(start)) {}
 
-QDateTime ManualScheduler::now() const { return start_.addMSecs(elapsed_.count()); }
+QDateTime ManualScheduler::now() const
+{
+    return start_.addMSecs(elapsed_.count());
+}
 
-Duration ManualScheduler::elapsed() const { return elapsed_; }
+Duration ManualScheduler::elapsed() const
+{
+    return elapsed_;
+}
 
-TimerHandle ManualScheduler::schedule(Duration delay, Task task) { return add(delay, std::move(task), false); }
+TimerHandle ManualScheduler::schedule(Duration delay, Task task)
+{
+    return add(delay, std::move(task), false);
+}
 
 TimerHandle ManualScheduler::scheduleRepeating(Duration interval, Task task)
 {
@@ -57,7 +66,8 @@ std::size_t ManualScheduler::runPending()
             batch.swap(posted_);
         }
         if (batch.empty()) return ran;
-        for (auto& task : batch) task();
+        for (auto& task : batch)
+            task();
         ran += batch.size();
     }
 }
@@ -77,7 +87,8 @@ std::optional<Duration> ManualScheduler::nextDeadline() const
 
 bool ManualScheduler::runOneTimer(Duration limit)
 {
-    while (!timers_.empty() && timers_.begin()->second.state->cancelled) timers_.erase(timers_.begin());
+    while (!timers_.empty() && timers_.begin()->second.state->cancelled)
+        timers_.erase(timers_.begin());
     if (timers_.empty() || timers_.begin()->first.first > limit) return false;
 
     // Taken out of the map while it runs, so the callback may schedule and cancel freely.

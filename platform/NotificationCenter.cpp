@@ -32,7 +32,8 @@ NotificationCenter::NotificationCenter() : shared_(std::make_shared<Shared>()) {
 NotificationCenter::~NotificationCenter()
 {
     // A handler that destroys the centre mid-delivery stops the rest of that delivery.
-    for (const auto& observer : shared_->observers) observer->removed = true;
+    for (const auto& observer : shared_->observers)
+        observer->removed = true;
 }
 
 ObserverToken NotificationCenter::addObserver(const QString& name, const void* object, Handler handler)

@@ -12,7 +12,7 @@ namespace platform {
 
 struct Notification {
     QString name;
-    const void* object = nullptr;     // the sender, compared by identity; may be null
+    const void* object = nullptr; // the sender, compared by identity; may be null
     Value::Dictionary userInfo;
 };
 

@@ -26,7 +26,8 @@ Paths Paths::fromEnvironment()
     Paths p;
     p.applicationSupport_ = envPath("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
     p.caches_ = envPath("XDG_CACHE_HOME", home + QStringLiteral("/.cache"));
-    p.preferences_ = envPath("XDG_CONFIG_HOME", home + QStringLiteral("/.config")) + QStringLiteral("/Ambrel/Preferences");
+    p.preferences_ =
+        envPath("XDG_CONFIG_HOME", home + QStringLiteral("/.config")) + QStringLiteral("/Ambrel/Preferences");
     p.groupContainers_ = p.applicationSupport_ + QStringLiteral("/Group Containers");
     p.temporary_ = QDir::tempPath();
     const QString runtimeBase = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -49,6 +50,9 @@ Paths Paths::underRoot(const QString& root)
     return p;
 }
 
-QString Paths::groupContainer(const QString& group) const { return groupContainers_ + QLatin1Char('/') + group; }
+QString Paths::groupContainer(const QString& group) const
+{
+    return groupContainers_ + QLatin1Char('/') + group;
+}
 
 } // namespace platform

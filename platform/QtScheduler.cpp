@@ -65,11 +65,20 @@ TimerHandle startQtTimer(QtScheduler* scheduler, Duration delay, Duration interv
 
 } // namespace
 
-QtScheduler::QtScheduler(QObject* parent) : QObject(parent) { clock_.start(); }
+QtScheduler::QtScheduler(QObject* parent) : QObject(parent)
+{
+    clock_.start();
+}
 
-QDateTime QtScheduler::now() const { return QDateTime::currentDateTime(); }
+QDateTime QtScheduler::now() const
+{
+    return QDateTime::currentDateTime();
+}
 
-Duration QtScheduler::elapsed() const { return Duration(clock_.elapsed()); }
+Duration QtScheduler::elapsed() const
+{
+    return Duration(clock_.elapsed());
+}
 
 TimerHandle QtScheduler::schedule(Duration delay, Task task)
 {

@@ -29,8 +29,7 @@ public:
     // thread it runs inline instead of deadlocking.
     void sync(const std::function<void()>& task);
 
-    template <typename F>
-    auto syncResult(F&& f) -> std::invoke_result_t<F>
+    template <typename F> auto syncResult(F&& f) -> std::invoke_result_t<F>
     {
         using R = std::invoke_result_t<F>;
         if constexpr (std::is_void_v<R>) {

@@ -10,7 +10,10 @@ FixedSystemInfo::FixedSystemInfo(OperatingSystemVersion version, QString model)
 {
 }
 
-OperatingSystemVersion FixedSystemInfo::operatingSystemVersion() const { return version_; }
+OperatingSystemVersion FixedSystemInfo::operatingSystemVersion() const
+{
+    return version_;
+}
 
 QString FixedSystemInfo::operatingSystemVersionString() const
 {

@@ -67,7 +67,10 @@ std::optional<double> parseDouble(const QString& text)
     return d;
 }
 
-bool isTrue(double d) { return d != 0.0 && !std::isnan(d); }
+bool isTrue(double d)
+{
+    return d != 0.0 && !std::isnan(d);
+}
 
 // The user's own settings: private to them, as on the Mac.
 constexpr mode_t kFileMode = 0600;
@@ -107,12 +110,14 @@ FileContents readDomainFile(const QString& path)
     auto read = SafeFile::readAll(path);
     if (!read) {
         switch (read.error().code) {
-        case SafeFileError::Code::notFound: return out;
+        case SafeFileError::Code::notFound:
+            return out;
         case SafeFileError::Code::danglingLink:
             // The user's link to a file not there (yet): an empty domain, written through the link.
             out.problem = read.error().problem;
             return out;
-        default: return bad(read.error().problem);
+        default:
+            return bad(read.error().problem);
         }
     }
     out.bytes = std::move(read).value();
@@ -121,9 +126,8 @@ FileContents readDomainFile(const QString& path)
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return bad(QStringLiteral("is not valid JSON (%1 at offset %2)")
-                       .arg(parseError.errorString())
-                       .arg(parseError.offset));
+        return bad(
+            QStringLiteral("is not valid JSON (%1 at offset %2)").arg(parseError.errorString()).arg(parseError.offset));
     if (!doc.isObject()) return bad(QStringLiteral("does not hold a JSON object"));
 
     const QJsonObject object = doc.object();
@@ -173,10 +177,7 @@ struct UserDefaults::Observers {
 };
 
 UserDefaults::UserDefaults(QString domain, QString filePath, LogSink logSink, const Scheduler* clock)
-    : domain_(std::move(domain)),
-      filePath_(std::move(filePath)),
-      log_(std::move(logSink)),
-      clock_(clock),
+    : domain_(std::move(domain)), filePath_(std::move(filePath)), log_(std::move(logSink)), clock_(clock),
       observers_(std::make_shared<Observers>())
 {
     load();
@@ -190,17 +191,22 @@ std::optional<Value> UserDefaults::object(const QString& key) const
     return lookup(registered_, key);
 }
 
-bool UserDefaults::hasStoredValue(const QString& key) const { return stored_.count(key) > 0; }
+bool UserDefaults::hasStoredValue(const QString& key) const
+{
+    return stored_.count(key) > 0;
+}
 
 bool UserDefaults::boolForKey(const QString& key) const
 {
     const auto v = object(key);
     if (!v) return false;
     switch (v->type()) {
-    case Value::Type::boolean: return *v->asBool();
+    case Value::Type::boolean:
+        return *v->asBool();
     case Value::Type::integer:
     case Value::Type::unsignedInteger:
-    case Value::Type::real: return isTrue(*v->asNumber());
+    case Value::Type::real:
+        return isTrue(*v->asNumber());
     case Value::Type::string: {
         // CFPreferences reads "YES" and "true" in any case, and numbers by their value.
         const QString text = v->asString()->trimmed();
@@ -210,7 +216,8 @@ bool UserDefaults::boolForKey(const QString& key) const
         if (auto d = parseDouble(text)) return isTrue(*d);
         return false;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -219,17 +226,21 @@ std::int64_t UserDefaults::integerForKey(const QString& key) const
     const auto v = object(key);
     if (!v) return 0;
     switch (v->type()) {
-    case Value::Type::boolean: return *v->asBool() ? 1 : 0;
+    case Value::Type::boolean:
+        return *v->asBool() ? 1 : 0;
     case Value::Type::integer:
-    case Value::Type::unsignedInteger: return v->asInt64().value_or(0);
-    case Value::Type::real: return truncatedInteger(*v->asDouble());
+    case Value::Type::unsignedInteger:
+        return v->asInt64().value_or(0);
+    case Value::Type::real:
+        return truncatedInteger(*v->asDouble());
     case Value::Type::string: {
         const QString text = *v->asString();
         if (auto n = parseInteger(text)) return *n;
         if (auto d = parseDouble(text)) return truncatedInteger(*d);
         return 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -248,13 +259,19 @@ std::optional<QString> UserDefaults::stringForKey(const QString& key) const
     const auto v = object(key);
     if (!v) return std::nullopt;
     switch (v->type()) {
-    case Value::Type::string: return v->asString();
+    case Value::Type::string:
+        return v->asString();
     // On the Mac a Boolean is a number object, whose text is "1" or "0".
-    case Value::Type::boolean: return *v->asBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case Value::Type::integer: return QString::number(*v->asInt64());
-    case Value::Type::unsignedInteger: return QString::number(*v->asUInt64());
-    case Value::Type::real: return QString::number(*v->asDouble(), 'g', QLocale::FloatingPointShortest);
-    default: return std::nullopt;
+    case Value::Type::boolean:
+        return *v->asBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case Value::Type::integer:
+        return QString::number(*v->asInt64());
+    case Value::Type::unsignedInteger:
+        return QString::number(*v->asUInt64());
+    case Value::Type::real:
+        return QString::number(*v->asDouble(), 'g', QLocale::FloatingPointShortest);
+    default:
+        return std::nullopt;
     }
 }
 
@@ -311,7 +328,8 @@ void UserDefaults::registerDefaults(const Value::Dictionary& defaults)
         else
             registered_.insert_or_assign(key, value);
     }
-    for (const auto& [key, value] : before) notifyIfChanged(key, value);
+    for (const auto& [key, value] : before)
+        notifyIfChanged(key, value);
 }
 
 Value::Dictionary UserDefaults::dictionaryRepresentation() const
@@ -321,7 +339,10 @@ Value::Dictionary UserDefaults::dictionaryRepresentation() const
     return out;
 }
 
-Value::Dictionary UserDefaults::persistentDomain() const { return stored_; }
+Value::Dictionary UserDefaults::persistentDomain() const
+{
+    return stored_;
+}
 
 void UserDefaults::reload()
 {
@@ -329,8 +350,10 @@ void UserDefaults::reload()
     load();
 
     std::set<QString> keys;
-    for (const auto& entry : previous) keys.insert(entry.first);
-    for (const auto& entry : stored_) keys.insert(entry.first);
+    for (const auto& entry : previous)
+        keys.insert(entry.first);
+    for (const auto& entry : stored_)
+        keys.insert(entry.first);
     for (const auto& key : keys) {
         auto before = lookup(previous, key);
         if (!before) before = lookup(registered_, key);
@@ -407,8 +430,8 @@ void UserDefaults::keepAside(const QString& problem, const QStringList& droppedK
 QString UserDefaults::asideName() const
 {
     const QDateTime when = clock_ ? clock_->now() : QFileInfo(filePath_).lastModified();
-    const QString base = filePath_ + QStringLiteral(".corrupt-") +
-                         when.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base =
+        filePath_ + QStringLiteral(".corrupt-") + when.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = base;
     for (int n = 2;; ++n) {
         const QFileInfo info(candidate);
@@ -434,12 +457,13 @@ bool UserDefaults::write()
     if (!QDir().mkpath(folder)) return fail(QStringLiteral("cannot create the folder %1").arg(folder));
 
     QJsonObject object;
-    for (const auto& [key, value] : stored_) object.insert(key, value.toTaggedJson());
+    for (const auto& [key, value] : stored_)
+        object.insert(key, value.toTaggedJson());
 
     // Not QSaveFile: on Qt 6.4 its commit() succeeds after a failed buffered flush
     // and renames an empty file over the good one when the disk is full.
-    const auto written =
-        AtomicFile::write(filePath_, QJsonDocument(object).toJson(QJsonDocument::Indented), {.mode = kFileMode, .root = {}});
+    const auto written = AtomicFile::write(filePath_, QJsonDocument(object).toJson(QJsonDocument::Indented),
+                                           {.mode = kFileMode, .root = {}});
     if (!written) return fail(written.error().problem);
     writePending_ = false;
     return true;

@@ -128,8 +128,8 @@ private:
     Value::Dictionary stored_;
     Value::Dictionary registered_;
     std::shared_ptr<Observers> observers_;
-    bool writePending_ = false;   // the last write failed; memory is ahead of the file
-    bool writesHeld_ = false;     // a bad file could not be moved aside; leave it alone
+    bool writePending_ = false; // the last write failed; memory is ahead of the file
+    bool writesHeld_ = false;   // a bad file could not be moved aside; leave it alone
 };
 
 } // namespace platform

@@ -27,23 +27,36 @@ constexpr const char* kTagDate = "date";
 constexpr const char* kTagArray = "array";
 constexpr const char* kTagDict = "dict";
 
-QString isoDate(const QDateTime& t) { return t.toUTC().toString(Qt::ISODateWithMs); }
+QString isoDate(const QDateTime& t)
+{
+    return t.toUTC().toString(Qt::ISODateWithMs);
+}
 
 } // namespace
 
 const char* typeName(Value::Type type)
 {
     switch (type) {
-    case Value::Type::null: return "null";
-    case Value::Type::boolean: return "bool";
-    case Value::Type::integer: return "int";
-    case Value::Type::unsignedInteger: return "uint";
-    case Value::Type::real: return "double";
-    case Value::Type::string: return "string";
-    case Value::Type::data: return "data";
-    case Value::Type::date: return "date";
-    case Value::Type::array: return "array";
-    case Value::Type::dictionary: return "dictionary";
+    case Value::Type::null:
+        return "null";
+    case Value::Type::boolean:
+        return "bool";
+    case Value::Type::integer:
+        return "int";
+    case Value::Type::unsignedInteger:
+        return "uint";
+    case Value::Type::real:
+        return "double";
+    case Value::Type::string:
+        return "string";
+    case Value::Type::data:
+        return "data";
+    case Value::Type::date:
+        return "date";
+    case Value::Type::array:
+        return "array";
+    case Value::Type::dictionary:
+        return "dictionary";
     }
     return "unknown";
 }
@@ -136,10 +149,14 @@ bool operator==(const Value& a, const Value& b)
 {
     if (a.type() != b.type()) return false;
     switch (a.type()) {
-    case Value::Type::array: return *a.asArray() == *b.asArray();
-    case Value::Type::dictionary: return *a.asDictionary() == *b.asDictionary();
-    case Value::Type::date: return a.asDate()->toMSecsSinceEpoch() == b.asDate()->toMSecsSinceEpoch();
-    default: return a.v_ == b.v_;
+    case Value::Type::array:
+        return *a.asArray() == *b.asArray();
+    case Value::Type::dictionary:
+        return *a.asDictionary() == *b.asDictionary();
+    case Value::Type::date:
+        return a.asDate()->toMSecsSinceEpoch() == b.asDate()->toMSecsSinceEpoch();
+    default:
+        return a.v_ == b.v_;
     }
 }
 
@@ -147,27 +164,37 @@ QJsonValue Value::toTaggedJson() const
 {
     auto tagged = [](const char* tag, QJsonValue v) { return QJsonObject{{QString::fromLatin1(tag), v}}; };
     switch (type()) {
-    case Type::null: return QJsonValue(QJsonValue::Null);
-    case Type::boolean: return tagged(kTagBool, *asBool());
+    case Type::null:
+        return QJsonValue(QJsonValue::Null);
+    case Type::boolean:
+        return tagged(kTagBool, *asBool());
     // 64-bit integers would lose precision as JSON numbers, so they travel as decimal text.
-    case Type::integer: return tagged(kTagInt, QString::number(std::get<std::int64_t>(v_)));
-    case Type::unsignedInteger: return tagged(kTagUInt, QString::number(std::get<std::uint64_t>(v_)));
+    case Type::integer:
+        return tagged(kTagInt, QString::number(std::get<std::int64_t>(v_)));
+    case Type::unsignedInteger:
+        return tagged(kTagUInt, QString::number(std::get<std::uint64_t>(v_)));
     case Type::real: {
         const double d = *asDouble();
         if (std::isfinite(d)) return tagged(kTagDouble, d);
-        return tagged(kTagDouble, std::isnan(d) ? QStringLiteral("nan") : (d > 0 ? QStringLiteral("inf") : QStringLiteral("-inf")));
+        return tagged(kTagDouble,
+                      std::isnan(d) ? QStringLiteral("nan") : (d > 0 ? QStringLiteral("inf") : QStringLiteral("-inf")));
     }
-    case Type::string: return tagged(kTagString, *asString());
-    case Type::data: return tagged(kTagData, QString::fromLatin1(asData()->toBase64()));
-    case Type::date: return tagged(kTagDate, isoDate(*asDate()));
+    case Type::string:
+        return tagged(kTagString, *asString());
+    case Type::data:
+        return tagged(kTagData, QString::fromLatin1(asData()->toBase64()));
+    case Type::date:
+        return tagged(kTagDate, isoDate(*asDate()));
     case Type::array: {
         QJsonArray out;
-        for (const auto& item : *asArray()) out.append(item.toTaggedJson());
+        for (const auto& item : *asArray())
+            out.append(item.toTaggedJson());
         return tagged(kTagArray, out);
     }
     case Type::dictionary: {
         QJsonObject out;
-        for (const auto& [k, item] : *asDictionary()) out.insert(k, item.toTaggedJson());
+        for (const auto& [k, item] : *asDictionary())
+            out.insert(k, item.toTaggedJson());
         return tagged(kTagDict, out);
     }
     }
@@ -249,22 +276,32 @@ std::optional<Value> Value::fromTaggedJson(const QJsonValue& json)
 QString Value::debugString() const
 {
     switch (type()) {
-    case Type::null: return QStringLiteral("null");
-    case Type::boolean: return *asBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case Type::integer: return QString::number(std::get<std::int64_t>(v_));
-    case Type::unsignedInteger: return QString::number(std::get<std::uint64_t>(v_));
-    case Type::real: return QString::number(*asDouble(), 'g', 17);
-    case Type::string: return *asString();
-    case Type::data: return QStringLiteral("<") + QString::fromLatin1(asData()->toHex()) + QStringLiteral(">");
-    case Type::date: return isoDate(*asDate());
+    case Type::null:
+        return QStringLiteral("null");
+    case Type::boolean:
+        return *asBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case Type::integer:
+        return QString::number(std::get<std::int64_t>(v_));
+    case Type::unsignedInteger:
+        return QString::number(std::get<std::uint64_t>(v_));
+    case Type::real:
+        return QString::number(*asDouble(), 'g', 17);
+    case Type::string:
+        return *asString();
+    case Type::data:
+        return QStringLiteral("<") + QString::fromLatin1(asData()->toHex()) + QStringLiteral(">");
+    case Type::date:
+        return isoDate(*asDate());
     case Type::array: {
         QStringList parts;
-        for (const auto& item : *asArray()) parts << item.debugString();
+        for (const auto& item : *asArray())
+            parts << item.debugString();
         return QStringLiteral("(") + parts.join(QStringLiteral(", ")) + QStringLiteral(")");
     }
     case Type::dictionary: {
         QStringList parts;
-        for (const auto& [k, item] : *asDictionary()) parts << k + QStringLiteral(" = ") + item.debugString();
+        for (const auto& [k, item] : *asDictionary())
+            parts << k + QStringLiteral(" = ") + item.debugString();
         return QStringLiteral("{") + parts.join(QStringLiteral("; ")) + QStringLiteral("}");
     }
     }

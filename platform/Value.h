@@ -67,13 +67,13 @@ public:
     std::optional<bool> asBool() const;
     std::optional<std::int64_t> asInt64() const;
     std::optional<std::uint64_t> asUInt64() const;
-    std::optional<double> asDouble() const;    // Double only
-    std::optional<double> asNumber() const;    // any numeric kind, as a double
+    std::optional<double> asDouble() const; // Double only
+    std::optional<double> asNumber() const; // any numeric kind, as a double
     std::optional<QString> asString() const;
     std::optional<QByteArray> asData() const;
     std::optional<QDateTime> asDate() const;
-    const Array* asArray() const;              // null unless an array
-    const Dictionary* asDictionary() const;    // null unless a dictionary
+    const Array* asArray() const;           // null unless an array
+    const Dictionary* asDictionary() const; // null unless a dictionary
 
     // Dictionary lookup; a missing key or a non-dictionary gives a null Value.
     const Value& operator[](const QString& key) const;

@@ -9,7 +9,7 @@ namespace platform {
 
 struct RunningApplication {
     std::int64_t processIdentifier = 0;
-    QString bundleIdentifier;   // may be empty
+    QString bundleIdentifier; // may be empty
     QString localizedName;
 };
 

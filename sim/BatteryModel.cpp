@@ -31,18 +31,28 @@ QString AdapterConfig::effectiveName() const
 const char* flowStateName(FlowState state)
 {
     switch (state) {
-    case FlowState::discharging: return "discharging";
-    case FlowState::forcedDischarge: return "forced discharge";
-    case FlowState::drainingOnAC: return "draining on AC";
-    case FlowState::charging: return "charging";
-    case FlowState::held: return "held";
-    case FlowState::full: return "full";
-    case FlowState::noBattery: return "no battery";
+    case FlowState::discharging:
+        return "discharging";
+    case FlowState::forcedDischarge:
+        return "forced discharge";
+    case FlowState::drainingOnAC:
+        return "draining on AC";
+    case FlowState::charging:
+        return "charging";
+    case FlowState::held:
+        return "held";
+    case FlowState::full:
+        return "full";
+    case FlowState::noBattery:
+        return "no battery";
     }
     return "unknown";
 }
 
-void BatteryModel::setStateOfCharge(double fraction) { soc_ = std::clamp(fraction, 0.0, 1.0); }
+void BatteryModel::setStateOfCharge(double fraction)
+{
+    soc_ = std::clamp(fraction, 0.0, 1.0);
+}
 
 void BatteryModel::setCycleCount(int cycles)
 {
@@ -50,7 +60,10 @@ void BatteryModel::setCycleCount(int cycles)
     dischargedMah_ = 0;
 }
 
-void BatteryModel::setControls(const ChargeControls& controls) { controls_ = controls; }
+void BatteryModel::setControls(const ChargeControls& controls)
+{
+    controls_ = controls;
+}
 
 void BatteryModel::settle()
 {
@@ -75,8 +88,10 @@ void BatteryModel::updateBand()
         return;
     }
     const double level = soc_ * 100.0;
-    if (level >= controls_.bandUpper) bandHolding_ = true;
-    else if (level < controls_.bandLower) bandHolding_ = false;
+    if (level >= controls_.bandUpper)
+        bandHolding_ = true;
+    else if (level < controls_.bandLower)
+        bandHolding_ = false;
 }
 
 void BatteryModel::advance(double seconds)
@@ -133,8 +148,8 @@ BatteryModel::Flow BatteryModel::flow(double soc) const
             const bool warm = temperature_ >= kWarmPauseCelsius;
             const bool cold = temperature_ <= kColdPauseCelsius;
             const bool optimized = config_.optimizedHold && level >= config_.optimizedHoldPercent;
-            const bool held = warm || cold || controls_.inhibit || bandHolding_
-                              || (controls_.firmwareLimit < 100 && level >= controls_.firmwareLimit) || optimized;
+            const bool held = warm || cold || controls_.inhibit || bandHolding_ ||
+                              (controls_.firmwareLimit < 100 && level >= controls_.firmwareLimit) || optimized;
             f.chargeCeilingMa = std::min<double>(config_.maxChargeCurrent, (usable - loadWatts_) / ocv * 1000.0);
             if (full) {
                 f.state = FlowState::full;
@@ -157,8 +172,9 @@ BatteryModel::Flow BatteryModel::flow(double soc) const
         f.batteryWatts = f.currentMa / 1000.0 * ocv;
         if (onAC()) {
             f.inputWatts = std::clamp((loadWatts_ + f.batteryWatts) / efficiency, 0.0, adapter_.watts);
-            f.state = f.currentMa > 0 ? FlowState::charging
-                                      : (f.currentMa < 0 ? FlowState::drainingOnAC : (full ? FlowState::full : FlowState::held));
+            f.state = f.currentMa > 0
+                          ? FlowState::charging
+                          : (f.currentMa < 0 ? FlowState::drainingOnAC : (full ? FlowState::full : FlowState::held));
         }
     }
     return f;
@@ -227,8 +243,10 @@ BatteryReading BatteryModel::reading() const
         r.timeToFull = !r.charging ? 0 : (estimating ? -1 : timeToFullMinutes(f));
     } else {
         r.timeToFull = 0;
-        if (estimating || f.currentMa >= 0) r.timeToEmpty = -1;
-        else r.timeToEmpty = static_cast<int>(r.remainingMah / -f.currentMa * 60.0);
+        if (estimating || f.currentMa >= 0)
+            r.timeToEmpty = -1;
+        else
+            r.timeToEmpty = static_cast<int>(r.remainingMah / -f.currentMa * 60.0);
     }
     return r;
 }

@@ -8,10 +8,10 @@ namespace sim {
 
 // What the charge-control keys of the SMC currently ask of the charger.
 struct ChargeControls {
-    bool inhibit = false;          // CHTE, or CH0B/CH0C: plugged in, but no charging
-    bool forceDischarge = false;   // CHIE, CH0J or CH0I: the Mac runs from its battery while plugged in
-    int firmwareLimit = 100;       // BCLM: charging stops at this level; 100 is no limit
-    bool bandActive = false;       // bfF0 = 2: the firmware keeps the level within [bandLower, bandUpper]
+    bool inhibit = false;        // CHTE, or CH0B/CH0C: plugged in, but no charging
+    bool forceDischarge = false; // CHIE, CH0J or CH0I: the Mac runs from its battery while plugged in
+    int firmwareLimit = 100;     // BCLM: charging stops at this level; 100 is no limit
+    bool bandActive = false;     // bfF0 = 2: the firmware keeps the level within [bandLower, bandUpper]
     int bandUpper = 100;
     int bandLower = 0;
 
@@ -19,13 +19,13 @@ struct ChargeControls {
 };
 
 enum class FlowState {
-    discharging,       // on battery, adapter absent
-    forcedDischarge,   // adapter present, but the Mac runs from its battery
-    drainingOnAC,      // adapter too weak for the load: the battery makes up the rest
+    discharging,     // on battery, adapter absent
+    forcedDischarge, // adapter present, but the Mac runs from its battery
+    drainingOnAC,    // adapter too weak for the load: the battery makes up the rest
     charging,
-    held,              // on AC, not charging below full (inhibit, limits, optimized hold, temperature)
+    held, // on AC, not charging below full (inhibit, limits, optimized hold, temperature)
     full,
-    noBattery,         // a desktop Mac, on AC power
+    noBattery, // a desktop Mac, on AC power
 };
 
 const char* flowStateName(FlowState state);
@@ -34,26 +34,26 @@ const char* flowStateName(FlowState state);
 // positive into the battery; powers in W; capacities in mAh.
 struct BatteryReading {
     FlowState state = FlowState::discharging;
-    bool externalConnected = false;   // a cable is attached
-    bool onAC = false;                // the adapter powers the Mac ("AC Power")
-    bool charging = false;            // current flows into the battery
+    bool externalConnected = false; // a cable is attached
+    bool onAC = false;              // the adapter powers the Mac ("AC Power")
+    bool charging = false;          // current flows into the battery
     bool fullyCharged = false;
     bool optimizedHoldEngaged = false;
-    double stateOfCharge = 0;         // 0…1
-    int percent = 0;                  // whole percent, as the system shows it
+    double stateOfCharge = 0; // 0…1
+    int percent = 0;          // whole percent, as the system shows it
     double remainingMah = 0;
     double fullMah = 0;
     double currentMa = 0;
     double voltageMv = 0;
     double temperatureC = 0;
     int cycleCount = 0;
-    int timeToEmpty = 0;              // minutes; -1 while estimating; 0 on AC
-    int timeToFull = 0;               // minutes; -1 while estimating; 0 when not charging
-    double inputWatts = 0;            // drawn from the adapter
-    double lossWatts = 0;             // lost in conversion
-    double loadWatts = 0;             // consumed by the Mac
-    double batteryWatts = 0;          // into (+) or out of (−) the battery
-    int notChargingReason = 0;        // charger bits: 1 full, 2 too warm, 4 too cold
+    int timeToEmpty = 0;       // minutes; -1 while estimating; 0 on AC
+    int timeToFull = 0;        // minutes; -1 while estimating; 0 when not charging
+    double inputWatts = 0;     // drawn from the adapter
+    double lossWatts = 0;      // lost in conversion
+    double loadWatts = 0;      // consumed by the Mac
+    double batteryWatts = 0;   // into (+) or out of (−) the battery
+    int notChargingReason = 0; // charger bits: 1 full, 2 too warm, 4 too cold
 };
 
 // The battery and adapter physics: the state of charge integrates the current over
@@ -98,7 +98,7 @@ private:
         double batteryWatts = 0;
         double inputWatts = 0;
         double currentMa = 0;
-        double chargeCeilingMa = 0;   // the untapered charge current, for the time-to-full estimate
+        double chargeCeilingMa = 0; // the untapered charge current, for the time-to-full estimate
         int notChargingReason = 0;
         bool optimizedHoldEngaged = false;
     };
@@ -117,10 +117,10 @@ private:
     double temperature_ = 30.5;
     double loadWatts_ = 8.0;
     std::optional<int> currentOverride_;
-    double dischargedMah_ = 0;        // toward the next cycle
+    double dischargedMah_ = 0; // toward the next cycle
     bool bandHolding_ = false;
     bool lastOnAC_ = false;
-    double secondsOnSource_ = 1e9;    // since the last change of power source; large: settled
+    double secondsOnSource_ = 1e9; // since the last change of power source; large: settled
 };
 
 } // namespace sim

@@ -11,8 +11,7 @@ InProcessChannel::InProcessChannel(MachineService& service) : service_(service)
 }
 
 InProcessChannel::InProcessChannel(std::unique_ptr<Machine> machine)
-    : ownedMachine_(std::move(machine)),
-      ownedService_(std::make_unique<MachineService>(*ownedMachine_)),
+    : ownedMachine_(std::move(machine)), ownedService_(std::make_unique<MachineService>(*ownedMachine_)),
       service_(*ownedService_)
 {
     service_.setEventSink([this](const QString& event, const QJsonObject& fields) { deliver(event, fields); });

@@ -158,14 +158,18 @@ platform::KernReturn Machine::smcCall(platform::SmcUserClient::Connection connec
     return smc_.call(connection, selector, input, outputCapacity, output);
 }
 
-std::uint8_t Machine::smcWrite(std::uint32_t key, const QByteArray& bytes) { return smc_.writeKey(key, bytes); }
+std::uint8_t Machine::smcWrite(std::uint32_t key, const QByteArray& bytes)
+{
+    return smc_.writeKey(key, bytes);
+}
 
 void Machine::onSmcWrite(std::uint32_t key)
 {
     // The firmware drops a band activation whose bounds it cannot honour, so the state reads back 0.
     if (key == *fourCharCode(QStringLiteral("bfF0"))) {
         const auto value = [&](const char* name) {
-            return littleEndianValue(smcKeys_.storedBytes(*fourCharCode(QString::fromLatin1(name))).value_or(QByteArray()));
+            return littleEndianValue(
+                smcKeys_.storedBytes(*fourCharCode(QString::fromLatin1(name))).value_or(QByteArray()));
         };
         const std::uint64_t upper = value("bfD0");
         const std::uint64_t lower = value("bfE0");

@@ -16,50 +16,50 @@ namespace sim {
 // laptop on battery; scenarios and the "set" request change single fields.
 
 struct BatteryConfig {
-    bool present = true;                 // false: a desktop Mac
-    int designCapacity = 6075;           // mAh
-    int maxCapacity = 5780;              // mAh, the raw full-charge capacity the physics fills
-    int nominalChargeCapacity = 5894;    // mAh
+    bool present = true;              // false: a desktop Mac
+    int designCapacity = 6075;        // mAh
+    int maxCapacity = 5780;           // mAh, the raw full-charge capacity the physics fills
+    int nominalChargeCapacity = 5894; // mAh
     int designCycleCount = 1000;
-    int cells = 3;                       // in series
-    int maxChargeCurrent = 4000;         // mA, before tapering near full
+    int cells = 3;               // in series
+    int maxChargeCurrent = 4000; // mA, before tapering near full
     QString serial = QStringLiteral("F8Y33520AX2Q1PHAR");
     QDate manufactureDate = QDate(2023, 3, 14);
-    QString health = QStringLiteral("Good");   // "BatteryHealth"
-    QString healthCondition;                   // "BatteryHealthCondition"; empty: the key is absent
-    bool optimizedHold = false;          // the system's optimized charging holds the level
+    QString health = QStringLiteral("Good"); // "BatteryHealth"
+    QString healthCondition;                 // "BatteryHealthCondition"; empty: the key is absent
+    bool optimizedHold = false;              // the system's optimized charging holds the level
     int optimizedHoldPercent = 80;
-    bool optimizedHoldFlag = true;       // the hold reports "Optimized Battery Charging Engaged"
-    double estimatingSeconds = 60;       // time estimates read -1 this long after a change of power source
+    bool optimizedHoldFlag = true; // the hold reports "Optimized Battery Charging Engaged"
+    double estimatingSeconds = 60; // time estimates read -1 this long after a change of power source
 };
 
 struct AdapterConfig {
     bool connected = false;
     double watts = 96;
-    QString name;                        // empty: named after its watts
-    int voltage = 20000;                 // mV, the negotiated output
-    double efficiency = 0.92;            // share of the input that reaches the Mac's rails
+    QString name;             // empty: named after its watts
+    int voltage = 20000;      // mV, the negotiated output
+    double efficiency = 0.92; // share of the input that reaches the Mac's rails
 
     QString effectiveName() const;
 };
 
 // The unit in which an SMC current or voltage key reports.
-enum class SmcUnit { base, milli, tenThousandth };  // A or V; mA or mV; 1e-4 A
+enum class SmcUnit { base, milli, tenThousandth }; // A or V; mA or mV; 1e-4 A
 
 struct SmcConfig {
-    bool present = true;                 // the "AppleSMC" service exists
+    bool present = true; // the "AppleSMC" service exists
     bool openFails = false;
-    SmcUnit batteryCurrent = SmcUnit::base;    // B0AC
-    SmcUnit batteryVoltage = SmcUnit::milli;   // B0AV
-    SmcUnit adapterVoltage = SmcUnit::base;    // VD0R
-    SmcUnit adapterCurrent = SmcUnit::base;    // ID0R
-    QString temperatureType = QStringLiteral("flt ");  // TB0T: "flt " or "sp78"
-    QString fanType = QStringLiteral("flt ");          // F0Ac: "flt ", "fpe2" or empty for no fan
-    QString powerType = QStringLiteral("flt ");        // PDTR: "flt " or "fp88"
+    SmcUnit batteryCurrent = SmcUnit::base;           // B0AC
+    SmcUnit batteryVoltage = SmcUnit::milli;          // B0AV
+    SmcUnit adapterVoltage = SmcUnit::base;           // VD0R
+    SmcUnit adapterCurrent = SmcUnit::base;           // ID0R
+    QString temperatureType = QStringLiteral("flt "); // TB0T: "flt " or "sp78"
+    QString fanType = QStringLiteral("flt ");         // F0Ac: "flt ", "fpe2" or empty for no fan
+    QString powerType = QStringLiteral("flt ");       // PDTR: "flt " or "fp88"
     QStringList chargeKeys = {QStringLiteral("CHTE"), QStringLiteral("CHIE"), QStringLiteral("ACLC")};
-    QStringList gatedKeys;               // listed with size 0
-    QStringList failingWrites;           // keys whose writes the firmware refuses
-    QStringList missingKeys;             // modelled keys this Mac lacks
+    QStringList gatedKeys;     // listed with size 0
+    QStringList failingWrites; // keys whose writes the firmware refuses
+    QStringList missingKeys;   // modelled keys this Mac lacks
     struct ExtraKey {
         QString name;
         QString type;
@@ -73,26 +73,26 @@ struct SmcConfig {
 enum class GaugeKeys { appleSilicon, intel };
 
 struct PackConfig {
-    int designCapacity = 0;              // mAh in its "BatteryData"
+    int designCapacity = 0; // mAh in its "BatteryData"
     bool batteryData = true;
 };
 
 struct RegistryConfig {
-    QString gaugeClass = QStringLiteral("AppleSmartBattery");  // empty: no gauge entry
+    QString gaugeClass = QStringLiteral("AppleSmartBattery"); // empty: no gauge entry
     GaugeKeys gaugeKeys = GaugeKeys::appleSilicon;
-    bool batteryData = true;             // the gauge carries a "BatteryData" dictionary
+    bool batteryData = true; // the gauge carries a "BatteryData" dictionary
     std::vector<PackConfig> packs;
     bool platformExpert = true;
     std::optional<QString> platformSerial = QStringLiteral("H4W7Q2LX9K");
-    QStringList omitKeys;                // top-level gauge keys this Mac lacks
-    platform::Value::Dictionary gaugeOverrides;   // forced top-level gauge values; a null value removes the key
+    QStringList omitKeys;                       // top-level gauge keys this Mac lacks
+    platform::Value::Dictionary gaugeOverrides; // forced top-level gauge values; a null value removes the key
 };
 
 struct PowerSourceConfig {
-    bool snapshotMissing = false;        // the system gives no snapshot at all
-    bool ups = false;                    // a UPS is attached
-    QStringList omitKeys;                // keys missing from the internal battery's description
-    platform::Value::Dictionary overrides;        // forced description values; a null value removes the key
+    bool snapshotMissing = false;          // the system gives no snapshot at all
+    bool ups = false;                      // a UPS is attached
+    QStringList omitKeys;                  // keys missing from the internal battery's description
+    platform::Value::Dictionary overrides; // forced description values; a null value removes the key
 };
 
 struct SystemConfig {
@@ -111,8 +111,10 @@ struct SystemConfig {
 inline void applyOverrides(platform::Value::Dictionary& dictionary, const platform::Value::Dictionary& overrides)
 {
     for (const auto& [key, value] : overrides) {
-        if (value.isNull()) dictionary.erase(key);
-        else dictionary[key] = value;
+        if (value.isNull())
+            dictionary.erase(key);
+        else
+            dictionary[key] = value;
     }
 }
 

@@ -20,22 +20,34 @@ namespace {
 
 using Reply = platform::Result<QJsonValue, QString>;
 
-constexpr double kLargestSafeInteger = 9007199254740991.0;   // 2^53 - 1
+constexpr double kLargestSafeInteger = 9007199254740991.0; // 2^53 - 1
 constexpr double kMaxStepSeconds = 7 * 24 * 3600.0;
 constexpr int kMaxOutputSize = 4096;
 
-Reply ok(QJsonValue value) { return Reply::success(std::move(value)); }
-Reply fail(QString error) { return Reply::failure(std::move(error)); }
+Reply ok(QJsonValue value)
+{
+    return Reply::success(std::move(value));
+}
+Reply fail(QString error)
+{
+    return Reply::failure(std::move(error));
+}
 
 QString smcResultName(std::uint8_t result)
 {
     switch (result) {
-    case kSmcResultKeyNotFound: return QStringLiteral("key not found");
-    case kSmcResultNotReadable: return QStringLiteral("not readable");
-    case kSmcResultNotWritable: return QStringLiteral("not writable");
-    case kSmcResultSizeMismatch: return QStringLiteral("size mismatch");
-    case kSmcResultError: return QStringLiteral("refused by the firmware");
-    default: return QStringLiteral("error");
+    case kSmcResultKeyNotFound:
+        return QStringLiteral("key not found");
+    case kSmcResultNotReadable:
+        return QStringLiteral("not readable");
+    case kSmcResultNotWritable:
+        return QStringLiteral("not writable");
+    case kSmcResultSizeMismatch:
+        return QStringLiteral("size mismatch");
+    case kSmcResultError:
+        return QStringLiteral("refused by the firmware");
+    default:
+        return QStringLiteral("error");
     }
 }
 
@@ -64,7 +76,8 @@ Reply powerSourcesSnapshot(Machine& m, RequestArguments&)
 QJsonArray ids(const std::vector<platform::RegistryEntryId>& entries)
 {
     QJsonArray out;
-    for (const auto id : entries) out.append(QString::number(id));
+    for (const auto id : entries)
+        out.append(QString::number(id));
     return out;
 }
 
@@ -106,7 +119,8 @@ Reply smcWrite(Machine& m, RequestArguments& args)
         return fail(QStringLiteral("argument \"hex\": expected 1 to 32 bytes as hex text"));
     const std::uint8_t result = m.smcWrite(*key, bytes);
     if (result != kSmcResultSuccess)
-        return fail(QStringLiteral("SMC write to %1 refused (result %2: %3)").arg(name).arg(result).arg(smcResultName(result)));
+        return fail(
+            QStringLiteral("SMC write to %1 refused (result %2: %3)").arg(name).arg(result).arg(smcResultName(result)));
     return ok(QJsonObject{{QLatin1String(proto::reply::kKey), name},
                           {QLatin1String(proto::reply::kHex), QString::fromLatin1(bytes.toHex())}});
 }
@@ -184,7 +198,8 @@ const std::map<QString, Handler>& handlers()
              const auto id = a.entry(proto::arg::kEntry);
              return a.failed() ? fail(a.error()) : ok(ids(m.registry().children(id)));
          }},
-        {QString::fromLatin1(proto::kRegistryDump), [](Machine& m, RequestArguments&) { return ok(m.registry().dump()); }},
+        {QString::fromLatin1(proto::kRegistryDump),
+         [](Machine& m, RequestArguments&) { return ok(m.registry().dump()); }},
         {QString::fromLatin1(proto::kSmcOpen),
          [](Machine& m, RequestArguments& a) {
              const auto service = a.entry(proto::arg::kService);
@@ -199,9 +214,8 @@ const std::map<QString, Handler>& handlers()
          [](Machine& m, RequestArguments& a) {
              const auto connection = a.integer(proto::arg::kConnection, 0, 4294967295.0);
              if (a.failed()) return fail(a.error());
-             return ok(QJsonObject{
-                 {QLatin1String(proto::reply::kKr),
-                  m.smcClose(static_cast<platform::SmcUserClient::Connection>(connection))}});
+             return ok(QJsonObject{{QLatin1String(proto::reply::kKr),
+                                    m.smcClose(static_cast<platform::SmcUserClient::Connection>(connection))}});
          }},
         {QString::fromLatin1(proto::kSmcCall), smcCall},
         {QString::fromLatin1(proto::kSmcRead), smcRead},
@@ -346,11 +360,20 @@ MachineService::MachineService(Machine& machine) : machine_(machine), state_(std
     });
 }
 
-MachineService::~MachineService() { machine_.setChangeCallback({}); }
+MachineService::~MachineService()
+{
+    machine_.setChangeCallback({});
+}
 
-void MachineService::setEventSink(EventSink sink) { sink_ = std::move(sink); }
+void MachineService::setEventSink(EventSink sink)
+{
+    sink_ = std::move(sink);
+}
 
-void MachineService::setShutdownHandler(std::function<void()> handler) { state_->shutdown = std::move(handler); }
+void MachineService::setShutdownHandler(std::function<void()> handler)
+{
+    state_->shutdown = std::move(handler);
+}
 
 void MachineService::tick(double realSeconds)
 {

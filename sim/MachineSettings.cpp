@@ -37,7 +37,8 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
     const auto path = [](const char* p) { return QString::fromLatin1(p); };
     // Plain fields, reached through a function that names the member.
     const auto boolField = [path](const char* p, const char* help, bool& (*field)(Machine&)) {
-        return S{path(p), QString::fromUtf8(help), [field](Machine& m, const QJsonValue& v) { return V::toBool(v, field(m)); },
+        return S{path(p), QString::fromUtf8(help),
+                 [field](Machine& m, const QJsonValue& v) { return V::toBool(v, field(m)); },
                  [field](Machine& m) { return QJsonValue(field(m)); }};
     };
     const auto intField = [path](const char* p, int min, int max, int& (*field)(Machine&)) {
@@ -51,7 +52,8 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
                  [field](Machine& m) { return QJsonValue(field(m)); }};
     };
     const auto textField = [path](const char* p, const char* help, QString& (*field)(Machine&)) {
-        return S{path(p), QString::fromUtf8(help), [field](Machine& m, const QJsonValue& v) { return V::toText(v, field(m)); },
+        return S{path(p), QString::fromUtf8(help),
+                 [field](Machine& m, const QJsonValue& v) { return V::toText(v, field(m)); },
                  [field](Machine& m) { return QJsonValue(field(m)); }};
     };
     const auto keysField = [path](const char* p, bool chargeKeysOnly, QStringList& (*field)(Machine&)) {
@@ -66,14 +68,16 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
     };
     const auto unitField = [path](const char* p, const std::map<QString, SmcUnit>& units, SmcUnit& (*field)(Machine&)) {
         QStringList names;
-        for (const auto& [name, unit] : units) names << name;
+        for (const auto& [name, unit] : units)
+            names << name;
         return S{path(p), names.join(QLatin1Char('|')),
                  [&units, field](Machine& m, const QJsonValue& v) { return V::toChoice(v, units, field(m)); },
                  [&units, field](Machine& m) { return V::choiceName(units, field(m)); }};
     };
     const auto typeField = [path](const char* p, const QStringList& allowed, QString& (*field)(Machine&)) {
         QStringList names;
-        for (const QString& a : allowed) names << a.trimmed();
+        for (const QString& a : allowed)
+            names << a.trimmed();
         return S{path(p), names.join(QLatin1Char('|')),
                  [allowed, field](Machine& m, const QJsonValue& v) { return V::toSmcType(v, allowed, field(m)); },
                  [field](Machine& m) { return QJsonValue(field(m).trimmed()); }};
@@ -82,7 +86,8 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
 
     static const std::vector<S> settings{
         // battery
-        boolField("battery.present", "bool (false: a desktop Mac)", [](Machine& m) -> bool& { return m.battery_.config().present; }),
+        boolField("battery.present", "bool (false: a desktop Mac)",
+                  [](Machine& m) -> bool& { return m.battery_.config().present; }),
         {path("battery.percent"), QStringLiteral("number 0…100"),
          [](Machine& m, const QJsonValue& v) -> Error {
              double percent = 0;
@@ -91,7 +96,8 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              return std::nullopt;
          },
          [](Machine& m) { return QJsonValue(m.battery_.stateOfCharge() * 100.0); }},
-        intField("battery.designCapacity", 1, 100000, [](Machine& m) -> int& { return m.battery_.config().designCapacity; }),
+        intField("battery.designCapacity", 1, 100000,
+                 [](Machine& m) -> int& { return m.battery_.config().designCapacity; }),
         intField("battery.maxCapacity", 1, 100000, [](Machine& m) -> int& { return m.battery_.config().maxCapacity; }),
         intField("battery.nominalChargeCapacity", 1, 100000,
                  [](Machine& m) -> int& { return m.battery_.config().nominalChargeCapacity; }),
@@ -103,9 +109,11 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              return std::nullopt;
          },
          [](Machine& m) { return QJsonValue(m.battery_.cycleCount()); }},
-        intField("battery.designCycleCount", 1, 100000, [](Machine& m) -> int& { return m.battery_.config().designCycleCount; }),
+        intField("battery.designCycleCount", 1, 100000,
+                 [](Machine& m) -> int& { return m.battery_.config().designCycleCount; }),
         intField("battery.cells", 1, 8, [](Machine& m) -> int& { return m.battery_.config().cells; }),
-        intField("battery.maxChargeCurrent", 0, 20000, [](Machine& m) -> int& { return m.battery_.config().maxChargeCurrent; }),
+        intField("battery.maxChargeCurrent", 0, 20000,
+                 [](Machine& m) -> int& { return m.battery_.config().maxChargeCurrent; }),
         {path("battery.temperature"), QStringLiteral("number -40…150 (°C)"),
          [](Machine& m, const QJsonValue& v) -> Error {
              double celsius = 0;
@@ -127,25 +135,31 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              const QDate d = m.battery_.config().manufactureDate;
              return d.isValid() ? QJsonValue(d.toString(Qt::ISODate)) : QJsonValue();
          }},
-        textField("battery.health", "text (\"BatteryHealth\")", [](Machine& m) -> QString& { return m.battery_.config().health; }),
+        textField("battery.health", "text (\"BatteryHealth\")",
+                  [](Machine& m) -> QString& { return m.battery_.config().health; }),
         textField("battery.healthCondition", "text (\"BatteryHealthCondition\"; empty: absent)",
                   [](Machine& m) -> QString& { return m.battery_.config().healthCondition; }),
         {path("battery.currentOverride"), QStringLiteral("integer mA -20000…20000, or null"),
          [](Machine& m, const QJsonValue& v) -> Error {
              int milliamps = 0;
-             if (v.isNull()) m.battery_.setCurrentOverride(std::nullopt);
-             else if (Error e = V::toInt(v, -20000, 20000, milliamps)) return e;
-             else m.battery_.setCurrentOverride(milliamps);
+             if (v.isNull())
+                 m.battery_.setCurrentOverride(std::nullopt);
+             else if (Error e = V::toInt(v, -20000, 20000, milliamps))
+                 return e;
+             else
+                 m.battery_.setCurrentOverride(milliamps);
              return std::nullopt;
          },
          [](Machine& m) {
              const auto o = m.battery_.currentOverride();
              return o ? QJsonValue(*o) : QJsonValue();
          }},
-        boolField("battery.optimizedHold", "bool", [](Machine& m) -> bool& { return m.battery_.config().optimizedHold; }),
+        boolField("battery.optimizedHold", "bool",
+                  [](Machine& m) -> bool& { return m.battery_.config().optimizedHold; }),
         intField("battery.optimizedHoldPercent", 50, 100,
                  [](Machine& m) -> int& { return m.battery_.config().optimizedHoldPercent; }),
-        boolField("battery.optimizedHoldFlag", "bool", [](Machine& m) -> bool& { return m.battery_.config().optimizedHoldFlag; }),
+        boolField("battery.optimizedHoldFlag", "bool",
+                  [](Machine& m) -> bool& { return m.battery_.config().optimizedHoldFlag; }),
         numberField("battery.estimatingSeconds", 0, 3600,
                     [](Machine& m) -> double& { return m.battery_.config().estimatingSeconds; }),
         // adapter
@@ -154,7 +168,8 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
         textField("adapter.name", "text (empty: named after its watts)",
                   [](Machine& m) -> QString& { return m.battery_.adapter().name; }),
         intField("adapter.voltage", 5000, 48000, [](Machine& m) -> int& { return m.battery_.adapter().voltage; }),
-        numberField("adapter.efficiency", 0.5, 1, [](Machine& m) -> double& { return m.battery_.adapter().efficiency; }),
+        numberField("adapter.efficiency", 0.5, 1,
+                    [](Machine& m) -> double& { return m.battery_.adapter().efficiency; }),
         // system
         {path("system.loadWatts"), QStringLiteral("number 0…500"),
          [](Machine& m, const QJsonValue& v) -> Error {
@@ -186,16 +201,21 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              return QJsonValue(QStringLiteral("%1.%2.%3").arg(c.major).arg(c.minor).arg(c.patch));
          }},
         textField("system.osBuild", "text", [](Machine& m) -> QString& { return m.system_.config().build; }),
-        textField("system.model", "text (\"hw.model\")", [](Machine& m) -> QString& { return m.system_.config().model; }),
+        textField("system.model", "text (\"hw.model\")",
+                  [](Machine& m) -> QString& { return m.system_.config().model; }),
         textField("system.cpuBrand", "text", [](Machine& m) -> QString& { return m.system_.config().cpuBrand; }),
         boolField("system.appleSilicon", "bool", [](Machine& m) -> bool& { return m.system_.config().appleSilicon; }),
         // SMC
         boolField("smc.present", "bool", [](Machine& m) -> bool& { return m.smcConfig_.present; }),
         boolField("smc.openFails", "bool", [](Machine& m) -> bool& { return m.smcConfig_.openFails; }),
-        unitField("smc.batteryCurrentUnit", V::currentUnits(), [](Machine& m) -> SmcUnit& { return m.smcConfig_.batteryCurrent; }),
-        unitField("smc.batteryVoltageUnit", V::voltageUnits(), [](Machine& m) -> SmcUnit& { return m.smcConfig_.batteryVoltage; }),
-        unitField("smc.adapterVoltageUnit", V::voltageUnits(), [](Machine& m) -> SmcUnit& { return m.smcConfig_.adapterVoltage; }),
-        unitField("smc.adapterCurrentUnit", V::currentUnits(), [](Machine& m) -> SmcUnit& { return m.smcConfig_.adapterCurrent; }),
+        unitField("smc.batteryCurrentUnit", V::currentUnits(),
+                  [](Machine& m) -> SmcUnit& { return m.smcConfig_.batteryCurrent; }),
+        unitField("smc.batteryVoltageUnit", V::voltageUnits(),
+                  [](Machine& m) -> SmcUnit& { return m.smcConfig_.batteryVoltage; }),
+        unitField("smc.adapterVoltageUnit", V::voltageUnits(),
+                  [](Machine& m) -> SmcUnit& { return m.smcConfig_.adapterVoltage; }),
+        unitField("smc.adapterCurrentUnit", V::currentUnits(),
+                  [](Machine& m) -> SmcUnit& { return m.smcConfig_.adapterCurrent; }),
         typeField("smc.temperatureType", {flt, QStringLiteral("sp78")},
                   [](Machine& m) -> QString& { return m.smcConfig_.temperatureType; }),
         {path("smc.fanType"), QStringLiteral("flt|fpe2|none"),
@@ -210,7 +230,8 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              const QString fan = m.smcConfig_.fanType.trimmed();
              return QJsonValue(fan.isEmpty() ? QStringLiteral("none") : fan);
          }},
-        typeField("smc.powerType", {flt, QStringLiteral("fp88")}, [](Machine& m) -> QString& { return m.smcConfig_.powerType; }),
+        typeField("smc.powerType", {flt, QStringLiteral("fp88")},
+                  [](Machine& m) -> QString& { return m.smcConfig_.powerType; }),
         keysField("smc.chargeKeys", true, [](Machine& m) -> QStringList& { return m.smcConfig_.chargeKeys; }),
         keysField("smc.gatedKeys", false, [](Machine& m) -> QStringList& { return m.smcConfig_.gatedKeys; }),
         keysField("smc.failingWrites", false, [](Machine& m) -> QStringList& { return m.smcConfig_.failingWrites; }),
@@ -228,7 +249,8 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
         {path("registry.packs"), QStringLiteral("array of {designCapacity, batteryData?}"),
          [](Machine& m, const QJsonValue& v) { return V::toPacks(v, m.registryConfig_.packs); },
          [](Machine& m) { return V::fromPacks(m.registryConfig_.packs); }},
-        boolField("registry.platformExpert", "bool", [](Machine& m) -> bool& { return m.registryConfig_.platformExpert; }),
+        boolField("registry.platformExpert", "bool",
+                  [](Machine& m) -> bool& { return m.registryConfig_.platformExpert; }),
         {path("registry.platformSerial"), QStringLiteral("text, or null for none"),
          [](Machine& m, const QJsonValue& v) -> Error {
              if (!v.isNull() && !v.isString()) return V::expected(QStringLiteral("text or null"), v);
@@ -273,7 +295,8 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
 std::vector<std::pair<QString, QString>> MachineSettings::describe()
 {
     std::vector<std::pair<QString, QString>> out;
-    for (const auto& s : table()) out.emplace_back(s.path, s.help);
+    for (const auto& s : table())
+        out.emplace_back(s.path, s.help);
     out.emplace_back(QStringLiteral("apps.<bundle identifier>.ignoresQuit"), QStringLiteral("bool"));
     return out;
 }
@@ -285,7 +308,10 @@ bool MachineSettings::isSetting(const QString& path)
     return isAppSwitch(path);
 }
 
-bool MachineSettings::appliesLast(const QString& path) { return isAppSwitch(path); }
+bool MachineSettings::appliesLast(const QString& path)
+{
+    return isAppSwitch(path);
+}
 
 platform::Result<void, QString> MachineSettings::apply(Machine& machine, const QString& path, const QJsonValue& value)
 {
@@ -322,7 +348,8 @@ platform::Result<void, QString> MachineSettings::applyAppSwitch(Machine& machine
 QJsonObject MachineSettings::values(Machine& machine)
 {
     QJsonObject out;
-    for (const auto& s : table()) out.insert(s.path, s.read(machine));
+    for (const auto& s : table())
+        out.insert(s.path, s.read(machine));
     return out;
 }
 

@@ -11,7 +11,10 @@ namespace sim {
 
 namespace {
 
-double tenths(double value) { return std::round(value * 10.0) / 10.0; }
+double tenths(double value)
+{
+    return std::round(value * 10.0) / 10.0;
+}
 
 QJsonObject batteryStatus(const BatteryModel& battery)
 {
@@ -64,7 +67,8 @@ QJsonObject Machine::status() const
     if (const auto snapshot = powerSources()) {
         sources.insert(QStringLiteral("providing"), snapshot->providingPowerSourceType);
         QJsonArray list;
-        for (const auto& d : snapshot->descriptions) list.append(d ? readableJson(platform::Value(*d)) : QJsonValue());
+        for (const auto& d : snapshot->descriptions)
+            list.append(d ? readableJson(platform::Value(*d)) : QJsonValue());
         sources.insert(QStringLiteral("descriptions"), list);
     } else {
         sources.insert(QStringLiteral("snapshot"), QStringLiteral("missing"));
@@ -84,7 +88,8 @@ QJsonObject Machine::status() const
     controls.insert(QStringLiteral("cableLed"), led ? QJsonValue(*led) : QJsonValue());
 
     QJsonArray keys;
-    for (const auto code : smcKeys_.codes()) keys.append(fourCharString(code));
+    for (const auto code : smcKeys_.codes())
+        keys.append(fourCharString(code));
 
     QJsonArray displays;
     for (const auto& d : system_.displays())
@@ -104,11 +109,12 @@ QJsonObject Machine::status() const
         {QStringLiteral("battery"), batteryStatus(battery_)},
         {QStringLiteral("adapter"), powerStatus(r, battery_.adapter())},
         {QStringLiteral("powerSources"), sources},
-        {QStringLiteral("smc"), QJsonObject{{QStringLiteral("present"), smcConfig_.present},
-                                            {QStringLiteral("openFails"), smcConfig_.openFails},
-                                            {QStringLiteral("openConnections"), static_cast<qint64>(smc_.openConnectionCount())},
-                                            {QStringLiteral("keys"), keys},
-                                            {QStringLiteral("controls"), controls}}},
+        {QStringLiteral("smc"),
+         QJsonObject{{QStringLiteral("present"), smcConfig_.present},
+                     {QStringLiteral("openFails"), smcConfig_.openFails},
+                     {QStringLiteral("openConnections"), static_cast<qint64>(smc_.openConnectionCount())},
+                     {QStringLiteral("keys"), keys},
+                     {QStringLiteral("controls"), controls}}},
         {QStringLiteral("system"), QJsonObject{{QStringLiteral("version"), system_.versionString()},
                                                {QStringLiteral("model"), system_.config().model},
                                                {QStringLiteral("lowPowerMode"), system_.config().lowPowerMode}}},

@@ -71,9 +71,8 @@ Value::Dictionary ups()
 
 } // namespace
 
-std::optional<platform::PowerSourcesSnapshot> buildPowerSources(const BatteryModel& battery,
-                                                                const PowerSourceConfig& config,
-                                                                GaugeKeys gaugeKeys, bool lowPowerMode)
+std::optional<platform::PowerSourcesSnapshot>
+buildPowerSources(const BatteryModel& battery, const PowerSourceConfig& config, GaugeKeys gaugeKeys, bool lowPowerMode)
 {
     if (config.snapshotMissing) return std::nullopt;
     platform::PowerSourcesSnapshot snapshot;
@@ -81,7 +80,8 @@ std::optional<platform::PowerSourcesSnapshot> buildPowerSources(const BatteryMod
     snapshot.providingPowerSourceType = QString::fromLatin1(kAcPower);
     if (battery.config().present) {
         Value::Dictionary description = internalBattery(battery, gaugeKeys, lowPowerMode);
-        for (const QString& key : config.omitKeys) description.erase(key);
+        for (const QString& key : config.omitKeys)
+            description.erase(key);
         applyOverrides(description, config.overrides);
         if (!battery.reading().onAC) snapshot.providingPowerSourceType = QString::fromLatin1(kBatteryPower);
         snapshot.descriptions.emplace_back(std::move(description));

@@ -12,8 +12,7 @@ namespace sim {
 // sources with one description each, typed as the Mac types them (integers as
 // integers, flags as Booleans), and the providing source's type. Empty when the
 // scenario says the system gives no snapshot.
-std::optional<platform::PowerSourcesSnapshot> buildPowerSources(const BatteryModel& battery,
-                                                                const PowerSourceConfig& config,
-                                                                GaugeKeys gaugeKeys, bool lowPowerMode);
+std::optional<platform::PowerSourcesSnapshot>
+buildPowerSources(const BatteryModel& battery, const PowerSourceConfig& config, GaugeKeys gaugeKeys, bool lowPowerMode);
 
 } // namespace sim

@@ -9,9 +9,12 @@ namespace {
 
 using platform::Value;
 
-constexpr int kUnknownMinutes = 65535;   // the gauge's "no estimate"
+constexpr int kUnknownMinutes = 65535; // the gauge's "no estimate"
 
-long long rounded(double value) { return std::llround(value); }
+long long rounded(double value)
+{
+    return std::llround(value);
+}
 
 // The gauge reports currents as unsigned 64-bit registers: a negative current reads as
 // its two's-complement wrap (-500 mA is 18446744073709551116).
@@ -61,12 +64,11 @@ Value::Dictionary chargerData(const BatteryReading& r, const BatteryConfig& c)
 Value::Dictionary batteryData(const BatteryReading& r, const BatteryConfig& c)
 {
     Value::Array qmax;
-    for (int i = 0; i < std::max(1, c.cells); ++i) qmax.emplace_back(c.maxCapacity + 24 + 7 * i);
+    for (int i = 0; i < std::max(1, c.cells); ++i)
+        qmax.emplace_back(c.maxCapacity + 24 + 7 * i);
     return {
-        {QStringLiteral("DesignCapacity"), c.designCapacity},
-        {QStringLiteral("CycleCount"), r.cycleCount},
-        {QStringLiteral("StateOfCharge"), r.percent},
-        {QStringLiteral("Voltage"), rounded(r.voltageMv)},
+        {QStringLiteral("DesignCapacity"), c.designCapacity}, {QStringLiteral("CycleCount"), r.cycleCount},
+        {QStringLiteral("StateOfCharge"), r.percent},         {QStringLiteral("Voltage"), rounded(r.voltageMv)},
         {QStringLiteral("Qmax"), Value(std::move(qmax))},
     };
 }
@@ -137,15 +139,14 @@ Value::Dictionary gaugeProperties(const BatteryModel& battery, const RegistryCon
         d[QStringLiteral("InstantTimeToEmpty")] = !r.onAC && r.timeToEmpty > 0 ? r.timeToEmpty : kUnknownMinutes;
         d[QStringLiteral("DeviceName")] = "bq20z451";
         d[QStringLiteral("LegacyBatteryInfo")] = Value::Dictionary{
-            {QStringLiteral("Amperage"), wrappedCurrent(r.currentMa)},
-            {QStringLiteral("Capacity"), c.maxCapacity},
-            {QStringLiteral("Current"), rounded(r.remainingMah)},
-            {QStringLiteral("Cycle Count"), r.cycleCount},
+            {QStringLiteral("Amperage"), wrappedCurrent(r.currentMa)}, {QStringLiteral("Capacity"), c.maxCapacity},
+            {QStringLiteral("Current"), rounded(r.remainingMah)},      {QStringLiteral("Cycle Count"), r.cycleCount},
             {QStringLiteral("Voltage"), rounded(r.voltageMv)},
         };
     }
     if (config.batteryData) d[QStringLiteral("BatteryData")] = batteryData(r, c);
-    for (const QString& key : config.omitKeys) d.erase(key);
+    for (const QString& key : config.omitKeys)
+        d.erase(key);
     applyOverrides(d, config.gaugeOverrides);
     return d;
 }
@@ -184,8 +185,9 @@ void buildRegistry(RegistryModel& registry, const RegistryConfig& config, const 
     });
 
     if (smc.present) {
-        registry.add(kSmcEntryId, QStringLiteral("AppleSMC"), parent,
-                     [] { return Value::Dictionary{{QStringLiteral("IOUserClientClass"), "AppleSMCClient"}}; });
+        registry.add(kSmcEntryId, QStringLiteral("AppleSMC"), parent, [] {
+            return Value::Dictionary{{QStringLiteral("IOUserClientClass"), "AppleSMCClient"}};
+        });
     }
 
     if (!battery.config().present || (config.gaugeClass.isEmpty() && config.packs.empty())) return;

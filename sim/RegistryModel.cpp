@@ -95,7 +95,10 @@ std::optional<platform::Value> RegistryModel::property(platform::RegistryEntryId
     return it->second;
 }
 
-platform::RegistryEntryId RegistryModel::root() const { return entries_.empty() ? 0 : entries_.front().id; }
+platform::RegistryEntryId RegistryModel::root() const
+{
+    return entries_.empty() ? 0 : entries_.front().id;
+}
 
 std::vector<platform::RegistryEntryId> RegistryModel::children(platform::RegistryEntryId id) const
 {

@@ -49,7 +49,8 @@ platform::RegistryEntryId RequestArguments::entry(const char* name)
 QByteArray RequestArguments::base64(const char* name)
 {
     const QJsonValue v = value(name);
-    const auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!failed() && (!v.isString() || !decoded)) reject(name, QStringLiteral("base64 text"));
     return decoded ? *decoded : QByteArray();
 }

@@ -63,17 +63,20 @@ QStringList builtInScenarios()
 platform::Result<std::unique_ptr<Machine>, QString> loadScenario(const QString& nameOrPath)
 {
     const bool isPath = nameOrPath.contains(QLatin1Char('/')) || nameOrPath.endsWith(QLatin1String(".json"));
-    const QString file = isPath ? nameOrPath : QStringLiteral("%1/%2.json").arg(QString::fromLatin1(kResourceFolder), nameOrPath);
+    const QString file =
+        isPath ? nameOrPath : QStringLiteral("%1/%2.json").arg(QString::fromLatin1(kResourceFolder), nameOrPath);
     const QString name = isPath ? QFileInfo(nameOrPath).completeBaseName() : nameOrPath;
     const QString label = QStringLiteral("scenario \"%1\"").arg(nameOrPath);
 
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (isPath) return LoadResult::failure(QStringLiteral("%1: cannot read the file (%2)").arg(label, f.errorString()));
+        if (isPath)
+            return LoadResult::failure(QStringLiteral("%1: cannot read the file (%2)").arg(label, f.errorString()));
         return LoadResult::failure(QStringLiteral("no scenario named \"%1\" (built in: %2)")
                                        .arg(nameOrPath, builtInScenarios().join(QStringLiteral(", "))));
     }
-    if (f.size() > kMaxScenarioBytes) return LoadResult::failure(QStringLiteral("%1: the file is too large").arg(label));
+    if (f.size() > kMaxScenarioBytes)
+        return LoadResult::failure(QStringLiteral("%1: the file is too large").arg(label));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(f.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError)

@@ -32,8 +32,7 @@ public:
         if (!v.isObject()) error_ = QStringLiteral("%1: expected an object, got %2").arg(where_, shown(v));
         object_ = v.toObject();
     }
-    template <typename F>
-    void field(const char* name, bool required, F&& convert)
+    template <typename F> void field(const char* name, bool required, F&& convert)
     {
         if (error_) return;
         const QString key = QString::fromLatin1(name);
@@ -58,8 +57,7 @@ private:
 };
 
 // Reads each element of an array with read(element, "[i]"), collecting the results.
-template <typename T, typename F>
-Error readList(const QJsonValue& v, const char* what, std::vector<T>& out, F&& read)
+template <typename T, typename F> Error readList(const QJsonValue& v, const char* what, std::vector<T>& out, F&& read)
 {
     if (!v.isArray()) return SettingValues::expected(QStringLiteral("an array of %1").arg(QLatin1String(what)), v);
     std::vector<T> items;
@@ -135,7 +133,8 @@ Error SettingValues::toKeyList(const QJsonValue& v, QStringList& out, bool charg
             return expected(QStringLiteral("four-character SMC keys"), item);
         if (chargeKeysOnly && !isChargeKey(item.toString())) {
             QStringList known;
-            for (const auto& d : chargeKeyDefinitions()) known << QString::fromLatin1(d.name);
+            for (const auto& d : chargeKeyDefinitions())
+                known << QString::fromLatin1(d.name);
             return expected(QStringLiteral("charge-control keys (%1)").arg(known.join(QStringLiteral(", "))), item);
         }
         keys << item.toString();
@@ -150,7 +149,8 @@ Error SettingValues::toSmcType(const QJsonValue& v, const QStringList& allowed, 
     if (type.size() == 3) type += QLatin1Char(' ');
     if (!v.isString() || !allowed.contains(type)) {
         QStringList names;
-        for (const QString& a : allowed) names << QStringLiteral("\"%1\"").arg(a.trimmed());
+        for (const QString& a : allowed)
+            names << QStringLiteral("\"%1\"").arg(a.trimmed());
         return expected(QStringLiteral("one of ") + names.join(QStringLiteral(", ")), v);
     }
     out = type;
@@ -253,14 +253,17 @@ std::optional<platform::Value> plainValue(const QJsonValue& v)
 {
     using platform::Value;
     switch (v.type()) {
-    case QJsonValue::Null: return Value();
-    case QJsonValue::Bool: return Value(v.toBool());
+    case QJsonValue::Null:
+        return Value();
+    case QJsonValue::Bool:
+        return Value(v.toBool());
     case QJsonValue::Double: {
         const double d = v.toDouble();
         if (d == std::floor(d) && std::fabs(d) < 9.2e18) return Value(static_cast<long long>(d));
         return Value(d);
     }
-    case QJsonValue::String: return Value(v.toString());
+    case QJsonValue::String:
+        return Value(v.toString());
     case QJsonValue::Array: {
         Value::Array items;
         for (const QJsonValue& item : v.toArray()) {
@@ -280,7 +283,8 @@ std::optional<platform::Value> plainValue(const QJsonValue& v)
         }
         return Value(std::move(entries));
     }
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Undefined:
+        break;
     }
     return std::nullopt;
 }
@@ -313,7 +317,8 @@ Error SettingValues::toExtraKeys(const QJsonValue& v, std::vector<SmcConfig::Ext
         });
         r.field("hex", true, [&](const QJsonValue& x) -> Error {
             const QByteArray bytes = QByteArray::fromHex(x.toString().toLatin1());
-            if (!x.isString() || bytes.isEmpty() || bytes.size() > 32 || bytes.toHex() != x.toString().toLower().toLatin1())
+            if (!x.isString() || bytes.isEmpty() || bytes.size() > 32 ||
+                bytes.toHex() != x.toString().toLower().toLatin1())
                 return expected(QStringLiteral("1 to 32 bytes as hex text"), x);
             key.bytes = bytes;
             return std::nullopt;

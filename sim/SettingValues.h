@@ -32,27 +32,26 @@ public:
     // An SMC type among allowed ("flt " may be written "flt").
     static Error toSmcType(const QJsonValue& v, const QStringList& allowed, QString& out);
 
-    template <typename E>
-    static Error toChoice(const QJsonValue& v, const std::map<QString, E>& choices, E& out)
+    template <typename E> static Error toChoice(const QJsonValue& v, const std::map<QString, E>& choices, E& out)
     {
         if (const auto it = choices.find(v.toString()); v.isString() && it != choices.end()) {
             out = it->second;
             return std::nullopt;
         }
         QStringList names;
-        for (const auto& [name, e] : choices) names << QStringLiteral("\"%1\"").arg(name);
+        for (const auto& [name, e] : choices)
+            names << QStringLiteral("\"%1\"").arg(name);
         return expected(QStringLiteral("one of ") + names.join(QStringLiteral(", ")), v);
     }
-    template <typename E>
-    static QJsonValue choiceName(const std::map<QString, E>& choices, E value)
+    template <typename E> static QJsonValue choiceName(const std::map<QString, E>& choices, E value)
     {
         for (const auto& [name, e] : choices)
             if (e == value) return name;
         return QJsonValue();
     }
-    static const std::map<QString, SmcUnit>& currentUnits();   // "A", "mA", "1e-4A"
-    static const std::map<QString, SmcUnit>& voltageUnits();   // "V", "mV", "1e-4V"
-    static const std::map<QString, GaugeKeys>& gaugeKeys();    // "appleSilicon", "intel"
+    static const std::map<QString, SmcUnit>& currentUnits(); // "A", "mA", "1e-4A"
+    static const std::map<QString, SmcUnit>& voltageUnits(); // "V", "mV", "1e-4V"
+    static const std::map<QString, GaugeKeys>& gaugeKeys();  // "appleSilicon", "intel"
 
     // The list-valued settings: arrays of objects whose fields are each checked, and
     // which may hold no field the reader does not know.

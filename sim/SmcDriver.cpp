@@ -19,7 +19,10 @@ void writeU32(QByteArray& record, std::size_t offset, std::uint32_t value)
     std::memcpy(record.data() + offset, &value, sizeof value);
 }
 
-char byteAt(std::uint8_t value) { return static_cast<char>(value); }
+char byteAt(std::uint8_t value)
+{
+    return static_cast<char>(value);
+}
 
 } // namespace
 

@@ -27,8 +27,7 @@ std::optional<int> fixedPointFractionBits(const QString& type, bool* isSigned)
     return f;
 }
 
-template <typename T>
-QByteArray rawBytes(T value)
+template <typename T> QByteArray rawBytes(T value)
 {
     // The record's hosts are little-endian, so a plain copy gives the first byte least significant.
     QByteArray out(static_cast<int>(sizeof(T)), '\0');
@@ -36,16 +35,14 @@ QByteArray rawBytes(T value)
     return out;
 }
 
-template <typename T>
-T saturate(double value)
+template <typename T> T saturate(double value)
 {
     const double lo = static_cast<double>(std::numeric_limits<T>::min());
     const double hi = static_cast<double>(std::numeric_limits<T>::max());
     return static_cast<T>(std::clamp(std::round(value), lo, hi));
 }
 
-template <typename T>
-T fromBytes(const QByteArray& bytes)
+template <typename T> T fromBytes(const QByteArray& bytes)
 {
     T value{};
     std::memcpy(&value, bytes.constData(), sizeof(T));
@@ -135,14 +132,16 @@ std::uint64_t littleEndianValue(const QByteArray& bytes)
 {
     std::uint64_t value = 0;
     const int n = std::min<int>(static_cast<int>(bytes.size()), 8);
-    for (int i = n - 1; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(bytes[i]);
+    for (int i = n - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<std::uint8_t>(bytes[i]);
     return value;
 }
 
 QByteArray littleEndianBytes(std::uint64_t value, int size)
 {
     QByteArray out(size, '\0');
-    for (int i = 0; i < size && i < 8; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < size && i < 8; ++i)
+        out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     return out;
 }
 

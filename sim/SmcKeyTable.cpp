@@ -91,7 +91,8 @@ std::vector<std::uint32_t> SmcKeyTable::codes() const
 {
     std::vector<std::uint32_t> out;
     out.reserve(keys_.size());
-    for (const auto& [code, key] : keys_) out.push_back(code);
+    for (const auto& [code, key] : keys_)
+        out.push_back(code);
     return out;
 }
 

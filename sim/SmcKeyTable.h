@@ -13,20 +13,20 @@ namespace sim {
 
 // Result bytes of the SMC's commands (the record's "result" field).
 inline constexpr std::uint8_t kSmcResultSuccess = 0;
-inline constexpr std::uint8_t kSmcResultError = 1;           // the firmware refused a write
-inline constexpr std::uint8_t kSmcResultKeyNotFound = 132;   // 0x84
-inline constexpr std::uint8_t kSmcResultNotReadable = 133;   // 0x85
-inline constexpr std::uint8_t kSmcResultNotWritable = 134;   // 0x86
-inline constexpr std::uint8_t kSmcResultSizeMismatch = 135;  // 0x87
-inline constexpr std::uint8_t kSmcResultBadCommand = 137;    // 0x89
+inline constexpr std::uint8_t kSmcResultError = 1;          // the firmware refused a write
+inline constexpr std::uint8_t kSmcResultKeyNotFound = 132;  // 0x84
+inline constexpr std::uint8_t kSmcResultNotReadable = 133;  // 0x85
+inline constexpr std::uint8_t kSmcResultNotWritable = 134;  // 0x86
+inline constexpr std::uint8_t kSmcResultSizeMismatch = 135; // 0x87
+inline constexpr std::uint8_t kSmcResultBadCommand = 137;   // 0x89
 
 // Attribute bits of the key-info answer.
 inline constexpr std::uint8_t kSmcAttributeReadable = 0x80;
 inline constexpr std::uint8_t kSmcAttributeWritable = 0x40;
 
 struct SmcKeyInfo {
-    std::uint32_t size = 0;   // 0 for a gated key (listed, but the system keeps it from us)
-    std::uint32_t type = 0;   // four-character code
+    std::uint32_t size = 0; // 0 for a gated key (listed, but the system keeps it from us)
+    std::uint32_t type = 0; // four-character code
     std::uint8_t attributes = 0;
 };
 

@@ -11,7 +11,10 @@ namespace {
 
 constexpr double kNoEstimate = 65535;
 
-std::uint32_t code(const char* text) { return *fourCharCode(QString::fromLatin1(text)); }
+std::uint32_t code(const char* text)
+{
+    return *fourCharCode(QString::fromLatin1(text));
+}
 
 void addSensor(SmcKeyTable& table, const char* key, const QString& type, std::function<double()> value)
 {
@@ -24,9 +27,12 @@ void addSensor(SmcKeyTable& table, const char* key, const QString& type, std::fu
 std::pair<QString, double> unitEncoding(SmcUnit unit, bool isSigned)
 {
     switch (unit) {
-    case SmcUnit::base: return {QStringLiteral("flt "), 1.0};
-    case SmcUnit::milli: return {isSigned ? QStringLiteral("si16") : QStringLiteral("ui16"), 1000.0};
-    case SmcUnit::tenThousandth: return {isSigned ? QStringLiteral("si32") : QStringLiteral("ui32"), 10000.0};
+    case SmcUnit::base:
+        return {QStringLiteral("flt "), 1.0};
+    case SmcUnit::milli:
+        return {isSigned ? QStringLiteral("si16") : QStringLiteral("ui16"), 1000.0};
+    case SmcUnit::tenThousandth:
+        return {isSigned ? QStringLiteral("si32") : QStringLiteral("ui32"), 10000.0};
     }
     return {QStringLiteral("flt "), 1.0};
 }
@@ -35,9 +41,11 @@ void addBatteryKeys(SmcKeyTable& table, const SmcConfig& config, const BatteryMo
 {
     const BatteryModel* b = &battery;
     const auto [currentType, currentScale] = unitEncoding(config.batteryCurrent, true);
-    addSensor(table, "B0AC", currentType, [b, scale = currentScale] { return b->reading().currentMa / 1000.0 * scale; });
+    addSensor(table, "B0AC", currentType,
+              [b, scale = currentScale] { return b->reading().currentMa / 1000.0 * scale; });
     const auto [voltageType, voltageScale] = unitEncoding(config.batteryVoltage, false);
-    addSensor(table, "B0AV", voltageType, [b, scale = voltageScale] { return b->reading().voltageMv / 1000.0 * scale; });
+    addSensor(table, "B0AV", voltageType,
+              [b, scale = voltageScale] { return b->reading().voltageMv / 1000.0 * scale; });
     addSensor(table, "B0FC", QStringLiteral("ui16"), [b] { return b->reading().fullMah; });
     addSensor(table, "B0RM", QStringLiteral("ui16"), [b] { return b->reading().remainingMah; });
     addSensor(table, "B0CT", QStringLiteral("ui16"), [b] { return b->reading().cycleCount; });
@@ -78,7 +86,7 @@ void addBatteryKeys(SmcKeyTable& table, const SmcConfig& config, const BatteryMo
 const std::vector<ChargeKeyDefinition>& chargeKeyDefinitions()
 {
     static const std::vector<ChargeKeyDefinition> definitions{
-        {"CHTE", "ui32", 4, 0}, {"CH0B", "hex_", 1, 0}, {"CH0C", "hex_", 1, 0}, {"CHIE", "hex_", 1, 0},
+        {"CHTE", "ui32", 4, 0}, {"CH0B", "hex_", 1, 0}, {"CH0C", "hex_", 1, 0},   {"CHIE", "hex_", 1, 0},
         {"CH0J", "ui8 ", 1, 0}, {"CH0I", "ui8 ", 1, 0}, {"BCLM", "ui8 ", 1, 100}, {"bfD0", "ui32", 4, 0},
         {"bfE0", "ui32", 4, 0}, {"bfF0", "ui8 ", 1, 0}, {"ACLC", "ui8 ", 1, 0},
     };
@@ -136,9 +144,8 @@ void buildSmcKeys(SmcKeyTable& table, const SmcConfig& config, const BatteryMode
         if (const auto key = fourCharCode(name)) table.remove(*key);
 
     const SmcKeyTable* self = &table;
-    table.addSensor(code("#KEY"), code("ui32"), 4, [self] {
-        return littleEndianBytes(static_cast<std::uint64_t>(self->size()), 4);
-    });
+    table.addSensor(code("#KEY"), code("ui32"), 4,
+                    [self] { return littleEndianBytes(static_cast<std::uint64_t>(self->size()), 4); });
 }
 
 ChargeControls readChargeControls(const SmcKeyTable& table)
@@ -152,7 +159,8 @@ ChargeControls readChargeControls(const SmcKeyTable& table)
     ChargeControls c;
     c.inhibit = nonZero("CHTE") || nonZero("CH0B") || nonZero("CH0C");
     c.forceDischarge = nonZero("CHIE") || nonZero("CH0J") || nonZero("CH0I");
-    if (const auto limit = value("BCLM"); limit && *limit >= 1 && *limit < 100) c.firmwareLimit = static_cast<int>(*limit);
+    if (const auto limit = value("BCLM"); limit && *limit >= 1 && *limit < 100)
+        c.firmwareLimit = static_cast<int>(*limit);
     if (value("bfF0").value_or(0) == 2) {
         c.bandActive = true;
         c.bandUpper = static_cast<int>(std::min<std::uint64_t>(value("bfD0").value_or(100), 100));

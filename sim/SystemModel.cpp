@@ -16,8 +16,7 @@ QByteArray text(const QString& value)
     return bytes;
 }
 
-template <typename T>
-QByteArray integer(T value)
+template <typename T> QByteArray integer(T value)
 {
     QByteArray bytes(static_cast<qsizetype>(sizeof(T)), '\0');
     std::memcpy(bytes.data(), &value, sizeof(T));

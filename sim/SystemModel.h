@@ -14,14 +14,14 @@ namespace sim {
 struct DisplayState {
     std::uint32_t id = 0;
     bool builtin = false;
-    double brightness = 0.75;   // 0…1
+    double brightness = 0.75; // 0…1
 };
 
 struct AppState {
     std::int64_t pid = 0;
-    QString bundleIdentifier;   // may be empty
+    QString bundleIdentifier; // may be empty
     QString name;
-    bool ignoresQuit = false;   // a polite quit request is delivered but has no effect
+    bool ignoresQuit = false; // a polite quit request is delivered but has no effect
     bool terminated = false;
 };
 

@@ -79,21 +79,21 @@ inline constexpr const char* kSubscribe = "subscribe";
 // --- control (the CLI and tests) ------------------------------------------------------------------
 
 // Changes of the battery and adapter answer with a brief: {"percent", "state", "currentMa", "onAC"}.
-inline constexpr const char* kStatus = "status";            // → a JSON summary of the whole machine
-inline constexpr const char* kPlug = "plug";                // {"watts": <double>?}
+inline constexpr const char* kStatus = "status"; // → a JSON summary of the whole machine
+inline constexpr const char* kPlug = "plug";     // {"watts": <double>?}
 inline constexpr const char* kUnplug = "unplug";
-inline constexpr const char* kLevel = "level";              // {"percent": <double>}
-inline constexpr const char* kCurrent = "current";          // {"milliamps": <int> | null} overrides the model
-inline constexpr const char* kTemperature = "temperature";  // {"celsius": <double>}
-inline constexpr const char* kSpeed = "speed";              // {"factor": <double>} → {"speed"}
-inline constexpr const char* kStep = "step";                // {"seconds": <double>} advances the physics now
-inline constexpr const char* kLowPowerMode = "lpm";         // {"on": <bool>} → {"lowPowerMode"}
+inline constexpr const char* kLevel = "level";             // {"percent": <double>}
+inline constexpr const char* kCurrent = "current";         // {"milliamps": <int> | null} overrides the model
+inline constexpr const char* kTemperature = "temperature"; // {"celsius": <double>}
+inline constexpr const char* kSpeed = "speed";             // {"factor": <double>} → {"speed"}
+inline constexpr const char* kStep = "step";               // {"seconds": <double>} advances the physics now
+inline constexpr const char* kLowPowerMode = "lpm";        // {"on": <bool>} → {"lowPowerMode"}
 // {"key": <text>} → {"key", "type", "size", "writable", "hex", "value", "gated"?}
 inline constexpr const char* kSmcRead = "smc.read";
-inline constexpr const char* kSmcWrite = "smc.write";       // {"key": <text>, "hex": <text>} → {"key", "hex"}
-inline constexpr const char* kRegistryDump = "registry.dump";  // → the tree as JSON
-inline constexpr const char* kSet = "set";  // {"path": <text>, "value": <json>} any other switch → {"path", "value"}
-inline constexpr const char* kShutdown = "shutdown";        // stops the daemon
+inline constexpr const char* kSmcWrite = "smc.write";         // {"key": <text>, "hex": <text>} → {"key", "hex"}
+inline constexpr const char* kRegistryDump = "registry.dump"; // → the tree as JSON
+inline constexpr const char* kSet = "set"; // {"path": <text>, "value": <json>} any other switch → {"path", "value"}
+inline constexpr const char* kShutdown = "shutdown"; // stops the daemon
 
 // Events.
 inline constexpr const char* kEventPowerSourcesChanged = "powerSourcesChanged";

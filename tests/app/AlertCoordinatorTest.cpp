@@ -79,23 +79,31 @@ TEST(AlertCoordination, NotificationTextsAndIdentifiers)
     };
     const QString id = QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427");
     const Case cases[] = {
-        {"low battery at its threshold", AlertCoordinator::alertNotification(low, std::nullopt),
+        {"low battery at its threshold",
+         AlertCoordinator::alertNotification(low, std::nullopt),
          {QStringLiteral("alert-") + id, QStringLiteral("🔋 Low Battery"), QStringLiteral("Battery level is now 10%")}},
-        {"low battery caught up at the actual level", AlertCoordinator::alertNotification(low, 4),
+        {"low battery caught up at the actual level",
+         AlertCoordinator::alertNotification(low, 4),
          {QStringLiteral("alert-") + id, QStringLiteral("🔋 Low Battery"), QStringLiteral("Battery level is now 4%")}},
-        {"charged", AlertCoordinator::alertNotification(charged, std::nullopt),
-         {QStringLiteral("alert-") + id, QStringLiteral("🔋 Battery Charged"), QStringLiteral("Battery charged to 80%")}},
-        {"unplugged", AlertCoordinator::powerSourceNotification(false),
+        {"charged",
+         AlertCoordinator::alertNotification(charged, std::nullopt),
+         {QStringLiteral("alert-") + id, QStringLiteral("🔋 Battery Charged"),
+          QStringLiteral("Battery charged to 80%")}},
+        {"unplugged",
+         AlertCoordinator::powerSourceNotification(false),
          {QStringLiteral("power-source-false"), QStringLiteral("🔋 Power Disconnected"),
           QStringLiteral("Your Mac is now running on battery")}},
-        {"device low", AlertCoordinator::deviceAlertNotification(low, mouse),
+        {"device low",
+         AlertCoordinator::deviceAlertNotification(low, mouse),
          {QStringLiteral("device-alert-") + id + QStringLiteral("-7"), QStringLiteral("Magic Mouse"),
           QStringLiteral("7% Remaining")}},
-        {"device charged without a known level", AlertCoordinator::deviceAlertNotification(charged, unknown),
+        {"device charged without a known level",
+         AlertCoordinator::deviceAlertNotification(charged, unknown),
          {QStringLiteral("device-alert-") + id + QStringLiteral("-80"), QStringLiteral("Pods"),
           QStringLiteral("80% Charged")}},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.actual, c.expected) << c.name;
 }
 
 } // namespace

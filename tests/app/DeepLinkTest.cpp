@@ -30,25 +30,22 @@ protected:
         defaults = std::make_unique<platform::UserDefaults>(QStringLiteral("io.tarnwick.ambrel"),
                                                             home.file(QStringLiteral("defaults.json")));
         delegate = std::make_unique<AmbrelAppDelegate>(notifications, scheduler, *defaults, *log, bridge);
-        delegate->setRelaunch({[this] { return relaunching; }, [this] {
+        delegate->setRelaunch({[this] { return relaunching; },
+                               [this] {
                                    ++relaunches;
                                    relaunching = true;
                                }});
-        opens = notifications.addObserver(QString::fromLatin1(kAmbrelUserRequestedOpen), nullptr,
-                                          [this](const platform::Notification& n) {
-                                              posted << (n.userInfo.empty() ? QStringLiteral("open")
-                                                                            : QStringLiteral("explicit reopen"));
-                                          });
-        links = notifications.addObserver(QString::fromLatin1(kAmbrelWidgetDeepLink), nullptr,
-                                          [this](const platform::Notification& n) {
-                                              posted << *n.userInfo.at(QString::fromLatin1(kWidgetActionKey)).asString();
-                                          });
+        opens = notifications.addObserver(
+            QString::fromLatin1(kAmbrelUserRequestedOpen), nullptr, [this](const platform::Notification& n) {
+                posted << (n.userInfo.empty() ? QStringLiteral("open") : QStringLiteral("explicit reopen"));
+            });
+        links = notifications.addObserver(
+            QString::fromLatin1(kAmbrelWidgetDeepLink), nullptr, [this](const platform::Notification& n) {
+                posted << *n.userInfo.at(QString::fromLatin1(kWidgetActionKey)).asString();
+            });
     }
 
-    QStringList logLines()
-    {
-        return testing_support::loggedMessages(*log);
-    }
+    QStringList logLines() { return testing_support::loggedMessages(*log); }
 
     testing_support::TempHome home;
     platform::ManualScheduler scheduler;
@@ -74,9 +71,7 @@ TEST_F(DelegateTest, AWidgetLinkIsPostedAndKeptAndEveryOtherURLIsOnlyLogged)
     const Case cases[] = {
         {"ambrel://widget/devices", {"🔗 widget deep link: devices"}, {"devices"}},
         {"ambrel://widget/open/", {"🔗 widget deep link: open"}, {"open"}},
-        {"ambrel://settings",
-         {"🔗 deep link received: ambrel://settings", "🔗 deep link: unknown host settings"},
-         {}},
+        {"ambrel://settings", {"🔗 deep link received: ambrel://settings", "🔗 deep link: unknown host settings"}, {}},
         {"ambrel://widget/nothing",
          {"🔗 deep link received: ambrel://widget/nothing", "🔗 deep link: unknown host widget"},
          {}},
@@ -105,7 +100,8 @@ TEST_F(DelegateTest, HostileURLsCannotBreakOrFloodTheLog)
         QStringLiteral("x\ny://evil"),
         QStringLiteral("amb\u202Erel://widget/open"),
     };
-    for (const QString& text : hostile) delegate->application({QUrl(text)});
+    for (const QString& text : hostile)
+        delegate->application({QUrl(text)});
     const QStringList lines = logLines();
     ASSERT_FALSE(lines.isEmpty());
     for (const QString& line : lines) {

@@ -17,7 +17,10 @@ namespace {
 using ::testing::Contains;
 using ::testing::Not;
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
 
 TEST(MenuBarLabel, ShowsThePercentageAsTextUntilTheFirstImageIsDrawn)
 {
@@ -114,9 +117,11 @@ TEST(MenuBarServices, ALaunchBelowAnUnfiredThresholdCatchesItsAlertUpFiveSeconds
     first.defaults().set(key(kHasCompletedOnboardingKey), true);
     first.launch();
     first.scheduler.advance(std::chrono::milliseconds(4900));
-    EXPECT_THAT(first.logLines(), Not(Contains(QStringLiteral("Wake catch-up alert (launch): firing 15% alert at actual level 7%"))));
+    EXPECT_THAT(first.logLines(),
+                Not(Contains(QStringLiteral("Wake catch-up alert (launch): firing 15% alert at actual level 7%"))));
     first.scheduler.advance(std::chrono::milliseconds(100));
-    EXPECT_THAT(first.logLines(), Contains(QStringLiteral("Wake catch-up alert (launch): firing 15% alert at actual level 7%")));
+    EXPECT_THAT(first.logLines(),
+                Contains(QStringLiteral("Wake catch-up alert (launch): firing 15% alert at actual level 7%")));
     ASSERT_EQ(first.presentation.toasts.size(), 1u);
     EXPECT_EQ(first.presentation.toasts[0].level, 7) << "the toast shows the actual level";
     first.app->applicationWillTerminate();

@@ -189,10 +189,7 @@ public:
     }
 
     // Logged messages without the version prefix.
-    QStringList logLines()
-    {
-        return testing_support::loggedMessages(*log);
-    }
+    QStringList logLines() { return testing_support::loggedMessages(*log); }
     QStringList newLogLines()
     {
         const QStringList all = logLines();

@@ -10,11 +10,14 @@
 
 namespace {
 
+using platform::Value;
 using ::testing::Contains;
 using ::testing::Not;
-using platform::Value;
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
 
 const QString kUncleanLine = QStringLiteral("⚠️ Previous session did not terminate cleanly (possible crash/kill).");
 
@@ -194,7 +197,8 @@ TEST(Startup, RepairsTheMenuBarIconAndTheDeveloperSwitchesOfThePreviousRun)
     EXPECT_TRUE(defaults.boolForKey(QStringLiteral("menuBarIconInserted")));
     const QStringList lines = run.logLines();
     EXPECT_EQ(lines.count(QStringLiteral("Menu bar icon was removed in a previous session: restoring on launch")), 1);
-    EXPECT_THAT(lines, Contains(QStringLiteral("Clearing persisted status-item hidden flag (NSStatusItem Visible Item-0)")));
+    EXPECT_THAT(lines,
+                Contains(QStringLiteral("Clearing persisted status-item hidden flag (NSStatusItem Visible Item-0)")));
     EXPECT_FALSE(defaults.contains(QStringLiteral("NSStatusItem Visible Item-0")));
     EXPECT_TRUE(defaults.contains(QStringLiteral("NSStatusItem Visible Item-1")));
     EXPECT_TRUE(defaults.contains(QStringLiteral("NSStatusItem Visible Item-2"))) << "not a Boolean";

@@ -86,12 +86,14 @@ TEST(StatusItemImage, ChoosesATemplateOnlyWhereTheMenuBarMayTintIt)
          },
          false, false, Tone::white},
         {"battery with status colours: the fill is coloured", [](StatusItemImageInput&) {}, false, false, Tone::any},
-        {"battery at the critical level", [&](StatusItemImageInput& in) {
+        {"battery at the critical level",
+         [&](StatusItemImageInput& in) {
              noStatusColours(in);
              in.level = 10;
          },
          false, false, Tone::any},
-        {"baked on request, dark menu bar: light ink", [&](StatusItemImageInput& in) {
+        {"baked on request, dark menu bar: light ink",
+         [&](StatusItemImageInput& in) {
              noStatusColours(in);
              in.menuBarIsDark = true;
          },
@@ -99,19 +101,22 @@ TEST(StatusItemImage, ChoosesATemplateOnlyWhereTheMenuBarMayTintIt)
         {"baked on request, light menu bar: dark ink", noStatusColours, true, false, Tone::black},
         {"minimal with status colours on battery above 20 %",
          [](StatusItemImageInput& in) { in.style = MenuBarIconType::minimal; }, false, true, Tone::any},
-        {"minimal with status colours while charging", [](StatusItemImageInput& in) {
+        {"minimal with status colours while charging",
+         [](StatusItemImageInput& in) {
              in.style = MenuBarIconType::minimal;
              in.isCharging = true;
          },
          false, false, Tone::any},
         {"logo, auto colour", [](StatusItemImageInput& in) { in.style = MenuBarIconType::staticLogo; }, false, true,
          Tone::black},
-        {"logo, auto colour, baked on a dark bar", [](StatusItemImageInput& in) {
+        {"logo, auto colour, baked on a dark bar",
+         [](StatusItemImageInput& in) {
              in.style = MenuBarIconType::staticLogo;
              in.menuBarIsDark = true;
          },
          true, false, Tone::white},
-        {"logo, white", [](StatusItemImageInput& in) {
+        {"logo, white",
+         [](StatusItemImageInput& in) {
              in.style = MenuBarIconType::staticLogo;
              in.settings.staticLogoColor = StaticLogoColor::white;
          },
@@ -163,18 +168,21 @@ TEST(StatusItemImage, TheLogoIsNeverTrimmed)
     EXPECT_EQ(image->image.deviceIndependentSize(), QSizeF(18, 18));
 }
 
-std::vector<MenuBarDeviceSegment> segments(std::initializer_list<std::optional<std::int64_t>> percents, bool live = false)
+std::vector<MenuBarDeviceSegment> segments(std::initializer_list<std::optional<std::int64_t>> percents,
+                                           bool live = false)
 {
     std::vector<MenuBarDeviceSegment> list;
     int n = 0;
-    for (const auto& percent : percents) list.push_back({QStringLiteral("device-%1").arg(++n), percent, false, live});
+    for (const auto& percent : percents)
+        list.push_back({QStringLiteral("device-%1").arg(++n), percent, false, live});
     return list;
 }
 
 std::vector<MenuBarDevicePin> pinsFor(const std::vector<MenuBarDeviceSegment>& list)
 {
     std::vector<MenuBarDevicePin> pins;
-    for (const auto& segment : list) pins.push_back({{segment.id}, segment.id, segment.percent});
+    for (const auto& segment : list)
+        pins.push_back({{segment.id}, segment.id, segment.percent});
     return pins;
 }
 
@@ -192,41 +200,83 @@ TEST(StatusItemComposition, LaysOutThePinnedDevicesAroundTheIcon)
         QColor strip;
     };
     const Case cases[] = {
-        {"three devices with bars, battery at the standard size", [](StatusItemImageInput& in) {
+        {"three devices with bars, battery at the standard size",
+         [](StatusItemImageInput& in) {
              in.settings.menuBarDevicePinBars = true;
              in.settings.batteryIndicatorStatusColors = false;
              in.segments = segments({80, 60, 50});
          },
-         false, true, true, 47, {281, 23}, 3, Qt::black},
-        {"the icon first: every segment trails it", [](StatusItemImageInput& in) {
+         false,
+         true,
+         true,
+         47,
+         {281, 23},
+         3,
+         Qt::black},
+        {"the icon first: every segment trails it",
+         [](StatusItemImageInput& in) {
              in.settings.batteryIndicatorStatusColors = false;
              in.segments = segments({80, 60});
              in.ambrelIconIndex = 0;
          },
-         false, true, true, 47, {47 + 140 + 24, 19}, 0, Qt::black},
-        {"a device below 20 % with bars bakes the whole image", [](StatusItemImageInput& in) {
+         false,
+         true,
+         true,
+         47,
+         {47 + 140 + 24, 19},
+         0,
+         Qt::black},
+        {"a device below 20 % with bars bakes the whole image",
+         [](StatusItemImageInput& in) {
              in.settings.menuBarDevicePinBars = true;
              in.settings.batteryIndicatorStatusColors = false;
              in.menuBarIsDark = true;
              in.segments = segments({15});
          },
-         false, true, false, 47, {47 + 70 + 24, 23}, 1, Qt::white},
-        {"a live device with the icon switched off: the strip alone", [](StatusItemImageInput& in) {
+         false,
+         true,
+         false,
+         47,
+         {47 + 70 + 24, 23},
+         1,
+         Qt::white},
+        {"a live device with the icon switched off: the strip alone",
+         [](StatusItemImageInput& in) {
              in.settings.showAmbrelIconInMenuBar = false;
              in.segments = segments({70}, true);
          },
-         false, false, true, 0, {0 + 70 + 24, 19}, 1, Qt::black},
-        {"the icon stays while no device is live", [](StatusItemImageInput& in) {
+         false,
+         false,
+         true,
+         0,
+         {0 + 70 + 24, 19},
+         1,
+         Qt::black},
+        {"the icon stays while no device is live",
+         [](StatusItemImageInput& in) {
              in.settings.showAmbrelIconInMenuBar = false;
              in.settings.batteryIndicatorStatusColors = false;
              in.segments = segments({70});
          },
-         false, true, true, 47, {47 + 70 + 24, 19}, 1, Qt::black},
-        {"the logo in its auto colour, baked on a light bar", [](StatusItemImageInput& in) {
+         false,
+         true,
+         true,
+         47,
+         {47 + 70 + 24, 19},
+         1,
+         Qt::black},
+        {"the logo in its auto colour, baked on a light bar",
+         [](StatusItemImageInput& in) {
              in.style = MenuBarIconType::staticLogo;
              in.segments = segments({70});
          },
-         true, true, false, 18, {18 + 70 + 24, 18}, 1, Qt::black},
+         true,
+         true,
+         false,
+         18,
+         {18 + 70 + 24, 18},
+         1,
+         Qt::black},
     };
     for (const Case& c : cases) {
         StatusItemImageInput input = baseInput();
@@ -287,10 +337,11 @@ TEST(StatusItemImage, RenderingAtASizeWithoutAreaGivesNoImageAndSaysSo)
     EXPECT_FALSE(renderAsImage(paint, QSizeF(47, -1), 2, QStringLiteral("BatteryIconView"), log.get()));
     EXPECT_TRUE(renderAsImage(paint, QSizeF(47, 19), 2, QStringLiteral("BatteryIconView"), log.get()));
     EXPECT_EQ(painted, 1);
-    EXPECT_THAT(messages(*log),
-                ::testing::ElementsAre(
-                    QStringLiteral("Error: renderAsImage called with invalid size (0.0, 19.0) for view BatteryIconView"),
-                    QStringLiteral("Error: renderAsImage called with invalid size (47.0, -1.0) for view BatteryIconView")));
+    EXPECT_THAT(
+        messages(*log),
+        ::testing::ElementsAre(
+            QStringLiteral("Error: renderAsImage called with invalid size (0.0, 19.0) for view BatteryIconView"),
+            QStringLiteral("Error: renderAsImage called with invalid size (47.0, -1.0) for view BatteryIconView")));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "support/LogLines.h"
 #include "battery/AlertManager.h"
 #include "battery/ChargeControlSettings.h"
 #include "battery/CustomSoundManager.h"
@@ -11,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
+#include "support/LogLines.h"
 #include "support/TempHome.h"
 
 #include <QtCore/QDir>
@@ -62,10 +62,7 @@ public:
     }
 
     // The messages logged so far, without the version prefix.
-    QStringList logLines()
-    {
-        return testing_support::loggedMessages(*logger);
-    }
+    QStringList logLines() { return testing_support::loggedMessages(*logger); }
     // The lines logged from now on.
     void markLog() { logMark_ = logLines().size(); }
     QStringList newLogLines() { return logLines().mid(logMark_); }

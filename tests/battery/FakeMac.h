@@ -1,6 +1,5 @@
 #pragma once
 
-#include "support/LogLines.h"
 #include "fakes/FakePowerSources.h"
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeSmcUserClient.h"
@@ -9,6 +8,7 @@
 #include "foundation/SMCService.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/LogLines.h"
 #include "support/TempHome.h"
 
 #include <memory>
@@ -96,10 +96,7 @@ public:
     }
 
     // Every logged message, without the logger's version prefix.
-    std::vector<QString> logLines()
-    {
-        return testing_support::loggedMessageVector(*logger);
-    }
+    std::vector<QString> logLines() { return testing_support::loggedMessageVector(*logger); }
     // The messages logged since the last call.
     std::vector<QString> newLogLines()
     {

@@ -1,6 +1,6 @@
-#include "support/LogLines.h"
 #include "foundation/AnalyticsSignals.h"
 #include "foundation/HttpAnalyticsClient.h"
+#include "support/LogLines.h"
 
 #include "LoopbackHttpServer.h"
 #include "fakes/FakeAnalyticsClient.h"
@@ -67,10 +67,7 @@ protected:
     }
     AnalyticsSignals& launch() { return launch(bundleWithBuild(QStringLiteral("162"))); }
 
-    std::vector<std::string> logLines()
-    {
-        return testing_support::loggedMessageStrings(*logger);
-    }
+    std::vector<std::string> logLines() { return testing_support::loggedMessageStrings(*logger); }
 
     std::vector<QString> sentNames() const
     {
@@ -261,10 +258,7 @@ protected:
         return configuration;
     }
 
-    std::vector<std::string> logLines()
-    {
-        return testing_support::loggedMessageStrings(*logger);
-    }
+    std::vector<std::string> logLines() { return testing_support::loggedMessageStrings(*logger); }
 
     TempHome home;
     std::unique_ptr<LogManager> logger;

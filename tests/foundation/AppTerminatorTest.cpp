@@ -1,6 +1,6 @@
-#include "support/LogLines.h"
 #include "foundation/AppTerminator.h"
 #include "foundation/DisplayBrightness.h"
+#include "support/LogLines.h"
 
 #include "fakes/FakeDisplays.h"
 #include "fakes/FakeWorkspace.h"
@@ -32,10 +32,7 @@ protected:
         logger = std::make_unique<LogManager>(std::move(environment));
     }
 
-    std::vector<QString> logLines()
-    {
-        return testing_support::loggedMessageVector(*logger);
-    }
+    std::vector<QString> logLines() { return testing_support::loggedMessageVector(*logger); }
 
     TempHome home;
     std::unique_ptr<LogManager> logger;

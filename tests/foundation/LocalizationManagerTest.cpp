@@ -1,6 +1,6 @@
-#include "support/LogLines.h"
 #include "foundation/LocalizationManager.h"
 #include "foundation/Localized.h"
+#include "support/LogLines.h"
 
 #include "foundation/LogManager.h"
 #include "foundation/ProcessWide.h"
@@ -41,10 +41,7 @@ protected:
             defaults, *logger, [this] { return preferred; }, std::move(tables));
     }
 
-    std::vector<std::string> logLines()
-    {
-        return testing_support::loggedMessageStrings(*logger);
-    }
+    std::vector<std::string> logLines() { return testing_support::loggedMessageStrings(*logger); }
 
     // Writes <home>/tables/<code>.lproj/Localizable.strings.
     QString writeTable(const QString& code, const QByteArray& bytes)

@@ -19,10 +19,10 @@ using testing_support::HostileKind;
 using testing_support::TempHome;
 
 // UTF-8 bytes of the characters the log format uses.
-constexpr const char* kTricolon = "\xE2\x81\x9D";  // U+205D
-constexpr const char* kHeavyRule = "\xE2\x94\x81"; // U+2501
+constexpr const char* kTricolon = "\xE2\x81\x9D";   // U+205D
+constexpr const char* kHeavyRule = "\xE2\x94\x81";  // U+2501
 constexpr const char* kRocket = "\xF0\x9F\x9A\x80"; // U+1F680
-constexpr const char* kEmDash = "\xE2\x80\x94";    // U+2014
+constexpr const char* kEmDash = "\xE2\x80\x94";     // U+2014
 
 QDateTime fixedTime()
 {
@@ -80,7 +80,8 @@ QByteArray numberedLines300k()
 {
     QByteArray content;
     content.reserve(300'000);
-    for (int i = 0; i < 8108; ++i) content += QByteArray::number(i).rightJustified(36, '0') + '\n';
+    for (int i = 0; i < 8108; ++i)
+        content += QByteArray::number(i).rightJustified(36, '0') + '\n';
     content += "end\n";
     return content;
 }
@@ -123,7 +124,8 @@ protected:
 TEST_F(LogManagerTest, RingKeepsTheNewest2000Entries)
 {
     LogManager logger(environment(std::nullopt));
-    for (int i = 1; i <= 2001; ++i) logger.log(QStringLiteral("line %1").arg(i));
+    for (int i = 1; i <= 2001; ++i)
+        logger.log(QStringLiteral("line %1").arg(i));
 
     const std::vector<LogEntry> entries = logger.entries();
     ASSERT_EQ(entries.size(), 2000u);
@@ -398,7 +400,8 @@ TEST_F(LogManagerTest, SessionStartWritesItsBlockFlushedAfterEarlierLines)
     logger->logSessionStart();
 
     QByteArray rule = "\n";
-    for (int i = 0; i < 50; ++i) rule += kHeavyRule;
+    for (int i = 0; i < 50; ++i)
+        rule += kHeavyRule;
     rule += "\n";
     const QByteArray sessionLine = kStamp + " " + kTricolon + " [1.6.2 - 162] " + kRocket + " SESSION START " +
                                    kEmDash + " macOS 15.2.0, model Mac15,6";
@@ -448,7 +451,10 @@ TEST(LogManagerSystemText, OsVersionAndHardwareModel)
     };
     const Case cases[] = {
         {"ordinary", {15, 2, 0}, QByteArray("Mac15,6\0", 8), QStringLiteral("15.2.0"), QStringLiteral("Mac15,6")},
-        {"text ends at the first zero", {26, 10, 3}, QByteArray("Mac14,2\0junk\0", 13), QStringLiteral("26.10.3"),
+        {"text ends at the first zero",
+         {26, 10, 3},
+         QByteArray("Mac14,2\0junk\0", 13),
+         QStringLiteral("26.10.3"),
          QStringLiteral("Mac14,2")},
         {"no value", {15, 0, 0}, std::nullopt, QStringLiteral("15.0.0"), QStringLiteral("Unknown")},
         {"empty value", {15, 0, 0}, QByteArray("\0", 1), QStringLiteral("15.0.0"), QStringLiteral("Unknown")},
@@ -469,9 +475,11 @@ TEST_F(LogManagerTest, LinesFromManyThreadsStayWholeAndInCallOrder)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&logger, t] {
-            for (int i = 0; i < kLinesEach; ++i) logger->log(QStringLiteral("t%1 %2").arg(t).arg(i));
+            for (int i = 0; i < kLinesEach; ++i)
+                logger->log(QStringLiteral("t%1 %2").arg(t).arg(i));
         });
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
     logger->drain();
 
     const QList<QByteArray> lines = readBytes(logPath()).split('\n');

@@ -21,8 +21,10 @@ TEST(ProcessWide, AnswersTheInstalledObjectOnEveryThreadWhileItsInstallationLive
         const auto installed = Slot::install(first);
         std::vector<Instance*> seen(4, nullptr);
         std::vector<std::thread> threads;
-        for (Instance*& slot : seen) threads.emplace_back([&slot] { slot = Slot::get(); });
-        for (std::thread& thread : threads) thread.join();
+        for (Instance*& slot : seen)
+            threads.emplace_back([&slot] { slot = Slot::get(); });
+        for (std::thread& thread : threads)
+            thread.join();
         EXPECT_THAT(seen, ::testing::Each(&first));
     }
     EXPECT_EQ(Slot::get(), nullptr) << "the end of the installation uninstalls";

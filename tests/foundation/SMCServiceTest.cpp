@@ -1,5 +1,5 @@
-#include "support/LogLines.h"
 #include "foundation/SMCService.h"
+#include "support/LogLines.h"
 
 #include "fakes/FakeRegistry.h"
 #include "fakes/FakeSmcUserClient.h"
@@ -191,10 +191,7 @@ protected:
     void openSMC() { ASSERT_TRUE(smc->open()); }
 
     // The logged messages without the logger's version prefix.
-    std::vector<QString> logLines()
-    {
-        return testing_support::loggedMessageVector(*logger);
-    }
+    std::vector<QString> logLines() { return testing_support::loggedMessageVector(*logger); }
 
     TempHome home;
     FakeRegistry registry;

@@ -29,8 +29,8 @@ QString reportFor(const char* scenario)
 struct ScenarioCase {
     const char* scenario;
     const char* gaugeLine;
-    const char* packPattern;     // the whole "Pack node" line
-    const char* verdictPattern;  // the whole verdict line
+    const char* packPattern;    // the whole "Pack node" line
+    const char* verdictPattern; // the whole verdict line
 };
 
 TEST(ScenarioReportTest, LaptopsShowEveryLineInItsFormat)
@@ -38,13 +38,13 @@ TEST(ScenarioReportTest, LaptopsShowEveryLineInItsFormat)
     const ScenarioCase cases[] = {
         {"laptop-apple-silicon-battery", "Gauge node: AppleSmartBattery", "Pack node: none",
          R"(macOS verdict: \S.* / \S.*)"},
-        {"laptop-intel", "Gauge node: IOPMPowerSource",
-         R"(Pack node: AppleSmartBatteryPack \(\d+ BatteryData keys\))", R"(macOS verdict: \S.* / \S.*)"},
+        {"laptop-intel", "Gauge node: IOPMPowerSource", R"(Pack node: AppleSmartBatteryPack \(\d+ BatteryData keys\))",
+         R"(macOS verdict: \S.* / \S.*)"},
         {"laptop-worn-battery", "Gauge node: AppleSmartBattery", "Pack node: none", R"(macOS verdict: \S.* / \S.*)"},
     };
-    const char* listedKeys[] = {"DesignCapacity",  "AppleRawMaxCapacity",     "NominalChargeCapacity",
-                                "FullChargeCapacity", "MaxCapacity",          "AppleRawCurrentCapacity",
-                                "RemainingCapacity",  "CurrentCapacity",      "CycleCount",
+    const char* listedKeys[] = {"DesignCapacity",     "AppleRawMaxCapacity", "NominalChargeCapacity",
+                                "FullChargeCapacity", "MaxCapacity",         "AppleRawCurrentCapacity",
+                                "RemainingCapacity",  "CurrentCapacity",     "CycleCount",
                                 "Temperature",        "VirtualTemperature"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -66,9 +66,9 @@ TEST(ScenarioReportTest, LaptopsShowEveryLineInItsFormat)
             EXPECT_EQ(match.captured(1), QString::fromLatin1(listedKeys[i]));
         }
         EXPECT_TRUE(lines[13].startsWith(QStringLiteral("Serial: "))) << lines[13].toStdString();
-        EXPECT_TRUE(QRegularExpression(QStringLiteral(
-                                           "^Health: \\d+\\.\\d% raw \u2192 \\d+% shown \\(from (AppleRawMaxCapacity|"
-                                           "NominalChargeCapacity|FullChargeCapacity|MaxCapacity)\\)$"))
+        EXPECT_TRUE(QRegularExpression(
+                        QStringLiteral("^Health: \\d+\\.\\d% raw \u2192 \\d+% shown \\(from (AppleRawMaxCapacity|"
+                                       "NominalChargeCapacity|FullChargeCapacity|MaxCapacity)\\)$"))
                         .match(lines[14])
                         .hasMatch())
             << lines[14].toStdString();

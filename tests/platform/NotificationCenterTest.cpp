@@ -166,7 +166,8 @@ TEST(NotificationCenterLifetime, DestroyingTheCentreDuringDeliveryStopsThatDeliv
         calls.push_back("killer");
         center.reset();
     });
-    auto after = center->addObserver(kChanged, nullptr, [&](const platform::Notification&) { calls.push_back("after"); });
+    auto after =
+        center->addObserver(kChanged, nullptr, [&](const platform::Notification&) { calls.push_back("after"); });
 
     center->post(kChanged);
 

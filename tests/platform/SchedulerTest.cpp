@@ -23,7 +23,8 @@ class ManualSchedulerTest : public ::testing::Test {
 protected:
     platform::Task mark(std::string name)
     {
-        return [this, name = std::move(name)] { log.push_back(name + "@" + std::to_string(scheduler.elapsed().count())); };
+        return
+            [this, name = std::move(name)] { log.push_back(name + "@" + std::to_string(scheduler.elapsed().count())); };
     }
 
     ManualScheduler scheduler;
@@ -193,9 +194,11 @@ TEST_F(ManualSchedulerTest, RunPendingDrainsTasksFromOtherThreadsWithoutMovingTh
     int ran = 0;
     for (int i = 0; i < 4; ++i)
         posters.emplace_back([&] {
-            for (int j = 0; j < 100; ++j) scheduler.post([&] { ++ran; });
+            for (int j = 0; j < 100; ++j)
+                scheduler.post([&] { ++ran; });
         });
-    for (auto& t : posters) t.join();
+    for (auto& t : posters)
+        t.join();
     scheduler.post([&] { scheduler.post([&] { ++ran; }); });
     auto timer = scheduler.schedule(0ms, mark("timer"));
 

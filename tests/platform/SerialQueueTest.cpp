@@ -31,7 +31,8 @@ TEST(SerialQueueTest, RunsTasksOneAtATimeInQueueOrderOnItsOwnThread)
     queue.sync([] {}); // a marker: everything queued before it has run
 
     ASSERT_EQ(order.size(), 200u);
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
     EXPECT_FALSE(overlapped);
     EXPECT_TRUE(allOnWorker);
     EXPECT_FALSE(queue.isCurrent());
@@ -77,9 +78,11 @@ TEST(SerialQueueTest, SyncWaitsBehindTasksQueuedFromOtherThreads)
     std::vector<std::thread> producers;
     for (int t = 0; t < 4; ++t)
         producers.emplace_back([&] {
-            for (int i = 0; i < 250; ++i) queue.async([&] { ++count; });
+            for (int i = 0; i < 250; ++i)
+                queue.async([&] { ++count; });
         });
-    for (auto& p : producers) p.join();
+    for (auto& p : producers)
+        p.join();
 
     EXPECT_EQ(queue.syncResult([&] { return count; }), 1000);
 }
@@ -92,7 +95,8 @@ TEST(SerialQueueTest, DestructionRunsEverythingStillQueued)
         SerialQueue queue(QStringLiteral("test.drain"));
         // The first task holds the worker, so the rest are certainly still queued at destruction.
         queue.async([gate = release.get_future().share()] { gate.wait(); });
-        for (int i = 0; i < 50; ++i) queue.async([&] { ++ran; });
+        for (int i = 0; i < 50; ++i)
+            queue.async([&] { ++ran; });
         release.set_value();
     }
     EXPECT_EQ(ran.load(), 50);

@@ -39,8 +39,14 @@ TEST(ValueTest, StrictAccessorsAnswerOnlyForTheirOwnType)
         {"integer 1 is not a Boolean", Value(1), Value::Type::integer, {}, 1, 1u, {}, 1.0},
         {"negative integer has no unsigned form", Value(-1), Value::Type::integer, {}, -1, {}, {}, -1.0},
         {"small unsigned reads as signed too", Value(7u), Value::Type::unsignedInteger, {}, 7, 7u, {}, 7.0},
-        {"unsigned over int64 max has no signed form", Value(static_cast<unsigned long long>(kInt64Max) + 1u),
-         Value::Type::unsignedInteger, {}, {}, static_cast<std::uint64_t>(kInt64Max) + 1u, {}, 9223372036854775808.0},
+        {"unsigned over int64 max has no signed form",
+         Value(static_cast<unsigned long long>(kInt64Max) + 1u),
+         Value::Type::unsignedInteger,
+         {},
+         {},
+         static_cast<std::uint64_t>(kInt64Max) + 1u,
+         {},
+         9223372036854775808.0},
         {"double 1.0 is not an integer", Value(1.0), Value::Type::real, {}, {}, {}, 1.0, 1.0},
         {"numeric string is not a number", Value("1"), Value::Type::string, {}, {}, {}, {}, {}},
         {"null is nothing", Value(), Value::Type::null, {}, {}, {}, {}, {}},
@@ -73,7 +79,8 @@ TEST(ValueTest, EqualityKeepsKindsApart)
 
 TEST(ValueTest, DictionaryLookupOfMissingKeysGivesNull)
 {
-    const Value battery = Value::dictionary({{"Current Capacity", 80}, {"Details", Value::dictionary({{"Cycles", 12}})}});
+    const Value battery =
+        Value::dictionary({{"Current Capacity", 80}, {"Details", Value::dictionary({{"Cycles", 12}})}});
 
     EXPECT_EQ(battery["Current Capacity"].asInt64(), 80);
     EXPECT_EQ(battery["Details"]["Cycles"].asInt64(), 12);

@@ -107,12 +107,14 @@ TEST_F(BatteryModelTest, HoldsKeepThePluggedInBatteryWhereItIs)
     const Case cases[] = {
         {"charge inhibit", [](BatteryModel& b) { b.setControls({.inhibit = true}); }, 0, false},
         {"firmware limit at 50", [](BatteryModel& b) { b.setControls({.firmwareLimit = 50}); }, 0, false},
-        {"band 40…50", [](BatteryModel& b) { b.setControls({.bandActive = true, .bandUpper = 50, .bandLower = 40}); }, 0,
-         false},
-        {"optimized hold at 50", [](BatteryModel& b) {
+        {"band 40…50", [](BatteryModel& b) { b.setControls({.bandActive = true, .bandUpper = 50, .bandLower = 40}); },
+         0, false},
+        {"optimized hold at 50",
+         [](BatteryModel& b) {
              b.config().optimizedHold = true;
              b.config().optimizedHoldPercent = 50;
-         }, 0, true},
+         },
+         0, true},
         {"too warm", [](BatteryModel& b) { b.setTemperature(46); }, 2, false},
         {"too cold", [](BatteryModel& b) { b.setTemperature(3); }, 4, false},
     };
@@ -210,7 +212,7 @@ TEST_F(BatteryModelTest, DischargingAFullCapacityCountsACycle)
     battery.setStateOfCharge(0.9);
     battery.setCycleCount(10);
     battery.setLoadWatts(40);
-    battery.advance(4 * 3600);   // empty well before the end; time at 0 % discharges nothing
+    battery.advance(4 * 3600); // empty well before the end; time at 0 % discharges nothing
     EXPECT_EQ(battery.reading().percent, 0);
     EXPECT_DOUBLE_EQ(battery.reading().currentMa, 0);
     EXPECT_EQ(battery.cycleCount(), 10);

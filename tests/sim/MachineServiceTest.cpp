@@ -1,7 +1,7 @@
+#include "sim/MachineService.h"
 #include "platform/sim/SimProtocol.h"
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
-#include "sim/MachineService.h"
 
 #include <QtCore/QJsonArray>
 
@@ -16,7 +16,10 @@ namespace proto = platform::simproto;
 
 namespace {
 
-QString op(const char* name) { return QString::fromLatin1(name); }
+QString op(const char* name)
+{
+    return QString::fromLatin1(name);
+}
 
 struct MachineServiceTest : ::testing::Test {
     MachineServiceTest()
@@ -53,7 +56,8 @@ TEST_F(MachineServiceTest, BadRequestsGetAnErrorReplyNamingTheProblem)
         {proto::kCurrent, {{"milliamps", 1.5}}, "argument \"milliamps\": expected an integer"},
         {proto::kRegistryProperties, {{"entry", 4294967552.0}}, "argument \"entry\""},
         {proto::kRegistryProperties, {{"entry", "0"}}, "argument \"entry\""},
-        {proto::kSmcCall, {{"connection", 1}, {"selector", 2}, {"input", "not base64!"}, {"outputSize", 80}},
+        {proto::kSmcCall,
+         {{"connection", 1}, {"selector", 2}, {"input", "not base64!"}, {"outputSize", 80}},
          "argument \"input\""},
         {proto::kSmcRead, {{"key", "ZZZZ"}}, "no SMC key \"ZZZZ\""},
         {proto::kSmcRead, {{"key", "TOOLONG"}}, "argument \"key\""},
@@ -114,7 +118,7 @@ TEST_F(MachineServiceTest, SmcRecordPathOverBase64)
     ASSERT_EQ(opened[QStringLiteral("kr")], 0);
 
     QByteArray request(80, '\0');
-    const std::uint32_t code = 0x54423054;   // "TB0T"
+    const std::uint32_t code = 0x54423054; // "TB0T"
     std::memcpy(request.data(), &code, 4);
     request[42] = 9;
     const QJsonObject answer = ok(proto::kSmcCall, {{"connection", opened[QStringLiteral("connection")]},
@@ -127,8 +131,10 @@ TEST_F(MachineServiceTest, SmcRecordPathOverBase64)
     EXPECT_EQ(answer[QStringLiteral("kr")], 0);
     ASSERT_EQ(output.size(), 80);
     EXPECT_EQ(output[40], 0);
-    EXPECT_EQ(output[28], 4);   // a "flt " temperature
-    EXPECT_EQ(ok(proto::kSmcClose, {{"connection", opened[QStringLiteral("connection")]}}).toObject()[QStringLiteral("kr")], 0);
+    EXPECT_EQ(output[28], 4); // a "flt " temperature
+    EXPECT_EQ(
+        ok(proto::kSmcClose, {{"connection", opened[QStringLiteral("connection")]}}).toObject()[QStringLiteral("kr")],
+        0);
 
     ASSERT_TRUE(machine.set(QStringLiteral("smc.openFails"), true));
     EXPECT_NE(ok(proto::kSmcOpen, {{"service", smc}, {"type", 0}}).toObject()[QStringLiteral("kr")], 0);
@@ -147,7 +153,8 @@ TEST_F(MachineServiceTest, SmcReadAndWriteForPeople)
 
     ok(proto::kSmcWrite, {{"key", "CHTE"}, {"hex", "01000000"}});
     EXPECT_TRUE(machine.battery().controls().inhibit);
-    EXPECT_EQ(ok(proto::kStatus).toObject()[QStringLiteral("smc")][QStringLiteral("controls")][QStringLiteral("chargeInhibited")],
+    EXPECT_EQ(ok(proto::kStatus)
+                  .toObject()[QStringLiteral("smc")][QStringLiteral("controls")][QStringLiteral("chargeInhibited")],
               true);
 }
 
@@ -169,7 +176,7 @@ TEST_F(MachineServiceTest, TickScalesByTheSpeedFactor)
     ok(proto::kSpeed, {{"factor", 60}});
     const double before = machine.batteryReading().remainingMah;
     const double current = machine.batteryReading().currentMa;
-    service.tick(60);   // an hour of simulated time
+    service.tick(60); // an hour of simulated time
 
     EXPECT_NEAR(machine.batteryReading().remainingMah - before, current, 15);
     ok(proto::kSpeed, {{"factor", 0}});
@@ -208,7 +215,9 @@ TEST_F(MachineServiceTest, SystemAndDisplayOps)
 
     EXPECT_EQ(ok(proto::kDisplaysList).toArray().at(0).toObject()[QStringLiteral("builtin")], true);
     EXPECT_EQ(ok(proto::kDisplaysLoad), true);
-    EXPECT_EQ(ok(proto::kDisplaysSetBrightness, {{"display", 1}, {"brightness", 0.4}}).toObject()[QStringLiteral("status")], 0);
+    EXPECT_EQ(
+        ok(proto::kDisplaysSetBrightness, {{"display", 1}, {"brightness", 0.4}}).toObject()[QStringLiteral("status")],
+        0);
     const QJsonObject brightness = ok(proto::kDisplaysGetBrightness, {{"display", 1}}).toObject();
     EXPECT_EQ(brightness[QStringLiteral("brightness")], 0.4);
     ok(proto::kSet, {{"path", "displays.libraryMissing"}, {"value", true}});
@@ -236,8 +245,8 @@ TEST(InProcessChannelTest, CallsReachTheMachineAndEventsTheSubscriber)
             seen << event;
             // The handler may call back into the channel while the event is delivered.
             const auto snapshot = channel.call(op(proto::kPowerSourcesSnapshot));
-            const auto d = Value::fromTaggedJson(
-                snapshot.value()[QLatin1String(proto::reply::kDescriptions)].toArray().at(0));
+            const auto d =
+                Value::fromTaggedJson(snapshot.value()[QLatin1String(proto::reply::kDescriptions)].toArray().at(0));
             levelSeenInHandler = static_cast<int>(*(*d)["Current Capacity"].asInt64());
         });
 

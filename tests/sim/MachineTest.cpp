@@ -13,7 +13,10 @@ using sim::Machine;
 
 namespace {
 
-std::uint32_t key(const char* name) { return *sim::fourCharCode(QString::fromLatin1(name)); }
+std::uint32_t key(const char* name)
+{
+    return *sim::fourCharCode(QString::fromLatin1(name));
+}
 
 // A default machine (on battery at 62 %) that counts its change notifications.
 struct MachineTest : ::testing::Test {
@@ -62,13 +65,13 @@ TEST_F(MachineTest, UnchangedDescriptionsDoNotNotify)
 {
     ASSERT_TRUE(machine.setLevel(100));
     ASSERT_TRUE(machine.plug(96));
-    machine.advance(120);   // the estimating window passes: one more change
+    machine.advance(120); // the estimating window passes: one more change
     changes = 0;
 
-    machine.advance(600);                                                  // full on AC: nothing moves
-    ASSERT_TRUE(machine.plug(96));                                         // already plugged in
+    machine.advance(600);          // full on AC: nothing moves
+    ASSERT_TRUE(machine.plug(96)); // already plugged in
     machine.advance(0);
-    set("adapter.name", QStringLiteral("Desk charger"));                   // not in the description
+    set("adapter.name", QStringLiteral("Desk charger")); // not in the description
     machine.setDisplayBrightness(1, 0.2);
     EXPECT_EQ(changes, 0);
 }
@@ -122,7 +125,7 @@ TEST_F(MachineTest, FirmwareLimitStopsChargingAtTheLimit)
 {
     set("smc.chargeKeys", QJsonArray{QStringLiteral("BCLM")});
     ASSERT_TRUE(machine.plug(96));
-    ASSERT_EQ(machine.smcWrite(key("BCLM"), QByteArray::fromHex("46")), sim::kSmcResultSuccess);   // 70
+    ASSERT_EQ(machine.smcWrite(key("BCLM"), QByteArray::fromHex("46")), sim::kSmcResultSuccess); // 70
     machine.advance(4 * 3600);
 
     EXPECT_EQ(Value(battery())["Current Capacity"].asInt64(), 70);
@@ -132,12 +135,12 @@ TEST_F(MachineTest, FirmwareLimitStopsChargingAtTheLimit)
 TEST_F(MachineTest, BandActivationWithImpossibleBoundsDoesNotStick)
 {
     set("smc.chargeKeys", QJsonArray{QStringLiteral("bfD0"), QStringLiteral("bfE0"), QStringLiteral("bfF0")});
-    ASSERT_EQ(machine.smcWrite(key("bfD0"), QByteArray::fromHex("50000000")), sim::kSmcResultSuccess);   // 80
-    ASSERT_EQ(machine.smcWrite(key("bfE0"), QByteArray::fromHex("5a000000")), sim::kSmcResultSuccess);   // 90
+    ASSERT_EQ(machine.smcWrite(key("bfD0"), QByteArray::fromHex("50000000")), sim::kSmcResultSuccess); // 80
+    ASSERT_EQ(machine.smcWrite(key("bfE0"), QByteArray::fromHex("5a000000")), sim::kSmcResultSuccess); // 90
     ASSERT_EQ(machine.smcWrite(key("bfF0"), QByteArray::fromHex("02")), sim::kSmcResultSuccess);
     EXPECT_EQ(machine.smcKeys().storedBytes(key("bfF0")), QByteArray(1, '\0'));
 
-    ASSERT_EQ(machine.smcWrite(key("bfE0"), QByteArray::fromHex("4b000000")), sim::kSmcResultSuccess);   // 75
+    ASSERT_EQ(machine.smcWrite(key("bfE0"), QByteArray::fromHex("4b000000")), sim::kSmcResultSuccess); // 75
     ASSERT_EQ(machine.smcWrite(key("bfF0"), QByteArray::fromHex("02")), sim::kSmcResultSuccess);
     EXPECT_EQ(machine.smcKeys().storedBytes(key("bfF0")), QByteArray(1, '\2'));
     EXPECT_TRUE(machine.battery().controls().bandActive);

@@ -31,11 +31,13 @@ TEST_F(RegistryTest, ServicePlaneWalkReachesEveryModelledClass)
     QStringList seen;
     std::function<void(RegistryEntryId)> walk = [&](RegistryEntryId id) {
         seen << *registry().className(id);
-        for (const auto child : registry().children(id)) walk(child);
+        for (const auto child : registry().children(id))
+            walk(child);
     };
     walk(registry().root());
 
-    for (const char* cls : {"IORegistryEntry", "IOPlatformExpertDevice", "IOPMrootDomain", "AppleSMC", "AppleSmartBattery"})
+    for (const char* cls :
+         {"IORegistryEntry", "IOPlatformExpertDevice", "IOPMrootDomain", "AppleSMC", "AppleSmartBattery"})
         EXPECT_TRUE(seen.contains(QString::fromLatin1(cls))) << cls;
     EXPECT_FALSE(registry().className(0x4242));
     EXPECT_TRUE(registry().children(0x4242).empty());
@@ -156,8 +158,8 @@ TEST_F(RegistryTest, PlatformSerialIsPresentOnlyWhenTheScenarioHasOne)
 TEST_F(RegistryTest, OmittedAndForcedGaugeKeys)
 {
     set("registry.omitKeys", QJsonArray{QStringLiteral("Temperature"), QStringLiteral("BatteryData")});
-    set("registry.gaugeOverrides", QJsonObject{{QStringLiteral("AppleRawMaxCapacity"), 150},
-                                               {QStringLiteral("VirtualTemperature"), 40.5}});
+    set("registry.gaugeOverrides",
+        QJsonObject{{QStringLiteral("AppleRawMaxCapacity"), 150}, {QStringLiteral("VirtualTemperature"), 40.5}});
     const Value g = gauge();
 
     EXPECT_FALSE(g.contains(QStringLiteral("Temperature")));
@@ -175,7 +177,8 @@ TEST_F(RegistryTest, DumpIsTheTreeWithReadableProperties)
     EXPECT_EQ(dump[QStringLiteral("id")], QString::number(sim::kRootEntryId));
     const QJsonObject expert = dump[QStringLiteral("children")].toArray().at(0).toObject();
     EXPECT_EQ(expert[QStringLiteral("class")], QStringLiteral("IOPlatformExpertDevice"));
-    EXPECT_EQ(expert[QStringLiteral("properties")][QStringLiteral("IOPlatformSerialNumber")], QStringLiteral("H4W7Q2LX9K"));
+    EXPECT_EQ(expert[QStringLiteral("properties")][QStringLiteral("IOPlatformSerialNumber")],
+              QStringLiteral("H4W7Q2LX9K"));
 }
 
 } // namespace

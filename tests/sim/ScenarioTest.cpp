@@ -32,7 +32,10 @@ struct ScenarioCase {
     std::function<void(const Machine&)> check;
 };
 
-void PrintTo(const ScenarioCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScenarioCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BuiltInScenario : public ::testing::TestWithParam<ScenarioCase> {};
 
@@ -52,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScenarioCase{"laptop-apple-silicon-battery",
                      [](const Machine& m) {
                          EXPECT_EQ(firstDescription(m)["Current Capacity"].asInt64(), 62);
-                         EXPECT_EQ(firstDescription(m)["Power Source State"].asString(), QStringLiteral("Battery Power"));
+                         EXPECT_EQ(firstDescription(m)["Power Source State"].asString(),
+                                   QStringLiteral("Battery Power"));
                          // A scenario starts settled: no estimating window.
                          EXPECT_GT(*firstDescription(m)["Time to Empty"].asInt64(), 0);
                      }},
@@ -66,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const Machine& m) {
                          EXPECT_TRUE(m.registry().matching(QStringLiteral("AppleSmartBattery")).empty());
                          EXPECT_EQ(gaugeOf(m, "IOPMPowerSource")["MaxCapacity"].asInt64(), 7952);
-                         EXPECT_EQ(gaugeOf(m, "AppleSmartBatteryPack")["BatteryData"]["DesignCapacity"].asInt64(), 8790);
+                         EXPECT_EQ(gaugeOf(m, "AppleSmartBatteryPack")["BatteryData"]["DesignCapacity"].asInt64(),
+                                   8790);
                          const auto current = m.smcKeys().info(*sim::fourCharCode(QStringLiteral("B0AC")));
                          EXPECT_EQ(sim::fourCharString(current->type), QStringLiteral("si16"));
                          EXPECT_TRUE(m.smcKeys().contains(*sim::fourCharCode(QStringLiteral("BCLM"))));
@@ -99,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_TRUE(m.powerSources()->descriptions.empty());
                          EXPECT_EQ(m.powerSources()->providingPowerSourceType, QStringLiteral("AC Power"));
                          EXPECT_TRUE(m.registry().matching(QStringLiteral("IOPMPowerSource")).empty());
-                         EXPECT_FALSE(gaugeOf(m, "IOPlatformExpertDevice").contains(QStringLiteral("IOPlatformSerialNumber")));
+                         EXPECT_FALSE(
+                             gaugeOf(m, "IOPlatformExpertDevice").contains(QStringLiteral("IOPlatformSerialNumber")));
                      }}),
     [](const auto& param) {
         std::string name = param.param.name;
@@ -135,7 +141,7 @@ TEST_F(ScenarioFileTest, LoadsFromAPathWithOnlyTheFieldsThatDiffer)
     EXPECT_EQ(m.battery().cycleCount(), 3);
     EXPECT_TRUE(m.smcConfig().openFails);
     ASSERT_EQ(m.system().apps().size(), 1u);
-    EXPECT_TRUE(m.system().apps().front().ignoresQuit);   // applied after the list it refers to
+    EXPECT_TRUE(m.system().apps().front().ignoresQuit); // applied after the list it refers to
     EXPECT_EQ(m.battery().config().designCapacity, 6075);
 }
 
@@ -154,7 +160,8 @@ TEST_F(ScenarioFileTest, MalformedScenariosNameWhatIsWrong)
         {"mistyped value", R"({"battery": {"percent": "high"}})", "\"battery.percent\": expected a number"},
         {"out of range", R"({"battery": {"percent": 120}})", "\"battery.percent\""},
         {"bad unit", R"({"smc": {"batteryCurrentUnit": "amps"}})", "\"smc.batteryCurrentUnit\""},
-        {"field inside a list", R"({"registry": {"packs": [{"designCapacity": 6000}, {"designCapacity": 100, "batteryDat": true}]}})",
+        {"field inside a list",
+         R"({"registry": {"packs": [{"designCapacity": 6000}, {"designCapacity": 100, "batteryDat": true}]}})",
          "[1].batteryDat"},
         {"unknown charge key", R"({"smc": {"chargeKeys": ["CHTE", "XXXX"]}})", "XXXX"},
         {"description not text", R"({"description": 5})", "\"description\""},

@@ -1,6 +1,6 @@
+#include "sim/SmcDriver.h"
 #include "sim/Machine.h"
 #include "sim/RegistryLayout.h"
-#include "sim/SmcDriver.h"
 #include "sim/SmcEncoding.h"
 
 #include <QtCore/QJsonArray>
@@ -35,7 +35,10 @@ std::uint32_t u32(const QByteArray& r, int offset)
     return v;
 }
 
-std::uint8_t resultOf(const QByteArray& r) { return static_cast<std::uint8_t>(r[40]); }
+std::uint8_t resultOf(const QByteArray& r)
+{
+    return static_cast<std::uint8_t>(r[40]);
+}
 
 struct SmcDriverTest : ::testing::Test {
     void SetUp() override { ASSERT_EQ(machine.smcOpen(sim::kSmcEntryId, 0, &connection), platform::kKernSuccess); }
@@ -66,7 +69,7 @@ TEST_F(SmcDriverTest, KeysReadBackInTheirTypeFirstByteLeastSignificant)
 {
     set("smc.temperatureType", QStringLiteral("sp78"));
     set("smc.fanType", QStringLiteral("fpe2"));
-    set("system.loadWatts", 18);   // the fan turns at 1200 + 40 rpm per watt: 1920 rpm
+    set("system.loadWatts", 18); // the fan turns at 1200 + 40 rpm per watt: 1920 rpm
     ASSERT_TRUE(machine.setTemperature(-26.5));
     machine.setCurrentOverride(1234);
 
@@ -79,8 +82,8 @@ TEST_F(SmcDriverTest, KeysReadBackInTheirTypeFirstByteLeastSignificant)
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"TB0T", "sp78", QByteArray::fromHex("80e5")},   // -26.5 in 256ths is 0xE580
-        {"F0Ac", "fpe2", QByteArray::fromHex("001e")},   // 1920 in quarters is 0x1E00
+        {"TB0T", "sp78", QByteArray::fromHex("80e5")}, // -26.5 in 256ths is 0xE580
+        {"F0Ac", "fpe2", QByteArray::fromHex("001e")}, // 1920 in quarters is 0x1E00
         {"B0AC", "flt ", fltBytes},
     };
     for (const auto& c : cases) {
@@ -100,8 +103,8 @@ TEST_F(SmcDriverTest, CurrentKeyFollowsTheScenarioUnit)
         const char* hex;
     };
     const Case cases[] = {
-        {"mA", "si16", "24fa"},         // -1500
-        {"1e-4A", "si32", "68c5ffff"},  // -15000
+        {"mA", "si16", "24fa"},        // -1500
+        {"1e-4A", "si32", "68c5ffff"}, // -15000
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.unit);
@@ -196,7 +199,7 @@ TEST(SmcEncodingTest, FixedPointAndIntegerTypesRoundTrip)
         EXPECT_EQ(bytes->toHex(), QByteArray(c.hex));
         EXPECT_EQ(sim::decodeSmcValue(type, *bytes), c.value);
     }
-    EXPECT_EQ(sim::encodeSmcValue(QStringLiteral("si16"), 40000)->toHex(), QByteArray("ff7f"));   // saturates
+    EXPECT_EQ(sim::encodeSmcValue(QStringLiteral("si16"), 40000)->toHex(), QByteArray("ff7f")); // saturates
     EXPECT_FALSE(sim::decodeSmcValue(QStringLiteral("flt "), QByteArray(2, '\0')));
     EXPECT_FALSE(sim::decodeSmcValue(QStringLiteral("sp79"), QByteArray(2, '\0')));
 }

@@ -13,7 +13,8 @@ namespace testing_support {
 inline QStringList loggedMessages(LogManager& log)
 {
     QStringList lines;
-    for (const LogEntry& entry : log.entries()) lines << entry.message.mid(entry.message.indexOf(QStringLiteral("] ")) + 2);
+    for (const LogEntry& entry : log.entries())
+        lines << entry.message.mid(entry.message.indexOf(QStringLiteral("] ")) + 2);
     return lines;
 }
 
@@ -26,7 +27,8 @@ inline std::vector<QString> loggedMessageVector(LogManager& log)
 inline std::vector<std::string> loggedMessageStrings(LogManager& log)
 {
     std::vector<std::string> out;
-    for (const QString& line : loggedMessages(log)) out.push_back(line.toStdString());
+    for (const QString& line : loggedMessages(log))
+        out.push_back(line.toStdString());
     return out;
 }
 

@@ -51,7 +51,7 @@ template <typename E, std::size_t N> QString rawOfCase(const std::array<RawCase<
 // A single JSON string; anything else is a type mismatch, a string naming no case is corrupted data.
 template <typename E, std::size_t N>
 platform::Result<E, RawValueDecodingError> decodeRawCase(const std::array<RawCase<E>, N>& cases, const QJsonValue& json,
-                                                 const char* typeName)
+                                                         const char* typeName)
 {
     if (!json.isString()) {
         return platform::Result<E, RawValueDecodingError>::failure(
@@ -63,7 +63,7 @@ platform::Result<E, RawValueDecodingError> decodeRawCase(const std::array<RawCas
     }
     return platform::Result<E, RawValueDecodingError>::failure(
         {RawValueDecodingError::Kind::dataCorrupted, QStringLiteral("Cannot initialize %1 from invalid String value %2")
-                                                 .arg(QLatin1StringView(typeName), json.toString())});
+                                                         .arg(QLatin1StringView(typeName), json.toString())});
 }
 
 // A stored preference of an enumeration type: the stored raw text, or `fallback` when the key is absent,

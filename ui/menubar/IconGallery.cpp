@@ -227,8 +227,9 @@ QImage drawContactSheet(const std::vector<SheetSection>& sections)
         y += kTitleHeight;
         painter.setFont(systemFont(11, FontWeight::medium));
         for (qsizetype c = 0; c < section.columnLabels.size(); ++c) {
-            painter.drawText(QRectF(margin + kLabelWidth + static_cast<int>(c) * cellWidth, y, cellWidth, kHeaderHeight),
-                             Qt::AlignCenter, section.columnLabels[c]);
+            painter.drawText(
+                QRectF(margin + kLabelWidth + static_cast<int>(c) * cellWidth, y, cellWidth, kHeaderHeight),
+                Qt::AlignCenter, section.columnLabels[c]);
         }
         y += kHeaderHeight;
         for (const SheetRow& row : section.rows) {

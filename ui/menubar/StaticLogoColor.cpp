@@ -1,7 +1,7 @@
 #include "ui/menubar/StaticLogoColor.h"
 
-#include "ui/kit/ColorScheme.h"
 #include "foundation/Localized.h"
+#include "ui/kit/ColorScheme.h"
 
 namespace {
 

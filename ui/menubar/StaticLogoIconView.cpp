@@ -1,8 +1,8 @@
 #include "ui/menubar/StaticLogoIconView.h"
 
+#include "foundation/Localized.h"
 #include "ui/kit/Canvas.h"
 #include "ui/kit/ImageAssets.h"
-#include "foundation/Localized.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 

@@ -6,7 +6,19 @@
 #include <optional>
 
 // The pages of the settings window, in sidebar order; other parts open the window on a page by name.
-enum class SettingsPage { general, menuBar, widgets, alerts, charging, devices, shortcuts, energy, battery, iosDevices, about };
+enum class SettingsPage {
+    general,
+    menuBar,
+    widgets,
+    alerts,
+    charging,
+    devices,
+    shortcuts,
+    energy,
+    battery,
+    iosDevices,
+    about
+};
 
 const std::array<SettingsPage, 11>& allSettingsPages();
 QString rawValue(SettingsPage page);

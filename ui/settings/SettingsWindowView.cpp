@@ -17,7 +17,8 @@ SettingsWindowView::SettingsWindowView(platform::NotificationCenter& notificatio
     sidebar_->setObjectName(QStringLiteral("settingsSidebar"));
     sidebar_->setFixedWidth(200);
     sidebar_->setFrameShape(QFrame::NoFrame);
-    for (const SettingsPage page : allSettingsPages()) sidebar_->addItem(displayName(page));
+    for (const SettingsPage page : allSettingsPages())
+        sidebar_->addItem(displayName(page));
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("settingsPageTitle"));
     title_->setFont(textStyleFont(TextStyle::title2));
@@ -36,13 +37,14 @@ SettingsWindowView::SettingsWindowView(platform::NotificationCenter& notificatio
         if (row >= 0 && row < static_cast<int>(allSettingsPages().size()))
             select(allSettingsPages()[static_cast<std::size_t>(row)]);
     });
-    navigateObserver_ = notifications.addObserver(
-        QString::fromLatin1(kSettingsNavigateToPageNotification), nullptr, [this](const platform::Notification& n) {
-            const auto it = n.userInfo.find(QStringLiteral("page"));
-            if (it == n.userInfo.end()) return;
-            if (const auto raw = it->second.asString())
-                if (const auto target = settingsPageFromRaw(*raw)) select(*target);
-        });
+    navigateObserver_ = notifications.addObserver(QString::fromLatin1(kSettingsNavigateToPageNotification), nullptr,
+                                                  [this](const platform::Notification& n) {
+                                                      const auto it = n.userInfo.find(QStringLiteral("page"));
+                                                      if (it == n.userInfo.end()) return;
+                                                      if (const auto raw = it->second.asString())
+                                                          if (const auto target = settingsPageFromRaw(*raw))
+                                                              select(*target);
+                                                  });
     select(SettingsPage::general);
 }
 

@@ -12,10 +12,14 @@ constexpr std::array kActions{WidgetShared::URLs::Action::open, WidgetShared::UR
 QString WidgetShared::URLs::rawValue(Action action)
 {
     switch (action) {
-    case Action::open: return QStringLiteral("open");
-    case Action::settings: return QStringLiteral("settings");
-    case Action::devices: return QStringLiteral("devices");
-    case Action::bluetooth: return QStringLiteral("bluetooth");
+    case Action::open:
+        return QStringLiteral("open");
+    case Action::settings:
+        return QStringLiteral("settings");
+    case Action::devices:
+        return QStringLiteral("devices");
+    case Action::bluetooth:
+        return QStringLiteral("bluetooth");
     }
     return {};
 }
@@ -34,8 +38,10 @@ std::optional<WidgetShared::URLs::Action> WidgetShared::URLs::parse(const QUrl& 
     // The view must look into a string that lives to the end: url.path() returns a temporary.
     const QString fullPath = url.path();
     QStringView path = fullPath;
-    while (path.startsWith(u'/')) path = path.mid(1);
-    while (path.endsWith(u'/')) path.chop(1);
+    while (path.startsWith(u'/'))
+        path = path.mid(1);
+    while (path.endsWith(u'/'))
+        path.chop(1);
     return action(path);
 }
 

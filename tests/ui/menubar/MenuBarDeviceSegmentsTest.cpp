@@ -77,7 +77,8 @@ TEST(MenuBarDeviceStrip, AMissingDeviceIsDrawnFaded)
     EXPECT_EQ(qAlpha(missing.pixel(20, row)), qAlpha(present.pixel(20, row)));
     int darkest = 0;
     for (int y = 0; y < missing.height() - 6; ++y)
-        for (int x = 0; x < missing.width(); ++x) darkest = std::max(darkest, qAlpha(missing.pixel(x, y)));
+        for (int x = 0; x < missing.width(); ++x)
+            darkest = std::max(darkest, qAlpha(missing.pixel(x, y)));
     EXPECT_LE(darkest, 115) << "the text too";
     EXPECT_GT(darkest, 0);
 }

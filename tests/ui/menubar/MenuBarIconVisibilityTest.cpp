@@ -1,5 +1,5 @@
-#include "support/LogLines.h"
 #include "ui/menubar/MenuBarIconVisibility.h"
+#include "support/LogLines.h"
 
 #include "fakes/FakeStatusBar.h"
 #include "fakes/FakeWorkspace.h"
@@ -45,10 +45,7 @@ protected:
     }
 
     // The log without its version prefix.
-    std::vector<QString> logLines()
-    {
-        return testing_support::loggedMessageVector(*logger);
-    }
+    std::vector<QString> logLines() { return testing_support::loggedMessageVector(*logger); }
 
     // The application's item, in a status window with the given frame.
     FakeStatusItem& addItem(const QRectF& frame = QRectF(1400, 958, 34, 24))
