@@ -62,7 +62,7 @@ QByteArray readBytes(const QString& path)
 }
 
 struct AppRun {
-    const Case* spec;
+    const Case* hostileCase;
     SystemHome home;
     QString hostile;   // the staged path
     QString neighbour; // a real file beside it, which must come through untouched
@@ -71,18 +71,18 @@ struct AppRun {
     QString name() const
     {
         return QStringLiteral("%1 in place of the %2")
-            .arg(QString::fromLatin1(testing_support::hostileKindName(spec->kind)),
-                 spec->target == Target::settings ? QStringLiteral("settings") : QStringLiteral("log"));
+            .arg(QString::fromLatin1(testing_support::hostileKindName(hostileCase->kind)),
+                 hostileCase->target == Target::settings ? QStringLiteral("settings") : QStringLiteral("log"));
     }
 };
 
 void stage(AppRun& run)
 {
     ASSERT_TRUE(run.home.isValid());
-    run.hostile =
-        run.spec->target == Target::settings ? run.home.file(QString::fromLatin1(kSettings)) : run.home.logPath();
+    run.hostile = run.hostileCase->target == Target::settings ? run.home.file(QString::fromLatin1(kSettings))
+                                                              : run.home.logPath();
     const QString folder = QFileInfo(run.hostile).path();
-    testing_support::makeHostile(run.hostile, run.spec->kind);
+    testing_support::makeHostile(run.hostile, run.hostileCase->kind);
     run.neighbour = folder + QStringLiteral("/io.tarnwick.neighbour.json");
     QFile neighbour(run.neighbour);
     ASSERT_TRUE(neighbour.open(QIODevice::WriteOnly));
@@ -100,19 +100,19 @@ void expectNothingLost(const AppRun& run)
 {
     EXPECT_EQ(readBytes(run.neighbour), kNeighbourBytes);
     const QFileInfo hostile(run.hostile);
-    if (run.spec->target == Target::log) {
-        if (run.spec->kind == HostileKind::oversize) {
+    if (run.hostileCase->target == Target::log) {
+        if (run.hostileCase->kind == HostileKind::oversize) {
             EXPECT_EQ(QFileInfo(run.hostile + QStringLiteral(".1")).size(), testing_support::kOversizeBytes);
             return;
         }
         // Refused, so left exactly where it was.
         EXPECT_TRUE(hostile.exists() || hostile.isSymLink());
-        if (run.spec->kind == HostileKind::directory) {
+        if (run.hostileCase->kind == HostileKind::directory) {
             EXPECT_TRUE(QFileInfo::exists(run.hostile + "/inside"));
         }
         return;
     }
-    if (run.spec->kind == HostileKind::danglingLink) {
+    if (run.hostileCase->kind == HostileKind::danglingLink) {
         EXPECT_TRUE(hostile.isSymLink()); // the user's link stays
         return;
     }
@@ -125,14 +125,14 @@ void expectNothingLost(const AppRun& run)
 TEST(HostilePathsTest, AppQuitsOnTimeWithItsReasonAndLosesNothing)
 {
     std::vector<std::unique_ptr<AppRun>> runs;
-    for (const Case& spec : kCases) {
-        if (spec.kind == HostileKind::unreadable && !testing_support::permissionBitsBindUs()) {
+    for (const Case& hostileCase : kCases) {
+        if (hostileCase.kind == HostileKind::unreadable && !testing_support::permissionBitsBindUs()) {
             std::printf("note: unreadable %s row left out: running as root, whom permission bits do not stop\n",
-                        spec.target == Target::settings ? "settings" : "log");
+                        hostileCase.target == Target::settings ? "settings" : "log");
             continue;
         }
         auto run = std::make_unique<AppRun>();
-        run->spec = &spec;
+        run->hostileCase = &hostileCase;
         stage(*run);
         if (::testing::Test::HasFatalFailure()) return;
         runs.push_back(std::move(run));
@@ -155,11 +155,11 @@ TEST(HostilePathsTest, AppQuitsOnTimeWithItsReasonAndLosesNothing)
 
         const QString log = QString::fromUtf8(readBytes(run->home.logPath()));
         const QString standardError = QString::fromUtf8(readBytes(run->home.file(QStringLiteral("stderr.txt"))));
-        if (run->spec->target == Target::settings) {
-            EXPECT_TRUE(log.contains(QString::fromUtf8(run->spec->line))) << "log:\n" << log.toStdString();
-        } else if (run->spec->line) {
+        if (run->hostileCase->target == Target::settings) {
+            EXPECT_TRUE(log.contains(QString::fromUtf8(run->hostileCase->line))) << "log:\n" << log.toStdString();
+        } else if (run->hostileCase->line) {
             const QString expected = QStringLiteral("ambrel: cannot write the log at ") + run->hostile +
-                                     QStringLiteral(": ") + QString::fromUtf8(run->spec->line) + u'\n';
+                                     QStringLiteral(": ") + QString::fromUtf8(run->hostileCase->line) + u'\n';
             EXPECT_EQ(standardError.count(QStringLiteral("cannot write the log")), 1) << standardError.toStdString();
             EXPECT_TRUE(standardError.contains(expected)) << standardError.toStdString();
         } else {
