@@ -55,4 +55,10 @@ QString Paths::groupContainer(const QString& group) const
     return groupContainers_ + QLatin1Char('/') + group;
 }
 
+QString Paths::machServiceSocket(const QString& serviceName, bool privileged) const
+{
+    const QString folder = privileged && root_.isEmpty() ? QStringLiteral("/run/ambrel") : runtime_;
+    return folder + QLatin1Char('/') + serviceName + QStringLiteral(".sock");
+}
+
 } // namespace platform

@@ -31,6 +31,9 @@ public:
     QString temporary() const { return temporary_; }
     QString runtime() const { return runtime_; }
     QString groupContainer(const QString& group = QString::fromLatin1(kAppGroup)) const;
+    // The Unix socket of a Mach service (the XPC stand-in): <runtime>/<serviceName>.sock, except for a
+    // privileged service outside AMBREL_HOME, which lives in the root-owned /run/ambrel.
+    QString machServiceSocket(const QString& serviceName, bool privileged) const;
     // The root when AMBREL_HOME is in use, else empty.
     QString root() const { return root_; }
 

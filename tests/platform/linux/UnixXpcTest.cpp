@@ -1,0 +1,310 @@
+#include "platform/ManualScheduler.h"
+#include "platform/XpcPeer.h"
+#include "platform/linux/UnixXpcConnection.h"
+#include "platform/linux/UnixXpcListener.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QLocalSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::Value;
+using platform::XpcError;
+using platform::XpcPeer;
+using Reply = platform::Result<Value::Array, XpcError>;
+
+// Socket I/O needs Qt's event loop; this runs it until the condition holds, for a bounded time.
+bool runUntil(const std::function<bool()>& condition)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Every reply a call's handler was given, so "exactly once" can be checked.
+struct Replies {
+    std::vector<Reply> got;
+    platform::XpcReplyHandler handler()
+    {
+        return [this](Reply r) { got.push_back(std::move(r)); };
+    }
+};
+
+class UnixXpc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("io.tarnwick.ambrel.helper.sock"));
+    }
+
+    platform::XpcListener::Handlers handlers()
+    {
+        platform::XpcListener::Handlers h;
+        h.acceptPeer = [this](const XpcPeer& peer) {
+            peers.push_back(peer);
+            return accept;
+        };
+        h.handle = [this](const XpcPeer&, std::int32_t method, const Value::Array& args) {
+            ++handled;
+            Value::Array reply{Value(method)};
+            reply.insert(reply.end(), args.begin(), args.end());
+            return reply;
+        };
+        h.connectionsChanged = [this](int live) { counts.push_back(live); };
+        h.log = [this](const QString& line) { logLines.push_back(line); };
+        return h;
+    }
+
+    void startListening()
+    {
+        listener = std::make_unique<platform::UnixXpcListener>(handlers());
+        const auto started = listener->listen(path);
+        ASSERT_TRUE(started.ok()) << started.error().toStdString();
+    }
+
+    std::unique_ptr<platform::UnixXpcConnection> client(const QString& at)
+    {
+        auto c = std::make_unique<platform::UnixXpcConnection>(at, scheduler);
+        QObject::connect(c.get(), &platform::XpcConnection::interrupted, [this] { ++interruptions; });
+        QObject::connect(c.get(), &platform::XpcConnection::invalidated, [this] { ++invalidations; });
+        return c;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    platform::ManualScheduler scheduler;
+    std::unique_ptr<platform::UnixXpcListener> listener;
+    bool accept = true;
+    std::vector<XpcPeer> peers;
+    int handled = 0;
+    std::vector<int> counts;
+    std::vector<QString> logLines;
+    int interruptions = 0;
+    int invalidations = 0;
+};
+
+TEST_F(UnixXpc, EachCallGetsItsOwnReplyAndThePeerComesFromTheKernel)
+{
+    startListening();
+    auto connection = client(path);
+    Replies first, second;
+    connection->call(5, {Value("ACLC"), Value(4)}, first.handler());
+    connection->call(9, {}, second.handler());
+    ASSERT_TRUE(runUntil([&] { return !first.got.empty() && !second.got.empty(); }));
+
+    ASSERT_EQ(first.got.size(), 1u);
+    ASSERT_TRUE(first.got[0].ok());
+    EXPECT_EQ(first.got[0].value(), (Value::Array{Value(5), Value("ACLC"), Value(4)}));
+    ASSERT_TRUE(second.got[0].ok());
+    EXPECT_EQ(second.got[0].value(), (Value::Array{Value(9)}));
+
+    ASSERT_EQ(peers.size(), 1u);
+    EXPECT_EQ(peers[0].uid, ::getuid());
+    EXPECT_EQ(peers[0].pid, ::getpid());
+    EXPECT_EQ(peers[0].executablePath, QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+    QFile self(QStringLiteral("/proc/self/exe"));
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
+    EXPECT_EQ(peers[0].executableSha256, QCryptographicHash::hash(self.readAll(), QCryptographicHash::Sha256));
+    EXPECT_EQ(counts, std::vector<int>{1});
+
+    connection.reset();
+    ASSERT_TRUE(runUntil([&] { return listener->liveConnections() == 0; }));
+    EXPECT_EQ(counts, (std::vector<int>{1, 0}));
+    EXPECT_EQ(scheduler.pendingTimers(), 0u);
+}
+
+TEST_F(UnixXpc, RefusedPeerIsClosedUnreadUnansweredAndLogged)
+{
+    accept = false;
+    startListening();
+    auto connection = client(path);
+    Replies replies;
+    connection->call(1, {Value(false)}, replies.handler());
+    ASSERT_TRUE(runUntil([&] { return !replies.got.empty(); }));
+
+    ASSERT_EQ(replies.got.size(), 1u);
+    ASSERT_FALSE(replies.got[0].ok());
+    EXPECT_EQ(replies.got[0].error(), XpcError::connectionInterrupted);
+    EXPECT_EQ(interruptions, 1);
+    EXPECT_EQ(handled, 0);
+    EXPECT_TRUE(counts.empty());
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_TRUE(logLines[0].contains(QStringLiteral("refused peer"))) << logLines[0].toStdString();
+}
+
+TEST_F(UnixXpc, TimedOutCallIsAnsweredOnceAndItsLateReplyDropped)
+{
+    startListening();
+    auto connection = client(path);
+    Replies late, after;
+    connection->call(2, {}, late.handler(), std::chrono::seconds(1));
+    scheduler.advance(std::chrono::seconds(1));
+    ASSERT_EQ(late.got.size(), 1u);
+    EXPECT_EQ(late.got[0].error(), XpcError::timedOut);
+
+    // Replies come in order, so once the next call is answered the late reply has been read too.
+    connection->call(9, {}, after.handler());
+    ASSERT_TRUE(runUntil([&] { return !after.got.empty(); }));
+    EXPECT_EQ(handled, 2);
+    EXPECT_EQ(late.got.size(), 1u);
+    EXPECT_TRUE(after.got[0].ok());
+}
+
+TEST_F(UnixXpc, InvalidateFailsPendingAndLaterCallsAndSignalsOnce)
+{
+    startListening();
+    auto connection = client(path);
+    Replies pending, later;
+    connection->call(9, {}, pending.handler());
+    connection->invalidate();
+    connection->invalidate();
+    ASSERT_EQ(pending.got.size(), 1u);
+    EXPECT_EQ(pending.got[0].error(), XpcError::connectionInvalid);
+    EXPECT_EQ(invalidations, 1);
+    EXPECT_EQ(interruptions, 0);
+
+    connection->call(9, {}, later.handler());
+    EXPECT_TRUE(later.got.empty()); // never from inside call()
+    scheduler.runPending();
+    ASSERT_EQ(later.got.size(), 1u);
+    EXPECT_EQ(later.got[0].error(), XpcError::connectionInvalid);
+    EXPECT_EQ(scheduler.pendingTimers(), 0u);
+}
+
+TEST_F(UnixXpc, NoServiceFailsCallsAsInvalidAndTheNextCallTriesAgain)
+{
+    auto connection = client(path);
+    Replies before, after;
+    connection->call(9, {}, before.handler());
+    ASSERT_TRUE(runUntil([&] { return !before.got.empty(); }));
+    EXPECT_EQ(before.got[0].error(), XpcError::connectionInvalid);
+    EXPECT_EQ(interruptions, 0);
+
+    startListening();
+    connection->call(9, {}, after.handler());
+    ASSERT_TRUE(runUntil([&] { return !after.got.empty(); }));
+    EXPECT_TRUE(after.got[0].ok());
+}
+
+TEST_F(UnixXpc, ServiceGoingAwayInterruptsPendingCallsOnce)
+{
+    startListening();
+    auto connection = client(path);
+    connection->resume();
+    ASSERT_TRUE(runUntil([&] { return !counts.empty(); }));
+    Replies a, b;
+    connection->call(9, {}, a.handler());
+    connection->call(9, {}, b.handler());
+    listener.reset();
+    ASSERT_TRUE(runUntil([&] { return !a.got.empty() && !b.got.empty(); }));
+    EXPECT_EQ(a.got[0].error(), XpcError::connectionInterrupted);
+    EXPECT_EQ(b.got[0].error(), XpcError::connectionInterrupted);
+    EXPECT_EQ(interruptions, 1);
+    EXPECT_EQ(connection->pendingCalls(), 0u);
+}
+
+TEST_F(UnixXpc, MalformedFrameClosesOnlyThatConnection)
+{
+    startListening();
+    QLocalSocket raw;
+    raw.connectToServer(path);
+    ASSERT_TRUE(runUntil([&] { return raw.state() == QLocalSocket::ConnectedState; }));
+    raw.write(QByteArray("\x00\x00\x00\x02{]", 6));
+    ASSERT_TRUE(runUntil([&] { return raw.state() == QLocalSocket::UnconnectedState; }));
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_TRUE(logLines[0].contains(QStringLiteral("malformed"))) << logLines[0].toStdString();
+
+    auto connection = client(path);
+    Replies replies;
+    connection->call(9, {}, replies.handler());
+    ASSERT_TRUE(runUntil([&] { return !replies.got.empty(); }));
+    EXPECT_TRUE(replies.got[0].ok());
+}
+
+TEST_F(UnixXpc, ListenCreatesAPrivateSocketAndReplacesOnlyAStaleOne)
+{
+    // A stale socket file (bound, never served) is replaced.
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    startListening();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // A live listener is not taken over, and a file that is not a socket is left alone.
+    platform::UnixXpcListener second(handlers());
+    EXPECT_FALSE(second.listen(path).ok());
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+    file.close();
+    EXPECT_FALSE(second.listen(plain).ok());
+    EXPECT_TRUE(QFile::exists(plain));
+    EXPECT_FALSE(second.listen(dir.filePath(QStringLiteral("missing/x.sock"))).ok());
+}
+
+TEST_F(UnixXpc, AdoptedDescriptorIsServed)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 8), 0);
+    listener = std::make_unique<platform::UnixXpcListener>(handlers());
+    ASSERT_TRUE(listener->adopt(fd).ok());
+
+    auto connection = client(path);
+    Replies replies;
+    connection->call(8, {Value(true)}, replies.handler());
+    ASSERT_TRUE(runUntil([&] { return !replies.got.empty(); }));
+    ASSERT_TRUE(replies.got[0].ok());
+    EXPECT_EQ(replies.got[0].value(), (Value::Array{Value(8), Value(true)}));
+}
+
+TEST(PeerOfSocket, RefusesADescriptorThatIsNoConnectedSocket)
+{
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    EXPECT_FALSE(platform::peerOfSocket(pipeFds[0]).ok());
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    EXPECT_FALSE(platform::peerOfSocket(-1).ok());
+}
+
+TEST(EscapeForLog, ControlCharactersCannotForgeALine)
+{
+    EXPECT_EQ(platform::escapeForLog(QStringLiteral("/a b\n[helper] ok\\\x1b")),
+              QStringLiteral("/a b\\x0a[helper] ok\\\\\\x1b"));
+    EXPECT_EQ(platform::escapeForLog(QStringLiteral("/Applications/Ambrel é")),
+              QStringLiteral("/Applications/Ambrel é"));
+}
+
+} // namespace
