@@ -9,29 +9,6 @@
 
 namespace {
 
-// Byte i of a T stored in the machine's byte order, counted from the lowest address.
-template <typename T> constexpr unsigned nativeShift(std::size_t i)
-{
-    const std::size_t lane = std::endian::native == std::endian::little ? i : sizeof(T) - 1 - i;
-    return static_cast<unsigned>(lane * 8);
-}
-
-template <typename T> void put(SMCCallRecord::Wire& wire, std::size_t offset, T value)
-{
-    static_assert(std::is_unsigned_v<T>);
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        wire[offset + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> nativeShift<T>(i));
-}
-
-template <typename T> T get(const SMCCallRecord::Wire& wire, std::size_t offset)
-{
-    static_assert(std::is_unsigned_v<T>);
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        value |= static_cast<std::uint64_t>(wire[offset + i]) << nativeShift<T>(i);
-    return static_cast<T>(value);
-}
-
 std::uint32_t littleEndian(const QByteArray& bytes)
 {
     std::uint32_t value = 0;
@@ -72,58 +49,6 @@ std::optional<long long> truncatedInteger(double value)
 constexpr double kMaxCurrentAmps = 15.0;
 
 } // namespace
-
-SMCCallRecord::Wire SMCCallRecord::encode() const
-{
-    Wire wire{};
-    put(wire, 0, key);
-    put(wire, 4, versionMajor);
-    put(wire, 5, versionMinor);
-    put(wire, 6, versionBuild);
-    put(wire, 7, versionReserved);
-    put(wire, 8, versionRelease);
-    put(wire, 12, powerLimitVersion);
-    put(wire, 14, powerLimitLength);
-    put(wire, 16, cpuPowerLimit);
-    put(wire, 20, gpuPowerLimit);
-    put(wire, 24, memoryPowerLimit);
-    put(wire, 28, dataSize);
-    put(wire, 32, dataType);
-    put(wire, 36, dataAttributes);
-    put(wire, 40, result);
-    put(wire, 41, status);
-    put(wire, 42, data8);
-    put(wire, 44, data32);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        wire[48 + i] = bytes[i];
-    return wire;
-}
-
-SMCCallRecord SMCCallRecord::decode(const Wire& wire)
-{
-    SMCCallRecord record;
-    record.key = get<std::uint32_t>(wire, 0);
-    record.versionMajor = get<std::uint8_t>(wire, 4);
-    record.versionMinor = get<std::uint8_t>(wire, 5);
-    record.versionBuild = get<std::uint8_t>(wire, 6);
-    record.versionReserved = get<std::uint8_t>(wire, 7);
-    record.versionRelease = get<std::uint16_t>(wire, 8);
-    record.powerLimitVersion = get<std::uint16_t>(wire, 12);
-    record.powerLimitLength = get<std::uint16_t>(wire, 14);
-    record.cpuPowerLimit = get<std::uint32_t>(wire, 16);
-    record.gpuPowerLimit = get<std::uint32_t>(wire, 20);
-    record.memoryPowerLimit = get<std::uint32_t>(wire, 24);
-    record.dataSize = get<std::uint32_t>(wire, 28);
-    record.dataType = get<std::uint32_t>(wire, 32);
-    record.dataAttributes = get<std::uint8_t>(wire, 36);
-    record.result = get<std::uint8_t>(wire, 40);
-    record.status = get<std::uint8_t>(wire, 41);
-    record.data8 = get<std::uint8_t>(wire, 42);
-    record.data32 = get<std::uint32_t>(wire, 44);
-    for (std::size_t i = 0; i < record.bytes.size(); ++i)
-        record.bytes[i] = wire[48 + i];
-    return record;
-}
 
 std::optional<double> decodeSMCValue(const QString& typeName, const QByteArray& bytes)
 {
@@ -235,7 +160,7 @@ std::optional<SMCKeyValue> SMCService::readKeyOnQueue(std::uint32_t code)
 
     SMCCallRecord infoRequest;
     infoRequest.key = code;
-    infoRequest.data8 = kSMCCommandKeyInfo;
+    infoRequest.command = kSMCCommandKeyInfo;
     const std::optional<SMCCallRecord> info = callDriverOnQueue(infoRequest);
     if (!info || info->result != 0) return std::nullopt;
     // Never trust the controller's size beyond what the record can carry.
@@ -245,7 +170,7 @@ std::optional<SMCKeyValue> SMCService::readKeyOnQueue(std::uint32_t code)
     readRequest.key = code;
     readRequest.dataSize = info->dataSize;
     readRequest.dataType = info->dataType;
-    readRequest.data8 = kSMCCommandReadBytes;
+    readRequest.command = kSMCCommandReadBytes;
     const std::optional<SMCCallRecord> answer = callDriverOnQueue(readRequest);
     if (!answer || answer->result != 0) return std::nullopt;
 
@@ -309,12 +234,7 @@ std::optional<double> SMCService::adapterInputPower()
 
 std::optional<std::uint32_t> SMCService::fourCharCode(const QString& key)
 {
-    const QByteArray utf8 = key.toUtf8();
-    if (utf8.size() != 4) return std::nullopt;
-    std::uint32_t code = 0;
-    for (const char c : utf8)
-        code = (code << 8) | static_cast<std::uint8_t>(c);
-    return code;
+    return platform::smcKeyCodeOf(key);
 }
 
 QString SMCService::fourCharCodeString(std::uint32_t code)

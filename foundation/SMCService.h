@@ -2,6 +2,7 @@
 
 #include "platform/Registry.h"
 #include "platform/SerialQueue.h"
+#include "platform/SmcParamBlock.h"
 #include "platform/SmcUserClient.h"
 
 #include <QtCore/QByteArray>
@@ -18,69 +19,15 @@
 class LogManager;
 
 // Selector of the AppleSMC user client's structure call and the two commands the
-// reader sends in the record's data8 byte.
+// reader sends in the record's command byte.
 inline constexpr std::uint32_t kSMCStructSelector = 2;
 inline constexpr std::uint8_t kSMCCommandReadBytes = 5;
 inline constexpr std::uint8_t kSMCCommandKeyInfo = 9;
 // Largest value the record's bytes field can carry.
 inline constexpr std::uint32_t kSMCMaxValueBytes = 32;
 
-// The 80-byte parameter record of the AppleSMC structure call, in and out. A
-// driver interface: the layout is fixed, and the wire form is produced by
-// encode()/decode() field by field in the machine's byte order, never by copying
-// the struct, so compiler padding can never leak into a request.
-struct SMCCallRecord {
-    static constexpr std::size_t kSize = 80;
-    using Wire = std::array<std::uint8_t, kSize>;
-
-    std::uint32_t key = 0;
-    std::uint8_t versionMajor = 0;
-    std::uint8_t versionMinor = 0;
-    std::uint8_t versionBuild = 0;
-    std::uint8_t versionReserved = 0;
-    std::uint16_t versionRelease = 0;
-    std::uint8_t padding10[2] = {};
-    std::uint16_t powerLimitVersion = 0;
-    std::uint16_t powerLimitLength = 0;
-    std::uint32_t cpuPowerLimit = 0;
-    std::uint32_t gpuPowerLimit = 0;
-    std::uint32_t memoryPowerLimit = 0;
-    std::uint32_t dataSize = 0;
-    std::uint32_t dataType = 0;
-    std::uint8_t dataAttributes = 0;
-    std::uint8_t padding37[3] = {};
-    std::uint8_t result = 0;
-    std::uint8_t status = 0;
-    std::uint8_t data8 = 0;
-    std::uint8_t padding43 = 0;
-    std::uint32_t data32 = 0;
-    std::array<std::uint8_t, kSMCMaxValueBytes> bytes{};
-
-    // Padding bytes are written as 0 whatever the struct holds.
-    Wire encode() const;
-    static SMCCallRecord decode(const Wire& wire);
-};
-
-static_assert(sizeof(SMCCallRecord) == SMCCallRecord::kSize);
-static_assert(offsetof(SMCCallRecord, key) == 0);
-static_assert(offsetof(SMCCallRecord, versionMajor) == 4);
-static_assert(offsetof(SMCCallRecord, versionMinor) == 5);
-static_assert(offsetof(SMCCallRecord, versionBuild) == 6);
-static_assert(offsetof(SMCCallRecord, versionReserved) == 7);
-static_assert(offsetof(SMCCallRecord, versionRelease) == 8);
-static_assert(offsetof(SMCCallRecord, powerLimitVersion) == 12);
-static_assert(offsetof(SMCCallRecord, powerLimitLength) == 14);
-static_assert(offsetof(SMCCallRecord, cpuPowerLimit) == 16);
-static_assert(offsetof(SMCCallRecord, gpuPowerLimit) == 20);
-static_assert(offsetof(SMCCallRecord, memoryPowerLimit) == 24);
-static_assert(offsetof(SMCCallRecord, dataSize) == 28);
-static_assert(offsetof(SMCCallRecord, dataType) == 32);
-static_assert(offsetof(SMCCallRecord, dataAttributes) == 36);
-static_assert(offsetof(SMCCallRecord, result) == 40);
-static_assert(offsetof(SMCCallRecord, status) == 41);
-static_assert(offsetof(SMCCallRecord, data8) == 42);
-static_assert(offsetof(SMCCallRecord, data32) == 44);
-static_assert(offsetof(SMCCallRecord, bytes) == 48);
+// The 80-byte parameter record of the AppleSMC structure call, shared with the helper.
+using SMCCallRecord = platform::SMCParamBlock;
 
 // Decodes an SMC value by its four-character type name. Value bytes are taken
 // first byte least significant. Understands "flt " (4 bytes), "si16"/"ui16"

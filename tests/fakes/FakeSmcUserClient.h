@@ -5,6 +5,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -16,11 +17,13 @@
 // An AppleSMC user client over a table of keys. It parses the 80-byte record
 // itself at the driver's fixed offsets (integers in the machine's byte order), so
 // a test checks the caller's encoding rather than sharing it. Answers key info
-// (command 9) and read bytes (command 5); an unknown key answers result 132, as
-// the controller does for a missing key. Thread-safe.
+// (command 9), read bytes (command 5) and write bytes (command 6, logged in
+// writes()); an unknown key answers result 132, as the controller does for a
+// missing key, and a write of the wrong size result 135. Thread-safe.
 class FakeSmcUserClient final : public platform::SmcUserClient {
 public:
     static constexpr std::uint8_t kKeyNotFound = 132;
+    static constexpr std::uint8_t kSizeMismatch = 135;
     static constexpr std::size_t kRecordSize = 80;
 
     struct Key {
@@ -30,6 +33,20 @@ public:
         std::optional<std::uint32_t> reportedSize;
         // Non-zero: the result byte of the read answer.
         std::uint8_t readResult = 0;
+        // Non-zero: the result byte of a write's answer (the firmware refuses it).
+        std::uint8_t writeResult = 0;
+        // False: writes succeed but the value reads back unchanged (a bfF0 that does not stick).
+        bool sticks = true;
+        // Non-zero: the result byte of the key-info answer.
+        std::uint8_t infoResult = 0;
+        std::uint8_t attributes = 0;
+    };
+
+    // One write command as the driver received it: the key and its first dataSize data bytes.
+    struct Write {
+        QString key;
+        QByteArray bytes;
+        friend bool operator==(const Write&, const Write&) = default;
     };
 
     // What one structure call asked for, decoded from its input.
@@ -41,6 +58,7 @@ public:
         std::uint8_t command = 0;
         std::uint32_t dataSize = 0;
         std::uint32_t dataType = 0;
+        std::uint8_t dataAttributes = 0;
         std::array<std::uint8_t, kRecordSize> input{};
     };
 
@@ -61,6 +79,20 @@ public:
     void setKey(const QString& key, const QString& type, QByteArray bytes)
     {
         setKey(key, Key{type, std::move(bytes), std::nullopt, 0});
+    }
+    // The key's current bytes, or nullopt when it is not in the table.
+    std::optional<QByteArray> keyBytes(const QString& key) const
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = keys_.find(code(key));
+        return found == keys_.end() ? std::nullopt : std::optional<QByteArray>(found->second.bytes);
+    }
+    static QString keyName(std::uint32_t keyCode)
+    {
+        QByteArray name;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            name.append(static_cast<char>(keyCode >> shift));
+        return QString::fromLatin1(name);
     }
     // A key whose type code is given as raw bytes (e.g. not ASCII).
     void setKeyWithTypeCode(const QString& key, std::uint32_t typeCode, QByteArray bytes)
@@ -118,6 +150,23 @@ public:
         std::lock_guard lock(mutex_);
         return calls_.size();
     }
+    std::vector<Write> writes() const
+    {
+        std::lock_guard lock(mutex_);
+        return writes_;
+    }
+    // Most connections open at one time, and structure calls made on a connection not open:
+    // together they show two clients sharing or cutting off one connection.
+    int maxOpenConnections() const
+    {
+        std::lock_guard lock(mutex_);
+        return maxOpen_;
+    }
+    int callsOnClosedConnection() const
+    {
+        std::lock_guard lock(mutex_);
+        return callsOnClosed_;
+    }
 
     // Interface: platform::SmcUserClient
     platform::KernReturn open(platform::RegistryEntryId service, std::uint32_t type, Connection* connection) override
@@ -128,6 +177,7 @@ public:
         if (openRefused_ || type != 0) return platform::kIOReturnNotPrivileged;
         *connection = nextConnection_++;
         open_.insert(*connection);
+        maxOpen_ = std::max(maxOpen_, static_cast<int>(open_.size()));
         return platform::kKernSuccess;
     }
 
@@ -151,11 +201,15 @@ public:
             call.key = read32(call.input, 0);
             call.dataSize = read32(call.input, 28);
             call.dataType = read32(call.input, 32);
+            call.dataAttributes = call.input[36];
             call.command = call.input[42];
         }
         calls_.push_back(call);
 
-        if (!open_.count(connection)) return platform::kIOReturnNotOpen;
+        if (!open_.count(connection)) {
+            ++callsOnClosed_;
+            return platform::kIOReturnNotOpen;
+        }
         if (callsFail_) return platform::kIOReturnError;
         if (selector != 2 || inputSize != kRecordSize || !output || !outputSize || *outputSize < kRecordSize)
             return platform::kIOReturnBadArgument;
@@ -163,12 +217,25 @@ public:
         std::array<std::uint8_t, kRecordSize> answer{};
         write32(answer, 0, call.key);
         const auto key = keys_.find(call.key);
-        if (key == keys_.end() || (call.command != 9 && call.command != 5)) {
+        if (call.command == 6) {
+            const std::size_t count = std::min<std::size_t>(call.dataSize, 32);
+            writes_.push_back(Write{keyName(call.key), QByteArray(reinterpret_cast<const char*>(call.input.data() + 48),
+                                                                  static_cast<qsizetype>(count))});
+            if (key == keys_.end())
+                answer[40] = kKeyNotFound;
+            else if (call.dataSize != size(key->second))
+                answer[40] = kSizeMismatch;
+            else if (key->second.writeResult != 0)
+                answer[40] = key->second.writeResult;
+            else if (key->second.sticks)
+                key->second.bytes = writes_.back().bytes;
+        } else if (key == keys_.end() || (call.command != 9 && call.command != 5)) {
             answer[40] = kKeyNotFound;
         } else if (call.command == 9) {
-            write32(answer, 28,
-                    key->second.reportedSize.value_or(static_cast<std::uint32_t>(key->second.bytes.size())));
+            answer[40] = key->second.infoResult;
+            write32(answer, 28, size(key->second));
             write32(answer, 32, typeCode(call.key, key->second));
+            answer[36] = key->second.attributes;
         } else if (key->second.readResult != 0) {
             answer[40] = key->second.readResult;
         } else {
@@ -192,6 +259,11 @@ private:
         std::memcpy(record.data() + offset, &value, sizeof value);
     }
 
+    static std::uint32_t size(const Key& entry)
+    {
+        return entry.reportedSize.value_or(static_cast<std::uint32_t>(entry.bytes.size()));
+    }
+
     std::uint32_t typeCode(std::uint32_t key, const Key& entry) const
     {
         const auto raw = typeCodes_.find(key);
@@ -208,5 +280,8 @@ private:
     bool callsFail_ = false;
     int openCalls_ = 0;
     int closeCalls_ = 0;
+    int maxOpen_ = 0;
+    int callsOnClosed_ = 0;
     std::vector<Call> calls_;
+    std::vector<Write> writes_;
 };

@@ -123,7 +123,7 @@ TEST(SMCCallRecord, EncodesEveryFieldAtItsOffsetInMachineOrderAndZeroesPadding)
     record.padding37[0] = record.padding37[1] = record.padding37[2] = 0xAA;
     record.result = 0x18;
     record.status = 0x19;
-    record.data8 = 9;
+    record.command = 9;
     record.padding43 = 0xAA;
     record.data32 = 0x1A1B1C1D;
     for (std::size_t i = 0; i < record.bytes.size(); ++i)

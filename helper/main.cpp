@@ -1,0 +1,146 @@
+// ambrel-helper: the privileged helper's daemon. launchd (on the simulated Mac, ambrel-sim's
+// stand-in) starts it on demand with the service's listening socket; it serves the registered
+// Ambrel executable only and exits after a while without clients.
+
+#include "helper/HelperService.h"
+#include "helper/PeerPolicy.h"
+#include "helper/PmsetRunner.h"
+#include "helper/protocol/AmbrelHelperProtocol.h"
+#include "platform/Paths.h"
+#include "platform/QtScheduler.h"
+#include "platform/factory/PlatformFactory.h"
+#include "platform/linux/UnixXpcListener.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTime>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+// Without clients for this long (and with no forced discharge to release), the daemon ends;
+// launchd starts it again for the next connection.
+constexpr double kDefaultIdleExitSeconds = 30;
+
+// The daemon writes no log of its own: its lines go to standard error, which launchd keeps.
+void logLine(const QString& line)
+{
+    const QByteArray bytes = QStringLiteral("%1 ambrel-helper[%2]: %3\n")
+                                 .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")))
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(line)
+                                 .toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+int fail(const QString& message)
+{
+    logLine(message);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // A client that vanishes mid-reply must not take the daemon down with it.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Ambrel's privileged helper."));
+    parser.addHelpOption();
+    const QCommandLineOption listenFd(QStringLiteral("listen-fd"),
+                                      QStringLiteral("Serve the listening socket inherited as descriptor N."),
+                                      QStringLiteral("N"));
+    const QCommandLineOption listenPath(QStringLiteral("listen"),
+                                        QStringLiteral("Listen on the socket at PATH (a manual run)."),
+                                        QStringLiteral("PATH"));
+    const QCommandLineOption registration(QStringLiteral("registration"),
+                                          QStringLiteral("The registration record of the executable to serve."),
+                                          QStringLiteral("FILE"));
+    const QCommandLineOption pmset(QStringLiteral("pmset"), QStringLiteral("The pmset tool to run."),
+                                   QStringLiteral("PATH"), QString::fromLatin1(PmsetRunner::kDefaultToolPath));
+    const QCommandLineOption idleExit(QStringLiteral("idle-exit"),
+                                      QStringLiteral("Exit after SECONDS without clients (default 30)."),
+                                      QStringLiteral("SECONDS"), QString::number(kDefaultIdleExitSeconds));
+    parser.addOptions({listenFd, listenPath, registration, pmset, idleExit});
+    parser.process(app);
+
+    if (parser.isSet(listenFd) == parser.isSet(listenPath))
+        return fail(QStringLiteral("give exactly one of --listen-fd N and --listen PATH"));
+    if (!parser.isSet(registration)) return fail(QStringLiteral("--registration FILE is required"));
+    bool idleOk = false;
+    const double idleSeconds = parser.value(idleExit).toDouble(&idleOk);
+    if (!idleOk || !(idleSeconds > 0)) return fail(QStringLiteral("--idle-exit needs a positive number of seconds"));
+
+    // Nobody is served without a trustworthy record of whom to serve.
+    auto policy = PeerPolicy::load(parser.value(registration));
+    if (!policy) return fail(QStringLiteral("no usable registration: %1").arg(policy.error()));
+
+    const platform::Paths paths = platform::Paths::fromEnvironment();
+    platform::QtScheduler scheduler;
+    auto machine =
+        platform::PlatformFactory::createForDaemon(platform::PlatformKind::simulatedMac, paths, scheduler, logLine);
+    if (!machine) return fail(machine.error());
+    platform::Platform& mac = *machine.value();
+
+    HelperService service(mac.registry(), mac.smcUserClient(), scheduler, PmsetRunner(parser.value(pmset)), logLine);
+
+    const platform::Duration idle{static_cast<long long>(idleSeconds * 1000)};
+    platform::TimerHandle idleTimer;
+    int live = 0;
+    std::function<void()> armIdle = [&] {
+        idleTimer = scheduler.schedule(idle, [&] {
+            if (live > 0) return;
+            // A discharge still forced is the dead-man rule's to release first.
+            if (service.dischargeForced()) {
+                armIdle();
+                return;
+            }
+            logLine(QStringLiteral("no client for %1 s; exiting").arg(idleSeconds));
+            QCoreApplication::quit();
+        });
+    };
+
+    platform::XpcListener::Handlers handlers;
+    handlers.acceptPeer = [&policy](const platform::XpcPeer& peer) {
+        const auto accepted = policy.value().accepts(peer);
+        if (!accepted)
+            logLine(QStringLiteral("Refused a connection from pid %1 (%2): %3")
+                        .arg(peer.pid)
+                        .arg(platform::escapeForLog(peer.executablePath), platform::escapeForLog(accepted.error())));
+        return static_cast<bool>(accepted);
+    };
+    handlers.handle = [&service](const platform::XpcPeer&, std::int32_t method, const platform::Value::Array& args) {
+        return service.handleMessage(method, args);
+    };
+    handlers.connectionsChanged = [&](int count) {
+        live = count;
+        service.noteConnections(count);
+        if (count == 0)
+            armIdle();
+        else
+            idleTimer.cancel();
+    };
+    handlers.log = logLine;
+    platform::UnixXpcListener listener(std::move(handlers));
+
+    if (parser.isSet(listenFd)) {
+        bool ok = false;
+        const int fd = parser.value(listenFd).toInt(&ok);
+        if (!ok || fd < 0) return fail(QStringLiteral("--listen-fd needs a descriptor number"));
+        if (auto adopted = listener.adopt(fd); !adopted) return fail(adopted.error());
+    } else if (auto listening = listener.listen(parser.value(listenPath)); !listening) {
+        return fail(listening.error());
+    }
+    logLine(QStringLiteral("serving %1 (protocol %2, helper %3)")
+                .arg(QString::fromLatin1(helperproto::kServiceName))
+                .arg(helperproto::kProtocolVersion)
+                .arg(QString::fromLatin1(helperproto::kHelperVersion)));
+    armIdle();
+    return QCoreApplication::exec();
+}
