@@ -2,6 +2,7 @@
 #include "app/AmbrelAppDelegate.h"
 #include "app/AppNotifications.h"
 #include "app/DiagnosticsInputs.h"
+#include "app/HelperCommand.h"
 #include "app/MenuBarExtra.h"
 #include "app/ProcessServices.h"
 #include "app/RegisteredDefaults.h"
@@ -16,6 +17,7 @@
 #include "platform/Platform.h"
 #include "platform/QtScheduler.h"
 #include "platform/factory/PlatformFactory.h"
+#include "platform/linux/UnixXpcConnection.h"
 #include "platform/qt/MenuBarStripStatusBar.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/menubar/IconGallery.h"
@@ -95,10 +97,49 @@ void printNote(const QString& message)
     std::fprintf(stdout, "ambrel: %s\n", qPrintable(message));
 }
 
+void printText(FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// `ambrel --helper CALL [ARGS…]`: no window, no single instance, so it runs beside the app.
+int runHelperCommand(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments().mid(2);
+    if (arguments == QStringList{QStringLiteral("--help")} || arguments == QStringList{QStringLiteral("-h")}) {
+        printText(stdout, helpercommand::usage());
+        return 0;
+    }
+    // A malformed call needs no simulated Mac.
+    if (const auto call = helpercommand::parseCall(arguments); !call) {
+        printText(stderr, QStringLiteral("ambrel: %1\n%2").arg(call.error(), helpercommand::usage()));
+        return static_cast<int>(helpercommand::Exit::usage);
+    }
+    const platform::Paths paths = platform::Paths::fromEnvironment();
+    platform::QtScheduler scheduler;
+    auto created =
+        platform::PlatformFactory::create({platform::PlatformKind::simulatedMac, std::nullopt, {}}, paths, scheduler);
+    if (!created) {
+        printError(created.error());
+        return static_cast<int>(helpercommand::Exit::unreachable);
+    }
+    platform::UnixXpcConnection connection(
+        paths.machServiceSocket(QString::fromLatin1(helperproto::kServiceName), true), scheduler);
+    const auto outcome = helpercommand::run(arguments, created.value()->serviceManagement(), connection);
+    printText(stdout, outcome.output);
+    printText(stderr, outcome.error);
+    return static_cast<int>(outcome.exit);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && qstrcmp(argv[1], "--helper") == 0) return runHelperCommand(argc, argv);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -83,6 +83,24 @@ private:
     Platform::LogSink log_;
 };
 
+// No launch daemons here: every daemon is missing from the bundle, and registering one fails.
+class UnsupportedServiceManagement final : public ServiceManagement {
+public:
+    // An error code of our own; the framework's codes are small positive numbers.
+    static constexpr std::int64_t kUnsupported = -1;
+
+    DaemonStatus status(const QString&) override { return DaemonStatus::notFound; }
+    Result<void, ServiceError> registerDaemon(const QString&) override { return unsupported(); }
+    Result<void, ServiceError> unregisterDaemon(const QString&) override { return unsupported(); }
+
+private:
+    static Result<void, ServiceError> unsupported()
+    {
+        return Result<void, ServiceError>::failure(
+            {kUnsupported, QStringLiteral("This machine has no service management for launch daemons")});
+    }
+};
+
 bool isUsableSuiteName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(Platform::kStandardDomain) && !name.contains(QLatin1Char('/')) &&
@@ -107,6 +125,7 @@ Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink
     fillIn(backends_.displays, [] { return std::make_unique<UnsupportedDisplays>(); });
     fillIn(backends_.fileRevealer, [this] { return std::make_unique<UnsupportedFileRevealer>(log_); });
     fillIn(backends_.mailComposer, [] { return std::make_unique<UnavailableMailComposer>(); });
+    fillIn(backends_.serviceManagement, [] { return std::make_unique<UnsupportedServiceManagement>(); });
     if (!backends_.audioPlayerFactory) backends_.audioPlayerFactory = [] { return std::unique_ptr<AudioPlayer>(); };
 }
 

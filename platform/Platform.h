@@ -9,6 +9,7 @@
 #include "platform/PowerSources.h"
 #include "platform/Registry.h"
 #include "platform/Scheduler.h"
+#include "platform/ServiceManagement.h"
 #include "platform/SmcUserClient.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
@@ -40,7 +41,7 @@ public:
     // What a process runs on. A capability left empty gets an explicit "unsupported" backend
     // (no power-source snapshot, an empty registry, SMC calls failing with kIOReturnError,
     // FixedSystemInfo, no applications, no displays, no audio output, a revealer that only
-    // logs, UnavailableMailComposer), so tests pass only what they use. No status bar maker:
+    // logs, UnavailableMailComposer, no launch daemons), so tests pass only what they use. No status bar maker:
     // the process has no status bar.
     struct Backends {
         // Whatever the backends below share (a connection to the simulated Mac, say). Declared
@@ -56,6 +57,7 @@ public:
         AudioPlayerFactory audioPlayerFactory;
         std::unique_ptr<FileRevealer> fileRevealer;
         std::unique_ptr<MailComposer> mailComposer;
+        std::unique_ptr<ServiceManagement> serviceManagement;
         StatusBarMaker statusBar;
     };
 
@@ -85,6 +87,7 @@ public:
     const AudioPlayerFactory& audioPlayerFactory() const { return backends_.audioPlayerFactory; }
     FileRevealer& fileRevealer() { return *backends_.fileRevealer; }
     MailComposer& mailComposer() { return *backends_.mailComposer; }
+    ServiceManagement& serviceManagement() { return *backends_.serviceManagement; }
     // The status bar, built on first use over the standard defaults; null in a process without one.
     StatusBar* statusBar();
 

@@ -44,6 +44,11 @@ public:
     // from any thread.
     static Result<std::unique_ptr<Platform>, QString> create(const PlatformChoice& choice, const Paths& paths,
                                                              Scheduler& scheduler, Platform::LogSink log = {});
+
+    // The machine's own backends only (power sources, registry, SMC, system information, …), for
+    // a daemon that has no sound, files to show, mail or bar: the privileged helper.
+    static Result<std::unique_ptr<Platform>, QString> createForDaemon(PlatformKind kind, const Paths& paths,
+                                                                      Scheduler& scheduler, Platform::LogSink log = {});
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/sim/SimLauncher.h"
 #include "platform/sim/SimPowerSources.h"
 #include "platform/sim/SimRegistry.h"
+#include "platform/sim/SimServiceManagement.h"
 #include "platform/sim/SimSmcUserClient.h"
 #include "platform/sim/SimSupervisor.h"
 #include "platform/sim/SimSystemInfo.h"
@@ -34,6 +35,7 @@ Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& s
     backends.systemInfo = std::make_unique<SimSystemInfo>(*channel);
     backends.workspace = std::make_unique<SimWorkspace>(*channel, scheduler);
     backends.displays = std::make_unique<SimDisplays>(*channel);
+    backends.serviceManagement = std::make_unique<SimServiceManagement>(*channel);
     backends.keepAlive = std::move(channel);
     return backends;
 }

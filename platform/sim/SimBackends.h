@@ -13,7 +13,7 @@
 namespace platform {
 
 // The backends of the simulated Mac over one channel: power sources, registry, SMC, system
-// info, workspace and displays (the rest of the list is the caller's to fill). The channel is
+// info, workspace, displays and service management (the rest of the list is the caller's to fill). The channel is
 // the list's keepAlive, so it goes after the backends that use it.
 Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& scheduler);
 

@@ -72,6 +72,14 @@ inline constexpr const char* kWorkspaceTerminate = "workspace.terminate";
 inline constexpr const char* kWorkspaceForceTerminate = "workspace.forceTerminate";
 inline constexpr const char* kWorkspaceIsTerminated = "workspace.isTerminated";
 
+// The service-management stand-in. The registering executable and its user are what the kernel
+// says about the requesting connection, never anything in the request.
+// {"plist": <text>} → {"status": <int>}  (0 not registered, 1 enabled, 2 requires approval, 3 not found)
+inline constexpr const char* kDaemonStatus = "daemon.status";
+// {"plist": <text>} → {"status": <int>}, or {"errorCode": <int>, "errorDescription": <text>} when refused
+inline constexpr const char* kDaemonRegister = "daemon.register";
+inline constexpr const char* kDaemonUnregister = "daemon.unregister";
+
 // {"events": [<event name>, …]} → true; the connection then receives those events
 // (a missing or empty list subscribes to every event).
 inline constexpr const char* kSubscribe = "subscribe";
@@ -94,6 +102,12 @@ inline constexpr const char* kSmcWrite = "smc.write";         // {"key": <text>,
 inline constexpr const char* kRegistryDump = "registry.dump"; // → the tree as JSON
 inline constexpr const char* kSet = "set"; // {"path": <text>, "value": <json>} any other switch → {"path", "value"}
 inline constexpr const char* kShutdown = "shutdown"; // stops the daemon
+// The user's answer in Login Items, and what the simulator knows of a daemon; each takes
+// {"plist": <text>?} (the helper's by default) and answers with the registration:
+// {"plist", "status", "statusName", "executable"?, "uid"?, "sha256"?, "helperPid"?, "approved"}
+inline constexpr const char* kDaemonApprove = "daemon.approve"; // enabled now, or on registration
+inline constexpr const char* kDaemonDeny = "daemon.deny";       // back to requiring approval; stops the helper
+inline constexpr const char* kDaemonInfo = "daemon.info";
 
 // Events.
 inline constexpr const char* kEventPowerSourcesChanged = "powerSourcesChanged";
@@ -125,6 +139,7 @@ inline constexpr const char* kOn = "on";
 inline constexpr const char* kHex = "hex";
 inline constexpr const char* kPath = "path";
 inline constexpr const char* kValue = "value";
+inline constexpr const char* kPlist = "plist";
 } // namespace arg
 
 // --- keys of the replies above --------------------------------------------------------------------
@@ -165,6 +180,16 @@ inline constexpr const char* kGated = "gated";
 inline constexpr const char* kPath = "path";
 inline constexpr const char* kSettings = "settings";
 inline constexpr const char* kTakes = "takes";
+// the daemon.* requests
+inline constexpr const char* kErrorCode = "errorCode";
+inline constexpr const char* kErrorDescription = "errorDescription";
+inline constexpr const char* kPlist = "plist";
+inline constexpr const char* kStatusName = "statusName";
+inline constexpr const char* kExecutable = "executable";
+inline constexpr const char* kUid = "uid";
+inline constexpr const char* kSha256 = "sha256";
+inline constexpr const char* kHelperPid = "helperPid";
+inline constexpr const char* kApproved = "approved";
 } // namespace reply
 
 } // namespace platform::simproto

@@ -170,6 +170,31 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
         }
         return ParseResult::failure(wrongArguments(QStringLiteral("smc read KEY | smc write KEY HEX")));
     }
+    if (name == QLatin1String("helper")) {
+        // The user's switch in Login Items and launchd's view of the helper's daemon.
+        struct Sub {
+            const char* name;
+            const char* op;
+        };
+        static constexpr Sub subs[] = {{"approve", proto::kDaemonApprove},
+                                       {"deny", proto::kDaemonDeny},
+                                       {"status", proto::kDaemonInfo},
+                                       {"unregister", proto::kDaemonUnregister}};
+        for (const Sub& sub : subs) {
+            if (count == 2 && args.at(1) == QLatin1String(sub.name)) return ParseResult::success(request(sub.op));
+        }
+        return ParseResult::failure(wrongArguments(QStringLiteral("helper approve|deny|status|unregister")));
+    }
+    // pmset's own command line, for the helper's Low Power Mode switch (ambrel-sim run as "pmset").
+    if (name == QLatin1String("pmset")) {
+        if (count != 4 || args.at(1) != QLatin1String("-a") || args.at(2) != QLatin1String("lowpowermode") ||
+            (args.at(3) != QLatin1String("0") && args.at(3) != QLatin1String("1")))
+            return ParseResult::failure(wrongArguments(QStringLiteral("pmset -a lowpowermode 0|1")));
+        SimCommand command =
+            request(proto::kLowPowerMode, {{QLatin1String(proto::arg::kOn), args.at(3) == QLatin1String("1")}});
+        command.output = SimCommand::Output::silent;
+        return ParseResult::success(command);
+    }
     if (name == QLatin1String("registry")) {
         if (count != 2 || args.at(1) != QLatin1String("dump"))
             return ParseResult::failure(wrongArguments(QStringLiteral("registry dump")));
@@ -240,6 +265,12 @@ QString simUsage()
                "  step SECONDS         advance the physics now\n"
                "  lpm on|off           switch Low Power Mode\n"
                "  set PATH VALUE       set any other switch; VALUE is JSON, else text\n"
+               "  helper approve       approve the helper's launch daemon (in advance, too)\n"
+               "  helper deny          turn the helper off again (requires approval; stops it)\n"
+               "  helper status        the helper's registration, approval and running instance\n"
+               "  helper unregister    forget the helper's registration (stops it)\n"
+               "  pmset -a lowpowermode 0|1\n"
+               "                       pmset's Low Power Mode switch (also when run under the name pmset)\n"
                "  watch                print events as they happen, until interrupted\n"
                "  shutdown             stop the simulator\n"
                "  --help               this text\n")
@@ -248,6 +279,7 @@ QString simUsage()
 
 QString formatSimReply(const SimCommand& command, const QJsonValue& result)
 {
+    if (command.output == SimCommand::Output::silent) return {};
     if (result.isNull() || result.isUndefined() || result == QJsonValue(true)) return {};
     if (command.output == SimCommand::Output::smcTable && result.isObject()) {
         // The key first, then the usual fields, then whatever else the simulator tells.

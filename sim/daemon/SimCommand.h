@@ -15,7 +15,7 @@ namespace sim {
 // simulator that serves this AMBREL_HOME.
 struct SimCommand {
     enum class Kind { help, serve, request, watch };
-    enum class Output { json, smcTable };
+    enum class Output { json, smcTable, silent };
 
     Kind kind = Kind::help;
 

@@ -5,6 +5,7 @@
 #include "platform/sim/SimProtocol.h"
 #include "platform/sim/SocketSimChannel.h"
 #include "sim/MachineService.h"
+#include "sim/daemon/DaemonRegistry.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -235,6 +236,11 @@ void SimServer::handleLine(QLocalSocket* socket, const QByteArray& line)
         return;
     }
 
+    if (auto reply = handleDaemonRequest(socket, id, name, arguments)) {
+        send(socket, *reply);
+        return;
+    }
+
     // The boundary to the machine model: nothing a request does may take the daemon down.
     try {
         const auto result = service_.handle(name, arguments);
@@ -247,6 +253,52 @@ void SimServer::handleLine(QLocalSocket* socket, const QByteArray& line)
             socket,
             errorReply(id, QStringLiteral("internal error in \"%1\": %2").arg(name, QString::fromLocal8Bit(e.what()))));
     }
+}
+
+std::optional<QJsonObject> SimServer::handleDaemonRequest(QLocalSocket* socket, const QJsonValue& id,
+                                                          const QString& name, const QJsonObject& arguments)
+{
+    static const QStringList names{QLatin1String(proto::kDaemonStatus),     QLatin1String(proto::kDaemonRegister),
+                                   QLatin1String(proto::kDaemonUnregister), QLatin1String(proto::kDaemonApprove),
+                                   QLatin1String(proto::kDaemonDeny),       QLatin1String(proto::kDaemonInfo)};
+    if (!names.contains(name)) return std::nullopt;
+    DaemonRegistry* daemons = options_.daemons;
+    if (!daemons || !options_.peerOf) return errorReply(id, QStringLiteral("this simulator runs no launch daemons"));
+
+    const QJsonValue plistValue = arguments.value(QLatin1String(proto::arg::kPlist));
+    if (!plistValue.isUndefined() && !plistValue.isString())
+        return errorReply(id, QStringLiteral("argument \"plist\": expected a property-list name"));
+    const QString plist = plistValue.isString() ? plistValue.toString() : daemons->plistName();
+
+    const auto changed = [&id](const platform::Result<platform::DaemonStatus, platform::ServiceError>& result) {
+        if (!result)
+            return successReply(
+                id, QJsonObject{{QLatin1String(proto::reply::kErrorCode), static_cast<qint64>(result.error().code)},
+                                {QLatin1String(proto::reply::kErrorDescription), result.error().description}});
+        return successReply(id,
+                            QJsonObject{{QLatin1String(proto::reply::kStatus), static_cast<qint64>(result.value())}});
+    };
+    if (name == QLatin1String(proto::kDaemonStatus))
+        return successReply(
+            id, QJsonObject{{QLatin1String(proto::reply::kStatus), static_cast<qint64>(daemons->status(plist))}});
+    if (name == QLatin1String(proto::kDaemonRegister)) {
+        // Who registers is what the kernel says about this connection, never what the request says.
+        const auto peer = options_.peerOf(static_cast<int>(socket->socketDescriptor()));
+        if (!peer) {
+            log(QStringLiteral("refused a registration: %1").arg(platform::escapedSimLogText(peer.error())));
+            return changed(platform::Result<platform::DaemonStatus, platform::ServiceError>::failure(
+                {DaemonRegistry::kErrorRecordNotWritten,
+                 QStringLiteral("The registering program could not be identified: %1").arg(peer.error())}));
+        }
+        return changed(daemons->registerDaemon(plist, peer.value()));
+    }
+    if (name == QLatin1String(proto::kDaemonUnregister)) return changed(daemons->unregisterDaemon(plist));
+
+    const bool known = name == QLatin1String(proto::kDaemonApprove) ? daemons->approve(plist)
+                       : name == QLatin1String(proto::kDaemonDeny)  ? daemons->deny(plist)
+                                                                    : plist == daemons->plistName();
+    if (!known) return errorReply(id, QStringLiteral("no launch daemon %1 in the app's bundle").arg(plist));
+    return successReply(id, daemons->describe());
 }
 
 bool SimServer::subscribe(Client& client, const QJsonObject& arguments, QString* error)

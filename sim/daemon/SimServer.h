@@ -18,13 +18,16 @@ class QLocalSocket;
 
 namespace sim {
 
+class DaemonRegistry;
 class MachineService;
+struct RegisteringPeer;
 
 // Serves one simulated Mac on <runtime folder>/ambrel-sim.sock (the protocol of
 // platform/sim/SimProtocol.h) to any number of clients of this user.
 //
 // Requests are answered by the MachineService, one line at a time, in the order
-// they arrive; "subscribe" and "shutdown" are the server's own. The physics moves
+// they arrive; "subscribe", "shutdown" and the daemon.* requests (answered by the
+// DaemonRegistry, when there is one, with the requesting peer) are the server's own. The physics moves
 // every tick interval by the time that passed on the scheduler. Lives on one
 // thread with a Qt event loop (the sockets need it); the scheduler runs there too.
 class SimServer final : public QObject {
@@ -39,6 +42,10 @@ public:
         // Zero: the physics moves only on "step".
         platform::Duration tickInterval{250};
         LogSink log;
+        // The launch-daemon registry, and what the kernel says about the process behind a connected
+        // socket (its executable and user): both or neither. Without them, daemon.* requests fail.
+        DaemonRegistry* daemons = nullptr;
+        std::function<platform::Result<RegisteringPeer, QString>(int socketFd)> peerOf;
     };
 
     // A request line longer than this closes its connection.
@@ -73,6 +80,8 @@ private:
     void acceptConnections();
     void readFrom(QLocalSocket* socket);
     void handleLine(QLocalSocket* socket, const QByteArray& line);
+    std::optional<QJsonObject> handleDaemonRequest(QLocalSocket* socket, const QJsonValue& id, const QString& name,
+                                                   const QJsonObject& arguments);
     static bool subscribe(Client& client, const QJsonObject& arguments, QString* error);
     void send(QLocalSocket* socket, const QJsonObject& message);
     void broadcast(const QString& event, const QJsonObject& fields);

@@ -1,16 +1,23 @@
 // ambrel-sim: the simulated Mac's daemon ("serve") and its control commands.
 
+#include "helper/protocol/AmbrelHelperProtocol.h"
 #include "platform/Paths.h"
 #include "platform/QtScheduler.h"
+#include "platform/XpcPeer.h"
 #include "platform/sim/LineSocket.h"
 #include "platform/sim/SimProtocol.h"
 #include "platform/sim/SocketSimChannel.h"
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
+#include "sim/daemon/DaemonRegistry.h"
+#include "sim/daemon/LaunchdStandIn.h"
 #include "sim/daemon/SimCommand.h"
 #include "sim/daemon/SimServer.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTime>
@@ -61,6 +68,22 @@ void watchTerminationSignals(QCoreApplication& app)
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
+// The files of the helper's daemon in the runtime folder.
+QString runtimeFile(const platform::Paths& paths, const QString& suffix)
+{
+    return QDir(paths.runtime()).filePath(QString::fromLatin1(helperproto::kServiceName) + suffix);
+}
+
+// pmset for the helper: this program under the name pmset, in the runtime folder (0700).
+QString pmsetLink(const platform::Paths& paths, const sim::SimServer::LogSink& log)
+{
+    const QString link = QDir(paths.runtime()).filePath(QStringLiteral("pmset"));
+    QFile::remove(link);
+    if (!QFile::link(QCoreApplication::applicationFilePath(), link))
+        log(QStringLiteral("cannot link %1; the helper's Low Power Mode switch will fail").arg(link));
+    return link;
+}
+
 int serve(QCoreApplication& app, const sim::SimCommand& command)
 {
     const platform::Paths paths = platform::Paths::fromEnvironment();
@@ -85,9 +108,37 @@ int serve(QCoreApplication& app, const sim::SimCommand& command)
         print(stderr, QStringLiteral("%1 ambrel-sim: %2\n")
                           .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")), line));
     };
+
+    // The helper's launch daemon: the registry, and launchd starting the helper on demand.
+    sim::LaunchdStandIn::Options launchdOptions;
+    launchdOptions.socketPath = paths.machServiceSocket(QString::fromLatin1(helperproto::kServiceName), false);
+    launchdOptions.program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ambrel-helper"));
+    launchdOptions.logPath = runtimeFile(paths, QStringLiteral(".log"));
+    launchdOptions.log = options.log;
+    sim::LaunchdStandIn launchd(launchdOptions);
+    sim::DaemonRegistry daemons(
+        {QString::fromLatin1(helperproto::kDaemonPlistName), runtimeFile(paths, QStringLiteral(".registration.json")),
+         options.log,
+         [&launchd](platform::DaemonStatus status) { launchd.setEnabled(status == platform::DaemonStatus::enabled); }});
+    QObject::connect(&launchd, &sim::LaunchdStandIn::instanceStarted, &app,
+                     [&daemons](qint64 pid) { daemons.setRunningPid(pid); });
+    QObject::connect(&launchd, &sim::LaunchdStandIn::instanceExited, &app,
+                     [&daemons] { daemons.setRunningPid(std::nullopt); });
+    options.daemons = &daemons;
+    options.peerOf = [](int fd) -> platform::Result<sim::RegisteringPeer, QString> {
+        auto peer = platform::peerOfSocket(fd);
+        if (!peer) return platform::Result<sim::RegisteringPeer, QString>::failure(peer.error());
+        return platform::Result<sim::RegisteringPeer, QString>::success(
+            {peer.value().uid, peer.value().executablePath, peer.value().executableSha256});
+    };
+
     sim::SimServer server(service, scheduler, options);
     if (auto started = server.start(); !started) return fail(started.error());
     QObject::connect(&server, &sim::SimServer::stopped, &app, [] { QCoreApplication::quit(); });
+    // After start(): the runtime folder exists and is private.
+    launchdOptions.arguments = {QStringLiteral("--registration"), daemons.recordPath(), QStringLiteral("--pmset"),
+                                pmsetLink(paths, options.log)};
+    launchd.setArguments(launchdOptions.arguments);
     watchTerminationSignals(app);
 
     options.log(QStringLiteral("serving %1 with scenario %2").arg(paths.runtime(), command.scenario));
@@ -141,7 +192,11 @@ int watch()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const auto command = sim::parseSimCommand(app.arguments().mid(1));
+    QStringList arguments = app.arguments().mid(1);
+    // Run under the name pmset (the helper's Low Power Mode tool), this is pmset.
+    if (argc > 0 && QFileInfo(QFile::decodeName(argv[0])).fileName() == QLatin1String("pmset"))
+        arguments.prepend(QStringLiteral("pmset"));
+    const auto command = sim::parseSimCommand(arguments);
     if (!command) {
         print(stderr,
               QStringLiteral("ambrel-sim: %1\nRun \"ambrel-sim --help\" for the commands.\n").arg(command.error()));

@@ -52,6 +52,12 @@ TEST(SimCommandTest, ControlCommandsBecomeTheirRequests)
          "set",
          R"({"path":"adapter.name","value":"96W USB-C Power Adapter"})"},
         {{"shutdown"}, "shutdown", "{}"},
+        {{"helper", "approve"}, "daemon.approve", "{}"},
+        {{"helper", "deny"}, "daemon.deny", "{}"},
+        {{"helper", "status"}, "daemon.info", "{}"},
+        {{"helper", "unregister"}, "daemon.unregister", "{}"},
+        {{"pmset", "-a", "lowpowermode", "1"}, "lpm", R"({"on":true})"},
+        {{"pmset", "-a", "lowpowermode", "0"}, "lpm", R"({"on":false})"},
     };
     for (const Case& c : cases) {
         const QStringList args = words(c.args);
@@ -89,6 +95,12 @@ TEST(SimCommandTest, MalformedArgumentsAreRefusedBeforeAnythingIsSent)
         {"serve", "--speed"},
         {"serve", "--idle-exit", "-1"},
         {"serve", "--port", "80"},
+        {"helper"},
+        {"helper", "enable"},
+        {"helper", "approve", "now"},
+        {"pmset", "-a", "lowpowermode", "on"},
+        {"pmset", "-b", "lowpowermode", "1"},
+        {"pmset", "-a", "sleep", "1"},
     };
     for (const auto& c : cases) {
         const QStringList args = words(c);
@@ -122,9 +134,30 @@ TEST(SimCommandTest, ServeTakesScenarioSpeedAndIdleExit)
 TEST(SimCommandTest, HelpListsEveryCommand)
 {
     const QString usage = sim::simUsage();
-    for (const char* command : {"serve", "--scenario", "--speed", "--idle-exit", "status", "smc read", "smc write",
-                                "registry dump", "plug", "unplug", "level", "current", "temperature", "speed", "step",
-                                "lpm on|off", "set PATH VALUE", "watch", "shutdown"}) {
+    for (const char* command : {"serve",
+                                "--scenario",
+                                "--speed",
+                                "--idle-exit",
+                                "status",
+                                "smc read",
+                                "smc write",
+                                "registry dump",
+                                "plug",
+                                "unplug",
+                                "level",
+                                "current",
+                                "temperature",
+                                "speed",
+                                "step",
+                                "lpm on|off",
+                                "set PATH VALUE",
+                                "watch",
+                                "shutdown",
+                                "helper approve",
+                                "helper deny",
+                                "helper status",
+                                "helper unregister",
+                                "pmset -a lowpowermode"}) {
         EXPECT_TRUE(usage.contains(QString::fromLatin1(command))) << command;
     }
 }

@@ -64,8 +64,10 @@ private:
 // manual scheduler.
 class SimServerThread {
 public:
+    // configure fills in what else the server needs (a daemon registry, say).
     explicit SimServerThread(const QString& runtime, std::optional<platform::Duration> idleExit = std::nullopt,
-                             sim::SimServer::LogSink log = {})
+                             sim::SimServer::LogSink log = {},
+                             std::function<void(sim::SimServer::Options&)> configure = {})
     {
         auto loaded = sim::loadScenario(QString::fromLatin1(sim::kDefaultScenario));
         if (!loaded) {
@@ -81,6 +83,7 @@ public:
             options.runtimeFolder = runtime;
             options.idleExit = idleExit;
             options.log = log;
+            if (configure) configure(options);
             server_ = std::make_unique<sim::SimServer>(*service_, scheduler_, options);
             if (auto started = server_->start(); !started) error_ = started.error();
         });

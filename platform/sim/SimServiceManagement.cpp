@@ -1,0 +1,65 @@
+#include "platform/sim/SimServiceManagement.h"
+
+#include "platform/sim/SimProtocol.h"
+
+#include <QtCore/QJsonObject>
+
+namespace platform {
+
+namespace proto = simproto;
+
+namespace {
+
+std::optional<std::int64_t> integerField(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isDouble() || static_cast<double>(value.toInteger()) != value.toDouble()) return std::nullopt;
+    return value.toInteger();
+}
+
+} // namespace
+
+std::optional<DaemonStatus> toDaemonStatus(const QJsonValue& reply)
+{
+    const auto raw = integerField(reply.toObject(), proto::reply::kStatus);
+    if (!reply.isObject() || !raw) return std::nullopt;
+    return static_cast<DaemonStatus>(*raw);
+}
+
+Result<void, ServiceError> toServiceResult(const QJsonValue& reply)
+{
+    using R = Result<void, ServiceError>;
+    if (toDaemonStatus(reply)) return R::success();
+    const QJsonObject object = reply.toObject();
+    const auto code = integerField(object, proto::reply::kErrorCode);
+    const QJsonValue description = object.value(QLatin1String(proto::reply::kErrorDescription));
+    if (code && description.isString()) return R::failure({*code, description.toString()});
+    return R::failure({kSimServiceMalformedReply, QStringLiteral("The simulator sent a malformed reply")});
+}
+
+DaemonStatus SimServiceManagement::status(const QString& plistName)
+{
+    const auto reply =
+        channel_.call(QString::fromLatin1(proto::kDaemonStatus), {{QLatin1String(proto::arg::kPlist), plistName}});
+    if (!reply) return DaemonStatus::notFound;
+    return toDaemonStatus(reply.value()).value_or(DaemonStatus::notFound);
+}
+
+Result<void, ServiceError> SimServiceManagement::registerDaemon(const QString& plistName)
+{
+    return change(proto::kDaemonRegister, plistName);
+}
+
+Result<void, ServiceError> SimServiceManagement::unregisterDaemon(const QString& plistName)
+{
+    return change(proto::kDaemonUnregister, plistName);
+}
+
+Result<void, ServiceError> SimServiceManagement::change(const char* op, const QString& plistName)
+{
+    const auto reply = channel_.call(QString::fromLatin1(op), {{QLatin1String(proto::arg::kPlist), plistName}});
+    if (!reply) return Result<void, ServiceError>::failure({kSimServiceUnreachable, reply.error()});
+    return toServiceResult(reply.value());
+}
+
+} // namespace platform

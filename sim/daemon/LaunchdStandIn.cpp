@@ -1,0 +1,171 @@
+#include "sim/daemon/LaunchdStandIn.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace sim {
+
+namespace {
+
+constexpr int kBacklog = 64;
+// How long a stopped instance gets to exit on SIGTERM before SIGKILL.
+constexpr int kStopGraceMs = 2000;
+
+} // namespace
+
+LaunchdStandIn::LaunchdStandIn(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {}
+
+LaunchdStandIn::~LaunchdStandIn()
+{
+    stopInstance();
+    closeSocket();
+}
+
+void LaunchdStandIn::setEnabled(bool enabled)
+{
+    if (!enabled) {
+        stopInstance();
+        closeSocket();
+        return;
+    }
+    if (isListening()) return;
+    if (auto listening = listen(); !listening) log(listening.error());
+}
+
+std::optional<qint64> LaunchdStandIn::runningPid() const
+{
+    if (!instance_ || instance_->state() != QProcess::Running) return std::nullopt;
+    return instance_->processId();
+}
+
+platform::Result<void, QString> LaunchdStandIn::listen()
+{
+    using R = platform::Result<void, QString>;
+    const QByteArray path = QFile::encodeName(options_.socketPath);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(path.size()) >= sizeof address.sun_path)
+        return R::failure(QStringLiteral("the service socket path is too long: %1").arg(options_.socketPath));
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+
+    // A socket left by an earlier simulator; anything else at the name is not ours to remove.
+    struct stat existing {};
+    if (::lstat(path.constData(), &existing) == 0) {
+        if (!S_ISSOCK(existing.st_mode))
+            return R::failure(QStringLiteral("%1 exists and is not a socket").arg(options_.socketPath));
+        ::unlink(path.constData());
+    }
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return R::failure(QStringLiteral("cannot create the service socket: %1").arg(qt_error_string(errno)));
+    // 0600 from the start: bind creates the name with the process's umask.
+    const mode_t previousMask = ::umask(0177);
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int bindError = errno;
+    ::umask(previousMask);
+    if (bound != 0 || ::listen(fd, kBacklog) != 0) {
+        const QString reason = qt_error_string(bound != 0 ? bindError : errno);
+        ::close(fd);
+        return R::failure(QStringLiteral("cannot listen on %1: %2").arg(options_.socketPath, reason));
+    }
+    listenFd_ = fd;
+    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &LaunchdStandIn::connectionWaiting);
+    log(QStringLiteral("launchd: listening for %1").arg(options_.socketPath));
+    return R::success();
+}
+
+void LaunchdStandIn::closeSocket()
+{
+    if (listenFd_ < 0) return;
+    delete notifier_;
+    notifier_ = nullptr;
+    ::close(listenFd_);
+    listenFd_ = -1;
+    QFile::remove(options_.socketPath);
+    log(QStringLiteral("launchd: stopped listening for %1").arg(options_.socketPath));
+}
+
+void LaunchdStandIn::connectionWaiting()
+{
+    if (instance_) return;
+    notifier_->setEnabled(false);
+
+    auto* process = new QProcess(this);
+    instance_ = process;
+    process->setProgram(options_.program);
+    process->setArguments(QStringList{QStringLiteral("--listen-fd"), QString::number(listenFd_)} + options_.arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(options_.logPath, QIODevice::Append);
+    // The listening socket is close-on-exec here; only the instance inherits it, under the same number.
+    process->setChildProcessModifier([fd = listenFd_] { ::fcntl(fd, F_SETFD, 0); });
+
+    connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
+        log(status == QProcess::CrashExit
+                ? QStringLiteral("launchd: the daemon (pid %1) crashed").arg(process->processId())
+                : QStringLiteral("launchd: the daemon exited with status %1").arg(code));
+        // A daemon that failed before accepting would be started again at once for the same
+        // connections; drop them, as launchd drops the clients of a job that keeps failing.
+        if (status == QProcess::CrashExit || code != 0) refusePending();
+        instance_ = nullptr;
+        process->deleteLater();
+        Q_EMIT instanceExited();
+        if (notifier_) notifier_->setEnabled(true);
+    });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        log(QStringLiteral("launchd: cannot start %1: %2").arg(options_.program, process->errorString()));
+        refusePending();
+        instance_ = nullptr;
+        process->deleteLater();
+        if (notifier_) notifier_->setEnabled(true);
+    });
+    process->start();
+    if (process->state() != QProcess::NotRunning && instance_ == process) {
+        log(QStringLiteral("launchd: started %1 (pid %2)").arg(options_.program).arg(process->processId()));
+        Q_EMIT instanceStarted(process->processId());
+    }
+}
+
+void LaunchdStandIn::refusePending()
+{
+    if (listenFd_ < 0) return;
+    for (;;) {
+        const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) break;
+        ::close(client);
+    }
+}
+
+void LaunchdStandIn::stopInstance()
+{
+    QProcess* process = instance_;
+    if (!process) return;
+    instance_ = nullptr;
+    process->disconnect(this);
+    process->terminate();
+    if (!process->waitForFinished(kStopGraceMs)) {
+        process->kill();
+        process->waitForFinished(kStopGraceMs);
+    }
+    log(QStringLiteral("launchd: stopped the daemon"));
+    delete process;
+    Q_EMIT instanceExited();
+}
+
+void LaunchdStandIn::log(const QString& line) const
+{
+    if (options_.log) options_.log(line);
+}
+
+} // namespace sim
