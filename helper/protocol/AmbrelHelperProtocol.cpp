@@ -11,13 +11,13 @@ using platform::Value;
 
 enum class ArgType { boolean, integer, string };
 
-struct MethodSpec {
+struct MethodShape {
     Method method;
     const char* name;
     std::string_view arguments; // one letter per argument: b bool, i integer, s string
 };
 
-constexpr std::array<MethodSpec, 9> kMethods{{
+constexpr std::array<MethodShape, 9> kMethods{{
     {Method::setChargingAllowed, "setChargingAllowed", "b"},
     {Method::chargingAllowed, "chargingAllowed", ""},
     {Method::setBatteryDischarge, "setBatteryDischarge", "b"},
@@ -29,10 +29,10 @@ constexpr std::array<MethodSpec, 9> kMethods{{
     {Method::helperInfo, "helperInfo", ""},
 }};
 
-const MethodSpec* specOf(std::int32_t method)
+const MethodShape* shapeOf(std::int32_t method)
 {
-    for (const auto& spec : kMethods)
-        if (static_cast<std::int32_t>(spec.method) == method) return &spec;
+    for (const auto& shape : kMethods)
+        if (static_cast<std::int32_t>(shape.method) == method) return &shape;
     return nullptr;
 }
 
@@ -71,38 +71,38 @@ bool isStringOrNull(const Value& value)
 platform::Result<Call, QString> validateCall(std::int32_t method, const Value::Array& arguments)
 {
     using R = platform::Result<Call, QString>;
-    const MethodSpec* spec = specOf(method);
-    if (!spec) return R::failure(QStringLiteral("unknown method %1").arg(method));
-    const auto expected = spec->arguments.size();
+    const MethodShape* shape = shapeOf(method);
+    if (!shape) return R::failure(QStringLiteral("unknown method %1").arg(method));
+    const auto expected = shape->arguments.size();
     if (arguments.size() != expected) {
         return R::failure(QStringLiteral("%1: expects %2 argument(s), got %3")
-                              .arg(QLatin1String(spec->name))
+                              .arg(QLatin1String(shape->name))
                               .arg(expected)
                               .arg(arguments.size()));
     }
     for (std::size_t i = 0; i < expected; ++i) {
-        if (!hasType(arguments[i], spec->arguments[i])) {
+        if (!hasType(arguments[i], shape->arguments[i])) {
             return R::failure(QStringLiteral("%1: argument %2 must be %3, got %4")
-                                  .arg(QLatin1String(spec->name))
+                                  .arg(QLatin1String(shape->name))
                                   .arg(i + 1)
-                                  .arg(QLatin1String(typeWord(spec->arguments[i])),
+                                  .arg(QLatin1String(typeWord(shape->arguments[i])),
                                        QLatin1String(platform::typeName(arguments[i].type()))));
         }
     }
-    return R::success(Call{spec->method, arguments});
+    return R::success(Call{shape->method, arguments});
 }
 
 std::optional<Method> methodFromName(const QString& name)
 {
-    for (const auto& spec : kMethods)
-        if (name == QLatin1String(spec.name)) return spec.method;
+    for (const auto& shape : kMethods)
+        if (name == QLatin1String(shape.name)) return shape.method;
     return std::nullopt;
 }
 
 QString methodName(Method method)
 {
-    const MethodSpec* spec = specOf(static_cast<std::int32_t>(method));
-    return spec ? QLatin1String(spec->name) : QString::number(static_cast<std::int32_t>(method));
+    const MethodShape* shape = shapeOf(static_cast<std::int32_t>(method));
+    return shape ? QLatin1String(shape->name) : QString::number(static_cast<std::int32_t>(method));
 }
 
 Value::Array statusReply(bool success, const std::optional<QString>& message)
