@@ -2,8 +2,8 @@
 
 #include "app/AppNotifications.h"
 #include "app/MenuBarPreferences.h"
-#include "foundation/LogEscaping.h"
 #include "foundation/LogManager.h"
+#include "platform/LogEscaping.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "widgets/bridge/WidgetBridge.h"
@@ -79,13 +79,13 @@ void AmbrelAppDelegate::handleDeepLink(const QUrl& url)
     const QString scheme = url.scheme();
     if (scheme != QStringLiteral("ambrel")) {
         log_.log(QStringLiteral("🔗 deep link: ignoring unknown scheme ") +
-                 (scheme.isEmpty() ? QStringLiteral("nil") : escapedForLog(scheme)));
+                 (scheme.isEmpty() ? QStringLiteral("nil") : platform::escapedForLog(scheme)));
         return;
     }
-    log_.log(QStringLiteral("🔗 deep link received: ") + escapedURLForLog(url));
+    log_.log(QStringLiteral("🔗 deep link received: ") + platform::escapedURLForLog(url));
     const QString host = url.host();
     log_.log(QStringLiteral("🔗 deep link: unknown host ") +
-             (host.isEmpty() ? QStringLiteral("nil") : escapedForLog(host)));
+             (host.isEmpty() ? QStringLiteral("nil") : platform::escapedForLog(host)));
 }
 
 void AmbrelAppDelegate::postUserRequestedOpen(bool explicitReopen)

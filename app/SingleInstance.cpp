@@ -1,7 +1,7 @@
 #include "app/SingleInstance.h"
 
-#include "foundation/LogEscaping.h"
 #include "foundation/LogManager.h"
+#include "platform/LogEscaping.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -150,7 +150,7 @@ SingleInstance::forward(const QString& runtimeFolder, const Request& request, st
     }
     if (reply != kConfirmation)
         return Outcome::failure({Kind::failed, QStringLiteral("the running instance answered ") +
-                                                   escapedForLog(QString::fromUtf8(reply.trimmed()))});
+                                                   platform::escapedForLog(QString::fromUtf8(reply.trimmed()))});
     socket.disconnectFromServer();
     return Outcome::success();
 }
@@ -311,7 +311,7 @@ void SingleInstance::recover(bool lockMoved)
             lockFd_ = stale;
             if (!recoveryFailing_)
                 log(QStringLiteral("⚠️ Single instance: cannot take the lock again (") +
-                    escapedForLog(locked.error()) + QStringLiteral("); trying again"));
+                    platform::escapedForLog(locked.error()) + QStringLiteral("); trying again"));
             recoveryFailing_ = true;
             return;
         }
@@ -319,7 +319,7 @@ void SingleInstance::recover(bool lockMoved)
         if (!locked.value()) {
             stopListening();
             log(QStringLiteral("⚠️ Single instance: another instance took over %1; later starts reach that one")
-                    .arg(escapedForLog(runtimeFolder_)));
+                    .arg(platform::escapedForLog(runtimeFolder_)));
             return;
         }
     }
@@ -327,14 +327,14 @@ void SingleInstance::recover(bool lockMoved)
     // On failure the repeating check stays on and tries again.
     if (auto listening = listen(); !listening) {
         if (!recoveryFailing_)
-            log(QStringLiteral("⚠️ Single instance: cannot listen again (") + escapedForLog(listening.error()) +
-                QStringLiteral("); trying again"));
+            log(QStringLiteral("⚠️ Single instance: cannot listen again (") +
+                platform::escapedForLog(listening.error()) + QStringLiteral("); trying again"));
         recoveryFailing_ = true;
         return;
     }
     recoveryFailing_ = false;
     log(QStringLiteral("🔁 Single instance: %1 was removed; listening there again")
-            .arg(escapedForLog(lockMoved ? runtimeFolder_ : socketPath(runtimeFolder_))));
+            .arg(platform::escapedForLog(lockMoved ? runtimeFolder_ : socketPath(runtimeFolder_))));
 }
 
 void SingleInstance::accept()
@@ -373,7 +373,7 @@ void SingleInstance::readFrom(QLocalSocket* socket)
     if (!request) {
         // Four bytes a character at most, so the cut falls in the escaper and shows as "…".
         const QString quoted =
-            escapedForLog(QString::fromUtf8(line.left(4 * kQuotedRequestLength)), kQuotedRequestLength);
+            platform::escapedForLog(QString::fromUtf8(line.left(4 * kQuotedRequestLength)), kQuotedRequestLength);
         switch (request.error()) {
         case DecodeError::tooLong:
             reportMisuse(Misuse::tooLong,

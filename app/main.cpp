@@ -11,9 +11,9 @@
 #include "app/UnixSignalWatcher.h"
 #include "foundation/HttpAnalyticsClient.h"
 #include "foundation/Localized.h"
-#include "foundation/LogEscaping.h"
 #include "foundation/LogManager.h"
 #include "foundation/ProcessWide.h"
+#include "platform/LogEscaping.h"
 #include "platform/Platform.h"
 #include "platform/QtScheduler.h"
 #include "platform/factory/PlatformFactory.h"
@@ -272,7 +272,7 @@ int main(int argc, char** argv)
     instance.setLog(&log);
     const auto detachInstanceLog = qScopeGuard([&instance] { instance.setLog(nullptr); });
     if (!listening)
-        log.log(QStringLiteral("⚠️ Single instance: not listening (") + escapedForLog(listening.error()) +
+        log.log(QStringLiteral("⚠️ Single instance: not listening (") + platform::escapedForLog(listening.error()) +
                 QStringLiteral("); later starts will not reach this one"));
 
     applyApplicationFont();
@@ -301,16 +301,17 @@ int main(int argc, char** argv)
         };
         ProcessServices shared(*machine, *statusBar, log, analyticsClient, network, std::move(options));
 
-        AmbrelApp ambrel(AmbrelApp::Environment{
-            *machine,
-            log,
-            shared,
-            {},
-            nullptr,
-            [&log](const QUrl& url) {
-                log.log(QStringLiteral("🔗 No system settings on this machine to open: ") + escapedURLForLog(url));
-            },
-            {}});
+        AmbrelApp ambrel(
+            AmbrelApp::Environment{*machine,
+                                   log,
+                                   shared,
+                                   {},
+                                   nullptr,
+                                   [&log](const QUrl& url) {
+                                       log.log(QStringLiteral("🔗 No system settings on this machine to open: ") +
+                                               platform::escapedURLForLog(url));
+                                   },
+                                   {}});
         ambrel.body();
         AmbrelAppDelegate& delegate = ambrel.delegate();
 

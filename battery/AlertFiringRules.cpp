@@ -1,5 +1,5 @@
 #include "battery/AlertFiringRules.h"
-#include "foundation/LogEscaping.h"
+#include "platform/LogEscaping.h"
 
 #include <algorithm>
 
@@ -236,9 +236,9 @@ AlertDecision AlertFiringRules::checkDeviceAlerts(const std::vector<BatteryAlert
     if ((low.empty() && charged.empty()) || firstReading || previous == current) return decision;
 
     const auto crossedText = [&](const BatteryAlert& a) {
-        return QStringLiteral(" for ") + escapedForLog(device.name) + QStringLiteral(" at ") + number(a.percentage) +
-               QStringLiteral("% (crossed ") + number(previous) + QStringLiteral(" → ") + number(current) +
-               QStringLiteral(")");
+        return QStringLiteral(" for ") + platform::escapedForLog(device.name) + QStringLiteral(" at ") +
+               number(a.percentage) + QStringLiteral("% (crossed ") + number(previous) + QStringLiteral(" → ") +
+               number(current) + QStringLiteral(")");
     };
     sortDescending(low);
     for (const BatteryAlert& a : low) {

@@ -1,8 +1,8 @@
 #include "foundation/HttpAnalyticsClient.h"
 
-#include "foundation/LogEscaping.h"
 #include "foundation/LogManager.h"
 #include "foundation/OutsideEndpoint.h"
+#include "platform/LogEscaping.h"
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QJsonDocument>
@@ -78,7 +78,8 @@ void HttpAnalyticsClient::handleReply(QNetworkReply* reply)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() != QNetworkReply::NoError)
-            logger_.log(QStringLiteral("⚠️ Analytics request failed: ") + escapedForLog(reply->errorString()));
+            logger_.log(QStringLiteral("⚠️ Analytics request failed: ") +
+                        platform::escapedForLog(reply->errorString()));
         return;
     }
     const int code = status.toInt();

@@ -2,10 +2,10 @@
 #include "foundation/DiagnosticsReport.h"
 
 #include "foundation/DeviceIdentity.h"
-#include "foundation/LogEscaping.h"
 #include "foundation/LogManager.h"
 #include "foundation/OutsideEndpoint.h"
 #include "platform/BundleInfo.h"
+#include "platform/LogEscaping.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 
@@ -296,7 +296,7 @@ void LogSnagService::handleReply(QNetworkReply* reply)
         // No HTTP answer at all: the transport failed (or the reply was not HTTP).
         if (reply->error() != QNetworkReply::NoError)
             logger_.log(QStringLiteral("⚠️ LogSnag request failed: ") +
-                        forLog(reply->errorString(), kDefaultLogFieldLength));
+                        forLog(reply->errorString(), platform::kDefaultLogFieldLength));
         return;
     }
     const int code = status.toInt();
@@ -313,7 +313,7 @@ QString LogSnagService::forLog(const QString& text, qsizetype maxLength) const
 {
     QString safe = text;
     if (!apiKey_.isEmpty()) safe.replace(apiKey_, QStringLiteral("<token>"));
-    return escapedForLog(safe, maxLength);
+    return platform::escapedForLog(safe, maxLength);
 }
 
 QString LogSnagService::formatDuration(double seconds)

@@ -1,11 +1,11 @@
 #include "foundation/SupportMail.h"
 
 #include "foundation/Localized.h"
-#include "foundation/LogEscaping.h"
 #include "foundation/LogManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/BundleInfo.h"
 #include "platform/FileRevealer.h"
+#include "platform/LogEscaping.h"
 #include "platform/MailComposer.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemInfo.h"
@@ -175,7 +175,7 @@ void SupportMail::composeMail(const QString& recipient, const QString& subject, 
     const QString info = diagnosticsSystemInfo();
     if (!exported) {
         environment_.logger.log(QStringLiteral("\u26A0\uFE0F Support mail: diagnostics file not written (") +
-                                escapedForLog(exported.error().reason) + QStringLiteral(")"));
+                                platform::escapedForLog(exported.error().reason) + QStringLiteral(")"));
         tellExportFailed();
     }
 
@@ -195,7 +195,7 @@ void SupportMail::composeMail(const QString& recipient, const QString& subject, 
         if (const auto url = mailtoUrl(recipient, subject, body)) environment_.openUrl(*url);
         if (exported) environment_.fileRevealer.reveal(exported.value());
     }
-    environment_.logger.log(QStringLiteral("Support mail composed to ") + escapedForLog(recipient) +
+    environment_.logger.log(QStringLiteral("Support mail composed to ") + platform::escapedForLog(recipient) +
                             QStringLiteral(" (Direct)"));
 }
 

@@ -6,6 +6,7 @@
 #include "helper/PeerPolicy.h"
 #include "helper/PmsetRunner.h"
 #include "helper/protocol/AmbrelHelperProtocol.h"
+#include "platform/LogEscaping.h"
 #include "platform/Paths.h"
 #include "platform/QtScheduler.h"
 #include "platform/factory/PlatformFactory.h"
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
         if (!accepted)
             logLine(QStringLiteral("Refused a connection from pid %1 (%2): %3")
                         .arg(peer.pid)
-                        .arg(platform::escapeForLog(peer.executablePath), platform::escapeForLog(accepted.error())));
+                        .arg(platform::escapedForLog(peer.executablePath), platform::escapedForLog(accepted.error())));
         return static_cast<bool>(accepted);
     };
     handlers.handle = [&service](const platform::XpcPeer&, std::int32_t method, const platform::Value::Array& args) {

@@ -1,5 +1,7 @@
 #include "platform/linux/UnixXpcListener.h"
 
+#include "platform/LogEscaping.h"
+
 #include "platform/FileDescriptor.h"
 
 #include <QtCore/QFile>
@@ -35,24 +37,6 @@ bool someoneListens(const QByteArray& path)
 }
 
 } // namespace
-
-QString escapeForLog(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\\')
-            out += QStringLiteral("\\\\");
-        else if (u < 0x20 || u == 0x7f)
-            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
-        else if (!c.isPrint() && !c.isSurrogate())
-            out += QStringLiteral("\\u{%1}").arg(u, 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
-}
 
 UnixXpcListener::UnixXpcListener(Handlers handlers, QObject* parent) : QObject(parent), handlers_(std::move(handlers))
 {
@@ -121,7 +105,7 @@ void UnixXpcListener::acceptPending()
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         auto peer = peerOfSocket(static_cast<int>(socket->socketDescriptor()));
         if (!peer) {
-            log(QStringLiteral("XPC: refused a connection: ") + escapeForLog(peer.error()));
+            log(QStringLiteral("XPC: refused a connection: ") + escapedForLog(peer.error()));
             socket->abort();
             socket->deleteLater();
             continue;
@@ -130,7 +114,7 @@ void UnixXpcListener::acceptPending()
             log(QStringLiteral("XPC: refused peer uid=%1 pid=%2 executable=%3")
                     .arg(peer.value().uid)
                     .arg(peer.value().pid)
-                    .arg(escapeForLog(peer.value().executablePath)));
+                    .arg(escapedForLog(peer.value().executablePath)));
             socket->abort();
             socket->deleteLater();
             continue;

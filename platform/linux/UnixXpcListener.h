@@ -55,8 +55,4 @@ private:
     std::map<QLocalSocket*, Connection> connections_;
 };
 
-// Makes a line safe for a log: control characters, backslashes and non-printing characters become
-// \xNN / \u{NNNN} escapes, so a peer-chosen path cannot forge a log line.
-QString escapeForLog(const QString& text);
-
 } // namespace platform

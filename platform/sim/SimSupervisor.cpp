@@ -1,7 +1,7 @@
 #include "platform/sim/SimSupervisor.h"
 
+#include "platform/LogEscaping.h"
 #include "platform/SerialQueue.h"
-#include "platform/sim/SimLogText.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ struct SimSupervisor::State : std::enable_shared_from_this<State> {
         isLost = true;
         failureLogged = false;
         nextDelay = kFirstRetry;
-        say(QStringLiteral("⚠️ Lost the simulated Mac at %1; reconnecting").arg(escapedSimLogText(runtime)));
+        say(QStringLiteral("⚠️ Lost the simulated Mac at %1; reconnecting").arg(escapedForLog(runtime)));
         scheduleAttempt();
     }
 
@@ -29,7 +29,7 @@ struct SimSupervisor::State : std::enable_shared_from_this<State> {
         if (!isLost) return;
         isLost = false;
         retry.cancel();
-        say(QStringLiteral("✅ The simulated Mac at %1 is back").arg(escapedSimLogText(runtime)));
+        say(QStringLiteral("✅ The simulated Mac at %1 is back").arg(escapedForLog(runtime)));
     }
 
     void scheduleAttempt()
@@ -64,7 +64,7 @@ struct SimSupervisor::State : std::enable_shared_from_this<State> {
         if (!outcome && !failureLogged) {
             failureLogged = true;
             say(QStringLiteral("⚠️ Could not start a simulated Mac: %1; trying again")
-                    .arg(escapedSimLogText(outcome.error())));
+                    .arg(escapedForLog(outcome.error())));
         }
         scheduleAttempt();
     }

@@ -1,7 +1,7 @@
 #include "sim/daemon/SimServer.h"
 
+#include "platform/LogEscaping.h"
 #include "platform/sim/LineSocket.h"
-#include "platform/sim/SimLogText.h"
 #include "platform/sim/SimProtocol.h"
 #include "platform/sim/SocketSimChannel.h"
 #include "sim/MachineService.h"
@@ -222,7 +222,7 @@ void SimServer::handleLine(QLocalSocket* socket, const QByteArray& line)
             // The names are the client's own text.
             QStringList names;
             for (const QString& event : client.events)
-                names << platform::escapedSimLogText(event, 80);
+                names << platform::escapedForLog(event, 80);
             names.sort();
             log(QStringLiteral("a client subscribed to %1")
                     .arg(names.isEmpty() ? QStringLiteral("every event") : names.join(QStringLiteral(", "))));
@@ -247,8 +247,7 @@ void SimServer::handleLine(QLocalSocket* socket, const QByteArray& line)
         send(socket, result ? successReply(id, result.value()) : errorReply(id, result.error()));
     } catch (const std::exception& e) {
         log(QStringLiteral("\"%1\" failed: %2")
-                .arg(platform::escapedSimLogText(name, 80),
-                     platform::escapedSimLogText(QString::fromLocal8Bit(e.what()))));
+                .arg(platform::escapedForLog(name, 80), platform::escapedForLog(QString::fromLocal8Bit(e.what()))));
         send(
             socket,
             errorReply(id, QStringLiteral("internal error in \"%1\": %2").arg(name, QString::fromLocal8Bit(e.what()))));
@@ -285,7 +284,7 @@ std::optional<QJsonObject> SimServer::handleDaemonRequest(QLocalSocket* socket, 
         // Who registers is what the kernel says about this connection, never what the request says.
         const auto peer = options_.peerOf(static_cast<int>(socket->socketDescriptor()));
         if (!peer) {
-            log(QStringLiteral("refused a registration: %1").arg(platform::escapedSimLogText(peer.error())));
+            log(QStringLiteral("refused a registration: %1").arg(platform::escapedForLog(peer.error())));
             return changed(platform::Result<platform::DaemonStatus, platform::ServiceError>::failure(
                 {DaemonRegistry::kErrorRecordNotWritten,
                  QStringLiteral("The registering program could not be identified: %1").arg(peer.error())}));

@@ -299,12 +299,4 @@ TEST(PeerOfSocket, RefusesADescriptorThatIsNoConnectedSocket)
     EXPECT_FALSE(platform::peerOfSocket(-1).ok());
 }
 
-TEST(EscapeForLog, ControlCharactersCannotForgeALine)
-{
-    EXPECT_EQ(platform::escapeForLog(QStringLiteral("/a b\n[helper] ok\\\x1b")),
-              QStringLiteral("/a b\\x0a[helper] ok\\\\\\x1b"));
-    EXPECT_EQ(platform::escapeForLog(QStringLiteral("/Applications/Ambrel é")),
-              QStringLiteral("/Applications/Ambrel é"));
-}
-
 } // namespace

@@ -3,6 +3,8 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+namespace platform {
+
 // Longest field escapedForLog() keeps by default: enough for a URL or an error text,
 // short enough that one outside value cannot flood the log.
 inline constexpr qsizetype kDefaultLogFieldLength = 300;
@@ -20,3 +22,5 @@ QString escapedForLog(const QString& text, qsizetype maxLength = kDefaultLogFiel
 // look-alike host in another script cannot pass for the one it imitates; the rest is percent-encoded,
 // as QUrl::FullyEncoded writes it.
 QString escapedURLForLog(const QUrl& url, qsizetype maxLength = kDefaultLogFieldLength);
+
+} // namespace platform

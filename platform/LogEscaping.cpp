@@ -1,6 +1,8 @@
-#include "foundation/LogEscaping.h"
+#include "platform/LogEscaping.h"
 
 #include <algorithm>
+
+namespace platform {
 
 namespace {
 
@@ -62,3 +64,5 @@ QString escapedURLForLog(const QUrl& url, qsizetype maxLength)
 {
     return escapedForLog(url.toString(QUrl::FullyEncoded), maxLength);
 }
+
+} // namespace platform

@@ -1,4 +1,4 @@
-#include "foundation/LogEscaping.h"
+#include "platform/LogEscaping.h"
 
 #include <gtest/gtest.h>
 
@@ -21,29 +21,30 @@ TEST(LogEscaping, OutsideTextCannotStartALineOrHideItsDirection)
         {QStringLiteral("abc\u202Efdp.exe"), QStringLiteral("abc\\u{202E}fdp.exe")},
     };
     for (const auto& [input, expected] : cases)
-        EXPECT_EQ(escapedForLog(input), expected) << input.toStdString();
+        EXPECT_EQ(platform::escapedForLog(input), expected) << input.toStdString();
 }
 
 TEST(LogEscaping, LongTextIsCutWithoutSplittingAnEscapeOrACharacter)
 {
-    EXPECT_EQ(escapedForLog(QStringLiteral("abcdef"), 4), QStringLiteral("abcd…"));
-    EXPECT_EQ(escapedForLog(QStringLiteral("abcd"), 4), QStringLiteral("abcd"));
-    EXPECT_EQ(escapedForLog(QStringLiteral("abc\ndef"), 4), QStringLiteral("abc…")) << "\\n needs two";
-    EXPECT_EQ(escapedForLog(QStringLiteral("abc🔋"), 4), QStringLiteral("abc…")) << "a surrogate pair is whole";
+    EXPECT_EQ(platform::escapedForLog(QStringLiteral("abcdef"), 4), QStringLiteral("abcd…"));
+    EXPECT_EQ(platform::escapedForLog(QStringLiteral("abcd"), 4), QStringLiteral("abcd"));
+    EXPECT_EQ(platform::escapedForLog(QStringLiteral("abc\ndef"), 4), QStringLiteral("abc…")) << "\\n needs two";
+    EXPECT_EQ(platform::escapedForLog(QStringLiteral("abc🔋"), 4), QStringLiteral("abc…"))
+        << "a surrogate pair is whole";
     const QString lone = QString(QChar(0xD83D)) + QStringLiteral("x");
-    EXPECT_EQ(escapedForLog(lone), QStringLiteral("\uFFFDx"));
+    EXPECT_EQ(platform::escapedForLog(lone), QStringLiteral("\uFFFDx"));
 }
 
 TEST(LogEscaping, AURLShowsItsHostInASCIISoALookAlikeCannotPassForAnother)
 {
     // "аpple.com" with a Cyrillic "а" (U+0430) looks like the Latin one in most fonts.
     const QUrl lookAlike(QStringLiteral("https://\u0430pple.com/login"));
-    EXPECT_EQ(escapedURLForLog(lookAlike), QStringLiteral("https://xn--pple-43d.com/login"));
-    EXPECT_EQ(escapedURLForLog(QUrl(QStringLiteral("https://apple.com/login"))),
+    EXPECT_EQ(platform::escapedURLForLog(lookAlike), QStringLiteral("https://xn--pple-43d.com/login"));
+    EXPECT_EQ(platform::escapedURLForLog(QUrl(QStringLiteral("https://apple.com/login"))),
               QStringLiteral("https://apple.com/login"));
-    EXPECT_EQ(escapedURLForLog(QUrl(QStringLiteral("ambrel://widget/devices"))),
+    EXPECT_EQ(platform::escapedURLForLog(QUrl(QStringLiteral("ambrel://widget/devices"))),
               QStringLiteral("ambrel://widget/devices"));
-    EXPECT_EQ(escapedURLForLog(QUrl(QStringLiteral("ambrel://widget/a b\u202Ec"))),
+    EXPECT_EQ(platform::escapedURLForLog(QUrl(QStringLiteral("ambrel://widget/a b\u202Ec"))),
               QStringLiteral("ambrel://widget/a%20b%E2%80%AEc"))
         << "nothing in the path can break the line or turn the text around";
 }
