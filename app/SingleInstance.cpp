@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "platform/UnixSocketListener.h"
+
 #include "foundation/LogManager.h"
 #include "platform/LogEscaping.h"
 
@@ -23,7 +25,6 @@
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -233,24 +234,10 @@ platform::Result<void, QString> SingleInstance::listen()
     if (auto folder = ensurePrivateFolder(runtimeFolder_); !folder) return R::failure(folder.error());
 
     const QString path = socketPath(runtimeFolder_);
-    const QByteArray bytes = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (static_cast<std::size_t>(bytes.size()) >= sizeof(address.sun_path))
-        return R::failure(
-            QStringLiteral("the socket path is longer than %1 bytes: %2").arg(sizeof(address.sun_path) - 1).arg(path));
-    std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return R::failure(QStringLiteral("cannot create a socket: ") + errnoText());
     // We hold the lock, so a file at the path is a leftover of an instance that has ended.
-    ::unlink(bytes.constData());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::chmod(bytes.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, kListenBacklog) != 0) {
-        const QString reason = QStringLiteral("cannot listen at %1: %2").arg(path, errnoText());
-        ::close(fd);
-        return R::failure(reason);
-    }
+    auto listening = platform::listenOnUnixSocket(path, kListenBacklog, platform::StaleSocketFile::removeAnything);
+    if (!listening) return R::failure(listening.error());
+    const int fd = listening.value();
     listenFd_ = fd;
     socketFile_ = fileIdOf(path);
     notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);

@@ -1,15 +1,15 @@
 #include "sim/daemon/LaunchdStandIn.h"
 
+#include "platform/UnixSocketListener.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QSocketNotifier>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace sim {
@@ -50,33 +50,10 @@ std::optional<qint64> LaunchdStandIn::runningPid() const
 platform::Result<void, QString> LaunchdStandIn::listen()
 {
     using R = platform::Result<void, QString>;
-    const QByteArray path = QFile::encodeName(options_.socketPath);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (static_cast<std::size_t>(path.size()) >= sizeof address.sun_path)
-        return R::failure(QStringLiteral("the service socket path is too long: %1").arg(options_.socketPath));
-    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-
-    // A socket left by an earlier simulator; anything else at the name is not ours to remove.
-    struct stat existing {};
-    if (::lstat(path.constData(), &existing) == 0) {
-        if (!S_ISSOCK(existing.st_mode))
-            return R::failure(QStringLiteral("%1 exists and is not a socket").arg(options_.socketPath));
-        ::unlink(path.constData());
-    }
-
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return R::failure(QStringLiteral("cannot create the service socket: %1").arg(qt_error_string(errno)));
-    // 0600 from the start: bind creates the name with the process's umask.
-    const mode_t previousMask = ::umask(0177);
-    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    const int bindError = errno;
-    ::umask(previousMask);
-    if (bound != 0 || ::listen(fd, kBacklog) != 0) {
-        const QString reason = qt_error_string(bound != 0 ? bindError : errno);
-        ::close(fd);
-        return R::failure(QStringLiteral("cannot listen on %1: %2").arg(options_.socketPath, reason));
-    }
+    auto listening =
+        platform::listenOnUnixSocket(options_.socketPath, kBacklog, platform::StaleSocketFile::removeSocketOnly);
+    if (!listening) return R::failure(QStringLiteral("cannot serve the helper: %1").arg(listening.error()));
+    const int fd = listening.value();
     listenFd_ = fd;
     notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &LaunchdStandIn::connectionWaiting);
