@@ -1,5 +1,7 @@
 #include "app/AmbrelApp.h"
 
+#include <QtCore/QPointer>
+
 #include "app/AlertCoordinator.h"
 #include "app/AlertPresentation.h"
 #include "app/AmbrelAppDelegate.h"
@@ -98,6 +100,18 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
              platform::Platform& platform = app.env_.platform;
              app.createSounds();
              app.chargeControl_ = std::make_unique<ChargeControlSettings>(app.defaults_, platform.notificationCenter());
+             ChargingService& charging = app.env_.shared.chargingService();
+             app.chargeControl_->setController(
+                 {[&charging] { return charging.helperStatus().isRunning(); },
+                  // Switching management on has already registered it; a second request is only for a helper
+                  // that is not registered at all or failed to.
+                  [&charging] {
+                      const ChargingHelperStatus::Kind kind = charging.helperStatus().kind;
+                      if (kind == ChargingHelperStatus::Kind::notRegistered ||
+                          kind == ChargingHelperStatus::Kind::error)
+                          charging.registerHelper();
+                  },
+                  [&charging] { return charging.capabilityMode() == ChargingCapabilityMode::nativeLimit; }, true});
              app.alertManager_ =
                  std::make_unique<AlertManager>(app.defaults_, platform.notificationCenter(), platform.scheduler(),
                                                 app.env_.log, *app.chargeControl_, *app.soundRegistry_);
@@ -135,7 +149,13 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
          [](AmbrelApp& app) {
              app.willTerminateObserver_ = app.env_.platform.notificationCenter().addObserver(
                  key(kApplicationWillTerminateNotification), nullptr, [&app](const platform::Notification&) {
-                     markCleanExit(app.env_.log, app.env_.shared.chargingService(), app.defaults_);
+                     app.preparingQuit_ = true;
+                     markCleanExit(app.env_.log, app.env_.shared.chargingService(), app.defaults_,
+                                   [guard = QPointer<AmbrelApp>(&app)] {
+                                       if (!guard) return;
+                                       guard->preparingQuit_ = false;
+                                       Q_EMIT guard->quitPrepared();
+                                   });
                  });
          }},
         // Must run before registration, after which these keys always answer a value.
@@ -244,11 +264,12 @@ void AmbrelApp::clearStatusItemHiddenFlags()
     }
 }
 
-void AmbrelApp::markCleanExit(LogManager& log, ChargingService& charging, platform::UserDefaults& defaults)
+void AmbrelApp::markCleanExit(LogManager& log, ChargingService& charging, platform::UserDefaults& defaults,
+                              std::function<void()> done)
 {
     log.log(QStringLiteral("✅ App will terminate (clean shutdown)."), true);
-    charging.prepareForQuit();
     defaults.set(key(kLastExitWasCleanKey), platform::Value(true));
+    charging.prepareForQuit(std::move(done));
 }
 
 void AmbrelApp::applicationWillTerminate()

@@ -85,9 +85,14 @@ public:
     // The runtime's termination: the delegate writes the widgets' last snapshot, then the will-terminate
     // notification reaches its observers. Once; later calls do nothing.
     void applicationWillTerminate();
+    // True from the will-terminate notification until the charging service has released what it holds (a
+    // discharge waits for the helper's reply, at most 2 s); quitPrepared() then. The runtime keeps its event
+    // loop turning meanwhile.
+    bool isPreparingQuit() const { return preparingQuit_; }
 
-    // The body of the will-terminate observer.
-    static void markCleanExit(LogManager& log, ChargingService& charging, platform::UserDefaults& defaults);
+    // The body of the will-terminate observer; done runs once the charging service is ready to quit.
+    static void markCleanExit(LogManager& log, ChargingService& charging, platform::UserDefaults& defaults,
+                              std::function<void()> done);
 
     // The layout size of the battery icon for the status item, for the stored size and time settings.
     QSizeF iconRenderSize(MenuBarIconType type) const;
@@ -108,6 +113,9 @@ public:
     MenuBarExtra* menuBarExtra() const { return menuBarExtra_.get(); }
     MenuBarServices* menuBarServices() const { return menuBarServices_.get(); }
     SettingsScene* settingsScene() const { return settingsScene_.get(); }
+
+Q_SIGNALS:
+    void quitPrepared();
 
 private:
     // Where a start-up step runs: in the constructor, or in one of the two tasks the constructor posts.
@@ -134,6 +142,7 @@ private:
     platform::UserDefaults& defaults_;
     bool builtBody_ = false;
     bool terminated_ = false;
+    bool preparingQuit_ = false;
 
     std::unique_ptr<AmbrelAppDelegate> delegate_;
     std::unique_ptr<MenuBarPreferences> preferences_;

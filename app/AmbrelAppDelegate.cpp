@@ -29,6 +29,7 @@ bool AmbrelAppDelegate::applicationShouldTerminateAfterLastWindowClosed()
 
 void AmbrelAppDelegate::applicationDidBecomeActive()
 {
+    notifications_.post(QString::fromLatin1(platform::kApplicationDidBecomeActiveNotification));
     // The activation an opened URL causes is not the user asking for the application.
     if (isHandlingDeepLink()) return;
     steps_.after(kActivationPostDelay, [this] { postUserRequestedOpen(false); });

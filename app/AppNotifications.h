@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SleepWake.h"
+
 // Names posted on the application's in-process notification centre, object nil.
 
 // The user asked for the application (it became active or was reopened); userInfo "explicitReopen"
@@ -14,8 +16,8 @@ inline constexpr const char* kWidgetActionKey = "action";
 // The application is about to quit; posted once, before the event loop ends.
 inline constexpr const char* kApplicationWillTerminateNotification = "NSApplicationWillTerminateNotification";
 
-// The system woke from sleep.
-inline constexpr const char* kWorkspaceDidWakeNotification = "NSWorkspaceDidWakeNotification";
+// The system woke from sleep (posted by the platform).
+inline constexpr const char* kWorkspaceDidWakeNotification = platform::kWorkspaceDidWakeNotification;
 
 // The system switched between its light and dark appearance.
 inline constexpr const char* kInterfaceThemeChangedNotification = "AppleInterfaceThemeChangedNotification";

@@ -7,6 +7,9 @@
 #include "battery/CustomSoundManager.h"
 #include "battery/SoundRegistry.h"
 #include "battery/SoundResources.h"
+#include "charging/ChargingService.h"
+#include "charging/ChargingSettings.h"
+#include "charging/NativeLimitMode.h"
 #include "foundation/AppLanguage.h"
 #include "foundation/BatteryReportSection.h"
 #include "foundation/LocalizationManager.h"
@@ -40,14 +43,14 @@ constexpr const char* kShowAmbrelIconKey = "showAmbrelIconInMenuBar";
 constexpr const char* kPinBarsKey = "menuBarDevicePinBars";
 constexpr const char* kPinnedDevicesKey = "menuBarPinnedDevices";
 
-// The charge control's keys that ChargeControlSettings does not name yet.
-constexpr const char* kCapabilityProbedAtKey = "chargingCapabilityProbedAt";
-constexpr const char* kCapabilityProbeSummaryKey = "chargingCapabilityProbeSummary";
-constexpr const char* kNativeLimitInfoKey = "chargingNativeLimitInfo";
-constexpr const char* kNativeLimitLastStateKey = "chargingNativeLimitLastState";
-constexpr const char* kAutoDischargeEnabledKey = "chargingAutoDischargeEnabled";
-constexpr const char* kForceDischargeActiveKey = "chargingForceDischargeActive";
-constexpr const char* kHeatProtectionEnabledKey = "chargingHeatProtectionEnabled";
+// The charge control's keys beyond the alert store's.
+constexpr const char* kCapabilityProbedAtKey = ChargingService::kCapabilityProbedAtKey;
+constexpr const char* kCapabilityProbeSummaryKey = ChargingService::kCapabilityProbeSummaryKey;
+constexpr const char* kNativeLimitInfoKey = ChargingService::kNativeLimitInfoKey;
+constexpr const char* kNativeLimitLastStateKey = NativeLimitMode::kLastStateKey;
+constexpr const char* kAutoDischargeEnabledKey = ChargingSettings::kAutoDischargeEnabledKey;
+constexpr const char* kForceDischargeActiveKey = ChargingSettings::kForceDischargeActiveKey;
+constexpr const char* kHeatProtectionEnabledKey = ChargingSettings::kHeatProtectionEnabledKey;
 
 // Seconds from the Unix epoch to 2001-01-01 00:00:00 UTC, the epoch of stored dates.
 constexpr double kReferenceDateOffsetSeconds = 978'307'200.0;

@@ -3,13 +3,13 @@
 #include "app/NullShortcutManager.h"
 #include "app/NullSoftwareUpdateManager.h"
 #include "app/NullWhatsNewManager.h"
-#include "charging/NullChargingService.h"
 #include "energy/UnavailableEnergySamplerService.h"
 #include "foundation/AnalyticsSignals.h"
 #include "foundation/DeviceIdentity.h"
 #include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
 #include "foundation/LogSnagService.h"
+#include "helper/protocol/AmbrelHelperProtocol.h"
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
 #include "power/NullChargerCheckService.h"
@@ -57,7 +57,13 @@ LocalizationManager& ProcessServices::localization()
 
 ChargingService& ProcessServices::chargingService()
 {
-    return handedInOrNull<NullChargingService>(charging_, options_.charging);
+    return lazily(charging_, [this] {
+        platform::Platform& p = platform_;
+        return std::make_unique<ChargingService>(ChargingService::Dependencies{
+            p.standardUserDefaults(), p.notificationCenter(), p.scheduler(), log_, p.serviceManagement(),
+            p.systemInfo(), p.userNotifications(), p.nativeChargeLimit(),
+            [&p] { return p.makeXpcConnection(QString::fromLatin1(helperproto::kServiceName), true); }});
+    });
 }
 
 ChargerCheckService& ProcessServices::chargerCheckService()

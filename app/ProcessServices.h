@@ -30,12 +30,12 @@ class StatusBar;
 
 // How the menu-bar visibility model relaunches this application and ends this instance, and the services
 // that take the place of the null ones the process services make by default (tests hand in their fakes;
-// the subsystems, once they exist, their real services).
+// the subsystems, once they exist, their real services). The charging service is always the real one, over
+// the platform's backends.
 struct ProcessServicesOptions {
     MenuBarIconVisibility::Relauncher relauncher = MenuBarIconVisibility::launchNewInstance;
     MenuBarIconVisibility::Terminator terminator;
 
-    std::unique_ptr<ChargingService> charging;
     std::unique_ptr<ChargerCheckService> chargerCheck;
     std::unique_ptr<EnergySamplerService> energySampler;
     std::unique_ptr<WidgetBridge> widgetBridge;

@@ -19,10 +19,12 @@
 #include "platform/factory/PlatformFactory.h"
 #include "platform/linux/UnixXpcConnection.h"
 #include "platform/qt/MenuBarStripStatusBar.h"
+#include "platform/qt/UserDefaultsFileWatcher.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/menubar/IconGallery.h"
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QEventLoop>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QScopeGuard>
 #include <QtNetwork/QNetworkAccessManager>
@@ -102,6 +104,18 @@ void printText(FILE* stream, const QString& text)
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
+}
+
+// The charging service releases a discharge before the process ends, waiting for the helper's reply at most
+// 2 s; the event loop has stopped, so a nested one turns meanwhile. The 3 s bound only guards against a
+// service that never answers.
+void waitForQuitPreparation(AmbrelApp& ambrel, platform::Scheduler& scheduler)
+{
+    if (!ambrel.isPreparingQuit()) return;
+    QEventLoop loop;
+    QObject::connect(&ambrel, &AmbrelApp::quitPrepared, &loop, &QEventLoop::quit);
+    const platform::TimerHandle bound = scheduler.schedule(std::chrono::seconds(3), [&loop] { loop.quit(); });
+    loop.exec();
 }
 
 // `ambrel --helper CALL [ARGS…]`: no window, no single instance, so it runs beside the app.
@@ -277,6 +291,8 @@ int main(int argc, char** argv)
 
     applyApplicationFont();
     platform::UserDefaults& defaults = machine->standardUserDefaults();
+    // Another process (`defaults write`, a second instance) may change the domain while this one runs.
+    platform::UserDefaultsFileWatcher defaultsWatcher(defaults, scheduler);
     platform::StatusBar* statusBar = machine->statusBar();
     if (!statusBar) {
         printError(QStringLiteral("no status bar to show the menu-bar item in"));
@@ -328,8 +344,10 @@ int main(int argc, char** argv)
                          [&delegate](Qt::ApplicationState s) {
                              if (s == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
                          });
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, &ambrel,
-                         [&ambrel] { ambrel.applicationWillTerminate(); });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &ambrel, [&ambrel, &scheduler] {
+            ambrel.applicationWillTerminate();
+            waitForQuitPreparation(ambrel, scheduler);
+        });
         ThemeChangeRelay themeRelay(machine->notificationCenter());
         app.installEventFilter(&themeRelay);
 

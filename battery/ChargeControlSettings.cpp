@@ -43,6 +43,7 @@ std::int64_t ChargeControlSettings::limitPercent() const
 
 bool ChargeControlSettings::isNativeLimitMode() const
 {
+    if (controller_.isNativeLimitMode) return controller_.isNativeLimitMode();
     return userDefaults_.stringForKey(key(capabilityModeDetectedKey)) == QStringLiteral("nativeLimit");
 }
 
@@ -67,17 +68,17 @@ void ChargeControlSettings::setManageEnabled(bool enabled)
 
 void ChargeControlSettings::registerHelper() const
 {
-    if (helper_.registerHelper) helper_.registerHelper();
+    if (controller_.registerHelper) controller_.registerHelper();
 }
 
 void ChargeControlSettings::limitPercentDidChange(std::int64_t previous)
 {
-    if (limitPercent() == previous) return;
+    if (controller_.postsConfigurationChanges || limitPercent() == previous) return;
     notificationCenter_.post(key(kChargeConfigDidChangeNotification));
 }
 
 void ChargeControlSettings::manageEnabledDidChange(bool previous)
 {
-    if (manageEnabled() == previous) return;
+    if (controller_.postsConfigurationChanges || manageEnabled() == previous) return;
     notificationCenter_.post(key(kChargeConfigDidChangeNotification));
 }

@@ -16,8 +16,8 @@ inline constexpr const char* kChargeConfigDidChangeNotification = "io.tarnwick.a
 
 // The charge control's stored settings, read by key from the standard defaults at
 // the moment of use, and the two writes the alert store makes for an alert linked
-// to the charge limit. The charging service takes these keys over; until then this
-// is their only writer here. Main thread only.
+// to the charge limit. The charging service owns these keys; the alert store writes
+// the two through here. Main thread only.
 class ChargeControlSettings {
 public:
     static constexpr const char* manageEnabledKey = "chargingManageEnabled";
@@ -50,11 +50,14 @@ public:
         std::optional<std::int64_t> sailingThresholdPercent;
     };
 
-    // The charging service's helper, where one exists: whether it runs, and a
-    // request to register it. Empty members mean "not running" and "cannot register".
-    struct Helper {
-        std::function<bool()> isRunning;
+    // The charging service, once it runs. It observes the two keys itself and posts the configuration
+    // notification from its own change handling, so these settings then only store. Empty members mean
+    // "the helper is not running", "cannot register" and "the mode as last stored".
+    struct Controller {
+        std::function<bool()> isHelperRunning;
         std::function<void()> registerHelper;
+        std::function<bool()> isNativeLimitMode;
+        bool postsConfigurationChanges = false;
     };
 
     ChargeControlSettings(platform::UserDefaults& userDefaults, platform::NotificationCenter& notificationCenter);
@@ -74,8 +77,8 @@ public:
     void setLimitPercent(std::int64_t percent);
     void setManageEnabled(bool enabled);
 
-    void setHelper(Helper helper) { helper_ = std::move(helper); }
-    bool isHelperRunning() const { return helper_.isRunning && helper_.isRunning(); }
+    void setController(Controller controller) { controller_ = std::move(controller); }
+    bool isHelperRunning() const { return controller_.isHelperRunning && controller_.isHelperRunning(); }
     void registerHelper() const;
 
 private:
@@ -84,5 +87,5 @@ private:
 
     platform::UserDefaults& userDefaults_;
     platform::NotificationCenter& notificationCenter_;
-    Helper helper_;
+    Controller controller_;
 };

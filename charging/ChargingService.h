@@ -1,32 +1,370 @@
 #pragma once
 
+#include "charging/ChargingSettings.h"
+#include "charging/ChargingTypes.h"
+#include "charging/FirmwareLimitModes.h"
+#include "charging/HelperClient.h"
+#include "charging/HelperRegistration.h"
+#include "charging/NativeLimitMode.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform/SerialQueue.h"
+
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class BatteryService;
+class DischargeSafetyLatch;
+class LogManager;
+class NativeChargeLimitClient;
 
-// Posted on the in-process notification centre, no object, when isDischargingByUs() changes and when a
-// discharge write was applied.
+namespace platform {
+class NativeChargeLimitFramework;
+class ServiceManagement;
+class SystemInfo;
+class UserDefaults;
+class UserNotificationCenter;
+} // namespace platform
+
+// Posted on the in-process notification centre, no object, whenever isDischargingByUs() really changed.
 inline constexpr const char* kDischargeStateDidChangeNotification = "io.tarnwick.ambrel.dischargeStateDidChange";
 
-// The charge controller as the shell, the dropdown and the widget bridge see it: its state and the calls
-// they make. One per process, owned by the process services; main thread only.
-class ChargingService : public QObject {
+// The charge-control engine: holds the charging settings and the published charge-control state, finds out which
+// control this Mac offers (the helper's inhibit keys, the firmware's BCLM or band, or the charge limit of macOS),
+// decides on every change whether the battery may charge, must be held or must run from the battery while plugged
+// in, and applies that through the privileged helper or macOS. It registers and watches the helper and latches
+// discharge off when discharging misbehaves.
+//
+// One instance per process, owned by the process services. Main thread only: XPC replies, timers and observers
+// reach it through the scheduler and do nothing once it is gone. Settings are read from the standard defaults at
+// each use; a change from any writer (the setters below, the alert store, an outside defaults write) runs the same
+// change handling, once per real change. Every published property has a …Changed(value) signal emitted only on a
+// real change, followed by changed().
+//
+// Every command that changes the hardware is remembered as last applied (empty = unknown); a decision sends only
+// when the wanted value differs. A dropped connection, a failed reply or a setting that alters the hold forgets it.
+class ChargingService : public QObject,
+                        private NativeLimitMode::Host,
+                        private FirmwareLimitModes::Host,
+                        private HelperRegistration::Host {
     Q_OBJECT
+
 public:
-    using QObject::QObject;
+    // All must outlive the service.
+    struct Dependencies {
+        platform::UserDefaults& defaults; // the standard domain
+        platform::NotificationCenter& notifications;
+        platform::Scheduler& scheduler;
+        LogManager& log;
+        platform::ServiceManagement& serviceManagement;
+        const platform::SystemInfo& systemInfo;
+        platform::UserNotificationCenter& userNotifications;
+        platform::NativeChargeLimitFramework& nativeChargeLimit;
+        // Makes the connection to the helper's Mach service, privileged.
+        HelperClient::ConnectionFactory makeHelperConnection;
+        // Where the application runs from (logged when the registration is refused); empty: the main bundle's.
+        QString bundlePath = {};
+    };
 
-    // Follows the battery service from now on; acts once only. The battery service must outlive this.
-    virtual void start(BatteryService& battery) = 0;
-    // Releases a discharge this application started and restores the cable LED; returns in all cases.
-    virtual void prepareForQuit() = 0;
+    static constexpr const char* kOverrideSawACKey = "chargingOverrideSawAC";
+    static constexpr const char* kCapabilityModeDetectedKey = ChargeControlSettings::capabilityModeDetectedKey;
+    static constexpr const char* kCapabilityProbedAtKey = "chargingCapabilityProbedAt";
+    static constexpr const char* kCapabilityProbeSummaryKey = "chargingCapabilityProbeSummary";
+    static constexpr const char* kNativeLimitInfoKey = "chargingNativeLimitInfo";
+    static constexpr const char* kLowPowerModeHelperOptInKey = "lowPowerModeHelperOptIn";
 
-    // The application keeps the Mac off its adapter to discharge the battery.
-    virtual bool isDischargingByUs() const = 0;
-    // Charge management holds the battery below full while the adapter is connected.
-    virtual bool isHoldingCharge() const = 0;
-    // Discharging now, a discharge write applied, or released less than 10 s ago.
-    virtual bool isDischargeActiveOrRecent() const = 0;
+    static constexpr platform::Duration kDebounce{250};
+    static constexpr platform::Duration kInhibitReassertInterval{300'000};
+    static constexpr platform::Duration kNativeSyncInterval{600'000};
+    static constexpr platform::Duration kFirmwareManagedReassertInterval{600'000};
+    static constexpr platform::Duration kRetryAfterXPCFailure{1000};
+    static constexpr platform::Duration kLowPowerModeDeadline{5500};
+    // A refused release (discharge off, or charging allowed again) is retried after 5 s, doubling to 60 s.
+    static constexpr platform::Duration kReleaseRetryFirst{5000};
+    static constexpr platform::Duration kReleaseRetryLongest{60'000};
+    // How long quitting waits for the helper to confirm a discharge release.
+    static constexpr platform::Duration kQuitReleaseWait{2000};
+    static constexpr std::int64_t kExpectedHelperProtocol = 7;
+
+    using LowPowerModeCompletion = std::function<void(bool success, std::optional<QString> message)>;
+
+    explicit ChargingService(Dependencies dependencies, QObject* parent = nullptr);
+    ~ChargingService() override;
+
+    // Starts charge control over the application's battery service; acts once only (the battery service must
+    // outlive the service or be destroyed first, which stops the decision).
+    void start(BatteryService& battery);
+    // On quit: releases a discharge this application applied and calls done exactly once, when the helper has
+    // answered the release or after 2 s, or at once when nothing had to be sent.
+    void prepareForQuit(std::function<void()> done);
+    // start() has run, with a battery service that still exists.
+    bool isStarted() const { return !battery_.isNull(); }
+
+    // Settings (stored at once; the change handling follows from the store).
+    bool manageEnabled() const override { return settings_.manageEnabled(); }
+    std::int64_t limitPercent() const override { return settings_.limitPercent(); }
+    bool sailingModeEnabled() const { return settings_.sailingModeEnabled(); }
+    std::int64_t sailingThresholdPercent() const { return settings_.sailingThresholdPercent(); }
+    bool heatProtectionEnabled() const { return settings_.heatProtectionEnabled(); }
+    std::int64_t heatThresholdCelsius() const { return settings_.heatThresholdCelsius(); }
+    bool sleepPreventionEnabled() const { return settings_.sleepPreventionEnabled(); }
+    bool cableLEDEnabled() const { return settings_.cableLEDEnabled(); }
+    bool autoDischargeEnabled() const { return settings_.autoDischargeEnabled(); }
+    bool forceDischargeActive() const { return settings_.forceDischargeActive(); }
+    bool chargeLimitOverrideActive() const override { return settings_.chargeLimitOverrideActive(); }
+    void setManageEnabled(bool enabled) { settings_.setManageEnabled(enabled); }
+    void setLimitPercent(std::int64_t percent) { settings_.setLimitPercent(percent); }
+    void setSailingModeEnabled(bool enabled) { settings_.setSailingModeEnabled(enabled); }
+    void setSailingThresholdPercent(std::int64_t points) { settings_.setSailingThresholdPercent(points); }
+    void setHeatProtectionEnabled(bool enabled) { settings_.setHeatProtectionEnabled(enabled); }
+    void setHeatThresholdCelsius(std::int64_t celsius) { settings_.setHeatThresholdCelsius(celsius); }
+    void setSleepPreventionEnabled(bool enabled) { settings_.setSleepPreventionEnabled(enabled); }
+    void setCableLEDEnabled(bool enabled) { settings_.setCableLEDEnabled(enabled); }
+    void setAutoDischargeEnabled(bool enabled) { settings_.setAutoDischargeEnabled(enabled); }
+    void setForceDischargeActive(bool active) { settings_.setForceDischargeActive(active); }
+    void setChargeLimitOverrideActive(bool active) { settings_.setChargeLimitOverrideActive(active); }
+
+    // Published state.
+    ChargingHelperStatus helperStatus() const override { return helperStatus_; }
+    bool isChargingPausedByUs() const { return isChargingPausedByUs_; }
+    bool isHeatPausedByUs() const { return isHeatPausedByUs_; }
+    bool isDischargingByUs() const { return isDischargingByUs_; }
+    bool isPreventingSleep() const { return isPreventingSleep_; }
+    const std::optional<QString>& lastErrorMessage() const { return lastErrorMessage_; }
+    std::optional<std::int64_t> helperProtocolVersion() const { return helperProtocolVersion_; }
+    bool helperNeedsRestart() const override { return helperNeedsRestart_; }
+    ChargingCapabilityMode capabilityMode() const override { return capabilityMode_; }
+    bool dischargeSafetyLatched() const { return dischargeSafetyLatched_; }
+    std::optional<DischargeSafetyReason> dischargeSafetyReason() const { return dischargeSafetyReason_; }
+    std::optional<QString> nativeLimitError() const override { return nativeLimitError_; }
+    bool cableLEDSupported() const { return cableLEDSupported_; }
+    bool macOSChargingInterference() const { return macOSChargingInterference_; }
+
+    // The developer tools' emulation switches: they change only what the user interface shows.
+    struct DebugEmulation {
+        bool intelUI = false;
+        bool unsupportedUI = false;
+        bool macOSLimitHold = false;
+        bool firmwareManagedUI = false;
+        bool nativeLimitUI = false;
+        bool betaOS = false;
+        friend bool operator==(const DebugEmulation&, const DebugEmulation&) = default;
+    };
+    const DebugEmulation& debugEmulation() const { return debugEmulation_; }
+    void setDebugEmulation(const DebugEmulation& emulation);
+
+    // Derived queries.
+    // Charge management holds the battery now, and the control that holds it confirmed it: never a hold the
+    // helper or macOS has not acknowledged.
+    bool isHoldingCharge() const;
+    // The mode as the user interface shows it (the emulation switches first); the decision uses capabilityMode().
+    ChargingCapabilityMode effectiveCapabilityMode() const override;
+    // Discharging now, a discharge applied, or released less than 10 s ago.
+    bool isDischargeActiveOrRecent() const;
+    // Running, with a helper of protocol 7 or more.
+    bool isHelperReady() const;
+    // "kern.osversion", or "?" when unreadable; read once.
+    QString osBuildVersion() const;
+    // The build string ends in a lowercase letter (a pre-release system).
+    bool isBetaOS() const;
+    // What the charging page shows while the macOS charge limit holds the battery.
+    NativeLimitHoldState nativeLimitHoldState() const;
+    // The limit the decision holds at: 100 while the one-time override is on.
+    std::int64_t effectiveLimit() const;
+
+    // One decision pass. Also run by the charging page.
+    void reevaluate();
+    // Registers the helper's daemon and refreshes the status.
+    void registerHelper();
+    void refreshHelperStatus();
+    // Switches Low Power Mode through the helper; completion runs exactly once, on the main thread.
+    void setLowPowerMode(bool on, LowPowerModeCompletion completion);
+
+    DischargeSafetyLatch& dischargeSafetyLatch() { return *latch_; }
+    // Where the system calls of the helper's registration run; tests drain it.
+    platform::SerialQueue& systemQueue() { return systemQueue_; }
 
 Q_SIGNALS:
+    void helperStatusChanged(const ChargingHelperStatus& value);
+    void isChargingPausedByUsChanged(bool value);
+    void isHeatPausedByUsChanged(bool value);
     void isDischargingByUsChanged(bool value);
+    void isPreventingSleepChanged(bool value);
+    void lastErrorMessageChanged(const std::optional<QString>& value);
+    void helperProtocolVersionChanged(std::optional<std::int64_t> value);
+    void helperNeedsRestartChanged(bool value);
+    void capabilityModeChanged(ChargingCapabilityMode value);
+    void dischargeSafetyLatchedChanged(bool value);
+    void dischargeSafetyReasonChanged(std::optional<DischargeSafetyReason> value);
+    void nativeLimitErrorChanged(const std::optional<QString>& value);
+    void cableLEDSupportedChanged(bool value);
+    void macOSChargingInterferenceChanged(bool value);
+    void debugEmulationChanged(const ChargingService::DebugEmulation& value);
+    // A charging toast is due (the toast presenter shows it).
+    void chargingNotificationRequested(NotificationKind kind);
+    // After any published change.
+    void changed();
+
+private:
+    // Interface: NativeLimitMode::Host (the getters above complete it)
+    void adoptLimitPercent(std::int64_t percent) override;
+    void setChargeLimitOverride(bool active) override;
+    void setErrors(std::optional<QString> lastError, std::optional<QString> nativeError) override;
+    void releaseSleepAssertionAndPause() override;
+    std::optional<NativeLimitMode::BatteryFacts> battery() const override;
+    void notePluggedForNotifications(bool plugged) override;
+
+    // Interface: FirmwareLimitModes::Host
+    chargingrules::Inputs chargingInputs() const override { return settings_.inputs(); }
+    void noteHelperReplied() override;
+    void recordXPCFailure(const QString& description, const QString& context) override;
+    void setLastErrorMessage(std::optional<QString> message) override;
+    void setChargingPausedByUs(bool paused) override;
+    void releaseSleepAssertion() override;
+
+    // Interface: HelperRegistration::Host
+    void setHelperStatus(const ChargingHelperStatus& status) override;
+    bool helperIsWanted() const override;
+    void helperDidStart() override;
+    void helperIsRunning() override;
+
+    template <typename T, typename Signal> void publish(T& field, const T& value, Signal signal);
+    void setHeatPausedByUs(bool value);
+    void setDischargingByUs(bool value);
+    void setPreventingSleep(bool value);
+    void setHelperProtocolVersion(std::optional<std::int64_t> value);
+    void setHelperNeedsRestart(bool value);
+    void setCapabilityMode(ChargingCapabilityMode mode);
+    void setNativeLimitError(std::optional<QString> value);
+    void setCableLEDSupported(bool value);
+
+    // Settings observation: each key's last seen value, and the handler run with the old one on a change.
+    void observeSettings();
+    // The setting's value as read now (with its default), as a Bool or an integer Value.
+    platform::Value typedSetting(const QString& key) const;
+    void settingObserved(const QString& key);
+    void manageEnabledDidChange(bool previous);
+    void limitPercentDidChange(std::int64_t previous);
+    void sailingModeEnabledDidChange();
+    void sailingThresholdPercentDidChange();
+    void autoDischargeEnabledDidChange();
+    void forceDischargeActiveDidChange(bool previous);
+    void chargeLimitOverrideDidChange(bool previous);
+    // A setting that alters the hold: re-send the inhibit state, and sailing starts afresh.
+    void resetHold();
+    void scheduleReevaluate();
+
+    // The decision in the charge-inhibit modes.
+    bool endOverrideIfUnplugged(const BatteryService& battery);
+    void applyInhibitDecision(const BatteryService& battery);
+    void updateInhibitReassertTimer();
+    void reassertInhibit();
+    // TODO(#15): the idle-sleep assertion, the macOS-interference watch and the cable light.
+    void updateSleepAssertion(bool prevent);
+    void checkMacOSInterference(const BatteryService& battery, bool plugged);
+    void updateCableLED(const BatteryService& battery, bool plugged);
+    // TODO(#17): the limit-reached toast of the macOS charge-limit mode.
+    void systemHoldingChargeDidChange(bool holding);
+    // TODO(#17): the toasts themselves; for now the request is only signalled.
+    void notify(NotificationKind kind);
+
+    // Helper requests.
+    bool sendChargingAllowed(bool allowed);
+    // concluded (may be empty) runs once the request is over: replied, failed or timed out.
+    bool sendBatteryDischarge(bool on, std::function<void()> concluded = {});
+    void handleChargingAllowedReply(bool allowed, const std::optional<helperproto::StatusReply>& reply);
+    void handleDischargeReply(bool on, const std::optional<helperproto::StatusReply>& reply);
+    void scheduleReleaseRetry();
+    void releaseSucceeded();
+    void resetHelperConnection();
+    void scheduleRetryAfterXPCFailure();
+    void verifyHelperVersion();
+    void handleHelperInfo(const helperproto::HelperInfo& info);
+
+    // The capability probe.
+    void checkNativeLimitAvailability();
+    void probeCapabilities();
+    void handleCapabilityReport(const QString& report, const QStringList& keys);
+    void adoptNativeLimitMode(const QString& reason);
+    // Starts a repeating timer in an empty slot; a running one is left alone.
+    void ensureRepeatingTimer(platform::TimerHandle& slot, platform::Duration interval, std::function<void()> action);
+
+    // A task for the scheduler that runs only while the service exists.
+    platform::Task guarded(std::function<void()> task);
+    void log(const QString& message, bool flush = false);
+
+    Dependencies deps_;
+    // The service-management calls, off the main thread; declared early so it outlives their users.
+    platform::SerialQueue systemQueue_{QStringLiteral("io.tarnwick.ambrel.charging.system")};
+    ChargingSettings settings_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+
+    // Published.
+    ChargingHelperStatus helperStatus_ = ChargingHelperStatus::notRegistered();
+    bool isChargingPausedByUs_ = false;
+    bool isHeatPausedByUs_ = false;
+    bool isDischargingByUs_ = false;
+    bool isPreventingSleep_ = false;
+    std::optional<QString> lastErrorMessage_;
+    std::optional<std::int64_t> helperProtocolVersion_;
+    bool helperNeedsRestart_ = false;
+    ChargingCapabilityMode capabilityMode_ = ChargingCapabilityMode::unknown;
+    bool dischargeSafetyLatched_ = false;
+    std::optional<DischargeSafetyReason> dischargeSafetyReason_;
+    DebugEmulation debugEmulation_;
+    std::optional<QString> nativeLimitError_;
+    bool cableLEDSupported_ = true;
+    bool macOSChargingInterference_ = false;
+
+    // Internal state.
+    QPointer<BatteryService> battery_;
+    bool started_ = false;
+    std::optional<bool> lastAppliedAllowCharging_;
+    std::optional<bool> lastAppliedDischarge_;
+    // The values the helper confirmed with a successful reply; only these count as a hold.
+    std::optional<bool> confirmedAllowCharging_;
+    std::optional<bool> confirmedDischarge_;
+    std::optional<platform::Duration> lastDischargeReleaseAt_; // scheduler elapsed time
+    bool hasAppliedChargingDecision_ = false;
+    bool hasNotifiedLimitThisPlugSession_ = false;
+    std::optional<bool> lastPluggedStateForNotifications_;
+    bool hasReachedLimit_ = false;
+    bool hasSleepAssertion_ = false;
+    bool yieldedToMacOSControls_ = false;
+    bool helperVersionVerified_ = false;
+    bool isReinstallingHelper_ = false;
+    int consecutiveXPCFailures_ = 0;
+    std::optional<QDateTime> xpcFailureStreakStartedAt_;
+    std::optional<QDateTime> lastSystemWakeAt_;
+    platform::Duration releaseRetryDelay_ = kReleaseRetryFirst;
+    mutable std::optional<QString> osBuildVersion_;
+
+    platform::TimerHandle reevaluateDebounceTimer_;
+    platform::TimerHandle inhibitReassertTimer_;
+    platform::TimerHandle nativeSyncTimer_;
+    platform::TimerHandle firmwareManagedReassertTimer_;
+    platform::TimerHandle releaseRetryTimer_;
+    platform::TimerHandle xpcRetryTimer_;
+    std::vector<platform::TimerHandle> lowPowerModeDeadlines_;
+    platform::TimerHandle quitWaitTimer_;
+
+    std::map<QString, platform::Value> seenSettings_;
+    std::vector<platform::ObserverToken> observers_;
+    std::vector<QMetaObject::Connection> batteryConnections_;
+
+    // Declared after the state they read, so they go first.
+    std::unique_ptr<HelperClient> helper_;
+    std::unique_ptr<DischargeSafetyLatch> latch_;
+    std::unique_ptr<NativeChargeLimitClient> nativeClient_;
+    std::unique_ptr<NativeLimitMode> nativeMode_;
+    std::unique_ptr<FirmwareLimitModes> firmwareModes_;
+    std::unique_ptr<HelperRegistration> registration_;
 };

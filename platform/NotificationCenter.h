@@ -10,6 +10,10 @@
 
 namespace platform {
 
+// Posted by the application shell on the in-process centre, object nil, each time the application becomes
+// active (NSApplicationDidBecomeActiveNotification's stand-in).
+inline constexpr const char* kApplicationDidBecomeActiveNotification = "NSApplicationDidBecomeActiveNotification";
+
 struct Notification {
     QString name;
     const void* object = nullptr; // the sender, compared by identity; may be null

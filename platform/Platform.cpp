@@ -101,6 +101,52 @@ private:
     }
 };
 
+// No XPC services here: every call fails, on a later turn of the main loop as a real connection's would.
+class UnsupportedXpcConnection final : public XpcConnection {
+public:
+    explicit UnsupportedXpcConnection(Scheduler& scheduler) : scheduler_(scheduler) {}
+    ~UnsupportedXpcConnection() override { *alive_ = false; }
+
+    void call(std::int32_t, Value::Array, XpcReplyHandler handler, Duration) override
+    {
+        if (!handler) return;
+        scheduler_.post([alive = alive_, handler = std::move(handler)] {
+            if (*alive) handler(Result<Value::Array, XpcError>::failure(XpcError::connectionInvalid));
+        });
+    }
+    void resume() override {}
+    void invalidate() override
+    {
+        if (invalidated_) return;
+        invalidated_ = true;
+        Q_EMIT invalidated();
+    }
+
+private:
+    Scheduler& scheduler_;
+    bool invalidated_ = false;
+    // Guards posted failures against running after the connection was destroyed.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// Nothing tells this process when the system sleeps; it never emits.
+class UnsupportedSleepWake final : public SleepWake {};
+
+// Nothing is shown; the log keeps what the user would have seen.
+class UnsupportedUserNotificationCenter final : public UserNotificationCenter {
+public:
+    explicit UnsupportedUserNotificationCenter(Platform::LogSink log) : log_(std::move(log)) {}
+    void add(const UserNotificationRequest& request) override
+    {
+        if (log_)
+            log_(QStringLiteral("No user notifications on this platform; not shown: ") + request.identifier +
+                 QStringLiteral(" \"") + request.title + QStringLiteral("\""));
+    }
+
+private:
+    Platform::LogSink log_;
+};
+
 bool isUsableSuiteName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(Platform::kStandardDomain) && !name.contains(QLatin1Char('/')) &&
@@ -127,16 +173,35 @@ Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink
     fillIn(backends_.mailComposer, [] { return std::make_unique<UnavailableMailComposer>(); });
     fillIn(backends_.serviceManagement, [] { return std::make_unique<UnsupportedServiceManagement>(); });
     if (!backends_.audioPlayerFactory) backends_.audioPlayerFactory = [] { return std::unique_ptr<AudioPlayer>(); };
+    fillIn(backends_.sleepWake, [] { return std::make_unique<UnsupportedSleepWake>(); });
+    fillIn(backends_.userNotifications, [this] { return std::make_unique<UnsupportedUserNotificationCenter>(log_); });
+    fillIn(backends_.nativeChargeLimit, [] { return std::make_unique<UnsupportedNativeChargeLimitFramework>(); });
+
+    // The backend goes before the centre (backends_ is declared after it), taking these connections with it.
+    SleepWake* sleepWake = backends_.sleepWake.get();
+    QObject::connect(sleepWake, &SleepWake::willSleep, sleepWake,
+                     [this] { notificationCenter_.post(QString::fromLatin1(kWorkspaceWillSleepNotification)); });
+    QObject::connect(sleepWake, &SleepWake::didWake, sleepWake,
+                     [this] { notificationCenter_.post(QString::fromLatin1(kWorkspaceDidWakeNotification)); });
 }
 
 Platform::~Platform() = default;
+
+std::optional<QString> Platform::defaultsFilePath(const Paths& paths, const QString& domain)
+{
+    if (domain != QLatin1String(kStandardDomain) && !isUsableSuiteName(domain)) return std::nullopt;
+    // The Mac keeps an app group's defaults inside the group's container.
+    const QString folder = domain == QLatin1String(Paths::kAppGroup)
+                               ? QDir(paths.groupContainer(domain)).filePath(QStringLiteral("Library/Preferences"))
+                               : paths.preferences();
+    return QDir(folder).filePath(domain + QStringLiteral(".json"));
+}
 
 UserDefaults& Platform::standardUserDefaults()
 {
     if (!standard_) {
         const QString domain = QString::fromLatin1(kStandardDomain);
-        standard_ = std::make_unique<UserDefaults>(
-            domain, QDir(paths_.preferences()).filePath(domain + QStringLiteral(".json")), log_, &scheduler_);
+        standard_ = std::make_unique<UserDefaults>(domain, *defaultsFilePath(paths_, domain), log_, &scheduler_);
     }
     return *standard_;
 }
@@ -145,16 +210,17 @@ UserDefaults* Platform::userDefaultsSuite(const QString& suiteName)
 {
     if (!isUsableSuiteName(suiteName)) return nullptr;
     auto& slot = suites_[suiteName];
-    if (!slot) {
-        // The Mac keeps an app group's defaults inside the group's container.
-        const QString folder =
-            suiteName == QLatin1String(Paths::kAppGroup)
-                ? QDir(paths_.groupContainer(suiteName)).filePath(QStringLiteral("Library/Preferences"))
-                : paths_.preferences();
-        slot = std::make_unique<UserDefaults>(suiteName, QDir(folder).filePath(suiteName + QStringLiteral(".json")),
-                                              log_, &scheduler_);
-    }
+    if (!slot)
+        slot = std::make_unique<UserDefaults>(suiteName, *defaultsFilePath(paths_, suiteName), log_, &scheduler_);
     return slot.get();
+}
+
+std::unique_ptr<XpcConnection> Platform::makeXpcConnection(const QString& serviceName, bool privileged)
+{
+    if (backends_.xpcConnections) {
+        if (auto connection = backends_.xpcConnections(serviceName, privileged)) return connection;
+    }
+    return std::make_unique<UnsupportedXpcConnection>(scheduler_);
 }
 
 StatusBar* Platform::statusBar()

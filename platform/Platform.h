@@ -4,22 +4,27 @@
 #include "platform/Displays.h"
 #include "platform/FileRevealer.h"
 #include "platform/MailComposer.h"
+#include "platform/NativeChargeLimitFramework.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/PowerSources.h"
 #include "platform/Registry.h"
 #include "platform/Scheduler.h"
 #include "platform/ServiceManagement.h"
+#include "platform/SleepWake.h"
 #include "platform/SmcUserClient.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserNotificationCenter.h"
 #include "platform/Workspace.h"
+#include "platform/XpcConnection.h"
 
 #include <QtCore/QString>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -34,6 +39,9 @@ public:
     using LogSink = std::function<void(const QString&)>;
     // Builds the status bar over the application's defaults (which it keeps a reference to).
     using StatusBarMaker = std::function<std::unique_ptr<StatusBar>(UserDefaults& applicationDefaults)>;
+    // Makes a client connection to a named XPC service (privileged: a launch daemon's, not a user agent's).
+    using XpcConnectionFactory =
+        std::function<std::unique_ptr<XpcConnection>(const QString& serviceName, bool privileged)>;
 
     // The application's own defaults domain, stored in <preferences>/io.tarnwick.ambrel.json.
     static constexpr const char* kStandardDomain = "io.tarnwick.ambrel";
@@ -41,8 +49,8 @@ public:
     // What a process runs on. A capability left empty gets an explicit "unsupported" backend
     // (no power-source snapshot, an empty registry, SMC calls failing with kIOReturnError,
     // FixedSystemInfo, no applications, no displays, no audio output, a revealer that only
-    // logs, UnavailableMailComposer, no launch daemons), so tests pass only what they use. No status bar maker:
-    // the process has no status bar.
+    // logs, UnavailableMailComposer, no launch daemons, no XPC services, no sleep or wake, user notifications
+    // that are only logged), so tests pass only what they use. No status bar maker: the process has no status bar.
     struct Backends {
         // Whatever the backends below share (a connection to the simulated Mac, say). Declared
         // first so that it is released after all of them.
@@ -59,6 +67,12 @@ public:
         std::unique_ptr<MailComposer> mailComposer;
         std::unique_ptr<ServiceManagement> serviceManagement;
         StatusBarMaker statusBar;
+        // Each willSleep and didWake is also posted on notificationCenter() (see SleepWake.h).
+        std::unique_ptr<SleepWake> sleepWake;
+        XpcConnectionFactory xpcConnections;
+        std::unique_ptr<UserNotificationCenter> userNotifications;
+        // The charge limit of macOS; by default a framework that never loads.
+        std::unique_ptr<NativeChargeLimitFramework> nativeChargeLimit;
     };
 
     Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink log = {});
@@ -76,6 +90,9 @@ public:
     // container (Library/Preferences/<group>.json), any other in <preferences>/<name>.json.
     // Null for a name that cannot be a suite: empty, a path, or the standard domain's own.
     UserDefaults* userDefaultsSuite(const QString& suiteName);
+    // The file of a defaults domain under paths, where standardUserDefaults() and userDefaultsSuite() keep it
+    // (the standard domain by its name); none for a name that is no domain: empty, or a path.
+    static std::optional<QString> defaultsFilePath(const Paths& paths, const QString& domain);
 
     PowerSources& powerSources() { return *backends_.powerSources; }
     Registry& registry() { return *backends_.registry; }
@@ -88,6 +105,12 @@ public:
     FileRevealer& fileRevealer() { return *backends_.fileRevealer; }
     MailComposer& mailComposer() { return *backends_.mailComposer; }
     ServiceManagement& serviceManagement() { return *backends_.serviceManagement; }
+    SleepWake& sleepWake() { return *backends_.sleepWake; }
+    UserNotificationCenter& userNotifications() { return *backends_.userNotifications; }
+    NativeChargeLimitFramework& nativeChargeLimit() { return *backends_.nativeChargeLimit; }
+    // A new, not yet resumed connection to the named service; without a factory, one whose every call fails
+    // (later) with connectionInvalid.
+    std::unique_ptr<XpcConnection> makeXpcConnection(const QString& serviceName, bool privileged);
     // The status bar, built on first use over the standard defaults; null in a process without one.
     StatusBar* statusBar();
 

@@ -139,15 +139,20 @@ BatteryModel::Flow BatteryModel::flow(double soc) const
         f.batteryWatts = empty ? 0.0 : -loadWatts_;
     } else {
         const double usable = adapter_.watts * efficiency;
-        if (usable < loadWatts_) {
+        const double level = soc * 100.0;
+        // A whole point above the macOS limit: the Mac runs from its battery until it is back at the limit.
+        if (systemChargeLimit_ && level >= *systemChargeLimit_ + 1 && !empty) {
+            f.state = FlowState::drainingOnAC;
+            f.batteryWatts = -loadWatts_;
+        } else if (usable < loadWatts_) {
             f.state = FlowState::drainingOnAC;
             f.batteryWatts = empty ? 0.0 : -(loadWatts_ - usable);
             f.inputWatts = adapter_.watts;
         } else {
-            const double level = soc * 100.0;
             const bool warm = temperature_ >= kWarmPauseCelsius;
             const bool cold = temperature_ <= kColdPauseCelsius;
-            const bool optimized = config_.optimizedHold && level >= config_.optimizedHoldPercent;
+            const bool systemLimit = systemChargeLimit_ && level >= *systemChargeLimit_;
+            const bool optimized = (config_.optimizedHold && level >= config_.optimizedHoldPercent) || systemLimit;
             const bool held = warm || cold || controls_.inhibit || bandHolding_ ||
                               (controls_.firmwareLimit < 100 && level >= controls_.firmwareLimit) || optimized;
             f.chargeCeilingMa = std::min<double>(config_.maxChargeCurrent, (usable - loadWatts_) / ocv * 1000.0);
@@ -157,7 +162,7 @@ BatteryModel::Flow BatteryModel::flow(double soc) const
             } else if (held) {
                 f.state = FlowState::held;
                 f.notChargingReason = warm ? 2 : (cold ? 4 : 0);
-                f.optimizedHoldEngaged = optimized && config_.optimizedHoldFlag;
+                f.optimizedHoldEngaged = optimized && (config_.optimizedHoldFlag || systemLimit);
             } else {
                 f.state = FlowState::charging;
                 f.batteryWatts = f.chargeCeilingMa / 1000.0 * ocv * taper(soc);

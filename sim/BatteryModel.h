@@ -83,6 +83,10 @@ public:
     void setCurrentOverride(std::optional<int> milliamps) { currentOverride_ = milliamps; }
     const ChargeControls& controls() const { return controls_; }
     void setControls(const ChargeControls& controls);
+    // The charge limit macOS holds the battery at (PowerUI), or none: on AC the battery charges up to it, is held
+    // there (reported as the system's hold) and runs from the battery while it is above it.
+    std::optional<int> systemChargeLimit() const { return systemChargeLimit_; }
+    void setSystemChargeLimit(std::optional<int> percent) { systemChargeLimit_ = percent; }
 
     // Called after any outside change: starts the estimating window when the power source
     // flipped and settles the firmware band's hysteresis.
@@ -112,6 +116,7 @@ private:
     BatteryConfig config_;
     AdapterConfig adapter_;
     ChargeControls controls_;
+    std::optional<int> systemChargeLimit_;
     double soc_ = 0.62;
     int cycleCount_ = 87;
     double temperature_ = 30.5;

@@ -6,6 +6,7 @@
 #include "sim/SmcEncoding.h"
 #include "sim/SmcLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sim {
@@ -28,6 +29,7 @@ bool sameSnapshot(const std::optional<platform::PowerSourcesSnapshot>& a,
 Machine::Machine()
 {
     smc_.setWriteObserver([this](std::uint32_t key) { onSmcWrite(key); });
+    smc_.setRefusedWriteObserver([this](std::uint32_t key) { onRefusedSmcWrite(key); });
     rebuild();
     battery_.setControls(readChargeControls(smcKeys_));
     battery_.markSettled();
@@ -47,6 +49,7 @@ void Machine::rebuild()
 void Machine::afterMutation()
 {
     battery_.setControls(readChargeControls(smcKeys_));
+    battery_.setSystemChargeLimit(powerUI_.heldLimit());
     battery_.settle();
     auto snapshot = powerSources();
     if (sameSnapshot(snapshot, lastSnapshot_)) return;
@@ -57,6 +60,7 @@ void Machine::afterMutation()
 void Machine::settle()
 {
     battery_.setControls(readChargeControls(smcKeys_));
+    battery_.setSystemChargeLimit(powerUI_.heldLimit());
     battery_.markSettled();
     lastSnapshot_ = powerSources();
 }
@@ -65,6 +69,16 @@ void Machine::advance(double seconds)
 {
     if (!(seconds > 0) || !std::isfinite(seconds)) return;
     battery_.advance(seconds);
+    afterMutation();
+}
+
+void Machine::sleep(double seconds)
+{
+    if (!(seconds > 0) || !std::isfinite(seconds)) return;
+    const double awakeLoad = battery_.loadWatts();
+    battery_.setLoadWatts(std::min(awakeLoad, kSleepLoadWatts));
+    battery_.advance(seconds);
+    battery_.setLoadWatts(awakeLoad);
     afterMutation();
 }
 
@@ -91,6 +105,8 @@ platform::Result<void, QString> Machine::plug(std::optional<double> watts)
 void Machine::unplug()
 {
     battery_.adapter().connected = false;
+    // macOS puts a limit lifted for one charge back once the adapter goes.
+    powerUI_.noteUnplugged();
     afterMutation();
 }
 
@@ -177,6 +193,14 @@ void Machine::onSmcWrite(std::uint32_t key)
             smcKeys_.store(key, QByteArray(1, '\0'));
     }
     afterMutation();
+}
+
+void Machine::onRefusedSmcWrite(std::uint32_t key)
+{
+    // A refusal asked for once is used up: the list (what status shows, and what a rebuild re-arms) forgets it.
+    if (smcKeys_.nextWriteFails(key)) return;
+    const QString name = fourCharString(key);
+    smcConfig_.failNextWrites.removeAll(name);
 }
 
 std::optional<int> Machine::cableLed() const

@@ -5,6 +5,8 @@
 #include "platform/SmcUserClient.h"
 #include "sim/BatteryModel.h"
 #include "sim/MachineConfig.h"
+#include "sim/NotificationModel.h"
+#include "sim/PowerUIModel.h"
 #include "sim/RegistryModel.h"
 #include "sim/SmcDriver.h"
 #include "sim/SmcKeyTable.h"
@@ -41,8 +43,13 @@ public:
     void setDescription(QString text) { description_ = std::move(text); }
 
     // --- time --------------------------------------------------------------------------------
+    // What a sleeping Mac draws, in W: the memory kept alive and little else.
+    static constexpr double kSleepLoadWatts = 0.1;
+
     // Moves the physics forward by seconds of simulated time (not scaled).
     void advance(double seconds);
+    // advance() while asleep: the adapter as it is, the load at most kSleepLoadWatts; the awake load returns after.
+    void sleep(double seconds);
     // Simulated seconds per real second, for MachineService::tick. 0 pauses.
     double speed() const { return speed_; }
     platform::Result<void, QString> setSpeed(double factor);
@@ -88,6 +95,19 @@ public:
     bool terminateApp(std::int64_t pid) { return system_.terminate(pid); }
     bool forceTerminateApp(std::int64_t pid) { return system_.forceTerminate(pid); }
     bool isAppTerminated(std::int64_t pid) const { return system_.isTerminated(pid); }
+    // The kernel's boot time becomes now (the processes that ran on the Mac are the caller's business).
+    void reboot() { system_.reboot(); }
+
+    // --- user notifications ------------------------------------------------------------------
+    NotificationModel& notifications() { return notifications_; }
+    const NotificationModel& notifications() const { return notifications_; }
+
+    // --- the charge limit of macOS (PowerUI) ---------------------------------------------------
+    // The framework and the limit behind it. After changing it through the non-const reference (a framework call,
+    // a user edit), call powerUIChanged() so that the physics follows.
+    PowerUIModel& powerUI() { return powerUI_; }
+    const PowerUIModel& powerUI() const { return powerUI_; }
+    void powerUIChanged() { afterMutation(); }
 
     // --- observation -------------------------------------------------------------------------
     void setChangeCallback(ChangeCallback callback) { changeCallback_ = std::move(callback); }
@@ -107,11 +127,14 @@ private:
     // Feeds the SMC's charge controls to the physics, then reports a changed description.
     void afterMutation();
     void onSmcWrite(std::uint32_t key);
+    void onRefusedSmcWrite(std::uint32_t key);
 
     QString scenarioName_;
     QString description_;
     BatteryModel battery_;
     SystemModel system_;
+    NotificationModel notifications_;
+    PowerUIModel powerUI_;
     PowerSourceConfig powerSourceConfig_;
     RegistryConfig registryConfig_;
     SmcConfig smcConfig_;

@@ -60,6 +60,8 @@ struct SmcConfig {
     QStringList gatedKeys;     // listed with size 0
     QStringList failingWrites; // keys whose writes the firmware refuses
     QStringList missingKeys;   // modelled keys this Mac lacks
+    // Keys whose next write the firmware refuses; each leaves the list once it did.
+    QStringList failNextWrites;
     struct ExtraKey {
         QString name;
         QString type;
@@ -105,6 +107,7 @@ struct SystemConfig {
     bool appleSilicon = true;
     std::int64_t memory = 18LL * 1024 * 1024 * 1024;
     bool lowPowerMode = false;
+    double bootTime = 0; // kern.boottime, seconds since 1970 (the fraction is its microseconds); set at start
 };
 
 // Forces values into a dictionary; a null value removes its key.

@@ -3,6 +3,7 @@
 #include "platform/sim/SimProtocol.h"
 #include "sim/Machine.h"
 #include "sim/MachineSettings.h"
+#include "sim/PowerUIRequests.h"
 #include "sim/RequestArguments.h"
 #include "sim/SmcEncoding.h"
 
@@ -23,6 +24,7 @@ using Reply = platform::Result<QJsonValue, QString>;
 constexpr double kLargestSafeInteger = 9007199254740991.0; // 2^53 - 1
 constexpr double kMaxStepSeconds = 7 * 24 * 3600.0;
 constexpr int kMaxOutputSize = 4096;
+constexpr const char* kFailNextWritesSetting = "smc.failNextWrites";
 
 Reply ok(QJsonValue value)
 {
@@ -125,6 +127,18 @@ Reply smcWrite(Machine& m, RequestArguments& args)
                           {QLatin1String(proto::reply::kHex), QString::fromLatin1(bytes.toHex())}});
 }
 
+Reply smcFailOnce(Machine& m, RequestArguments& args)
+{
+    const QString name = args.text(proto::arg::kKey);
+    if (args.failed()) return fail(args.error());
+    if (!fourCharCode(name)) return fail(QStringLiteral("argument \"key\": expected four ASCII characters"));
+    QJsonArray keys = MachineSettings::values(m).value(QLatin1String(kFailNextWritesSetting)).toArray();
+    if (!keys.contains(name)) keys.append(name);
+    const auto set = m.set(QString::fromLatin1(kFailNextWritesSetting), keys);
+    if (!set) return fail(set.error());
+    return ok(QJsonObject{{QLatin1String(proto::reply::kFailNextWrites), keys}});
+}
+
 Reply smcCall(Machine& m, RequestArguments& args)
 {
     const auto connection =
@@ -156,6 +170,17 @@ Reply workspaceApps(Machine& m, RequestArguments&)
                                {QLatin1String(proto::reply::kBundleIdentifier), a.bundleIdentifier},
                                {QLatin1String(proto::reply::kName), a.name}});
     return ok(out);
+}
+
+Reply notificationsAdd(Machine& m, RequestArguments& a, const QDateTime& now)
+{
+    DeliveredNotification notification{a.text(proto::arg::kIdentifier), a.text(proto::arg::kTitle),
+                                       a.text(proto::arg::kBody), a.boolean(proto::arg::kSound), now.toUTC()};
+    if (a.failed()) return fail(a.error());
+    if (notification.identifier.isEmpty())
+        return fail(QStringLiteral("argument \"identifier\": expected text, not empty"));
+    m.notifications().deliver(std::move(notification));
+    return ok(true);
 }
 
 using Handler = Reply (*)(Machine&, RequestArguments&);
@@ -220,6 +245,12 @@ const std::map<QString, Handler>& handlers()
         {QString::fromLatin1(proto::kSmcCall), smcCall},
         {QString::fromLatin1(proto::kSmcRead), smcRead},
         {QString::fromLatin1(proto::kSmcWrite), smcWrite},
+        {QString::fromLatin1(proto::kSmcFailOnce), smcFailOnce},
+        {QString::fromLatin1(proto::kReboot),
+         [](Machine& m, RequestArguments&) {
+             m.reboot();
+             return ok(QJsonObject{{QLatin1String(proto::reply::kBootTime), m.system().config().bootTime}});
+         }},
         {QString::fromLatin1(proto::kSystemInfo),
          [](Machine& m, RequestArguments&) {
              const SystemConfig& c = m.system().config();
@@ -259,6 +290,8 @@ const std::map<QString, Handler>& handlers()
                  QJsonObject{{QLatin1String(proto::reply::kStatus), m.setDisplayBrightness(display, brightness)}});
          }},
         {QString::fromLatin1(proto::kWorkspaceApps), workspaceApps},
+        {QString::fromLatin1(proto::kNotificationsList),
+         [](Machine& m, RequestArguments&) { return ok(m.notifications().toJson()); }},
         {QString::fromLatin1(proto::kWorkspaceTerminate),
          [](Machine& m, RequestArguments& a) {
              const auto pid = a.integer(proto::arg::kPid, -kLargestSafeInteger, kLargestSafeInteger);
@@ -351,6 +384,7 @@ const std::map<QString, Handler>& handlers()
 
 struct MachineService::State {
     std::function<void()> shutdown;
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
 };
 
 MachineService::MachineService(Machine& machine) : machine_(machine), state_(std::make_unique<State>())
@@ -375,6 +409,11 @@ void MachineService::setShutdownHandler(std::function<void()> handler)
     state_->shutdown = std::move(handler);
 }
 
+void MachineService::setClock(std::function<QDateTime()> clock)
+{
+    if (clock) state_->clock = std::move(clock);
+}
+
 void MachineService::tick(double realSeconds)
 {
     if (!(realSeconds > 0) || !std::isfinite(realSeconds)) return;
@@ -385,6 +424,16 @@ platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, 
 {
     if (op == QLatin1String(proto::kSubscribe))
         return fail(QStringLiteral("\"subscribe\" belongs to the connection, not to the machine"));
+    if (op == QLatin1String(proto::kSleep)) {
+        RequestArguments args(arguments);
+        const double seconds = args.number(proto::arg::kSeconds, 0, kMaxStepSeconds);
+        if (args.failed()) return fail(args.error());
+        // The events bracket the physics, so a subscriber sees the power-source change of the night between them.
+        if (sink_) sink_(QString::fromLatin1(proto::kEventSystemWillSleep), QJsonObject());
+        machine_.sleep(seconds);
+        if (sink_) sink_(QString::fromLatin1(proto::kEventSystemDidWake), QJsonObject());
+        return ok(brief(machine_));
+    }
     if (op == QLatin1String(proto::kShutdown)) {
         if (!state_->shutdown) return fail(QStringLiteral("\"shutdown\" is not available here"));
         state_->shutdown();
@@ -400,6 +449,11 @@ platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, 
         status.insert(QLatin1String(proto::reply::kSettings), settings);
         return ok(status);
     }
+    if (op == QLatin1String(proto::kNotificationsAdd)) {
+        RequestArguments args(arguments);
+        return notificationsAdd(machine_, args, state_->clock());
+    }
+    if (auto reply = handlePowerUIRequest(machine_, op, arguments)) return std::move(*reply);
     const auto it = handlers().find(op);
     if (it == handlers().end()) return fail(QStringLiteral("unknown op \"%1\"").arg(op));
     RequestArguments args(arguments);

@@ -2,6 +2,7 @@
 
 #include "platform/Result.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
 #include <QtCore/QString>
@@ -36,6 +37,9 @@ public:
 
     // Runs on "shutdown" (the daemon stops itself there). Without one, "shutdown" is refused.
     void setShutdownHandler(std::function<void()> handler);
+
+    // What dates a delivered user notification: the wall clock (UTC) unless set.
+    void setClock(std::function<QDateTime()> clock);
 
     Machine& machine() { return machine_; }
 

@@ -15,6 +15,8 @@ using V = SettingValues;
 
 constexpr const char* kAppSwitchPrefix = "apps.";
 constexpr const char* kAppSwitchSuffix = ".ignoresQuit";
+// The last second of 9999: a boot time beyond it is a mistake, not a test.
+constexpr double kLatestBootTime = 253402300799.0;
 
 bool isAppSwitch(const QString& path)
 {
@@ -81,6 +83,12 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
         return S{path(p), names.join(QLatin1Char('|')),
                  [allowed, field](Machine& m, const QJsonValue& v) { return V::toSmcType(v, allowed, field(m)); },
                  [field](Machine& m) { return QJsonValue(field(m).trimmed()); }};
+    };
+    // The simulated PowerUI framework keeps its own switches.
+    const auto powerUIField = [](const QString& field, const QString& help) {
+        return S{QStringLiteral("powerui.") + field, help,
+                 [field](Machine& m, const QJsonValue& v) { return m.powerUI_.applySetting(field, v); },
+                 [field](Machine& m) { return m.powerUI_.settingValue(field); }};
     };
     const QString flt = QStringLiteral("flt ");
 
@@ -200,7 +208,13 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              const SystemConfig& c = m.system_.config();
              return QJsonValue(QStringLiteral("%1.%2.%3").arg(c.major).arg(c.minor).arg(c.patch));
          }},
-        textField("system.osBuild", "text", [](Machine& m) -> QString& { return m.system_.config().build; }),
+        textField("system.osBuild", "text (\"kern.osversion\"; a lower-case last letter is a beta)",
+                  [](Machine& m) -> QString& { return m.system_.config().build; }),
+        {path("system.bootTime"), QStringLiteral("number, seconds since 1970 (\"kern.boottime\")"),
+         [](Machine& m, const QJsonValue& v) {
+             return V::toNumber(v, 0, kLatestBootTime, m.system_.config().bootTime);
+         },
+         [](Machine& m) { return QJsonValue(m.system_.config().bootTime); }},
         textField("system.model", "text (\"hw.model\")",
                   [](Machine& m) -> QString& { return m.system_.config().model; }),
         textField("system.cpuBrand", "text", [](Machine& m) -> QString& { return m.system_.config().cpuBrand; }),
@@ -235,6 +249,7 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
         keysField("smc.chargeKeys", true, [](Machine& m) -> QStringList& { return m.smcConfig_.chargeKeys; }),
         keysField("smc.gatedKeys", false, [](Machine& m) -> QStringList& { return m.smcConfig_.gatedKeys; }),
         keysField("smc.failingWrites", false, [](Machine& m) -> QStringList& { return m.smcConfig_.failingWrites; }),
+        keysField("smc.failNextWrites", false, [](Machine& m) -> QStringList& { return m.smcConfig_.failNextWrites; }),
         keysField("smc.missingKeys", false, [](Machine& m) -> QStringList& { return m.smcConfig_.missingKeys; }),
         {path("smc.keys"), QStringLiteral("object {KEY: {type, hex, writable?}}"),
          [](Machine& m, const QJsonValue& v) { return V::toExtraKeys(v, m.smcConfig_.extraKeys); },
@@ -289,7 +304,14 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
          [](Machine& m, const QJsonValue& v) { return V::toApps(v, m.system_.apps()); },
          [](Machine& m) { return V::fromApps(m.system_.apps()); }},
     };
-    return settings;
+    // the charge limit of macOS
+    static const std::vector<S> withPowerUI = [&] {
+        std::vector<S> all = settings;
+        for (const auto& [field, help] : PowerUIModel::settingFields())
+            all.push_back(powerUIField(field, help));
+        return all;
+    }();
+    return withPowerUI;
 }
 
 std::vector<std::pair<QString, QString>> MachineSettings::describe()

@@ -113,14 +113,18 @@ QJsonObject Machine::status() const
          QJsonObject{{QStringLiteral("present"), smcConfig_.present},
                      {QStringLiteral("openFails"), smcConfig_.openFails},
                      {QStringLiteral("openConnections"), static_cast<qint64>(smc_.openConnectionCount())},
+                     {QStringLiteral("failNextWrites"), QJsonArray::fromStringList(smcConfig_.failNextWrites)},
                      {QStringLiteral("keys"), keys},
                      {QStringLiteral("controls"), controls}}},
         {QStringLiteral("system"), QJsonObject{{QStringLiteral("version"), system_.versionString()},
                                                {QStringLiteral("model"), system_.config().model},
-                                               {QStringLiteral("lowPowerMode"), system_.config().lowPowerMode}}},
+                                               {QStringLiteral("lowPowerMode"), system_.config().lowPowerMode},
+                                               {QStringLiteral("bootTime"), system_.config().bootTime}}},
         {QStringLiteral("displays"), QJsonObject{{QStringLiteral("libraryMissing"), system_.displayLibraryMissing()},
                                                  {QStringLiteral("list"), displays}}},
         {QStringLiteral("runningApps"), apps},
+        {QStringLiteral("notifications"),
+         QJsonObject{{QStringLiteral("count"), static_cast<qint64>(notifications_.delivered().size())}}},
     };
 }
 

@@ -101,6 +101,7 @@ std::uint8_t SmcDriver::writeKey(std::uint32_t key, const QByteArray& bytes)
 {
     const std::uint8_t result = keys_.write(key, bytes);
     if (result == kSmcResultSuccess && writeObserver_) writeObserver_(key);
+    if (result == kSmcResultError && refusedWriteObserver_) refusedWriteObserver_(key);
     return result;
 }
 

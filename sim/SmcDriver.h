@@ -47,6 +47,8 @@ public:
     bool openFails() const { return openFails_; }
     // Called after every successful write, with the key written.
     void setWriteObserver(WriteObserver observer) { writeObserver_ = std::move(observer); }
+    // Called after every write the firmware refused (kSmcResultError), with the key.
+    void setRefusedWriteObserver(WriteObserver observer) { refusedWriteObserver_ = std::move(observer); }
 
     platform::KernReturn open(platform::RegistryEntryId service, std::uint32_t type,
                               platform::SmcUserClient::Connection* connection);
@@ -65,6 +67,7 @@ private:
     platform::RegistryEntryId service_ = 0;
     bool openFails_ = false;
     WriteObserver writeObserver_;
+    WriteObserver refusedWriteObserver_;
     std::set<platform::SmcUserClient::Connection> connections_;
     platform::SmcUserClient::Connection nextConnection_ = 0x1a03;
 };

@@ -1,5 +1,7 @@
 #include "sim/SmcKeyTable.h"
 
+#include <utility>
+
 namespace sim {
 
 void SmcKeyTable::addStored(std::uint32_t code, std::uint32_t type, QByteArray initial, bool writable)
@@ -29,6 +31,17 @@ void SmcKeyTable::setGated(std::uint32_t code, bool gated)
 void SmcKeyTable::setWritesFail(std::uint32_t code, bool fail)
 {
     if (auto it = keys_.find(code); it != keys_.end()) it->second.writesFail = fail;
+}
+
+void SmcKeyTable::setNextWriteFails(std::uint32_t code, bool fail)
+{
+    if (auto it = keys_.find(code); it != keys_.end()) it->second.nextWriteFails = fail;
+}
+
+bool SmcKeyTable::nextWriteFails(std::uint32_t code) const
+{
+    const auto it = keys_.find(code);
+    return it != keys_.end() && it->second.nextWriteFails;
 }
 
 std::optional<SmcKeyInfo> SmcKeyTable::info(std::uint32_t code) const
@@ -66,7 +79,8 @@ std::uint8_t SmcKeyTable::write(std::uint32_t code, const QByteArray& bytes)
     Key& key = it->second;
     if (key.gated || !key.writable || key.sensor) return kSmcResultNotWritable;
     if (static_cast<std::uint32_t>(bytes.size()) != key.size) return kSmcResultSizeMismatch;
-    if (key.writesFail) return kSmcResultError;
+    // Only a write the key would otherwise take uses up a refusal that was asked for once.
+    if (std::exchange(key.nextWriteFails, false) || key.writesFail) return kSmcResultError;
     key.bytes = bytes;
     return kSmcResultSuccess;
 }

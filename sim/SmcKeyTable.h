@@ -48,6 +48,9 @@ public:
     void setGated(std::uint32_t code, bool gated);
     // Writes to this key fail in the firmware (result kSmcResultError), to model a Mac that refuses them.
     void setWritesFail(std::uint32_t code, bool fail);
+    // The next write to this key fails in the firmware (result kSmcResultError), and the writes after it go through.
+    void setNextWriteFails(std::uint32_t code, bool fail);
+    bool nextWriteFails(std::uint32_t code) const;
 
     bool contains(std::uint32_t code) const { return keys_.count(code) > 0; }
     std::optional<SmcKeyInfo> info(std::uint32_t code) const;
@@ -73,6 +76,7 @@ private:
         bool writable = false;
         bool gated = false;
         bool writesFail = false;
+        bool nextWriteFails = false;
     };
     std::map<std::uint32_t, Key> keys_;
 };

@@ -140,6 +140,8 @@ void buildSmcKeys(SmcKeyTable& table, const SmcConfig& config, const BatteryMode
     }
     for (const QString& name : config.failingWrites)
         if (const auto key = fourCharCode(name)) table.setWritesFail(*key, true);
+    for (const QString& name : config.failNextWrites)
+        if (const auto key = fourCharCode(name)) table.setNextWriteFails(*key, true);
     for (const QString& name : config.missingKeys)
         if (const auto key = fourCharCode(name)) table.remove(*key);
 

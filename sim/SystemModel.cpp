@@ -1,5 +1,7 @@
 #include "sim/SystemModel.h"
 
+#include <QtCore/QDateTime>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -23,10 +25,33 @@ template <typename T> QByteArray integer(T value)
     return bytes;
 }
 
+// The boot time is compared with the clients' wall clock (the reboot check of the charging service), so it is
+// the wall clock's, not the simulated physics' time.
+double wallClockSeconds()
+{
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+QByteArray timeval(double seconds)
+{
+    double whole = std::floor(seconds);
+    auto micros = static_cast<std::int32_t>(std::llround((seconds - whole) * 1e6));
+    if (micros >= 1000000) {
+        whole += 1;
+        micros = 0;
+    }
+    QByteArray bytes(16, '\0');
+    const auto secs = static_cast<std::int64_t>(whole);
+    std::memcpy(bytes.data(), &secs, sizeof secs);
+    std::memcpy(bytes.data() + 8, &micros, sizeof micros);
+    return bytes;
+}
+
 } // namespace
 
 SystemModel::SystemModel()
 {
+    config_.bootTime = wallClockSeconds();
     displays_ = {{1, true, 0.75}};
     apps_ = {
         {412, QStringLiteral("com.apple.finder"), QStringLiteral("Finder"), false, false},
@@ -55,10 +80,16 @@ std::optional<QByteArray> SystemModel::sysctl(const QString& name) const
         return text(version);
     }
     if (name == QLatin1String("kern.osversion")) return text(config_.build);
+    if (name == QLatin1String("kern.boottime")) return timeval(config_.bootTime);
     if (name == QLatin1String("hw.memsize")) return integer<std::int64_t>(config_.memory);
     // Intel Macs do not know the name at all.
     if (name == QLatin1String("hw.optional.arm64") && config_.appleSilicon) return integer<std::int32_t>(1);
     return std::nullopt;
+}
+
+void SystemModel::reboot()
+{
+    config_.bootTime = wallClockSeconds();
 }
 
 std::int32_t SystemModel::brightness(std::uint32_t display, double* brightness) const

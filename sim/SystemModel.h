@@ -41,7 +41,10 @@ public:
     // "Version 15.2 (Build 24C101)"; the patch appears when it is not 0.
     QString versionString() const;
     // The sysctl value by name (text values with their terminating zero), or empty when unknown.
+    // "kern.boottime" is a struct timeval: 8-byte seconds, 4-byte microseconds, 4 bytes of padding, host order.
     std::optional<QByteArray> sysctl(const QString& name) const;
+    // The Mac has just started, as far as the kernel tells: the boot time becomes the wall clock's now.
+    void reboot();
 
     std::vector<DisplayState>& displays() { return displays_; }
     const std::vector<DisplayState>& displays() const { return displays_; }

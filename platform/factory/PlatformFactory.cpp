@@ -2,6 +2,7 @@
 
 #include "platform/MailComposer.h"
 #include "platform/linux/FreedesktopFileRevealer.h"
+#include "platform/linux/UnixXpcConnection.h"
 #include "platform/qt/QtMultimediaAudioPlayer.h"
 #include "platform/qt/TrayStatusBar.h"
 #include "platform/sim/SimBackends.h"
@@ -29,6 +30,15 @@ void addDesktopBackends(Platform::Backends& backends, const PlatformChoice& choi
     }
 }
 
+// The simulated Mac's XPC services listen on Unix sockets in the runtime folder (platform/linux).
+void addXpcConnections(Platform::Backends& backends, const Paths& paths, Scheduler& scheduler)
+{
+    backends.xpcConnections = [paths, &scheduler](const QString& serviceName, bool privileged) {
+        return std::unique_ptr<XpcConnection>(
+            std::make_unique<UnixXpcConnection>(paths.machServiceSocket(serviceName, privileged), scheduler));
+    };
+}
+
 } // namespace
 
 std::optional<PlatformKind> PlatformFactory::kindFromName(const QString& name)
@@ -51,6 +61,7 @@ Created PlatformFactory::create(const PlatformChoice& choice, const Paths& paths
         if (!backends) return Created::failure(backends.error());
         Platform::Backends list = std::move(backends).value();
         addDesktopBackends(list, choice, log);
+        addXpcConnections(list, paths, scheduler);
         return Created::success(std::make_unique<Platform>(paths, scheduler, std::move(list), std::move(log)));
     }
     case PlatformKind::linuxDesktop:
@@ -66,8 +77,9 @@ Created PlatformFactory::createForDaemon(PlatformKind kind, const Paths& paths, 
     case PlatformKind::simulatedMac: {
         auto backends = connectSimulatedMac(paths, scheduler, log);
         if (!backends) return Created::failure(backends.error());
-        return Created::success(
-            std::make_unique<Platform>(paths, scheduler, std::move(backends).value(), std::move(log)));
+        Platform::Backends list = std::move(backends).value();
+        addXpcConnections(list, paths, scheduler);
+        return Created::success(std::make_unique<Platform>(paths, scheduler, std::move(list), std::move(log)));
     }
     case PlatformKind::linuxDesktop:
         break;

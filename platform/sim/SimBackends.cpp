@@ -3,12 +3,15 @@
 #include "platform/SerialQueue.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimLauncher.h"
+#include "platform/sim/SimNativeChargeLimitFramework.h"
 #include "platform/sim/SimPowerSources.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimServiceManagement.h"
+#include "platform/sim/SimSleepWake.h"
 #include "platform/sim/SimSmcUserClient.h"
 #include "platform/sim/SimSupervisor.h"
 #include "platform/sim/SimSystemInfo.h"
+#include "platform/sim/SimUserNotificationCenter.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/SocketSimChannel.h"
 
@@ -26,7 +29,7 @@ struct SimulatedMac {
 
 } // namespace
 
-Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& scheduler)
+Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& scheduler, Platform::LogSink log)
 {
     Platform::Backends backends;
     backends.powerSources = std::make_unique<SimPowerSources>(*channel, scheduler);
@@ -36,6 +39,9 @@ Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& s
     backends.workspace = std::make_unique<SimWorkspace>(*channel, scheduler);
     backends.displays = std::make_unique<SimDisplays>(*channel);
     backends.serviceManagement = std::make_unique<SimServiceManagement>(*channel);
+    backends.nativeChargeLimit = std::make_unique<SimNativeChargeLimitFramework>(*channel);
+    backends.sleepWake = std::make_unique<SimSleepWake>(*channel, scheduler);
+    backends.userNotifications = std::make_unique<SimUserNotificationCenter>(*channel, scheduler, std::move(log));
     backends.keepAlive = std::move(channel);
     return backends;
 }
@@ -54,7 +60,7 @@ Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Sche
         [supervisor = mac->supervisor.get()](bool reachable) { supervisor->linkChanged(reachable); });
     // Shares ownership of the whole pair while pointing at the channel.
     std::shared_ptr<SimChannel> channel(mac, mac->channel.get());
-    return R::success(simBackends(std::move(channel), scheduler));
+    return R::success(simBackends(std::move(channel), scheduler, std::move(log)));
 }
 
 } // namespace platform

@@ -80,6 +80,10 @@ inline constexpr const char* kDaemonStatus = "daemon.status";
 inline constexpr const char* kDaemonRegister = "daemon.register";
 inline constexpr const char* kDaemonUnregister = "daemon.unregister";
 
+// The user-notification centre. {"identifier": <text, not empty>, "title": <text>, "body": <text>,
+// "sound": <bool>} → true; a request with the identifier of one already delivered replaces it.
+inline constexpr const char* kNotificationsAdd = "notifications.add";
+
 // {"events": [<event name>, …]} → true; the connection then receives those events
 // (a missing or empty list subscribes to every event).
 inline constexpr const char* kSubscribe = "subscribe";
@@ -102,15 +106,28 @@ inline constexpr const char* kSmcWrite = "smc.write";         // {"key": <text>,
 inline constexpr const char* kRegistryDump = "registry.dump"; // → the tree as JSON
 inline constexpr const char* kSet = "set"; // {"path": <text>, "value": <json>} any other switch → {"path", "value"}
 inline constexpr const char* kShutdown = "shutdown"; // stops the daemon
+// {"seconds": <double>}: the Mac sleeps that long in simulated time. Sends "systemWillSleep", advances the physics
+// with the adapter as it is and the load of a sleeping Mac, sends "systemDidWake", and answers with the brief.
+inline constexpr const char* kSleep = "sleep";
+// The Mac has just restarted as far as the kernel tells: kern.boottime becomes now → {"bootTime": <seconds>}
+inline constexpr const char* kReboot = "reboot";
+// {"key": <text>}: the firmware refuses the key's next write, once (result 1) → {"failNextWrites": [<key>, …]}
+inline constexpr const char* kSmcFailOnce = "smc.failOnce";
 // The user's answer in Login Items, and what the simulator knows of a daemon; each takes
 // {"plist": <text>?} (the helper's by default) and answers with the registration:
 // {"plist", "status", "statusName", "executable"?, "uid"?, "sha256"?, "helperPid"?, "approved"}
 inline constexpr const char* kDaemonApprove = "daemon.approve"; // enabled now, or on registration
 inline constexpr const char* kDaemonDeny = "daemon.deny";       // back to requiring approval; stops the helper
 inline constexpr const char* kDaemonInfo = "daemon.info";
+// → [{"identifier", "title", "body", "sound", "time" (ISO 8601, UTC)}, …], the delivered notifications
+// oldest first (the newest 50); "status" tells their number as {"notifications": {"count"}}.
+inline constexpr const char* kNotificationsList = "notifications.list";
 
 // Events.
 inline constexpr const char* kEventPowerSourcesChanged = "powerSourcesChanged";
+// Around a "sleep": the system is going to sleep, and has woken up.
+inline constexpr const char* kEventSystemWillSleep = "systemWillSleep";
+inline constexpr const char* kEventSystemDidWake = "systemDidWake";
 
 // --- argument keys of the requests above ---------------------------------------------------------
 
@@ -140,6 +157,10 @@ inline constexpr const char* kHex = "hex";
 inline constexpr const char* kPath = "path";
 inline constexpr const char* kValue = "value";
 inline constexpr const char* kPlist = "plist";
+inline constexpr const char* kIdentifier = "identifier";
+inline constexpr const char* kTitle = "title";
+inline constexpr const char* kBody = "body";
+inline constexpr const char* kSound = "sound";
 } // namespace arg
 
 // --- keys of the replies above --------------------------------------------------------------------
@@ -176,6 +197,9 @@ inline constexpr const char* kSize = "size";
 inline constexpr const char* kWritable = "writable";
 inline constexpr const char* kHex = "hex";
 inline constexpr const char* kGated = "gated";
+inline constexpr const char* kFailNextWrites = "failNextWrites";
+// reboot, and the "system" of status: seconds since 1970 (fractions are the microseconds)
+inline constexpr const char* kBootTime = "bootTime";
 // set, and the "settings" of status: {<path>: {"value", "takes"}}
 inline constexpr const char* kPath = "path";
 inline constexpr const char* kSettings = "settings";
@@ -190,6 +214,68 @@ inline constexpr const char* kUid = "uid";
 inline constexpr const char* kSha256 = "sha256";
 inline constexpr const char* kHelperPid = "helperPid";
 inline constexpr const char* kApproved = "approved";
+// notifications.list, and the "notifications" of status
+inline constexpr const char* kIdentifier = "identifier";
+inline constexpr const char* kTitle = "title";
+inline constexpr const char* kBody = "body";
+inline constexpr const char* kSound = "sound";
+inline constexpr const char* kTime = "time";
+inline constexpr const char* kNotifications = "notifications";
+inline constexpr const char* kCount = "count";
 } // namespace reply
+
+// --- the PowerUI framework (the charge limit of macOS) ---------------------------------------------
+
+// The framework's calls, one request each, as platform::NativeChargeLimitFramework makes them, and the user's
+// edits in System Settings. Objects travel as small integers (0 is nil).
+namespace powerui {
+// {"path": <text>} → <bool>
+inline constexpr const char* kLoad = "powerui.load";
+// {"name": <text>} → "found" | "absent" | "notAnObjectClass"
+inline constexpr const char* kClass = "powerui.class";
+// {"selector": <text>} → {"typeEncoding": <text> | null} | null (no such instance method)
+inline constexpr const char* kMethod = "powerui.method";
+// {"selector": <text>} → <bool>
+inline constexpr const char* kClassMethod = "powerui.classMethod";
+// → {"kind": "object" | "nil" | "notAnObject", "object": <int>}
+inline constexpr const char* kAlloc = "powerui.alloc";
+// {"object": <int>, "clientName": <text>} → as alloc
+inline constexpr const char* kInit = "powerui.init";
+// {"object": <int>, "selector": <text>} → <bool>
+inline constexpr const char* kImplementation = "powerui.implementation";
+// {"object": <int>, "selector": <text>, "limit": <int>? (setMCLLimit:error:)}
+//   → {"result": <tagged value>, "errorCode": <int>?, "errorDescription": <text>?}
+inline constexpr const char* kInvoke = "powerui.invoke";
+// The user in System Settings → Battery: {"action": "status" | "setLimit" | "off" | "on" | "lift", "limit": <int>?}
+//   → {"present", "supported", "enabled", "limit", "lifted", "heldLimit"}
+inline constexpr const char* kUser = "powerui.user";
+
+inline constexpr const char* kActionStatus = "status";
+inline constexpr const char* kActionSetLimit = "setLimit";
+inline constexpr const char* kActionOff = "off";
+inline constexpr const char* kActionOn = "on";
+inline constexpr const char* kActionLift = "lift";
+
+inline constexpr const char* kKindObject = "object";
+inline constexpr const char* kKindNil = "nil";
+inline constexpr const char* kKindNotAnObject = "notAnObject";
+inline constexpr const char* kClassFound = "found";
+inline constexpr const char* kClassAbsent = "absent";
+inline constexpr const char* kClassNotAnObjectClass = "notAnObjectClass";
+
+// argument and reply keys
+inline constexpr const char* kPath = "path";
+inline constexpr const char* kName = "name";
+inline constexpr const char* kSelector = "selector";
+inline constexpr const char* kObject = "object";
+inline constexpr const char* kClientName = "clientName";
+inline constexpr const char* kLimit = "limit";
+inline constexpr const char* kAction = "action";
+inline constexpr const char* kKind = "kind";
+inline constexpr const char* kTypeEncoding = "typeEncoding";
+inline constexpr const char* kResult = "result";
+inline constexpr const char* kErrorCode = "errorCode";
+inline constexpr const char* kErrorDescription = "errorDescription";
+} // namespace powerui
 
 } // namespace platform::simproto

@@ -1,5 +1,6 @@
 #include "sim/daemon/SimCommand.h"
 
+#include "platform/Platform.h"
 #include "platform/sim/SimProtocol.h"
 #include "sim/MachineService.h"
 
@@ -144,8 +145,11 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
         const char* name;
         const char* op;
     };
-    static constexpr Bare bare[] = {
-        {"status", proto::kStatus}, {"unplug", proto::kUnplug}, {"shutdown", proto::kShutdown}};
+    static constexpr Bare bare[] = {{"status", proto::kStatus},
+                                    {"unplug", proto::kUnplug},
+                                    {"shutdown", proto::kShutdown},
+                                    {"reboot", proto::kReboot},
+                                    {"notifications", proto::kNotificationsList}};
     for (const Bare& b : bare) {
         if (name != QLatin1String(b.name)) continue;
         if (count != 1) return ParseResult::failure(wrongArguments(QString::fromLatin1(b.name)));
@@ -168,7 +172,13 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
             return ParseResult::success(request(proto::kSmcWrite, {{QLatin1String(proto::arg::kKey), args.at(2)},
                                                                    {QLatin1String(proto::arg::kHex), *hex}}));
         }
-        return ParseResult::failure(wrongArguments(QStringLiteral("smc read KEY | smc write KEY HEX")));
+        if (sub == QLatin1String("fail-once") && count == 3) {
+            if (!isSmcKey(args.at(2)))
+                return ParseResult::failure(QStringLiteral("an SMC key is four characters: %1").arg(args.at(2)));
+            return ParseResult::success(request(proto::kSmcFailOnce, {{QLatin1String(proto::arg::kKey), args.at(2)}}));
+        }
+        return ParseResult::failure(
+            wrongArguments(QStringLiteral("smc read KEY | smc write KEY HEX | smc fail-once KEY")));
     }
     if (name == QLatin1String("helper")) {
         // The user's switch in Login Items and launchd's view of the helper's daemon.
@@ -195,6 +205,32 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
         command.output = SimCommand::Output::silent;
         return ParseResult::success(command);
     }
+    if (name == QLatin1String("defaults")) {
+        auto defaults = parseDefaultsCommand(args.mid(1));
+        if (!defaults) return ParseResult::failure(defaults.error());
+        SimCommand command;
+        command.kind = SimCommand::Kind::defaults;
+        command.defaults = std::move(defaults).value();
+        return ParseResult::success(command);
+    }
+    if (name == QLatin1String("powerui")) {
+        // The user in System Settings → Battery, over the charge limit of macOS.
+        const auto user = [](const char* action, QJsonObject arguments = {}) {
+            arguments.insert(QLatin1String(proto::powerui::kAction), QString::fromLatin1(action));
+            return ParseResult::success(request(proto::powerui::kUser, std::move(arguments)));
+        };
+        const QString sub = count > 1 ? args.at(1) : QString();
+        if (count == 2 && sub == QLatin1String("status")) return user(proto::powerui::kActionStatus);
+        if (count == 2 && sub == QLatin1String("off")) return user(proto::powerui::kActionOff);
+        if (count == 2 && sub == QLatin1String("on")) return user(proto::powerui::kActionOn);
+        if (count == 2 && sub == QLatin1String("lift")) return user(proto::powerui::kActionLift);
+        if (count == 3 && sub == QLatin1String("set-limit")) {
+            const auto limit = integer(args.at(2));
+            if (!limit) return ParseResult::failure(QStringLiteral("not a whole percentage: %1").arg(args.at(2)));
+            return user(proto::powerui::kActionSetLimit, {{QLatin1String(proto::powerui::kLimit), *limit}});
+        }
+        return ParseResult::failure(wrongArguments(QStringLiteral("powerui status|set-limit PERCENT|off|on|lift")));
+    }
     if (name == QLatin1String("registry")) {
         if (count != 2 || args.at(1) != QLatin1String("dump"))
             return ParseResult::failure(wrongArguments(QStringLiteral("registry dump")));
@@ -212,6 +248,8 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
         return numberCommand(args, proto::kSpeed, proto::arg::kFactor, QStringLiteral("speed FACTOR"));
     if (name == QLatin1String("step"))
         return numberCommand(args, proto::kStep, proto::arg::kSeconds, QStringLiteral("step SECONDS"));
+    if (name == QLatin1String("sleep"))
+        return numberCommand(args, proto::kSleep, proto::arg::kSeconds, QStringLiteral("sleep SECONDS"));
     if (name == QLatin1String("current")) {
         if (count != 2) return ParseResult::failure(wrongArguments(QStringLiteral("current MILLIAMPS|auto")));
         if (args.at(1) == QLatin1String("auto"))
@@ -254,6 +292,7 @@ QString simUsage()
                "  status               the whole machine as JSON\n"
                "  smc read KEY         one SMC key: type, size, bytes and value\n"
                "  smc write KEY HEX    write an SMC key's bytes, e.g. smc write CHTE 01000000\n"
+               "  smc fail-once KEY    the firmware refuses the key's next write (result 1), once\n"
                "  registry dump        the I/O registry tree as JSON\n"
                "  plug [WATTS]         connect the power adapter (of WATTS watts)\n"
                "  unplug               disconnect the power adapter\n"
@@ -263,18 +302,35 @@ QString simUsage()
                "  temperature CELSIUS  set the battery temperature\n"
                "  speed FACTOR         run the physics FACTOR times faster than real time\n"
                "  step SECONDS         advance the physics now\n"
+               "  sleep SECONDS        the Mac sleeps that long (simulated time): will-sleep, the physics\n"
+               "                       with a sleeping Mac's load and the adapter as it is, then did-wake\n"
+               "  reboot               the Mac has just restarted: kern.boottime becomes now\n"
                "  lpm on|off           switch Low Power Mode\n"
                "  set PATH VALUE       set any other switch; VALUE is JSON, else text\n"
                "  helper approve       approve the helper's launch daemon (in advance, too)\n"
                "  helper deny          turn the helper off again (requires approval; stops it)\n"
                "  helper status        the helper's registration, approval and running instance\n"
                "  helper unregister    forget the helper's registration (stops it)\n"
+               "  notifications        the user notifications delivered, oldest first, as JSON\n"
+               "  powerui status       the charge limit of macOS (PowerUI) as System Settings shows it\n"
+               "  powerui set-limit PERCENT | off | on | lift\n"
+               "                       the user's edits there: a new limit, the limit off, back on, or\n"
+               "                       lifted for this charge (it comes back at the next unplug)\n"
                "  pmset -a lowpowermode 0|1\n"
                "                       pmset's Low Power Mode switch (also when run under the name pmset)\n"
                "  watch                print events as they happen, until interrupted\n"
                "  shutdown             stop the simulator\n"
-               "  --help               this text\n")
-        .arg(QLatin1String(kDefaultScenario));
+               "  --help               this text\n"
+               "\n"
+               "The Mac's defaults tool (on AMBREL_HOME's files; no simulator needed):\n"
+               "  defaults read DOMAIN [KEY]\n"
+               "                       a default (a Boolean as 1 or 0), or the whole domain as JSON\n"
+               "  defaults write DOMAIN KEY [-bool|-int|-float|-string] VALUE\n"
+               "                       store a default of that type (text when none is given)\n"
+               "  defaults delete DOMAIN KEY\n"
+               "                       remove a default\n"
+               "                       DOMAIN is a name such as %2, never a path\n")
+        .arg(QLatin1String(kDefaultScenario), QLatin1String(platform::Platform::kStandardDomain));
 }
 
 QString formatSimReply(const SimCommand& command, const QJsonValue& result)

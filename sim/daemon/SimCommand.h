@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "sim/daemon/SimDefaults.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
@@ -14,7 +15,7 @@ namespace sim {
 // One invocation of ambrel-sim: serving, or one control command sent to the
 // simulator that serves this AMBREL_HOME.
 struct SimCommand {
-    enum class Kind { help, serve, request, watch };
+    enum class Kind { help, serve, request, watch, defaults };
     enum class Output { json, smcTable, silent };
 
     Kind kind = Kind::help;
@@ -28,6 +29,9 @@ struct SimCommand {
     QString scenario;
     std::optional<double> speed;
     std::optional<double> idleExitSeconds;
+
+    // Defaults: carried out in this process on AMBREL_HOME's files, with no simulator.
+    DefaultsCommand defaults;
 };
 
 // The command line after the program name. Checks the shape of every argument

@@ -155,6 +155,18 @@ int request(const sim::SimCommand& command)
     return 0;
 }
 
+// Run in this process: the Mac's defaults tool works on the files, with or without a simulator.
+int defaults(const sim::SimCommand& command)
+{
+    const auto ran =
+        sim::runDefaultsCommand(command.defaults, platform::Paths::fromEnvironment(), [](const QString& note) {
+            print(stderr, QStringLiteral("ambrel-sim: %1\n").arg(note));
+        });
+    if (!ran) return fail(ran.error());
+    print(stdout, ran.value());
+    return 0;
+}
+
 int watch()
 {
     const platform::Paths paths = platform::Paths::fromEnvironment();
@@ -212,6 +224,8 @@ int main(int argc, char** argv)
         return request(command.value());
     case sim::SimCommand::Kind::watch:
         return watch();
+    case sim::SimCommand::Kind::defaults:
+        return defaults(command.value());
     }
     return 2;
 }

@@ -16,7 +16,6 @@
 #include "fakes/FakeAnalyticsClient.h"
 #include "fakes/FakeAudioPlayer.h"
 #include "fakes/FakeChargerCheckService.h"
-#include "fakes/FakeChargingService.h"
 #include "fakes/FakeDisplays.h"
 #include "fakes/FakeEnergySamplerService.h"
 #include "fakes/FakeMenuBarDevicePinsManager.h"
@@ -125,13 +124,13 @@ public:
             return platform::Result<void, QString>::success();
         };
         options.terminator = [this](const QString&) { ++terminations; };
-        charging = handIn<FakeChargingService>(options.charging);
         chargerCheck = handIn<FakeChargerCheckService>(options.chargerCheck);
         energySampler = handIn<FakeEnergySamplerService>(options.energySampler);
         widgetBridge = handIn<FakeWidgetBridge>(options.widgetBridge);
         devicePins = handIn<FakeMenuBarDevicePinsManager>(options.devicePins);
         shortcuts = handIn<FakeShortcutManager>(options.shortcuts);
         shared = std::make_unique<ProcessServices>(*platform, *statusBar, *log, analytics, network, std::move(options));
+        charging = &shared->chargingService();
     }
 
     ~ShellRun()
@@ -211,7 +210,8 @@ public:
     std::unique_ptr<ProcessServices> shared;
     std::unique_ptr<AmbrelApp> app;
     // The fakes the process services were handed; they own them.
-    FakeChargingService* charging = nullptr;
+    // The real one, over the fakes: no helper is registered, so it holds and discharges nothing.
+    ChargingService* charging = nullptr;
     FakeChargerCheckService* chargerCheck = nullptr;
     FakeEnergySamplerService* energySampler = nullptr;
     FakeWidgetBridge* widgetBridge = nullptr;

@@ -143,7 +143,8 @@ TEST(Startup, QuittingWritesTheWidgetsGoodbyeReleasesTheDischargeThenMarksTheExi
     run.app->applicationWillTerminate();
 
     EXPECT_EQ(run.widgetBridge->goodbyeSnapshots(), 1);
-    EXPECT_EQ(run.charging->prepareForQuitCalls(), 1);
+    // With nothing to release the charging service lets the process go at once.
+    EXPECT_FALSE(run.app->isPreparingQuit());
     EXPECT_TRUE(cleanWhenLaterObserversHear);
     EXPECT_EQ(run.logLines().count(QStringLiteral("✅ App will terminate (clean shutdown).")), 1);
 }

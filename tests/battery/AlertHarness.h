@@ -42,7 +42,7 @@ public:
         logger = std::make_unique<LogManager>(env);
 
         charge = std::make_unique<ChargeControlSettings>(*defaults, notifications);
-        charge->setHelper({[this] { return helperRunning; }, [this] { ++helperRegistrations; }});
+        charge->setController({[this] { return helperRunning; }, [this] { ++helperRegistrations; }, {}, false});
 
         const QString resources = home.file(QStringLiteral("Resources/Sounds"));
         QDir().mkpath(resources);

@@ -5,16 +5,23 @@
 #include <QtCore/QByteArray>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 
 // System facts set by the test. Text values given to setSysctlText() are stored
-// with their terminating zero, as the kernel returns them. Thread-safe.
+// with their terminating zero, as the kernel returns them. Answers "hw.model" and
+// "kern.osversion" from the start; "kern.boottime" only once setBootTime() was called.
+// Thread-safe.
 class FakeSystemInfo final : public platform::SystemInfo {
 public:
-    FakeSystemInfo() { setSysctlText("hw.model", "Mac15,6"); }
+    FakeSystemInfo()
+    {
+        setSysctlText("hw.model", "Mac15,6");
+        setOsBuild("24C101");
+    }
 
     void setVersion(platform::OperatingSystemVersion version, QString versionString = {})
     {
@@ -39,6 +46,17 @@ public:
     {
         std::lock_guard lock(mutex_);
         sysctl_[name] = std::move(bytes);
+    }
+    // "kern.osversion", e.g. "25A5279m" for a beta.
+    void setOsBuild(const QByteArray& build) { setSysctlText("kern.osversion", build); }
+    // "kern.boottime" as the kernel gives it: a 16-byte struct timeval (8-byte seconds, 4-byte microseconds,
+    // 4 bytes of padding), host byte order.
+    void setBootTime(std::int64_t seconds, std::int32_t microseconds = 0)
+    {
+        QByteArray timeval(16, '\0');
+        std::memcpy(timeval.data(), &seconds, sizeof seconds);
+        std::memcpy(timeval.data() + 8, &microseconds, sizeof microseconds);
+        setSysctlBytes("kern.boottime", timeval);
     }
     void removeSysctl(const std::string& name)
     {

@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "fakes/FakeStatusBar.h"
+#include "fakes/FakeXpcConnection.h"
 #include "platform/ManualScheduler.h"
 #include "platform/StatusBar.h"
 #include "support/TempHome.h"
@@ -111,6 +112,64 @@ TEST_F(PlatformTest, SuiteNamesThatAreNotSuitesOpenNothing)
     for (const char* name : {"", "io.tarnwick.ambrel", "../escape", "a/b", ".", ".."}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(platform.userDefaultsSuite(QString::fromLatin1(name)), nullptr);
+    }
+}
+
+TEST_F(PlatformTest, XpcConnectionsComeFromTheFactoryOrFailLater)
+{
+    {
+        Platform platform(home.paths(), scheduler, {});
+        auto connection = platform.makeXpcConnection(QStringLiteral("io.tarnwick.ambrel.helper"), true);
+        ASSERT_NE(connection, nullptr);
+        std::vector<XpcError> errors;
+        connection->call(9, {}, [&](Result<Value::Array, XpcError> result) { errors.push_back(result.error()); });
+        EXPECT_TRUE(errors.empty()) << "never inside call()";
+        scheduler.runPending();
+        EXPECT_EQ(errors, (std::vector<XpcError>{XpcError::connectionInvalid}));
+    }
+
+    QString askedName;
+    bool askedPrivileged = false;
+    Platform::Backends backends;
+    backends.xpcConnections = [&](const QString& name, bool privileged) {
+        askedName = name;
+        askedPrivileged = privileged;
+        return std::unique_ptr<XpcConnection>(std::make_unique<FakeXpcConnection>(scheduler));
+    };
+    Platform platform(home.paths(), scheduler, std::move(backends));
+    auto connection = platform.makeXpcConnection(QStringLiteral("io.tarnwick.ambrel.helper"), true);
+    EXPECT_NE(dynamic_cast<FakeXpcConnection*>(connection.get()), nullptr);
+    EXPECT_EQ(askedName, QStringLiteral("io.tarnwick.ambrel.helper"));
+    EXPECT_TRUE(askedPrivileged);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlatformTest, UserNotificationsNotGivenAreOnlyLogged)
+{
+    QStringList log;
+    Platform platform(home.paths(), scheduler, {}, [&log](const QString& line) { log << line; });
+    platform.userNotifications().add({QStringLiteral("discharge-safety-latch"),
+                                      QStringLiteral("Automatic Discharge turned off"), QStringLiteral("body"), true});
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QLatin1String("discharge-safety-latch")));
+}
+
+TEST_F(PlatformTest, DefaultsFilePathIsWhereTheDomainsAreOpened)
+{
+    Platform platform(home.paths(), scheduler, {});
+    for (const char* domain : {"io.tarnwick.ambrel", "K8ZRW2NQ5T.io.tarnwick.ambrel", "io.tarnwick.ambrel.devtools"}) {
+        SCOPED_TRACE(domain);
+        const QString name = QString::fromLatin1(domain);
+        UserDefaults& opened = name == QLatin1String(Platform::kStandardDomain) ? platform.standardUserDefaults()
+                                                                                : *platform.userDefaultsSuite(name);
+        EXPECT_EQ(Platform::defaultsFilePath(home.paths(), name), opened.filePath());
+    }
+    for (const char* notADomain : {"", "../escape", "a/b", ".", ".."}) {
+        SCOPED_TRACE(notADomain);
+        EXPECT_FALSE(Platform::defaultsFilePath(home.paths(), QString::fromLatin1(notADomain)));
     }
 }
 
