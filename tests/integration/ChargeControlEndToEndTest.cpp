@@ -100,6 +100,19 @@ protected:
         ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("→ mode=inhibitKeys"), 15000)) << home_.logTail();
     }
 
+    // The managed app with a forced discharge under way: the Mac runs from its battery on AC.
+    void startDischargingApp()
+    {
+        startManagedApp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(writeDefault(QStringLiteral("chargingForceDischargeActive"), QStringLiteral("-bool"),
+                               QStringLiteral("true")),
+                  0);
+        ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("ChargingService: discharge=true applied via SMC key"), 10000))
+            << home_.logTail();
+        ASSERT_TRUE(macBecomes([](const Mac& m) { return m.currentMa < 0; }, 5000));
+    }
+
     SystemHome home_;
     QProcess sim_;
     QProcess app_;
@@ -155,13 +168,8 @@ TEST_F(ChargeControlEndToEndTest, AWriteTheFirmwareRefusesIsSentAgainOnTheNextDe
 
 TEST_F(ChargeControlEndToEndTest, AKilledAppsForcedDischargeIsReleasedAndARestartReleasesOnce)
 {
-    startManagedApp();
-    ASSERT_EQ(
-        writeDefault(QStringLiteral("chargingForceDischargeActive"), QStringLiteral("-bool"), QStringLiteral("true")),
-        0);
-    ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("ChargingService: discharge=true applied via SMC key"), 10000))
-        << home_.logTail();
-    ASSERT_TRUE(macBecomes([](const Mac& m) { return m.currentMa < 0; }, 5000));
+    startDischargingApp();
+    if (HasFatalFailure()) return;
 
     QElapsedTimer sinceKill;
     sinceKill.start();
@@ -182,6 +190,23 @@ TEST_F(ChargeControlEndToEndTest, AKilledAppsForcedDischargeIsReleasedAndARestar
         << home_.logTail();
     EXPECT_EQ(logCount(QStringLiteral("ChargingService: discharge flip false"), mark), 1) << home_.logTail();
     EXPECT_TRUE(macBecomes([](const Mac& m) { return m.onAC && m.currentMa >= 0; }, 5000));
+}
+
+TEST_F(ChargeControlEndToEndTest, QuittingMidDischargeWaitsForTheRelease)
+{
+    startDischargingApp();
+    if (HasFatalFailure()) return;
+
+    const qsizetype mark = home_.log().size();
+    ::kill(static_cast<pid_t>(app_.processId()), SIGTERM);
+    ASSERT_TRUE(app_.waitForFinished(10000));
+    // The release was answered before the process ended, not left to the helper's dead-man rule.
+    const QString tail = home_.log().mid(mark);
+    EXPECT_TRUE(tail.contains(QStringLiteral("ChargingService: quitting mid-discharge — releasing discharge")))
+        << tail.toStdString();
+    EXPECT_TRUE(tail.contains(QStringLiteral("ChargingService: discharge=false applied via SMC key")))
+        << tail.toStdString();
+    EXPECT_TRUE(macBecomes([](const Mac& m) { return m.onAC && m.currentMa >= 0; }, 2000));
 }
 
 } // namespace
