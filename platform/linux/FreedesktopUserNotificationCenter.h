@@ -22,8 +22,8 @@ namespace platform {
 // The server numbers what it shows; the number of each identifier is remembered and sent as
 // replaces_id, so a repeat replaces the shown notification instead of stacking a second one. A
 // repeat that comes while the first Notify is still unanswered waits for its number (only the
-// newest such repeat is sent). The default sound is the "sound-name" hint of the sound-naming
-// specification's "message-new-instant".
+// newest such repeat is sent). The default sound is the "sound-name" hint with the freedesktop
+// sound theme's "message-new-instant".
 //
 // Calls are asynchronous; the main thread never waits on the bus. A failed call is logged, once
 // until a call succeeds again. Main thread only.

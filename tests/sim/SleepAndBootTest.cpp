@@ -35,7 +35,7 @@ struct SleepTest : ::testing::Test {
     {
         service.setEventSink([this](const QString& event, const QJsonObject&) { events << event; });
     }
-    QJsonObject sleep(double seconds)
+    QJsonObject sleepFor(double seconds)
     {
         const auto reply = service.handle(op(proto::kSleep), {{QLatin1String(proto::arg::kSeconds), seconds}});
         EXPECT_TRUE(reply) << qPrintable(reply ? QString() : reply.error());
@@ -49,7 +49,7 @@ struct SleepTest : ::testing::Test {
 
 TEST_F(SleepTest, TheNightsPowerSourceChangeComesBetweenWillSleepAndDidWake)
 {
-    const QJsonObject brief = sleep(8 * 3600);
+    const QJsonObject brief = sleepFor(8 * 3600);
 
     EXPECT_EQ(events, (QStringList{op(proto::kEventSystemWillSleep), op(proto::kEventPowerSourcesChanged),
                                    op(proto::kEventSystemDidWake)}));

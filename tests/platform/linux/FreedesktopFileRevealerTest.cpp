@@ -1,5 +1,7 @@
 #include "platform/linux/FreedesktopFileRevealer.h"
 
+#include "PrivateBus.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QProcess>
@@ -54,51 +56,6 @@ TEST(FreedesktopFileRevealer, WithoutABusTheContainingFolderOpensAndTheFallbackI
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("file:///home/me/tmp/ambrel-diagnostics-1000")));
     EXPECT_THAT(log, ::testing::ElementsAre(QStringLiteral("File manager: no session bus; opened the folder instead")));
 }
-
-// A private message bus of our own, so the test never reaches the user's file manager.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty()) return;
-        // No service folders: nothing on this bus is ever started by activation.
-        if (!config_.open()) return;
-        config_.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                      "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
-                      "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
-                      "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                      "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
-                      "</busconfig>");
-        config_.flush();
-        process_.start(daemon, {QStringLiteral("--config-file=") + config_.fileName(), QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address")});
-        if (!process_.waitForStarted()) return;
-        // The address may arrive in pieces, and a partial one is no address.
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(5000)) return;
-        address_ = QString::fromUtf8(process_.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        process_.kill();
-        process_.waitForFinished();
-        for (const QString& name : names_)
-            QDBusConnection::disconnectFromBus(name);
-    }
-    bool isRunning() const { return !address_.isEmpty(); }
-    QDBusConnection connect(const QString& name)
-    {
-        names_ << name;
-        return QDBusConnection::connectToBus(address_, name);
-    }
-
-private:
-    QTemporaryFile config_;
-    QProcess process_;
-    QString address_;
-    QStringList names_;
-};
 
 // Serves ShowItems on the private bus and records the calls.
 class FakeFileManager : public QObject {
