@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/LogLines.h"
+#include "support/TestLogEnvironment.h"
 #include "ui/menubar/BatteryIconAppearance.h"
 #include "ui/menubar/MenuBarIconSize.h"
 #include "ui/menubar/MenuBarIconType.h"
@@ -110,12 +111,7 @@ public:
         backends.audioPlayerFactory = FakeAudioPlayer::factory(sounds);
         platform = std::make_unique<platform::Platform>(paths, scheduler, std::move(backends));
 
-        LogManager::Environment environment;
-        const QString support = paths.applicationSupport();
-        environment.applicationSupportFolder = [support]() -> std::optional<QString> { return support; };
-        environment.systemInfo = std::make_shared<platform::FixedSystemInfo>();
-        environment.clock = [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC); };
-        log = std::make_unique<LogManager>(environment);
+        log = std::make_unique<LogManager>(testing_support::testLogEnvironment(paths.applicationSupport()));
 
         statusBar = std::make_unique<FakeStatusBar>(&platform->standardUserDefaults());
         ProcessServices::Options options;

@@ -12,6 +12,7 @@
 #include "platform/UserDefaults.h"
 #include "support/LogLines.h"
 #include "support/TempHome.h"
+#include "support/TestLogEnvironment.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -33,13 +34,8 @@ public:
                                                                 QStringLiteral("/io.tarnwick.ambrel.json"),
                                                             platform::UserDefaults::LogSink(), &scheduler);
 
-        LogManager::Environment env;
-        const QString support = home.paths().applicationSupport();
-        env.applicationSupportFolder = [support]() -> std::optional<QString> { return support; };
-        env.bundle = &bundle;
-        env.systemInfo = std::make_shared<platform::FixedSystemInfo>();
-        env.clock = [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC); };
-        logger = std::make_unique<LogManager>(env);
+        logger = std::make_unique<LogManager>(
+            testing_support::testLogEnvironment(home.paths().applicationSupport(), &bundle));
 
         charge = std::make_unique<ChargeControlSettings>(*defaults, notifications);
         charge->setController({[this] { return helperRunning; }, [this] { ++helperRegistrations; }, {}, false});

@@ -1,4 +1,5 @@
 #include "charging/DischargeSafetyLatch.h"
+#include "support/TestLogEnvironment.h"
 
 #include "fakes/FakeSystemInfo.h"
 #include "foundation/LogManager.h"
@@ -55,13 +56,8 @@ protected:
                                                             home.paths().preferences() +
                                                                 QStringLiteral("/io.tarnwick.ambrel.json"),
                                                             platform::UserDefaults::LogSink(), &scheduler);
-        LogManager::Environment env;
-        const QString support = home.paths().applicationSupport();
-        env.applicationSupportFolder = [support]() -> std::optional<QString> { return support; };
-        env.bundle = &bundle;
-        env.systemInfo = std::make_shared<platform::FixedSystemInfo>();
-        env.clock = [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC); };
-        logger = std::make_unique<LogManager>(env);
+        logger = std::make_unique<LogManager>(
+            testing_support::testLogEnvironment(home.paths().applicationSupport(), &bundle));
         setBootTime(nowSeconds() - 60);
         launch();
     }
