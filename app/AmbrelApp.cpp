@@ -22,15 +22,19 @@
 #include "battery/SoundRegistry.h"
 #include "battery/SoundResources.h"
 #include "charging/ChargingService.h"
+#include "charging/LowPowerModeController.h"
+#include "charging/PrivilegedPmset.h"
 #include "devices/NullBluetoothDeviceService.h"
 #include "energy/EnergySamplerService.h"
 #include "foundation/AnalyticsSignals.h"
+#include "foundation/DisplayBrightness.h"
 #include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
 #include "foundation/LogSnagService.h"
 #include "foundation/SMCService.h"
 #include "platform/Platform.h"
 #include "power/ChargerCheckService.h"
+#include "ui/charging/LowPowerHelperOfferWindow.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "widgets/bridge/WidgetBridge.h"
 
@@ -213,6 +217,9 @@ AmbrelApp::AmbrelApp(Environment environment, QObject* parent)
 AmbrelApp::~AmbrelApp()
 {
     // The scenes go first: they hold on to the services below.
+    if (lowPowerMode_) lowPowerMode_->setOfferWindow(nullptr);
+    lowPowerOffer_.reset();
+    lowPowerMode_.reset();
     menuBarExtra_.reset();
     settingsScene_.reset();
     menuBarServices_.reset();

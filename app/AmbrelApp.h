@@ -25,6 +25,10 @@ class BatteryService;
 class BluetoothDeviceService;
 class ChargeControlSettings;
 class ChargingService;
+class DisplayBrightness;
+class LowPowerHelperOfferPresenter;
+class LowPowerModeController;
+class PrivilegedPmset;
 class CustomSoundManager;
 class LocalizationManager;
 class LogManager;
@@ -113,6 +117,8 @@ public:
     MenuBarExtra* menuBarExtra() const { return menuBarExtra_.get(); }
     MenuBarServices* menuBarServices() const { return menuBarServices_.get(); }
     SettingsScene* settingsScene() const { return settingsScene_.get(); }
+    // Null until body() ran; what the dropdown's Low Power Mode row switches through.
+    LowPowerModeController* lowPowerModeController() const { return lowPowerMode_.get(); }
 
 Q_SIGNALS:
     void quitPrepared();
@@ -165,4 +171,9 @@ private:
     std::unique_ptr<MenuBarServices> menuBarServices_;
     std::unique_ptr<MenuBarExtra> menuBarExtra_;
     std::unique_ptr<SettingsScene> settingsScene_;
+    // Low Power Mode: the password path, the brightness memory and the controller with its offer window.
+    std::unique_ptr<PrivilegedPmset> pmset_;
+    std::unique_ptr<DisplayBrightness> displayBrightness_;
+    std::unique_ptr<LowPowerModeController> lowPowerMode_;
+    std::unique_ptr<LowPowerHelperOfferPresenter> lowPowerOffer_;
 };

@@ -1,5 +1,10 @@
 #include "app/AmbrelApp.h"
 
+#include "charging/LowPowerModeController.h"
+#include "charging/PrivilegedPmset.h"
+#include "foundation/DisplayBrightness.h"
+#include "ui/charging/LowPowerHelperOfferWindow.h"
+
 #include "app/AlertCoordinator.h"
 #include "app/AlertPresentation.h"
 #include "app/MenuBarExtra.h"
@@ -70,6 +75,18 @@ void AmbrelApp::body()
         shared.statusBar(), platform.scheduler(), log, *battery_, *onboardingManager_, *localization_, *preferences_});
     settingsScene_ = std::make_unique<SettingsScene>(platform.notificationCenter(), defaults_,
                                                      platform.systemInfo().operatingSystemVersion().major);
+
+    // Low Power Mode closes only the dropdown this shell shows, before its offer window opens.
+    pmset_ = std::make_unique<PrivilegedPmset>(platform.privilegedRunner());
+    displayBrightness_ = std::make_unique<DisplayBrightness>(platform.displays(), log);
+    lowPowerMode_ = std::make_unique<LowPowerModeController>(LowPowerModeController::Dependencies{
+        shared.chargingService(), *pmset_, *displayBrightness_, defaults_, platform.scheduler(), log, [this] {
+            if (!menuBarExtra_ || !menuBarExtra_->contentWindow()) return 0;
+            menuBarExtra_->closeContent();
+            return 1;
+        }});
+    lowPowerOffer_ = std::make_unique<LowPowerHelperOfferPresenter>(*lowPowerMode_, shared.chargingService());
+    lowPowerMode_->setOfferWindow(lowPowerOffer_.get());
 
     connect(menuBarServices_.get(), &MenuBarServices::menuBarIconImageChanged, menuBarExtra_.get(),
             &MenuBarExtra::setLabelImage);

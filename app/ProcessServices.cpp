@@ -44,7 +44,11 @@ ProcessServices::ProcessServices(platform::Platform& platform, platform::StatusB
 {
 }
 
-ProcessServices::~ProcessServices() = default;
+ProcessServices::~ProcessServices()
+{
+    // It reports to the event service, which is declared after it.
+    charging_.reset();
+}
 
 LocalizationManager& ProcessServices::localization()
 {
@@ -59,10 +63,20 @@ ChargingService& ProcessServices::chargingService()
 {
     return lazily(charging_, [this] {
         platform::Platform& p = platform_;
-        return std::make_unique<ChargingService>(ChargingService::Dependencies{
-            p.standardUserDefaults(), p.notificationCenter(), p.scheduler(), log_, p.serviceManagement(),
-            p.systemInfo(), p.userNotifications(), p.nativeChargeLimit(),
-            [&p] { return p.makeXpcConnection(QString::fromLatin1(helperproto::kServiceName), true); }});
+        ChargingService::Dependencies dependencies{
+            p.standardUserDefaults(),
+            p.notificationCenter(),
+            p.scheduler(),
+            log_,
+            p.serviceManagement(),
+            p.systemInfo(),
+            p.userNotifications(),
+            p.nativeChargeLimit(),
+            p.powerAssertions(),
+            [&p] { return p.makeXpcConnection(QString::fromLatin1(helperproto::kServiceName), true); }};
+        dependencies.logSnag = &logSnag();
+        dependencies.openURL = options_.openURL;
+        return std::make_unique<ChargingService>(std::move(dependencies));
     });
 }
 

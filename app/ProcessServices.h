@@ -35,6 +35,8 @@ class StatusBar;
 struct ProcessServicesOptions {
     MenuBarIconVisibility::Relauncher relauncher = MenuBarIconVisibility::launchNewInstance;
     MenuBarIconVisibility::Terminator terminator;
+    // Opens a System Settings page for the charging service (the Login Items page); empty opens nothing.
+    std::function<void(const QUrl&)> openURL;
 
     std::unique_ptr<ChargerCheckService> chargerCheck;
     std::unique_ptr<EnergySamplerService> energySampler;

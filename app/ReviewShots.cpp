@@ -2,10 +2,12 @@
 
 #include "app/MenuBarExtra.h"
 #include "app/OnboardingManager.h"
+#include "charging/LowPowerModeController.h"
 #include "foundation/LogManager.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 namespace {
@@ -16,9 +18,9 @@ constexpr int kSettleTicks = 3;
 } // namespace
 
 ReviewShots::ReviewShots(QString folder, QWidget* menuBar, MenuBarExtra& extra, OnboardingManager& onboarding,
-                         platform::Scheduler& scheduler, LogManager& log, QObject* parent)
+                         platform::Scheduler& scheduler, LogManager& log, LowPower lowPower, QObject* parent)
     : QObject(parent), folder_(std::move(folder)), menuBar_(menuBar), extra_(extra), onboarding_(onboarding),
-      scheduler_(scheduler), log_(log)
+      scheduler_(scheduler), log_(log), lowPower_(lowPower)
 {
 }
 
@@ -72,11 +74,44 @@ void ReviewShots::tick()
         if (--settleTicks_ > 0) return;
         if (!save(panel, QStringLiteral("panel.png"))) return finish(false, QStringLiteral("panel.png"));
         extra_.closeContent();
+        if (!lowPower_.controller || !lowPower_.battery) return finish(true);
+        stage_ = Stage::lowPowerSwitch;
+        return;
+    }
+    case Stage::lowPowerSwitch:
+        lowPower_.controller->setLowPowerMode(true, *lowPower_.battery, [](bool) {});
+        stage_ = Stage::lowPowerOfferShot;
+        settleTicks_ = kSettleTicks;
+        return;
+    case Stage::lowPowerOfferShot: {
+        QWidget* offer = lowPowerOfferWindow();
+        if (!offer || --settleTicks_ > 0) return;
+        if (!save(offer, QStringLiteral("lowpower-offer.png")))
+            return finish(false, QStringLiteral("lowpower-offer.png"));
+        lowPower_.controller->installHelperFromOffer();
+        stage_ = Stage::lowPowerInstallingShot;
+        settleTicks_ = kSettleTicks * 3;
+        return;
+    }
+    case Stage::lowPowerInstallingShot: {
+        QWidget* offer = lowPowerOfferWindow();
+        if (!offer) return finish(false, QStringLiteral("the Low Power Mode offer closed"));
+        if (--settleTicks_ > 0) return;
+        if (!save(offer, QStringLiteral("lowpower-installing.png")))
+            return finish(false, QStringLiteral("lowpower-installing.png"));
+        lowPower_.controller->closeOfferWindow();
         return finish(true);
     }
     case Stage::done:
         return;
     }
+}
+
+QWidget* ReviewShots::lowPowerOfferWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->objectName() == QLatin1String("LowPowerHelperOfferWindow")) return window;
+    return nullptr;
 }
 
 bool ReviewShots::save(QWidget* widget, const QString& name)

@@ -7,14 +7,18 @@
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
+class BatteryService;
 class LogManager;
+class LowPowerModeController;
 class MenuBarExtra;
 class OnboardingManager;
 
 // A review affordance: once the menu bar has been drawn with the application's icon it saves a grab of
 // the bar as "menubar.png", completes a first-run onboarding if one is showing (saving
 // "onboarding.png"), opens the panel with a click on the item and saves "panel.png", then reports that
-// it is done. Main thread only; every reference must outlive it.
+// it is done. Given the Low Power Mode controller, it then switches Low Power Mode on the way a Mac without
+// the helper does (the password path) and saves the helper offer that follows as "lowpower-offer.png", and,
+// after its install button, "lowpower-installing.png". Main thread only; every reference must outlive it.
 class ReviewShots final : public QObject {
     Q_OBJECT
 public:
@@ -22,8 +26,13 @@ public:
     static constexpr platform::Duration kTimeout{20000};
 
     // menuBar: the window that draws the bar, or null when the desktop draws it (a tray).
+    struct LowPower {
+        LowPowerModeController* controller = nullptr;
+        BatteryService* battery = nullptr;
+    };
+
     ReviewShots(QString folder, QWidget* menuBar, MenuBarExtra& extra, OnboardingManager& onboarding,
-                platform::Scheduler& scheduler, LogManager& log, QObject* parent = nullptr);
+                platform::Scheduler& scheduler, LogManager& log, LowPower lowPower, QObject* parent = nullptr);
 
     void start();
 
@@ -32,10 +41,22 @@ Q_SIGNALS:
     void finished(bool ok);
 
 private:
-    enum class Stage { waitingForIcon, menuBarShot, onboarding, openPanel, panelShot, done };
+    enum class Stage {
+        waitingForIcon,
+        menuBarShot,
+        onboarding,
+        openPanel,
+        panelShot,
+        lowPowerSwitch,
+        lowPowerOfferShot,
+        lowPowerInstallingShot,
+        done
+    };
 
     void tick();
     bool save(QWidget* widget, const QString& name);
+    // The open offer window, or null.
+    static QWidget* lowPowerOfferWindow();
     void finish(bool ok, const QString& reason = {});
 
     QString folder_;
@@ -44,6 +65,7 @@ private:
     OnboardingManager& onboarding_;
     platform::Scheduler& scheduler_;
     LogManager& log_;
+    LowPower lowPower_;
     platform::TimerHandle poll_;
     Stage stage_ = Stage::waitingForIcon;
     platform::Duration startedAt_{0};

@@ -315,19 +315,13 @@ int main(int argc, char** argv)
             if (!launched) static_cast<void>(instance.listen());
             return launched;
         };
+        const auto openSystemURL = [&log](const QUrl& url) {
+            log.log(QStringLiteral("🔗 No system settings on this machine to open: ") + platform::escapedURLForLog(url));
+        };
+        options.openURL = openSystemURL;
         ProcessServices shared(*machine, *statusBar, log, analyticsClient, network, std::move(options));
 
-        AmbrelApp ambrel(
-            AmbrelApp::Environment{*machine,
-                                   log,
-                                   shared,
-                                   {},
-                                   nullptr,
-                                   [&log](const QUrl& url) {
-                                       log.log(QStringLiteral("🔗 No system settings on this machine to open: ") +
-                                               platform::escapedURLForLog(url));
-                                   },
-                                   {}});
+        AmbrelApp ambrel(AmbrelApp::Environment{*machine, log, shared, {}, nullptr, openSystemURL, {}});
         ambrel.body();
         AmbrelAppDelegate& delegate = ambrel.delegate();
 
@@ -353,8 +347,10 @@ int main(int argc, char** argv)
 
         std::unique_ptr<ReviewShots> shots;
         if (parser.isSet(shotsOption)) {
-            shots = std::make_unique<ReviewShots>(parser.value(shotsOption), strip ? strip->widget() : nullptr,
-                                                  *ambrel.menuBarExtra(), ambrel.onboardingManager(), scheduler, log);
+            shots = std::make_unique<ReviewShots>(
+                parser.value(shotsOption), strip ? strip->widget() : nullptr, *ambrel.menuBarExtra(),
+                ambrel.onboardingManager(), scheduler, log,
+                ReviewShots::LowPower{ambrel.lowPowerModeController(), &ambrel.battery()});
             QObject::connect(shots.get(), &ReviewShots::finished, &app, [&status](bool ok) {
                 status = ok ? 0 : 1;
                 QApplication::quit();

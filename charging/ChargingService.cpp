@@ -6,12 +6,14 @@
 #include "charging/DischargeSafetyLatch.h"
 #include "charging/NativeChargeLimitClient.h"
 #include "foundation/LogManager.h"
+#include "foundation/LogSnagService.h"
 #include "helper/protocol/AmbrelHelperProtocol.h"
 #include "platform/BundleInfo.h"
 #include "platform/SleepWake.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QStringList>
 
 #include <algorithm>
@@ -54,10 +56,11 @@ ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)), settings_(deps_.defaults)
 {
     if (deps_.bundlePath.isEmpty()) deps_.bundlePath = platform::BundleInfo::main().bundlePath();
+    if (deps_.homePath.isEmpty()) deps_.homePath = QDir::homePath();
 
     helper_ = std::make_unique<HelperClient>(deps_.makeHelperConnection, deps_.scheduler);
     // No connection while the helper is not running or is being reinstalled.
-    helper_->setConnectionGate([this] { return helperStatus_.isRunning() && !isReinstallingHelper_; });
+    helper_->setConnectionGate([this] { return helperStatus_.isRunning() && !reinstall_->isRunning(); });
     connect(helper_.get(), &HelperClient::connectionLost, this, [this] { resetHelperConnection(); });
 
     latch_ = std::make_unique<DischargeSafetyLatch>(
@@ -83,9 +86,21 @@ ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
                                                     deps_.defaults, deps_.scheduler, deps_.log);
     firmwareModes_ =
         std::make_unique<FirmwareLimitModes>(static_cast<FirmwareLimitModes::Host&>(*this), *helper_, deps_.log);
-    registration_ =
-        std::make_unique<HelperRegistration>(static_cast<HelperRegistration::Host&>(*this), deps_.serviceManagement,
-                                             systemQueue_, deps_.scheduler, deps_.log, deps_.bundlePath);
+    sleepPrevention_ =
+        std::make_unique<SleepPrevention>(static_cast<SleepPrevention::Host&>(*this), deps_.powerAssertions, deps_.log);
+    cableLight_ =
+        std::make_unique<CableLight>(static_cast<CableLight::Host&>(*this), *helper_, deps_.scheduler, deps_.log);
+    health_ = std::make_unique<HelperHealth>(
+        static_cast<HelperHealth::Host&>(*this),
+        HelperHealth::Dependencies{deps_.scheduler, deps_.log, deps_.defaults, deps_.serviceManagement, systemQueue_,
+                                   *helper_, deps_.makeHelperConnection, deps_.bundlePath, deps_.homePath});
+    // Logs name the application's folder with "~" for the home folder: the log goes into support mails.
+    registration_ = std::make_unique<HelperRegistration>(static_cast<HelperRegistration::Host&>(*this),
+                                                         deps_.serviceManagement, systemQueue_, deps_.scheduler,
+                                                         deps_.log, health_->displayBundlePath(), deps_.openURL);
+    reinstall_ =
+        std::make_unique<HelperReinstall>(static_cast<HelperReinstall::Host&>(*this), deps_.serviceManagement,
+                                          systemQueue_, deps_.scheduler, deps_.log, health_->displayBundlePath());
 
     observers_.push_back(deps_.notifications.addObserver(
         QString::fromLatin1(platform::kApplicationDidBecomeActiveNotification), nullptr,
@@ -153,8 +168,10 @@ void ChargingService::setHelperProtocolVersion(std::optional<std::int64_t> value
 }
 void ChargingService::setHelperNeedsRestart(bool value)
 {
-    // TODO(#15): its change starts or stops the reachability probes.
+    if (helperNeedsRestart_ == value) return;
     publish(helperNeedsRestart_, value, &ChargingService::helperNeedsRestartChanged);
+    // The reachability probes run exactly while it is true.
+    health_->helperNeedsRestartDidChange(value);
 }
 void ChargingService::setCapabilityMode(ChargingCapabilityMode mode)
 {
@@ -485,7 +502,7 @@ void ChargingService::applyInhibitDecision(const BatteryService& battery)
     }
     setHeatPausedByUs(allow.heatPause);
 
-    if (discharge && !latch_->mayEngage(capabilityMode_, yieldedToMacOSControls_)) discharge = false;
+    if (discharge && !latch_->mayEngage(capabilityMode_, yieldedToMacOSControls())) discharge = false;
     if (lastAppliedDischarge_ != discharge && sendBatteryDischarge(discharge)) {
         log(QStringLiteral("ChargingService: discharge flip %1 (auto=%2 force=%3 plugged=%4 ac=%5)")
                 .arg(boolText(discharge), boolText(in.autoDischargeEnabled), boolText(in.forceDischargeActive),
@@ -506,7 +523,7 @@ void ChargingService::applyInhibitDecision(const BatteryService& battery)
 void ChargingService::updateInhibitReassertTimer()
 {
     if (capabilityMode_ == ChargingCapabilityMode::firmwareLimit ||
-        capabilityMode_ == ChargingCapabilityMode::firmwareManaged || yieldedToMacOSControls_) {
+        capabilityMode_ == ChargingCapabilityMode::firmwareManaged || yieldedToMacOSControls()) {
         inhibitReassertTimer_.cancel();
         return;
     }
@@ -526,17 +543,76 @@ void ChargingService::reassertInhibit()
     if (lastAppliedDischarge_ == true) sendBatteryDischarge(true);
 }
 
-void ChargingService::updateSleepAssertion(bool) {}
-void ChargingService::checkMacOSInterference(const BatteryService&, bool) {}
-void ChargingService::updateCableLED(const BatteryService&, bool) {}
+void ChargingService::updateSleepAssertion(bool prevent)
+{
+    sleepPrevention_->updateSleepAssertion(prevent);
+}
+
+void ChargingService::checkMacOSInterference(const BatteryService& battery, bool plugged)
+{
+    SleepPrevention::Pass pass;
+    pass.helperRunning = helperStatus_.isRunning();
+    pass.plugged = plugged;
+    pass.manageEnabled = manageEnabled();
+    pass.heatPaused = isHeatPausedByUs_;
+    pass.lastAppliedAllowCharging = lastAppliedAllowCharging_;
+    pass.lastAppliedDischarge = lastAppliedDischarge_;
+    pass.percent = battery.percent();
+    sleepPrevention_->checkMacOSInterference(pass);
+}
+
+void ChargingService::updateCableLED(const BatteryService&, bool plugged)
+{
+    cableLight_->update(plugged);
+}
+
+void ChargingService::preventingSleepDidChange(bool preventing)
+{
+    setPreventingSleep(preventing);
+}
+void ChargingService::interferenceDidChange(bool interfering)
+{
+    publish(macOSChargingInterference_, interfering, &ChargingService::macOSChargingInterferenceChanged);
+}
+void ChargingService::reassertHold()
+{
+    reassertInhibit();
+}
+void ChargingService::decideAgain()
+{
+    reevaluate();
+}
+
+std::optional<CableLight::Facts> ChargingService::lightFacts() const
+{
+    if (!battery_) return std::nullopt;
+    CableLight::Facts facts;
+    facts.manageEnabled = manageEnabled();
+    facts.cableLEDEnabled = cableLEDEnabled();
+    facts.supported = cableLEDSupported_;
+    facts.isDischargingByUs = isDischargingByUs_;
+    facts.isHeatPausedByUs = isHeatPausedByUs_;
+    facts.isCharging = battery_->isCharging();
+    facts.lastAppliedDischarge = lastAppliedDischarge_;
+    facts.percent = battery_->percent();
+    facts.effectiveLimit = effectiveLimit();
+    return facts;
+}
+void ChargingService::lastLEDProbeResultDidChange(const QString& result)
+{
+    Q_EMIT lastLEDProbeResultChanged(result);
+    Q_EMIT changed();
+}
+void ChargingService::ledOriginalValuesDidChange(const std::map<QString, std::int64_t>& values)
+{
+    Q_EMIT ledOriginalValuesChanged(values);
+    Q_EMIT changed();
+}
 void ChargingService::systemHoldingChargeDidChange(bool) {}
 
 void ChargingService::releaseSleepAssertion()
 {
-    if (!hasSleepAssertion_) return;
-    // TODO(#15): release the assertion itself.
-    hasSleepAssertion_ = false;
-    setPreventingSleep(false);
+    sleepPrevention_->updateSleepAssertion(false);
 }
 
 void ChargingService::notify(NotificationKind kind)
@@ -664,80 +740,30 @@ void ChargingService::resetHelperConnection()
     confirmedAllowCharging_.reset();
     confirmedDischarge_.reset();
     firmwareModes_->forgetApplied();
-    // TODO(#15): the cable light's applied value too.
+    cableLight_->forgetApplied();
 }
 
 void ChargingService::noteHelperReplied()
 {
-    consecutiveXPCFailures_ = 0;
-    xpcFailureStreakStartedAt_.reset();
-    // TODO(#15): the wedge streak's recovery, its log line and event.
-    if (helperNeedsRestart_) {
-        setHelperNeedsRestart(false);
-        log(QStringLiteral("ChargingService: helper replied — clearing unreachable state"));
-    }
-    if (helperStatus_.kind == ChargingHelperStatus::Kind::error) refreshHelperStatus();
+    health_->noteHelperReplied();
 }
 
 void ChargingService::recordXPCFailure(const QString& description, const QString& context)
 {
-    if (isReinstallingHelper_ || helperNeedsRestart_) return;
-    resetHelperConnection();
-    // TODO(#15): failures within 20 s of a reinstall are retried but not counted.
-    ++consecutiveXPCFailures_;
-    const QDateTime now = deps_.scheduler.now();
-    if (!xpcFailureStreakStartedAt_) xpcFailureStreakStartedAt_ = now;
-    const qint64 silentSeconds = xpcFailureStreakStartedAt_->secsTo(now);
-    log(QStringLiteral("ChargingService: XPC %1 failed (strike %2, silent %3s): %4")
-            .arg(context)
-            .arg(consecutiveXPCFailures_)
-            .arg(silentSeconds)
-            .arg(description));
-    setLastErrorMessage(QStringLiteral("XPC error: ") + description);
-    // TODO(#15): from 3 strikes over 30 s, one silent reinstall per run, then the restart banner.
-    scheduleRetryAfterXPCFailure();
+    health_->recordXPCFailure(description, context);
 }
 
-void ChargingService::scheduleRetryAfterXPCFailure()
+bool ChargingService::sendHelperInfo(std::function<void(const helperproto::HelperInfo&)> onReply)
 {
-    if (!helperStatus_.isRunning() || xpcRetryTimer_.isActive()) return;
-    // The connection and every applied state are gone, so this pass connects again and re-sends.
-    xpcRetryTimer_ = deps_.scheduler.schedule(kRetryAfterXPCFailure, [this] { reevaluate(); });
-}
-
-void ChargingService::verifyHelperVersion()
-{
-    if (helperVersionVerified_ || !helperStatus_.isRunning()) return;
-    // No watchdog, and an error is not counted: a helper that never answers stays unverified.
-    helper_->sendUnwatched(
+    return helper_->sendUnwatched(
         Method::helperInfo, {},
-        [this](const Value::Array& values) {
+        [this, onReply = std::move(onReply)](const Value::Array& values) {
             if (const auto info = helperproto::decodeHelperInfoReply(values))
-                handleHelperInfo(*info);
+                onReply(*info);
             else
                 log(QStringLiteral("ChargingService: unreadable helperInfo reply ignored"));
         },
         [](platform::XpcError) {});
-}
-
-void ChargingService::handleHelperInfo(const helperproto::HelperInfo& info)
-{
-    noteHelperReplied();
-    setHelperProtocolVersion(info.protocolVersion);
-    if (info.protocolVersion >= kExpectedHelperProtocol) {
-        helperVersionVerified_ = true;
-        setHelperNeedsRestart(false);
-        probeCapabilities();
-        return;
-    }
-    log(QStringLiteral("ChargingService: stale helper detected (protocol v%1, bundle %2; app expects v%3)")
-            .arg(info.protocolVersion)
-            .arg(info.helperVersion)
-            .arg(kExpectedHelperProtocol));
-    setLastErrorMessage(QStringLiteral("Charging helper is out of date (protocol v%1, app expects v%2)")
-                            .arg(info.protocolVersion)
-                            .arg(kExpectedHelperProtocol));
-    // TODO(#15): replace a stale helper once by a silent unregister and register.
 }
 
 void ChargingService::setLowPowerMode(bool on, LowPowerModeCompletion completion)
@@ -783,25 +809,36 @@ void ChargingService::setLowPowerMode(bool on, LowPowerModeCompletion completion
 
 void ChargingService::prepareForQuit(std::function<void()> done)
 {
-    auto fired = std::make_shared<bool>(false);
-    auto finish = [fired, done = std::move(done)] {
-        if (std::exchange(*fired, true)) return;
-        if (done) done();
+    // done runs once every wait below is over: the helper's confirmation of a discharge release (at most 2 s) and
+    // the pause after the cable light's last write. Both run on the scheduler; nothing blocks the main thread.
+    auto waits = std::make_shared<int>(1);
+    auto oneWaitOver = [waits, done = std::move(done)] {
+        if (--*waits == 0 && done) done();
     };
     if (helperStatus_.isRunning() && (isDischargingByUs_ || lastAppliedDischarge_ == true)) {
         log(QStringLiteral("ChargingService: quitting mid-discharge — releasing discharge"), true);
         // The helper keeps nothing once we are gone: wait (boundedly) for it to confirm the release.
-        if (sendBatteryDischarge(false, finish)) {
-            quitWaitTimer_ = deps_.scheduler.schedule(kQuitReleaseWait, [this, finish] {
+        auto concluded = std::make_shared<bool>(false);
+        auto releaseOver = [concluded, oneWaitOver] {
+            if (!std::exchange(*concluded, true)) oneWaitOver();
+        };
+        ++*waits;
+        if (sendBatteryDischarge(false, releaseOver)) {
+            quitWaitTimer_ = deps_.scheduler.schedule(kQuitReleaseWait, [this, concluded, releaseOver] {
+                if (*concluded) return;
                 log(QStringLiteral("ChargingService: discharge release not confirmed within 2s — quitting anyway"),
                     true);
-                finish();
+                releaseOver();
             });
-            return;
+        } else {
+            releaseOver();
         }
     }
-    // TODO(#15): the cable light's quit value.
-    finish();
+    if (helperStatus_.isRunning() && cableLight_->writeQuitValue()) {
+        ++*waits;
+        quitLightPauseTimer_ = deps_.scheduler.schedule(kQuitLightPause, oneWaitOver);
+    }
+    oneWaitOver();
 }
 
 // --- the capability probe
@@ -967,7 +1004,7 @@ void ChargingService::helperDidStart()
 }
 void ChargingService::helperIsRunning()
 {
-    verifyHelperVersion();
+    health_->verifyHelperVersion();
 }
 
 void ChargingService::registerHelper()
@@ -977,4 +1014,72 @@ void ChargingService::registerHelper()
 void ChargingService::refreshHelperStatus()
 {
     registration_->refreshStatus();
+}
+
+void ChargingService::uninstallHelper()
+{
+    registration_->uninstallHelper();
+}
+void ChargingService::openLoginItemsSettings()
+{
+    registration_->openLoginItemsSettings();
+}
+void ChargingService::registerWasRefused()
+{
+    health_->handleRegisterFailure(true);
+}
+void ChargingService::approvalSettled()
+{
+    health_->noteApprovalSettled();
+}
+void ChargingService::releaseChargeControls()
+{
+    sendChargingAllowed(true);
+    sendBatteryDischarge(false);
+}
+void ChargingService::forgetHelper()
+{
+    resetHelperConnection();
+    health_->forgetVerifiedVersion();
+    setHelperProtocolVersion(std::nullopt);
+}
+
+// --- HelperHealth::Host and HelperReinstall::Host
+
+void ChargingService::reinstallHelper()
+{
+    health_->reinstallHelper();
+}
+void ChargingService::probeHelperAgain(const QString& reason, bool resetAutoReinstall)
+{
+    health_->probeHelperAgain(reason, resetAutoReinstall);
+}
+void ChargingService::setRegisterFailureGuidance(std::optional<QString> guidance)
+{
+    registration_->setRegisterFailureGuidance(std::move(guidance));
+}
+void ChargingService::refreshHelperStatus(std::function<void()> done)
+{
+    registration_->refreshStatus(std::move(done));
+}
+void ChargingService::reinstallHelperSequenced(std::function<void()> done)
+{
+    reinstall_->run(std::move(done));
+}
+void ChargingService::reinstallRegisterWasRefused()
+{
+    health_->handleRegisterFailure(false);
+}
+void ChargingService::reinstallDidSettle()
+{
+    health_->noteReinstallEnded();
+}
+void ChargingService::reportHelperUnreachable(const LogSnagService::HelperUnreachable& report)
+{
+    if (deps_.logSnag) deps_.logSnag->sendHelperUnreachable(report);
+}
+void ChargingService::reportHelperRecovered(int wedgedSessions, const QString& healedBy,
+                                            std::optional<double> unreachableFor)
+{
+    if (deps_.logSnag) deps_.logSnag->sendHelperRecovered(wedgedSessions, healedBy, unreachableFor);
 }

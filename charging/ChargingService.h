@@ -1,11 +1,15 @@
 #pragma once
 
+#include "charging/CableLight.h"
 #include "charging/ChargingSettings.h"
 #include "charging/ChargingTypes.h"
 #include "charging/FirmwareLimitModes.h"
 #include "charging/HelperClient.h"
+#include "charging/HelperHealth.h"
 #include "charging/HelperRegistration.h"
+#include "charging/HelperReinstall.h"
 #include "charging/NativeLimitMode.h"
+#include "charging/SleepPrevention.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
@@ -24,6 +28,7 @@
 class BatteryService;
 class DischargeSafetyLatch;
 class LogManager;
+class LogSnagService;
 class NativeChargeLimitClient;
 
 namespace platform {
@@ -54,7 +59,11 @@ inline constexpr const char* kDischargeStateDidChangeNotification = "io.tarnwick
 class ChargingService : public QObject,
                         private NativeLimitMode::Host,
                         private FirmwareLimitModes::Host,
-                        private HelperRegistration::Host {
+                        private HelperRegistration::Host,
+                        private HelperHealth::Host,
+                        private HelperReinstall::Host,
+                        private SleepPrevention::Host,
+                        private CableLight::Host {
     Q_OBJECT
 
 public:
@@ -68,10 +77,18 @@ public:
         const platform::SystemInfo& systemInfo;
         platform::UserNotificationCenter& userNotifications;
         platform::NativeChargeLimitFramework& nativeChargeLimit;
+        // The idle-sleep assertion while charging toward the limit.
+        platform::PowerAssertions& powerAssertions;
         // Makes the connection to the helper's Mach service, privileged.
         HelperClient::ConnectionFactory makeHelperConnection;
         // Where the application runs from (logged when the registration is refused); empty: the main bundle's.
         QString bundlePath = {};
+        // The helper's "Charging Helper Unreachable" and "… Recovered" events; none are sent when null.
+        LogSnagService* logSnag = nullptr;
+        // Opens a System Settings page (the Login Items page); nothing is opened when empty.
+        std::function<void(const QUrl&)> openURL = {};
+        // The user's home folder, written "~" in logs and reports; empty: the process's.
+        QString homePath = {};
     };
 
     static constexpr const char* kOverrideSawACKey = "chargingOverrideSawAC";
@@ -92,6 +109,8 @@ public:
     static constexpr platform::Duration kReleaseRetryLongest{60'000};
     // How long quitting waits for the helper to confirm a discharge release.
     static constexpr platform::Duration kQuitReleaseWait{2000};
+    // How long quitting waits after the cable light's last write, which is not answered, so that it goes out.
+    static constexpr platform::Duration kQuitLightPause{400};
     static constexpr std::int64_t kExpectedHelperProtocol = 7;
 
     using LowPowerModeCompletion = std::function<void(bool success, std::optional<QString> message)>;
@@ -147,6 +166,12 @@ public:
     std::optional<QString> nativeLimitError() const override { return nativeLimitError_; }
     bool cableLEDSupported() const { return cableLEDSupported_; }
     bool macOSChargingInterference() const { return macOSChargingInterference_; }
+    // The developer tools' light readouts: the last probe report (or why there is none), and each probed key's value
+    // as first seen.
+    const QString& lastLEDProbeResult() const { return cableLight_->lastProbeResult(); }
+    const std::map<QString, std::int64_t>& ledOriginalValues() const { return cableLight_->originalValues(); }
+    // The app has stopped fighting macOS's own charging controls in the current hold.
+    bool yieldedToMacOSControls() const { return sleepPrevention_->yieldedToMacOSControls(); }
 
     // The developer tools' emulation switches: they change only what the user interface shows.
     struct DebugEmulation {
@@ -185,8 +210,24 @@ public:
     // Registers the helper's daemon and refreshes the status.
     void registerHelper();
     void refreshHelperStatus();
+    // Releases the charge controls, unregisters the helper's daemon and refreshes (the developer menu).
+    void uninstallHelper();
+    void openLoginItemsSettings();
+    // The user's reinstall (the helper banner, the developer panel); returns at once.
+    void reinstallHelper();
+    // Forgets the unreachable state and checks the helper afresh ("user-recheck" from the developer panel).
+    void probeHelperAgain(const QString& reason, bool resetAutoReinstall) override;
+    // The explanation of a refused registration, shown instead of the plain status while it applies.
+    std::optional<QString> registerFailureGuidance() const { return registration_->registerFailureGuidance(); }
+    bool isReinstallingHelper() const override { return reinstall_->isRunning(); }
+    HelperHealth& helperHealth() { return *health_; }
     // Switches Low Power Mode through the helper; completion runs exactly once, on the main thread.
     void setLowPowerMode(bool on, LowPowerModeCompletion completion);
+    // The charging debug panel's light tools: read the light's keys, write one raw value (then read them again), and
+    // write back the ACLC value the first probe saw. Their outcome shows in lastLEDProbeResult().
+    void probeLEDKeys() { cableLight_->probeKeys(); }
+    void writeLEDValue(const QString& key, std::int64_t value) { cableLight_->writeRawValue(key, value); }
+    void restoreOriginalLEDValue() { cableLight_->restoreOriginalValue(); }
 
     DischargeSafetyLatch& dischargeSafetyLatch() { return *latch_; }
     // Where the system calls of the helper's registration run; tests drain it.
@@ -207,6 +248,8 @@ Q_SIGNALS:
     void nativeLimitErrorChanged(const std::optional<QString>& value);
     void cableLEDSupportedChanged(bool value);
     void macOSChargingInterferenceChanged(bool value);
+    void lastLEDProbeResultChanged(const QString& value);
+    void ledOriginalValuesChanged(const std::map<QString, std::int64_t>& value);
     void debugEmulationChanged(const ChargingService::DebugEmulation& value);
     // A charging toast is due (the toast presenter shows it).
     void chargingNotificationRequested(NotificationKind kind);
@@ -235,16 +278,37 @@ private:
     bool helperIsWanted() const override;
     void helperDidStart() override;
     void helperIsRunning() override;
+    void registerWasRefused() override;
+    void approvalSettled() override;
+    void releaseChargeControls() override;
+    void forgetHelper() override;
+
+    // Interface: HelperHealth::Host (with the members above)
+    void setHelperNeedsRestart(bool value) override;
+    std::optional<QString> currentErrorMessage() const override { return lastErrorMessage_; }
+    void setHelperProtocolVersion(std::optional<std::int64_t> value) override;
+    void setRegisterFailureGuidance(std::optional<QString> guidance) override;
+    void resetHelperConnection() override;
+    void refreshHelperStatus(std::function<void()> done) override;
+    void probeCapabilities() override;
+    bool sendHelperInfo(std::function<void(const helperproto::HelperInfo&)> onReply) override;
+    void reinstallHelperSequenced(std::function<void()> done) override;
+    std::optional<QDateTime> lastSystemWakeAt() const override { return lastSystemWakeAt_; }
+    void reportHelperUnreachable(const LogSnagService::HelperUnreachable& report) override;
+    void reportHelperRecovered(int wedgedSessions, const QString& healedBy,
+                               std::optional<double> unreachableFor) override;
+
+    // Interface: HelperReinstall::Host (with the members above)
+    void reinstallRegisterWasRefused() override;
+    void reinstallDidSettle() override;
 
     template <typename T, typename Signal> void publish(T& field, const T& value, Signal signal);
     void setHeatPausedByUs(bool value);
     void setDischargingByUs(bool value);
     void setPreventingSleep(bool value);
-    void setHelperProtocolVersion(std::optional<std::int64_t> value);
-    void setHelperNeedsRestart(bool value);
     void setCapabilityMode(ChargingCapabilityMode mode);
     void setNativeLimitError(std::optional<QString> value);
-    void setCableLEDSupported(bool value);
+    void setCableLEDSupported(bool value) override;
 
     // Settings observation: each key's last seen value, and the handler run with the old one on a change.
     void observeSettings();
@@ -267,10 +331,20 @@ private:
     void applyInhibitDecision(const BatteryService& battery);
     void updateInhibitReassertTimer();
     void reassertInhibit();
-    // TODO(#15): the idle-sleep assertion, the macOS-interference watch and the cable light.
     void updateSleepAssertion(bool prevent);
     void checkMacOSInterference(const BatteryService& battery, bool plugged);
     void updateCableLED(const BatteryService& battery, bool plugged);
+
+    // Interface: SleepPrevention::Host
+    void preventingSleepDidChange(bool preventing) override;
+    void interferenceDidChange(bool interfering) override;
+    void reassertHold() override;
+    void decideAgain() override;
+
+    // Interface: CableLight::Host (with setCableLEDSupported and setLastErrorMessage)
+    std::optional<CableLight::Facts> lightFacts() const override;
+    void lastLEDProbeResultDidChange(const QString& result) override;
+    void ledOriginalValuesDidChange(const std::map<QString, std::int64_t>& values) override;
     // TODO(#17): the limit-reached toast of the macOS charge-limit mode.
     void systemHoldingChargeDidChange(bool holding);
     // TODO(#17): the toasts themselves; for now the request is only signalled.
@@ -284,14 +358,9 @@ private:
     void handleDischargeReply(bool on, const std::optional<helperproto::StatusReply>& reply);
     void scheduleReleaseRetry();
     void releaseSucceeded();
-    void resetHelperConnection();
-    void scheduleRetryAfterXPCFailure();
-    void verifyHelperVersion();
-    void handleHelperInfo(const helperproto::HelperInfo& info);
 
     // The capability probe.
     void checkNativeLimitAvailability();
-    void probeCapabilities();
     void handleCapabilityReport(const QString& report, const QStringList& keys);
     void adoptNativeLimitMode(const QString& reason);
     // Starts a repeating timer in an empty slot; a running one is left alone.
@@ -337,12 +406,6 @@ private:
     bool hasNotifiedLimitThisPlugSession_ = false;
     std::optional<bool> lastPluggedStateForNotifications_;
     bool hasReachedLimit_ = false;
-    bool hasSleepAssertion_ = false;
-    bool yieldedToMacOSControls_ = false;
-    bool helperVersionVerified_ = false;
-    bool isReinstallingHelper_ = false;
-    int consecutiveXPCFailures_ = 0;
-    std::optional<QDateTime> xpcFailureStreakStartedAt_;
     std::optional<QDateTime> lastSystemWakeAt_;
     platform::Duration releaseRetryDelay_ = kReleaseRetryFirst;
     mutable std::optional<QString> osBuildVersion_;
@@ -352,9 +415,9 @@ private:
     platform::TimerHandle nativeSyncTimer_;
     platform::TimerHandle firmwareManagedReassertTimer_;
     platform::TimerHandle releaseRetryTimer_;
-    platform::TimerHandle xpcRetryTimer_;
     std::vector<platform::TimerHandle> lowPowerModeDeadlines_;
     platform::TimerHandle quitWaitTimer_;
+    platform::TimerHandle quitLightPauseTimer_;
 
     std::map<QString, platform::Value> seenSettings_;
     std::vector<platform::ObserverToken> observers_;
@@ -366,5 +429,9 @@ private:
     std::unique_ptr<NativeChargeLimitClient> nativeClient_;
     std::unique_ptr<NativeLimitMode> nativeMode_;
     std::unique_ptr<FirmwareLimitModes> firmwareModes_;
+    std::unique_ptr<SleepPrevention> sleepPrevention_;
+    std::unique_ptr<CableLight> cableLight_;
     std::unique_ptr<HelperRegistration> registration_;
+    std::unique_ptr<HelperHealth> health_;
+    std::unique_ptr<HelperReinstall> reinstall_;
 };

@@ -22,9 +22,10 @@ QString describe(const platform::ServiceError& error)
 } // namespace
 
 HelperRegistration::HelperRegistration(Host& host, platform::ServiceManagement& services, platform::SerialQueue& queue,
-                                       platform::Scheduler& scheduler, LogManager& log, QString bundlePath)
+                                       platform::Scheduler& scheduler, LogManager& log, QString displayBundlePath,
+                                       URLOpener openURL)
     : host_(host), services_(services), queue_(queue), scheduler_(scheduler), log_(log),
-      bundlePath_(std::move(bundlePath))
+      bundlePath_(std::move(displayBundlePath)), openURL_(std::move(openURL))
 {
 }
 
@@ -44,12 +45,15 @@ void HelperRegistration::registerHelper()
     });
 }
 
-void HelperRegistration::refreshStatus()
+void HelperRegistration::refreshStatus(std::function<void()> done)
 {
     if (refreshing_) {
+        // The read under way may predate what the caller waits for: it is answered by the next one.
         refreshAgain_ = true;
+        if (done) doneAgain_.push_back(std::move(done));
         return;
     }
+    if (done) doneNow_.push_back(std::move(done));
     refreshing_ = true;
     queue_.async([this, services = &services_, scheduler = &scheduler_, alive = std::weak_ptr<int>(lifetime_)] {
         const DaemonStatus raw = services->status(plistName());
@@ -62,8 +66,22 @@ void HelperRegistration::refreshStatus()
 void HelperRegistration::finishRefresh(DaemonStatus raw)
 {
     refreshing_ = false;
-    applyStatus(raw);
-    if (std::exchange(refreshAgain_, false)) refreshStatus();
+    auto finished = std::exchange(doneNow_, {});
+    // Nothing was learnt: the status stands, and asking again at once would only wait on the system again (the
+    // approval poll, if running, asks later).
+    const bool unreadable = raw == platform::kDaemonStatusUnreadable;
+    if (!unreadable) applyStatus(raw);
+    if (std::exchange(refreshAgain_, false)) {
+        if (unreadable) {
+            for (auto& done : std::exchange(doneAgain_, {}))
+                finished.push_back(std::move(done));
+        } else {
+            doneNow_ = std::exchange(doneAgain_, {});
+            refreshStatus();
+        }
+    }
+    for (auto& done : finished)
+        done();
 }
 
 void HelperRegistration::applyRegistration(const platform::Result<void, platform::ServiceError>& result)
@@ -77,7 +95,7 @@ void HelperRegistration::applyRegistration(const platform::Result<void, platform
         host_.setLastErrorMessage(text);
         log_.log(QStringLiteral("ChargingService: helper register() FAILED: %1 — app at %2").arg(text, bundlePath_),
                  true);
-        // TODO(#15): hand the refusal to the self-healing (explain it, or escalate to a sequenced reinstall).
+        host_.registerWasRefused();
     }
 }
 
@@ -92,8 +110,10 @@ void HelperRegistration::applyStatus(DaemonStatus raw)
         break;
     case DaemonStatus::enabled:
         // A helper found unreachable keeps its banner until it answers again.
-        // TODO(#15): from requiresApproval, the throttled "btm-approved" re-check.
-        if (!host_.helperNeedsRestart()) status = ChargingHelperStatus::running();
+        if (!host_.helperNeedsRestart())
+            status = ChargingHelperStatus::running();
+        else if (old.kind == ChargingHelperStatus::Kind::requiresApproval)
+            autoRecheckHelper(QStringLiteral("btm-approved"));
         break;
     case DaemonStatus::requiresApproval:
         status = ChargingHelperStatus::requiresApproval();
@@ -112,7 +132,7 @@ void HelperRegistration::applyStatus(DaemonStatus raw)
     host_.setHelperStatus(status);
     if (status != old)
         log_.log(QStringLiteral("ChargingService: helper status %1 → %2").arg(old.logName(), status.logName()));
-    // TODO(#15): credit a recovery to "approval-settled" when an approval ends a wedged session.
+    if (old.kind == ChargingHelperStatus::Kind::requiresApproval && status.isRunning()) host_.approvalSettled();
 
     if (raw == DaemonStatus::enabled) {
         didAttemptNotFoundRecovery_ = false;
@@ -136,4 +156,37 @@ void HelperRegistration::applyStatus(DaemonStatus raw)
         if (!old.isRunning()) host_.helperDidStart();
         host_.helperIsRunning();
     }
+}
+
+void HelperRegistration::autoRecheckHelper(const QString& reason)
+{
+    const QDateTime now = scheduler_.now();
+    if (lastAutoRecheckAt_ && lastAutoRecheckAt_->msecsTo(now) < kAutoRecheckThrottle.count()) return;
+    lastAutoRecheckAt_ = now;
+    scheduler_.post([this, reason, alive = std::weak_ptr<int>(lifetime_)] {
+        if (alive.lock()) host_.probeHelperAgain(reason, false);
+    });
+}
+
+void HelperRegistration::uninstallHelper()
+{
+    if (host_.helperStatus().isRunning()) host_.releaseChargeControls();
+    refreshing_ = true;
+    queue_.async([this, services = &services_, scheduler = &scheduler_, alive = std::weak_ptr<int>(lifetime_)] {
+        auto result = services->unregisterDaemon(plistName());
+        const DaemonStatus raw = services->status(plistName());
+        scheduler->post([this, alive, result = std::move(result), raw] {
+            if (!alive.lock()) return;
+            host_.setLastErrorMessage(result.ok() ? std::nullopt : std::optional<QString>(describe(result.error())));
+            host_.forgetHelper();
+            finishRefresh(raw);
+        });
+    });
+}
+
+void HelperRegistration::openLoginItemsSettings()
+{
+    const QUrl url(QString::fromLatin1(kLoginItemsURL));
+    if (!url.isValid() || !openURL_) return;
+    openURL_(url);
 }

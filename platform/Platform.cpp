@@ -147,6 +147,15 @@ private:
     Platform::LogSink log_;
 };
 
+// No password prompt here: every privileged run fails before it asks.
+class UnsupportedPrivilegedRunner final : public PrivilegedRunner {
+public:
+    PrivilegedRunOutcome run(const QString& tool, const QStringList&) override
+    {
+        return privilegedRunFailed(QStringLiteral("This machine cannot run %1 with administrator rights").arg(tool));
+    }
+};
+
 bool isUsableSuiteName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(Platform::kStandardDomain) && !name.contains(QLatin1Char('/')) &&
@@ -176,6 +185,8 @@ Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink
     fillIn(backends_.sleepWake, [] { return std::make_unique<UnsupportedSleepWake>(); });
     fillIn(backends_.userNotifications, [this] { return std::make_unique<UnsupportedUserNotificationCenter>(log_); });
     fillIn(backends_.nativeChargeLimit, [] { return std::make_unique<UnsupportedNativeChargeLimitFramework>(); });
+    fillIn(backends_.privilegedRunner, [] { return std::make_unique<UnsupportedPrivilegedRunner>(); });
+    fillIn(backends_.powerAssertions, [] { return std::make_unique<UnsupportedPowerAssertions>(); });
 
     // The backend goes before the centre (backends_ is declared after it), taking these connections with it.
     SleepWake* sleepWake = backends_.sleepWake.get();

@@ -7,7 +7,9 @@
 #include "platform/NativeChargeLimitFramework.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
+#include "platform/PowerAssertions.h"
 #include "platform/PowerSources.h"
+#include "platform/PrivilegedRunner.h"
 #include "platform/Registry.h"
 #include "platform/Scheduler.h"
 #include "platform/ServiceManagement.h"
@@ -50,7 +52,8 @@ public:
     // (no power-source snapshot, an empty registry, SMC calls failing with kIOReturnError,
     // FixedSystemInfo, no applications, no displays, no audio output, a revealer that only
     // logs, UnavailableMailComposer, no launch daemons, no XPC services, no sleep or wake, user notifications
-    // that are only logged), so tests pass only what they use. No status bar maker: the process has no status bar.
+    // that are only logged, privileged runs that fail, no power assertions), so tests pass only what they use. No
+    // status bar maker: the process has no status bar.
     struct Backends {
         // Whatever the backends below share (a connection to the simulated Mac, say). Declared
         // first so that it is released after all of them.
@@ -73,6 +76,10 @@ public:
         std::unique_ptr<UserNotificationCenter> userNotifications;
         // The charge limit of macOS; by default a framework that never loads.
         std::unique_ptr<NativeChargeLimitFramework> nativeChargeLimit;
+        // Tools run as root after the password prompt; by default every run fails without a prompt.
+        std::unique_ptr<PrivilegedRunner> privilegedRunner;
+        // The power manager's assertions; by default none can be taken.
+        std::unique_ptr<PowerAssertions> powerAssertions;
     };
 
     Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink log = {});
@@ -108,6 +115,8 @@ public:
     SleepWake& sleepWake() { return *backends_.sleepWake; }
     UserNotificationCenter& userNotifications() { return *backends_.userNotifications; }
     NativeChargeLimitFramework& nativeChargeLimit() { return *backends_.nativeChargeLimit; }
+    PrivilegedRunner& privilegedRunner() { return *backends_.privilegedRunner; }
+    PowerAssertions& powerAssertions() { return *backends_.powerAssertions; }
     // A new, not yet resumed connection to the named service; without a factory, one whose every call fails
     // (later) with connectionInvalid.
     std::unique_ptr<XpcConnection> makeXpcConnection(const QString& serviceName, bool privileged);

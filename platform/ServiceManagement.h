@@ -18,6 +18,10 @@ enum class DaemonStatus : std::int64_t {
     notFound = 3,
 };
 
+// What status() answers when the system could not be asked at all (the simulated Mac does not answer): not a
+// state of the daemon, so callers keep what they knew.
+inline constexpr DaemonStatus kDaemonStatusUnreadable = static_cast<DaemonStatus>(-1);
+
 // A refused registration or unregistration: the framework's error code and its localized text.
 struct ServiceError {
     std::int64_t code = 0;
@@ -33,6 +37,7 @@ class ServiceManagement {
 public:
     virtual ~ServiceManagement() = default;
 
+    // kDaemonStatusUnreadable when the system could not be asked.
     virtual DaemonStatus status(const QString& plistName) = 0;
     // Success leaves the daemon enabled or waiting for the user's approval (see status()).
     virtual Result<void, ServiceError> registerDaemon(const QString& plistName) = 0;
@@ -53,6 +58,7 @@ inline QString daemonStatusName(DaemonStatus status)
     case DaemonStatus::notFound:
         return QStringLiteral("notFound");
     }
+    if (status == kDaemonStatusUnreadable) return QStringLiteral("unreadable");
     return QStringLiteral("unknown (%1)").arg(static_cast<std::int64_t>(status));
 }
 

@@ -153,7 +153,8 @@ BatteryModel::Flow BatteryModel::flow(double soc) const
             const bool cold = temperature_ <= kColdPauseCelsius;
             const bool systemLimit = systemChargeLimit_ && level >= *systemChargeLimit_;
             const bool optimized = (config_.optimizedHold && level >= config_.optimizedHoldPercent) || systemLimit;
-            const bool held = warm || cold || controls_.inhibit || bandHolding_ ||
+            const bool inhibited = controls_.inhibit && !controls_.inhibitOverridden;
+            const bool held = warm || cold || inhibited || bandHolding_ ||
                               (controls_.firmwareLimit < 100 && level >= controls_.firmwareLimit) || optimized;
             f.chargeCeilingMa = std::min<double>(config_.maxChargeCurrent, (usable - loadWatts_) / ocv * 1000.0);
             if (full) {

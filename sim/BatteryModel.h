@@ -14,6 +14,8 @@ struct ChargeControls {
     bool bandActive = false;     // bfF0 = 2: the firmware keeps the level within [bandLower, bandUpper]
     int bandUpper = 100;
     int bandLower = 0;
+    // macOS's own charging controls charge anyway: the inhibit is written, yet the level keeps climbing.
+    bool inhibitOverridden = false;
 
     friend bool operator==(const ChargeControls&, const ChargeControls&) = default;
 };

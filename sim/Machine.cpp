@@ -31,7 +31,7 @@ Machine::Machine()
     smc_.setWriteObserver([this](std::uint32_t key) { onSmcWrite(key); });
     smc_.setRefusedWriteObserver([this](std::uint32_t key) { onRefusedSmcWrite(key); });
     rebuild();
-    battery_.setControls(readChargeControls(smcKeys_));
+    battery_.setControls(readChargeControls(smcKeys_, smcConfig_));
     battery_.markSettled();
     lastSnapshot_ = powerSources();
 }
@@ -48,7 +48,7 @@ void Machine::rebuild()
 
 void Machine::afterMutation()
 {
-    battery_.setControls(readChargeControls(smcKeys_));
+    battery_.setControls(readChargeControls(smcKeys_, smcConfig_));
     battery_.setSystemChargeLimit(powerUI_.heldLimit());
     battery_.settle();
     auto snapshot = powerSources();
@@ -59,7 +59,7 @@ void Machine::afterMutation()
 
 void Machine::settle()
 {
-    battery_.setControls(readChargeControls(smcKeys_));
+    battery_.setControls(readChargeControls(smcKeys_, smcConfig_));
     battery_.setSystemChargeLimit(powerUI_.heldLimit());
     battery_.markSettled();
     lastSnapshot_ = powerSources();

@@ -3,9 +3,11 @@
 #include "platform/PowerSources.h"
 #include "platform/Result.h"
 #include "platform/SmcUserClient.h"
+#include "sim/AuthorizationModel.h"
 #include "sim/BatteryModel.h"
 #include "sim/MachineConfig.h"
 #include "sim/NotificationModel.h"
+#include "sim/PowerAssertionModel.h"
 #include "sim/PowerUIModel.h"
 #include "sim/RegistryModel.h"
 #include "sim/SmcDriver.h"
@@ -109,6 +111,14 @@ public:
     const PowerUIModel& powerUI() const { return powerUI_; }
     void powerUIChanged() { afterMutation(); }
 
+    // --- the password prompt for administrator rights ----------------------------------------
+    AuthorizationModel& authorization() { return authorization_; }
+    const AuthorizationModel& authorization() const { return authorization_; }
+
+    // --- the power manager's assertions -------------------------------------------------------
+    PowerAssertionModel& powerAssertions() { return powerAssertions_; }
+    const PowerAssertionModel& powerAssertions() const { return powerAssertions_; }
+
     // --- observation -------------------------------------------------------------------------
     void setChangeCallback(ChangeCallback callback) { changeCallback_ = std::move(callback); }
     // A readable summary of the whole machine.
@@ -135,6 +145,8 @@ private:
     SystemModel system_;
     NotificationModel notifications_;
     PowerUIModel powerUI_;
+    PowerAssertionModel powerAssertions_;
+    AuthorizationModel authorization_;
     PowerSourceConfig powerSourceConfig_;
     RegistryConfig registryConfig_;
     SmcConfig smcConfig_;

@@ -62,6 +62,8 @@ struct SmcConfig {
     QStringList missingKeys;   // modelled keys this Mac lacks
     // Keys whose next write the firmware refuses; each leaves the list once it did.
     QStringList failNextWrites;
+    // macOS overrides the charge inhibit: CHTE (or CH0B/CH0C) reads back as written, yet the battery charges.
+    bool inhibitOverridden = false;
     struct ExtraKey {
         QString name;
         QString type;

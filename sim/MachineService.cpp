@@ -183,6 +183,28 @@ Reply notificationsAdd(Machine& m, RequestArguments& a, const QDateTime& now)
     return ok(true);
 }
 
+// The power manager's assertions, owned by the calling process.
+std::optional<Reply> handleAssertionRequest(Machine& m, const QString& op, const QJsonObject& arguments, qint64 pid)
+{
+    namespace as = proto::assertions;
+    RequestArguments a(arguments);
+    if (op == QLatin1String(as::kCreate)) {
+        const QString type = a.text(as::kType);
+        const QString name = a.text(as::kName);
+        if (a.failed()) return fail(a.error());
+        const auto created = m.powerAssertions().create(pid, type, name);
+        if (!created) return fail(created.error());
+        return ok(QJsonObject{{QLatin1String(as::kAssertion), static_cast<qint64>(created.value())}});
+    }
+    if (op == QLatin1String(as::kRelease)) {
+        const auto id = a.integer(as::kAssertion, 0, 4294967295.0);
+        if (a.failed()) return fail(a.error());
+        return ok(m.powerAssertions().release(pid, static_cast<std::uint32_t>(id)));
+    }
+    if (op == QLatin1String(as::kList)) return ok(m.powerAssertions().toJson());
+    return std::nullopt;
+}
+
 using Handler = Reply (*)(Machine&, RequestArguments&);
 
 const std::map<QString, Handler>& handlers()
@@ -420,7 +442,13 @@ void MachineService::tick(double realSeconds)
     machine_.advance(realSeconds * machine_.speed());
 }
 
-platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, const QJsonObject& arguments)
+void MachineService::processGone(qint64 pid)
+{
+    machine_.powerAssertions().releaseAllOf(pid);
+}
+
+platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, const QJsonObject& arguments,
+                                                             const Caller& caller)
 {
     if (op == QLatin1String(proto::kSubscribe))
         return fail(QStringLiteral("\"subscribe\" belongs to the connection, not to the machine"));
@@ -454,6 +482,8 @@ platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, 
         return notificationsAdd(machine_, args, state_->clock());
     }
     if (auto reply = handlePowerUIRequest(machine_, op, arguments)) return std::move(*reply);
+    if (auto reply = handleAssertionRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);
+    if (auto reply = handleAuthorizationRequest(machine_, op, arguments)) return std::move(*reply);
     const auto it = handlers().find(op);
     if (it == handlers().end()) return fail(QStringLiteral("unknown op \"%1\"").arg(op));
     RequestArguments args(arguments);

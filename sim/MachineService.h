@@ -26,8 +26,20 @@ public:
     explicit MachineService(Machine& machine);
     ~MachineService();
 
+    // Who sent a request, as the kernel tells about its connection: the process behind it (0 in the same process).
+    struct Caller {
+        qint64 pid = 0;
+    };
+
     // One request. "subscribe" is the transport's business and is refused here.
-    platform::Result<QJsonValue, QString> handle(const QString& op, const QJsonObject& arguments);
+    platform::Result<QJsonValue, QString> handle(const QString& op, const QJsonObject& arguments)
+    {
+        return handle(op, arguments, Caller{});
+    }
+    platform::Result<QJsonValue, QString> handle(const QString& op, const QJsonObject& arguments, const Caller& caller);
+    // The process has closed its last connection: what it held goes (its power assertions), as with a process that
+    // ends on a Mac.
+    void processGone(qint64 pid);
 
     // Receives the machine's events (e.g. "powerSourcesChanged"), once per change.
     void setEventSink(EventSink sink);

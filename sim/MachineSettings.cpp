@@ -222,6 +222,8 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
         // SMC
         boolField("smc.present", "bool", [](Machine& m) -> bool& { return m.smcConfig_.present; }),
         boolField("smc.openFails", "bool", [](Machine& m) -> bool& { return m.smcConfig_.openFails; }),
+        boolField("smc.inhibitOverridden", "bool (true: macOS charges the battery although CHTE inhibits)",
+                  [](Machine& m) -> bool& { return m.smcConfig_.inhibitOverridden; }),
         unitField("smc.batteryCurrentUnit", V::currentUnits(),
                   [](Machine& m) -> SmcUnit& { return m.smcConfig_.batteryCurrent; }),
         unitField("smc.batteryVoltageUnit", V::voltageUnits(),

@@ -42,10 +42,30 @@ QJsonObject batteryStatus(const BatteryModel& battery)
     return o;
 }
 
-QJsonObject powerStatus(const BatteryReading& r, const AdapterConfig& a)
+// The colour of the MagSafe light as ACLC sets it: 0 (or no key) leaves it to the Mac, amber while charging and green
+// otherwise; the values charge control writes are 1 off, 2 green and 4 amber. Dark without a cable.
+QString cableLight(const BatteryReading& r, const AdapterConfig& a, std::optional<int> aclc)
+{
+    if (!a.connected) return QStringLiteral("off");
+    switch (aclc.value_or(0)) {
+    case 0:
+        return r.charging ? QStringLiteral("amber") : QStringLiteral("green");
+    case 1:
+        return QStringLiteral("off");
+    case 2:
+        return QStringLiteral("green");
+    case 4:
+        return QStringLiteral("amber");
+    default:
+        return QStringLiteral("unknown (%1)").arg(*aclc);
+    }
+}
+
+QJsonObject powerStatus(const BatteryReading& r, const AdapterConfig& a, std::optional<int> aclc)
 {
     return {
         {QStringLiteral("connected"), a.connected},
+        {QStringLiteral("light"), cableLight(r, a, aclc)},
         {QStringLiteral("onAC"), r.onAC},
         {QStringLiteral("watts"), a.watts},
         {QStringLiteral("name"), a.effectiveName()},
@@ -107,7 +127,7 @@ QJsonObject Machine::status() const
         {QStringLiteral("description"), description_},
         {QStringLiteral("speed"), speed_},
         {QStringLiteral("battery"), batteryStatus(battery_)},
-        {QStringLiteral("adapter"), powerStatus(r, battery_.adapter())},
+        {QStringLiteral("adapter"), powerStatus(r, battery_.adapter(), cableLed())},
         {QStringLiteral("powerSources"), sources},
         {QStringLiteral("smc"),
          QJsonObject{{QStringLiteral("present"), smcConfig_.present},
@@ -125,6 +145,8 @@ QJsonObject Machine::status() const
         {QStringLiteral("runningApps"), apps},
         {QStringLiteral("notifications"),
          QJsonObject{{QStringLiteral("count"), static_cast<qint64>(notifications_.delivered().size())}}},
+        {QStringLiteral("authorization"), authorization_.toJson()},
+        {QStringLiteral("powerAssertions"), powerAssertions_.toJson()},
     };
 }
 

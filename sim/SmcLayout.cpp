@@ -150,7 +150,7 @@ void buildSmcKeys(SmcKeyTable& table, const SmcConfig& config, const BatteryMode
                     [self] { return littleEndianBytes(static_cast<std::uint64_t>(self->size()), 4); });
 }
 
-ChargeControls readChargeControls(const SmcKeyTable& table)
+ChargeControls readChargeControls(const SmcKeyTable& table, const SmcConfig& config)
 {
     const auto value = [&](const char* key) -> std::optional<std::uint64_t> {
         if (const auto bytes = table.storedBytes(code(key))) return littleEndianValue(*bytes);
@@ -161,6 +161,7 @@ ChargeControls readChargeControls(const SmcKeyTable& table)
     ChargeControls c;
     c.inhibit = nonZero("CHTE") || nonZero("CH0B") || nonZero("CH0C");
     c.forceDischarge = nonZero("CHIE") || nonZero("CH0J") || nonZero("CH0I");
+    c.inhibitOverridden = config.inhibitOverridden;
     if (const auto limit = value("BCLM"); limit && *limit >= 1 && *limit < 100)
         c.firmwareLimit = static_cast<int>(*limit);
     if (value("bfF0").value_or(0) == 2) {

@@ -25,7 +25,7 @@ bool isChargeKey(const QString& name);
 // keys survive a rebuild. battery must outlive the table's entries.
 void buildSmcKeys(SmcKeyTable& table, const SmcConfig& config, const BatteryModel& battery);
 
-// What the charge-control keys ask of the charger now.
-ChargeControls readChargeControls(const SmcKeyTable& table);
+// What the charge-control keys ask of the charger now, and whether macOS overrides their inhibit (config).
+ChargeControls readChargeControls(const SmcKeyTable& table, const SmcConfig& config);
 
 } // namespace sim

@@ -4,7 +4,9 @@
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimLauncher.h"
 #include "platform/sim/SimNativeChargeLimitFramework.h"
+#include "platform/sim/SimPowerAssertions.h"
 #include "platform/sim/SimPowerSources.h"
+#include "platform/sim/SimPrivilegedRunner.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimServiceManagement.h"
 #include "platform/sim/SimSleepWake.h"
@@ -41,6 +43,7 @@ Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& s
     backends.serviceManagement = std::make_unique<SimServiceManagement>(*channel);
     backends.nativeChargeLimit = std::make_unique<SimNativeChargeLimitFramework>(*channel);
     backends.sleepWake = std::make_unique<SimSleepWake>(*channel, scheduler);
+    backends.powerAssertions = std::make_unique<SimPowerAssertions>(*channel);
     backends.userNotifications = std::make_unique<SimUserNotificationCenter>(*channel, scheduler, std::move(log));
     backends.keepAlive = std::move(channel);
     return backends;
@@ -60,7 +63,11 @@ Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Sche
         [supervisor = mac->supervisor.get()](bool reachable) { supervisor->linkChanged(reachable); });
     // Shares ownership of the whole pair while pointing at the channel.
     std::shared_ptr<SimChannel> channel(mac, mac->channel.get());
-    return R::success(simBackends(std::move(channel), scheduler, std::move(log)));
+    // The tools' stand-ins live beside the simulator's socket.
+    auto runner = std::make_unique<SimPrivilegedRunner>(*channel, SimPrivilegedRunner::simulatorTools(paths.runtime()));
+    Platform::Backends backends = simBackends(std::move(channel), scheduler, std::move(log));
+    backends.privilegedRunner = std::move(runner);
+    return R::success(std::move(backends));
 }
 
 } // namespace platform

@@ -278,4 +278,49 @@ inline constexpr const char* kErrorCode = "errorCode";
 inline constexpr const char* kErrorDescription = "errorDescription";
 } // namespace powerui
 
+// --- the password prompt for administrator rights ---------------------------------------------------
+
+// The asking process shows the prompt through the Mac, which counts it and answers as scripted; once granted the
+// asker runs the tool itself (as the Mac's root would), the tool's path mapped onto the simulated Mac's own.
+namespace auth {
+// {"tool": <absolute path>, "arguments": [<text>, …]} → {"authorization": "granted" | "cancelled" | "failed"}
+inline constexpr const char* kPrompt = "auth.prompt";
+// {"answer": "grant" | "cancel" | "fail"}: the simulated user's answer to every later prompt
+//   → {"answer", "prompts", "lastTool"?}, also the "authorization" of status
+inline constexpr const char* kSetAnswer = "auth.answer";
+
+inline constexpr const char* kGrant = "grant";
+inline constexpr const char* kCancel = "cancel";
+inline constexpr const char* kFail = "fail";
+inline constexpr const char* kGranted = "granted";
+inline constexpr const char* kCancelled = "cancelled";
+inline constexpr const char* kFailed = "failed";
+
+// argument and reply keys
+inline constexpr const char* kTool = "tool";
+inline constexpr const char* kArguments = "arguments";
+inline constexpr const char* kAuthorization = "authorization";
+inline constexpr const char* kAnswer = "answer";
+inline constexpr const char* kPrompts = "prompts";
+inline constexpr const char* kLastTool = "lastTool";
+} // namespace auth
+
+// --- the power manager's assertions ---------------------------------------------------------------
+
+// An assertion belongs to the process behind the requesting connection (what the kernel says about the socket,
+// never anything in the request) and goes when that process's last connection closes.
+namespace assertions {
+// {"type": <text>, "name": <text>} → {"assertion": <int, never 0>}; an unknown type or a bad name is an error reply
+inline constexpr const char* kCreate = "assertions.create";
+// {"assertion": <int>} → <bool> (false: the process holds no such assertion)
+inline constexpr const char* kRelease = "assertions.release";
+// → [{"id", "type", "name", "pid"}, …], oldest first; also the "powerAssertions" of status
+inline constexpr const char* kList = "assertions.list";
+
+// argument and reply keys ("id" is the envelope's)
+inline constexpr const char* kType = "type";
+inline constexpr const char* kName = "name";
+inline constexpr const char* kAssertion = "assertion";
+} // namespace assertions
+
 } // namespace platform::simproto

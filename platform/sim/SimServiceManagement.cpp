@@ -41,7 +41,7 @@ DaemonStatus SimServiceManagement::status(const QString& plistName)
 {
     const auto reply =
         channel_.call(QString::fromLatin1(proto::kDaemonStatus), {{QLatin1String(proto::arg::kPlist), plistName}});
-    if (!reply) return DaemonStatus::notFound;
+    if (!reply) return kDaemonStatusUnreadable;
     return toDaemonStatus(reply.value()).value_or(DaemonStatus::notFound);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/sim/SimProtocol.h"
+#include "sim/AuthorizationModel.h"
 #include "sim/MachineService.h"
 
 #include <QtCore/QJsonArray>
@@ -149,7 +150,8 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
                                     {"unplug", proto::kUnplug},
                                     {"shutdown", proto::kShutdown},
                                     {"reboot", proto::kReboot},
-                                    {"notifications", proto::kNotificationsList}};
+                                    {"notifications", proto::kNotificationsList},
+                                    {"assertions", proto::assertions::kList}};
     for (const Bare& b : bare) {
         if (name != QLatin1String(b.name)) continue;
         if (count != 1) return ParseResult::failure(wrongArguments(QString::fromLatin1(b.name)));
@@ -194,6 +196,13 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
             if (count == 2 && args.at(1) == QLatin1String(sub.name)) return ParseResult::success(request(sub.op));
         }
         return ParseResult::failure(wrongArguments(QStringLiteral("helper approve|deny|status|unregister")));
+    }
+    if (name == QLatin1String("auth")) {
+        // The simulated user's answer to the password prompts for administrator rights.
+        if (count != 2 || !sim::AuthorizationModel::answerNamed(args.at(1)))
+            return ParseResult::failure(wrongArguments(QStringLiteral("auth grant|cancel|fail")));
+        return ParseResult::success(
+            request(proto::auth::kSetAnswer, {{QLatin1String(proto::auth::kAnswer), args.at(1)}}));
     }
     // pmset's own command line, for the helper's Low Power Mode switch (ambrel-sim run as "pmset").
     if (name == QLatin1String("pmset")) {
@@ -312,10 +321,13 @@ QString simUsage()
                "  helper status        the helper's registration, approval and running instance\n"
                "  helper unregister    forget the helper's registration (stops it)\n"
                "  notifications        the user notifications delivered, oldest first, as JSON\n"
+               "  assertions           the power assertions held (type, name, process), oldest first, as JSON\n"
                "  powerui status       the charge limit of macOS (PowerUI) as System Settings shows it\n"
                "  powerui set-limit PERCENT | off | on | lift\n"
                "                       the user's edits there: a new limit, the limit off, back on, or\n"
                "                       lifted for this charge (it comes back at the next unplug)\n"
+               "  auth grant|cancel|fail\n"
+               "                       how the user answers every later password prompt (counted in status)\n"
                "  pmset -a lowpowermode 0|1\n"
                "                       pmset's Low Power Mode switch (also when run under the name pmset)\n"
                "  watch                print events as they happen, until interrupted\n"

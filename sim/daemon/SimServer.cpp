@@ -48,13 +48,15 @@ bool isIntegral(const QJsonValue& value)
     return value.isDouble() && static_cast<double>(value.toInteger()) == value.toDouble();
 }
 
-// Only processes of the daemon's own user may talk to the simulated Mac.
-bool peerIsOwnUser(QLocalSocket* socket)
+// Only processes of the daemon's own user may talk to the simulated Mac; the process id of one that may.
+std::optional<qint64> peerOfOwnUser(QLocalSocket* socket)
 {
     ucred peer{};
     socklen_t length = sizeof peer;
     const auto fd = static_cast<int>(socket->socketDescriptor());
-    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::geteuid();
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid())
+        return std::nullopt;
+    return peer.pid;
 }
 
 } // namespace
@@ -147,13 +149,16 @@ platform::Result<void, QString> SimServer::start()
 void SimServer::acceptConnections()
 {
     while (QLocalSocket* socket = server_ ? server_->nextPendingConnection() : nullptr) {
-        if (stopped_ || !peerIsOwnUser(socket)) {
+        const std::optional<qint64> pid = stopped_ ? std::nullopt : peerOfOwnUser(socket);
+        if (!pid) {
             if (!stopped_) log(QStringLiteral("refused a connection from another user"));
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        clients_.emplace(socket, Client{});
+        Client client;
+        client.pid = *pid;
+        clients_.emplace(socket, std::move(client));
         idleTimer_.cancel();
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { forget(socket); });
@@ -243,7 +248,7 @@ void SimServer::handleLine(QLocalSocket* socket, const QByteArray& line)
 
     // The boundary to the machine model: nothing a request does may take the daemon down.
     try {
-        const auto result = service_.handle(name, arguments);
+        const auto result = service_.handle(name, arguments, MachineService::Caller{clients_.at(socket).pid});
         send(socket, result ? successReply(id, result.value()) : errorReply(id, result.error()));
     } catch (const std::exception& e) {
         log(QStringLiteral("\"%1\" failed: %2")
@@ -362,7 +367,14 @@ void SimServer::drop(QLocalSocket* socket, const QString& reason)
 
 void SimServer::forget(QLocalSocket* socket)
 {
-    if (clients_.erase(socket) == 0) return;
+    const auto it = clients_.find(socket);
+    if (it == clients_.end()) return;
+    const qint64 pid = it->second.pid;
+    clients_.erase(it);
+    // A process counts as gone with its last connection (it may keep one for calls and one for events).
+    const bool lastOfProcess =
+        std::none_of(clients_.begin(), clients_.end(), [pid](const auto& entry) { return entry.second.pid == pid; });
+    if (lastOfProcess) service_.processGone(pid);
     socket->disconnect(this);
     socket->deleteLater();
     Q_EMIT clientCountChanged(clientCount());

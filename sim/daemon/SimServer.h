@@ -75,6 +75,7 @@ private:
         bool subscribed = false;
         QSet<QString> events; // empty: every event
         bool closing = false;
+        qint64 pid = 0; // the process behind the socket, as the kernel tells
     };
 
     void acceptConnections();

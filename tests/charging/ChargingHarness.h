@@ -3,6 +3,7 @@
 #include "battery/BatteryService.h"
 #include "battery/FakeMac.h"
 #include "charging/ChargingService.h"
+#include "fakes/FakePowerAssertions.h"
 #include "fakes/FakeServiceManagement.h"
 #include "fakes/FakeXpcConnection.h"
 #include "helper/protocol/AmbrelHelperProtocol.h"
@@ -54,12 +55,18 @@ public:
             if (s.method == method) out.push_back(s.arguments);
         return out;
     }
-    // The write calls only (no version check, no probe), readable in a failure message.
+    // The charge-control writes only (no version check, no probe, no cable light: argumentsOf(writeLEDKey) has
+    // those), readable in a failure message.
+    static bool isChargeControlWrite(helperproto::Method method)
+    {
+        return method != helperproto::Method::helperInfo && method != helperproto::Method::probeSMCKeys &&
+               method != helperproto::Method::writeLEDKey;
+    }
     QStringList writes() const
     {
         QStringList out;
         for (const Sent& s : sent) {
-            if (s.method == helperproto::Method::helperInfo || s.method == helperproto::Method::probeSMCKeys) continue;
+            if (!isChargeControlWrite(s.method)) continue;
             QStringList args;
             for (const platform::Value& v : s.arguments)
                 args << v.debugString();
@@ -71,9 +78,7 @@ public:
     QStringList takeWrites()
     {
         QStringList out = writes();
-        std::erase_if(sent, [](const Sent& s) {
-            return s.method != helperproto::Method::helperInfo && s.method != helperproto::Method::probeSMCKeys;
-        });
+        std::erase_if(sent, [](const Sent& s) { return isChargeControlWrite(s.method); });
         return out;
     }
 
@@ -150,9 +155,19 @@ public:
     // The service without start(): the state a launch has before the shell starts charge control.
     ChargingService& make()
     {
-        service = std::make_unique<ChargingService>(ChargingService::Dependencies{
-            *mac.defaults, notifications, mac.scheduler, *mac.logger, services, mac.systemInfo, userNotifications,
-            native(), connections.factory(), QStringLiteral("/Applications/Ambrel.app")});
+        ChargingService::Dependencies dependencies{*mac.defaults,
+                                                   notifications,
+                                                   mac.scheduler,
+                                                   *mac.logger,
+                                                   services,
+                                                   mac.systemInfo,
+                                                   userNotifications,
+                                                   native(),
+                                                   powerAssertions,
+                                                   connections.factory(),
+                                                   QStringLiteral("/Applications/Ambrel.app")};
+        if (customize) customize(dependencies);
+        service = std::make_unique<ChargingService>(std::move(dependencies));
         return *service;
     }
 
@@ -226,8 +241,11 @@ public:
     platform::NativeChargeLimitFramework& native() { return nativeFramework_ ? *nativeFramework_ : unsupported_; }
     void setNativeFramework(platform::NativeChargeLimitFramework& framework) { nativeFramework_ = &framework; }
 
+    // Adjusts what make() hands the service (the bundle path, the event client, the URL opener, …).
+    std::function<void(ChargingService::Dependencies&)> customize;
     FakeMac mac;
     FakeServiceManagement services;
+    FakePowerAssertions powerAssertions;
     RecordingUserNotifications userNotifications;
     platform::NotificationCenter notifications;
     ScriptedHelper helper;

@@ -366,6 +366,8 @@ TEST_F(ChargingServiceTest, QuittingWaitsForTheDischargeReleaseOrTwoSeconds)
         ChargingHarness harness;
         harness.mac.defaults->set(QStringLiteral("chargingManageEnabled"), true);
         harness.mac.defaults->set(QStringLiteral("chargingForceDischargeActive"), c.discharging);
+        // The cable light's own pause at quit is the light's test.
+        harness.mac.defaults->set(QStringLiteral("chargingCableLEDEnabled"), false);
         harness.start({70});
         harness.helper.set(Method::setBatteryDischarge, Answer::silent);
         harness.helper.takeWrites();
