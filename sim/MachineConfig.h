@@ -109,6 +109,10 @@ struct SystemConfig {
     bool appleSilicon = true;
     std::int64_t memory = 18LL * 1024 * 1024 * 1024;
     bool lowPowerMode = false;
+    // What the Mac's pmset does when asked to switch Low Power Mode: exit 0 and switch, or fail with this
+    // status and error text and switch nothing.
+    int pmsetExitStatus = 0;
+    QString pmsetError;
     double bootTime = 0; // kern.boottime, seconds since 1970 (the fraction is its microseconds); set at start
 };
 

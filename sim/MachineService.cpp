@@ -388,6 +388,16 @@ const std::map<QString, Handler>& handlers()
              m.setLowPowerMode(on);
              return ok(QJsonObject{{QLatin1String(proto::reply::kLowPowerMode), on}});
          }},
+        {QString::fromLatin1(proto::kPmsetLowPowerMode),
+         [](Machine& m, RequestArguments& a) {
+             const bool on = a.boolean(proto::arg::kOn);
+             if (a.failed()) return fail(a.error());
+             const int status = m.system().config().pmsetExitStatus;
+             if (status == 0) m.setLowPowerMode(on);
+             return ok(QJsonObject{
+                 {QLatin1String(proto::reply::kExitStatus), status},
+                 {QLatin1String(proto::reply::kStderr), status == 0 ? QString() : m.system().config().pmsetError}});
+         }},
         {QString::fromLatin1(proto::kSet),
          [](Machine& m, RequestArguments& a) {
              const QString path = a.text(proto::arg::kPath);

@@ -188,6 +188,9 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
          },
          [](Machine& m) { return QJsonValue(m.battery_.loadWatts()); }},
         boolField("system.lowPowerMode", "bool", [](Machine& m) -> bool& { return m.system_.config().lowPowerMode; }),
+        intField("pmset.exitStatus", 0, 255, [](Machine& m) -> int& { return m.system_.config().pmsetExitStatus; }),
+        textField("pmset.error", "text pmset writes to its standard error when it fails",
+                  [](Machine& m) -> QString& { return m.system_.config().pmsetError; }),
         {path("system.osVersion"), QStringLiteral("text major.minor[.patch]"),
          [](Machine& m, const QJsonValue& v) -> Error {
              const QStringList parts = v.toString().split(QLatin1Char('.'));

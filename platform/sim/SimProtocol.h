@@ -100,6 +100,8 @@ inline constexpr const char* kTemperature = "temperature"; // {"celsius": <doubl
 inline constexpr const char* kSpeed = "speed";             // {"factor": <double>} → {"speed"}
 inline constexpr const char* kStep = "step";               // {"seconds": <double>} advances the physics now
 inline constexpr const char* kLowPowerMode = "lpm";        // {"on": <bool>} → {"lowPowerMode"}
+// pmset's Low Power Mode switch: {"on": <bool>} → {"exitStatus", "stderr"}; switches only with exit status 0.
+inline constexpr const char* kPmsetLowPowerMode = "pmset.lowPowerMode";
 // {"key": <text>} → {"key", "type", "size", "writable", "hex", "value", "gated"?}
 inline constexpr const char* kSmcRead = "smc.read";
 inline constexpr const char* kSmcWrite = "smc.write";         // {"key": <text>, "hex": <text>} → {"key", "hex"}
@@ -176,6 +178,8 @@ inline constexpr const char* kMinor = "minor";
 inline constexpr const char* kPatch = "patch";
 inline constexpr const char* kVersionString = "versionString";
 inline constexpr const char* kLowPowerMode = "lowPowerMode";
+inline constexpr const char* kExitStatus = "exitStatus";
+inline constexpr const char* kStderr = "stderr";
 inline constexpr const char* kValue = "value";
 inline constexpr const char* kId = "id";
 inline constexpr const char* kBuiltin = "builtin";

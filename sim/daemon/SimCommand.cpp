@@ -210,8 +210,8 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
             (args.at(3) != QLatin1String("0") && args.at(3) != QLatin1String("1")))
             return ParseResult::failure(wrongArguments(QStringLiteral("pmset -a lowpowermode 0|1")));
         SimCommand command =
-            request(proto::kLowPowerMode, {{QLatin1String(proto::arg::kOn), args.at(3) == QLatin1String("1")}});
-        command.output = SimCommand::Output::silent;
+            request(proto::kPmsetLowPowerMode, {{QLatin1String(proto::arg::kOn), args.at(3) == QLatin1String("1")}});
+        command.output = SimCommand::Output::pmset;
         return ParseResult::success(command);
     }
     if (name == QLatin1String("defaults")) {

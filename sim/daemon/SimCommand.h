@@ -16,7 +16,8 @@ namespace sim {
 // simulator that serves this AMBREL_HOME.
 struct SimCommand {
     enum class Kind { help, serve, request, watch, defaults };
-    enum class Output { json, smcTable, silent };
+    // pmset: nothing on success; the tool's error text on standard error and its exit status otherwise.
+    enum class Output { json, smcTable, silent, pmset };
 
     Kind kind = Kind::help;
 

@@ -19,6 +19,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTime>
 
@@ -151,6 +152,12 @@ int request(const sim::SimCommand& command)
     platform::SocketSimChannel channel(platform::SocketSimChannel::socketPath(paths.runtime()), kControlReplyTimeout);
     const auto reply = channel.call(command.op, command.arguments);
     if (!reply) return fail(reply.error());
+    if (command.output == sim::SimCommand::Output::pmset) {
+        const QJsonObject result = reply.value().toObject();
+        const QString error = result.value(QLatin1String(platform::simproto::reply::kStderr)).toString();
+        if (!error.isEmpty()) print(stderr, error.endsWith(QLatin1Char('\n')) ? error : error + QLatin1Char('\n'));
+        return result.value(QLatin1String(platform::simproto::reply::kExitStatus)).toInt();
+    }
     print(stdout, sim::formatSimReply(command, reply.value()));
     return 0;
 }

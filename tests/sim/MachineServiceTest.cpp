@@ -227,6 +227,23 @@ TEST_F(MachineServiceTest, SystemAndDisplayOps)
     EXPECT_EQ(ok(proto::kSystemInfo).toObject()[QStringLiteral("lowPowerMode")], true);
 }
 
+TEST_F(MachineServiceTest, AFailingPmsetReportsItsStatusAndTextAndSwitchesNothing)
+{
+    const QJsonObject on{{QLatin1String(proto::arg::kOn), true}};
+    EXPECT_EQ(ok(proto::kPmsetLowPowerMode, on).toObject().value(QLatin1String(proto::reply::kExitStatus)).toInt(), 0);
+    EXPECT_TRUE(machine.system().config().lowPowerMode);
+
+    ok(proto::kSet, {{QLatin1String(proto::arg::kPath), QStringLiteral("pmset.exitStatus")},
+                     {QLatin1String(proto::arg::kValue), 1}});
+    ok(proto::kSet, {{QLatin1String(proto::arg::kPath), QStringLiteral("pmset.error")},
+                     {QLatin1String(proto::arg::kValue), QStringLiteral("pmset: must be run as root")}});
+    const QJsonObject failed = ok(proto::kPmsetLowPowerMode, {{QLatin1String(proto::arg::kOn), false}}).toObject();
+    EXPECT_EQ(failed.value(QLatin1String(proto::reply::kExitStatus)).toInt(), 1);
+    EXPECT_EQ(failed.value(QLatin1String(proto::reply::kStderr)).toString(),
+              QStringLiteral("pmset: must be run as root"));
+    EXPECT_TRUE(machine.system().config().lowPowerMode);
+}
+
 TEST_F(MachineServiceTest, ShutdownRunsTheHandler)
 {
     int shutdowns = 0;

@@ -60,8 +60,8 @@ TEST(SimCommandTest, ControlCommandsBecomeTheirRequests)
         {{"helper", "deny"}, "daemon.deny", "{}"},
         {{"helper", "status"}, "daemon.info", "{}"},
         {{"helper", "unregister"}, "daemon.unregister", "{}"},
-        {{"pmset", "-a", "lowpowermode", "1"}, "lpm", R"({"on":true})"},
-        {{"pmset", "-a", "lowpowermode", "0"}, "lpm", R"({"on":false})"},
+        {{"pmset", "-a", "lowpowermode", "1"}, "pmset.lowPowerMode", R"({"on":true})"},
+        {{"pmset", "-a", "lowpowermode", "0"}, "pmset.lowPowerMode", R"({"on":false})"},
     };
     for (const Case& c : cases) {
         const QStringList args = words(c.args);
