@@ -2,7 +2,6 @@
 
 #include "battery/BatteryService.h"
 #include "battery/ChargeControlSettings.h"
-#include "charging/CapabilityReport.h"
 #include "charging/DischargeSafetyLatch.h"
 #include "charging/NativeChargeLimitClient.h"
 #include "foundation/LogManager.h"
@@ -16,9 +15,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QStringList>
 
-#include <algorithm>
-#include <cmath>
-
 using helperproto::Method;
 using platform::Value;
 using namespace std::chrono_literals;
@@ -28,26 +24,6 @@ namespace {
 QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-// How the Part's log lines write an optional Bool.
-QString optionalText(const std::optional<bool>& value)
-{
-    if (!value) return QStringLiteral("nil");
-    return QStringLiteral("Optional(%1)").arg(boolText(*value));
-}
-
-QString replyMessageOr(const std::optional<helperproto::StatusReply>& reply, const QString& fallback)
-{
-    return reply && reply->message ? *reply->message : fallback;
-}
-
-QString joinedLimits(const std::vector<std::int64_t>& limits)
-{
-    QStringList parts;
-    for (const std::int64_t limit : limits)
-        parts << QString::number(limit);
-    return parts.join(QLatin1Char('/'));
 }
 
 } // namespace
@@ -86,6 +62,12 @@ ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
                                                     deps_.defaults, deps_.scheduler, deps_.log);
     firmwareModes_ =
         std::make_unique<FirmwareLimitModes>(static_cast<FirmwareLimitModes::Host&>(*this), *helper_, deps_.log);
+    requests_ = std::make_unique<ChargeInhibitRequests>(static_cast<ChargeInhibitRequests::Host&>(*this), *helper_,
+                                                        deps_.scheduler, deps_.log);
+    capabilityProbe_ = std::make_unique<CapabilityProbe>(
+        static_cast<CapabilityProbe::Host&>(*this),
+        CapabilityProbe::Dependencies{*helper_, *nativeClient_, *nativeMode_, *firmwareModes_, deps_.defaults,
+                                      deps_.scheduler, deps_.systemInfo, deps_.log});
     sleepPrevention_ =
         std::make_unique<SleepPrevention>(static_cast<SleepPrevention::Host&>(*this), deps_.powerAssertions, deps_.log);
     cableLight_ =
@@ -208,7 +190,7 @@ std::int64_t ChargingService::effectiveLimit() const
 
 bool ChargingService::isDischargeActiveOrRecent() const
 {
-    if (isDischargingByUs_ || lastAppliedDischarge_ == true) return true;
+    if (isDischargingByUs_ || requests_->lastAppliedDischarge() == true) return true;
     return lastDischargeReleaseAt_ && deps_.scheduler.elapsed() - *lastDischargeReleaseAt_ < 10s;
 }
 
@@ -226,8 +208,7 @@ bool ChargingService::isHoldingCharge() const
     case ChargingCapabilityMode::unknown:
     case ChargingCapabilityMode::inhibitKeys:
         return helperStatus_.isRunning() &&
-               ((lastAppliedAllowCharging_ == false && confirmedAllowCharging_ == false) ||
-                (isDischargingByUs_ && lastAppliedDischarge_ == true && confirmedDischarge_ == true));
+               (requests_->isChargingPauseConfirmed() || (isDischargingByUs_ && requests_->isDischargeConfirmed()));
     case ChargingCapabilityMode::firmwareLimit:
         return helperStatus_.isRunning() && firmwareModes_->isFirmwareLimitConfirmed();
     case ChargingCapabilityMode::firmwareManaged:
@@ -283,7 +264,7 @@ void ChargingService::start(BatteryService& battery)
     if (battery_) return;
     battery_ = &battery;
     latch_->checkRebootStrikes();
-    checkNativeLimitAvailability();
+    capabilityProbe_->checkNativeLimitAvailability();
 
     const auto decide = [this] {
         nativeMode_->noteBatteryRead();
@@ -359,7 +340,7 @@ void ChargingService::settingObserved(const QString& key)
 
 void ChargingService::resetHold()
 {
-    lastAppliedAllowCharging_.reset();
+    requests_->forgetAppliedAllowCharging();
     hasReachedLimit_ = false;
     firmwareModes_->forgetApplied();
 }
@@ -454,7 +435,7 @@ bool ChargingService::endOverrideIfUnplugged(const BatteryService& battery)
 {
     if (!chargeLimitOverrideActive() || !manageEnabled()) return false;
     const QString sawACKey = QString::fromLatin1(kOverrideSawACKey);
-    if (battery.isCharging() || lastAppliedDischarge_ == true || isDischargingByUs_) {
+    if (battery.isCharging() || requests_->lastAppliedDischarge() == true || isDischargingByUs_) {
         if (!deps_.defaults.boolForKey(sawACKey)) deps_.defaults.set(sawACKey, true);
         return false;
     }
@@ -475,7 +456,7 @@ void ChargingService::applyInhibitDecision(const BatteryService& battery)
 {
     const chargingrules::Inputs in = settings_.inputs();
     // The Mac counts as plugged in while we discharge it.
-    const bool plugged = battery.isCharging() || lastAppliedDischarge_ == true || isDischargingByUs_;
+    const bool plugged = battery.isCharging() || requests_->lastAppliedDischarge() == true || isDischargingByUs_;
     if (!plugged && lastPluggedStateForNotifications_ == true) hasNotifiedLimitThisPlugSession_ = false;
     lastPluggedStateForNotifications_ = plugged;
 
@@ -485,7 +466,7 @@ void ChargingService::applyInhibitDecision(const BatteryService& battery)
     bool discharge = chargingrules::shouldDischarge(in, battery.percent(), plugged);
     const bool preventSleep = chargingrules::shouldPreventSleep(in, allow.allow, battery.isCharging());
 
-    if (lastAppliedAllowCharging_ != allow.allow && sendChargingAllowed(allow.allow)) {
+    if (requests_->lastAppliedAllowCharging() != allow.allow && requests_->sendChargingAllowed(allow.allow)) {
         log(QStringLiteral("ChargingService: decision flip allow=%1 (pct=%2 limit=%3 temp=%4°C manage=%5 "
                            "sailing=%6/%7 heat=%8 override=%9 plugged=%10)")
                 .arg(boolText(allow.allow))
@@ -498,16 +479,16 @@ void ChargingService::applyInhibitDecision(const BatteryService& battery)
                 .arg(boolText(allow.heatPause))
                 .arg(boolText(in.chargeLimitOverrideActive))
                 .arg(boolText(plugged)));
-        lastAppliedAllowCharging_ = allow.allow;
+        requests_->setLastAppliedAllowCharging(allow.allow);
     }
     setHeatPausedByUs(allow.heatPause);
 
     if (discharge && !latch_->mayEngage(capabilityMode_, yieldedToMacOSControls())) discharge = false;
-    if (lastAppliedDischarge_ != discharge && sendBatteryDischarge(discharge)) {
+    if (requests_->lastAppliedDischarge() != discharge && requests_->sendBatteryDischarge(discharge)) {
         log(QStringLiteral("ChargingService: discharge flip %1 (auto=%2 force=%3 plugged=%4 ac=%5)")
                 .arg(boolText(discharge), boolText(in.autoDischargeEnabled), boolText(in.forceDischargeActive),
                      boolText(plugged), boolText(battery.isCharging())));
-        lastAppliedDischarge_ = discharge;
+        requests_->setLastAppliedDischarge(discharge);
         if (discharge)
             latch_->recordEngage(in.forceDischargeActive);
         else
@@ -527,7 +508,7 @@ void ChargingService::updateInhibitReassertTimer()
         inhibitReassertTimer_.cancel();
         return;
     }
-    if (lastAppliedAllowCharging_ == false || lastAppliedDischarge_ == true) {
+    if (requests_->lastAppliedAllowCharging() == false || requests_->lastAppliedDischarge() == true) {
         if (!inhibitReassertTimer_.isActive())
             inhibitReassertTimer_ =
                 deps_.scheduler.scheduleRepeating(kInhibitReassertInterval, [this] { reassertInhibit(); });
@@ -539,8 +520,8 @@ void ChargingService::updateInhibitReassertTimer()
 void ChargingService::reassertInhibit()
 {
     if (!helperStatus_.isRunning()) return;
-    if (lastAppliedAllowCharging_ == false) sendChargingAllowed(false);
-    if (lastAppliedDischarge_ == true) sendBatteryDischarge(true);
+    if (requests_->lastAppliedAllowCharging() == false) requests_->sendChargingAllowed(false);
+    if (requests_->lastAppliedDischarge() == true) requests_->sendBatteryDischarge(true);
 }
 
 void ChargingService::updateSleepAssertion(bool prevent)
@@ -555,8 +536,8 @@ void ChargingService::checkMacOSInterference(const BatteryService& battery, bool
     pass.plugged = plugged;
     pass.manageEnabled = manageEnabled();
     pass.heatPaused = isHeatPausedByUs_;
-    pass.lastAppliedAllowCharging = lastAppliedAllowCharging_;
-    pass.lastAppliedDischarge = lastAppliedDischarge_;
+    pass.lastAppliedAllowCharging = requests_->lastAppliedAllowCharging();
+    pass.lastAppliedDischarge = requests_->lastAppliedDischarge();
     pass.percent = battery.percent();
     sleepPrevention_->checkMacOSInterference(pass);
 }
@@ -593,7 +574,7 @@ std::optional<CableLight::Facts> ChargingService::lightFacts() const
     facts.isDischargingByUs = isDischargingByUs_;
     facts.isHeatPausedByUs = isHeatPausedByUs_;
     facts.isCharging = battery_->isCharging();
-    facts.lastAppliedDischarge = lastAppliedDischarge_;
+    facts.lastAppliedDischarge = requests_->lastAppliedDischarge();
     facts.percent = battery_->percent();
     facts.effectiveLimit = effectiveLimit();
     return facts;
@@ -622,51 +603,8 @@ void ChargingService::notify(NotificationKind kind)
 
 // --- helper requests
 
-bool ChargingService::sendChargingAllowed(bool allowed)
+void ChargingService::chargingPauseConfirmed()
 {
-    return helper_->sendWatched(
-        QStringLiteral("setChargingAllowed"), Method::setChargingAllowed, {Value(allowed)},
-        [this, allowed](const Value::Array& values) {
-            noteHelperReplied();
-            handleChargingAllowedReply(allowed, helperproto::decodeStatusReply(values));
-        },
-        [this, allowed](const HelperClient::Failure& failure) {
-            // The helper may or may not have written it: the next decision sends again.
-            if (lastAppliedAllowCharging_ == allowed) lastAppliedAllowCharging_.reset();
-            confirmedAllowCharging_.reset();
-            recordXPCFailure(failure.description, failure.context);
-            if (allowed) scheduleReleaseRetry();
-        });
-}
-
-void ChargingService::handleChargingAllowedReply(bool allowed, const std::optional<helperproto::StatusReply>& reply)
-{
-    if (!reply || !reply->success) {
-        log(QStringLiteral("ChargingService: setChargingAllowed(%1) FAILED: %2")
-                .arg(boolText(allowed), replyMessageOr(reply, QStringLiteral("?"))),
-            true);
-        setLastErrorMessage(replyMessageOr(reply, QStringLiteral("Helper refused the write")));
-        // A refused write is not in force: send it again, and keep retrying a refused release of the inhibit.
-        if (lastAppliedAllowCharging_ == allowed) lastAppliedAllowCharging_.reset();
-        confirmedAllowCharging_.reset();
-        if (allowed) scheduleReleaseRetry();
-        return;
-    }
-    if (lastAppliedAllowCharging_ != allowed) {
-        log(QStringLiteral("ChargingService: ignoring stale XPC reply (allowed=%1, lastApplied=%2)")
-                .arg(boolText(allowed), optionalText(lastAppliedAllowCharging_)));
-        return;
-    }
-    const bool wasPaused = isChargingPausedByUs_;
-    const bool hadAppliedBefore = hasAppliedChargingDecision_;
-    confirmedAllowCharging_ = allowed;
-    setChargingPausedByUs(!allowed);
-    setLastErrorMessage(std::nullopt);
-    hasAppliedChargingDecision_ = true;
-    if (allowed) releaseSucceeded();
-
-    // The first successful pause after launch never raises a toast.
-    if (wasPaused || allowed || !hadAppliedBefore) return;
     if (isHeatPausedByUs_) {
         notify(NotificationKind::heatPaused);
     } else if (hasNotifiedLimitThisPlugSession_) {
@@ -677,68 +615,10 @@ void ChargingService::handleChargingAllowedReply(bool allowed, const std::option
     }
 }
 
-bool ChargingService::sendBatteryDischarge(bool on, std::function<void()> concluded)
-{
-    return helper_->sendWatched(
-        QStringLiteral("setBatteryDischarge"), Method::setBatteryDischarge, {Value(on)},
-        [this, on, concluded](const Value::Array& values) {
-            noteHelperReplied();
-            handleDischargeReply(on, helperproto::decodeStatusReply(values));
-            if (concluded) concluded();
-        },
-        [this, on, concluded](const HelperClient::Failure& failure) {
-            if (lastAppliedDischarge_ == on) lastAppliedDischarge_.reset();
-            confirmedDischarge_.reset();
-            recordXPCFailure(failure.description, failure.context);
-            if (!on) scheduleReleaseRetry();
-            if (concluded) concluded();
-        });
-}
-
-void ChargingService::handleDischargeReply(bool on, const std::optional<helperproto::StatusReply>& reply)
-{
-    if (reply && reply->success) {
-        log(QStringLiteral("ChargingService: discharge=%1 applied via SMC key %2")
-                .arg(boolText(on), replyMessageOr(reply, QStringLiteral("?"))));
-        const bool wasDischarging = isDischargingByUs_;
-        confirmedDischarge_ = on;
-        setDischargingByUs(on);
-        if (!wasDischarging && on) notify(NotificationKind::dischargeActive);
-        if (!on) releaseSucceeded();
-        return;
-    }
-    log(QStringLiteral("ChargingService: discharge=%1 FAILED: %2")
-            .arg(boolText(on), replyMessageOr(reply, QStringLiteral("?"))));
-    setLastErrorMessage(replyMessageOr(reply, QStringLiteral("Discharge write failed (hardware may not support)")));
-    // isDischargingByUs stays as it was: a failed release leaves the Mac on its battery until one succeeds.
-    if (lastAppliedDischarge_ == on) lastAppliedDischarge_.reset();
-    confirmedDischarge_.reset();
-    if (!on) scheduleReleaseRetry();
-}
-
-void ChargingService::scheduleReleaseRetry()
-{
-    if (releaseRetryTimer_.isActive()) return;
-    const platform::Duration delay = releaseRetryDelay_;
-    releaseRetryDelay_ = std::min(delay * 2, kReleaseRetryLongest);
-    log(QStringLiteral("ChargingService: release not confirmed — deciding again in %1s")
-            .arg(std::chrono::duration_cast<std::chrono::seconds>(delay).count()));
-    releaseRetryTimer_ = deps_.scheduler.schedule(delay, [this] { reevaluate(); });
-}
-
-void ChargingService::releaseSucceeded()
-{
-    releaseRetryDelay_ = kReleaseRetryFirst;
-    releaseRetryTimer_.cancel();
-}
-
 void ChargingService::resetHelperConnection()
 {
     helper_->resetConnection();
-    lastAppliedAllowCharging_.reset();
-    lastAppliedDischarge_.reset();
-    confirmedAllowCharging_.reset();
-    confirmedDischarge_.reset();
+    requests_->forgetApplied();
     firmwareModes_->forgetApplied();
     cableLight_->forgetApplied();
 }
@@ -768,43 +648,7 @@ bool ChargingService::sendHelperInfo(std::function<void(const helperproto::Helpe
 
 void ChargingService::setLowPowerMode(bool on, LowPowerModeCompletion completion)
 {
-    const QString notAvailable = QStringLiteral("Helper not available");
-    if (!isHelperReady() || !helper_->connection()) {
-        completion(false, notAvailable);
-        return;
-    }
-    auto fired = std::make_shared<bool>(false);
-    auto once = [fired, completion = std::move(completion)](bool success, std::optional<QString> message) {
-        if (std::exchange(*fired, true)) return;
-        completion(success, std::move(message));
-    };
-    const bool sent = helper_->sendWatched(
-        QStringLiteral("setLowPowerMode"), Method::setLowPowerMode, {Value(on)},
-        [this, on, once](const Value::Array& values) {
-            noteHelperReplied();
-            const auto reply = helperproto::decodeStatusReply(values);
-            const bool success = reply && reply->success;
-            if (success)
-                log(QStringLiteral("ChargingService: Low Power Mode %1 via helper")
-                        .arg(on ? QStringLiteral("ON") : QStringLiteral("OFF")));
-            else
-                log(QStringLiteral("ChargingService: Low Power Mode write via helper FAILED: %1")
-                        .arg(replyMessageOr(reply, QStringLiteral("?"))),
-                    true);
-            once(success, reply ? reply->message : std::nullopt);
-        },
-        [this, once](const HelperClient::Failure& failure) {
-            recordXPCFailure(failure.description, failure.context);
-            // A time-out is answered by the 5.5 s deadline below.
-            if (!failure.timedOut) once(false, failure.description);
-        });
-    if (!sent) {
-        once(false, notAvailable);
-        return;
-    }
-    std::erase_if(lowPowerModeDeadlines_, [](const platform::TimerHandle& timer) { return !timer.isActive(); });
-    lowPowerModeDeadlines_.push_back(deps_.scheduler.schedule(
-        kLowPowerModeDeadline, [once] { once(false, QStringLiteral("No reply from helper")); }));
+    requests_->setLowPowerMode(on, std::move(completion));
 }
 
 void ChargingService::prepareForQuit(std::function<void()> done)
@@ -815,24 +659,9 @@ void ChargingService::prepareForQuit(std::function<void()> done)
     auto oneWaitOver = [waits, done = std::move(done)] {
         if (--*waits == 0 && done) done();
     };
-    if (helperStatus_.isRunning() && (isDischargingByUs_ || lastAppliedDischarge_ == true)) {
-        log(QStringLiteral("ChargingService: quitting mid-discharge — releasing discharge"), true);
-        // The helper keeps nothing once we are gone: wait (boundedly) for it to confirm the release.
-        auto concluded = std::make_shared<bool>(false);
-        auto releaseOver = [concluded, oneWaitOver] {
-            if (!std::exchange(*concluded, true)) oneWaitOver();
-        };
+    if (helperStatus_.isRunning() && (isDischargingByUs_ || requests_->lastAppliedDischarge() == true)) {
         ++*waits;
-        if (sendBatteryDischarge(false, releaseOver)) {
-            quitWaitTimer_ = deps_.scheduler.schedule(kQuitReleaseWait, [this, concluded, releaseOver] {
-                if (*concluded) return;
-                log(QStringLiteral("ChargingService: discharge release not confirmed within 2s — quitting anyway"),
-                    true);
-                releaseOver();
-            });
-        } else {
-            releaseOver();
-        }
+        requests_->releaseDischargeForQuit(oneWaitOver);
     }
     if (helperStatus_.isRunning() && cableLight_->writeQuitValue()) {
         ++*waits;
@@ -843,112 +672,14 @@ void ChargingService::prepareForQuit(std::function<void()> done)
 
 // --- the capability probe
 
-void ChargingService::ensureRepeatingTimer(platform::TimerHandle& slot, platform::Duration interval,
-                                           std::function<void()> action)
-{
-    if (slot.isActive()) return;
-    slot = deps_.scheduler.scheduleRepeating(interval, std::move(action));
-}
-
-void ChargingService::checkNativeLimitAvailability()
-{
-    if (capabilityMode_ != ChargingCapabilityMode::unknown) return;
-    const int major = deps_.systemInfo.operatingSystemVersion().major;
-    if (major < 27) return;
-    if (nativeClient_->probe()) {
-        adoptNativeLimitMode(QStringLiteral("macOS %1 gates the SMC charge keys").arg(major));
-        return;
-    }
-    const QString reason = nativeClient_->unavailableReason().value_or(QStringLiteral("isMCLSupported=false"));
-    deps_.defaults.set(QString::fromLatin1(kNativeLimitInfoKey),
-                       QStringLiteral("PowerUI unavailable (%1)").arg(reason));
-    log(QStringLiteral("ChargingService: macOS %1 but Apple's Charge Limit can't be driven (%2) — falling back to the "
-                       "SMC probe")
-            .arg(major)
-            .arg(reason),
-        true);
-}
-
 void ChargingService::probeCapabilities()
 {
-    if (capabilityMode_ != ChargingCapabilityMode::unknown && capabilityMode_ != ChargingCapabilityMode::nativeLimit)
-        return;
-    const QStringList keys = capabilityProbeKeys();
-    // No watchdog: an unanswered probe leaves the mode as it is until the next verified contact.
-    helper_->sendUnwatched(
-        Method::probeSMCKeys, {Value(keys.join(QLatin1Char(',')))},
-        [this, keys](const Value::Array& values) {
-            if (const auto report = helperproto::decodeProbeReply(values)) handleCapabilityReport(*report, keys);
-        },
-        [](platform::XpcError) {});
+    capabilityProbe_->probe();
 }
 
-void ChargingService::handleCapabilityReport(const QString& report, const QStringList& keys)
+void ChargingService::stopForcedDischarge()
 {
-    // The mode may have been settled while the probe was in flight.
-    if (capabilityMode_ != ChargingCapabilityMode::unknown && capabilityMode_ != ChargingCapabilityMode::nativeLimit)
-        return;
-    const CapabilityReport parsed = parseCapabilityReport(report);
-    const QString entries = probeSummaryEntries(keys, parsed);
-    const QString suffix = gatedKeySuffix(parsed);
-    deps_.defaults.set(QString::fromLatin1(kCapabilityProbeSummaryKey), entries + suffix);
-    const ChargingCapabilityMode detected = detectCapabilityMode(parsed);
-    const QString prefix = QStringLiteral("ChargingService: SMC charging capabilities — ") + entries;
-
-    if (capabilityMode_ == ChargingCapabilityMode::nativeLimit) {
-        setCableLEDSupported(false);
-        log(prefix + QStringLiteral(" → SMC would be %1; staying in nativeLimit").arg(rawValue(detected)) + suffix,
-            true);
-        return;
-    }
-    if (detected == ChargingCapabilityMode::unsupported && nativeClient_->probe()) {
-        setCableLEDSupported(false);
-        log(prefix + QStringLiteral(" → no usable SMC key, switching to Apple's Charge Limit") + suffix, true);
-        adoptNativeLimitMode(QStringLiteral("no usable SMC charge keys"));
-        return;
-    }
-    setCapabilityMode(detected);
-    setCableLEDSupported(parsed.usable.contains(QStringLiteral("ACLC")));
-    log(prefix + QStringLiteral(" → mode=%1").arg(rawValue(detected)) + suffix, true);
-    deps_.defaults.set(QString::fromLatin1(kCapabilityModeDetectedKey), rawValue(detected));
-    deps_.defaults.set(QString::fromLatin1(kCapabilityProbedAtKey), deps_.scheduler.now());
-    if (detected == ChargingCapabilityMode::unsupported)
-        setLastErrorMessage(QStringLiteral("No supported charge-control keys on this Mac"));
-    if (detected == ChargingCapabilityMode::firmwareManaged)
-        ensureRepeatingTimer(firmwareManagedReassertTimer_, kFirmwareManagedReassertInterval, [this] {
-            if (capabilityMode_ != ChargingCapabilityMode::firmwareManaged) return;
-            firmwareModes_->forgetAppliedBand();
-            reevaluate();
-        });
-    reevaluate();
-}
-
-void ChargingService::adoptNativeLimitMode(const QString& reason)
-{
-    setCapabilityMode(ChargingCapabilityMode::nativeLimit);
-    setLastErrorMessage(std::nullopt);
-    setNativeLimitError(std::nullopt);
-    const std::vector<std::int64_t> offered = nativeClient_->availableLimits();
-    log(QStringLiteral("ChargingService: charge control mode=nativeLimit (%1); macOS offers %2%")
-            .arg(reason, joinedLimits(offered)),
-        true);
-    deps_.defaults.set(QString::fromLatin1(kCapabilityModeDetectedKey), rawValue(ChargingCapabilityMode::nativeLimit));
-    deps_.defaults.set(QString::fromLatin1(kCapabilityProbedAtKey), deps_.scheduler.now());
-    deps_.defaults.set(QString::fromLatin1(kNativeLimitInfoKey),
-                       QStringLiteral("PowerUI limits ") + limitListNotation(offered));
-
-    const std::int64_t stored = limitPercent();
-    const std::int64_t snapped = chargingrules::snapToOfferedLimit(stored, offered);
-    if (snapped != stored) {
-        log(QStringLiteral("ChargingService: native limit — snapping stored limit %1% → %2%").arg(stored).arg(snapped));
-        setLimitPercent(snapped);
-    }
-    // macOS cannot run the Mac from its battery on AC.
-    if (forceDischargeActive()) setForceDischargeActive(false);
-    ensureRepeatingTimer(nativeSyncTimer_, kNativeSyncInterval,
-                         [this] { nativeMode_->sync(QStringLiteral("periodic")); });
-    nativeMode_->sync(QStringLiteral("launch"));
-    reevaluate();
+    setForceDischargeActive(false);
 }
 
 // --- NativeLimitMode::Host
@@ -1034,8 +765,8 @@ void ChargingService::approvalSettled()
 }
 void ChargingService::releaseChargeControls()
 {
-    sendChargingAllowed(true);
-    sendBatteryDischarge(false);
+    requests_->sendChargingAllowed(true);
+    requests_->sendBatteryDischarge(false);
 }
 void ChargingService::forgetHelper()
 {

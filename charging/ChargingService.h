@@ -1,6 +1,8 @@
 #pragma once
 
 #include "charging/CableLight.h"
+#include "charging/CapabilityProbe.h"
+#include "charging/ChargeInhibitRequests.h"
 #include "charging/ChargingSettings.h"
 #include "charging/ChargingTypes.h"
 #include "charging/FirmwareLimitModes.h"
@@ -63,7 +65,9 @@ class ChargingService : public QObject,
                         private HelperHealth::Host,
                         private HelperReinstall::Host,
                         private SleepPrevention::Host,
-                        private CableLight::Host {
+                        private CableLight::Host,
+                        private CapabilityProbe::Host,
+                        private ChargeInhibitRequests::Host {
     Q_OBJECT
 
 public:
@@ -93,27 +97,28 @@ public:
 
     static constexpr const char* kOverrideSawACKey = "chargingOverrideSawAC";
     static constexpr const char* kCapabilityModeDetectedKey = ChargeControlSettings::capabilityModeDetectedKey;
-    static constexpr const char* kCapabilityProbedAtKey = "chargingCapabilityProbedAt";
-    static constexpr const char* kCapabilityProbeSummaryKey = "chargingCapabilityProbeSummary";
-    static constexpr const char* kNativeLimitInfoKey = "chargingNativeLimitInfo";
+    static constexpr const char* kCapabilityProbedAtKey = CapabilityProbe::kCapabilityProbedAtKey;
+    static constexpr const char* kCapabilityProbeSummaryKey = CapabilityProbe::kCapabilityProbeSummaryKey;
+    static constexpr const char* kNativeLimitInfoKey = CapabilityProbe::kNativeLimitInfoKey;
     static constexpr const char* kLowPowerModeHelperOptInKey = "lowPowerModeHelperOptIn";
 
     static constexpr platform::Duration kDebounce{250};
     static constexpr platform::Duration kInhibitReassertInterval{300'000};
-    static constexpr platform::Duration kNativeSyncInterval{600'000};
-    static constexpr platform::Duration kFirmwareManagedReassertInterval{600'000};
+    static constexpr platform::Duration kNativeSyncInterval = CapabilityProbe::kNativeSyncInterval;
+    static constexpr platform::Duration kFirmwareManagedReassertInterval =
+        CapabilityProbe::kFirmwareManagedReassertInterval;
     static constexpr platform::Duration kRetryAfterXPCFailure{1000};
-    static constexpr platform::Duration kLowPowerModeDeadline{5500};
+    static constexpr platform::Duration kLowPowerModeDeadline = ChargeInhibitRequests::kLowPowerModeDeadline;
     // A refused release (discharge off, or charging allowed again) is retried after 5 s, doubling to 60 s.
-    static constexpr platform::Duration kReleaseRetryFirst{5000};
-    static constexpr platform::Duration kReleaseRetryLongest{60'000};
+    static constexpr platform::Duration kReleaseRetryFirst = ChargeInhibitRequests::kReleaseRetryFirst;
+    static constexpr platform::Duration kReleaseRetryLongest = ChargeInhibitRequests::kReleaseRetryLongest;
     // How long quitting waits for the helper to confirm a discharge release.
-    static constexpr platform::Duration kQuitReleaseWait{2000};
+    static constexpr platform::Duration kQuitReleaseWait = ChargeInhibitRequests::kQuitReleaseWait;
     // How long quitting waits after the cable light's last write, which is not answered, so that it goes out.
     static constexpr platform::Duration kQuitLightPause{400};
     static constexpr std::int64_t kExpectedHelperProtocol = 7;
 
-    using LowPowerModeCompletion = std::function<void(bool success, std::optional<QString> message)>;
+    using LowPowerModeCompletion = ChargeInhibitRequests::LowPowerModeCompletion;
 
     explicit ChargingService(Dependencies dependencies, QObject* parent = nullptr);
     ~ChargingService() override;
@@ -137,7 +142,7 @@ public:
     bool sleepPreventionEnabled() const { return settings_.sleepPreventionEnabled(); }
     bool cableLEDEnabled() const { return settings_.cableLEDEnabled(); }
     bool autoDischargeEnabled() const { return settings_.autoDischargeEnabled(); }
-    bool forceDischargeActive() const { return settings_.forceDischargeActive(); }
+    bool forceDischargeActive() const override { return settings_.forceDischargeActive(); }
     bool chargeLimitOverrideActive() const override { return settings_.chargeLimitOverrideActive(); }
     void setManageEnabled(bool enabled) { settings_.setManageEnabled(enabled); }
     void setLimitPercent(std::int64_t percent) { settings_.setLimitPercent(percent); }
@@ -153,9 +158,9 @@ public:
 
     // Published state.
     ChargingHelperStatus helperStatus() const override { return helperStatus_; }
-    bool isChargingPausedByUs() const { return isChargingPausedByUs_; }
+    bool isChargingPausedByUs() const override { return isChargingPausedByUs_; }
     bool isHeatPausedByUs() const { return isHeatPausedByUs_; }
-    bool isDischargingByUs() const { return isDischargingByUs_; }
+    bool isDischargingByUs() const override { return isDischargingByUs_; }
     bool isPreventingSleep() const { return isPreventingSleep_; }
     const std::optional<QString>& lastErrorMessage() const { return lastErrorMessage_; }
     std::optional<std::int64_t> helperProtocolVersion() const { return helperProtocolVersion_; }
@@ -195,7 +200,7 @@ public:
     // Discharging now, a discharge applied, or released less than 10 s ago.
     bool isDischargeActiveOrRecent() const;
     // Running, with a helper of protocol 7 or more.
-    bool isHelperReady() const;
+    bool isHelperReady() const override;
     // "kern.osversion", or "?" when unreadable; read once.
     QString osBuildVersion() const;
     // The build string ends in a lowercase letter (a pre-release system).
@@ -304,10 +309,10 @@ private:
 
     template <typename T, typename Signal> void publish(T& field, const T& value, Signal signal);
     void setHeatPausedByUs(bool value);
-    void setDischargingByUs(bool value);
+    void setDischargingByUs(bool value) override;
     void setPreventingSleep(bool value);
-    void setCapabilityMode(ChargingCapabilityMode mode);
-    void setNativeLimitError(std::optional<QString> value);
+    void setCapabilityMode(ChargingCapabilityMode mode) override;
+    void setNativeLimitError(std::optional<QString> value) override;
     void setCableLEDSupported(bool value) override;
 
     // Settings observation: each key's last seen value, and the handler run with the old one on a change.
@@ -348,23 +353,13 @@ private:
     // TODO(#17): the limit-reached toast of the macOS charge-limit mode.
     void systemHoldingChargeDidChange(bool holding);
     // TODO(#17): the toasts themselves; for now the request is only signalled.
-    void notify(NotificationKind kind);
+    void notify(NotificationKind kind) override;
 
-    // Helper requests.
-    bool sendChargingAllowed(bool allowed);
-    // concluded (may be empty) runs once the request is over: replied, failed or timed out.
-    bool sendBatteryDischarge(bool on, std::function<void()> concluded = {});
-    void handleChargingAllowedReply(bool allowed, const std::optional<helperproto::StatusReply>& reply);
-    void handleDischargeReply(bool on, const std::optional<helperproto::StatusReply>& reply);
-    void scheduleReleaseRetry();
-    void releaseSucceeded();
+    // Interface: ChargeInhibitRequests::Host (with the members above)
+    void chargingPauseConfirmed() override;
 
-    // The capability probe.
-    void checkNativeLimitAvailability();
-    void handleCapabilityReport(const QString& report, const QStringList& keys);
-    void adoptNativeLimitMode(const QString& reason);
-    // Starts a repeating timer in an empty slot; a running one is left alone.
-    void ensureRepeatingTimer(platform::TimerHandle& slot, platform::Duration interval, std::function<void()> action);
+    // Interface: CapabilityProbe::Host (with the members above)
+    void stopForcedDischarge() override;
 
     // A task for the scheduler that runs only while the service exists.
     platform::Task guarded(std::function<void()> task);
@@ -396,27 +391,15 @@ private:
     // Internal state.
     QPointer<BatteryService> battery_;
     bool started_ = false;
-    std::optional<bool> lastAppliedAllowCharging_;
-    std::optional<bool> lastAppliedDischarge_;
-    // The values the helper confirmed with a successful reply; only these count as a hold.
-    std::optional<bool> confirmedAllowCharging_;
-    std::optional<bool> confirmedDischarge_;
     std::optional<platform::Duration> lastDischargeReleaseAt_; // scheduler elapsed time
-    bool hasAppliedChargingDecision_ = false;
     bool hasNotifiedLimitThisPlugSession_ = false;
     std::optional<bool> lastPluggedStateForNotifications_;
     bool hasReachedLimit_ = false;
     std::optional<QDateTime> lastSystemWakeAt_;
-    platform::Duration releaseRetryDelay_ = kReleaseRetryFirst;
     mutable std::optional<QString> osBuildVersion_;
 
     platform::TimerHandle reevaluateDebounceTimer_;
     platform::TimerHandle inhibitReassertTimer_;
-    platform::TimerHandle nativeSyncTimer_;
-    platform::TimerHandle firmwareManagedReassertTimer_;
-    platform::TimerHandle releaseRetryTimer_;
-    std::vector<platform::TimerHandle> lowPowerModeDeadlines_;
-    platform::TimerHandle quitWaitTimer_;
     platform::TimerHandle quitLightPauseTimer_;
 
     std::map<QString, platform::Value> seenSettings_;
@@ -429,6 +412,8 @@ private:
     std::unique_ptr<NativeChargeLimitClient> nativeClient_;
     std::unique_ptr<NativeLimitMode> nativeMode_;
     std::unique_ptr<FirmwareLimitModes> firmwareModes_;
+    std::unique_ptr<ChargeInhibitRequests> requests_;
+    std::unique_ptr<CapabilityProbe> capabilityProbe_;
     std::unique_ptr<SleepPrevention> sleepPrevention_;
     std::unique_ptr<CableLight> cableLight_;
     std::unique_ptr<HelperRegistration> registration_;

@@ -68,7 +68,11 @@ int main(int argc, char** argv)
     const QCommandLineOption idleExit(QStringLiteral("idle-exit"),
                                       QStringLiteral("Exit after SECONDS without clients (default 30)."),
                                       QStringLiteral("SECONDS"), QString::number(kDefaultIdleExitSeconds));
-    parser.addOptions({listenFd, listenPath, registration, pmset, idleExit});
+    // The simulated Mac's stale helper: one left from an older Ambrel, which reports an older protocol.
+    const QCommandLineOption reportProtocol(QStringLiteral("report-protocol"),
+                                            QStringLiteral("Report protocol N to helperInfo (a stale helper)."),
+                                            QStringLiteral("N"));
+    parser.addOptions({listenFd, listenPath, registration, pmset, idleExit, reportProtocol});
     parser.process(app);
 
     if (parser.isSet(listenFd) == parser.isSet(listenPath))
@@ -77,6 +81,13 @@ int main(int argc, char** argv)
     bool idleOk = false;
     const double idleSeconds = parser.value(idleExit).toDouble(&idleOk);
     if (!idleOk || !(idleSeconds > 0)) return fail(QStringLiteral("--idle-exit needs a positive number of seconds"));
+
+    std::int64_t protocolVersion = helperproto::kProtocolVersion;
+    if (parser.isSet(reportProtocol)) {
+        bool ok = false;
+        protocolVersion = parser.value(reportProtocol).toLongLong(&ok);
+        if (!ok || protocolVersion < 1) return fail(QStringLiteral("--report-protocol needs a positive number"));
+    }
 
     // Nobody is served without a trustworthy record of whom to serve.
     auto policy = PeerPolicy::load(parser.value(registration));
@@ -116,7 +127,11 @@ int main(int argc, char** argv)
                         .arg(platform::escapedForLog(peer.executablePath), platform::escapedForLog(accepted.error())));
         return static_cast<bool>(accepted);
     };
-    handlers.handle = [&service](const platform::XpcPeer&, std::int32_t method, const platform::Value::Array& args) {
+    handlers.handle = [&service, protocolVersion](const platform::XpcPeer&, std::int32_t method,
+                                                  const platform::Value::Array& args) {
+        if (method == static_cast<std::int32_t>(helperproto::Method::helperInfo) &&
+            protocolVersion != helperproto::kProtocolVersion)
+            return helperproto::helperInfoReply({protocolVersion, QString::fromLatin1(helperproto::kHelperVersion)});
         return service.handleMessage(method, args);
     };
     handlers.connectionsChanged = [&](int count) {
@@ -140,7 +155,7 @@ int main(int argc, char** argv)
     }
     logLine(QStringLiteral("serving %1 (protocol %2, helper %3)")
                 .arg(QString::fromLatin1(helperproto::kServiceName))
-                .arg(helperproto::kProtocolVersion)
+                .arg(protocolVersion)
                 .arg(QString::fromLatin1(helperproto::kHelperVersion)));
     armIdle();
     return QCoreApplication::exec();

@@ -117,10 +117,22 @@ inline constexpr const char* kReboot = "reboot";
 inline constexpr const char* kSmcFailOnce = "smc.failOnce";
 // The user's answer in Login Items, and what the simulator knows of a daemon; each takes
 // {"plist": <text>?} (the helper's by default) and answers with the registration:
-// {"plist", "status", "statusName", "executable"?, "uid"?, "sha256"?, "helperPid"?, "approved"}
+// {"plist", "status", "statusName", "executable"?, "uid"?, "sha256"?, "helperPid"?, "approved", "behaviour", "faults"}
 inline constexpr const char* kDaemonApprove = "daemon.approve"; // enabled now, or on registration
 inline constexpr const char* kDaemonDeny = "daemon.deny";       // back to requiring approval; stops the helper
 inline constexpr const char* kDaemonInfo = "daemon.info";
+// Faults and behaviours of the helper's daemon (`ambrel-sim helper …`); each answers as daemon.info does.
+// {"behaviour": "healthy" | "wedged" | "stale"}: how the daemon that launchd starts answers. A change stops a
+// running instance and closes held connections, so the client's next connection meets the new behaviour.
+inline constexpr const char* kDaemonBehaviour = "daemon.behaviour";
+// {"errorCode": <int ≥ 1>, "errorDescription": <text>, "count": <int ≥ 1>?}: the next registrations are refused
+inline constexpr const char* kDaemonRefuseRegister = "daemon.refuseRegister";
+// {"seconds": <number ≥ 0>}: every later unregistration takes effect that long afterwards (0: at once)
+inline constexpr const char* kDaemonLinger = "daemon.linger";
+// status 3 (not found) until the next registration that succeeds
+inline constexpr const char* kDaemonNotFound = "daemon.notFound";
+// {"status": <int ≥ 4> | null}: reported as the raw status until the next registration that succeeds (null clears)
+inline constexpr const char* kDaemonReportStatus = "daemon.reportStatus";
 // → [{"identifier", "title", "body", "sound", "time" (ISO 8601, UTC)}, …], the delivered notifications
 // oldest first (the newest 50); "status" tells their number as {"notifications": {"count"}}.
 inline constexpr const char* kNotificationsList = "notifications.list";
@@ -163,6 +175,12 @@ inline constexpr const char* kIdentifier = "identifier";
 inline constexpr const char* kTitle = "title";
 inline constexpr const char* kBody = "body";
 inline constexpr const char* kSound = "sound";
+// the daemon's faults and behaviours
+inline constexpr const char* kBehaviour = "behaviour";
+inline constexpr const char* kErrorCode = "errorCode";
+inline constexpr const char* kErrorDescription = "errorDescription";
+inline constexpr const char* kCount = "count";
+inline constexpr const char* kStatus = "status";
 } // namespace arg
 
 // --- keys of the replies above --------------------------------------------------------------------
@@ -218,6 +236,16 @@ inline constexpr const char* kUid = "uid";
 inline constexpr const char* kSha256 = "sha256";
 inline constexpr const char* kHelperPid = "helperPid";
 inline constexpr const char* kApproved = "approved";
+inline constexpr const char* kBehaviour = "behaviour";
+// {"refuseRegister": {"errorCode", "errorDescription", "remaining"}?, "unregisterLingerSeconds",
+//  "unregisterPending", "notFoundEpisode", "rawStatus"?}
+inline constexpr const char* kFaults = "faults";
+inline constexpr const char* kRefuseRegister = "refuseRegister";
+inline constexpr const char* kRemaining = "remaining";
+inline constexpr const char* kUnregisterLingerSeconds = "unregisterLingerSeconds";
+inline constexpr const char* kUnregisterPending = "unregisterPending";
+inline constexpr const char* kNotFoundEpisode = "notFoundEpisode";
+inline constexpr const char* kRawStatus = "rawStatus";
 // notifications.list, and the "notifications" of status
 inline constexpr const char* kIdentifier = "identifier";
 inline constexpr const char* kTitle = "title";

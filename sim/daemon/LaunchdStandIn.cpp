@@ -26,6 +26,7 @@ LaunchdStandIn::LaunchdStandIn(Options options, QObject* parent) : QObject(paren
 
 LaunchdStandIn::~LaunchdStandIn()
 {
+    releaseHeld();
     stopInstance();
     closeSocket();
 }
@@ -33,12 +34,25 @@ LaunchdStandIn::~LaunchdStandIn()
 void LaunchdStandIn::setEnabled(bool enabled)
 {
     if (!enabled) {
+        releaseHeld();
         stopInstance();
         closeSocket();
         return;
     }
     if (isListening()) return;
     if (auto listening = listen(); !listening) log(listening.error());
+}
+
+void LaunchdStandIn::setHoldsConnections(bool hold)
+{
+    holdsConnections_ = hold;
+}
+
+void LaunchdStandIn::restartJob()
+{
+    releaseHeld();
+    stopInstance();
+    if (notifier_) notifier_->setEnabled(true);
 }
 
 std::optional<qint64> LaunchdStandIn::runningPid() const
@@ -75,6 +89,10 @@ void LaunchdStandIn::closeSocket()
 void LaunchdStandIn::connectionWaiting()
 {
     if (instance_) return;
+    if (holdsConnections_) {
+        holdPending();
+        return;
+    }
     notifier_->setEnabled(false);
 
     auto* process = new QProcess(this);
@@ -122,6 +140,47 @@ void LaunchdStandIn::refusePending()
         if (client < 0) break;
         ::close(client);
     }
+}
+
+void LaunchdStandIn::holdPending()
+{
+    if (listenFd_ < 0) return;
+    for (;;) {
+        const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) break;
+        auto* reader = new QSocketNotifier(client, QSocketNotifier::Read, this);
+        held_.emplace(client, reader);
+        // Drain what the client sends so it never blocks on a full buffer; let go once it hangs up.
+        connect(reader, &QSocketNotifier::activated, this, [this, client] {
+            char buffer[4096];
+            for (;;) {
+                const ssize_t n = ::read(client, buffer, sizeof buffer);
+                if (n > 0) continue;
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+                if (n < 0 && errno == EINTR) continue;
+                break;
+            }
+            const auto it = held_.find(client);
+            if (it == held_.end()) return;
+            it->second->setEnabled(false);
+            it->second->deleteLater();
+            held_.erase(it);
+            ::close(client);
+        });
+        log(QStringLiteral("launchd: holding a connection to the wedged daemon (%1 held)").arg(held_.size()));
+    }
+}
+
+void LaunchdStandIn::releaseHeld()
+{
+    if (held_.empty()) return;
+    const auto count = held_.size();
+    for (auto& [fd, reader] : held_) {
+        delete reader;
+        ::close(fd);
+    }
+    held_.clear();
+    log(QStringLiteral("launchd: closed %1 held connection(s)").arg(count));
 }
 
 void LaunchdStandIn::stopInstance()

@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 class QSocketNotifier;
@@ -20,7 +21,9 @@ namespace sim {
 //   <program> --listen-fd N <extra arguments…>
 // It stops watching while the instance runs (the instance accepts) and watches again once it has
 // exited, so a later connection starts a new one. The instance's standard error is appended to
-// a log file. Main thread, with an event loop.
+// a log file. Told to hold connections (a wedged daemon), it accepts each waiting connection and
+// keeps it open, reading and discarding what the client sends, without starting anything: the
+// client is connected and never answered. Main thread, with an event loop.
 class LaunchdStandIn final : public QObject {
     Q_OBJECT
 public:
@@ -42,8 +45,14 @@ public:
     void setEnabled(bool enabled);
     // For the next start.
     void setArguments(QStringList arguments) { options_.arguments = std::move(arguments); }
+    // For the next waiting connection: hold it open unanswered, or start the daemon for it.
+    void setHoldsConnections(bool hold);
+    // Stops a running instance and closes the held connections; the socket keeps listening, so the
+    // client's next connection meets the daemon as it is set now.
+    void restartJob();
     bool isListening() const { return listenFd_ >= 0; }
     std::optional<qint64> runningPid() const;
+    int heldConnections() const { return static_cast<int>(held_.size()); }
 
 Q_SIGNALS:
     void instanceStarted(qint64 pid);
@@ -54,6 +63,8 @@ private:
     void closeSocket();
     void connectionWaiting();
     void refusePending();
+    void holdPending();
+    void releaseHeld();
     void stopInstance();
     void log(const QString& line) const;
 
@@ -61,6 +72,8 @@ private:
     int listenFd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     QProcess* instance_ = nullptr;
+    bool holdsConnections_ = false;
+    std::map<int, QSocketNotifier*> held_; // accepted descriptor → its read notifier
 };
 
 } // namespace sim

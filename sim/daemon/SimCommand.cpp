@@ -4,6 +4,7 @@
 #include "platform/sim/SimProtocol.h"
 #include "sim/AuthorizationModel.h"
 #include "sim/MachineService.h"
+#include "sim/daemon/DaemonRegistry.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -195,7 +196,41 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
         for (const Sub& sub : subs) {
             if (count == 2 && args.at(1) == QLatin1String(sub.name)) return ParseResult::success(request(sub.op));
         }
-        return ParseResult::failure(wrongArguments(QStringLiteral("helper approve|deny|status|unregister")));
+        // How the daemon answers, and the registration faults of the system.
+        const QString sub = count > 1 ? args.at(1) : QString();
+        if (count == 2 && sim::helperBehaviourNamed(sub))
+            return ParseResult::success(
+                request(proto::kDaemonBehaviour, {{QLatin1String(proto::arg::kBehaviour), sub}}));
+        if (sub == QLatin1String("refuse-register") && (count == 4 || count == 5)) {
+            const auto code = integer(args.at(2));
+            if (!code) return ParseResult::failure(QStringLiteral("not a whole error code: %1").arg(args.at(2)));
+            QJsonObject arguments{{QLatin1String(proto::arg::kErrorCode), *code},
+                                  {QLatin1String(proto::arg::kErrorDescription), args.at(3)}};
+            if (count == 5) {
+                const auto times = integer(args.at(4));
+                if (!times) return ParseResult::failure(QStringLiteral("not a whole count: %1").arg(args.at(4)));
+                arguments.insert(QLatin1String(proto::arg::kCount), *times);
+            }
+            return ParseResult::success(request(proto::kDaemonRefuseRegister, arguments));
+        }
+        if (sub == QLatin1String("linger") && count == 3)
+            return numberCommand(args.mid(1), proto::kDaemonLinger, proto::arg::kSeconds,
+                                 QStringLiteral("helper linger SECONDS"));
+        if (sub == QLatin1String("not-found") && count == 2)
+            return ParseResult::success(request(proto::kDaemonNotFound));
+        if (sub == QLatin1String("report-status") && count == 3) {
+            if (args.at(2) == QLatin1String("off"))
+                return ParseResult::success(
+                    request(proto::kDaemonReportStatus, {{QLatin1String(proto::arg::kStatus), QJsonValue()}}));
+            const auto raw = integer(args.at(2));
+            if (!raw) return ParseResult::failure(QStringLiteral("not a whole status value: %1").arg(args.at(2)));
+            return ParseResult::success(
+                request(proto::kDaemonReportStatus, {{QLatin1String(proto::arg::kStatus), *raw}}));
+        }
+        return ParseResult::failure(
+            wrongArguments(QStringLiteral("helper approve|deny|status|unregister | healthy|wedged|stale | "
+                                          "refuse-register CODE TEXT [COUNT] | linger SECONDS | not-found | "
+                                          "report-status N|off")));
     }
     if (name == QLatin1String("auth")) {
         // The simulated user's answer to the password prompts for administrator rights.
@@ -318,8 +353,19 @@ QString simUsage()
                "  set PATH VALUE       set any other switch; VALUE is JSON, else text\n"
                "  helper approve       approve the helper's launch daemon (in advance, too)\n"
                "  helper deny          turn the helper off again (requires approval; stops it)\n"
-               "  helper status        the helper's registration, approval and running instance\n"
+               "  helper status        the helper's registration, approval, running instance, behaviour, faults\n"
                "  helper unregister    forget the helper's registration (stops it)\n"
+               "  helper healthy|wedged|stale\n"
+               "                       how the helper answers from the next connection on: as it should;\n"
+               "                       wedged (launchd accepts the connection, nothing ever answers); stale\n"
+               "                       (it reports the protocol before the current one)\n"
+               "  helper refuse-register CODE TEXT [COUNT]\n"
+               "                       the next COUNT (1) registrations are refused with that error\n"
+               "  helper linger SECONDS\n"
+               "                       every later unregistration takes effect that long afterwards (0: off)\n"
+               "  helper not-found     the system loses the registration: status 3 until it is registered again\n"
+               "  helper report-status N|off\n"
+               "                       report the unknown raw status N (4 or more) until registered again\n"
                "  notifications        the user notifications delivered, oldest first, as JSON\n"
                "  assertions           the power assertions held (type, name, process), oldest first, as JSON\n"
                "  powerui status       the charge limit of macOS (PowerUI) as System Settings shows it\n"

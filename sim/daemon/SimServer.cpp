@@ -265,9 +265,13 @@ std::optional<QJsonObject> SimServer::handleDaemonRequest(QLocalSocket* socket, 
     static const QStringList names{QLatin1String(proto::kDaemonStatus),     QLatin1String(proto::kDaemonRegister),
                                    QLatin1String(proto::kDaemonUnregister), QLatin1String(proto::kDaemonApprove),
                                    QLatin1String(proto::kDaemonDeny),       QLatin1String(proto::kDaemonInfo)};
-    if (!names.contains(name)) return std::nullopt;
+    if (!names.contains(name) && !isDaemonFaultRequest(name)) return std::nullopt;
     DaemonRegistry* daemons = options_.daemons;
     if (!daemons || !options_.peerOf) return errorReply(id, QStringLiteral("this simulator runs no launch daemons"));
+    if (isDaemonFaultRequest(name)) {
+        const auto done = handleDaemonFaultRequest(*daemons, name, arguments);
+        return done ? successReply(id, done.value()) : errorReply(id, done.error());
+    }
 
     const QJsonValue plistValue = arguments.value(QLatin1String(proto::arg::kPlist));
     if (!plistValue.isUndefined() && !plistValue.isString())

@@ -36,6 +36,8 @@ namespace proto = platform::simproto;
 // A step of a long simulated span may take a while; control commands wait longer than services do.
 constexpr std::chrono::seconds kControlReplyTimeout{30};
 constexpr platform::Duration kTickInterval{250};
+// What a helper left from an older Ambrel reports.
+constexpr std::int64_t kStaleProtocolVersion = helperproto::kProtocolVersion - 1;
 
 int signalPipe[2] = {-1, -1};
 
@@ -117,10 +119,21 @@ int serve(QCoreApplication& app, const sim::SimCommand& command)
     launchdOptions.logPath = runtimeFile(paths, QStringLiteral(".log"));
     launchdOptions.log = options.log;
     sim::LaunchdStandIn launchd(launchdOptions);
+    // A wedged helper is launchd holding the connection with nothing behind it; a stale one is the helper told to
+    // report the protocol before ours. Either takes effect from the client's next connection.
+    const auto applyBehaviour = [&launchd, &launchdOptions](sim::HelperBehaviour behaviour) {
+        QStringList arguments = launchdOptions.arguments;
+        if (behaviour == sim::HelperBehaviour::stale)
+            arguments << QStringLiteral("--report-protocol") << QString::number(kStaleProtocolVersion);
+        launchd.setArguments(arguments);
+        launchd.setHoldsConnections(behaviour == sim::HelperBehaviour::wedged);
+        launchd.restartJob();
+    };
     sim::DaemonRegistry daemons(
         {QString::fromLatin1(helperproto::kDaemonPlistName), runtimeFile(paths, QStringLiteral(".registration.json")),
          options.log,
-         [&launchd](platform::DaemonStatus status) { launchd.setEnabled(status == platform::DaemonStatus::enabled); }});
+         [&launchd](platform::DaemonStatus status) { launchd.setEnabled(status == platform::DaemonStatus::enabled); },
+         &scheduler, applyBehaviour});
     QObject::connect(&launchd, &sim::LaunchdStandIn::instanceStarted, &app,
                      [&daemons](qint64 pid) { daemons.setRunningPid(pid); });
     QObject::connect(&launchd, &sim::LaunchdStandIn::instanceExited, &app,

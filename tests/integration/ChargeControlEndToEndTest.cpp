@@ -121,7 +121,9 @@ protected:
 TEST_F(ChargeControlEndToEndTest, HoldsAtTheLimitAndSailsBackBeforeChargingResumes)
 {
     startManagedApp();
-    ASSERT_EQ(home_.simulator({QStringLiteral("speed"), QStringLiteral("40")}), 0);
+    // Fast enough to reach the limit in seconds, slow enough (a point in about 4 s) that the hold lands at 80 on a
+    // loaded machine.
+    ASSERT_EQ(home_.simulator({QStringLiteral("speed"), QStringLiteral("15")}), 0);
 
     ASSERT_TRUE(macBecomes([](const Mac& m) { return m.percent >= 80 && m.inhibited && !m.charging; }, 60000))
         << home_.logTail();
