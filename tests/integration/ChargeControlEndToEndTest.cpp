@@ -17,8 +17,6 @@ namespace {
 
 using testing_support::SystemHome;
 
-constexpr const char* kDomain = "io.tarnwick.ambrel";
-
 struct Mac {
     double percent = 0; // as the app reads it: whole percents
     bool charging = false;
@@ -43,14 +41,7 @@ protected:
         testing_support::stop(sim_);
     }
 
-    QJsonObject status() const
-    {
-        QProcess process;
-        process.setProcessEnvironment(home_.environment());
-        process.start(testing_support::programPath(QStringLiteral("ambrel-sim")), {QStringLiteral("status")});
-        process.waitForFinished(10000);
-        return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-    }
+    QJsonObject status() const { return home_.simulatorJson({QStringLiteral("status")}); }
     Mac mac() const
     {
         const QJsonObject machine = status();
@@ -81,8 +72,7 @@ protected:
     }
     int writeDefault(const QString& key, const QString& type, const QString& value) const
     {
-        return home_.simulator(
-            {QStringLiteral("defaults"), QStringLiteral("write"), QLatin1String(kDomain), key, type, value});
+        return home_.writeAppDefault(key, type, value);
     }
     // Occurrences of text in the app's log after the first `from` characters.
     qsizetype logCount(const QString& text, qsizetype from = 0) const { return home_.log().mid(from).count(text); }

@@ -17,7 +17,6 @@ namespace {
 
 using testing_support::SystemHome;
 
-constexpr const char* kDomain = "io.tarnwick.ambrel";
 
 class HelperHealingEndToEndTest : public ::testing::Test {
 protected:
@@ -36,14 +35,7 @@ protected:
         testing_support::stop(sim_);
     }
 
-    QJsonObject simJson(const QStringList& arguments) const
-    {
-        QProcess process;
-        process.setProcessEnvironment(home_.environment());
-        process.start(testing_support::programPath(QStringLiteral("ambrel-sim")), arguments);
-        process.waitForFinished(10000);
-        return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-    }
+    QJsonObject simJson(const QStringList& arguments) const { return home_.simulatorJson(arguments); }
     bool inhibited() const
     {
         return simJson({QStringLiteral("status")})
@@ -76,10 +68,9 @@ protected:
     void startAppAwaitingApproval()
     {
         ASSERT_TRUE(home_.startApp(app_, 300));
-        ASSERT_EQ(
-            home_.simulator({QStringLiteral("defaults"), QStringLiteral("write"), QLatin1String(kDomain),
-                             QStringLiteral("chargingManageEnabled"), QStringLiteral("-bool"), QStringLiteral("true")}),
-            0);
+        ASSERT_EQ(home_.writeAppDefault(QStringLiteral("chargingManageEnabled"), QStringLiteral("-bool"),
+                                        QStringLiteral("true")),
+                  0);
         ASSERT_TRUE(home_.waitForLogLine(
             QStringLiteral("ChargingService: helper status notRegistered → requiresApproval"), 10000));
     }

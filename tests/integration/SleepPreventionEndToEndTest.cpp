@@ -14,8 +14,6 @@ namespace {
 
 using testing_support::SystemHome;
 
-constexpr const char* kDomain = "io.tarnwick.ambrel";
-
 class SleepPreventionEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -31,14 +29,7 @@ protected:
         testing_support::stop(sim_);
     }
 
-    QJsonObject status() const
-    {
-        QProcess process;
-        process.setProcessEnvironment(home_.environment());
-        process.start(testing_support::programPath(QStringLiteral("ambrel-sim")), {QStringLiteral("status")});
-        process.waitForFinished(10000);
-        return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-    }
+    QJsonObject status() const { return home_.simulatorJson({QStringLiteral("status")}); }
     // The names of the assertions the simulated Mac holds, as `ambrel-sim status` lists them.
     QStringList assertions() const
     {
@@ -54,8 +45,7 @@ protected:
     }
     int writeDefault(const QString& key, const QString& type, const QString& value) const
     {
-        return home_.simulator(
-            {QStringLiteral("defaults"), QStringLiteral("write"), QLatin1String(kDomain), key, type, value});
+        return home_.writeAppDefault(key, type, value);
     }
 
     SystemHome home_;

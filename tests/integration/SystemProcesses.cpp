@@ -1,5 +1,7 @@
 #include "integration/SystemProcesses.h"
 
+#include <QtCore/QJsonDocument>
+
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QFileSystemWatcher>
@@ -122,6 +124,21 @@ int SystemHome::simulator(const QStringList& arguments) const
     p.start(programPath(QStringLiteral("ambrel-sim")), arguments);
     if (!p.waitForFinished(kCommandMs)) return -1;
     return p.exitCode();
+}
+
+QJsonObject SystemHome::simulatorJson(const QStringList& arguments) const
+{
+    QProcess p;
+    p.setProcessEnvironment(environment_);
+    p.start(programPath(QStringLiteral("ambrel-sim")), arguments);
+    if (!p.waitForFinished(kCommandMs)) return {};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+int SystemHome::writeAppDefault(const QString& key, const QString& type, const QString& value) const
+{
+    return simulator(
+        {QStringLiteral("defaults"), QStringLiteral("write"), QStringLiteral("io.tarnwick.ambrel"), key, type, value});
 }
 
 ::testing::AssertionResult SystemHome::waitForLogLine(const QString& text, int deadlineMs) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -62,6 +63,10 @@ public:
 
     // One `ambrel-sim` command against this home: its exit code, or -1 after 10 s.
     int simulator(const QStringList& arguments) const;
+    // One `ambrel-sim` command that answers JSON (`status`, `helper status`): the object, empty when it did not.
+    QJsonObject simulatorJson(const QStringList& arguments) const;
+    // `ambrel-sim defaults write` of one of the app's defaults ("-bool", "-int", …): the exit code.
+    int writeAppDefault(const QString& key, const QString& type, const QString& value) const;
     // Waits until the log contains text.
     ::testing::AssertionResult waitForLogLine(const QString& text, int deadlineMs) const;
     // Runs a simulator command and waits for every line to appear in the log after it.
