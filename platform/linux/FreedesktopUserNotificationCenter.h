@@ -15,9 +15,9 @@
 
 namespace platform {
 
-// User notifications through the desktop's notification server (the freedesktop.org Desktop
-// Notifications Specification: org.freedesktop.Notifications.Notify on the session bus), which
-// GNOME Shell, KDE Plasma, dunst, mako and xfce4-notifyd serve.
+// User notifications through the desktop's notification server (freedesktop.org's notification
+// protocol: org.freedesktop.Notifications.Notify on the session bus), which GNOME Shell, KDE
+// Plasma, dunst, mako and xfce4-notifyd serve.
 //
 // The server numbers what it shows; the number of each identifier is remembered and sent as
 // replaces_id, so a repeat replaces the shown notification instead of stacking a second one. A

@@ -18,7 +18,7 @@ const UserNotificationRequest kLatch{QStringLiteral("discharge-safety-latch"),
                                      QStringLiteral("Automatic Discharge turned off"),
                                      QStringLiteral("Your Mac restarted twice while discharging."), true};
 
-TEST(FreedesktopUserNotificationCenter, NotifyCarriesTheSpecificationsEightArguments)
+TEST(FreedesktopUserNotificationCenter, NotifyCarriesItsEightArguments)
 {
     const QDBusMessage message = FreedesktopUserNotificationCenter::notifyMessage(kLatch, 7);
     EXPECT_EQ(message.service(), QStringLiteral("org.freedesktop.Notifications"));
