@@ -17,7 +17,6 @@ namespace {
 
 using testing_support::SystemHome;
 
-
 class HelperHealingEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
