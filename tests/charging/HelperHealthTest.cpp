@@ -248,12 +248,15 @@ TEST_F(HelperHealthTest, OutsideTheApplicationsFolderTheBannerAndTheRefusalAskTo
     h.advance(90s);
     EXPECT_EQ(h.service->helperStatus(), ChargingHelperStatus::error(kOutside));
     EXPECT_EQ(tag(0, "in_applications"), QStringLiteral("no"));
-    EXPECT_TRUE(h.mac.logLines().end() !=
-                std::find_if(h.mac.logLines().begin(), h.mac.logLines().end(),
-                             [](const QString& line) {
-                                 return line.contains(QStringLiteral("— app at ~/Downloads/Ambrel.app"));
-                             }))
-        << "logs write the home folder as ~";
+
+    // A refused registration from there is explained, and its log line names the app with "~".
+    h.services.failRegister({1, QStringLiteral("Operation not permitted")});
+    h.service->registerHelper();
+    h.settle();
+    const auto lines = h.mac.logLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.contains(QStringLiteral("— app at ~/Downloads/Ambrel.app"));
+    })) << "logs write the home folder as ~";
 }
 
 TEST_F(HelperHealthTest, ARefusedRegistrationIsEscalatedOnceAndThenExplained)
