@@ -107,7 +107,6 @@ public:
     static constexpr platform::Duration kNativeSyncInterval = CapabilityProbe::kNativeSyncInterval;
     static constexpr platform::Duration kFirmwareManagedReassertInterval =
         CapabilityProbe::kFirmwareManagedReassertInterval;
-    static constexpr platform::Duration kRetryAfterXPCFailure{1000};
     static constexpr platform::Duration kLowPowerModeDeadline = ChargeInhibitRequests::kLowPowerModeDeadline;
     // A refused release (discharge off, or charging allowed again) is retried after 5 s, doubling to 60 s.
     static constexpr platform::Duration kReleaseRetryFirst = ChargeInhibitRequests::kReleaseRetryFirst;

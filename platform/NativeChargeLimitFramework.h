@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 
 namespace platform {
@@ -29,6 +30,24 @@ public:
     // An object of the framework: an opaque reference, kNil for nil. Owned by the backend and valid for its life.
     using ObjectRef = std::uint64_t;
     static constexpr ObjectRef kNil = 0;
+
+    // The instance methods of the class as the shipped framework has them, selector → type encoding. The
+    // stand-ins (the simulated Mac, the tests' fake) serve these unless told otherwise; callers keep their own
+    // expectations, so a stand-in that drifts is refused like a changed framework.
+    static const std::map<QString, QString>& shippedMethodEncodings()
+    {
+        static const std::map<QString, QString> encodings{
+            {QStringLiteral("availableChargeLimitsWithError:"), QStringLiteral("@24@0:8^@16")},
+            {QStringLiteral("disableMCL:"), QStringLiteral("B24@0:8^@16")},
+            {QStringLiteral("getMCLLimitWithError:"), QStringLiteral("C24@0:8^@16")},
+            {QStringLiteral("initWithClientName:"), QStringLiteral("@24@0:8@16")},
+            {QStringLiteral("isMCLCurrentlyEnabled:"), QStringLiteral("Q24@0:8^@16")},
+            {QStringLiteral("isMCLSupported"), QStringLiteral("B16@0:8")},
+            {QStringLiteral("setMCLLimit:error:"), QStringLiteral("B28@0:8C16^@20")},
+            {QStringLiteral("temporarilyDisableMCL:"), QStringLiteral("B24@0:8^@16")},
+        };
+        return encodings;
+    }
 
     enum class ClassLookup {
         found,

@@ -189,21 +189,6 @@ QJsonValue PowerUIModel::settingValue(const QString& field) const
 
 // --- the framework's class -----------------------------------------------------------------------
 
-const std::map<QString, QString>& PowerUIModel::realEncodings()
-{
-    static const std::map<QString, QString> encodings{
-        {QStringLiteral("availableChargeLimitsWithError:"), QStringLiteral("@24@0:8^@16")},
-        {QStringLiteral("disableMCL:"), QStringLiteral("B24@0:8^@16")},
-        {QStringLiteral("getMCLLimitWithError:"), QStringLiteral("C24@0:8^@16")},
-        {QStringLiteral("initWithClientName:"), QStringLiteral("@24@0:8@16")},
-        {QStringLiteral("isMCLCurrentlyEnabled:"), QStringLiteral("Q24@0:8^@16")},
-        {QStringLiteral("isMCLSupported"), QStringLiteral("B16@0:8")},
-        {QStringLiteral("setMCLLimit:error:"), QStringLiteral("B28@0:8C16^@20")},
-        {QStringLiteral("temporarilyDisableMCL:"), QStringLiteral("B24@0:8^@16")},
-    };
-    return encodings;
-}
-
 std::optional<int> PowerUIModel::heldLimit() const
 {
     if (!config_.present || !config_.supported || !state_.enabled || state_.lifted) return std::nullopt;
@@ -274,8 +259,8 @@ std::optional<PowerUIModel::Method> PowerUIModel::method(const QString& selector
         return std::nullopt;
     if (const auto changed = config_.encodings.find(selector); changed != config_.encodings.end())
         return Method{changed->second.isEmpty() ? std::nullopt : std::optional<QString>(changed->second)};
-    const auto real = realEncodings().find(selector);
-    if (real == realEncodings().end()) return std::nullopt;
+    const auto real = platform::NativeChargeLimitFramework::shippedMethodEncodings().find(selector);
+    if (real == platform::NativeChargeLimitFramework::shippedMethodEncodings().end()) return std::nullopt;
     return Method{real->second};
 }
 

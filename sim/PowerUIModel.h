@@ -106,9 +106,6 @@ public:
     bool setMCLLimit(ObjectRef object, std::uint8_t limit, std::optional<Error>& error) override;
     bool callReturningBool(ObjectRef object, const QString& selector, std::optional<Error>& error) override;
 
-    // The type encodings of the real class, by selector (initWithClientName: included).
-    static const std::map<QString, QString>& realEncodings();
-
 private:
     // Loading is per process on a real Mac; here every process sees the library as the switches say.
     bool isLoaded() const { return config_.present && config_.loads; }

@@ -22,16 +22,12 @@ public:
 
     bool loads = true;
     ClassLookup classLookup = ClassLookup::found;
-    std::map<QString, std::optional<QString>> methods{
-        {QStringLiteral("availableChargeLimitsWithError:"), QStringLiteral("@24@0:8^@16")},
-        {QStringLiteral("disableMCL:"), QStringLiteral("B24@0:8^@16")},
-        {QStringLiteral("getMCLLimitWithError:"), QStringLiteral("C24@0:8^@16")},
-        {QStringLiteral("initWithClientName:"), QStringLiteral("@24@0:8@16")},
-        {QStringLiteral("isMCLCurrentlyEnabled:"), QStringLiteral("Q24@0:8^@16")},
-        {QStringLiteral("isMCLSupported"), QStringLiteral("B16@0:8")},
-        {QStringLiteral("setMCLLimit:error:"), QStringLiteral("B28@0:8C16^@20")},
-        {QStringLiteral("temporarilyDisableMCL:"), QStringLiteral("B24@0:8^@16")},
-    };
+    std::map<QString, std::optional<QString>> methods = [] {
+        std::map<QString, std::optional<QString>> table;
+        for (const auto& [selector, encoding] : platform::NativeChargeLimitFramework::shippedMethodEncodings())
+            table.emplace(selector, encoding);
+        return table;
+    }();
     bool hasAlloc = true;
     ObjectResult::Kind allocKind = ObjectResult::Kind::object;
     ObjectResult::Kind initKind = ObjectResult::Kind::object;
