@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/BluetoothAuthorization.h"
 #include "app/DelayedSteps.h"
 #include "platform/NotificationCenter.h"
 #include "ui/settings/SettingsPage.h"
@@ -17,9 +18,6 @@ namespace platform {
 class Scheduler;
 class UserDefaults;
 } // namespace platform
-
-// The application's Bluetooth permission as the system reports it.
-enum class BluetoothAuthorization { notDetermined, restricted, denied, allowedAlways };
 
 // Carries widget deep links out: open clicks the status item (which opens the panel), bluetooth opens
 // the system's Bluetooth settings or, without the permission, its privacy pane, and settings and

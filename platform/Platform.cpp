@@ -187,6 +187,8 @@ Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink
     fillIn(backends_.nativeChargeLimit, [] { return std::make_unique<UnsupportedNativeChargeLimitFramework>(); });
     fillIn(backends_.privilegedRunner, [] { return std::make_unique<UnsupportedPrivilegedRunner>(); });
     fillIn(backends_.powerAssertions, [] { return std::make_unique<UnsupportedPowerAssertions>(); });
+    fillIn(backends_.hapticFeedback, [] { return std::make_unique<NoHapticFeedback>(); });
+    fillIn(backends_.interfacePreferences, [] { return std::make_unique<DefaultInterfacePreferences>(); });
 
     // The backend goes before the centre (backends_ is declared after it), taking these connections with it.
     SleepWake* sleepWake = backends_.sleepWake.get();

@@ -8,6 +8,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/PowerAssertions.h"
+#include "platform/HapticFeedback.h"
+#include "platform/InterfacePreferences.h"
 #include "platform/PowerSources.h"
 #include "platform/PrivilegedRunner.h"
 #include "platform/Registry.h"
@@ -80,6 +82,8 @@ public:
         std::unique_ptr<PrivilegedRunner> privilegedRunner;
         // The power manager's assertions; by default none can be taken.
         std::unique_ptr<PowerAssertions> powerAssertions;
+        std::unique_ptr<HapticFeedback> hapticFeedback;
+        std::unique_ptr<InterfacePreferences> interfacePreferences;
     };
 
     Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink log = {});
@@ -117,6 +121,8 @@ public:
     NativeChargeLimitFramework& nativeChargeLimit() { return *backends_.nativeChargeLimit; }
     PrivilegedRunner& privilegedRunner() { return *backends_.privilegedRunner; }
     PowerAssertions& powerAssertions() { return *backends_.powerAssertions; }
+    HapticFeedback& hapticFeedback() { return *backends_.hapticFeedback; }
+    InterfacePreferences& interfacePreferences() { return *backends_.interfacePreferences; }
     // A new, not yet resumed connection to the named service; without a factory, one whose every call fails
     // (later) with connectionInvalid.
     std::unique_ptr<XpcConnection> makeXpcConnection(const QString& serviceName, bool privileged);

@@ -1,0 +1,1 @@
+#include "ui/dropdown/ChargeLimitInlineFooter.h"

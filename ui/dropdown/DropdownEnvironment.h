@@ -1,0 +1,74 @@
+#pragma once
+
+#include "devices/BluetoothAuthorization.h"
+#include "foundation/KeyboardShortcut.h"
+#include "platform/InterfacePreferences.h"
+
+#include <QtCore/QRect>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <functional>
+#include <optional>
+
+class BatteryService;
+class BluetoothDeviceService;
+class ChargingService;
+class EnergySamplerService;
+class LocalizationManager;
+class LogManager;
+class LowPowerModeController;
+class TranslationFeedbackManager;
+
+namespace platform {
+class HapticFeedback;
+class NotificationCenter;
+class Scheduler;
+class UserDefaults;
+} // namespace platform
+
+// What the dropdown's actions reach outside the panel; the shell fills them. An empty function does nothing (or
+// answers its documented default).
+struct DropdownActions {
+    // Closes the application's key window: the dropdown itself when the user acts in it; nothing without one.
+    std::function<void()> closeKeyWindow;
+    // Opens the settings window (the scene "settings") and brings the application to the front.
+    std::function<void()> openSettingsWindow;
+    // Opens a URL with the workspace (System Settings panes); the result is ignored.
+    std::function<void(const QUrl&)> openURL;
+    // A user-initiated check for updates.
+    std::function<void()> checkForUpdates;
+    // The feedback mail, after the confirmation outside English.
+    std::function<void()> confirmFeedbackMail;
+    // Logs "🛑 Terminating app: " + reason and quits from the main queue.
+    std::function<void(const QString& reason)> terminate;
+    // The current assignment of an action, none when the user cleared it; empty: the built-in defaults.
+    std::function<std::optional<AmbrelShortcut>(ShortcutAction)> shortcut;
+    // The application's Bluetooth permission now; empty: allowed.
+    std::function<BluetoothAuthorization()> bluetoothAuthorization;
+    // The system's scroll-bar style now; empty: overlay.
+    std::function<platform::ScrollerStyle()> preferredScrollerStyle;
+    // The visible frame of the main screen (Qt global coordinates), none without a screen; empty: the primary
+    // screen's available geometry.
+    std::function<std::optional<QRect>()> mainScreenVisibleFrame;
+    // The bundle's short version, none when missing or not a string.
+    std::function<std::optional<QString>()> shortVersion;
+};
+
+// The services and actions every view of the dropdown reads. Main thread only; every reference outlives the
+// dropdown.
+struct DropdownEnvironment {
+    BatteryService& battery;
+    ChargingService& charging;
+    LowPowerModeController& lowPowerMode;
+    BluetoothDeviceService& bluetooth;
+    EnergySamplerService& energy;
+    TranslationFeedbackManager& translationFeedback;
+    LocalizationManager& localization;
+    platform::UserDefaults& defaults; // the standard domain
+    platform::NotificationCenter& notifications;
+    platform::Scheduler& scheduler;
+    platform::HapticFeedback& haptics;
+    LogManager& log;
+    DropdownActions actions;
+};

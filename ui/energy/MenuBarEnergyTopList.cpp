@@ -1,0 +1,1 @@
+#include "ui/energy/MenuBarEnergyTopList.h"

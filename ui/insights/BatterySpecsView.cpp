@@ -1,0 +1,1 @@
+#include "ui/insights/BatterySpecsView.h"

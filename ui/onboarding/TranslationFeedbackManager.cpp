@@ -1,0 +1,1 @@
+#include "ui/onboarding/TranslationFeedbackManager.h"
