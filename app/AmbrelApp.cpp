@@ -32,10 +32,13 @@
 #include "foundation/LogManager.h"
 #include "foundation/LogSnagService.h"
 #include "foundation/SMCService.h"
+#include "foundation/SupportMail.h"
 #include "platform/Platform.h"
 #include "power/ChargerCheckService.h"
 #include "ui/charging/LowPowerHelperOfferWindow.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
+#include "ui/dropdown/DropdownEnvironment.h"
+#include "ui/onboarding/TranslationFeedbackManager.h"
 #include "widgets/bridge/WidgetBridge.h"
 
 #include <QtWidgets/QApplication>
@@ -123,7 +126,7 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
         // The device service chooses how often it scans from the alert manager.
         {Phase::constructor, "createDeviceService",
          [](AmbrelApp& app) {
-             app.bluetoothService_ = std::make_unique<NullBluetoothDeviceService>(app.defaults_);
+             app.bluetoothService_ = std::make_unique<NullBluetoothDeviceService>(app.defaults_, app.env_.log);
              app.bluetoothService_->observeAlertManager(*app.alertManager_);
          }},
         {Phase::constructor, "createOnboardingManager",
@@ -216,11 +219,11 @@ AmbrelApp::AmbrelApp(Environment environment, QObject* parent)
 
 AmbrelApp::~AmbrelApp()
 {
-    // The scenes go first: they hold on to the services below.
+    // The scenes go first: they hold on to the services below (the dropdown to the Low Power Mode controller).
+    menuBarExtra_.reset();
     if (lowPowerMode_) lowPowerMode_->setOfferWindow(nullptr);
     lowPowerOffer_.reset();
     lowPowerMode_.reset();
-    menuBarExtra_.reset();
     settingsScene_.reset();
     menuBarServices_.reset();
 }

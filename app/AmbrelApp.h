@@ -44,6 +44,9 @@ class SilentAlertPresentation;
 class SoundPlayer;
 class SoundRegistry;
 class StatusItemImageRenderer;
+class SupportMail;
+class TranslationFeedbackManager;
+struct DropdownEnvironment;
 
 namespace platform {
 class Platform;
@@ -119,6 +122,9 @@ public:
     SettingsScene* settingsScene() const { return settingsScene_.get(); }
     // Null until body() ran; what the dropdown's Low Power Mode row switches through.
     LowPowerModeController* lowPowerModeController() const { return lowPowerMode_.get(); }
+    // Null until body() ran; what the dropdown's views read and act through.
+    DropdownEnvironment* dropdownEnvironment() const { return dropdownEnvironment_.get(); }
+    TranslationFeedbackManager* translationFeedback() const { return translationFeedback_.get(); }
 
 Q_SIGNALS:
     void quitPrepared();
@@ -140,6 +146,8 @@ private:
     void restoreMenuBarIcon();
     void clearStatusItemHiddenFlags();
     void connectSceneObservers();
+    // The dropdown's services and the shell's answers to its actions.
+    void buildDropdownEnvironment();
     // Removed-icon handling arrives with the rescue card; the item's own binding already follows the
     // setting.
     void handleMenuBarIconRemoved(bool inserted);
@@ -176,4 +184,8 @@ private:
     std::unique_ptr<DisplayBrightness> displayBrightness_;
     std::unique_ptr<LowPowerModeController> lowPowerMode_;
     std::unique_ptr<LowPowerHelperOfferPresenter> lowPowerOffer_;
+    // The dropdown's: the translation feedback, the feedback mail, and the environment over both.
+    std::unique_ptr<TranslationFeedbackManager> translationFeedback_;
+    std::unique_ptr<SupportMail> supportMail_;
+    std::unique_ptr<DropdownEnvironment> dropdownEnvironment_;
 };

@@ -7,19 +7,28 @@
 
 #include "app/AlertCoordinator.h"
 #include "app/AlertPresentation.h"
+#include "app/DiagnosticsInputs.h"
 #include "app/MenuBarExtra.h"
 #include "app/MenuBarPreferences.h"
 #include "app/MenuBarServices.h"
 #include "app/ProcessServices.h"
 #include "app/SettingsScene.h"
+#include "app/ShortcutManager.h"
+#include "app/SoftwareUpdateManager.h"
 #include "app/StatusItemImage.h"
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
 #include "devices/BluetoothDeviceService.h"
+#include "foundation/SupportMail.h"
+#include "platform/BundleInfo.h"
 #include "platform/Platform.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
+#include "ui/dropdown/DropdownEnvironment.h"
+#include "ui/onboarding/TranslationFeedbackManager.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 
 // The scenes of the application object: the menu-bar extra with the observers that keep its label and the
@@ -70,12 +79,6 @@ void AmbrelApp::body()
         platform.scheduler(), platform.notificationCenter(), defaults_, log, *battery_, *onboardingManager_,
         *bluetoothService_, *preferences_, shared, *delegate_, *router_, *alerts_, *renderer_});
 
-    // The menu-bar extra, then the settings window.
-    menuBarExtra_ = std::make_unique<MenuBarExtra>(MenuBarExtra::Services{
-        shared.statusBar(), platform.scheduler(), log, *battery_, *onboardingManager_, *localization_, *preferences_});
-    settingsScene_ = std::make_unique<SettingsScene>(platform.notificationCenter(), defaults_,
-                                                     platform.systemInfo().operatingSystemVersion().major);
-
     // Low Power Mode closes only the dropdown this shell shows, before its offer window opens.
     pmset_ = std::make_unique<PrivilegedPmset>(platform.privilegedRunner());
     displayBrightness_ = std::make_unique<DisplayBrightness>(platform.displays(), log);
@@ -88,13 +91,65 @@ void AmbrelApp::body()
     lowPowerOffer_ = std::make_unique<LowPowerHelperOfferPresenter>(*lowPowerMode_, shared.chargingService());
     lowPowerMode_->setOfferWindow(lowPowerOffer_.get());
 
+    // The settings window, then the menu-bar extra, whose dropdown opens it.
+    settingsScene_ = std::make_unique<SettingsScene>(platform.notificationCenter(), defaults_,
+                                                     platform.systemInfo().operatingSystemVersion().major);
+    buildDropdownEnvironment();
+    menuBarExtra_ = std::make_unique<MenuBarExtra>(
+        MenuBarExtra::Services{shared.statusBar(), platform.scheduler(), log, *battery_, *onboardingManager_,
+                               *localization_, *preferences_, *dropdownEnvironment_});
+
     connect(menuBarServices_.get(), &MenuBarServices::menuBarIconImageChanged, menuBarExtra_.get(),
             &MenuBarExtra::setLabelImage);
     connect(menuBarExtra_.get(), &MenuBarExtra::labelAppeared, menuBarServices_.get(),
             &MenuBarServices::startMenuBarServices);
-    connect(menuBarExtra_.get(), &MenuBarExtra::quitRequested, this,
-            [&platform] { platform.workspace().terminateSelf(); });
     connectSceneObservers();
+}
+
+void AmbrelApp::buildDropdownEnvironment()
+{
+    platform::Platform& platform = env_.platform;
+    ProcessServices& shared = env_.shared;
+    LogManager& log = env_.log;
+
+    translationFeedback_ = std::make_unique<TranslationFeedbackManager>(*localization_, defaults_);
+    DiagnosticsSources diagnostics{platform, soundRegistry_.get()};
+    supportMail_ = std::make_unique<SupportMail>(
+        supportMailEnvironment(diagnostics, log, platform.mailComposer(), platform.fileRevealer()));
+
+    DropdownActions actions;
+    actions.closeKeyWindow = [] {
+        QWidget* window = QApplication::activePopupWidget();
+        if (!window) window = QApplication::activeWindow();
+        if (window) window->close();
+    };
+    actions.openSettingsWindow = [this] {
+        // SettingsScene::open shows, raises and activates its window.
+        if (settingsScene_) settingsScene_->open();
+    };
+    actions.openURL = [this](const QUrl& url) {
+        if (env_.openURL) env_.openURL(url);
+    };
+    actions.checkForUpdates = [&shared] { shared.softwareUpdateManager().checkForUpdates(); };
+    actions.confirmFeedbackMail = [this] { supportMail_->confirmFeedbackMail(); };
+    actions.terminate = [&shared](const QString& reason) { shared.terminateApp(reason); };
+    actions.shortcut = [&shared](ShortcutAction action) { return shared.shortcutManager().shortcut(action); };
+    actions.bluetoothAuthorization = [this] {
+        return env_.bluetoothAuthorization ? env_.bluetoothAuthorization() : BluetoothAuthorization::allowedAlways;
+    };
+    actions.preferredScrollerStyle = [&platform] { return platform.interfacePreferences().preferredScrollerStyle(); };
+    actions.mainScreenVisibleFrame = []() -> std::optional<QRect> {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return std::nullopt;
+        return screen->availableGeometry();
+    };
+    actions.shortVersion = [] {
+        return platform::BundleInfo::main().infoString(QStringLiteral("CFBundleShortVersionString"));
+    };
+    dropdownEnvironment_ = std::make_unique<DropdownEnvironment>(DropdownEnvironment{
+        *battery_, shared.chargingService(), *lowPowerMode_, *bluetoothService_, shared.energySampler(),
+        *translationFeedback_, *localization_, defaults_, platform.notificationCenter(), platform.scheduler(),
+        platform.hapticFeedback(), log, std::move(actions)});
 }
 
 void AmbrelApp::connectSceneObservers()

@@ -1,6 +1,5 @@
 #include "app/MenuBarExtra.h"
 
-#include "app/MenuBarPlaceholderPanel.h"
 #include "app/MenuBarPreferences.h"
 #include "app/OnboardingManager.h"
 #include "battery/BatteryService.h"
@@ -8,6 +7,7 @@
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
 #include "platform/Scheduler.h"
+#include "ui/dropdown/DropdownPanel.h"
 #include "ui/kit/WindowAppearancePinner.h"
 
 MenuBarExtra::MenuBarExtra(Services services, QObject* parent) : QObject(parent), services_(services)
@@ -27,13 +27,14 @@ MenuBarExtra::MenuBarExtra(Services services, QObject* parent) : QObject(parent)
     });
     // The content's identity is the language: a new language builds it afresh.
     connect(&services_.localization, &LocalizationManager::languageChanged, this, &MenuBarExtra::rebuildContent);
+    // Onboarding starting over (the developer tools' reset) puts the onboarding placeholder back in its place.
+    connect(&services_.onboarding, &OnboardingManager::isOnboardingCompletedChanged, this, [this](bool completed) {
+        if (!completed) retirePanel();
+    });
     applyInsertion();
 }
 
-MenuBarExtra::~MenuBarExtra()
-{
-    delete panel_.data();
-}
+MenuBarExtra::~MenuBarExtra() = default;
 
 QString MenuBarExtra::labelText() const
 {
@@ -55,7 +56,7 @@ void MenuBarExtra::setLabelImage(const std::optional<TemplateImage>& image)
 
 QWidget* MenuBarExtra::contentWindow() const
 {
-    return panel_ && panel_->isVisible() ? panel_.data() : nullptr;
+    return panel_ && panel_->isOpen() ? panel_->window() : nullptr;
 }
 
 void MenuBarExtra::closeContent()
@@ -81,7 +82,7 @@ void MenuBarExtra::applyInsertion()
 void MenuBarExtra::handleClick(const QRect& anchor)
 {
     lastAnchor_ = anchor;
-    if (panel_ && panel_->isVisible()) {
+    if (panel_ && panel_->isOpen()) {
         panel_->close();
         return;
     }
@@ -91,16 +92,10 @@ void MenuBarExtra::handleClick(const QRect& anchor)
     }
     if (!panel_) {
         const auto appearance = colorScheme(services_.preferences.appAppearance());
-        panel_ = new MenuBarPlaceholderPanel(services_.battery, appearance);
-        panel_->setAttribute(Qt::WA_DeleteOnClose, false);
-        panel_->setLocale(services_.localization.locale());
-        pinner_ = new WindowAppearancePinner(services_.scheduler, appearance, panel_);
-        connect(panel_, &MenuBarPlaceholderPanel::quitRequested, this, &MenuBarExtra::quitRequested);
+        panel_ = std::make_unique<DropdownPanel>(services_.dropdown, appearance);
+        pinner_ = new WindowAppearancePinner(services_.scheduler, appearance, panel_->window());
     }
-    panel_->placeBelow(anchor);
-    panel_->show();
-    panel_->raise();
-    panel_->activateWindow();
+    panel_->openBelow(anchor);
 }
 
 void MenuBarExtra::revealOnboardingFromMenuBarClick()
@@ -112,9 +107,20 @@ void MenuBarExtra::revealOnboardingFromMenuBarClick()
 void MenuBarExtra::rebuildContent()
 {
     if (!panel_) return;
-    const bool wasOpen = panel_->isVisible();
-    delete panel_.data();
+    const bool wasOpen = panel_->isOpen();
+    retirePanel();
     if (wasOpen) handleClick(lastAnchor_);
+}
+
+void MenuBarExtra::retirePanel()
+{
+    if (!panel_) return;
+    panel_->close();
+    // What led here may have started in the panel (a button of its developer section): it goes once that returned.
+    retiredPanels_.push_back(std::move(panel_));
+    services_.scheduler.post([self = QPointer<MenuBarExtra>(this)] {
+        if (self) self->retiredPanels_.clear();
+    });
 }
 
 void MenuBarExtra::applyAppearance()

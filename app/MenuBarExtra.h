@@ -8,14 +8,16 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class BatteryService;
+class DropdownPanel;
 class LocalizationManager;
 class LogManager;
-class MenuBarPlaceholderPanel;
 class MenuBarPreferences;
 class OnboardingManager;
 class WindowAppearancePinner;
+struct DropdownEnvironment;
 
 namespace platform {
 class Scheduler;
@@ -23,8 +25,10 @@ class Scheduler;
 
 // The menu-bar extra: the application's status item, in the bar while "menuBarIconInserted" is true,
 // whose label is the status-item image (or, before there is one, the battery percentage as text) and
-// whose content opens below it on a click: the panel once onboarding is done, before that a click only
-// brings the onboarding window back. Main thread only; every reference must outlive it.
+// whose content opens below it on a click: the dropdown panel once onboarding is done, before that a click
+// only brings the onboarding window back. The panel is built at its first opening and kept, so later openings
+// are instant and its views keep their state; a new language or appearance builds it afresh (reopened if it
+// was open), and onboarding starting over drops it. Main thread only; every reference must outlive it.
 class MenuBarExtra final : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +42,8 @@ public:
         OnboardingManager& onboarding;
         LocalizationManager& localization;
         MenuBarPreferences& preferences;
+        // What the dropdown's views read and act through.
+        DropdownEnvironment& dropdown;
     };
 
     explicit MenuBarExtra(Services services, QObject* parent = nullptr);
@@ -52,6 +58,9 @@ public:
 
     // The content window while it is open, else null.
     QWidget* contentWindow() const;
+    DropdownEnvironment& dropdownEnvironment() const { return services_.dropdown; }
+    // The dropdown panel once built (it stays built while closed), else null.
+    DropdownPanel* panel() const { return panel_.get(); }
     void closeContent();
     // The appear action of the placeholder shown while onboarding is not done.
     void revealOnboardingFromMenuBarClick();
@@ -59,19 +68,20 @@ public:
 Q_SIGNALS:
     // The label came on screen: the item entered the bar (at start and after it was put back).
     void labelAppeared();
-    // The user chose "Quit Ambrel" in the content.
-    void quitRequested();
 
 private:
     void handleClick(const QRect& anchor);
     void applyInsertion();
     void rebuildContent();
+    // Closes the panel and lets it go after the current turn.
+    void retirePanel();
     void applyAppearance();
 
     Services services_;
     std::unique_ptr<platform::StatusItem> item_;
     std::optional<TemplateImage> image_;
-    QPointer<MenuBarPlaceholderPanel> panel_;
+    std::unique_ptr<DropdownPanel> panel_;
+    std::vector<std::unique_ptr<DropdownPanel>> retiredPanels_;
     QPointer<WindowAppearancePinner> pinner_;
     QRect lastAnchor_;
     bool appearedOnce_ = false;

@@ -5,6 +5,7 @@
 #include "app/NullWhatsNewManager.h"
 #include "energy/UnavailableEnergySamplerService.h"
 #include "foundation/AnalyticsSignals.h"
+#include "foundation/AppTerminator.h"
 #include "foundation/DeviceIdentity.h"
 #include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
@@ -106,10 +107,18 @@ MenuBarDevicePinsManager& ProcessServices::devicePins()
 MenuBarIconVisibility& ProcessServices::menuBarIconVisibility()
 {
     return lazily(visibility_, [this] {
-        return std::make_unique<MenuBarIconVisibility>(statusBar_, platform_.workspace(),
-                                                       platform_.standardUserDefaults(), log_, platform_.scheduler(),
-                                                       options_.relauncher, options_.terminator);
+        return std::make_unique<MenuBarIconVisibility>(
+            statusBar_, platform_.workspace(), platform_.standardUserDefaults(), log_, platform_.scheduler(),
+            options_.relauncher, [this](const QString& reason) { terminateApp(reason); });
     });
+}
+
+void ProcessServices::terminateApp(const QString& reason)
+{
+    if (options_.terminator) return options_.terminator(reason);
+    lazily(terminator_, [this] {
+        return std::make_unique<AppTerminator>(platform_.workspace(), platform_.scheduler(), log_);
+    }).terminate(reason);
 }
 
 MenuBarIconHelpManager& ProcessServices::menuBarIconHelp()
@@ -126,8 +135,8 @@ ShortcutManager& ProcessServices::shortcutManager()
 
 SoftwareUpdateManager& ProcessServices::softwareUpdateManager()
 {
-    return lazily(updater_, []() -> std::unique_ptr<SoftwareUpdateManager> {
-        auto updater = std::make_unique<NullSoftwareUpdateManager>();
+    return lazily(updater_, [this]() -> std::unique_ptr<SoftwareUpdateManager> {
+        auto updater = std::make_unique<NullSoftwareUpdateManager>(log_);
         updater->start();
         return updater;
     });

@@ -13,6 +13,7 @@
 
 class AnalyticsClient;
 class AnalyticsSignals;
+class AppTerminator;
 class DeviceIdentity;
 class LocalizationManager;
 class LogManager;
@@ -71,6 +72,9 @@ public:
     WidgetBridge& widgetBridge();
     MenuBarDevicePinsManager& devicePins();
     MenuBarIconVisibility& menuBarIconVisibility();
+    // Ends this instance with the reason logged: through the options' terminator when one was handed in, else
+    // the process's AppTerminator (the one the menu-bar visibility model uses too).
+    void terminateApp(const QString& reason);
     MenuBarIconHelpManager& menuBarIconHelp();
     ShortcutManager& shortcutManager();
     SoftwareUpdateManager& softwareUpdateManager();
@@ -95,6 +99,7 @@ private:
     std::unique_ptr<EnergySamplerService> energySampler_;
     std::unique_ptr<WidgetBridge> widgetBridge_;
     std::unique_ptr<MenuBarDevicePinsManager> devicePins_;
+    std::unique_ptr<AppTerminator> terminator_;
     std::unique_ptr<MenuBarIconVisibility> visibility_;
     std::unique_ptr<MenuBarIconHelpManager> iconHelp_;
     std::unique_ptr<ShortcutManager> shortcuts_;

@@ -2,10 +2,17 @@
 
 #include "app/MenuBarExtra.h"
 #include "app/OnboardingManager.h"
+#include "battery/BatteryService.h"
+#include "charging/ChargingService.h"
 #include "charging/LowPowerModeController.h"
 #include "foundation/LogManager.h"
+#include "platform/UserDefaults.h"
+#include "ui/dropdown/DropdownEnvironment.h"
+#include "ui/kit/AppAppearance.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -14,6 +21,8 @@ namespace {
 
 // Frames a window needs on screen before a grab shows what it painted.
 constexpr int kSettleTicks = 3;
+// A rebuilt panel (a new appearance) lays itself out and pins its height over a few more.
+constexpr int kRebuildSettleTicks = 6;
 
 } // namespace
 
@@ -22,6 +31,14 @@ ReviewShots::ReviewShots(QString folder, QWidget* menuBar, MenuBarExtra& extra, 
     : QObject(parent), folder_(std::move(folder)), menuBar_(menuBar), extra_(extra), onboarding_(onboarding),
       scheduler_(scheduler), log_(log), lowPower_(lowPower)
 {
+}
+
+ReviewShots::~ReviewShots()
+{
+    if (simulatorProcess_) {
+        simulatorProcess_->disconnect(this);
+        simulatorProcess_->waitForFinished(2000);
+    }
 }
 
 void ReviewShots::start()
@@ -40,6 +57,7 @@ void ReviewShots::tick()
         finish(false, QStringLiteral("timed out"));
         return;
     }
+    DropdownEnvironment& env = extra_.dropdownEnvironment();
     switch (stage_) {
     case Stage::waitingForIcon: {
         const auto& image = extra_.labelImage();
@@ -52,30 +70,63 @@ void ReviewShots::tick()
     }
     case Stage::menuBarShot:
         if (--settleTicks_ > 0) return;
-        if (menuBar_ && !save(menuBar_, QStringLiteral("menubar.png")))
+        // A desktop Mac's review adds its dropdown to a laptop's, whose bar and onboarding it leaves alone.
+        if (menuBar_ && !isDesktop() && !save(menuBar_, QStringLiteral("menubar.png")))
             return finish(false, QStringLiteral("menubar.png"));
         stage_ = Stage::onboarding;
         return;
     case Stage::onboarding:
         if (!onboarding_.isOnboardingCompleted()) {
-            if (QWidget* window = onboarding_.onboardingWindow()) save(window, QStringLiteral("onboarding.png"));
+            if (QWidget* window = onboarding_.onboardingWindow(); window && !isDesktop())
+                save(window, QStringLiteral("onboarding.png"));
             onboarding_.completeOnboarding();
         }
         stage_ = Stage::openPanel;
         return;
-    case Stage::openPanel:
+    case Stage::openPanel: {
+        const bool desktop = isDesktop();
+        // Built light: the first panel is the one the dark shot rebuilds.
+        if (!desktop) setAppearance("light");
         if (!extra_.contentWindow() && extra_.statusItem()) extra_.statusItem()->performClick();
-        stage_ = Stage::panelShot;
-        settleTicks_ = kSettleTicks;
+        enter(desktop ? Stage::desktopShot : Stage::lightShot, kRebuildSettleTicks);
         return;
-    case Stage::panelShot: {
-        QWidget* panel = extra_.contentWindow();
-        if (!panel) return finish(false, QStringLiteral("the panel did not open"));
-        if (--settleTicks_ > 0) return;
-        if (!save(panel, QStringLiteral("panel.png"))) return finish(false, QStringLiteral("panel.png"));
+    }
+    case Stage::desktopShot: {
+        QWidget* panel = settledPanel();
+        if (!panel) return;
+        if (!save(panel, QStringLiteral("dropdown-desktop.png")))
+            return finish(false, QStringLiteral("dropdown-desktop.png"));
         extra_.closeContent();
-        if (!lowPower_.controller || !lowPower_.battery) return finish(true);
-        stage_ = Stage::lowPowerSwitch;
+        return finish(true);
+    }
+    case Stage::lightShot: {
+        QWidget* panel = settledPanel();
+        if (!panel) return;
+        if (!save(panel, QStringLiteral("dropdown-battery-light.png")))
+            return finish(false, QStringLiteral("dropdown-battery-light.png"));
+        // The extra builds the panel afresh in the new appearance and opens it again.
+        setAppearance("dark");
+        enter(Stage::darkShot, kRebuildSettleTicks);
+        return;
+    }
+    case Stage::darkShot: {
+        QWidget* panel = settledPanel();
+        if (!panel) return;
+        if (!save(panel, QStringLiteral("dropdown-battery-dark.png")))
+            return finish(false, QStringLiteral("dropdown-battery-dark.png"));
+        setAppearance("light");
+        simulator({{QStringLiteral("plug"), QStringLiteral("96")}});
+        enter(Stage::chargingShot, kRebuildSettleTicks);
+        return;
+    }
+    case Stage::chargingShot: {
+        if (!simulatorIdle() || !env.battery.isCharging()) return;
+        QWidget* panel = settledPanel();
+        if (!panel) return;
+        if (!save(panel, QStringLiteral("dropdown-charging.png")))
+            return finish(false, QStringLiteral("dropdown-charging.png"));
+        extra_.closeContent();
+        stage_ = lowPower_.controller && lowPower_.battery ? Stage::lowPowerSwitch : Stage::heldShot;
         return;
     }
     case Stage::lowPowerSwitch:
@@ -100,11 +151,90 @@ void ReviewShots::tick()
         if (!save(offer, QStringLiteral("lowpower-installing.png")))
             return finish(false, QStringLiteral("lowpower-installing.png"));
         lowPower_.controller->closeOfferWindow();
+        // Held at the limit: above it on the adapter, with the helper approved and charge management on.
+        simulator({{QStringLiteral("lpm"), QStringLiteral("off")},
+                   {QStringLiteral("level"), QStringLiteral("85")},
+                   {QStringLiteral("helper"), QStringLiteral("approve")}});
+        env.charging.setManageEnabled(true);
+        stage_ = Stage::heldShot;
+        settleTicks_ = kRebuildSettleTicks;
+        return;
+    }
+    case Stage::heldShot: {
+        if (!simulatorIdle() || !env.charging.isHoldingCharge()) return;
+        if (!extra_.contentWindow() && extra_.statusItem()) extra_.statusItem()->performClick();
+        QWidget* panel = settledPanel();
+        if (!panel) return;
+        if (!save(panel, QStringLiteral("dropdown-held.png")))
+            return finish(false, QStringLiteral("dropdown-held.png"));
+        extra_.closeContent();
         return finish(true);
     }
     case Stage::done:
         return;
     }
+}
+
+void ReviewShots::enter(Stage next, int settleTicks)
+{
+    stage_ = next;
+    settleTicks_ = settleTicks;
+}
+
+QWidget* ReviewShots::settledPanel()
+{
+    QWidget* panel = extra_.contentWindow();
+    if (!panel) {
+        finish(false, QStringLiteral("the panel did not open"));
+        return nullptr;
+    }
+    if (--settleTicks_ > 0) return nullptr;
+    return panel;
+}
+
+void ReviewShots::setAppearance(const char* raw)
+{
+    extra_.dropdownEnvironment().defaults.set(QString::fromLatin1(kAppAppearanceKey), QString::fromLatin1(raw));
+}
+
+void ReviewShots::simulator(const QList<QStringList>& commands)
+{
+    for (const QStringList& command : commands)
+        simulatorQueue_.push_back(command);
+    if (!simulatorProcess_) runNextSimulatorCommand();
+}
+
+void ReviewShots::runNextSimulatorCommand()
+{
+    if (simulatorQueue_.empty()) return;
+    const QStringList arguments = simulatorQueue_.front();
+    simulatorQueue_.pop_front();
+    simulatorProcess_ = new QProcess(this);
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ambrel-sim"));
+    connect(simulatorProcess_, &QProcess::finished, this, [this, arguments](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            log_.log(QStringLiteral("⚠️ Review shots: ambrel-sim ") + arguments.join(u' ') +
+                     QStringLiteral(" failed (") + QString::number(code) + u')');
+        simulatorProcess_->deleteLater();
+        simulatorProcess_ = nullptr;
+        runNextSimulatorCommand();
+    });
+    connect(simulatorProcess_, &QProcess::errorOccurred, this, [this, arguments](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        finish(false, QStringLiteral("cannot run ambrel-sim ") + arguments.join(u' '));
+    });
+    simulatorProcess_->start(program, arguments);
+}
+
+bool ReviewShots::isDesktop() const
+{
+    const BatteryService& battery = extra_.dropdownEnvironment().battery;
+    return !battery.detectedHasBattery() || battery.simulateNoBattery();
+}
+
+bool ReviewShots::simulatorIdle() const
+{
+    return !simulatorProcess_ && simulatorQueue_.empty();
 }
 
 QWidget* ReviewShots::lowPowerOfferWindow()

@@ -5,25 +5,34 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
+
+#include <deque>
 
 class BatteryService;
 class LogManager;
 class LowPowerModeController;
 class MenuBarExtra;
 class OnboardingManager;
+class QProcess;
 
-// A review affordance: once the menu bar has been drawn with the application's icon it saves a grab of
-// the bar as "menubar.png", completes a first-run onboarding if one is showing (saving
-// "onboarding.png"), opens the panel with a click on the item and saves "panel.png", then reports that
-// it is done. Given the Low Power Mode controller, it then switches Low Power Mode on the way a Mac without
-// the helper does (the password path) and saves the helper offer that follows as "lowpower-offer.png", and,
-// after its install button, "lowpower-installing.png". Main thread only; every reference must outlive it.
+// A review affordance: once the menu bar has been drawn with the application's icon it saves a grab of the bar as
+// "menubar.png", completes a first-run onboarding if one is showing (saving "onboarding.png"), then opens the
+// dropdown with a click on the item and saves its window in the states a reviewer wants to see:
+// "dropdown-battery-light.png", "dropdown-battery-dark.png" (the "appAppearance" setting turned dark),
+// "dropdown-charging.png" (the simulated Mac plugged in). Given the Low Power Mode controller, it then switches Low
+// Power Mode on the way a Mac without the helper does (the password path) and saves the helper offer that follows
+// as "lowpower-offer.png", and, after its install button, "lowpower-installing.png"; then, with the helper approved
+// and charge management on above the limit, "dropdown-held.png". On a Mac without a battery it saves only
+// "dropdown-desktop.png". The simulated Mac is changed through the `ambrel-sim` next to this program.
+// Main thread only; every reference must outlive it.
 class ReviewShots final : public QObject {
     Q_OBJECT
 public:
     static constexpr platform::Duration kPollInterval{100};
-    static constexpr platform::Duration kTimeout{20000};
+    // The whole review; the held state waits for the helper to start and the charge limit to take hold.
+    static constexpr platform::Duration kTimeout{60000};
 
     // menuBar: the window that draws the bar, or null when the desktop draws it (a tray).
     struct LowPower {
@@ -33,6 +42,7 @@ public:
 
     ReviewShots(QString folder, QWidget* menuBar, MenuBarExtra& extra, OnboardingManager& onboarding,
                 platform::Scheduler& scheduler, LogManager& log, LowPower lowPower, QObject* parent = nullptr);
+    ~ReviewShots() override;
 
     void start();
 
@@ -46,15 +56,30 @@ private:
         menuBarShot,
         onboarding,
         openPanel,
-        panelShot,
+        desktopShot,
+        lightShot,
+        darkShot,
+        chargingShot,
         lowPowerSwitch,
         lowPowerOfferShot,
         lowPowerInstallingShot,
+        heldShot,
         done
     };
 
     void tick();
+    // Moves to `next` once the panel is open and has been on screen for a few frames.
+    void enter(Stage next, int settleTicks);
     bool save(QWidget* widget, const QString& name);
+    // The open panel after it settled; null (and the review ends when it cannot open) otherwise.
+    QWidget* settledPanel();
+    void setAppearance(const char* raw);
+    // Runs `ambrel-sim` commands one after the other, without waiting; simulatorIdle() once they are done.
+    void simulator(const QList<QStringList>& commands);
+    void runNextSimulatorCommand();
+    bool simulatorIdle() const;
+    // The Mac has no battery (or simulates none).
+    bool isDesktop() const;
     // The open offer window, or null.
     static QWidget* lowPowerOfferWindow();
     void finish(bool ok, const QString& reason = {});
@@ -70,4 +95,6 @@ private:
     Stage stage_ = Stage::waitingForIcon;
     platform::Duration startedAt_{0};
     int settleTicks_ = 0;
+    QProcess* simulatorProcess_ = nullptr;
+    std::deque<QStringList> simulatorQueue_;
 };

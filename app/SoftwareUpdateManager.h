@@ -8,4 +8,7 @@ public:
 
     // Starts checking the update feed.
     virtual void start() = 0;
+    // A check the user asked for (the dropdown's Check for Updates row): no result, no completion; the driver
+    // shows what it finds itself.
+    virtual void checkForUpdates() = 0;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "devices/BluetoothAuthorization.h"
 #include "app/DelayedSteps.h"
+#include "devices/BluetoothAuthorization.h"
 #include "platform/NotificationCenter.h"
 #include "ui/settings/SettingsPage.h"
 #include "widgets/shared/WidgetShared.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/BluetoothDevice.h"
+#include "devices/DeviceScanMode.h"
 
 #include <QtCore/QObject>
 
@@ -26,6 +27,20 @@ public:
     // "bluetoothMonitoringEnabled".
     virtual bool isEnabled() const = 0;
 
+    // True while the dropdown is open: the sources then scan in the active mode.
+    virtual bool menuBarVisible() const = 0;
+    // The dropdown's opening (true): stores a changed value and recomputes the scan mode; an unchanged value does
+    // nothing.
+    virtual void setMenuBarVisible(bool visible) = 0;
+    // The dropdown's closing: writes false only when the flag was true, then recomputes the scan mode.
+    virtual void clearMenuBarVisible() = 0;
+    // Recomputes the scan mode; a change is logged ("BluetoothDeviceService scan mode → <name>") and handed to
+    // the sources.
+    virtual void updateScanMode() = 0;
+    virtual DeviceScanMode scanMode() const = 0;
+
 Q_SIGNALS:
     void devicesChanged(const std::vector<BluetoothDevice>& devices);
+    // Emitted only on a real change of isEnabled().
+    void isEnabledChanged(bool enabled);
 };

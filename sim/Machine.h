@@ -5,6 +5,7 @@
 #include "platform/SmcUserClient.h"
 #include "sim/AuthorizationModel.h"
 #include "sim/BatteryModel.h"
+#include "sim/HapticModel.h"
 #include "sim/MachineConfig.h"
 #include "sim/NotificationModel.h"
 #include "sim/PowerAssertionModel.h"
@@ -104,6 +105,10 @@ public:
     NotificationModel& notifications() { return notifications_; }
     const NotificationModel& notifications() const { return notifications_; }
 
+    // --- the trackpad's haptics ----------------------------------------------------------------
+    HapticModel& haptics() { return haptics_; }
+    const HapticModel& haptics() const { return haptics_; }
+
     // --- the charge limit of macOS (PowerUI) ---------------------------------------------------
     // The framework and the limit behind it. After changing it through the non-const reference (a framework call,
     // a user edit), call powerUIChanged() so that the physics follows.
@@ -144,6 +149,7 @@ private:
     BatteryModel battery_;
     SystemModel system_;
     NotificationModel notifications_;
+    HapticModel haptics_;
     PowerUIModel powerUI_;
     PowerAssertionModel powerAssertions_;
     AuthorizationModel authorization_;

@@ -114,6 +114,8 @@ struct SystemConfig {
     int pmsetExitStatus = 0;
     QString pmsetError;
     double bootTime = 0; // kern.boottime, seconds since 1970 (the fraction is its microseconds); set at start
+    // NSScroller.preferredScrollerStyle: "overlay" (the default with a trackpad) or "legacy".
+    QString scrollerStyle = QStringLiteral("overlay");
 };
 
 // Forces values into a dictionary; a null value removes its key.

@@ -183,6 +183,31 @@ Reply notificationsAdd(Machine& m, RequestArguments& a, const QDateTime& now)
     return ok(true);
 }
 
+// The trackpad's haptics, dated by the service's clock, and the interface preferences.
+std::optional<Reply> handleInterfaceRequest(Machine& m, const QString& op, const QJsonObject& arguments,
+                                            const QDateTime& now)
+{
+    namespace hp = proto::haptics;
+    namespace ui = proto::interface;
+    if (op == QLatin1String(hp::kPerform)) {
+        RequestArguments a(arguments);
+        const QString pattern = a.text(hp::kPattern);
+        if (a.failed()) return fail(a.error());
+        if (!HapticModel::isPattern(pattern))
+            return fail(QStringLiteral("argument \"pattern\": expected generic, alignment or levelChange"));
+        m.haptics().perform({pattern, now.toUTC()});
+        return ok(true);
+    }
+    if (op == QLatin1String(hp::kList)) return ok(m.haptics().toJson());
+    if (op == QLatin1String(hp::kClear)) {
+        m.haptics().clear();
+        return ok(true);
+    }
+    if (op == QLatin1String(ui::kPreferences))
+        return ok(QJsonObject{{QLatin1String(ui::kScrollerStyle), m.system().config().scrollerStyle}});
+    return std::nullopt;
+}
+
 // The power manager's assertions, owned by the calling process.
 std::optional<Reply> handleAssertionRequest(Machine& m, const QString& op, const QJsonObject& arguments, qint64 pid)
 {
@@ -491,6 +516,7 @@ platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, 
         RequestArguments args(arguments);
         return notificationsAdd(machine_, args, state_->clock());
     }
+    if (auto reply = handleInterfaceRequest(machine_, op, arguments, state_->clock())) return std::move(*reply);
     if (auto reply = handlePowerUIRequest(machine_, op, arguments)) return std::move(*reply);
     if (auto reply = handleAssertionRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);
     if (auto reply = handleAuthorizationRequest(machine_, op, arguments)) return std::move(*reply);

@@ -218,6 +218,14 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              return V::toNumber(v, 0, kLatestBootTime, m.system_.config().bootTime);
          },
          [](Machine& m) { return QJsonValue(m.system_.config().bootTime); }},
+        {path("system.scrollerStyle"), QStringLiteral("overlay|legacy"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             if (v != QJsonValue(QStringLiteral("overlay")) && v != QJsonValue(QStringLiteral("legacy")))
+                 return V::expected(QStringLiteral("\"overlay\" or \"legacy\""), v);
+             m.system_.config().scrollerStyle = v.toString();
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(m.system_.config().scrollerStyle); }},
         textField("system.model", "text (\"hw.model\")",
                   [](Machine& m) -> QString& { return m.system_.config().model; }),
         textField("system.cpuBrand", "text", [](Machine& m) -> QString& { return m.system_.config().cpuBrand; }),

@@ -2,6 +2,8 @@
 
 #include "platform/SerialQueue.h"
 #include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimHapticFeedback.h"
+#include "platform/sim/SimInterfacePreferences.h"
 #include "platform/sim/SimLauncher.h"
 #include "platform/sim/SimNativeChargeLimitFramework.h"
 #include "platform/sim/SimPowerAssertions.h"
@@ -45,6 +47,8 @@ Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& s
     backends.sleepWake = std::make_unique<SimSleepWake>(*channel, scheduler);
     backends.powerAssertions = std::make_unique<SimPowerAssertions>(*channel);
     backends.userNotifications = std::make_unique<SimUserNotificationCenter>(*channel, scheduler, std::move(log));
+    backends.hapticFeedback = std::make_unique<SimHapticFeedback>(*channel);
+    backends.interfacePreferences = std::make_unique<SimInterfacePreferences>(*channel, scheduler);
     backends.keepAlive = std::move(channel);
     return backends;
 }

@@ -355,4 +355,33 @@ inline constexpr const char* kName = "name";
 inline constexpr const char* kAssertion = "assertion";
 } // namespace assertions
 
+// --- the trackpad's haptics and the interface preferences -------------------------------------------
+
+namespace haptics {
+// {"pattern": "generic" | "alignment" | "levelChange"} → true; the Mac records it with the time it was played
+inline constexpr const char* kPerform = "haptics.perform";
+// → [{"pattern", "time" (ISO 8601, UTC)}, …], oldest first (the newest 200); "status" tells their number as
+// {"haptics": {"count"}}
+inline constexpr const char* kList = "haptics.list";
+// → true; the recorded list is emptied
+inline constexpr const char* kClear = "haptics.clear";
+
+inline constexpr const char* kGeneric = "generic";
+inline constexpr const char* kAlignment = "alignment";
+inline constexpr const char* kLevelChange = "levelChange";
+
+// argument and reply keys
+inline constexpr const char* kPattern = "pattern";
+inline constexpr const char* kTime = "time";
+} // namespace haptics
+
+namespace interface {
+// → {"scrollerStyle": "overlay" | "legacy"}, the setting "system.scrollerStyle"
+inline constexpr const char* kPreferences = "interface.preferences";
+
+inline constexpr const char* kScrollerStyle = "scrollerStyle";
+inline constexpr const char* kOverlay = "overlay";
+inline constexpr const char* kLegacy = "legacy";
+} // namespace interface
+
 } // namespace platform::simproto

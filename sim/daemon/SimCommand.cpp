@@ -275,6 +275,12 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
         }
         return ParseResult::failure(wrongArguments(QStringLiteral("powerui status|set-limit PERCENT|off|on|lift")));
     }
+    if (name == QLatin1String("haptics")) {
+        if (count == 1) return ParseResult::success(request(proto::haptics::kList));
+        if (count == 2 && args.at(1) == QLatin1String("clear"))
+            return ParseResult::success(request(proto::haptics::kClear));
+        return ParseResult::failure(wrongArguments(QStringLiteral("haptics [clear]")));
+    }
     if (name == QLatin1String("registry")) {
         if (count != 2 || args.at(1) != QLatin1String("dump"))
             return ParseResult::failure(wrongArguments(QStringLiteral("registry dump")));
@@ -368,6 +374,8 @@ QString simUsage()
                "                       report the unknown raw status N (4 or more) until registered again\n"
                "  notifications        the user notifications delivered, oldest first, as JSON\n"
                "  assertions           the power assertions held (type, name, process), oldest first, as JSON\n"
+               "  haptics              the trackpad's feedback patterns played, with their times, as JSON\n"
+               "  haptics clear        forget them\n"
                "  powerui status       the charge limit of macOS (PowerUI) as System Settings shows it\n"
                "  powerui set-limit PERCENT | off | on | lift\n"
                "                       the user's edits there: a new limit, the limit off, back on, or\n"

@@ -2,10 +2,11 @@
 
 #include "app/AlertCoordinator.h"
 #include "app/AppNotifications.h"
-#include "app/MenuBarPlaceholderPanel.h"
 #include "app/OnboardingManager.h"
 #include "app/RegisteredDefaults.h"
 #include "battery/BatteryService.h"
+#include "ui/dropdown/DropdownPanel.h"
+#include "ui/dropdown/MenuBarBatteryStatusHeaderView.h"
 #include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 
@@ -83,12 +84,37 @@ TEST(MenuBarServices, AClickDuringOnboardingBringsTheWelcomeBackInsteadOfThePane
 
     onboarding.completeOnboarding();
     run.item()->performClick();
-    auto* panel = qobject_cast<MenuBarPlaceholderPanel*>(run.app->menuBarExtra()->contentWindow());
+    auto* panel = qobject_cast<MenuBarExtraWindow*>(run.app->menuBarExtra()->contentWindow());
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->percentText(), QStringLiteral("62%"));
-    EXPECT_GE(panel->pos().y(), run.item()->fakeWindow()->frame().toRect().bottom()) << "below the item";
+    EXPECT_GE(panel->contentFrame().top(), run.item()->fakeWindow()->frame().toRect().bottom()) << "below the item";
     run.item()->performClick();
     EXPECT_EQ(run.app->menuBarExtra()->contentWindow(), nullptr) << "a second click closes it";
+}
+
+TEST(MenuBarServices, TheOpenDropdownsHeaderFollowsTheMacWithinASecond)
+{
+    ShellHarness shell;
+    ShellRun& run = shell.start(62);
+    run.defaults().set(key(kHasCompletedOnboardingKey), true);
+    run.launch();
+    run.item()->performClick();
+    QWidget* window = run.app->menuBarExtra()->contentWindow();
+    ASSERT_NE(window, nullptr);
+    auto* header = window->findChild<MenuBarBatteryStatusHeaderView*>();
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->inputs().percent, 62);
+
+    run.setBattery(14);
+    run.powerSources->emitChange();
+    const platform::Duration start = run.scheduler.elapsed();
+    while (header->inputs().percent != 14 && run.scheduler.elapsed() - start < std::chrono::seconds(1)) {
+        run.settleBatteryReads();
+        run.scheduler.advance(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(header->inputs().percent, 14);
+    EXPECT_LE(run.scheduler.elapsed() - start, std::chrono::seconds(1));
+    EXPECT_EQ(run.app->menuBarExtra()->contentWindow(), window) << "the same opening, not a reopened panel";
+    EXPECT_EQ(window->findChild<MenuBarBatteryStatusHeaderView*>(), header);
 }
 
 TEST(MenuBarServices, ShowsAboutOnceAfterLaunchWhenAsked)

@@ -177,7 +177,10 @@ TEST(ShippedTables, EveryTableTranslatesExactlyTheTextsTheSourcesShow)
         for (const QString& key : table.keys()) {
             EXPECT_TRUE(keys.count(key)) << "stray key \"" << key.toStdString() << "\": no source shows it";
             const QString value = table.value(key).value_or(QString());
-            if (language == AppLanguage::en) {
+            // The one key that is not its English text: the battery header's charging state.
+            if (language == AppLanguage::en && key == QLatin1String("power_source.charging")) {
+                EXPECT_EQ(value, QStringLiteral("Charging"));
+            } else if (language == AppLanguage::en) {
                 EXPECT_EQ(value, key) << "the English base answers its own key";
             }
             EXPECT_FALSE(value.trimmed().isEmpty()) << key.toStdString();

@@ -4,23 +4,34 @@
 
 #include <QtCore/QPoint>
 #include <QtCore/QPointer>
+#include <QtCore/QRect>
 #include <QtWidgets/QWidget>
 
-class Card;
-class ChargingService;
-class LowPowerHelperOfferView;
+#include <optional>
 
-// The offer's window: borderless-looking with a close control of its own, floating above other windows, movable by
-// its background, 420 points wide and as high as its view needs (at least 160). It keeps its centre when a phase
-// change re-fits it. Main thread.
+class ChargingService;
+class LowPowerHelperNudgeView;
+
+// The window's frame for its view's fitted size around a centre: 420 points wide, the fitted height rounded up and
+// at least 160, the origin rounded to whole points (halves away from zero).
+QRect lowPowerHelperOfferFrame(QSizeF fitted, QPointF centre);
+
+// The offer's window: a titled window whose title bar is hidden and transparent, so the view fills it up to the
+// window's rounded corners and only the window controls show over it (close enabled; minimise and zoom disabled,
+// as the window is neither miniaturisable nor resizable). Floating above other windows, movable by its
+// background, dark, 420 points wide and as high as its view needs (at least 160). When what the view shows
+// changes, it fits the window again around its current centre. Main thread.
 class LowPowerHelperOfferWindow : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int kMinimumHeight = 160;
+    static constexpr qreal kCornerRadius = 10;
+
     // Both must outlive the window.
     LowPowerHelperOfferWindow(LowPowerModeController& controller, ChargingService& charging);
 
-    LowPowerHelperOfferView& view() { return *view_; }
+    LowPowerHelperNudgeView& view() { return *view_; }
     // Sizes the window to its view around its current centre, or around centre when given.
     void layOut(std::optional<QPointF> centre = std::nullopt);
     // Closes without telling the controller (the controller asked).
@@ -28,13 +39,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     LowPowerModeController& controller_;
-    Card* card_ = nullptr;
-    LowPowerHelperOfferView* view_ = nullptr;
+    LowPowerHelperNudgeView* view_ = nullptr;
+    QWidget* edge_ = nullptr;
     bool closingQuietly_ = false;
     std::optional<QPoint> dragOffset_;
 };

@@ -1,1 +1,284 @@
 #include "ui/dropdown/DropdownPanel.h"
+
+#include "foundation/LocalizationManager.h"
+#include "ui/dropdown/DropdownEnvironment.h"
+#include "ui/dropdown/DropdownLayout.h"
+#include "ui/dropdown/MenuBarDropdownView.h"
+#include "ui/kit/ShapeEffects.h"
+#include "ui/kit/ShapePath.h"
+#include "ui/kit/SystemColor.h"
+
+#include <QtGui/QBitmap>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QRegion>
+#include <QtGui/QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The drawn shadow: soft, mostly below the window, as the window server draws a menu's.
+constexpr qreal kShadowRadius = 12;
+constexpr qreal kShadowOffsetY = 6;
+// How far the blur reaches past the shape (three standard deviations of a radius-2σ blur).
+constexpr int kShadowReach = 18;
+
+bool platformDrawsShadows()
+{
+    // An X11 compositor shadows popup windows itself, and without one nothing translucent can show.
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+QMargins shadowMargins()
+{
+    if (platformDrawsShadows()) return {};
+    const int offset = static_cast<int>(kShadowOffsetY);
+    return {kShadowReach, kShadowReach - offset, kShadowReach, kShadowReach + offset};
+}
+
+} // namespace
+
+// Clips the content to the window's rounded shape and draws the hairline border over it. It lies over the
+// content as its last sibling, so every repaint of the content repaints it too: it erases what the content
+// painted outside the shape (antialiased at the edge), puts back the shadow there, and strokes the outline.
+class MenuBarExtraWindow::CornerMask final : public QWidget {
+public:
+    explicit CornerMask(MenuBarExtraWindow& window) : QWidget(&window), window_(window)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds = rect();
+        const QPainterPath shape = continuousRoundedRect(bounds, kCornerRadius);
+        QPainterPath outside;
+        outside.addRect(bounds);
+        outside = outside.subtracted(shape);
+
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.fillPath(outside, Qt::black);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        const QImage& shadow = window_.shadowImage();
+        if (!shadow.isNull()) {
+            painter.save();
+            painter.setClipPath(outside);
+            painter.drawImage(QPointF(-pos()), shadow);
+            painter.restore();
+        }
+
+        // The window server's outline of a menu: a faint dark edge, and in dark mode a light rim just inside it.
+        const ColorScheme scheme = colorSchemeOf(this);
+        const bool light = scheme == ColorScheme::light;
+        strokeRoundedRect(painter, bounds, kCornerRadius, QColor(0, 0, 0, light ? 38 : 150), 1);
+        if (!light)
+            strokeRoundedRect(painter, bounds.adjusted(1, 1, -1, -1), kCornerRadius - 1, QColor(255, 255, 255, 36), 1);
+    }
+
+private:
+    MenuBarExtraWindow& window_;
+};
+
+int MenuBarExtraWindow::shadowMargin()
+{
+    return shadowMargins().left();
+}
+
+MenuBarExtraWindow::MenuBarExtraWindow(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("menuBarExtraWindow"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    mask_ = new CornerMask(*this);
+}
+
+void MenuBarExtraWindow::setContent(QWidget* content)
+{
+    if (content_ || !content) return;
+    content_ = content;
+    content->setParent(this);
+    content->setGeometry(contentRect());
+    content->show();
+    mask_->raise();
+}
+
+QPoint MenuBarExtraWindow::positionBelow(const QRect& anchor, const QSize& size, const QRect& screen)
+{
+    int x = anchor.left();
+    int y = anchor.bottom() + 1 + kGapBelowItem;
+    if (!screen.isEmpty()) {
+        x = std::min(x, screen.right() + 1 - size.width() - kScreenEdgeInset);
+        x = std::max(x, screen.left() + kScreenEdgeInset);
+        const int above = anchor.top() - kGapBelowItem - size.height();
+        const bool onScreen = screen.contains(anchor.center());
+        if (onScreen && y + size.height() > screen.bottom() + 1 && above >= screen.top()) y = above;
+    }
+    return {x, y};
+}
+
+void MenuBarExtraWindow::openBelow(const QRect& anchor, const QSize& size)
+{
+    // A tray that cannot say where its icon is: open at the pointer, which is on the icon just clicked.
+    anchor_ = anchor.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor;
+    const QScreen* screen = QGuiApplication::screenAt(anchor_.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QPoint topLeft = positionBelow(anchor_, size, screen ? screen->geometry() : QRect());
+    setContentFrame(QRect(topLeft, size));
+    // Each opening decides afresh whether its closing press goes on to the widget beneath.
+    setAttribute(Qt::WA_NoMouseReplay, false);
+    show();
+    raise();
+    activateWindow();
+}
+
+QRectF MenuBarExtraWindow::contentFrame() const
+{
+    return QRectF(geometry()).marginsRemoved(QMarginsF(shadowMargins()));
+}
+
+void MenuBarExtraWindow::pinHeight(double height)
+{
+    const auto pinned = pinnedFrame(contentFrame(), height);
+    if (!pinned) return;
+    setContentFrame(QRect(pinned->topLeft().toPoint(), QSize(qRound(pinned->width()), qRound(pinned->height()))));
+}
+
+void MenuBarExtraWindow::setContentFrame(const QRect& frame)
+{
+    setGeometry(frame.marginsAdded(shadowMargins()));
+}
+
+QRect MenuBarExtraWindow::contentRect() const
+{
+    return rect().marginsRemoved(shadowMargins());
+}
+
+const QImage& MenuBarExtraWindow::shadowImage()
+{
+    if (shadowMargins().isNull()) {
+        shadow_ = QImage();
+        return shadow_;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (shadow_.size() == pixels && qFuzzyCompare(shadow_.devicePixelRatioF(), ratio)) return shadow_;
+    shadow_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    shadow_.setDevicePixelRatio(ratio);
+    shadow_.fill(Qt::transparent);
+    QPainter painter(&shadow_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool light = colorSchemeOf(this) == ColorScheme::light;
+    paintShadow(painter, continuousRoundedRect(QRectF(contentRect()), kCornerRadius),
+                ShadowStyle{QColor(0, 0, 0, light ? 70 : 130), kShadowRadius, QPointF(0, kShadowOffsetY)});
+    return shadow_;
+}
+
+void MenuBarExtraWindow::applyShape()
+{
+    const QRect content = contentRect();
+    if (content_) content_->setGeometry(content);
+    mask_->setGeometry(content);
+    mask_->raise();
+    if (platformDrawsShadows()) {
+        // Without a compositor the corners would show black; the shape also gives a compositor's shadow its outline.
+        const QPainterPath shape = continuousRoundedRect(QRectF(content), kCornerRadius);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+}
+
+void MenuBarExtraWindow::paintEvent(QPaintEvent*)
+{
+    const QImage& shadow = shadowImage();
+    if (shadow.isNull()) return;
+    QPainter painter(this);
+    painter.setClipRegion(QRegion(rect()).subtracted(contentRect()));
+    painter.drawImage(QPoint(0, 0), shadow);
+}
+
+void MenuBarExtraWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyShape();
+}
+
+void MenuBarExtraWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (appeared_) return;
+    appeared_ = true;
+    Q_EMIT appeared();
+}
+
+void MenuBarExtraWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!appeared_) return;
+    appeared_ = false;
+    Q_EMIT disappeared();
+}
+
+void MenuBarExtraWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MenuBarExtraWindow::mousePressEvent(QMouseEvent* event)
+{
+    // A popup receives every press while it is open, those outside it too.
+    const QPointF global = event->globalPosition();
+    event->accept();
+    if (contentFrame().contains(global)) return;
+    // The item's own click would open the window again right after this press closes it.
+    if (anchor_.contains(global.toPoint())) setAttribute(Qt::WA_NoMouseReplay);
+    close();
+}
+
+// --- DropdownPanel
+
+DropdownPanel::DropdownPanel(DropdownEnvironment& env, std::optional<ColorScheme> appearance, QObject* parent)
+    : QObject(parent)
+{
+    window_ = new MenuBarExtraWindow;
+    setWindowColorScheme(window_, appearance);
+    window_->setLocale(env.localization.locale());
+    view_ = new MenuBarDropdownView(env, window_);
+    window_->setContent(view_);
+    connect(view_, &MenuBarDropdownView::targetHeightChanged, window_, &MenuBarExtraWindow::pinHeight);
+    connect(window_, &MenuBarExtraWindow::appeared, view_, &MenuBarDropdownView::dropdownDidAppear);
+    connect(window_, &MenuBarExtraWindow::disappeared, view_, &MenuBarDropdownView::dropdownDidDisappear);
+}
+
+DropdownPanel::~DropdownPanel()
+{
+    // Hidden first, so the view's disappear action runs while the view still exists.
+    window_->hide();
+    delete window_;
+}
+
+void DropdownPanel::openBelow(const QRect& anchor)
+{
+    window_->openBelow(anchor, QSize(kWidth, qRound(view_->targetHeight())));
+}
+
+void DropdownPanel::close()
+{
+    window_->close();
+}
+
+bool DropdownPanel::isOpen() const
+{
+    return window_->isVisible();
+}

@@ -1,1 +1,262 @@
+#include "ui/devices/ConnectedDevicesSection.h"
+
+#include "SectionPanel.h"
+#include "devices/NullBluetoothDeviceService.h"
+#include "foundation/KeyboardShortcut.h"
+#include "foundation/LogManager.h"
+#include "platform/UserDefaults.h"
+#include "support/LogLines.h"
+#include "support/TempHome.h"
+#include "ui/kit/SectionDragFlag.h"
+
+#include <QtWidgets/QLabel>
+
 #include <gtest/gtest.h>
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// A device service whose list and monitoring switch the test sets.
+class FakeBluetoothDeviceService final : public BluetoothDeviceService {
+public:
+    void observeAlertManager(AlertManager&) override {}
+    const std::vector<BluetoothDevice>& devices() const override { return devices_; }
+    bool isEnabled() const override { return enabled_; }
+    bool menuBarVisible() const override { return false; }
+    void setMenuBarVisible(bool) override {}
+    void clearMenuBarVisible() override {}
+    void updateScanMode() override {}
+    DeviceScanMode scanMode() const override { return DeviceScanMode::paused; }
+
+    void setDevices(std::vector<BluetoothDevice> devices)
+    {
+        devices_ = std::move(devices);
+        Q_EMIT devicesChanged(devices_);
+    }
+    void setEnabled(bool enabled)
+    {
+        enabled_ = enabled;
+        Q_EMIT isEnabledChanged(enabled);
+    }
+
+private:
+    std::vector<BluetoothDevice> devices_;
+    bool enabled_ = true;
+};
+
+BluetoothDevice device(const char* name, std::optional<std::int64_t> percent)
+{
+    BluetoothDevice d;
+    d.id = QString::fromUtf8(name);
+    d.name = QString::fromUtf8(name);
+    d.isConnected = true;
+    d.isReadingLive = true;
+    d.lowestPercent = percent;
+    return d;
+}
+
+TEST(ConnectedDevicesExpansionTest, ShowsExpandedAndTogglesByTheStoredFlagsAndTheDesktopHint)
+{
+    struct Case {
+        const char* name;
+        ConnectedDevicesExpansion before; // isExpanded, userToggled, autoExpandOnDesktop
+        bool showsExpanded;
+        bool expandedAfterToggle;
+    };
+    const Case cases[] = {
+        {"laptop, defaults", {true, false, false}, true, false},
+        {"laptop, collapsed", {false, true, false}, false, true},
+        {"desktop, never toggled, stored collapsed", {false, false, true}, true, false},
+        {"desktop, never toggled, stored expanded", {true, false, true}, true, false},
+        {"desktop, toggled, collapsed", {false, true, true}, false, true},
+        {"desktop, toggled, expanded", {true, true, true}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.before.showsExpanded(), c.showsExpanded);
+        const ConnectedDevicesExpansion after = c.before.toggled();
+        EXPECT_TRUE(after.userToggled);
+        EXPECT_EQ(after.isExpanded, c.expandedAfterToggle);
+        EXPECT_EQ(after.showsExpanded(), c.expandedAfterToggle) << "a toggle always changes what shows";
+    }
+}
+
+class ConnectedDevicesSectionTest : public testing::Test {
+protected:
+    ConnectedDevicesSectionTest() { SectionDragFlag::resetForTesting(); }
+    ~ConnectedDevicesSectionTest() override { SectionDragFlag::resetForTesting(); }
+
+    std::unique_ptr<ConnectedDevicesSection> make(bool desktop)
+    {
+        return std::make_unique<ConnectedDevicesSection>(service, defaults, notifications, desktop,
+                                                         BluetoothAuthorization::allowedAlways);
+    }
+    std::optional<platform::Value> stored(const char* key) const { return defaults.object(QString::fromLatin1(key)); }
+    void toggleByShortcut() { notifications.post(QString::fromLatin1(ambrelShortcutToggleDevices)); }
+
+    testing_support::TempHome home;
+    platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
+    platform::NotificationCenter notifications;
+    FakeBluetoothDeviceService service;
+};
+
+TEST_F(ConnectedDevicesSectionTest, OnADesktopTheFirstShortcutCollapsesWhateverWasStored)
+{
+    defaults.set(QString::fromLatin1(ConnectedDevicesSection::kExpandedKey), platform::Value(false));
+    auto section = make(true);
+    EXPECT_TRUE(section->isExpanded()) << "auto-expanded before any toggle";
+
+    toggleByShortcut();
+    EXPECT_FALSE(section->isExpanded());
+    EXPECT_EQ(section->lastTransition(), std::nullopt) << "collapsing is not animated";
+    EXPECT_EQ(stored(ConnectedDevicesSection::kUserToggledKey), platform::Value(true));
+    EXPECT_EQ(stored(ConnectedDevicesSection::kExpandedKey), platform::Value(false));
+
+    toggleByShortcut();
+    EXPECT_TRUE(section->isExpanded());
+    EXPECT_EQ(section->lastTransition(), Motion::sectionExpand());
+    EXPECT_EQ(stored(ConnectedDevicesSection::kExpandedKey), platform::Value(true));
+}
+
+TEST_F(ConnectedDevicesSectionTest, OnALaptopItStartsExpandedAndTheHeaderCollapsesIt)
+{
+    auto section = make(false);
+    EXPECT_TRUE(section->isExpanded()) << "the stored setting defaults to expanded";
+    EXPECT_EQ(section->title(), QStringLiteral("Connected Devices"));
+
+    section->header()->click();
+    EXPECT_FALSE(section->isExpanded());
+    EXPECT_EQ(stored(ConnectedDevicesSection::kUserToggledKey), platform::Value(true));
+    EXPECT_EQ(stored(ConnectedDevicesSection::kExpandedKey), platform::Value(false));
+}
+
+TEST_F(ConnectedDevicesSectionTest, HeaderClicksWaitForTheDragToEndWhileTheShortcutStillActs)
+{
+    auto section = make(false);
+    SectionDragFlag::beginDrag();
+    section->header()->click();
+    EXPECT_TRUE(section->isExpanded());
+    EXPECT_EQ(stored(ConnectedDevicesSection::kUserToggledKey), std::nullopt) << "nothing written";
+
+    toggleByShortcut();
+    EXPECT_FALSE(section->isExpanded());
+
+    SectionDragFlag::resetForTesting();
+    section->header()->click();
+    EXPECT_TRUE(section->isExpanded());
+}
+
+TEST_F(ConnectedDevicesSectionTest, ListsEachDeviceWithItsLowestPercentOrTheEmptyState)
+{
+    auto section = make(false);
+    section->show();
+    EXPECT_TRUE(section->findChild<QWidget*>(QStringLiteral("emptyState"))->isVisible());
+    EXPECT_EQ(section->findChild<QLabel*>(QStringLiteral("emptyTitle"))->text(),
+              QStringLiteral("No devices connected"));
+
+    service.setDevices({device("Magic Mouse", 42), device("AirPods Pro", std::nullopt)});
+    EXPECT_FALSE(section->findChild<QWidget*>(QStringLiteral("emptyState"))->isVisible());
+    const QList<QWidget*> rows = section->findChildren<QWidget*>(QStringLiteral("deviceRow"));
+    ASSERT_EQ(rows.size(), 2);
+    QStringList shown;
+    for (QWidget* row : rows)
+        shown << row->findChild<QLabel*>(QStringLiteral("name"))->text() + u' ' +
+                     row->findChild<QLabel*>(QStringLiteral("percent"))->text();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Magic Mouse 42%"), QStringLiteral("AirPods Pro —")}));
+}
+
+TEST_F(ConnectedDevicesSectionTest, WithMonitoringOffAndNoDeviceTheBodyStaysClosed)
+{
+    service.setEnabled(false);
+    auto section = make(false);
+    EXPECT_FALSE(section->isExpanded());
+
+    service.setDevices({device("Magic Mouse", 42)});
+    EXPECT_TRUE(section->isExpanded()) << "a listed device shows the body";
+    service.setDevices({});
+    service.setEnabled(true);
+    EXPECT_TRUE(section->isExpanded()) << "monitoring on shows the body";
+}
+
+TEST_F(ConnectedDevicesSectionTest, Screenshots)
+{
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QString suffix = scheme == ColorScheme::light ? QStringLiteral("light") : QStringLiteral("dark");
+        const struct {
+            const char* name;
+            bool expanded;
+            std::vector<BluetoothDevice> devices;
+        } states[] = {
+            {"collapsed", false, {}},
+            {"empty", true, {}},
+            {"devices", true, {device("Magic Keyboard", 87), device("AirPods Pro", 40), device("Mouse", {})}},
+        };
+        for (const auto& state : states) {
+            defaults.set(QString::fromLatin1(ConnectedDevicesSection::kExpandedKey), platform::Value(state.expanded));
+            service.setDevices(state.devices);
+            SectionPanel panel(scheme);
+            panel.add(new ConnectedDevicesSection(service, defaults, notifications, false,
+                                                  BluetoothAuthorization::allowedAlways, &panel.window()));
+            panel.save(QStringLiteral("connected-devices-%1-%2.png").arg(QString::fromLatin1(state.name), suffix));
+        }
+    }
+}
+
+// The null device service: the scan mode follows the dropdown, and the monitoring switch its stored key.
+class NullBluetoothDeviceServiceTest : public testing::Test {
+protected:
+    NullBluetoothDeviceServiceTest()
+    {
+        LogManager::Environment environment;
+        environment.applicationSupportFolder = [] { return std::optional<QString>(); };
+        log = std::make_unique<LogManager>(std::move(environment));
+        service = std::make_unique<NullBluetoothDeviceService>(defaults, *log);
+    }
+    std::vector<QString> logged() { return testing_support::loggedMessageVector(*log); }
+
+    testing_support::TempHome home;
+    platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
+    std::unique_ptr<LogManager> log;
+    std::unique_ptr<NullBluetoothDeviceService> service;
+};
+
+TEST_F(NullBluetoothDeviceServiceTest, ScansActivelyOnlyWhileTheDropdownIsOpenAndLogsEachChange)
+{
+    EXPECT_FALSE(service->menuBarVisible());
+    EXPECT_EQ(service->scanMode(), DeviceScanMode::paused);
+
+    service->setMenuBarVisible(true);
+    service->setMenuBarVisible(true);
+    EXPECT_TRUE(service->menuBarVisible());
+    EXPECT_EQ(service->scanMode(), DeviceScanMode::active);
+
+    service->clearMenuBarVisible();
+    service->clearMenuBarVisible();
+    service->setMenuBarVisible(false);
+    EXPECT_FALSE(service->menuBarVisible());
+    EXPECT_EQ(service->scanMode(), DeviceScanMode::paused);
+
+    service->updateScanMode();
+    EXPECT_THAT(logged(), ElementsAre(QStringLiteral("BluetoothDeviceService scan mode → active"),
+                                      QStringLiteral("BluetoothDeviceService scan mode → paused")));
+}
+
+TEST_F(NullBluetoothDeviceServiceTest, ReportsRealChangesOfTheMonitoringSwitch)
+{
+    const QString key = QString::fromLatin1(BluetoothDeviceService::kMonitoringEnabledKey);
+    std::vector<bool> emitted;
+    QObject::connect(service.get(), &BluetoothDeviceService::isEnabledChanged,
+                     [&emitted](bool enabled) { emitted.push_back(enabled); });
+    EXPECT_TRUE(service->isEnabled()) << "on while absent";
+
+    defaults.set(key, platform::Value(true));
+    EXPECT_THAT(emitted, IsEmpty()) << "stored true is no change";
+    defaults.set(key, platform::Value(false));
+    defaults.removeObject(key);
+    EXPECT_THAT(emitted, ElementsAre(false, true));
+    EXPECT_THAT(logged(), IsEmpty());
+}
+
+} // namespace

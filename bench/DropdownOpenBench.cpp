@@ -1,0 +1,144 @@
+// From a click on the status item to the dropdown's first painted frame, on the offscreen platform: the whole
+// application over the shell tests' fake Mac, so the click takes the real path (the menu-bar extra builds the panel
+// at its first opening, opens it below the item, the view appears). The first opening of a process also loads the
+// fonts and symbols every later one shares; a fresh application in a warm process shows the cost of building the
+// panel alone; later openings reuse the kept panel. The resident memory the first opening adds is read from
+// /proc/self/statm before and after.
+
+#include "ShellHarness.h"
+
+#include "app/RegisteredDefaults.h"
+#include "ui/kit/SystemFont.h"
+
+#include <QtCore/QFile>
+#include <QtWidgets/QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2) return 0;
+    return fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Counts the paint events of a window: its first frame has been drawn once one arrived and event processing returned.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// An application that has launched with onboarding done, as a user who set it up long ago starts it.
+struct LaunchedApp {
+    LaunchedApp()
+    {
+        run = &shell.start(62);
+        run->defaults().set(QString::fromLatin1(kHasCompletedOnboardingKey), true);
+        run->launch();
+    }
+
+    // Clicks the item and returns once the panel's window painted its first frame.
+    void clickAndWaitForFirstFrame()
+    {
+        run->item()->performClick();
+        QWidget* window = run->app->menuBarExtra()->contentWindow();
+        if (!window) return;
+        PaintCounter counter;
+        window->installEventFilter(&counter);
+        while (counter.paints == 0) {
+            run->scheduler.runPending();
+            QApplication::processEvents();
+        }
+        window->removeEventFilter(&counter);
+    }
+    void close()
+    {
+        run->app->menuBarExtra()->closeContent();
+        QApplication::processEvents();
+    }
+
+    ShellHarness shell;
+    ShellRun* run = nullptr;
+};
+
+void firstOpeningInProcess(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = std::make_unique<LaunchedApp>();
+        const double before = residentMegabytes();
+        state.ResumeTiming();
+        app->clickAndWaitForFirstFrame();
+        state.PauseTiming();
+        state.counters["rssAddedMB"] = residentMegabytes() - before;
+        app.reset();
+        state.ResumeTiming();
+    }
+}
+
+void firstOpeningOfAFreshApp(benchmark::State& state)
+{
+    double added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = std::make_unique<LaunchedApp>();
+        const double before = residentMegabytes();
+        state.ResumeTiming();
+        app->clickAndWaitForFirstFrame();
+        state.PauseTiming();
+        added += residentMegabytes() - before;
+        app.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rssAddedMB"] = benchmark::Counter(added, benchmark::Counter::kAvgIterations);
+}
+
+void laterOpening(benchmark::State& state)
+{
+    LaunchedApp app;
+    app.clickAndWaitForFirstFrame();
+    app.close();
+    for (auto _ : state) {
+        app.clickAndWaitForFirstFrame();
+        state.PauseTiming();
+        app.close();
+        state.ResumeTiming();
+    }
+}
+
+// Registered first so that it runs in a process that has opened no dropdown yet.
+BENCHMARK(firstOpeningInProcess)
+    ->Name("DropdownOpen/firstOpeningInProcess")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(firstOpeningOfAFreshApp)->Name("DropdownOpen/firstOpeningOfAFreshApp")->Unit(benchmark::kMillisecond);
+BENCHMARK(laterOpening)->Name("DropdownOpen/laterOpening")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    applyApplicationFont();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

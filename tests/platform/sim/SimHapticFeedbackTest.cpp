@@ -1,0 +1,73 @@
+#include "platform/sim/SimHapticFeedback.h"
+
+#include "platform/ManualScheduler.h"
+#include "platform/sim/SimInterfacePreferences.h"
+#include "sim/InProcessChannel.h"
+#include "sim/Machine.h"
+
+#include <QtCore/QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+TEST(SimHapticFeedbackTest, EachPatternPerformedIsRecordedByTheSimulatedMac)
+{
+    auto owned = std::make_unique<sim::Machine>();
+    sim::Machine& machine = *owned;
+    sim::InProcessChannel channel(std::move(owned));
+    auto queue = std::make_shared<SerialQueue>(QStringLiteral("test-haptics"));
+    {
+        SimHapticFeedback haptics(channel, queue);
+        haptics.perform(HapticPattern::generic);
+        haptics.perform(HapticPattern::alignment);
+        haptics.perform(HapticPattern::levelChange);
+    } // waits for the queued requests
+    ASSERT_EQ(machine.haptics().performed().size(), 3U);
+    EXPECT_EQ(machine.haptics().performed().at(0).pattern, QStringLiteral("generic"));
+    EXPECT_EQ(machine.haptics().performed().at(1).pattern, QStringLiteral("alignment"));
+    EXPECT_EQ(machine.haptics().performed().at(2).pattern, QStringLiteral("levelChange"));
+}
+
+TEST(SimInterfacePreferencesTest, ReadsTheScrollerStyleWithoutWaitingOnTheSimulator)
+{
+    sim::InProcessChannel channel(std::make_unique<sim::Machine>());
+    ManualScheduler scheduler;
+    auto queue = std::make_shared<SerialQueue>(QStringLiteral("test-interface"));
+    const auto settle = [&] {
+        queue->sync([] {});
+        scheduler.runPending();
+    };
+    SimInterfacePreferences preferences(channel, scheduler, queue);
+    settle();
+    EXPECT_EQ(preferences.preferredScrollerStyle(), ScrollerStyle::overlay);
+    ASSERT_TRUE(channel.call(QStringLiteral("set"), {{QStringLiteral("path"), QStringLiteral("system.scrollerStyle")},
+                                                     {QStringLiteral("value"), QStringLiteral("legacy")}}));
+    // The read after the change still answers what was known, and asks again.
+    EXPECT_EQ(preferences.preferredScrollerStyle(), ScrollerStyle::overlay);
+    settle();
+    EXPECT_EQ(preferences.preferredScrollerStyle(), ScrollerStyle::legacy);
+}
+
+TEST(SimInterfacePreferencesTest, AnythingButLegacyReadsAsOverlay)
+{
+    struct Case {
+        const char* reply;
+        ScrollerStyle style;
+    };
+    const Case cases[] = {
+        {R"({"scrollerStyle": "legacy"})", ScrollerStyle::legacy},
+        {R"({"scrollerStyle": "overlay"})", ScrollerStyle::overlay},
+        {R"({"scrollerStyle": "Legacy"})", ScrollerStyle::overlay},
+        {R"({"scrollerStyle": 1})", ScrollerStyle::overlay},
+        {R"({})", ScrollerStyle::overlay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        EXPECT_EQ(toScrollerStyle(QJsonDocument::fromJson(c.reply).object()), c.style);
+    }
+}
+
+} // namespace

@@ -1,0 +1,302 @@
+#include "ui/dropdown/DropdownPanel.h"
+
+#include "DropdownTestEnvironment.h"
+#include "foundation/KeyboardShortcut.h"
+#include "ui/dropdown/MenuBarDropdownView.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct PlacementCase {
+    const char* name;
+    QRect anchor;
+    QRect screen;
+    QPoint expected;
+};
+
+TEST(MenuBarExtraWindowPlacement, LeftEdgeAtTheItemKeptOnItsScreen)
+{
+    const QSize size(320, 400);
+    const QRect screen(0, 0, 1512, 982);
+    const PlacementCase cases[] = {
+        {"below the item, left edges aligned", QRect(900, 0, 30, 24), screen, QPoint(900, 29)},
+        {"near the right edge: pushed left to stay on screen", QRect(1400, 0, 30, 24), screen, QPoint(1186, 29)},
+        {"near the left edge: kept off it", QRect(2, 0, 30, 24), screen, QPoint(6, 29)},
+        {"a second screen to the right", QRect(1600, 0, 30, 24), QRect(1512, 0, 1920, 1080), QPoint(1600, 29)},
+        {"a tray at the bottom: above the icon", QRect(900, 950, 30, 32), screen, QPoint(900, 545)},
+        {"no screen: only below", QRect(1400, 0, 30, 24), QRect(), QPoint(1400, 29)},
+    };
+    for (const PlacementCase& c : cases)
+        EXPECT_EQ(MenuBarExtraWindow::positionBelow(c.anchor, size, c.screen), c.expected) << c.name;
+}
+
+// The bar with the status item: a press and a release on the item is its click, as the menu-bar strip does it.
+class StatusStrip final : public QWidget {
+public:
+    StatusStrip() : QWidget(nullptr, Qt::FramelessWindowHint) { setGeometry(0, 0, 800, 24); }
+
+    QRect item() const { return {300, 0, 30, 24}; }
+    QPoint itemCenter() const { return item().center(); }
+
+    std::function<void()> onClick;
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        ++presses;
+        pressed_ = item().contains(event->position().toPoint());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (std::exchange(pressed_, false) && item().contains(event->position().toPoint()) && onClick) onClick();
+    }
+
+private:
+    bool pressed_ = false;
+};
+
+class MenuBarExtraWindowTest : public ::testing::Test {
+protected:
+    MenuBarExtraWindowTest()
+    {
+        content = new QWidget;
+        window.setContent(content);
+        QObject::connect(&window, &MenuBarExtraWindow::appeared, [this] { ++appeared; });
+        QObject::connect(&window, &MenuBarExtraWindow::disappeared, [this] { ++disappeared; });
+        strip.onClick = [this] {
+            if (window.isVisible()) {
+                window.close();
+            } else {
+                ++opens;
+                window.openBelow(strip.item(), QSize(320, 400));
+            }
+        };
+        strip.show();
+        strip.activateWindow();
+        QApplication::setActiveWindow(&strip);
+    }
+    ~MenuBarExtraWindowTest() override { window.hide(); }
+
+    void clickItem() { QTest::mouseClick(&strip, Qt::LeftButton, {}, strip.itemCenter()); }
+    // A press while the popup is open goes to the popup, wherever it lands; the release to what lies beneath.
+    void pressAndRelease(const QPoint& global)
+    {
+        QTest::mousePress(&window, Qt::LeftButton, {}, global - window.pos());
+        QWidget* beneath = QApplication::widgetAt(global);
+        if (!beneath) beneath = &strip;
+        QTest::mouseRelease(beneath, Qt::LeftButton, {}, beneath->mapFromGlobal(global));
+    }
+
+    StatusStrip strip;
+    MenuBarExtraWindow window;
+    QWidget* content = nullptr;
+    int appeared = 0;
+    int disappeared = 0;
+    int opens = 0;
+};
+
+TEST_F(MenuBarExtraWindowTest, OpensBelowTheItemWithTheContentFramed)
+{
+    clickItem();
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowType(), Qt::Popup);
+    EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_EQ(window.contentFrame(), QRectF(300, 29, 320, 400));
+    EXPECT_EQ(QRectF(content->geometry()).translated(window.pos()), window.contentFrame());
+}
+
+TEST_F(MenuBarExtraWindowTest, TheTopEdgeStaysWhileTheHeightFollows)
+{
+    clickItem();
+    window.pinHeight(400.4);
+    EXPECT_EQ(window.contentFrame(), QRectF(300, 29, 320, 400)) << "within half a point: unchanged";
+    window.pinHeight(520);
+    EXPECT_EQ(window.contentFrame(), QRectF(300, 29, 320, 520));
+    window.pinHeight(361);
+    EXPECT_EQ(window.contentFrame(), QRectF(300, 29, 320, 361));
+    EXPECT_EQ(content->height(), 361);
+}
+
+TEST_F(MenuBarExtraWindowTest, EscapeCloses)
+{
+    clickItem();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(disappeared, 1);
+}
+
+TEST_F(MenuBarExtraWindowTest, ASecondClickOnTheItemClosesWithoutReopening)
+{
+    clickItem();
+    ASSERT_TRUE(window.isVisible());
+    const int pressesBefore = strip.presses;
+
+    pressAndRelease(strip.itemCenter());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(strip.presses, pressesBefore) << "the closing press does not reach the item";
+    // Qt replays the press that closed a popup only where the platform grabs the pointer (X11, not offscreen); the
+    // attribute is what keeps it from doing so there.
+    EXPECT_TRUE(window.testAttribute(Qt::WA_NoMouseReplay));
+    EXPECT_EQ(opens, 1);
+
+    clickItem();
+    EXPECT_TRUE(window.isVisible()) << "the next click opens it again";
+    EXPECT_EQ(opens, 2);
+}
+
+TEST_F(MenuBarExtraWindowTest, APressElsewhereOutsideCloses)
+{
+    clickItem();
+    pressAndRelease(QPoint(100, 600));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.testAttribute(Qt::WA_NoMouseReplay)) << "a press elsewhere goes on to what it hit";
+
+    // The item's closing press of an earlier opening leaves no trace on the next.
+    clickItem();
+    pressAndRelease(strip.itemCenter());
+    clickItem();
+    pressAndRelease(QPoint(100, 10));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.testAttribute(Qt::WA_NoMouseReplay));
+}
+
+TEST_F(MenuBarExtraWindowTest, APressInsideTheContentKeepsItOpen)
+{
+    clickItem();
+    QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(160, 200));
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(MenuBarExtraWindowTest, AppearsAndDisappearsOncePerOpening)
+{
+    clickItem();
+    window.openBelow(strip.item(), QSize(320, 400)); // asked again while open
+    EXPECT_EQ(appeared, 1);
+    EXPECT_EQ(disappeared, 0);
+    window.close();
+    window.close();
+    EXPECT_EQ(disappeared, 1);
+    clickItem();
+    EXPECT_EQ(appeared, 2);
+    pressAndRelease(strip.itemCenter());
+    EXPECT_EQ(disappeared, 2);
+}
+
+TEST_F(MenuBarExtraWindowTest, TheCornersAreCutToTheRoundedShape)
+{
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    content->setPalette(palette);
+    clickItem();
+    const QImage image = window.grab().toImage();
+    const QPoint origin = (window.contentFrame().topLeft() - QPointF(window.pos())).toPoint();
+    const qreal ratio = image.devicePixelRatio();
+    const auto alphaAt = [&](QPoint p) { return qAlpha(image.pixel((QPointF(origin + p) * ratio).toPoint())); };
+    EXPECT_LT(alphaAt(QPoint(0, 0)), 128) << "the top-left corner is cut";
+    EXPECT_LT(alphaAt(QPoint(319, 399)), 128) << "the bottom-right corner is cut";
+    EXPECT_EQ(alphaAt(QPoint(160, 200)), 255) << "the middle is the content's";
+    EXPECT_EQ(alphaAt(QPoint(20, 0)), 255) << "the top edge past the corner is the content's";
+}
+
+// The dropdown in its window, over real battery and charging services.
+class DropdownPanelTest : public ::testing::Test {
+protected:
+    DropdownPanelTest() { e.settle(); }
+
+    QRect item() const { return {200, 0, 30, 24}; }
+
+    DropdownTestEnvironment e;
+    std::unique_ptr<DropdownPanel> panel = std::make_unique<DropdownPanel>(e.env, ColorScheme::light);
+};
+
+TEST_F(DropdownPanelTest, OpensTheViewBelowTheItemAtItsTargetHeight)
+{
+    panel->openBelow(item());
+    ASSERT_TRUE(panel->isOpen());
+    EXPECT_EQ(panel->window()->content(), panel->view());
+    EXPECT_EQ(panel->window()->contentFrame(), QRectF(200, 29, 320, qRound(panel->view()->targetHeight())));
+    EXPECT_EQ(pinnedColorScheme(panel->view()), ColorScheme::light);
+    EXPECT_EQ(QApplication::activePopupWidget(), panel->window());
+}
+
+TEST_F(DropdownPanelTest, TheHeightFollowsTheViewWithTheTopEdgeKept)
+{
+    panel->openBelow(item());
+    const QRectF opened = panel->window()->contentFrame();
+    Q_EMIT panel->view()->targetHeightChanged(opened.height() + 0.4);
+    EXPECT_EQ(panel->window()->contentFrame(), opened);
+    Q_EMIT panel->view()->targetHeightChanged(700);
+    EXPECT_EQ(panel->window()->contentFrame(), QRectF(opened.topLeft(), QSizeF(320, 700)));
+    EXPECT_EQ(panel->view()->height(), 700);
+}
+
+TEST_F(DropdownPanelTest, EachOpeningRunsTheViewsAppearAndDisappearOnce)
+{
+    int posted = 0;
+    const platform::ObserverToken token = e.h.notifications.addObserver(
+        QString::fromLatin1(ambrelShortcutToggleDevices), nullptr, [&](const platform::Notification&) { ++posted; });
+    const auto pressD = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+        QApplication::sendEvent(panel->view(), &press);
+    };
+
+    panel->openBelow(item());
+    panel->openBelow(item());
+    EXPECT_TRUE(e.bluetooth.menuBarVisible());
+    pressD();
+    EXPECT_EQ(posted, 1) << "one key monitor however often it is opened";
+
+    QTest::keyClick(panel->window(), Qt::Key_Escape);
+    EXPECT_FALSE(panel->isOpen());
+    EXPECT_FALSE(e.bluetooth.menuBarVisible());
+    EXPECT_FALSE(panel->view()->isKeyMonitorInstalled());
+
+    MenuBarDropdownView* view = panel->view();
+    panel->openBelow(item());
+    EXPECT_EQ(panel->view(), view) << "the same view across openings";
+    EXPECT_TRUE(view->isKeyMonitorInstalled());
+}
+
+TEST_F(DropdownPanelTest, DestroyedWhileOpenItDisappearsFirst)
+{
+    panel->openBelow(item());
+    ASSERT_TRUE(e.bluetooth.menuBarVisible());
+    panel.reset();
+    EXPECT_FALSE(e.bluetooth.menuBarVisible());
+}
+
+TEST_F(DropdownPanelTest, Screenshots)
+{
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        panel = std::make_unique<DropdownPanel>(e.env, scheme);
+        panel->openBelow(item());
+        QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+        // The desktop behind the window, so its shadow and rounded corners show.
+        QWidget* window = panel->window();
+        QPixmap own(window->size() * 2);
+        own.setDevicePixelRatio(2);
+        own.fill(Qt::transparent);
+        window->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
+        QPixmap pixmap(own.size());
+        pixmap.setDevicePixelRatio(2);
+        pixmap.fill(scheme == ColorScheme::light ? QColor(0x9D, 0xB4, 0xCF) : QColor(0x24, 0x2A, 0x38));
+        QPainter(&pixmap).drawPixmap(0, 0, own);
+        const QString name = scheme == ColorScheme::light ? QStringLiteral("dropdown-panel-light.png")
+                                                          : QStringLiteral("dropdown-panel-dark.png");
+        EXPECT_TRUE(pixmap.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + name));
+    }
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "charging/ChargingHarness.h"
+#include "charging/LowPowerModeController.h"
+#include "charging/PrivilegedPmset.h"
+#include "devices/NullBluetoothDeviceService.h"
+#include "energy/UnavailableEnergySamplerService.h"
+#include "fakes/FakeDisplays.h"
+#include "fakes/FakePrivilegedRunner.h"
+#include "foundation/DisplayBrightness.h"
+#include "foundation/LocalizationManager.h"
+#include "platform/HapticFeedback.h"
+#include "ui/dropdown/DropdownEnvironment.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/onboarding/TranslationFeedbackManager.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QStringList>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+// A dropdown environment over real battery and charging services on the fake Mac (ChargingHarness, started with
+// the helper running), a real Low Power Mode controller over a fake privileged runner, the device and energy
+// services of a machine without sources, English tables, no haptics and the manual scheduler. Every action records
+// its name in `actions` and does nothing else; a test replaces the ones it needs.
+//
+// The localization manager is not installed process-wide, so localized() answers the English keys.
+class DropdownTestEnvironment {
+public:
+    explicit DropdownTestEnvironment(BatteryState state = {}) : started_(start(h, state)) {}
+
+    // Runs every pending read, reply and posted task, including the controller's privileged runs.
+    void settle()
+    {
+        do {
+            pmset.queue().sync([] {});
+            h.settle();
+        } while (h.mac.scheduler.runPending() > 0);
+    }
+
+    ChargingHarness h;
+
+private:
+    // The services exist only once the harness has started; every member below needs them.
+    static bool start(ChargingHarness& harness, BatteryState state)
+    {
+        harness.start(state);
+        return true;
+    }
+    bool started_;
+
+public:
+    FakeDisplays displays;
+    DisplayBrightness brightness{displays, *h.mac.logger};
+    FakePrivilegedRunner runner;
+    PrivilegedPmset pmset{runner};
+    LowPowerModeController lowPowerMode{LowPowerModeController::Dependencies{
+        *h.service, pmset, brightness, *h.mac.defaults, h.mac.scheduler, *h.mac.logger}};
+    NullBluetoothDeviceService bluetooth{*h.mac.defaults, *h.mac.logger};
+    UnavailableEnergySamplerService energy{*h.mac.logger};
+    LocalizationManager localization{*h.mac.defaults, *h.mac.logger, [] { return QStringList{QStringLiteral("en")}; }};
+    TranslationFeedbackManager translationFeedback{localization, *h.mac.defaults};
+    platform::NoHapticFeedback haptics;
+    // The names of the actions called, in order.
+    QStringList actions;
+
+    DropdownEnvironment env{
+        *h.battery,      *h.service,      lowPowerMode,    bluetooth, energy,        translationFeedback, localization,
+        *h.mac.defaults, h.notifications, h.mac.scheduler, haptics,   *h.mac.logger, recordingActions()};
+
+    // Saves a grab of `widget` at device pixel ratio 2 under AMBREL_TEST_OUTPUT_DIR, on the window colour of its
+    // appearance so that translucent materials read as on screen.
+    static bool saveScreenshot(QWidget& widget, const QString& name)
+    {
+        QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+        QPixmap pixmap(widget.size() * 2);
+        pixmap.setDevicePixelRatio(2);
+        pixmap.fill(paletteFor(colorSchemeOf(&widget)).window().color());
+        widget.render(&pixmap);
+        return pixmap.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + name);
+    }
+
+private:
+    DropdownActions recordingActions()
+    {
+        DropdownActions a;
+        a.closeKeyWindow = [this] { actions << QStringLiteral("closeKeyWindow"); };
+        a.openSettingsWindow = [this] { actions << QStringLiteral("openSettingsWindow"); };
+        a.openURL = [this](const QUrl& url) { actions << QStringLiteral("openURL ") + url.toString(); };
+        a.checkForUpdates = [this] { actions << QStringLiteral("checkForUpdates"); };
+        a.confirmFeedbackMail = [this] { actions << QStringLiteral("confirmFeedbackMail"); };
+        a.terminate = [this](const QString& reason) { actions << QStringLiteral("terminate ") + reason; };
+        return a;
+    }
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ui/kit/Card.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/kit/SystemFont.h"
+#include "ui/kit/VisualEffectView.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+// Runs every kit animation under `widget` to its end at once, so a screenshot shows the settled layout.
+inline void finishAnimations(QWidget& widget)
+{
+    for (QVariantAnimation* animation : widget.findChildren<QVariantAnimation*>())
+        animation->setCurrentTime(animation->totalDuration());
+}
+
+// A stand-in for the dropdown for screenshots: 320 points wide on the popover material, 12 points of padding, a
+// placeholder where the battery header sits, then the sections one under the other.
+class SectionPanel {
+public:
+    static constexpr int kWidth = 320;
+
+    explicit SectionPanel(ColorScheme scheme)
+        : window_(VisualEffectMaterial::popover, VisualEffectBlendingMode::behindWindow)
+    {
+        setWindowColorScheme(&window_, scheme);
+        layout_ = new QVBoxLayout(&window_);
+        layout_->setContentsMargins(12, 12, 12, 12);
+        layout_->setSpacing(0);
+        auto* header = new Card(&window_);
+        header->setFixedHeight(64);
+        auto* label = new QLabel(QStringLiteral("battery header"), header);
+        label->setFont(systemFont(11));
+        label->setEnabled(false);
+        header->contentLayout()->addWidget(label);
+        layout_->addWidget(header);
+    }
+
+    QWidget& window() { return window_; }
+
+    void add(QWidget* section) { layout_->addWidget(section); }
+
+    // Shows the panel at its fitted height and saves it at twice the point size.
+    void save(const QString& name)
+    {
+        window_.setFixedWidth(kWidth);
+        window_.show();
+        QApplication::processEvents();
+        finishAnimations(window_);
+        QApplication::processEvents();
+        window_.setFixedHeight(layout_->hasHeightForWidth() ? layout_->totalHeightForWidth(kWidth)
+                                                            : layout_->totalSizeHint().height());
+        QApplication::processEvents();
+        QImage image(window_.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        window_.render(&image);
+        QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+        EXPECT_TRUE(image.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + name)) << name.toStdString();
+    }
+
+private:
+    VisualEffectView window_;
+    QVBoxLayout* layout_ = nullptr;
+};
