@@ -1,0 +1,1 @@
+#include "ui/overlays/OverlayWindow.h"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "battery/BatteryAlert.h"
+#include "devices/BluetoothDevice.h"
+#include "ui/kit/SymbolName.h"
+
+#include <QtCore/QString>
+#include <QtGui/QColor>
+
+#include <cstdint>
+#include <optional>
+
+// What one battery toast shows: the presenter's showToast arguments, and where it sits.
+struct ToastContent {
+    std::optional<BatteryAlert> alert; // none for messages that are not a battery alert
+    std::int64_t level = 0;
+    bool isCharging = false;
+    std::optional<AlertType> alertType;
+    std::optional<QString> customTitle;
+    std::optional<QString> customSubtitle;
+    std::optional<SymbolName> customIcon;
+    std::optional<QColor> customIconTint;
+    bool useHollowBorder = false;
+    std::optional<QString> timeRemaining; // as its source formatted it
+    bool isCentered = false;
+
+    friend bool operator==(const ToastContent&, const ToastContent&) = default;
+};
+
+// What one device toast shows.
+struct DeviceToastContent {
+    BluetoothDevice device;
+    std::int64_t displayPercent = 0;
+    AlertType alertType = AlertType::lowBattery;
+    QColor alertColor;
+    bool isCentered = false;
+
+    friend bool operator==(const DeviceToastContent&, const DeviceToastContent&) = default;
+};
