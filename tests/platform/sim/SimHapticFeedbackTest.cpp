@@ -43,6 +43,8 @@ TEST(SimInterfacePreferencesTest, ReadsTheScrollerStyleWithoutWaitingOnTheSimula
     SimInterfacePreferences preferences(channel, scheduler, queue);
     settle();
     EXPECT_EQ(preferences.preferredScrollerStyle(), ScrollerStyle::overlay);
+    // That read asked again; let its answer land before the setting changes.
+    settle();
     ASSERT_TRUE(channel.call(QStringLiteral("set"), {{QStringLiteral("path"), QStringLiteral("system.scrollerStyle")},
                                                      {QStringLiteral("value"), QStringLiteral("legacy")}}));
     // The read after the change still answers what was known, and asks again.
