@@ -12,6 +12,7 @@
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
+#include "ui/overlays/ChargingToastContent.h"
 
 namespace {
 
@@ -69,8 +70,11 @@ void AlertCoordinator::handleTimeRemainingChange(bool showTimeInMenuBar, bool sh
 void AlertCoordinator::checkDeviceAlerts(const std::vector<BluetoothDevice>& devices)
 {
     services_.devicePins.update(devices, services_.bluetoothService.isEnabled());
-    // Pruning the remembered levels of devices that left the list waits for the alert manager to offer
-    // them; with no device sources yet, no device ever leaves.
+    // A device that left the list loses its remembered level, so its return is a first sighting.
+    QSet<QString> listed;
+    for (const BluetoothDevice& device : devices)
+        listed.insert(device.id);
+    services_.alertManager.keepDeviceLevelsOnlyFor(listed);
     for (const BluetoothDevice& device : devices)
         if (const auto alert = services_.alertManager.checkDeviceAlerts(device)) triggerDeviceAlert(*alert, device);
 }
@@ -143,6 +147,27 @@ void AlertCoordinator::triggerDeviceAlert(const BatteryAlert& alert, const Bluet
     services_.soundPlayer.play(sound);
     services_.presentation.showDeviceToast(alert, device, std::nullopt);
     services_.presentation.postNotification(deviceAlertNotification(alert, device));
+}
+
+void AlertCoordinator::showChargingNotification(NotificationKind kind)
+{
+    // The alerts' master switch; only a stored false silences the notices.
+    const auto enabled = services_.defaults.object(QStringLiteral("notificationsEnabled"));
+    if (enabled && enabled->asBool() == false) return;
+    const std::int64_t limit = services_.charging.effectiveLimit();
+    services_.log.log(QStringLiteral("ChargingService: firing notification kind=") + caseName(kind) +
+                      QStringLiteral(" at effectiveLimit=") + QString::number(limit) + QStringLiteral("%"));
+    const ToastContent content = ChargingToastContent::toast(kind, limit);
+    ToastRequest toast;
+    toast.level = content.level;
+    toast.isCharging = content.isCharging;
+    toast.alertType = content.alertType;
+    toast.customTitle = content.customTitle;
+    toast.customSubtitle = content.customSubtitle;
+    toast.customSymbolName = content.customIcon->toString();
+    toast.customSymbolTint = content.customIconTint;
+    toast.hollowBorder = content.useHollowBorder;
+    services_.presentation.showToast(toast);
 }
 
 SystemNotificationRequest AlertCoordinator::alertNotification(const BatteryAlert& alert,

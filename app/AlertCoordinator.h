@@ -2,6 +2,7 @@
 
 #include "battery/AlertSound.h"
 #include "battery/BatteryAlert.h"
+#include "charging/ChargingTypes.h"
 #include "devices/BluetoothDevice.h"
 
 #include <QtCore/QObject>
@@ -68,6 +69,8 @@ public:
     void triggerAlert(const BatteryAlert& alert, std::optional<std::int64_t> actualLevel = std::nullopt);
     void triggerPowerSourceAlert(bool isPluggedIn);
     void triggerDeviceAlert(const BatteryAlert& alert, const BluetoothDevice& device);
+    // The toast of a charge-control notice, unless the user switched the alerts off.
+    void showChargingNotification(NotificationKind kind);
 
     // The system notifications of the alerts, as pure functions of their inputs.
     static SystemNotificationRequest alertNotification(const BatteryAlert& alert,

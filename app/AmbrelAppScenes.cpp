@@ -184,6 +184,9 @@ void AmbrelApp::connectSceneObservers()
     connect(battery, &BatteryService::isChargingChanged, alerts, &AlertCoordinator::handlePowerSourceChange);
     connect(bluetoothService_.get(), &BluetoothDeviceService::devicesChanged, alerts,
             &AlertCoordinator::checkDeviceAlerts);
+    // The charge-control notices are toasts of their own.
+    connect(&env_.shared.chargingService(), &ChargingService::chargingNotificationRequested, alerts,
+            &AlertCoordinator::showChargingNotification);
     connect(battery, &BatteryService::isLowPowerModeChanged, services, refresh);
     // Whether the Mac counts as having a battery is one value of two fields.
     auto hasBattery = std::make_shared<bool>(!battery->simulateNoBattery() && battery->detectedHasBattery());

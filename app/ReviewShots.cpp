@@ -9,10 +9,16 @@
 #include "platform/UserDefaults.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/kit/AppAppearance.h"
+#include "ui/overlays/GlowWindow.h"
+#include "ui/overlays/OverlayWindow.h"
+#include "ui/overlays/Toast.h"
+#include "ui/overlays/ToastPanel.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -23,6 +29,8 @@ namespace {
 constexpr int kSettleTicks = 3;
 // A rebuilt panel (a new appearance) lays itself out and pins its height over a few more.
 constexpr int kRebuildSettleTicks = 6;
+// A toast's entrance (and the glow's fade-in) is over after about a second, well before it leaves at 3 s.
+constexpr int kToastSettleTicks = 12;
 
 } // namespace
 
@@ -168,6 +176,68 @@ void ReviewShots::tick()
         if (!save(panel, QStringLiteral("dropdown-held.png")))
             return finish(false, QStringLiteral("dropdown-held.png"));
         extra_.closeContent();
+        // The toasts follow the simulated Mac's battery through the alert coordination, as a user meets them.
+        env.charging.setManageEnabled(false);
+        startedAt_ = scheduler_.elapsed();
+        simulator({{QStringLiteral("unplug")}, {QStringLiteral("level"), QStringLiteral("16")}});
+        stage_ = Stage::toastLowStart;
+        return;
+    }
+    case Stage::toastLowStart:
+        if (!simulatorIdle() || env.battery.isCharging() || env.battery.percent() != 16) return;
+        // The unplug's own toast goes first; the alert's waits for it in the queue.
+        simulator({{QStringLiteral("level"), QStringLiteral("15")}});
+        enter(Stage::toastLowShot, kToastSettleTicks);
+        return;
+    case Stage::toastLowShot: {
+        QWidget* toast = settledToast(15);
+        if (!toast) return;
+        if (!saveOverDesktop(toast, QStringLiteral("toast-low-light.png"), false))
+            return finish(false, QStringLiteral("toast-low-light.png"));
+        // 4 % fires the 5 % alert; 3 % then fires the critical one, which lights the glow.
+        simulator({{QStringLiteral("level"), QStringLiteral("4")}, {QStringLiteral("level"), QStringLiteral("3")}});
+        enter(Stage::toastCriticalShot, kToastSettleTicks);
+        return;
+    }
+    case Stage::toastCriticalShot: {
+        QWidget* toast = settledToast(3);
+        if (!toast) return;
+        if (!saveOverDesktop(toast, QStringLiteral("toast-critical-dark.png"), true))
+            return finish(false, QStringLiteral("toast-critical-dark.png"));
+        if (GlowPanel* glow = GlowWindow::currentGlowPanel();
+            !glow || !saveOverDesktop(glow, QStringLiteral("glow.png"), true, 0.5))
+            return finish(false, QStringLiteral("glow.png"));
+        OverlayWindow::closeAll();
+        BatteryAlert alert;
+        alert.id = QUuid::createUuid();
+        alert.percentage = 20;
+        alert.color = AlertColor::orange;
+        BluetoothDevice device;
+        device.id = QStringLiteral("review-earbuds");
+        device.name = QStringLiteral("AirPods Pro");
+        device.isConnected = true;
+        device.isReadingLive = true;
+        device.lowestPercent = 18;
+        OverlayWindow::showDeviceToast(alert, device, std::nullopt);
+        enter(Stage::toastDeviceShot, kToastSettleTicks);
+        return;
+    }
+    case Stage::toastDeviceShot: {
+        QWidget* toast = settledToast(std::nullopt);
+        if (!toast) return;
+        if (!saveOverDesktop(toast, QStringLiteral("toast-device.png"), true))
+            return finish(false, QStringLiteral("toast-device.png"));
+        OverlayWindow::closeAll();
+        Q_EMIT env.charging.chargingNotificationRequested(NotificationKind::limitHit);
+        enter(Stage::toastChargingShot, kToastSettleTicks);
+        return;
+    }
+    case Stage::toastChargingShot: {
+        QWidget* toast = settledToast(env.charging.effectiveLimit());
+        if (!toast) return;
+        if (!saveOverDesktop(toast, QStringLiteral("toast-charging.png"), false))
+            return finish(false, QStringLiteral("toast-charging.png"));
+        OverlayWindow::closeAll();
         return finish(true);
     }
     case Stage::done:
@@ -242,6 +312,39 @@ QWidget* ReviewShots::lowPowerOfferWindow()
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && window->objectName() == QLatin1String("LowPowerHelperOfferWindow")) return window;
     return nullptr;
+}
+
+QWidget* ReviewShots::settledToast(std::optional<std::int64_t> level)
+{
+    ToastPanel* panel = OverlayWindow::currentPanel();
+    if (!panel || !panel->isVisible()) return nullptr;
+    if (level) {
+        const auto* toast = qobject_cast<const Toast*>(panel->view());
+        if (!toast || toast->content().level != *level) return nullptr;
+    }
+    if (--settleTicks_ > 0) return nullptr;
+    return panel;
+}
+
+bool ReviewShots::saveOverDesktop(QWidget* window, const QString& name, bool dark, qreal scale)
+{
+    const QPixmap grab = window->grab();
+    QImage shot(grab.size(), QImage::Format_ARGB32_Premultiplied);
+    shot.setDevicePixelRatio(grab.devicePixelRatio());
+    QPainter painter(&shot);
+    QLinearGradient desktop(0, 0, 0, grab.deviceIndependentSize().height());
+    desktop.setColorAt(0, dark ? QColor(0x1d, 0x22, 0x2e) : QColor(0xd9, 0xe2, 0xec));
+    desktop.setColorAt(1, dark ? QColor(0x3a, 0x2f, 0x45) : QColor(0xb8, 0xc7, 0xd9));
+    painter.fillRect(QRectF(QPointF(0, 0), grab.deviceIndependentSize()), desktop);
+    painter.drawPixmap(0, 0, grab);
+    painter.end();
+    const QImage scaled =
+        scale == 1.0 ? shot : shot.scaled(shot.size() * scale, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QString path = QDir(folder_).filePath(name);
+    const bool saved = scaled.save(path, "PNG");
+    log_.log(saved ? QStringLiteral("📸 Review shots: saved ") + path
+                   : QStringLiteral("⚠️ Review shots: could not save ") + path);
+    return saved;
 }
 
 bool ReviewShots::save(QWidget* widget, const QString& name)

@@ -8,7 +8,9 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
+#include <cstdint>
 #include <deque>
+#include <optional>
 
 class BatteryService;
 class LogManager;
@@ -24,7 +26,11 @@ class QProcess;
 // "dropdown-charging.png" (the simulated Mac plugged in). Given the Low Power Mode controller, it then switches Low
 // Power Mode on the way a Mac without the helper does (the password path) and saves the helper offer that follows
 // as "lowpower-offer.png", and, after its install button, "lowpower-installing.png"; then, with the helper approved
-// and charge management on above the limit, "dropdown-held.png". On a Mac without a battery it saves only
+// and charge management on above the limit, "dropdown-held.png". Then come the toasts: on battery at 15 % the
+// low-battery alert's toast, "toast-low-light.png" (over a light desktop), at 3 % the critical one,
+// "toast-critical-dark.png" (over a dark desktop) and the screen-edge glow it lights, "glow.png" (scaled down); a
+// sample device's toast, "toast-device.png"; and the charge limit's notice, "toast-charging.png". On a Mac without
+// a battery it saves only
 // "dropdown-desktop.png". The simulated Mac is changed through the `ambrel-sim` next to this program.
 // Main thread only; every reference must outlive it.
 class ReviewShots final : public QObject {
@@ -64,6 +70,11 @@ private:
         lowPowerOfferShot,
         lowPowerInstallingShot,
         heldShot,
+        toastLowStart,
+        toastLowShot,
+        toastCriticalShot,
+        toastDeviceShot,
+        toastChargingShot,
         done
     };
 
@@ -71,6 +82,10 @@ private:
     // Moves to `next` once the panel is open and has been on screen for a few frames.
     void enter(Stage next, int settleTicks);
     bool save(QWidget* widget, const QString& name);
+    // A transparent overlay drawn over a plain desktop of the given darkness, as it looks on screen.
+    bool saveOverDesktop(QWidget* window, const QString& name, bool dark, qreal scale = 1.0);
+    // The toast panel on screen once it showed `level` for a few frames; null until then.
+    QWidget* settledToast(std::optional<std::int64_t> level);
     // The open panel after it settled; null (and the review ends when it cannot open) otherwise.
     QWidget* settledPanel();
     void setAppearance(const char* raw);

@@ -4,6 +4,7 @@
 #include "app/DiagnosticsInputs.h"
 #include "app/HelperCommand.h"
 #include "app/MenuBarExtra.h"
+#include "app/OverlayAlertPresentation.h"
 #include "app/ProcessServices.h"
 #include "app/RegisteredDefaults.h"
 #include "app/ReviewShots.h"
@@ -321,7 +322,9 @@ int main(int argc, char** argv)
         options.openURL = openSystemURL;
         ProcessServices shared(*machine, *statusBar, log, analyticsClient, network, std::move(options));
 
-        AmbrelApp ambrel(AmbrelApp::Environment{*machine, log, shared, {}, nullptr, openSystemURL, {}});
+        // Fired alerts become toasts, the glow and system notifications; it outlives the application object.
+        OverlayAlertPresentation presentation(*machine, log, &shared.localization());
+        AmbrelApp ambrel(AmbrelApp::Environment{*machine, log, shared, {}, &presentation, openSystemURL, {}});
         ambrel.body();
         AmbrelAppDelegate& delegate = ambrel.delegate();
 

@@ -391,6 +391,11 @@ bool AlertManager::isInsideSailingBand(std::int64_t threshold) const
     return AlertFiringRules::isInsideSailingBand(threshold, chargeControl_.stored());
 }
 
+void AlertManager::keepDeviceLevelsOnlyFor(const QSet<QString>& listedIds)
+{
+    lastKnownDevicePercent_.removeIf([&listedIds](const auto& entry) { return !listedIds.contains(entry.key()); });
+}
+
 std::optional<BatteryAlert> AlertManager::checkDeviceAlerts(const DeviceBatteryReading& device)
 {
     if (!notificationsEnabled_) return std::nullopt;

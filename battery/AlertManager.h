@@ -78,6 +78,8 @@ public:
     bool shouldNotifyPowerSourceChange(bool isPluggedIn, bool wasPluggedIn) const;
     bool isInsideSailingBand(std::int64_t threshold) const;
     std::optional<BatteryAlert> checkDeviceAlerts(const DeviceBatteryReading& device);
+    // Forgets the remembered percentage of every device not in `listedIds`: its next reading counts as a first.
+    void keepDeviceLevelsOnlyFor(const QSet<QString>& listedIds);
 
     void resetToDefaults();
     void logState(const QString& reason);

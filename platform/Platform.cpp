@@ -189,6 +189,7 @@ Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink
     fillIn(backends_.powerAssertions, [] { return std::make_unique<UnsupportedPowerAssertions>(); });
     fillIn(backends_.hapticFeedback, [] { return std::make_unique<NoHapticFeedback>(); });
     fillIn(backends_.interfacePreferences, [] { return std::make_unique<DefaultInterfacePreferences>(); });
+    fillIn(backends_.accessibility, [] { return std::make_unique<UnsupportedAccessibility>(); });
 
     // The backend goes before the centre (backends_ is declared after it), taking these connections with it.
     SleepWake* sleepWake = backends_.sleepWake.get();

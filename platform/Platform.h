@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Accessibility.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Displays.h"
 #include "platform/FileRevealer.h"
@@ -54,8 +55,8 @@ public:
     // (no power-source snapshot, an empty registry, SMC calls failing with kIOReturnError,
     // FixedSystemInfo, no applications, no displays, no audio output, a revealer that only
     // logs, UnavailableMailComposer, no launch daemons, no XPC services, no sleep or wake, user notifications
-    // that are only logged, privileged runs that fail, no power assertions), so tests pass only what they use. No
-    // status bar maker: the process has no status bar.
+    // that are only logged, privileged runs that fail, no power assertions, no Accessibility trust), so tests pass only
+    // what they use. No status bar maker: the process has no status bar.
     struct Backends {
         // Whatever the backends below share (a connection to the simulated Mac, say). Declared
         // first so that it is released after all of them.
@@ -84,6 +85,8 @@ public:
         std::unique_ptr<PowerAssertions> powerAssertions;
         std::unique_ptr<HapticFeedback> hapticFeedback;
         std::unique_ptr<InterfacePreferences> interfacePreferences;
+        // Other processes' user interface; by default never trusted.
+        std::unique_ptr<Accessibility> accessibility;
     };
 
     Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink log = {});
@@ -123,6 +126,7 @@ public:
     PowerAssertions& powerAssertions() { return *backends_.powerAssertions; }
     HapticFeedback& hapticFeedback() { return *backends_.hapticFeedback; }
     InterfacePreferences& interfacePreferences() { return *backends_.interfacePreferences; }
+    Accessibility& accessibility() { return *backends_.accessibility; }
     // A new, not yet resumed connection to the named service; without a factory, one whose every call fails
     // (later) with connectionInvalid.
     std::unique_ptr<XpcConnection> makeXpcConnection(const QString& serviceName, bool privileged);

@@ -3,6 +3,7 @@
 #include "platform/PowerSources.h"
 #include "platform/Result.h"
 #include "platform/SmcUserClient.h"
+#include "sim/AccessibilityModel.h"
 #include "sim/AuthorizationModel.h"
 #include "sim/BatteryModel.h"
 #include "sim/HapticModel.h"
@@ -109,6 +110,10 @@ public:
     HapticModel& haptics() { return haptics_; }
     const HapticModel& haptics() const { return haptics_; }
 
+    // --- Notification Center's user interface, as Accessibility clients see it -----------------------
+    AccessibilityModel& accessibility() { return accessibility_; }
+    const AccessibilityModel& accessibility() const { return accessibility_; }
+
     // --- the charge limit of macOS (PowerUI) ---------------------------------------------------
     // The framework and the limit behind it. After changing it through the non-const reference (a framework call,
     // a user edit), call powerUIChanged() so that the physics follows.
@@ -150,6 +155,7 @@ private:
     SystemModel system_;
     NotificationModel notifications_;
     HapticModel haptics_;
+    AccessibilityModel accessibility_;
     PowerUIModel powerUI_;
     PowerAssertionModel powerAssertions_;
     AuthorizationModel authorization_;

@@ -1,6 +1,7 @@
 #include "sim/MachineService.h"
 
 #include "platform/sim/SimProtocol.h"
+#include "sim/AccessibilityRequests.h"
 #include "sim/Machine.h"
 #include "sim/MachineSettings.h"
 #include "sim/PowerUIRequests.h"
@@ -165,7 +166,11 @@ Reply displaysList(Machine& m, RequestArguments&)
 Reply workspaceApps(Machine& m, RequestArguments&)
 {
     QJsonArray out;
-    for (const auto& a : m.system().runningApps())
+    // Notification Center runs whatever the scenario's list of applications says.
+    std::vector<AppState> apps = m.system().runningApps();
+    for (AppState& a : m.accessibility().processes())
+        apps.push_back(std::move(a));
+    for (const auto& a : apps)
         out.append(QJsonObject{{QLatin1String(proto::reply::kPid), static_cast<qint64>(a.pid)},
                                {QLatin1String(proto::reply::kBundleIdentifier), a.bundleIdentifier},
                                {QLatin1String(proto::reply::kName), a.name}});
@@ -517,6 +522,7 @@ platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, 
         return notificationsAdd(machine_, args, state_->clock());
     }
     if (auto reply = handleInterfaceRequest(machine_, op, arguments, state_->clock())) return std::move(*reply);
+    if (auto reply = handleAccessibilityRequest(machine_, op, arguments, state_->clock())) return std::move(*reply);
     if (auto reply = handlePowerUIRequest(machine_, op, arguments)) return std::move(*reply);
     if (auto reply = handleAssertionRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);
     if (auto reply = handleAuthorizationRequest(machine_, op, arguments)) return std::move(*reply);

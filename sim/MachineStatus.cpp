@@ -149,6 +149,10 @@ QJsonObject Machine::status() const
         {QStringLiteral("haptics"),
          QJsonObject{{QStringLiteral("count"), static_cast<qint64>(haptics_.performed().size())}}},
         {QStringLiteral("authorization"), authorization_.toJson()},
+        {QStringLiteral("accessibility"),
+         QJsonObject{{QStringLiteral("trusted"), accessibility_.trusted()},
+                     {QStringLiteral("notificationsShown"), static_cast<qint64>(accessibility_.shown().size())},
+                     {QStringLiteral("actionsPerformed"), static_cast<qint64>(accessibility_.performed().size())}}},
         {QStringLiteral("powerAssertions"), powerAssertions_.toJson()},
     };
 }

@@ -1,6 +1,7 @@
 #include "platform/sim/SimBackends.h"
 
 #include "platform/SerialQueue.h"
+#include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimHapticFeedback.h"
 #include "platform/sim/SimInterfacePreferences.h"
@@ -49,6 +50,7 @@ Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& s
     backends.userNotifications = std::make_unique<SimUserNotificationCenter>(*channel, scheduler, std::move(log));
     backends.hapticFeedback = std::make_unique<SimHapticFeedback>(*channel);
     backends.interfacePreferences = std::make_unique<SimInterfacePreferences>(*channel, scheduler);
+    backends.accessibility = std::make_unique<SimAccessibility>(*channel);
     backends.keepAlive = std::move(channel);
     return backends;
 }

@@ -384,4 +384,54 @@ inline constexpr const char* kOverlay = "overlay";
 inline constexpr const char* kLegacy = "legacy";
 } // namespace interface
 
+// --- the Accessibility API over Notification Center -------------------------------------------------
+
+// Elements travel as JSON numbers (0: none). Without trust every read answers null or [] and every action false.
+namespace accessibility {
+// → <bool>, whether the asking process is a trusted Accessibility client
+inline constexpr const char* kTrusted = "ax.trusted";
+// {"pid": <int>} → <element>
+inline constexpr const char* kApplication = "ax.application";
+// {"element": <int>, "name": <text>} → <tagged value> | null
+inline constexpr const char* kAttribute = "ax.attribute";
+// {"element": <int>} → [<element>, …]
+inline constexpr const char* kChildren = "ax.children";
+// {"element": <int>} → [<action name>, …]
+inline constexpr const char* kActions = "ax.actions";
+// {"element": <int>, "action": <text>} → <text> | null
+inline constexpr const char* kActionDescription = "ax.actionDescription";
+// {"element": <int>, "action": <text>} → <bool>, whether an element took it
+inline constexpr const char* kPerform = "ax.perform";
+
+// Control (`ambrel-sim ax …`).
+// {"on": <bool>} → {"trusted"}: the user grants or revokes the Accessibility permission
+inline constexpr const char* kSetTrusted = "ax.setTrusted";
+// {"language": "en" | "de"} → {"language"}: the language of the action descriptions and the battery alert
+inline constexpr const char* kSetLanguage = "ax.setLanguage";
+// macOS's own low-battery alert → {"element"}
+inline constexpr const char* kPostBatteryAlert = "ax.postBatteryAlert";
+// {"sender": <bundle identifier>, "title": <text>, "body": <text>, "banner": <bool>?} → {"element"}
+inline constexpr const char* kPost = "ax.post";
+// → {"trusted", "language", "shown": [{"element", "sender", "subrole", "title", "body"}, …] (newest first),
+//    "performed": [{"element", "action", "description", "target", "sender", "effect", "time"}, …] (oldest first)}
+inline constexpr const char* kList = "ax.list";
+// → true; no notification on screen, no action remembered
+inline constexpr const char* kClear = "ax.clear";
+
+// argument and reply keys
+inline constexpr const char* kPid = "pid";
+inline constexpr const char* kElement = "element";
+inline constexpr const char* kName = "name";
+inline constexpr const char* kAction = "action";
+inline constexpr const char* kOn = "on";
+inline constexpr const char* kLanguage = "language";
+inline constexpr const char* kSender = "sender";
+inline constexpr const char* kTitle = "title";
+inline constexpr const char* kBody = "body";
+inline constexpr const char* kBanner = "banner";
+inline constexpr const char* kTrustedKey = "trusted";
+inline constexpr const char* kShown = "shown";
+inline constexpr const char* kPerformed = "performed";
+} // namespace accessibility
+
 } // namespace platform::simproto

@@ -275,6 +275,28 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
         }
         return ParseResult::failure(wrongArguments(QStringLiteral("powerui status|set-limit PERCENT|off|on|lift")));
     }
+    if (name == QLatin1String("ax")) {
+        // Notification Center as Accessibility clients see it, and this Mac's Accessibility permission.
+        namespace axp = proto::accessibility;
+        const QString sub = count > 1 ? args.at(1) : QString();
+        if (count == 1) return ParseResult::success(request(axp::kList));
+        if (count == 2 && (sub == QLatin1String("grant") || sub == QLatin1String("revoke")))
+            return ParseResult::success(
+                request(axp::kSetTrusted, {{QLatin1String(axp::kOn), sub == QLatin1String("grant")}}));
+        if (count == 2 && sub == QLatin1String("battery-alert"))
+            return ParseResult::success(request(axp::kPostBatteryAlert));
+        if (count == 2 && sub == QLatin1String("clear")) return ParseResult::success(request(axp::kClear));
+        if (count == 3 && sub == QLatin1String("language"))
+            return ParseResult::success(request(axp::kSetLanguage, {{QLatin1String(axp::kLanguage), args.at(2)}}));
+        if ((count == 5 || (count == 6 && args.at(5) == QLatin1String("--alert"))) && sub == QLatin1String("post"))
+            return ParseResult::success(request(axp::kPost, {{QLatin1String(axp::kSender), args.at(2)},
+                                                             {QLatin1String(axp::kTitle), args.at(3)},
+                                                             {QLatin1String(axp::kBody), args.at(4)},
+                                                             {QLatin1String(axp::kBanner), count == 5}}));
+        return ParseResult::failure(wrongArguments(
+            QStringLiteral("ax [grant|revoke|battery-alert|clear] | ax language en|de | ax post SENDER TITLE BODY "
+                           "[--alert]")));
+    }
     if (name == QLatin1String("haptics")) {
         if (count == 1) return ParseResult::success(request(proto::haptics::kList));
         if (count == 2 && args.at(1) == QLatin1String("clear"))
@@ -376,6 +398,14 @@ QString simUsage()
                "  assertions           the power assertions held (type, name, process), oldest first, as JSON\n"
                "  haptics              the trackpad's feedback patterns played, with their times, as JSON\n"
                "  haptics clear        forget them\n"
+               "  ax                   Notification Center as Accessibility clients see it: the notifications\n"
+               "                       on screen, the actions performed on them, the permission, as JSON\n"
+               "  ax grant|revoke      grant or revoke Ambrel's Accessibility permission\n"
+               "  ax battery-alert     macOS's own \"Low Battery\" alert, from the system's battery notifier\n"
+               "  ax post SENDER TITLE BODY [--alert]\n"
+               "                       a banner (or an alert) from the app with bundle identifier SENDER\n"
+               "  ax language en|de    the language of the action labels and of the battery alert\n"
+               "  ax clear             no notification on screen, no action remembered\n"
                "  powerui status       the charge limit of macOS (PowerUI) as System Settings shows it\n"
                "  powerui set-limit PERCENT | off | on | lift\n"
                "                       the user's edits there: a new limit, the limit off, back on, or\n"

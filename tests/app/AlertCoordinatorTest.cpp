@@ -11,6 +11,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::Not;
 
 auto startsWith(const QString& prefix)
 {
@@ -104,6 +105,66 @@ TEST(AlertCoordination, NotificationTextsAndIdentifiers)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.actual, c.expected) << c.name;
+}
+
+TEST(AlertCoordination, ChargingNoticesAreToastsUnlessTheAlertsAreSwitchedOff)
+{
+    ShellHarness shell;
+    ShellRun& run = shell.start(80, true);
+    run.launch();
+    run.presentation.toasts.clear();
+    const std::int64_t limit = run.charging->effectiveLimit();
+
+    Q_EMIT run.charging->chargingNotificationRequested(NotificationKind::limitHit);
+    ASSERT_EQ(run.presentation.toasts.size(), 1u);
+    const ToastRequest& toast = run.presentation.toasts[0];
+    EXPECT_FALSE(toast.alert.has_value());
+    EXPECT_EQ(toast.level, limit);
+    EXPECT_EQ(toast.customTitle, QStringLiteral("Charge limit reached"));
+    EXPECT_EQ(toast.customSymbolName, QStringLiteral("leaf.fill"));
+    EXPECT_FALSE(toast.hollowBorder);
+    EXPECT_THAT(run.newLogLines(), Contains(QStringLiteral("ChargingService: firing notification kind=limitHit at "
+                                                           "effectiveLimit=%1%")
+                                                .arg(limit)));
+
+    run.defaults().set(QStringLiteral("notificationsEnabled"), false);
+    Q_EMIT run.charging->chargingNotificationRequested(NotificationKind::heatPaused);
+    EXPECT_EQ(run.presentation.toasts.size(), 1u) << "silenced";
+    EXPECT_THAT(run.newLogLines(), Not(Contains(startsWith(QStringLiteral("ChargingService: firing")))));
+
+    run.defaults().removeObject(QStringLiteral("notificationsEnabled"));
+    Q_EMIT run.charging->chargingNotificationRequested(NotificationKind::overrideOn);
+    ASSERT_EQ(run.presentation.toasts.size(), 2u);
+    EXPECT_TRUE(run.presentation.toasts[1].hollowBorder);
+}
+
+TEST(AlertCoordination, ADeviceThatLeftTheListDoesNotAlertOnItsReturn)
+{
+    ShellHarness shell;
+    ShellRun& run = shell.start(62);
+    run.launch();
+    AlertManager& manager = run.app->alertManager();
+    const QUuid id = manager.addAlert(AlertType::lowBattery);
+    BatteryAlert alert = *std::find_if(manager.batteryAlerts().begin(), manager.batteryAlerts().end(),
+                                       [&id](const BatteryAlert& a) { return a.id == id; });
+    alert.percentage = 20;
+    alert.isEnabled = true;
+    alert.deviceIdentifier = QStringLiteral("mouse");
+    manager.updateAlert(alert);
+    const BluetoothDevice at25{
+        QStringLiteral("mouse"), {QStringLiteral("mouse")}, QStringLiteral("Mouse"), true, true, 25};
+    BluetoothDevice at15 = at25;
+    at15.lowestPercent = 15;
+    AlertCoordinator& alerts = run.app->alertCoordinator();
+
+    alerts.checkDeviceAlerts({at25});
+    alerts.checkDeviceAlerts({});
+    alerts.checkDeviceAlerts({at15});
+    EXPECT_THAT(run.presentation.events, Not(Contains(QStringLiteral("device toast"))))
+        << "back after leaving: a first sighting";
+    alerts.checkDeviceAlerts({at25});
+    alerts.checkDeviceAlerts({at15});
+    EXPECT_THAT(run.presentation.events, Contains(QStringLiteral("device toast"))) << "a crossing seen in the list";
 }
 
 } // namespace

@@ -190,13 +190,13 @@ DeveloperSection::DeveloperSection(DropdownEnvironment& env, QWidget* parent) : 
     cards_->addWidget(makeHeader());
 
     // The testing cards, in the developer tools' order; their titles are shown as written.
-    struct CardSpec {
+    struct TestingCard {
         SymbolName symbol;
         const char* title;
         SystemColor tint;
         const char* subtitle;
     };
-    const CardSpec specs[] = {
+    const TestingCard testingCards[] = {
         {"bell.badge.fill"_sym, "Battery Alerts", SystemColor::orange, "Test battery notifications with preset levels"},
         {"ipad.and.iphone"_sym, "Device Notifications", SystemColor::cyan,
          "Fire overlays for any detected Bluetooth device"},
@@ -208,10 +208,10 @@ DeveloperSection::DeveloperSection(DropdownEnvironment& env, QWidget* parent) : 
          "Design playground, sample scenarios, reload diagnostics"},
         {"hand.wave.fill"_sym, "Onboarding & Help", SystemColor::blue, nullptr},
     };
-    for (const CardSpec& spec : specs) {
+    for (const TestingCard& card : testingCards) {
         const std::optional<QString> subtitle =
-            spec.subtitle ? std::optional<QString>(QString::fromUtf8(spec.subtitle)) : std::nullopt;
-        cards_->addWidget(new DevCard(spec.symbol, QString::fromUtf8(spec.title), spec.tint, subtitle, content));
+            card.subtitle ? std::optional<QString>(QString::fromUtf8(card.subtitle)) : std::nullopt;
+        cards_->addWidget(new DevCard(card.symbol, QString::fromUtf8(card.title), card.tint, subtitle, content));
     }
     cards_->addStretch(1);
 

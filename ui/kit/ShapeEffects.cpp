@@ -105,6 +105,8 @@ QImage blurredImage(const QImage& image, qreal radiusInPixels)
 {
     const int reach = std::max(0, static_cast<int>(std::ceil(radiusInPixels * 1.5)));
     QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Copied pixel for pixel: drawn with its own ratio, a 2× image would land at half its size.
+    source.setDevicePixelRatio(1);
     QImage grown(source.width() + 2 * reach, source.height() + 2 * reach, QImage::Format_ARGB32_Premultiplied);
     if (grown.isNull()) {
         return source;

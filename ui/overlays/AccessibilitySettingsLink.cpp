@@ -1,1 +1,8 @@
 #include "ui/overlays/AccessibilitySettingsLink.h"
+
+void openAccessibilitySettings(const std::function<void(const QUrl&)>& openUrl)
+{
+    const QUrl url(QString::fromLatin1(kAccessibilitySettingsUrl), QUrl::StrictMode);
+    if (!url.isValid() || !openUrl) return;
+    openUrl(url);
+}

@@ -1,1 +1,15 @@
 #pragma once
+
+#include <QtCore/QUrl>
+
+#include <functional>
+
+// The Accessibility list of System Settings' Privacy & Security pane, where the user lets the application close
+// the system's battery notifications.
+inline constexpr const char* kAccessibilitySettingsUrl =
+    "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+
+// Opens the pane through `openUrl` (the workspace's URL opener, as the dropdown's openURL action). Nothing is
+// remembered between calls and nothing is reported: a URL that cannot be formed or opened leaves the button without
+// effect. Main thread.
+void openAccessibilitySettings(const std::function<void(const QUrl&)>& openUrl);

@@ -1,1 +1,48 @@
 #include "ui/overlays/NotificationScale.h"
+
+#include "platform/UserDefaults.h"
+#include "ui/kit/RawEnum.h"
+
+namespace {
+
+constexpr std::array<RawCase<NotificationScale>, 4> kCases{{
+    {NotificationScale::extraSmall, "Extra Small"},
+    {NotificationScale::smaller, "Smaller"},
+    {NotificationScale::normal, "Default"},
+    {NotificationScale::larger, "Larger"},
+}};
+
+} // namespace
+
+QString rawValue(NotificationScale scale)
+{
+    return rawOfCase(kCases, scale);
+}
+
+std::optional<NotificationScale> notificationScaleFromRawValue(QStringView raw)
+{
+    return caseFromRaw(kCases, raw);
+}
+
+double notificationScaleFactor(std::optional<NotificationScale> scale)
+{
+    if (!scale) return 1.0;
+    switch (*scale) {
+    case NotificationScale::extraSmall:
+        return 0.7;
+    case NotificationScale::smaller:
+        return 0.85;
+    case NotificationScale::normal:
+        break;
+    case NotificationScale::larger:
+        return 1.15;
+    }
+    return 1.0;
+}
+
+double storedNotificationScaleFactor(const platform::UserDefaults& defaults)
+{
+    const std::optional<platform::Value> value = defaults.object(QString::fromLatin1(kNotificationScaleKey));
+    const std::optional<QString> raw = value ? value->asString() : std::nullopt;
+    return notificationScaleFactor(raw ? notificationScaleFromRawValue(*raw) : std::nullopt);
+}

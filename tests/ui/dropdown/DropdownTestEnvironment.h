@@ -34,9 +34,11 @@ public:
     // Runs every pending read, reply and posted task, including the controller's privileged runs.
     void settle()
     {
+        // The harness drains the main thread, which may queue a run for pmset: drain pmset's queue after it too.
         do {
             pmset.queue().sync([] {});
             h.settle();
+            pmset.queue().sync([] {});
         } while (h.mac.scheduler.runPending() > 0);
     }
 

@@ -1,1 +1,262 @@
+#include "support/TempHome.h"
+#include "support/TestLogEnvironment.h"
+
+#include "foundation/LogManager.h"
+#include "platform/ManualScheduler.h"
+#include "platform/UserDefaults.h"
+#include "ui/kit/SystemColor.h"
+#include "ui/kit/SystemFont.h"
+#include "ui/overlays/DeviceToast.h"
+#include "ui/overlays/OverlayContext.h"
+#include "ui/overlays/ToastManager.h"
+#include "ui/overlays/ToastPanel.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QPainter>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(DeviceToastRules, ThePercentLineFollowsTheAlertType)
+{
+    EXPECT_EQ(deviceToastPercentText(AlertType::lowBattery, 7), QStringLiteral("7% Remaining"));
+    EXPECT_EQ(deviceToastPercentText(AlertType::charged, 100), QStringLiteral("100% Charged"));
+}
+
+TEST(DeviceToastRules, TheSymbolIsTheFirstDrawableCandidateElseAFullBattery)
+{
+    const SymbolName missing = SymbolName::fromString(QStringLiteral("no.such.symbol"));
+    EXPECT_EQ(resolveDeviceSymbol({}), "battery.100"_sym);
+    EXPECT_EQ(resolveDeviceSymbol({missing}), "battery.100"_sym);
+    EXPECT_EQ(resolveDeviceSymbol({missing, "keyboard"_sym, "xmark"_sym}), "keyboard"_sym);
+}
+
+TEST(DeviceToastRules, ALongNameShrinksToThreeQuartersBeforeItIsCutAtTheTail)
+{
+    const qreal width = deviceToastGeometry().textColumn.width();
+    const qreal full = systemFont(20, FontWeight::bold).pointSizeF();
+    const DeviceToastNameLine shortName = fitDeviceName(QStringLiteral("Mouse"), width);
+    EXPECT_EQ(shortName.text, QStringLiteral("Mouse"));
+    EXPECT_DOUBLE_EQ(shortName.font.pointSizeF(), full);
+
+    const QString longer = QStringLiteral("Ines's Magic Keyboard");
+    const qreal natural = QFontMetricsF(systemFont(20, FontWeight::bold)).horizontalAdvance(longer);
+    ASSERT_GT(natural, width);
+    ASSERT_LT(natural * 0.75, width * 0.95) << "the case needs a name that fits once shrunk";
+    const DeviceToastNameLine shrunk = fitDeviceName(longer, width);
+    EXPECT_LT(shrunk.font.pointSizeF(), full);
+    EXPECT_GE(shrunk.font.pointSizeF(), full * 0.75);
+    EXPECT_EQ(shrunk.text, longer) << "shrunk, not cut";
+
+    const DeviceToastNameLine cut =
+        fitDeviceName(QStringLiteral("Jonathan's Magic Keyboard with Touch ID and Numeric Keypad"), width);
+    EXPECT_DOUBLE_EQ(cut.font.pointSizeF(), full * 0.75);
+    EXPECT_TRUE(cut.text.endsWith(QChar(0x2026))) << cut.text.toStdString();
+    EXPECT_LE(QFontMetricsF(cut.font).horizontalAdvance(cut.text), width);
+}
+
+class DeviceToastTest : public ::testing::Test {
+protected:
+    void SetUp() override { OverlayContext::install(&context); }
+    void TearDown() override { OverlayContext::install(nullptr); }
+
+    static DeviceToastContent sample(AlertType type = AlertType::lowBattery, std::int64_t percent = 12,
+                                     bool centered = false)
+    {
+        DeviceToastContent content;
+        content.device.id = QStringLiteral("earbuds");
+        content.device.name = QStringLiteral("Ines's AirPods Pro");
+        content.device.lowestPercent = percent;
+        content.displayPercent = percent;
+        content.alertType = type;
+        content.alertColor =
+            systemColor(type == AlertType::charged ? SystemColor::green : SystemColor::red, ColorScheme::dark);
+        content.isCentered = centered;
+        return content;
+    }
+    std::unique_ptr<DeviceToast> make(const DeviceToastContent& content)
+    {
+        return std::make_unique<DeviceToast>(content, manager, [this] { ++dismissals; });
+    }
+
+    testing_support::TempHome home;
+    platform::ManualScheduler scheduler;
+    platform::UserDefaults defaults{QStringLiteral("test"), home.file(QStringLiteral("defaults.json"))};
+    LogManager log{testing_support::testLogEnvironment(home.paths().applicationSupport())};
+    OverlayContext context{scheduler, defaults, log, {}};
+    ToastManager manager;
+    int dismissals = 0;
+};
+
+TEST_F(DeviceToastTest, ShowsTheDevicesNameItsPercentAndTheFallbackSymbol)
+{
+    const auto toast = make(sample(AlertType::lowBattery, 7));
+    EXPECT_EQ(toast->percentText(), QStringLiteral("7% Remaining"));
+    EXPECT_EQ(toast->symbolName(), "battery.100"_sym) << "the device reading names no kind";
+    EXPECT_EQ(toast->sizeHint(), QSize(340, 90));
+}
+
+TEST_F(DeviceToastTest, TheSizeSettingScalesTheToastAndIsFollowedWhileShown)
+{
+    const struct {
+        const char* stored;
+        double factor;
+    } cases[] = {{"Larger", 1.15}, {"Extra Small", 0.7}, {"", 1.0}, {"larger", 1.0}};
+    for (const auto& c : cases) {
+        defaults.set(QStringLiteral("notificationScale"), platform::Value(QString::fromUtf8(c.stored)));
+        EXPECT_DOUBLE_EQ(make(sample())->scaleFactor(), c.factor) << c.stored;
+    }
+    const auto toast = make(sample());
+    defaults.set(QStringLiteral("notificationScale"), platform::Value(QStringLiteral("Smaller")));
+    EXPECT_DOUBLE_EQ(toast->scaleFactor(), 0.85);
+}
+
+TEST_F(DeviceToastTest, TheExitRunsOnceAndDismissesTwentyEightHundredthsOfASecondLater)
+{
+    const auto toast = make(sample());
+    manager.hasTriggeredExit = true;
+    manager.setShouldExit(true);
+    EXPECT_TRUE(toast->isExiting());
+
+    scheduler.advance(279ms);
+    EXPECT_EQ(dismissals, 0);
+    toast->requestClose(); // a click during the exit
+    manager.setShouldExit(false);
+    manager.setShouldExit(true); // published again
+    scheduler.advance(1ms);
+    EXPECT_EQ(dismissals, 1);
+    scheduler.advance(1s);
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(scheduler.pendingTimers(), 0u);
+}
+
+TEST_F(DeviceToastTest, TheCloseControlLatchesTheRequestBeforeAskingForTheExit)
+{
+    const auto toast = make(sample());
+    bool latchedFirst = false;
+    QObject::connect(&manager, &ToastManager::shouldExitChanged,
+                     [&](bool) { latchedFirst = manager.hasTriggeredExit; });
+    toast->requestClose();
+    EXPECT_TRUE(latchedFirst);
+    EXPECT_TRUE(manager.shouldExit());
+    EXPECT_TRUE(toast->isExiting()) << "the change handler starts the exit";
+    scheduler.advance(280ms);
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(DeviceToastTest, AfterThePresentersRequestTheCloseControlChangesNothing)
+{
+    const auto toast = make(sample());
+    manager.hasTriggeredExit = true; // the auto-dismiss latched, its shouldExit not yet published
+    toast->requestClose();
+    EXPECT_FALSE(manager.shouldExit());
+    EXPECT_FALSE(toast->isExiting());
+}
+
+TEST_F(DeviceToastTest, ARequestMadeBeforeTheViewExistedIsNotReplayed)
+{
+    manager.hasTriggeredExit = true;
+    manager.setShouldExit(true);
+    const auto toast = make(sample());
+    EXPECT_FALSE(toast->isExiting());
+    scheduler.advance(1s);
+    EXPECT_EQ(dismissals, 0);
+}
+
+TEST_F(DeviceToastTest, HoverShowsTheCloseControlButNotDuringTheExit)
+{
+    const auto toast = make(sample());
+    toast->setHovering(true);
+    EXPECT_TRUE(toast->isHovering());
+    toast->setHovering(false);
+    EXPECT_FALSE(toast->isHovering());
+
+    toast->requestClose();
+    toast->setHovering(true);
+    EXPECT_FALSE(toast->isHovering());
+}
+
+TEST_F(DeviceToastTest, TheEntryStartsAboveOrSmallAndTheCentredOneSettlesAfterAThirdOfASecond)
+{
+    const auto top = make(sample());
+    top->animateIn();
+    EXPECT_DOUBLE_EQ(top->slideOffset(), -150);
+    EXPECT_DOUBLE_EQ(top->animationScale(), 0.85);
+    EXPECT_DOUBLE_EQ(top->animationOpacity(), 0);
+    EXPECT_EQ(scheduler.pendingTimers(), 0u) << "the top entry needs no delayed step";
+
+    const auto centred = make(sample(AlertType::lowBattery, 12, true));
+    centred->animateIn();
+    EXPECT_DOUBLE_EQ(centred->slideOffset(), 0);
+    EXPECT_DOUBLE_EQ(centred->animationScale(), 0.7);
+    EXPECT_EQ(scheduler.nextDeadline(), std::optional<platform::Duration>(300ms));
+    scheduler.advance(300ms);
+    EXPECT_EQ(scheduler.pendingTimers(), 0u);
+}
+
+TEST_F(DeviceToastTest, InAPanelTheToastKeepsItsPlaceAndSpreadsOverThePanelForItsMotion)
+{
+    ToastPanel panel;
+    auto* toast = new DeviceToast(sample(), manager, [] {});
+    panel.setView(toast, ToastPanel::kViewMargins);
+    EXPECT_EQ(panel.fittingSize(), QSize(460, 310));
+    panel.resize(panel.fittingSize());
+    panel.show();
+    EXPECT_EQ(toast->geometry(), panel.rect());
+    EXPECT_EQ(toast->toastFrame(), QRectF(60, 160, 340, 90));
+}
+
+// Review shots: the toast at rest in its panel, over a desktop.
+TEST_F(DeviceToastTest, Screenshots)
+{
+    const struct {
+        const char* file;
+        DeviceToastContent content;
+        bool hovered;
+    } shots[] = {
+        {"toast-device-low.png", sample(AlertType::lowBattery, 12), false},
+        {"toast-device-charged.png", sample(AlertType::charged, 100), false},
+        {"toast-device-hover.png", sample(AlertType::lowBattery, 25), true},
+    };
+    QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+    for (const auto& shot : shots) {
+        ToastManager own;
+        ToastPanel panel;
+        auto* toast = new DeviceToast(shot.content, own, [] {});
+        panel.setView(toast, ToastPanel::kViewMargins);
+        panel.resize(panel.fittingSize());
+        panel.show();
+        // At rest: the entry's end values, without waiting for Qt's animation clock.
+        toast->setProperty("slideOffset", 0.0);
+        toast->setProperty("animationScale", 1.0);
+        toast->setProperty("animationOpacity", 1.0);
+        if (shot.hovered) {
+            toast->setHovering(true);
+            toast->setProperty("hoverAmount", 1.0);
+            toast->setProperty("closeButtonOpacity", 1.0);
+            toast->setProperty("closeButtonScale", 1.0);
+        }
+        QPixmap own2x(panel.size() * 2);
+        own2x.setDevicePixelRatio(2);
+        own2x.fill(Qt::transparent);
+        panel.render(&own2x, QPoint(), QRegion(), QWidget::DrawChildren);
+        QPixmap pixmap(own2x.size());
+        pixmap.setDevicePixelRatio(2);
+        QPainter painter(&pixmap);
+        QLinearGradient desktop(0, 0, panel.width(), panel.height());
+        desktop.setColorAt(0, QColor(0x6D, 0x8F, 0xB8));
+        desktop.setColorAt(1, QColor(0xC9, 0xA8, 0x8E));
+        painter.fillRect(QRectF(QPointF(), QSizeF(panel.size())), desktop);
+        painter.drawPixmap(0, 0, own2x);
+        painter.end();
+        EXPECT_TRUE(pixmap.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + QString::fromLatin1(shot.file)));
+    }
+}
+
+} // namespace

@@ -1,1 +1,187 @@
+#include "ui/overlays/ToastPreview.h"
+#include "ui/kit/SystemColor.h"
+#include "ui/overlays/ToastCloseButton.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+
 #include <gtest/gtest.h>
+
+namespace {
+
+QColor standard(SystemColor color)
+{
+    return systemColor(color, ColorScheme::dark);
+}
+
+TEST(ToastPreview, TheEstimateFollowsItsFixedModelOfTheLevel)
+{
+    const struct {
+        std::int64_t level;
+        bool charging;
+        const char* text;
+    } cases[] = {
+        {0, true, "2h 0min until full"},     {49, true, "1h 1min until full"},    {50, true, "60min until full"},
+        {90, true, "12min until full"},      {100, true, "1min until full"},      {5, false, "3min until empty"},
+        {20, false, "1h 12min until empty"}, {35, false, "1h 21min until empty"}, {50, false, "2h 30min until empty"},
+        {61, false, "3h 36min until empty"}, {100, false, "5h 0min until empty"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToastPreview::timeRemainingText(c.level, c.charging), QString::fromUtf8(c.text))
+            << c.level << (c.charging ? " charging" : "");
+}
+
+TEST(ToastPreview, TheLookChangesAtItsOwnThresholds)
+{
+    const QColor red = standard(SystemColor::red);
+    const struct {
+        const char* name;
+        std::int64_t level;
+        bool charging;
+        const char* symbol;
+        QColor symbolColor;
+        const char* title;
+        QColor titleColor;
+        const char* subtitle;
+        QColor subtitleColor;
+        ShadowStyle shadow;
+    } cases[] = {
+        {"4 % on battery is critical",
+         4,
+         false,
+         "battery.0",
+         red,
+         "4% Remaining",
+         red,
+         "Connect charger immediately",
+         withOpacity(red, 0.8),
+         {withOpacity(red, 0.3), 18, QPointF(0, 5)}},
+        {"5 % is not critical; the symbol changes only at 6, the colour at 11",
+         5,
+         false,
+         "battery.0",
+         red,
+         "5% Remaining",
+         Qt::white,
+         "3min until empty",
+         withOpacity(Qt::white, 0.75),
+         {QColor(0, 0, 0, 51), 15, QPointF(0, 5)}},
+        {"61 %",
+         61,
+         false,
+         "battery.75",
+         standard(SystemColor::green),
+         "61% Remaining",
+         Qt::white,
+         "3h 36min until empty",
+         withOpacity(Qt::white, 0.75),
+         {QColor(0, 0, 0, 51), 15, QPointF(0, 5)}},
+        {"charging at 60 %",
+         60,
+         true,
+         "bolt.fill",
+         standard(SystemColor::green),
+         "Charging",
+         standard(SystemColor::green),
+         "48min until full",
+         withOpacity(Qt::white, 0.75),
+         {QColor(0, 0, 0, 51), 15, QPointF(0, 5)}},
+        {"charging at 2 % is not critical",
+         2,
+         true,
+         "bolt.fill",
+         standard(SystemColor::green),
+         "Charging",
+         standard(SystemColor::green),
+         "1h 57min until full",
+         withOpacity(Qt::white, 0.75),
+         {QColor(0, 0, 0, 51), 15, QPointF(0, 5)}},
+    };
+    for (const auto& c : cases) {
+        const ToastPreviewLook look = toastPreviewLook(c.level, c.charging);
+        EXPECT_EQ(look.symbol.toString(), QString::fromUtf8(c.symbol)) << c.name;
+        EXPECT_EQ(look.symbolColor, c.symbolColor) << c.name;
+        EXPECT_EQ(look.title, QString::fromUtf8(c.title)) << c.name;
+        EXPECT_EQ(look.titleColor, c.titleColor) << c.name;
+        EXPECT_EQ(look.subtitle, QString::fromUtf8(c.subtitle)) << c.name;
+        EXPECT_EQ(look.subtitleColor, c.subtitleColor) << c.name;
+        EXPECT_EQ(look.shadow.color, c.shadow.color) << c.name;
+        EXPECT_EQ(look.shadow.radius, c.shadow.radius) << c.name;
+        EXPECT_EQ(look.shadow.offset, c.shadow.offset) << c.name;
+    }
+}
+
+TEST(ToastPreview, TheCloseControlIsShownTwentyPointsInAndDoesNothing)
+{
+    ToastPreview without(50, false, false, 1.0);
+    EXPECT_EQ(without.findChild<ToastCloseButton*>(), nullptr);
+    EXPECT_EQ(without.trailingSpacerLength(), 8);
+
+    ToastPreview with(50, false, true, 1.0);
+    auto* close = with.findChild<ToastCloseButton*>(QStringLiteral("closeButton"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->label(), toastCloseButtonLabel(45, 0.5));
+    EXPECT_EQ(with.trailingSpacerLength(), 56);
+    EXPECT_DOUBLE_EQ(close->contentOpacity(), 1.0) << "always fully visible";
+    const qreal rowTrailing = with.frameRect().right() - 26;
+    EXPECT_NEAR(close->geometry().right() + 1, rowTrailing - 20, 1.0);
+    EXPECT_NEAR(close->geometry().center().y(), with.frameRect().center().y(), 1.0);
+
+    const QSize before = with.size();
+    close->click();
+    EXPECT_EQ(with.size(), before);
+    EXPECT_EQ(with.look().title, QStringLiteral("50% Remaining"));
+}
+
+TEST(ToastPreview, TheScaleShrinksTheCapsuleAboutTheCentreOfItsUnchangedFrame)
+{
+    ToastPreview half(50, false, true, 0.5);
+    ToastPreview full(50, false, true, 1.0);
+    EXPECT_EQ(half.size(), full.size());
+    EXPECT_EQ(half.drawnCapsuleRect().size(), QSizeF(170, 45));
+    EXPECT_EQ(half.drawnCapsuleRect().center(), half.frameRect().center());
+    EXPECT_EQ(half.findChild<ToastCloseButton*>()->width(), 23) << "the control scales with it";
+}
+
+// The blurs behind the shadow work on device pixels; at 2× they must still land under the capsule, not at half
+// their place.
+TEST(ToastPreview, TheRedShadowOfACriticalPreviewLiesUnderTheCapsuleAtTwiceThePixels)
+{
+    ToastPreview preview(4, false, false, 1.0);
+    QImage image(preview.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    preview.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRectF capsule = preview.drawnCapsuleRect();
+    const QColor below = image.pixelColor(QPointF(capsule.center().x(), capsule.bottom() + 6).toPoint() * 2);
+    EXPECT_GT(below.red() - below.blue(), 20) << "a red shadow 5 points down";
+    const QColor farCorner = image.pixelColor(QPoint(image.width() - 2, image.height() - 2));
+    EXPECT_EQ(farCorner, QColor(Qt::white));
+}
+
+TEST(ToastPreview, Screenshots)
+{
+    const struct {
+        const char* file;
+        std::int64_t level;
+        bool charging;
+        bool close;
+        double scale;
+    } shots[] = {
+        {"preview-low.png", 15, false, true, 1.0},
+        {"preview-critical.png", 4, false, false, 1.0},
+        {"preview-charging.png", 60, true, true, 1.0},
+        {"preview-half.png", 85, false, true, 0.5},
+    };
+    QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+    for (const auto& shot : shots) {
+        ToastPreview preview(shot.level, shot.charging, shot.close, shot.scale);
+        QImage image(preview.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(QColor(0xEC, 0xEC, 0xEC)); // a settings page behind it
+        preview.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_TRUE(image.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + QString::fromUtf8(shot.file))) << shot.file;
+    }
+}
+
+} // namespace

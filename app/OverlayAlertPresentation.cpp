@@ -1,0 +1,71 @@
+#include "app/OverlayAlertPresentation.h"
+
+#include "foundation/LocalizationManager.h"
+#include "platform/Platform.h"
+#include "platform/UserNotificationCenter.h"
+#include "ui/overlays/BatteryNotificationMonitor.h"
+#include "ui/overlays/OverlayWindow.h"
+
+OverlayAlertPresentation::OverlayAlertPresentation(platform::Platform& platform, LogManager& log,
+                                                   const LocalizationManager* localization)
+    : platform_(platform), context_{platform.scheduler(), platform.standardUserDefaults(), log,
+                                    [localization] { return localization ? localization->locale() : QLocale(); }},
+      monitor_(std::make_unique<BatteryNotificationMonitor>(platform.accessibility(), platform.workspace(),
+                                                            platform.standardUserDefaults(), platform.scheduler(), log))
+{
+    OverlayContext::install(&context_);
+}
+
+OverlayAlertPresentation::~OverlayAlertPresentation()
+{
+    // The panels are widgets: they go before the application object does.
+    OverlayWindow::closeAll();
+    if (OverlayContext::current() == &context_) OverlayContext::install(nullptr);
+}
+
+ToastContent OverlayAlertPresentation::toastContent(const ToastRequest& request)
+{
+    ToastContent content;
+    content.alert = request.alert;
+    content.level = request.level;
+    content.isCharging = request.isCharging;
+    content.alertType = request.alertType;
+    content.customTitle = request.customTitle;
+    content.customSubtitle = request.customSubtitle;
+    if (request.customSymbolName) content.customIcon = SymbolName::fromString(*request.customSymbolName);
+    content.customIconTint = request.customSymbolTint;
+    content.useHollowBorder = request.hollowBorder;
+    content.timeRemaining = request.timeText;
+    return content;
+}
+
+void OverlayAlertPresentation::showToast(const ToastRequest& toast)
+{
+    OverlayWindow::showToast(toastContent(toast));
+}
+
+void OverlayAlertPresentation::showDeviceToast(const BatteryAlert& alert, const BluetoothDevice& device,
+                                               std::optional<std::int64_t> displayPercent)
+{
+    OverlayWindow::showDeviceToast(alert, device, displayPercent);
+}
+
+void OverlayAlertPresentation::startBatteryNotificationMonitor(std::int64_t level, bool isCharging)
+{
+    monitor_->startBatteryNotificationMonitor(level, isCharging);
+}
+
+void OverlayAlertPresentation::scanAndDismissBatteryAlert(const QString& reason, bool detail)
+{
+    monitor_->scanAndDismissBatteryAlert(reason, detail);
+}
+
+void OverlayAlertPresentation::postNotification(const SystemNotificationRequest& notification)
+{
+    platform::UserNotificationRequest request;
+    request.identifier = notification.identifier;
+    request.title = notification.title;
+    request.body = notification.body;
+    request.defaultSound = false;
+    platform_.userNotifications().add(request);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/AlertPresentation.h"
+#include "ui/overlays/OverlayContext.h"
+#include "ui/overlays/ToastContent.h"
+
+#include <functional>
+#include <memory>
+
+class BatteryNotificationMonitor;
+class LocalizationManager;
+class LogManager;
+
+namespace platform {
+class Platform;
+} // namespace platform
+
+// The shell's presentation of fired alerts on this machine: toasts and the glow through the toast presenter,
+// the monitor that closes the system's own battery notifications, and system notifications through the
+// platform's notification centre (without sound; a later one with the same identifier replaces the earlier).
+//
+// It installs the overlays' context (time, the standard defaults, the log, the in-app language's locale) for its
+// life, and closes what the presenter shows when it goes. One per process; main thread only; the references
+// outlive it.
+class OverlayAlertPresentation final : public AlertPresentation {
+public:
+    OverlayAlertPresentation(platform::Platform& platform, LogManager& log, const LocalizationManager* localization);
+    ~OverlayAlertPresentation() override;
+    OverlayAlertPresentation(const OverlayAlertPresentation&) = delete;
+    OverlayAlertPresentation& operator=(const OverlayAlertPresentation&) = delete;
+
+    // The presenter's arguments for a request.
+    static ToastContent toastContent(const ToastRequest& request);
+
+    BatteryNotificationMonitor& monitor() { return *monitor_; }
+
+    // Interface: AlertPresentation
+    void showToast(const ToastRequest& toast) override;
+    void showDeviceToast(const BatteryAlert& alert, const BluetoothDevice& device,
+                         std::optional<std::int64_t> displayPercent) override;
+    void startBatteryNotificationMonitor(std::int64_t level, bool isCharging) override;
+    void scanAndDismissBatteryAlert(const QString& reason, bool detail) override;
+    void postNotification(const SystemNotificationRequest& notification) override;
+
+private:
+    platform::Platform& platform_;
+    OverlayContext context_;
+    std::unique_ptr<BatteryNotificationMonitor> monitor_;
+};
