@@ -287,29 +287,6 @@ private:
     Button content_;
 };
 
-// The application's icon in `rect`: the "AmbrelLogo" mark is one colour, meant to be tinted, so the icon is
-// composed the way the system's app icons are: a continuous rounded tile on the icon grid (824 of 1024, corner
-// radius 22.37 % of the tile) in the brand's green, lit from above, with the mark in white and a soft drop shadow.
-void paintApplicationIcon(QPainter& painter, const QRectF& rect)
-{
-    const qreal tileSide = rect.width() * 824.0 / 1024.0;
-    const QRectF tile(rect.center() - QPointF(tileSide / 2, tileSide / 2), QSizeF(tileSide, tileSide));
-    const QPainterPath shape = continuousRoundedRect(tile, tileSide * 0.2237);
-    paintShadow(painter, shape, {QColor(0, 0, 0, 90), 2.5, QPointF(0, 1)});
-    QLinearGradient fill(tile.topLeft(), tile.bottomLeft());
-    fill.setColorAt(0, colorFromHex(u"3DDC8E"));
-    fill.setColorAt(1, colorFromHex(u"04A35A"));
-    painter.fillPath(shape, fill);
-    painter.save();
-    painter.setClipPath(shape);
-    painter.setPen(QPen(withOpacity(Qt::white, 0.25), 1));
-    painter.drawPath(continuousRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), tileSide * 0.2237 - 0.5));
-    painter.restore();
-    const qreal markSide = tileSide * 0.64;
-    const QRectF mark(tile.center() - QPointF(markSide / 2, markSide / 2), QSizeF(markSide, markSide));
-    paintImageAsset(painter, mark, QStringLiteral("AmbrelLogo"), QColor(Qt::white));
-}
-
 // The app icon with the phase's badge overhanging its bottom-right corner, padded 6 on the right and 14 below.
 class NudgeHeader final : public QWidget {
 public:

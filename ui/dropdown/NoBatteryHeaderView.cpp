@@ -61,21 +61,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        // The "AmbrelLogo" mark is one colour, meant to be tinted; the icon puts it in white on the brand's green
-        // tile, on the system's icon grid (a continuous tile of 824 of 1024 with a 22.37 % corner radius), lit from
-        // above, as the helper offer draws it too.
-        const QRectF area = rect();
-        const qreal side = area.width() * 824.0 / 1024.0;
-        const QRectF tile(area.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
-        const QPainterPath shape = continuousRoundedRect(tile, side * 0.2237);
-        paintShadow(painter, shape, {QColor(0, 0, 0, 70), 1.5, QPointF(0, 0.5)});
-        QLinearGradient fill(tile.topLeft(), tile.bottomLeft());
-        fill.setColorAt(0, colorFromHex(u"3DDC8E"));
-        fill.setColorAt(1, colorFromHex(u"04A35A"));
-        painter.fillPath(shape, fill);
-        const qreal markSide = side * 0.64;
-        const QRectF mark(tile.center() - QPointF(markSide / 2, markSide / 2), QSizeF(markSide, markSide));
-        paintImageAsset(painter, mark, QStringLiteral("AmbrelLogo"), QColor(Qt::white));
+        paintApplicationIcon(painter, rect());
     }
 };
 

@@ -1,6 +1,9 @@
 #include "ui/kit/ImageAssets.h"
 
 #include "ui/kit/Canvas.h"
+#include "ui/kit/ShapeEffects.h"
+#include "ui/kit/ShapePath.h"
+#include "ui/kit/SystemColor.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QPainter>
@@ -94,4 +97,25 @@ QImage renderImageAsset(const QString& name, QSizeF size, qreal devicePixelRatio
     paintImageAsset(painter, QRectF(QPointF(0, 0), size), name, tint);
     painter.end();
     return canvas;
+}
+
+void paintApplicationIcon(QPainter& painter, const QRectF& rect)
+{
+    const qreal tileSide = rect.width() * 824.0 / 1024.0;
+    const QRectF tile(rect.center() - QPointF(tileSide / 2, tileSide / 2), QSizeF(tileSide, tileSide));
+    const qreal radius = tileSide * 0.2237;
+    const QPainterPath shape = continuousRoundedRect(tile, radius);
+    paintShadow(painter, shape, {QColor(0, 0, 0, 90), rect.width() * 0.045, QPointF(0, rect.width() * 0.018)});
+    QLinearGradient fill(tile.topLeft(), tile.bottomLeft());
+    fill.setColorAt(0, colorFromHex(u"3DDC8E"));
+    fill.setColorAt(1, colorFromHex(u"04A35A"));
+    painter.fillPath(shape, fill);
+    painter.save();
+    painter.setClipPath(shape);
+    painter.setPen(QPen(withOpacity(Qt::white, 0.25), 1));
+    painter.drawPath(continuousRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
+    painter.restore();
+    const qreal markSide = tileSide * 0.64;
+    const QRectF mark(tile.center() - QPointF(markSide / 2, markSide / 2), QSizeF(markSide, markSide));
+    paintImageAsset(painter, mark, QStringLiteral("AmbrelLogo"), QColor(Qt::white));
 }

@@ -26,3 +26,9 @@ bool paintImageAsset(QPainter& painter, const QRectF& rect, const QString& name,
 // The asset as an image `size` points large; a null image when it does not exist.
 QImage renderImageAsset(const QString& name, QSizeF size, qreal devicePixelRatio,
                         std::optional<QColor> tint = std::nullopt);
+
+// The application's icon drawn into the square `rect`. The "AmbrelLogo" mark is one colour, meant to be tinted, so the
+// icon is composed the way the system's app icons are: a continuous rounded tile on the icon grid (824 of 1024,
+// corner radius 22.37 % of the tile) in the brand's green, lit from above, with a thin light rim, the mark in white
+// and a soft drop shadow that scales with the icon.
+void paintApplicationIcon(QPainter& painter, const QRectF& rect);
