@@ -190,6 +190,8 @@ Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink
     fillIn(backends_.hapticFeedback, [] { return std::make_unique<NoHapticFeedback>(); });
     fillIn(backends_.interfacePreferences, [] { return std::make_unique<DefaultInterfacePreferences>(); });
     fillIn(backends_.accessibility, [] { return std::make_unique<UnsupportedAccessibility>(); });
+    fillIn(backends_.systemStatistics, [] { return std::make_unique<UnsupportedSystemStatistics>(); });
+    fillIn(backends_.processList, [] { return std::make_unique<UnsupportedProcessList>(); });
 
     // The backend goes before the centre (backends_ is declared after it), taking these connections with it.
     SleepWake* sleepWake = backends_.sleepWake.get();

@@ -13,12 +13,14 @@
 #include "platform/PowerAssertions.h"
 #include "platform/PowerSources.h"
 #include "platform/PrivilegedRunner.h"
+#include "platform/ProcessList.h"
 #include "platform/Registry.h"
 #include "platform/Scheduler.h"
 #include "platform/ServiceManagement.h"
 #include "platform/SleepWake.h"
 #include "platform/SmcUserClient.h"
 #include "platform/SystemInfo.h"
+#include "platform/SystemStatistics.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotificationCenter.h"
 #include "platform/Workspace.h"
@@ -55,8 +57,9 @@ public:
     // (no power-source snapshot, an empty registry, SMC calls failing with kIOReturnError,
     // FixedSystemInfo, no applications, no displays, no audio output, a revealer that only
     // logs, UnavailableMailComposer, no launch daemons, no XPC services, no sleep or wake, user notifications
-    // that are only logged, privileged runs that fail, no power assertions, no Accessibility trust), so tests pass only
-    // what they use. No status bar maker: the process has no status bar.
+    // that are only logged, privileged runs that fail, no power assertions, no Accessibility trust, no statistics
+    // library, no readable process table), so tests pass only what they use. No status bar maker: the process has
+    // no status bar.
     struct Backends {
         // Whatever the backends below share (a connection to the simulated Mac, say). Declared
         // first so that it is released after all of them.
@@ -87,6 +90,10 @@ public:
         std::unique_ptr<InterfacePreferences> interfacePreferences;
         // Other processes' user interface; by default never trusted.
         std::unique_ptr<Accessibility> accessibility;
+        // The private statistics library of per-app energy; by default the library is missing.
+        std::unique_ptr<SystemStatistics> systemStatistics;
+        // The kernel's process table; by default it cannot be read.
+        std::unique_ptr<ProcessList> processList;
     };
 
     Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink log = {});
@@ -127,6 +134,8 @@ public:
     HapticFeedback& hapticFeedback() { return *backends_.hapticFeedback; }
     InterfacePreferences& interfacePreferences() { return *backends_.interfacePreferences; }
     Accessibility& accessibility() { return *backends_.accessibility; }
+    SystemStatistics& systemStatistics() { return *backends_.systemStatistics; }
+    ProcessList& processList() { return *backends_.processList; }
     // A new, not yet resumed connection to the named service; without a factory, one whose every call fails
     // (later) with connectionInvalid.
     std::unique_ptr<XpcConnection> makeXpcConnection(const QString& serviceName, bool privileged);

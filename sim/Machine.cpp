@@ -69,6 +69,7 @@ void Machine::advance(double seconds)
 {
     if (!(seconds > 0) || !std::isfinite(seconds)) return;
     battery_.advance(seconds);
+    apps_.advance(seconds);
     afterMutation();
 }
 
@@ -78,6 +79,7 @@ void Machine::sleep(double seconds)
     const double awakeLoad = battery_.loadWatts();
     battery_.setLoadWatts(std::min(awakeLoad, kSleepLoadWatts));
     battery_.advance(seconds);
+    apps_.advance(seconds);
     battery_.setLoadWatts(awakeLoad);
     afterMutation();
 }

@@ -4,6 +4,7 @@
 #include "platform/Result.h"
 #include "platform/SmcUserClient.h"
 #include "sim/AccessibilityModel.h"
+#include "sim/AppEnergyModel.h"
 #include "sim/AuthorizationModel.h"
 #include "sim/BatteryModel.h"
 #include "sim/HapticModel.h"
@@ -110,6 +111,10 @@ public:
     HapticModel& haptics() { return haptics_; }
     const HapticModel& haptics() const { return haptics_; }
 
+    // --- the running apps, their energy and their processes -----------------------------------------
+    AppEnergyModel& apps() { return apps_; }
+    const AppEnergyModel& apps() const { return apps_; }
+
     // --- Notification Center's user interface, as Accessibility clients see it -----------------------
     AccessibilityModel& accessibility() { return accessibility_; }
     const AccessibilityModel& accessibility() const { return accessibility_; }
@@ -155,6 +160,7 @@ private:
     SystemModel system_;
     NotificationModel notifications_;
     HapticModel haptics_;
+    AppEnergyModel apps_;
     AccessibilityModel accessibility_;
     PowerUIModel powerUI_;
     PowerAssertionModel powerAssertions_;

@@ -2,6 +2,7 @@
 
 #include "platform/sim/SimProtocol.h"
 #include "sim/AccessibilityRequests.h"
+#include "sim/AppEnergyRequests.h"
 #include "sim/Machine.h"
 #include "sim/MachineSettings.h"
 #include "sim/PowerUIRequests.h"
@@ -526,6 +527,7 @@ platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, 
     if (auto reply = handlePowerUIRequest(machine_, op, arguments)) return std::move(*reply);
     if (auto reply = handleAssertionRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);
     if (auto reply = handleAuthorizationRequest(machine_, op, arguments)) return std::move(*reply);
+    if (auto reply = handleAppEnergyRequest(machine_, op, arguments)) return std::move(*reply);
     const auto it = handlers().find(op);
     if (it == handlers().end()) return fail(QStringLiteral("unknown op \"%1\"").arg(op));
     RequestArguments args(arguments);

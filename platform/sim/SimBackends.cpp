@@ -10,12 +10,14 @@
 #include "platform/sim/SimPowerAssertions.h"
 #include "platform/sim/SimPowerSources.h"
 #include "platform/sim/SimPrivilegedRunner.h"
+#include "platform/sim/SimProcessList.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimServiceManagement.h"
 #include "platform/sim/SimSleepWake.h"
 #include "platform/sim/SimSmcUserClient.h"
 #include "platform/sim/SimSupervisor.h"
 #include "platform/sim/SimSystemInfo.h"
+#include "platform/sim/SimSystemStatistics.h"
 #include "platform/sim/SimUserNotificationCenter.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/SocketSimChannel.h"
@@ -51,6 +53,8 @@ Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& s
     backends.hapticFeedback = std::make_unique<SimHapticFeedback>(*channel);
     backends.interfacePreferences = std::make_unique<SimInterfacePreferences>(*channel, scheduler);
     backends.accessibility = std::make_unique<SimAccessibility>(*channel);
+    backends.systemStatistics = std::make_unique<SimSystemStatistics>(*channel);
+    backends.processList = std::make_unique<SimProcessList>(*channel);
     backends.keepAlive = std::move(channel);
     return backends;
 }

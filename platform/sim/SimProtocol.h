@@ -434,4 +434,44 @@ inline constexpr const char* kShown = "shown";
 inline constexpr const char* kPerformed = "performed";
 } // namespace accessibility
 
+// --- per-app energy: the statistics library and the process table ---------------------------------
+
+// The apps whose energy the statistics library reports (sim/AppEnergyModel), apart from the workspace's running
+// applications (the setting "apps.list"); CLI `ambrel-sim apps …`.
+namespace energy {
+// → {"state": "loaded" | "libraryMissing" | "symbolMissing"}, as `ambrel-sim apps library` set it
+inline constexpr const char* kStatisticsLoad = "statistics.load";
+// {"count": <int>, "seconds": <number>} → the library's result as tagged JSON (platform::Value), or null
+inline constexpr const char* kTopCoalitions = "statistics.topCoalitions";
+// → [{"name", "bundleId", "power" (W), "processes": [{"pid", "path", "argv": [<text>…], "billedEnergy"}]}, …]
+inline constexpr const char* kAppsList = "energy.apps";
+// {"name", "bundleId", "power"?} → true; an app of that name or bundle identifier already running is an error
+inline constexpr const char* kAppsAdd = "energy.addApp";
+// {"name"} → true; an unknown app is an error
+inline constexpr const char* kAppsRemove = "energy.removeApp";
+// {"name", "power"} → true
+inline constexpr const char* kAppsSetPower = "energy.setPower";
+// {"state": "loaded" | "libraryMissing" | "symbolMissing"} → true
+inline constexpr const char* kAppsLibrary = "energy.library";
+// → [{"pid", "path" (absent: unreadable), "argv": [<text>…] (absent: unreadable), "billedEnergy" (nJ, as text)}]
+inline constexpr const char* kProcessesList = "processes.list";
+
+inline constexpr const char* kLoaded = "loaded";
+inline constexpr const char* kLibraryMissing = "libraryMissing";
+inline constexpr const char* kSymbolMissing = "symbolMissing";
+
+// argument and reply keys
+inline constexpr const char* kState = "state";
+inline constexpr const char* kCount = "count";
+inline constexpr const char* kSeconds = "seconds";
+inline constexpr const char* kName = "name";
+inline constexpr const char* kBundleId = "bundleId";
+inline constexpr const char* kPower = "power";
+inline constexpr const char* kProcesses = "processes";
+inline constexpr const char* kPid = "pid";
+inline constexpr const char* kPath = "path";
+inline constexpr const char* kArgv = "argv";
+inline constexpr const char* kBilledEnergy = "billedEnergy";
+} // namespace energy
+
 } // namespace platform::simproto

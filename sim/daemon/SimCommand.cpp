@@ -297,6 +297,33 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
             QStringLiteral("ax [grant|revoke|battery-alert|clear] | ax language en|de | ax post SENDER TITLE BODY "
                            "[--alert]")));
     }
+    if (name == QLatin1String("apps")) {
+        namespace en = proto::energy;
+        const QString sub = count > 1 ? args.at(1) : QString();
+        if (count == 1) return ParseResult::success(request(en::kAppsList));
+        if ((count == 4 || count == 5) && sub == QLatin1String("add")) {
+            QJsonObject arguments{{QLatin1String(en::kName), args.at(2)}, {QLatin1String(en::kBundleId), args.at(3)}};
+            if (count == 5) {
+                const auto watts = number(args.at(4));
+                if (!watts) return ParseResult::failure(QStringLiteral("not a number: %1").arg(args.at(4)));
+                arguments.insert(QLatin1String(en::kPower), *watts);
+            }
+            return ParseResult::success(request(en::kAppsAdd, arguments));
+        }
+        if (count == 3 && sub == QLatin1String("remove"))
+            return ParseResult::success(request(en::kAppsRemove, {{QLatin1String(en::kName), args.at(2)}}));
+        if (count == 5 && sub == QLatin1String("set") && args.at(3) == QLatin1String("power")) {
+            const auto watts = number(args.at(4));
+            if (!watts) return ParseResult::failure(QStringLiteral("not a number: %1").arg(args.at(4)));
+            return ParseResult::success(request(
+                en::kAppsSetPower, {{QLatin1String(en::kName), args.at(2)}, {QLatin1String(en::kPower), *watts}}));
+        }
+        if (count == 3 && sub == QLatin1String("library"))
+            return ParseResult::success(request(en::kAppsLibrary, {{QLatin1String(en::kState), args.at(2)}}));
+        return ParseResult::failure(wrongArguments(
+            QStringLiteral("apps | apps add NAME BUNDLE_ID [POWER] | apps remove NAME | apps set NAME power WATTS | "
+                           "apps library loaded|libraryMissing|symbolMissing")));
+    }
     if (name == QLatin1String("haptics")) {
         if (count == 1) return ParseResult::success(request(proto::haptics::kList));
         if (count == 2 && args.at(1) == QLatin1String("clear"))
@@ -396,6 +423,14 @@ QString simUsage()
                "                       report the unknown raw status N (4 or more) until registered again\n"
                "  notifications        the user notifications delivered, oldest first, as JSON\n"
                "  assertions           the power assertions held (type, name, process), oldest first, as JSON\n"
+               "  apps                 the running apps with their power and processes, as JSON\n"
+               "  apps add NAME BUNDLE_ID [POWER]\n"
+               "                       start an app with one process, drawing POWER W (1) on average\n"
+               "  apps remove NAME     quit an app and its processes\n"
+               "  apps set NAME power WATTS\n"
+               "                       change an app's mean draw\n"
+               "  apps library loaded|libraryMissing|symbolMissing\n"
+               "                       whether the statistics library and its entry can be bound\n"
                "  haptics              the trackpad's feedback patterns played, with their times, as JSON\n"
                "  haptics clear        forget them\n"
                "  ax                   Notification Center as Accessibility clients see it: the notifications\n"

@@ -1,1 +1,255 @@
+#include "energy/EnergyDataExporter.h"
+
+#include "fakes/FakeSystemInfo.h"
+#include "platform/SerialQueue.h"
+
 #include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimeZone>
+
+#include <limits>
+#include <thread>
+
+namespace {
+
+using namespace EnergyDataExporter;
+
+const Header kHeader{QDateTime(QDate(2024, 3, 13), QTime(17, 30, 5, 250), Qt::UTC), QStringLiteral("Mac15,6"),
+                     QStringLiteral("Version 15.2 (Build 24C101)")};
+
+// One row of each kind with every optional present, and one with every optional absent.
+Snapshot fixture()
+{
+    Snapshot s;
+    s.samples = {{1710350000, QStringLiteral("com.apple.Safari"), 12.5, QStringLiteral("com.apple.Safari"), 60, 1},
+                 {1710350060, QStringLiteral("us.zoom.xos"), 3, std::nullopt, 300, 0}};
+    s.apps = {{QStringLiteral("us.zoom.xos"), QStringLiteral("Zoom"), std::nullopt, 1710350060},
+              {QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), QStringLiteral("/Applications/Safari.app"),
+               1710350000}};
+    s.appRollups = {{QStringLiteral("2024-03-12"), QStringLiteral("com.apple.Safari"), 10.25, 40, 12, 7}};
+    BatteryRollup full{QStringLiteral("2024-03-12"), 88, 22, 15, 100, 396, 282, 524, 1239, 66.5};
+    BatteryRollup bare;
+    bare.date = QStringLiteral("2024-03-13");
+    bare.onACMinutes = 30;
+    s.batteryRollups = {full, bare};
+    return s;
+}
+
+// Qt's indented layout, checked once by eye: keys sorted in every object, absent optionals left out, integers as
+// integers, fractions of the export time dropped.
+const char* const kFixtureDocument = R"json({
+    "apps": [
+        {
+            "bundleId": "us.zoom.xos",
+            "displayName": "Zoom",
+            "lastSeen": 1710350060
+        },
+        {
+            "appPath": "/Applications/Safari.app",
+            "bundleId": "com.apple.Safari",
+            "displayName": "Safari",
+            "lastSeen": 1710350000
+        }
+    ],
+    "dailyAppRollups": [
+        {
+            "avgEnergyImpact": 10.25,
+            "bundleId": "com.apple.Safari",
+            "date": "2024-03-12",
+            "maxEnergyImpact": 40,
+            "onBatterySamples": 7,
+            "sampleCount": 12
+        }
+    ],
+    "dailyBatteryRollups": [
+        {
+            "batteryConsumedPct": 66.5,
+            "cycleCountEnd": 1239,
+            "date": "2024-03-12",
+            "endPct": 22,
+            "maxPct": 100,
+            "minPct": 15,
+            "onACMinutes": 282,
+            "onBatteryMinutes": 396,
+            "screenOnMinutes": 524,
+            "startPct": 88
+        },
+        {
+            "batteryConsumedPct": 0,
+            "date": "2024-03-13",
+            "onACMinutes": 30,
+            "onBatteryMinutes": 0,
+            "screenOnMinutes": 0
+        }
+    ],
+    "exportedAt": "2024-03-13T17:30:05Z",
+    "macModel": "Mac15,6",
+    "macOSVersion": "Version 15.2 (Build 24C101)",
+    "samples": [
+        {
+            "bundleId": "com.apple.Safari",
+            "energyImpact": 12.5,
+            "onBattery": 1,
+            "responsibleBundleId": "com.apple.Safari",
+            "ts": 1710350000,
+            "windowSeconds": 60
+        },
+        {
+            "bundleId": "us.zoom.xos",
+            "energyImpact": 3,
+            "onBattery": 0,
+            "ts": 1710350060,
+            "windowSeconds": 300
+        }
+    ],
+    "schemaVersion": 1
+}
+)json";
+
+TEST(EnergyDataExporterTest, FixtureDocumentHasSortedKeysAndOmitsAbsentOptionals)
+{
+    const auto bytes = encode(fixture(), kHeader);
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_EQ(QString::fromUtf8(bytes.value()).toStdString(), std::string(kFixtureDocument));
+}
+
+// Independent of the golden layout: every object's keys appear in ascending order and no value is null.
+TEST(EnergyDataExporterTest, EveryObjectListsKeysAscendingWithoutNulls)
+{
+    const QByteArray bytes = encode(fixture(), kHeader).value();
+    EXPECT_FALSE(bytes.contains("null"));
+    EXPECT_FALSE(bytes.contains("true"));
+    EXPECT_FALSE(bytes.contains("false"));
+    std::vector<QStringList> open; // the keys seen so far in each enclosing object
+    static const QRegularExpression keyLine(QStringLiteral(R"re(^\s*"([A-Za-z]+)":)re"));
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (const auto match = keyLine.match(text); match.hasMatch()) {
+            ASSERT_FALSE(open.empty());
+            if (!open.back().isEmpty()) {
+                EXPECT_LT(open.back().back(), match.captured(1));
+            }
+            open.back().push_back(match.captured(1));
+        }
+        if (text.endsWith(u'{')) open.emplace_back();
+        if (text.startsWith(u'}')) open.pop_back();
+    }
+    EXPECT_TRUE(open.empty());
+}
+
+TEST(EnergyDataExporterTest, ValuesReadBackUnchanged)
+{
+    Snapshot s = fixture();
+    s.samples[0].energyImpact = 0.1 + 0.2; // needs all 17 digits
+    s.samples[0].ts = 4102444800;          // beyond 32 bits
+    const QJsonObject root = QJsonDocument::fromJson(encode(s, kHeader).value()).object();
+    const QJsonObject sample = root.value(QStringLiteral("samples")).toArray().at(0).toObject();
+    EXPECT_EQ(sample.value(QStringLiteral("energyImpact")).toDouble(), 0.1 + 0.2);
+    EXPECT_EQ(sample.value(QStringLiteral("ts")).toInteger(), 4102444800);
+    EXPECT_EQ(root.value(QStringLiteral("apps")).toArray().at(0).toObject().value(QStringLiteral("bundleId")),
+              QStringLiteral("us.zoom.xos")); // table order kept, not sorted
+}
+
+TEST(EnergyDataExporterTest, EmptySnapshotGivesEmptyArraysAndTheHeader)
+{
+    const QJsonObject root = QJsonDocument::fromJson(encode(Snapshot{}, kHeader).value()).object();
+    EXPECT_EQ(root.keys(), (QStringList{"apps", "dailyAppRollups", "dailyBatteryRollups", "exportedAt", "macModel",
+                                        "macOSVersion", "samples", "schemaVersion"}));
+    for (const char* list : {"apps", "dailyAppRollups", "dailyBatteryRollups", "samples"}) {
+        EXPECT_TRUE(root.value(QLatin1String(list)).isArray()) << list;
+        EXPECT_TRUE(root.value(QLatin1String(list)).toArray().isEmpty()) << list;
+    }
+    EXPECT_EQ(root.value(QStringLiteral("schemaVersion")).toInteger(), 1);
+    EXPECT_EQ(root.value(QStringLiteral("exportedAt")).toString(), QStringLiteral("2024-03-13T17:30:05Z"));
+}
+
+TEST(EnergyDataExporterTest, NonFiniteNumberFailsWithoutBytes)
+{
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity()};
+    for (double value : bad) {
+        Snapshot sample = fixture();
+        sample.samples[1].energyImpact = value;
+        Snapshot rollup = fixture();
+        rollup.appRollups[0].maxEnergyImpact = value;
+        Snapshot battery = fixture();
+        battery.batteryRollups[1].batteryConsumedPct = value;
+        for (const Snapshot& s : {sample, rollup, battery}) {
+            const auto result = encode(s, kHeader);
+            ASSERT_FALSE(result.ok()) << value;
+            EXPECT_EQ(result.error(), ExportError::nonFiniteNumber);
+        }
+    }
+}
+
+TEST(EnergyDataExporterTest, ExportTimeIsUtcWholeSeconds)
+{
+    const QDateTime berlin(QDate(2024, 7, 1), QTime(0, 15, 59, 999), QTimeZone(QByteArrayLiteral("Europe/Berlin")));
+    EXPECT_EQ(internetDateTime(berlin), QStringLiteral("2024-06-30T22:15:59Z"));
+}
+
+TEST(EnergyDataExporterTest, HardwareModelReadsSysctlUpToTheFirstZero)
+{
+    FakeSystemInfo system;
+    EXPECT_EQ(hardwareModel(system), QStringLiteral("Mac15,6"));
+    system.setSysctlBytes("hw.model", QByteArray("Mac14,2\0junk", 12));
+    EXPECT_EQ(hardwareModel(system), QStringLiteral("Mac14,2"));
+    system.setSysctlBytes("hw.model", QByteArray("Mac\xff", 4)); // no terminator, invalid UTF-8 replaced
+    EXPECT_EQ(hardwareModel(system), QStringLiteral("Mac\uFFFD"));
+    system.setSysctlBytes("hw.model", QByteArray());
+    EXPECT_EQ(hardwareModel(system), QStringLiteral("unknown"));
+    system.removeSysctl("hw.model");
+    EXPECT_EQ(hardwareModel(system), QStringLiteral("unknown"));
+}
+
+TEST(EnergyDataExporterTest, ExportReadsOnTheQueueAndFillsTheHeader)
+{
+    platform::SerialQueue queue("energy.export.test");
+    FakeSystemInfo system;
+    system.setSysctlText("hw.model", "Mac14,7");
+    const std::thread::id caller = std::this_thread::get_id();
+    std::thread::id reader;
+    const auto bytes = exportDocument(
+        queue,
+        [&] {
+            reader = std::this_thread::get_id();
+            return fixture();
+        },
+        system, kHeader.exportedAt);
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_NE(reader, caller);
+    const QJsonObject root = QJsonDocument::fromJson(bytes.value()).object();
+    EXPECT_EQ(root.value(QStringLiteral("macModel")).toString(), QStringLiteral("Mac14,7"));
+    EXPECT_EQ(root.value(QStringLiteral("macOSVersion")).toString(), QStringLiteral("Version 15.2 (Build 24C101)"));
+    EXPECT_EQ(root.value(QStringLiteral("samples")).toArray().size(), 2);
+}
+
+TEST(EnergyDataExporterTest, WriteReplacesWholeFileOrLeavesItUntouched)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("energy.json"));
+    ASSERT_TRUE(writeFile(path, QByteArrayLiteral("old")).ok());
+    const QByteArray document = encode(fixture(), kHeader).value();
+    ASSERT_TRUE(writeFile(path, document).ok());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), document);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("energy.json")});
+
+    // A missing folder: an error with the path, and nothing created.
+    const QString missing = dir.filePath(QStringLiteral("gone/energy.json"));
+    const auto failed = writeFile(missing, document);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.error().contains(missing));
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+} // namespace

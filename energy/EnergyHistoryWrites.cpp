@@ -1,0 +1,216 @@
+// The writes of EnergyStore: the sampler's ticks and apps, the daily rollups, the battery readings, the prunes and
+// the wipe. All run on the store's queue.
+
+#include "energy/EnergyStore.h"
+#include "energy/EnergyStoreStatement.h"
+#include "foundation/LogManager.h"
+
+#include <sqlite3.h>
+
+using energy_store::Statement;
+using energy_store::unixSeconds;
+
+namespace {
+
+constexpr const char* kInsertSample = "INSERT INTO samples(ts, bundle_id, energy_impact, responsible_bundle_id, "
+                                      "window_s, on_battery) VALUES (?, ?, ?, ?, ?, ?);";
+constexpr const char* kCommit = "COMMIT;";
+
+constexpr const char* kUpsertApp =
+    "INSERT INTO apps(bundle_id, display_name, app_path, last_seen) VALUES (?, ?, ?, ?) "
+    "ON CONFLICT(bundle_id) DO UPDATE SET display_name = excluded.display_name, "
+    "app_path = COALESCE(excluded.app_path, apps.app_path), last_seen = excluded.last_seen;";
+
+constexpr const char* kRollupAppDay =
+    "INSERT OR REPLACE INTO daily_app_rollups(date, bundle_id, avg_energy_impact, max_energy_impact, sample_count, "
+    "on_battery_samples) SELECT ?, bundle_id, AVG(energy_impact), MAX(energy_impact), COUNT(*), SUM(on_battery) "
+    "FROM samples WHERE ts >= ? AND ts < ? GROUP BY bundle_id;";
+
+// min and max widen from both sides: SQLite's two-argument MIN/MAX answer NULL when either side is NULL, so each
+// side falls back to the other and an absent value never erases a stored one.
+constexpr const char* kUpsertDailyBattery =
+    "INSERT INTO daily_battery_rollups(date, start_pct, end_pct, min_pct, max_pct, on_battery_minutes, "
+    "on_ac_minutes, screen_on_minutes, cycle_count_end, battery_consumed_pct, avg_temp_c, min_temp_c, max_temp_c, "
+    "temp_sample_count, max_capacity_mah, design_capacity_mah, health_pct, updated_at) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    "ON CONFLICT(date) DO UPDATE SET "
+    "start_pct = COALESCE(daily_battery_rollups.start_pct, excluded.start_pct), "
+    "end_pct = excluded.end_pct, "
+    "min_pct = MIN(COALESCE(daily_battery_rollups.min_pct, excluded.min_pct), "
+    "COALESCE(excluded.min_pct, daily_battery_rollups.min_pct)), "
+    "max_pct = MAX(COALESCE(daily_battery_rollups.max_pct, excluded.max_pct), "
+    "COALESCE(excluded.max_pct, daily_battery_rollups.max_pct)), "
+    "on_battery_minutes = excluded.on_battery_minutes, on_ac_minutes = excluded.on_ac_minutes, "
+    "screen_on_minutes = excluded.screen_on_minutes, cycle_count_end = excluded.cycle_count_end, "
+    "battery_consumed_pct = excluded.battery_consumed_pct, avg_temp_c = excluded.avg_temp_c, "
+    "min_temp_c = excluded.min_temp_c, max_temp_c = excluded.max_temp_c, "
+    "temp_sample_count = excluded.temp_sample_count, "
+    "max_capacity_mah = COALESCE(excluded.max_capacity_mah, daily_battery_rollups.max_capacity_mah), "
+    "design_capacity_mah = COALESCE(excluded.design_capacity_mah, daily_battery_rollups.design_capacity_mah), "
+    "health_pct = COALESCE(excluded.health_pct, daily_battery_rollups.health_pct), "
+    "updated_at = excluded.updated_at;";
+
+constexpr const char* kInsertTemp = "INSERT INTO temp_samples(ts, temp_c) VALUES (?, ?);";
+constexpr const char* kInsertLevel = "INSERT INTO level_samples(ts, pct, charging, plugged) VALUES (?, ?, ?, ?);";
+
+} // namespace
+
+void EnergyStore::insertSamples(const QDateTime& tick, int windowSeconds, bool onBattery,
+                                const std::vector<SystemStatsBridge::RawEntry>& entries)
+{
+    if (!writable()) return;
+    const std::int64_t ts = unixSeconds(tick);
+    // Without the transaction (another one is open) each row commits by itself; the rows are written either way.
+    const bool inTransaction =
+        sqlite3_exec(db_, "BEGIN IMMEDIATE TRANSACTION;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    {
+        Statement insert(db_, kInsertSample);
+        if (insert.valid()) {
+            for (const SystemStatsBridge::RawEntry& entry : entries) {
+                sqlite3_reset(insert.get());
+                insert.bindInt64(1, ts);
+                insert.bindText(2, entry.bundleId);
+                insert.bindDouble(3, entry.energyImpact);
+                insert.bindOptionalText(4, entry.responsibleBundleId);
+                insert.bindInt(5, windowSeconds);
+                insert.bindInt(6, onBattery ? 1 : 0);
+                stepWrite(insert.get(), kInsertSample);
+            }
+        }
+    }
+    if (!inTransaction) return;
+    if (sqlite3_exec(db_, kCommit, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        reportWriteFailure(kCommit, QString::fromUtf8(sqlite3_errmsg(db_)));
+        // Never leave the connection inside a transaction that later writes would silently join.
+        if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+}
+
+void EnergyStore::upsertApp(const QString& bundleId, const QString& displayName, const std::optional<QString>& appPath,
+                            const QDateTime& lastSeen)
+{
+    if (!writable()) return;
+    Statement upsert(db_, kUpsertApp);
+    if (!upsert.valid()) return;
+    upsert.bindText(1, bundleId);
+    upsert.bindText(2, displayName);
+    upsert.bindOptionalText(3, appPath);
+    upsert.bindInt64(4, unixSeconds(lastSeen));
+    stepWrite(upsert.get(), kUpsertApp);
+}
+
+int EnergyStore::rollupAppDay(const QDateTime& dayStart, const QDateTime& nextDayStart, const QString& dayKey)
+{
+    if (!writable()) return 0;
+    Statement rollup(db_, kRollupAppDay);
+    if (!rollup.valid()) return 0;
+    rollup.bindText(1, dayKey);
+    rollup.bindInt64(2, unixSeconds(dayStart));
+    rollup.bindInt64(3, unixSeconds(nextDayStart));
+    if (!stepWrite(rollup.get(), kRollupAppDay)) return 0;
+    return sqlite3_changes(db_);
+}
+
+void EnergyStore::upsertDailyBattery(const DailyBatterySnapshot& snapshot)
+{
+    if (!writable()) return;
+    Statement upsert(db_, kUpsertDailyBattery);
+    if (!upsert.valid()) return;
+    upsert.bindText(1, snapshot.date);
+    upsert.bindOptionalInt(2, snapshot.startPct);
+    upsert.bindOptionalInt(3, snapshot.endPct);
+    upsert.bindOptionalInt(4, snapshot.minPct);
+    upsert.bindOptionalInt(5, snapshot.maxPct);
+    upsert.bindInt(6, snapshot.onBatteryMinutes);
+    upsert.bindInt(7, snapshot.onACMinutes);
+    upsert.bindInt(8, snapshot.screenOnMinutes);
+    upsert.bindOptionalInt(9, snapshot.cycleCountEnd);
+    upsert.bindDouble(10, snapshot.batteryConsumedPct);
+    upsert.bindOptionalDouble(11, snapshot.avgTempC);
+    upsert.bindOptionalDouble(12, snapshot.minTempC);
+    upsert.bindOptionalDouble(13, snapshot.maxTempC);
+    upsert.bindInt(14, snapshot.tempSampleCount);
+    upsert.bindOptionalInt(15, snapshot.maxCapacityMah);
+    upsert.bindOptionalInt(16, snapshot.designCapacityMah);
+    upsert.bindOptionalInt(17, snapshot.healthPct);
+    upsert.bindInt64(18, nowSeconds());
+    stepWrite(upsert.get(), kUpsertDailyBattery);
+}
+
+void EnergyStore::insertTempSample(const QDateTime& ts, double tempC)
+{
+    if (!writable()) return;
+    Statement insert(db_, kInsertTemp);
+    if (!insert.valid()) return;
+    insert.bindInt64(1, unixSeconds(ts));
+    insert.bindDouble(2, tempC);
+    stepWrite(insert.get(), kInsertTemp);
+}
+
+void EnergyStore::recordTempSample(double tempC, const QDateTime& ts)
+{
+    queue_.sync([&] { insertTempSample(ts, tempC); });
+}
+
+void EnergyStore::insertLevelSample(const QDateTime& ts, int pct, bool charging, bool plugged)
+{
+    if (!writable()) return;
+    Statement insert(db_, kInsertLevel);
+    if (!insert.valid()) return;
+    insert.bindInt64(1, unixSeconds(ts));
+    insert.bindInt(2, pct);
+    insert.bindInt(3, charging ? 1 : 0);
+    insert.bindInt(4, plugged ? 1 : 0);
+    stepWrite(insert.get(), kInsertLevel);
+}
+
+void EnergyStore::pruneSamples(double ageSeconds)
+{
+    deleteOlderThan("DELETE FROM samples WHERE ts < ?;", ageSeconds);
+}
+
+void EnergyStore::pruneTempSamples(double ageSeconds)
+{
+    deleteOlderThan("DELETE FROM temp_samples WHERE ts < ?;", ageSeconds);
+}
+
+void EnergyStore::pruneLevelSamples(double ageSeconds)
+{
+    deleteOlderThan("DELETE FROM level_samples WHERE ts < ?;", ageSeconds);
+}
+
+void EnergyStore::deleteOlderThan(const char* sql, double ageSeconds)
+{
+    if (!writable()) return;
+    const qint64 nowMs = clock_().toMSecsSinceEpoch();
+    const double cutoffSeconds = (static_cast<double>(nowMs) - ageSeconds * 1000.0) / 1000.0;
+    Statement prune(db_, sql);
+    if (!prune.valid()) return;
+    prune.bindInt64(1, static_cast<std::int64_t>(cutoffSeconds)); // the cast truncates toward zero
+    stepWrite(prune.get(), sql);
+}
+
+platform::Result<void, EnergyStore::WipeError> EnergyStore::wipeAll()
+{
+    if (!writable()) return platform::Result<void, WipeError>::failure(WipeError::noConnection);
+    int failed = 0;
+    const std::initializer_list<const char*> statements{"DELETE FROM samples;",
+                                                        "DELETE FROM apps;",
+                                                        "DELETE FROM daily_app_rollups;",
+                                                        "DELETE FROM daily_battery_rollups;",
+                                                        "DELETE FROM temp_samples;",
+                                                        "DELETE FROM level_samples;",
+                                                        "VACUUM;"};
+    for (const char* sql : statements)
+        if (!exec(sql)) ++failed;
+    if (failed > 0) {
+        // Each failure was logged by exec(); the closing line must not claim a wipe that did not happen.
+        log_.log(QStringLiteral("⚡️ EnergyStore: wipe incomplete: %1 of %2 statements failed")
+                     .arg(failed)
+                     .arg(statements.size()),
+                 false);
+        return platform::Result<void, WipeError>::failure(WipeError::statementFailed);
+    }
+    log_.log(QStringLiteral("⚡️ EnergyStore: wiped all samples, rollups, and apps"), false);
+    return platform::Result<void, WipeError>::success();
+}

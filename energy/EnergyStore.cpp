@@ -1,0 +1,282 @@
+#include "energy/EnergyStore.h"
+
+#include "energy/EnergyStoreStatement.h"
+#include "foundation/LogManager.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <sqlite3.h>
+
+#include <set>
+
+using energy_store::Statement;
+
+namespace {
+
+// Every column this code knows, by table. A file with any other table or column was written by a newer version.
+const std::map<QString, std::set<QString>>& knownSchema()
+{
+    static const std::map<QString, std::set<QString>> schema{
+        {QStringLiteral("samples"),
+         {"ts", "bundle_id", "energy_impact", "responsible_bundle_id", "window_s", "on_battery"}},
+        {QStringLiteral("apps"), {"bundle_id", "display_name", "app_path", "last_seen"}},
+        {QStringLiteral("daily_app_rollups"),
+         {"date", "bundle_id", "avg_energy_impact", "max_energy_impact", "sample_count", "on_battery_samples"}},
+        {QStringLiteral("daily_battery_rollups"),
+         {"date", "start_pct", "end_pct", "min_pct", "max_pct", "on_battery_minutes", "on_ac_minutes",
+          "screen_on_minutes", "cycle_count_end", "updated_at", "battery_consumed_pct", "avg_temp_c", "min_temp_c",
+          "max_temp_c", "temp_sample_count", "max_capacity_mah", "design_capacity_mah", "health_pct"}},
+        {QStringLiteral("temp_samples"), {"ts", "temp_c"}},
+        {QStringLiteral("level_samples"), {"ts", "pct", "charging", "plugged"}},
+    };
+    return schema;
+}
+
+// The file carries no version of its own; a user_version above this one is a newer writer's mark.
+constexpr int kUserVersion = 0;
+
+constexpr int kReadWriteFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+constexpr int kReadOnlyFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX;
+
+const QString kLogPrefix = QStringLiteral("⚡️ EnergyStore");
+
+// True for a missing or empty file (SQLite makes a new database of it) and for one that starts like a database.
+bool hasDatabaseHeader(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || file.size() == 0) return true;
+    if (!file.open(QIODevice::ReadOnly)) return true; // let SQLite report what it finds
+    static const QByteArray kHeader("SQLite format 3\0", 16);
+    return file.read(kHeader.size()) == kHeader;
+}
+
+} // namespace
+
+EnergyStore::DailyBatterySnapshot EnergyStore::DailyBatterySnapshot::empty(QString date)
+{
+    DailyBatterySnapshot snapshot;
+    snapshot.date = std::move(date);
+    return snapshot;
+}
+
+EnergyStore::EnergyStore(const platform::Paths& paths, LogManager& log, std::function<QDateTime()> clock,
+                         Options options)
+    : log_(log), clock_(std::move(clock)), options_(std::move(options)),
+      dayKeys_(options_.dayKeys != nullptr ? options_.dayKeys : &DayKeyFormatter::shared()),
+      queue_(QString::fromLatin1(kQueueLabel))
+{
+    open(paths);
+}
+
+EnergyStore::~EnergyStore()
+{
+    // Work already queued still needs the connection.
+    queue_.sync([] {});
+    closeConnection();
+}
+
+void EnergyStore::open(const platform::Paths& paths)
+{
+    const QString support = paths.applicationSupport();
+    if (support.isEmpty()) return;
+    const QString folder = QDir(support).filePath(QString::fromLatin1(kFolderName));
+    QDir().mkpath(folder); // a failure shows in the open below
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
+    dbURL_ = path;
+
+    // A foreign header is caught before SQLite opens the file, because closing a connection over it would delete
+    // the companions that belong to it.
+    int rc = hasDatabaseHeader(path) ? openConnection(path, kReadWriteFlags) : SQLITE_NOTADB;
+    if (rc == SQLITE_OK) rc = probe();
+    if (rc != SQLITE_OK && QFileInfo(path).isFile()) {
+        // A file SQLite cannot read as a database: keep it for inspection and start a new history.
+        const QString reason =
+            db_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+        closeConnection();
+        if (moveAside(path, reason)) {
+            rc = openConnection(path, kReadWriteFlags);
+            if (rc == SQLITE_OK) rc = probe();
+        }
+    }
+    if (rc != SQLITE_OK) {
+        closeConnection();
+        log_.log(kLogPrefix + QStringLiteral(": failed to open db at ") + path, false);
+        return;
+    }
+
+    if (hasForeignSchema()) {
+        closeConnection();
+        if (openConnection(path, kReadOnlyFlags) != SQLITE_OK) {
+            closeConnection();
+            log_.log(kLogPrefix + QStringLiteral(": failed to open db at ") + path, false);
+            return;
+        }
+        readOnly_ = true;
+        log_.log(kLogPrefix + QStringLiteral(": db at ") + path +
+                     QStringLiteral(" has tables or columns of a newer version; opened read-only"),
+                 false);
+        return;
+    }
+
+    exec("PRAGMA journal_mode=WAL;");
+    exec("PRAGMA synchronous=NORMAL;");
+    exec("PRAGMA temp_store=MEMORY;");
+    createSchema();
+}
+
+int EnergyStore::openConnection(const QString& path, int flags)
+{
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) closeConnection();
+    return rc;
+}
+
+void EnergyStore::closeConnection()
+{
+    if (db_ != nullptr) sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+int EnergyStore::probe()
+{
+    // sqlite3_open_v2 reads nothing; the first statement is what finds a file that is not a database.
+    Statement statement(db_, "SELECT COUNT(*) FROM sqlite_master;");
+    if (!statement.valid()) return sqlite3_errcode(db_);
+    const int rc = sqlite3_step(statement.get());
+    return rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
+bool EnergyStore::moveAside(const QString& path, const QString& reason)
+{
+    const QString stamp = clock_().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString target = path + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".corrupt-") + stamp + QStringLiteral("-") + QString::number(n);
+    if (!QFile::rename(path, target)) return false;
+    // The companions travel with the file, so the copy opens with its own log and a new file starts clean.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString companion = path + QString::fromLatin1(suffix);
+        if (QFileInfo::exists(companion) && !QFile::rename(companion, target + QString::fromLatin1(suffix)))
+            QFile::remove(companion);
+    }
+    log_.log(kLogPrefix + QStringLiteral(": moved unreadable db aside to ") + target + QStringLiteral(" (") + reason +
+                 QStringLiteral(")"),
+             false);
+    return true;
+}
+
+bool EnergyStore::hasForeignSchema()
+{
+    {
+        Statement version(db_, "PRAGMA user_version;");
+        if (version.valid() && version.next() && version.intAt(0) > kUserVersion) return true;
+    }
+    Statement tables(db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                          "ESCAPE '\\';");
+    if (!tables.valid()) return false;
+    while (tables.next()) {
+        const QString table = tables.textAt(0).value_or(QString());
+        const auto known = knownSchema().find(table);
+        if (known == knownSchema().end()) return true;
+        const QByteArray sql = "PRAGMA table_info(\"" + table.toUtf8() + "\");";
+        Statement columns(db_, sql.constData());
+        while (columns.valid() && columns.next())
+            if (known->second.count(columns.textAt(1).value_or(QString())) == 0) return true;
+    }
+    return false;
+}
+
+void EnergyStore::createSchema()
+{
+    exec("CREATE TABLE IF NOT EXISTS samples(ts INTEGER NOT NULL, bundle_id TEXT NOT NULL, "
+         "energy_impact REAL NOT NULL, responsible_bundle_id TEXT, window_s INTEGER NOT NULL);");
+    exec("CREATE INDEX IF NOT EXISTS idx_samples_ts ON samples(ts);");
+    exec("CREATE INDEX IF NOT EXISTS idx_samples_bundle_ts ON samples(bundle_id, ts);");
+    execQuietly("ALTER TABLE samples ADD COLUMN on_battery INTEGER NOT NULL DEFAULT 1;");
+    exec("CREATE TABLE IF NOT EXISTS apps(bundle_id TEXT PRIMARY KEY, display_name TEXT NOT NULL, app_path TEXT, "
+         "last_seen INTEGER NOT NULL);");
+    exec("CREATE TABLE IF NOT EXISTS daily_app_rollups(date TEXT NOT NULL, bundle_id TEXT NOT NULL, "
+         "avg_energy_impact REAL NOT NULL, max_energy_impact REAL NOT NULL, sample_count INTEGER NOT NULL, "
+         "on_battery_samples INTEGER NOT NULL, PRIMARY KEY(date, bundle_id));");
+    exec("CREATE INDEX IF NOT EXISTS idx_daily_app_rollups_date ON daily_app_rollups(date);");
+    exec("CREATE INDEX IF NOT EXISTS idx_daily_app_rollups_bundle ON daily_app_rollups(bundle_id);");
+    exec("CREATE TABLE IF NOT EXISTS daily_battery_rollups(date TEXT PRIMARY KEY, start_pct INTEGER, "
+         "end_pct INTEGER, min_pct INTEGER, max_pct INTEGER, on_battery_minutes INTEGER NOT NULL DEFAULT 0, "
+         "on_ac_minutes INTEGER NOT NULL DEFAULT 0, screen_on_minutes INTEGER NOT NULL DEFAULT 0, "
+         "cycle_count_end INTEGER, updated_at INTEGER NOT NULL);");
+    for (const char* added : {
+             "ALTER TABLE daily_battery_rollups ADD COLUMN battery_consumed_pct REAL NOT NULL DEFAULT 0;",
+             "ALTER TABLE daily_battery_rollups ADD COLUMN avg_temp_c REAL;",
+             "ALTER TABLE daily_battery_rollups ADD COLUMN min_temp_c REAL;",
+             "ALTER TABLE daily_battery_rollups ADD COLUMN max_temp_c REAL;",
+             "ALTER TABLE daily_battery_rollups ADD COLUMN temp_sample_count INTEGER NOT NULL DEFAULT 0;",
+             "ALTER TABLE daily_battery_rollups ADD COLUMN max_capacity_mah INTEGER;",
+             "ALTER TABLE daily_battery_rollups ADD COLUMN design_capacity_mah INTEGER;",
+             "ALTER TABLE daily_battery_rollups ADD COLUMN health_pct INTEGER;",
+         })
+        execQuietly(added);
+    exec("CREATE TABLE IF NOT EXISTS temp_samples(ts INTEGER NOT NULL, temp_c REAL NOT NULL);");
+    exec("CREATE INDEX IF NOT EXISTS idx_temp_samples_ts ON temp_samples(ts);");
+    exec("CREATE TABLE IF NOT EXISTS level_samples(ts INTEGER NOT NULL, pct INTEGER NOT NULL, "
+         "charging INTEGER NOT NULL);");
+    exec("CREATE INDEX IF NOT EXISTS idx_level_samples_ts ON level_samples(ts);");
+    execQuietly("ALTER TABLE level_samples ADD COLUMN plugged INTEGER;");
+
+    // Covering indexes for the dashboard's window reads, which otherwise visit a table row per sample: the
+    // on-battery minute count reads (ts, on_battery) alone, the per-app series and averages (bundle_id, ts,
+    // energy_impact) alone.
+    exec("CREATE INDEX IF NOT EXISTS idx_samples_ts_on_battery ON samples(ts, on_battery);");
+    exec("CREATE INDEX IF NOT EXISTS idx_samples_bundle_ts_impact ON samples(bundle_id, ts, energy_impact);");
+}
+
+void EnergyStore::execQuietly(const char* sql)
+{
+    if (db_ != nullptr) sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+}
+
+bool EnergyStore::exec(const char* sql)
+{
+    if (db_ == nullptr) return false;
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
+    const QString message = error != nullptr ? QString::fromUtf8(error) : QStringLiteral("?");
+    log_.log(kLogPrefix + QStringLiteral(" sql error: ") + message + QStringLiteral(" sql=") + QString::fromUtf8(sql),
+             false);
+    sqlite3_free(error);
+    return false;
+}
+
+bool EnergyStore::stepWrite(sqlite3_stmt* statement, const char* sql)
+{
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+    reportWriteFailure(sql, QString::fromUtf8(sqlite3_errmsg(db_)));
+    return false;
+}
+
+void EnergyStore::reportWriteFailure(const char* sql, const QString& message)
+{
+    // A full disk fails every tick's writes; one line per statement a minute says so without flooding the log.
+    constexpr std::int64_t kReportInterval = 60;
+    FailureReport& report = writeFailures_[sql];
+    const std::int64_t now = nowSeconds();
+    if (report.loggedAt && now - *report.loggedAt < kReportInterval) {
+        ++report.heldBack;
+        return;
+    }
+    QString line =
+        kLogPrefix + QStringLiteral(" write failed: ") + message + QStringLiteral(" sql=") + QString::fromUtf8(sql);
+    if (report.heldBack > 0)
+        line +=
+            QStringLiteral(" (") + QString::number(report.heldBack) + QStringLiteral(" more since the last report)");
+    log_.log(line, false);
+    report.loggedAt = now;
+    report.heldBack = 0;
+}
+
+std::int64_t EnergyStore::nowSeconds() const
+{
+    return energy_store::unixSeconds(clock_());
+}

@@ -1,0 +1,227 @@
+#pragma once
+
+#include "energy/DayKeyFormatter.h"
+#include "energy/EnergyModels.h"
+#include "energy/SystemStatsBridge.h"
+#include "platform/Paths.h"
+#include "platform/Result.h"
+#include "platform/SerialQueue.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class LogManager;
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The energy history: "<Application Support>/Ambrel/energy.db", one SQLite connection in WAL mode, six tables
+// (samples, apps, daily_app_rollups, daily_battery_rollups, temp_samples, level_samples). The process owns one
+// instance; nothing else opens the file.
+//
+// Threads: the constructor opens the file on the constructing thread. After that every read and write below is a
+// plain synchronous function that must run on queue(); callers enter it with queue().sync()/syncResult() and wait.
+// recordTempSample() is the one write that enters the queue itself.
+//
+// Faults: without a connection, or when a statement fails to compile, an operation returns its empty value (no
+// rows, 0, nothing) silently. A write whose step fails is logged, rate-limited per statement, and lost. A file that
+// SQLite cannot read as a database is moved aside ("energy.db.corrupt-<stamp>" with its -wal/-shm) and a new one is
+// created. A file holding a table or column this code does not know (a newer version wrote it) is opened read-only
+// and never migrated or written: reads work, writes do nothing.
+//
+// Time stamps in the file are whole Unix seconds (fraction dropped toward zero); day keys come from dayKeys().
+class EnergyStore final {
+public:
+    static constexpr const char* kQueueLabel = "io.tarnwick.ambrel.energyStore";
+    static constexpr const char* kFolderName = "Ambrel";
+    static constexpr const char* kFileName = "energy.db";
+
+    struct Options {
+        // The running application's bundle identifier, left out of the app rankings; empty when it has none.
+        QString ownBundleId;
+        // The day-key formatter; DayKeyFormatter::shared() when null. Must outlive the store.
+        const DayKeyFormatter* dayKeys = nullptr;
+    };
+
+    // One day of daily_battery_rollups; also what the daily aggregator writes.
+    struct DailyBatterySnapshot {
+        QString date;
+        std::optional<int> startPct;
+        std::optional<int> endPct;
+        std::optional<int> minPct;
+        std::optional<int> maxPct;
+        int onBatteryMinutes = 0;
+        int onACMinutes = 0;
+        int screenOnMinutes = 0;
+        std::optional<int> cycleCountEnd;
+        double batteryConsumedPct = 0;
+        std::optional<double> avgTempC;
+        std::optional<double> minTempC;
+        std::optional<double> maxTempC;
+        int tempSampleCount = 0;
+        std::optional<int> maxCapacityMah;
+        std::optional<int> designCapacityMah;
+        std::optional<int> healthPct;
+
+        // The day's key with every optional absent and every other field 0.
+        static DailyBatterySnapshot empty(QString date);
+        bool operator==(const DailyBatterySnapshot&) const = default;
+    };
+
+    // One app's totals over a range of days, from the daily rollups.
+    struct WrappedAppAggregate {
+        QString bundleId;
+        QString displayName;
+        std::optional<QString> appPath;
+        double totalImpact = 0; // the sum of the app's sample impacts over the range
+        int totalSamples = 0;
+        int onBatterySamples = 0;
+        int activeDays = 0; // days with a rollup row
+        bool operator==(const WrappedAppAggregate&) const = default;
+    };
+
+    struct TempSample {
+        QDateTime ts;
+        double tempC = 0;
+        bool operator==(const TempSample&) const = default;
+    };
+
+    struct LevelSample {
+        QDateTime ts;
+        int pct = 0;
+        bool charging = false;
+        std::optional<bool> plugged; // absent in rows older than the plugged column
+        bool operator==(const LevelSample&) const = default;
+    };
+
+    struct DataSummary {
+        int sampleCount = 0;
+        int appRollupCount = 0;
+        int batteryRollupCount = 0;
+        std::optional<QDateTime> earliestSample;
+        std::optional<QDateTime> latestSample;
+        bool operator==(const DataSummary&) const = default;
+    };
+
+    enum class WipeError {
+        noConnection,    // nothing to wipe: the store has no writable connection
+        statementFailed, // at least one DELETE or the VACUUM failed (each is logged); the others ran
+    };
+
+    // clock gives "now" for cut-offs, windows, updated_at and the move-aside stamp. log must outlive the store.
+    EnergyStore(const platform::Paths& paths, LogManager& log, std::function<QDateTime()> clock, Options options);
+    EnergyStore(const platform::Paths& paths, LogManager& log, std::function<QDateTime()> clock)
+        : EnergyStore(paths, log, std::move(clock), Options())
+    {
+    }
+    ~EnergyStore();
+    EnergyStore(const EnergyStore&) = delete;
+    EnergyStore& operator=(const EnergyStore&) = delete;
+
+    platform::SerialQueue& queue() { return queue_; }
+    // The file's path; absent when there is no Application Support folder.
+    const std::optional<QString>& dbURL() const { return dbURL_; }
+    bool hasConnection() const { return db_ != nullptr; }
+    // True when the file came from a newer schema and is kept read-only.
+    bool isReadOnly() const { return readOnly_; }
+    const DayKeyFormatter& dayKeys() const { return *dayKeys_; }
+
+    // Runs statements without parameters or results; logs "⚡️ EnergyStore sql error: <msg|?> sql=<sql>" and
+    // answers false on failure, false at once without a connection.
+    bool exec(const char* sql);
+
+    // Writes (on queue()).
+
+    // The tick's rows in one IMMEDIATE transaction sharing one compiled statement; the display names are not stored.
+    void insertSamples(const QDateTime& tick, int windowSeconds, bool onBattery,
+                       const std::vector<SystemStatsBridge::RawEntry>& entries);
+    // Name and last-seen are replaced; a stored path stays when appPath is absent or empty.
+    void upsertApp(const QString& bundleId, const QString& displayName, const std::optional<QString>& appPath,
+                   const QDateTime& lastSeen);
+    // Rolls the samples of [dayStart, nextDayStart) into one row per app under dayKey; answers the rows written.
+    int rollupAppDay(const QDateTime& dayStart, const QDateTime& nextDayStart, const QString& dayKey);
+    // Merges into the day's row: the first start stays, minimum and maximum only widen (an absent value never
+    // erases a stored one), capacities and health survive writes without them, the rest is the latest write's.
+    void upsertDailyBattery(const DailyBatterySnapshot& snapshot);
+    void insertTempSample(const QDateTime& ts, double tempC);
+    // Enters queue() and runs insertTempSample(); must not be called on queue().
+    void recordTempSample(double tempC, const QDateTime& ts);
+    void insertLevelSample(const QDateTime& ts, int pct, bool charging, bool plugged);
+    // Delete the rows older than now − ageSeconds; a row exactly at the cut-off stays.
+    void pruneSamples(double ageSeconds);
+    void pruneTempSamples(double ageSeconds);
+    void pruneLevelSamples(double ageSeconds);
+    // Empties every table and VACUUMs; logs "⚡️ EnergyStore: wiped all samples, rollups, and apps" once it ran.
+    platform::Result<void, WipeError> wipeAll();
+
+    // Reads (on queue()).
+
+    // The heaviest apps of the window (by average impact), without the application itself, apps without a known
+    // path and apps under /System/Library/; each with its share of the returned averages, its part of the window's
+    // on-battery minutes (one per distinct on-battery sample time, capped at the window's length) and its series.
+    std::vector<EnergyAppAggregate> topApps(EnergyTimeWindow window, int limit);
+    // Exactly bucketCount averages of [start, start + bucketCount × width), 0 for a bucket without samples.
+    std::vector<EnergyBucket> energySeries(const QString& bundleId, std::int64_t start, std::int64_t end,
+                                           std::int64_t bucketWidth, int bucketCount);
+    int sampleCount();
+    std::optional<QDateTime> earliestSampleDate();
+    std::optional<QString> latestAppRollupDate();
+    std::optional<DailyBatterySnapshot> dailyBatterySnapshot(const QString& dayKey);
+    // Exactly `days` snapshots from days − 1 days ago to today, oldest first; days without a row are empty ones.
+    std::vector<DailyBatterySnapshot> dailyBatteryRollups(int days);
+    // The stored rows of [firstKey, lastKey], oldest first; nothing filled in.
+    std::vector<DailyBatterySnapshot> dailyBatteryRollupsInRange(const QString& firstKey, const QString& lastKey);
+    std::vector<WrappedAppAggregate> wrappedAppAggregates(const QString& firstKey, const QString& lastKey, int limit);
+    // The local hour (0–23) with the largest on-battery impact over all stored samples.
+    std::optional<int> peakOnBatteryHour();
+    std::vector<TempSample> tempSamples(int hoursBack);
+    std::vector<LevelSample> levelSamples(int hoursBack);
+    DataSummary dataSummary();
+
+private:
+    void open(const platform::Paths& paths);
+    // Opens path; answers the SQLite code, with db_ set on success.
+    int openConnection(const QString& path, int flags);
+    void closeConnection();
+    // SQLITE_OK, or why the file cannot be read as a database.
+    int probe();
+    bool moveAside(const QString& path, const QString& reason);
+    bool hasForeignSchema();
+    void createSchema();
+    // A one-shot execution whose failure is expected (the additive migration) and never logged.
+    void execQuietly(const char* sql);
+
+    // A write may run: a connection that is not read-only.
+    bool writable() const { return db_ != nullptr && !readOnly_; }
+    // Steps a write once; a failure is logged, rate-limited per statement text.
+    bool stepWrite(sqlite3_stmt* statement, const char* sql);
+    void reportWriteFailure(const char* sql, const QString& message);
+    void deleteOlderThan(const char* sql, double ageSeconds);
+    std::int64_t nowSeconds() const;
+
+    int scalarInt(const char* sql);
+    std::optional<QDateTime> scalarDate(const char* sql);
+
+    LogManager& log_;
+    std::function<QDateTime()> clock_;
+    Options options_;
+    const DayKeyFormatter* dayKeys_;
+    sqlite3* db_ = nullptr;
+    bool readOnly_ = false;
+    std::optional<QString> dbURL_;
+
+    // Per statement text: when its last failure was logged, and how many were held back since.
+    struct FailureReport {
+        std::optional<std::int64_t> loggedAt;
+        int heldBack = 0;
+    };
+    std::map<const char*, FailureReport> writeFailures_;
+
+    // Declared last so its worker finishes queued work while the connection still exists.
+    platform::SerialQueue queue_;
+};

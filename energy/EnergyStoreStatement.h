@@ -1,0 +1,102 @@
+#pragma once
+
+// Private to the energy store's sources: one compiled statement, finalized on every path.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace energy_store {
+
+class Statement {
+public:
+    // Compiles sql on db; valid() is false when db is null or the text does not compile.
+    Statement(sqlite3* db, const char* sql)
+    {
+        if (db != nullptr && sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement_);
+            statement_ = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool valid() const { return statement_ != nullptr; }
+    sqlite3_stmt* get() const { return statement_; }
+
+    void bindInt64(int index, std::int64_t value) { sqlite3_bind_int64(statement_, index, value); }
+    void bindInt(int index, int value) { sqlite3_bind_int(statement_, index, value); }
+    void bindDouble(int index, double value) { sqlite3_bind_double(statement_, index, value); }
+    void bindNull(int index) { sqlite3_bind_null(statement_, index); }
+    void bindText(int index, const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(statement_, index, utf8.constData(), -1, SQLITE_TRANSIENT);
+    }
+    // Absent and empty texts are both stored as NULL.
+    void bindOptionalText(int index, const std::optional<QString>& text)
+    {
+        if (text && !text->isEmpty())
+            bindText(index, *text);
+        else
+            bindNull(index);
+    }
+    void bindOptionalInt(int index, const std::optional<int>& value)
+    {
+        if (value)
+            bindInt(index, *value);
+        else
+            bindNull(index);
+    }
+    void bindOptionalDouble(int index, const std::optional<double>& value)
+    {
+        if (value)
+            bindDouble(index, *value);
+        else
+            bindNull(index);
+    }
+
+    bool next() { return sqlite3_step(statement_) == SQLITE_ROW; }
+
+    bool isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+    int intAt(int column) const { return sqlite3_column_int(statement_, column); }
+    std::int64_t int64At(int column) const { return sqlite3_column_int64(statement_, column); }
+    double doubleAt(int column) const { return sqlite3_column_double(statement_, column); }
+    std::optional<QString> textAt(int column) const
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        if (text == nullptr) return std::nullopt;
+        return QString::fromUtf8(text, sqlite3_column_bytes(statement_, column));
+    }
+    std::optional<int> optionalIntAt(int column) const
+    {
+        return isNull(column) ? std::nullopt : std::optional<int>(intAt(column));
+    }
+    std::optional<double> optionalDoubleAt(int column) const
+    {
+        return isNull(column) ? std::nullopt : std::optional<double>(doubleAt(column));
+    }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// Whole Unix seconds, the fraction dropped toward zero (also before 1970).
+inline std::int64_t unixSeconds(const QDateTime& date)
+{
+    const qint64 ms = date.toMSecsSinceEpoch();
+    return ms / 1000; // C++ integer division truncates toward zero
+}
+
+inline QDateTime dateOfSeconds(std::int64_t seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
+
+} // namespace energy_store

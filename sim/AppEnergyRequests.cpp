@@ -1,0 +1,70 @@
+#include "sim/AppEnergyRequests.h"
+
+#include "platform/sim/SimProtocol.h"
+#include "sim/Machine.h"
+#include "sim/RequestArguments.h"
+
+namespace sim {
+
+namespace en = platform::simproto::energy;
+
+namespace {
+
+using Reply = platform::Result<QJsonValue, QString>;
+
+Reply done(const std::optional<QString>& error)
+{
+    return error ? Reply::failure(*error) : Reply::success(true);
+}
+
+} // namespace
+
+std::optional<Reply> handleAppEnergyRequest(Machine& machine, const QString& op, const QJsonObject& arguments)
+{
+    AppEnergyModel& apps = machine.apps();
+    RequestArguments a(arguments);
+    if (op == QLatin1String(en::kStatisticsLoad))
+        return Reply::success(QJsonObject{{QLatin1String(en::kState), toLoadName(apps.library())}});
+    if (op == QLatin1String(en::kTopCoalitions)) {
+        if (apps.library() != platform::SystemStatisticsLoad::loaded)
+            return Reply::failure(QStringLiteral("the statistics library is not loaded"));
+        const int count = static_cast<int>(a.integer(en::kCount, 0, 1000));
+        const double seconds = a.number(en::kSeconds, 0, 86400);
+        if (a.failed()) return Reply::failure(a.error());
+        const std::optional<platform::Value> tree = apps.topCoalitions(count, seconds);
+        return Reply::success(tree ? tree->toTaggedJson() : QJsonValue(QJsonValue::Null));
+    }
+    if (op == QLatin1String(en::kAppsList)) return Reply::success(apps.toJson());
+    if (op == QLatin1String(en::kProcessesList)) return Reply::success(apps.processesJson());
+    if (op == QLatin1String(en::kAppsAdd)) {
+        const QString name = a.text(en::kName);
+        const QString bundleId = a.text(en::kBundleId);
+        const double power = a.has(en::kPower) ? a.number(en::kPower, 0, AppEnergyModel::kMaxPowerWatts) : 1.0;
+        if (a.failed()) return Reply::failure(a.error());
+        return done(apps.add(name, bundleId, power));
+    }
+    if (op == QLatin1String(en::kAppsRemove)) {
+        const QString name = a.text(en::kName);
+        if (a.failed()) return Reply::failure(a.error());
+        return done(apps.remove(name));
+    }
+    if (op == QLatin1String(en::kAppsSetPower)) {
+        const QString name = a.text(en::kName);
+        const double power = a.number(en::kPower, 0, AppEnergyModel::kMaxPowerWatts);
+        if (a.failed()) return Reply::failure(a.error());
+        return done(apps.setPower(name, power));
+    }
+    if (op == QLatin1String(en::kAppsLibrary)) {
+        const QString name = a.text(en::kState);
+        if (a.failed()) return Reply::failure(a.error());
+        const auto state = loadFromName(name);
+        if (!state)
+            return Reply::failure(QStringLiteral("argument \"state\": expected loaded, libraryMissing or "
+                                                 "symbolMissing"));
+        apps.setLibrary(*state);
+        return Reply::success(true);
+    }
+    return std::nullopt;
+}
+
+} // namespace sim
