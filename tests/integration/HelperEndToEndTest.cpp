@@ -42,7 +42,8 @@ protected:
         // The first call registers the helper, which then waits for the user's approval.
         const Finished first = ambrel({QStringLiteral("helperInfo")});
         ASSERT_EQ(first.exitCode, 3) << first.output.toStdString();
-        EXPECT_TRUE(first.output.contains(QStringLiteral("approve it with: ambrel-sim helper approve")));
+        EXPECT_TRUE(first.output.contains(QStringLiteral("approve it with: ambrel-sim helper approve")))
+            << first.output.toStdString();
         ASSERT_EQ(home_.simulator({QStringLiteral("helper"), QStringLiteral("approve")}), 0);
     }
 
