@@ -92,9 +92,14 @@ TEST_F(BatteryReaderTest, AReadStaysInFlightUntilItsFollowUpHasLanded)
     EXPECT_TRUE(reader->isInFlight(BatteryReader::Kind::livePower));
     EXPECT_FALSE(reader->isInFlight(BatteryReader::Kind::powerSources)) << "each kind has its own slot";
 
+    // Hold the queue, so the follow-up that landing the first read starts cannot land in the same turn.
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    reader->queue().async([opened] { opened.wait(); });
     mac.scheduler.runPending();
     EXPECT_EQ(liveSamples, 1);
     EXPECT_TRUE(reader->isInFlight(BatteryReader::Kind::livePower)) << "the follow-up is on its way";
+    gate.set_value();
     settle();
     EXPECT_EQ(liveSamples, 2);
     EXPECT_EQ(drainProbes, 1);
