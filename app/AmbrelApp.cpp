@@ -14,6 +14,7 @@
 #include "app/RegisteredDefaults.h"
 #include "app/SettingsScene.h"
 #include "app/StatusItemImage.h"
+#include "app/WhatsNewManager.h"
 #include "battery/AlertManager.h"
 #include "battery/BatteryService.h"
 #include "battery/ChargeControlSettings.h"
@@ -38,7 +39,9 @@
 #include "ui/charging/LowPowerHelperOfferWindow.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/dropdown/DropdownEnvironment.h"
+#include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
+#include "ui/settings/StartupSettingsFallbackWindowManager.h"
 #include "widgets/bridge/WidgetBridge.h"
 
 #include <QtWidgets/QApplication>
@@ -131,8 +134,20 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
          }},
         {Phase::constructor, "createOnboardingManager",
          [](AmbrelApp& app) {
-             app.onboardingManager_ = std::make_unique<OnboardingManager>(
-                 *app.battery_, *app.alertManager_, *app.bluetoothService_, app.defaults_, app.env_.log);
+             ProcessServices& shared = app.env_.shared;
+             OnboardingManager::FollowUps followUps{
+                 .sendOnboardingCompletedSignal = [&shared] { shared.analytics().sendOnboardingCompletedSignal(); },
+                 .markWhatsNewAsSeen = [&shared] { shared.whatsNewManager().markAsSeen(); },
+                 .showIconHelpIfNeeded =
+                     [&shared](MenuBarIconHelpTrigger trigger, std::function<void()> openSettings) {
+                         shared.menuBarIconHelp().showIfNeeded(trigger, std::move(openSettings));
+                     },
+                 .showSettings = [&shared] { shared.settingsFallback().show(); },
+                 .startSoftwareUpdater = [&shared] { shared.softwareUpdateManager(); }};
+             platform::Platform& platform = app.env_.platform;
+             app.onboardingManager_ = std::make_unique<OnboardingManager>(OnboardingManager::Services{
+                 *app.battery_, *app.alertManager_, *app.bluetoothService_, app.defaults_, platform.scheduler(),
+                 platform.applicationActivation(), app.env_.log, std::move(followUps)});
          }},
         {Phase::constructor, "startWidgetBridge",
          [](AmbrelApp& app) { app.env_.shared.widgetBridge().start(*app.battery_, *app.bluetoothService_); }},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DelayedSteps.h"
 #include "app/WidgetDeepLinkRouter.h"
 #include "platform/NotificationCenter.h"
 #include "ui/menubar/BatteryIconAppearance.h"
@@ -148,9 +149,12 @@ private:
     void connectSceneObservers();
     // The dropdown's services and the shell's answers to its actions.
     void buildDropdownEnvironment();
-    // Removed-icon handling arrives with the rescue card; the item's own binding already follows the
-    // setting.
+    // The user dragged the icon off the bar (the rescue card) or it was put back (checked again 1.5 s later).
     void handleMenuBarIconRemoved(bool inserted);
+    void checkRestoredIcon();
+    // The rescue card's actions: put the icon back by relaunching, or quit.
+    void restoreRemovedIcon();
+    void quitFromRescueCard();
 
     Environment env_;
     platform::UserDefaults& defaults_;
@@ -188,4 +192,6 @@ private:
     std::unique_ptr<TranslationFeedbackManager> translationFeedback_;
     std::unique_ptr<SupportMail> supportMail_;
     std::unique_ptr<DropdownEnvironment> dropdownEnvironment_;
+    // The removed-icon path's timed check.
+    std::unique_ptr<DelayedSteps> iconSteps_;
 };

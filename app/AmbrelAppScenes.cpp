@@ -7,6 +7,7 @@
 
 #include "app/AlertCoordinator.h"
 #include "app/AlertPresentation.h"
+#include "app/DelayedSteps.h"
 #include "app/DiagnosticsInputs.h"
 #include "app/MenuBarExtra.h"
 #include "app/MenuBarPreferences.h"
@@ -19,11 +20,13 @@
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
 #include "devices/BluetoothDeviceService.h"
+#include "foundation/LogManager.h"
 #include "foundation/SupportMail.h"
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/dropdown/DropdownEnvironment.h"
+#include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 
@@ -35,6 +38,9 @@
 // alert coordination current, and the settings window.
 
 namespace {
+
+// Putting the icon back is checked once the bar has laid it out again.
+constexpr platform::Duration kRestoredIconCheckDelay{1500};
 
 QString key(const char* name)
 {
@@ -213,5 +219,43 @@ void AmbrelApp::connectSceneObservers()
 
 void AmbrelApp::handleMenuBarIconRemoved(bool inserted)
 {
-    static_cast<void>(inserted);
+    LogManager& log = env_.log;
+    if (inserted) {
+        log.log(QStringLiteral("Menu bar icon re-inserted"));
+        if (!iconSteps_) iconSteps_ = std::make_unique<DelayedSteps>(env_.platform.scheduler());
+        iconSteps_->after(kRestoredIconCheckDelay, [this] { checkRestoredIcon(); });
+        return;
+    }
+    log.log(QStringLiteral("⚠️ Menu bar icon removed by user (⌘-drag off)"), true);
+    log.log(QStringLiteral("Menu bar help card: showing removal rescue"));
+    MenuBarIconHelpManager::Card card;
+    card.underNotch = false;
+    card.minTicksBeforeCelebrate = 1;
+    card.showsTestControls = false;
+    card.removal = MenuBarIconRemovalActions{[this] { restoreRemovedIcon(); }, [this] { quitFromRescueCard(); }};
+    card.startsCelebrated = false;
+    card.onOpenSettings = [] {};
+    env_.shared.menuBarIconHelp().presentCard(std::move(card));
+}
+
+void AmbrelApp::checkRestoredIcon()
+{
+    env_.shared.menuBarIconVisibility().logVisibility(QStringLiteral("icon restored"));
+    env_.shared.menuBarIconHelp().showIfNeeded(MenuBarIconHelpTrigger::iconRestored, [this] {
+        if (menuBarServices_) menuBarServices_->openSettingsToAbout();
+    });
+}
+
+void AmbrelApp::restoreRemovedIcon()
+{
+    MenuBarIconVisibility& visibility = env_.shared.menuBarIconVisibility();
+    if (visibility.isRelaunching()) return;
+    env_.log.log(QStringLiteral("Menu bar icon: restoring removed icon via relaunch"), true);
+    preferences_->setMenuBarIconInserted(true);
+    visibility.relaunchApp();
+}
+
+void AmbrelApp::quitFromRescueCard()
+{
+    env_.shared.terminateApp(QStringLiteral("User chose Quit on the icon-removed rescue card"));
 }

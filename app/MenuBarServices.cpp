@@ -15,16 +15,20 @@
 #include "charging/ChargingService.h"
 #include "devices/BluetoothDeviceService.h"
 #include "foundation/LogManager.h"
+#include "platform/Platform.h"
 #include "platform/Scheduler.h"
+#include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
-#include "ui/menubar/MenuBarIconHelpManager.h"
+#include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+
+#include <cstring>
 
 MenuBarServices::MenuBarServices(Services services, QObject* parent)
     : QObject(parent), services_(services), steps_(services.scheduler)
@@ -217,9 +221,54 @@ void MenuBarServices::handleWake()
     steps_.after(kWakeCatchUpDelay, [this] { services_.alerts.wakeCatchUpAlerts(QStringLiteral("system wake")); });
 }
 
-void MenuBarServices::celebrateRelaunchIfPending(bool retry)
+std::optional<double> MenuBarServices::systemUptimeSeconds() const
 {
-    static_cast<void>(retry);
+    // struct timeval: 8-byte seconds, then microseconds, in host byte order.
+    char buffer[16] = {};
+    std::size_t size = sizeof(buffer);
+    const platform::SystemInfo& system = services_.shared.platform().systemInfo();
+    if (!system.sysctlByName("kern.boottime", buffer, &size) || size < sizeof(std::int64_t)) return std::nullopt;
+    std::int64_t bootTime = 0;
+    std::memcpy(&bootTime, buffer, sizeof(bootTime));
+    if (bootTime <= 0) return std::nullopt;
+    return static_cast<double>(services_.scheduler.now().toSecsSinceEpoch() - bootTime);
 }
 
-void MenuBarServices::checkIconVisibilityAtLaunch() {}
+void MenuBarServices::celebrateRelaunchIfPending(bool retry)
+{
+    platform::UserDefaults& defaults = services_.defaults;
+    const QString key = QString::fromLatin1(MenuBarIconVisibility::kCelebrationPendingKey);
+    const double pending = defaults.doubleForKey(key);
+    if (!(pending > 0)) return;
+    const double now = static_cast<double>(services_.scheduler.now().toMSecsSinceEpoch()) / 1000.0;
+    if (now - pending >= kCelebrationWindowSeconds) {
+        defaults.removeObject(key);
+        return;
+    }
+    const platform::StatusBarWindow* window = services_.shared.menuBarIconVisibility().statusWindow();
+    if (window && MenuBarIconVisibility::isWindowVisible(*window)) {
+        defaults.removeObject(key);
+        services_.shared.menuBarIconHelp().celebrateIconRestored();
+        return;
+    }
+    if (retry) {
+        steps_.after(kCelebrationRetryDelay, [this] { celebrateRelaunchIfPending(false); });
+        return;
+    }
+    defaults.removeObject(key);
+}
+
+void MenuBarServices::checkIconVisibilityAtLaunch()
+{
+    MenuBarIconVisibility& visibility = services_.shared.menuBarIconVisibility();
+    visibility.logVisibility(QStringLiteral("launch"));
+    if (services_.defaults.doubleForKey(QString::fromLatin1(MenuBarIconVisibility::kCelebrationPendingKey)) != 0)
+        return;
+    if (!services_.onboarding.isOnboardingCompleted()) return;
+    // A launch at login finds the menu bar still filling up; what looks hidden then usually is not for long.
+    // An unreadable boot time counts as long enough.
+    if (const std::optional<double> uptime = systemUptimeSeconds(); uptime && *uptime < kMinimumUptimeSeconds) return;
+    if (visibility.runningMenuBarManagerName()) return;
+    services_.shared.menuBarIconHelp().showIfNeeded(MenuBarIconHelpTrigger::manualLaunch,
+                                                    [this] { openSettingsToAbout(); });
+}

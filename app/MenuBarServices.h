@@ -42,6 +42,11 @@ public:
     static constexpr platform::Duration kAppearanceRefreshDelay{300};
     static constexpr platform::Duration kReviewRequestDelay{1000};
     static constexpr platform::Duration kWakeCatchUpDelay{3000};
+    static constexpr platform::Duration kCelebrationRetryDelay{1000};
+    // A relaunch older than this is not celebrated.
+    static constexpr double kCelebrationWindowSeconds = 30;
+    // Below this system uptime the launch offers no help for a hidden icon.
+    static constexpr double kMinimumUptimeSeconds = 180;
 
     struct Services {
         platform::Scheduler& scheduler;
@@ -87,9 +92,13 @@ Q_SIGNALS:
     void menuBarIconImageChanged(const std::optional<TemplateImage>& image);
 
 private:
-    // Timed steps whose handlers arrive with the removed-icon rescue and the relaunch celebration.
+    // The launch's celebration of a relaunch that restored the icon: within 30 s of the relaunch, once the icon
+    // is on screen, with one retry a second later.
     void celebrateRelaunchIfPending(bool retry);
+    // The help card after a manual launch with a hidden icon.
     void checkIconVisibilityAtLaunch();
+    // Seconds since the system started (kern.boottime); none when unreadable.
+    std::optional<double> systemUptimeSeconds() const;
 
     Services services_;
     DelayedSteps steps_;

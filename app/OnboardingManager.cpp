@@ -1,28 +1,34 @@
 #include "app/OnboardingManager.h"
 
 #include "app/RegisteredDefaults.h"
+#include "devices/BluetoothDeviceService.h"
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
+#include "platform/ApplicationActivation.h"
 #include "platform/UserDefaults.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/WindowPlacement.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
-#include <QtWidgets/QWidget>
 
-OnboardingManager::OnboardingManager(BatteryService& battery, AlertManager& alertManager,
-                                     BluetoothDeviceService& devices, platform::UserDefaults& defaults, LogManager& log,
-                                     QObject* parent)
-    : QObject(parent), defaults_(defaults), log_(log)
+bool OnboardingWindowDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    static_cast<void>(battery);
-    static_cast<void>(alertManager);
-    static_cast<void>(devices);
+    if (event->type() == QEvent::Close && onClose_) onClose_();
+    return QObject::eventFilter(watched, event);
+}
+
+OnboardingManager::OnboardingManager(Services services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), bluetoothService_(&services_.bluetoothService),
+      steps_(services_.scheduler)
+{
     const QString key = QString::fromLatin1(kHasCompletedOnboardingKey);
-    completed_ = defaults_.boolForKey(key);
-    completedObserver_ = defaults_.observe(key, [this](const QString&, const platform::Value& value) {
+    completed_ = services_.defaults.boolForKey(key);
+    // The onboarding pages and the developer tools write the key too.
+    completedObserver_ = services_.defaults.observe(key, [this](const QString&, const platform::Value& value) {
         const bool completed = value.asBool().value_or(false);
         if (completed == completed_) return;
         completed_ = completed;
@@ -32,56 +38,146 @@ OnboardingManager::OnboardingManager(BatteryService& battery, AlertManager& aler
 
 OnboardingManager::~OnboardingManager()
 {
+    if (window_) window_->removeEventFilter(windowDelegate_.get());
     delete window_.data();
+}
+
+void OnboardingManager::setOnboardingCompleted(bool completed)
+{
+    if (completed != completed_) {
+        completed_ = completed;
+        Q_EMIT isOnboardingCompletedChanged(completed);
+    }
+    saveOnboardingCompleted();
+}
+
+void OnboardingManager::saveOnboardingCompleted()
+{
+    services_.defaults.set(QString::fromLatin1(kHasCompletedOnboardingKey), platform::Value(completed_));
+}
+
+QWidget* OnboardingManager::makeWindow()
+{
+    // The Mac's window is titled, closable and full-size-content only (no resizing, no minimise button), floats
+    // above normal windows, joins every space and stays when the application is deactivated. Qt's nearest: a
+    // customised window with a title and a close button only, a fixed size, and stays-on-top; a plain Qt::Window
+    // never hides on deactivation, and spaces have no equivalent here. The transparent, hidden title bar is left to
+    // the window manager, which draws its own frame.
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    window->setObjectName(QStringLiteral("onboardingWindow"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setFixedSize(kWindowWidth, kWindowHeight);
+    window->setWindowTitle(localized(QStringLiteral("Welcome to Ambrel"), "Onboarding window title"));
+
+    // The welcome page stands for the onboarding pages until they exist; its button is their completion.
+    auto* title = new QLabel(localized(QStringLiteral("Welcome to Ambrel"), "Onboarding window title"), window);
+    title->setFont(systemFont(28, FontWeight::bold));
+    title->setAlignment(Qt::AlignCenter);
+    auto* body =
+        new QLabel(localized(QStringLiteral("Your battery lives in the menu bar now. Click its icon any time."),
+                             "Onboarding welcome text"),
+                   window);
+    body->setAlignment(Qt::AlignCenter);
+    body->setWordWrap(true);
+    auto* start = new QPushButton(localized(QStringLiteral("Get Started"), "Onboarding button"), window);
+    start->setObjectName(QStringLiteral("onboardingGetStarted"));
+    start->setDefault(true);
+    connect(start, &QPushButton::clicked, this, [self = QPointer<OnboardingManager>(this)] {
+        if (self) self->completeOnboarding();
+    });
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(60, 60, 60, 60);
+    layout->addStretch(1);
+    layout->addWidget(title);
+    layout->addSpacing(12);
+    layout->addWidget(body);
+    layout->addSpacing(24);
+    layout->addWidget(start, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    centerOnPrimaryScreen(*window);
+    return window;
+}
+
+void OnboardingManager::bringToFront(QWidget& window)
+{
+    services_.activation.activateIgnoringOtherApps();
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 void OnboardingManager::showOnboarding()
 {
-    if (!window_) {
-        auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
-        window->setObjectName(QStringLiteral("onboardingWindow"));
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowTitle(localized(QStringLiteral("Welcome to Ambrel"), "Onboarding window title"));
-        window->resize(kWindowWidth, kWindowHeight);
-        auto* title = new QLabel(localized(QStringLiteral("Welcome to Ambrel"), "Onboarding window title"), window);
-        title->setFont(systemFont(28, FontWeight::bold));
-        title->setAlignment(Qt::AlignCenter);
-        auto* body =
-            new QLabel(localized(QStringLiteral("Your battery lives in the menu bar now. Click its icon any time."),
-                                 "Onboarding welcome text"),
-                       window);
-        body->setAlignment(Qt::AlignCenter);
-        body->setWordWrap(true);
-        auto* start = new QPushButton(localized(QStringLiteral("Get Started"), "Onboarding button"), window);
-        start->setObjectName(QStringLiteral("onboardingGetStarted"));
-        start->setDefault(true);
-        connect(start, &QPushButton::clicked, this, &OnboardingManager::completeOnboarding);
-        auto* layout = new QVBoxLayout(window);
-        layout->setContentsMargins(60, 60, 60, 60);
-        layout->addStretch(1);
-        layout->addWidget(title);
-        layout->addSpacing(12);
-        layout->addWidget(body);
-        layout->addSpacing(24);
-        layout->addWidget(start, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
-        centerOnPrimaryScreen(*window);
-        window_ = window;
-    }
-    window_->show();
-    reFrontOnboardingWindow();
+    closeOnboardingWindow();
+    services_.log.log(QStringLiteral("Showing onboarding window..."));
+    QWidget* window = makeWindow();
+    bringToFront(*window);
+    windowDelegate_ = std::make_unique<OnboardingWindowDelegate>([self = QPointer<OnboardingManager>(this)] {
+        if (!self) return;
+        self->services_.log.log(QStringLiteral("Onboarding window was closed by user"));
+        self->window_.clear();
+    });
+    window->installEventFilter(windowDelegate_.get());
+    window_ = window;
 }
 
 void OnboardingManager::reFrontOnboardingWindow()
 {
-    if (!window_) return;
-    window_->raise();
-    window_->activateWindow();
+    if (completed_) return;
+    if (!window_) {
+        showOnboarding();
+        return;
+    }
+    services_.log.log(QStringLiteral("Re-fronting existing onboarding window (user reopened app)"));
+    bringToFront(*window_);
 }
 
 void OnboardingManager::completeOnboarding()
 {
-    defaults_.set(QString::fromLatin1(kHasCompletedOnboardingKey), platform::Value(true));
-    log_.log(QStringLiteral("Onboarding completed"));
-    if (window_) window_->close();
+    services_.log.log(QStringLiteral("Onboarding completed"));
+    setOnboardingCompleted(true);
+    startBluetooth();
+    const FollowUps& followUps = services_.followUps;
+    if (followUps.sendOnboardingCompletedSignal) followUps.sendOnboardingCompletedSignal();
+    if (followUps.markWhatsNewAsSeen) followUps.markWhatsNewAsSeen();
+    services_.log.log(QStringLiteral("Marked current version as seen for What's New"));
+    closeOnboardingWindow();
+
+    // Both delays count from here, and neither is cancelled by a later close or show.
+    steps_.after(kIconHelpDelay, [this] {
+        if (!services_.followUps.showIconHelpIfNeeded) return;
+        services_.followUps.showIconHelpIfNeeded(MenuBarIconHelpTrigger::onboardingCompleted,
+                                                 [self = QPointer<OnboardingManager>(this)] {
+                                                     if (self) self->openSettingsToAbout();
+                                                 });
+    });
+    // Holds nothing of this manager; the manager keeps it only so that it ends with the process.
+    if (auto start = followUps.startSoftwareUpdater) steps_.after(kSoftwareUpdaterDelay, std::move(start));
+}
+
+void OnboardingManager::closeOnboardingWindow()
+{
+    if (!window_) return;
+    services_.log.log(QStringLiteral("Closing onboarding window..."));
+    // Detached first, so this close is not taken for the user's; the delegate itself stays.
+    window_->removeEventFilter(windowDelegate_.get());
+    window_->close();
+    window_.clear();
+}
+
+void OnboardingManager::startBluetooth()
+{
+    BluetoothDeviceService* devices = bluetoothService_.data();
+    if (!devices || !devices->isEnabled()) return;
+    // The classic-Bluetooth source, the watch relay and, once Bluetooth is allowed always, the advertisement and
+    // GATT sources start here when the device service has them; the scan mode is recomputed for what runs.
+    devices->updateScanMode();
+}
+
+void OnboardingManager::openSettingsToAbout()
+{
+    if (!bluetoothService_) return;
+    services_.defaults.set(QString::fromLatin1(kOpenSettingsToAboutOnceKey), platform::Value(true));
+    if (services_.followUps.showSettings) services_.followUps.showSettings();
 }

@@ -1,9 +1,12 @@
 #include "app/ProcessServices.h"
 
-#include "app/NullShortcutManager.h"
-#include "app/NullSoftwareUpdateManager.h"
 #include "app/NullWhatsNewManager.h"
-#include "energy/UnavailableEnergySamplerService.h"
+#include "app/SoftwareUpdateManager.h"
+#include "energy/DayKeyFormatter.h"
+#include "energy/EnergyDailyAggregator.h"
+#include "energy/EnergySampler.h"
+#include "energy/EnergyStore.h"
+#include "energy/SystemStatsBridge.h"
 #include "foundation/AnalyticsSignals.h"
 #include "foundation/AppTerminator.h"
 #include "foundation/DeviceIdentity.h"
@@ -15,7 +18,7 @@
 #include "platform/Platform.h"
 #include "power/NullChargerCheckService.h"
 #include "ui/devices/NullMenuBarDevicePinsManager.h"
-#include "ui/menubar/NullMenuBarIconHelpManager.h"
+#include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 #include "widgets/bridge/NullWidgetBridge.h"
 
@@ -86,11 +89,48 @@ ChargerCheckService& ProcessServices::chargerCheckService()
     return handedInOrNull<NullChargerCheckService>(chargerCheck_, options_.chargerCheck);
 }
 
+// The store, the library's binding and the daily aggregator the sampler stands on.
+struct ProcessServices::EnergyEngine {
+    EnergyEngine(platform::Platform& p, LogManager& log)
+        : store(
+              p.paths(), log, [&p] { return p.scheduler().now(); },
+              EnergyStore::Options{platform::BundleInfo::main().identifier().value_or(QString()), nullptr}),
+          topCoalitions(p.systemStatistics()), shapeLog([&log](const QString& line) { log.log(line, false); }),
+          aggregator(EnergyDailyAggregator::Dependencies{
+              p.scheduler(), p.notificationCenter(), log, store, DayKeyFormatter::shared(), {}})
+    {
+    }
+
+    EnergyStore store;
+    SystemStatsBridge::TopCoalitions topCoalitions;
+    SystemStatsBridge::ShapeLog shapeLog;
+    EnergyDailyAggregator aggregator;
+};
+
+EnergyStore& ProcessServices::energyStore()
+{
+    return lazily(energy_, [this] { return std::make_unique<EnergyEngine>(platform_, log_); }).store;
+}
+
 EnergySamplerService& ProcessServices::energySampler()
 {
     return lazily(energySampler_, [this]() -> std::unique_ptr<EnergySamplerService> {
         if (options_.energySampler) return std::move(options_.energySampler);
-        return std::make_unique<UnavailableEnergySamplerService>(log_);
+        energyStore();
+        EnergyEngine& engine = *energy_;
+        platform::Platform& p = platform_;
+        return std::make_unique<EnergySampler>(
+            EnergySampler::Dependencies{p.scheduler(),
+                                        p.notificationCenter(),
+                                        log_,
+                                        engine.topCoalitions,
+                                        engine.shapeLog,
+                                        engine.store,
+                                        p.workspace(),
+                                        platform::BundleInfo::main().identifier().value_or(QString()),
+                                        [&engine](BatteryService& battery) { engine.aggregator.start(battery); },
+                                        [&engine] { engine.aggregator.tick(); },
+                                        {}});
     });
 }
 
@@ -123,22 +163,29 @@ void ProcessServices::terminateApp(const QString& reason)
 
 MenuBarIconHelpManager& ProcessServices::menuBarIconHelp()
 {
-    return lazily(iconHelp_, []() -> std::unique_ptr<MenuBarIconHelpManager> {
-        return std::make_unique<NullMenuBarIconHelpManager>();
+    return lazily(iconHelp_, [this] {
+        return std::make_unique<MenuBarIconHelpManager>(MenuBarIconHelpManager::Services{
+            menuBarIconVisibility(), statusBar_, platform_.standardUserDefaults(), log_, platform_.scheduler()});
     });
 }
 
 ShortcutManager& ProcessServices::shortcutManager()
 {
-    return handedInOrNull<NullShortcutManager>(shortcuts_, options_.shortcuts);
+    return lazily(shortcuts_, [this] {
+        return std::make_unique<ShortcutManager>(
+            ShortcutManager::Dependencies{platform_.standardUserDefaults(), platform_.hotKeys(), platform_.scheduler(),
+                                          log_, [this] { menuBarIconVisibility().statusBarButton(); }});
+    });
 }
 
 SoftwareUpdateManager& ProcessServices::softwareUpdateManager()
 {
-    return lazily(updater_, [this]() -> std::unique_ptr<SoftwareUpdateManager> {
-        auto updater = std::make_unique<NullSoftwareUpdateManager>(log_);
-        updater->start();
-        return updater;
+    // Its first use starts the updater.
+    return lazily(updater_, [this] {
+        platform::Platform& p = platform_;
+        return std::make_unique<SoftwareUpdateManager>(
+            SoftwareUpdateManager::Services{p.updater(), p.applicationActivation(), p.notificationAuthorization(),
+                                            p.userNotifications(), p.standardUserDefaults(), p.scheduler(), log_});
     });
 }
 

@@ -13,6 +13,8 @@
 
 class AnalyticsClient;
 class AnalyticsSignals;
+class EnergyDailyAggregator;
+class EnergyStore;
 class AppTerminator;
 class DeviceIdentity;
 class LocalizationManager;
@@ -43,7 +45,6 @@ struct ProcessServicesOptions {
     std::unique_ptr<EnergySamplerService> energySampler;
     std::unique_ptr<WidgetBridge> widgetBridge;
     std::unique_ptr<MenuBarDevicePinsManager> devicePins;
-    std::unique_ptr<ShortcutManager> shortcuts;
 };
 
 // The process-wide services: each created on first use and kept until the process ends, outliving the
@@ -68,7 +69,10 @@ public:
     LocalizationManager& localization();
     ChargingService& chargingService();
     ChargerCheckService& chargerCheckService();
+    // The real sampler over the platform's statistics library, unless one was handed in.
     EnergySamplerService& energySampler();
+    // The energy history, opened on first use.
+    EnergyStore& energyStore();
     WidgetBridge& widgetBridge();
     MenuBarDevicePinsManager& devicePins();
     MenuBarIconVisibility& menuBarIconVisibility();
@@ -96,6 +100,9 @@ private:
     ProcessWide<LocalizationManager>::Installation installedLocalization_;
     std::unique_ptr<ChargingService> charging_;
     std::unique_ptr<ChargerCheckService> chargerCheck_;
+    // The energy engine, torn down sampler first: it writes to the store and ticks the aggregator.
+    struct EnergyEngine;
+    std::unique_ptr<EnergyEngine> energy_;
     std::unique_ptr<EnergySamplerService> energySampler_;
     std::unique_ptr<WidgetBridge> widgetBridge_;
     std::unique_ptr<MenuBarDevicePinsManager> devicePins_;

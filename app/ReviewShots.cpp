@@ -8,11 +8,15 @@
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/dropdown/DropdownEnvironment.h"
+#include "ui/iconhelp/HelpCardGallery.h"
 #include "ui/kit/AppAppearance.h"
 #include "ui/overlays/GlowWindow.h"
 #include "ui/overlays/OverlayWindow.h"
 #include "ui/overlays/Toast.h"
 #include "ui/overlays/ToastPanel.h"
+#include "ui/tutorial/AnchoredPopover.h"
+#include "ui/tutorial/MenuBarPreviewCard.h"
+#include "ui/tutorial/RemoveBatteryIconTutorial.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -238,8 +242,17 @@ void ReviewShots::tick()
         if (!saveOverDesktop(toast, QStringLiteral("toast-charging.png"), false))
             return finish(false, QStringLiteral("toast-charging.png"));
         OverlayWindow::closeAll();
+        stage_ = Stage::previewCardShot;
+        return;
+    }
+    case Stage::previewCardShot: {
+        stage_ = Stage::rendering;
+        if (!savePreviewCardShots()) return finish(false, QStringLiteral("menubar-preview.png or tutorial.png"));
+        const auto helpCards = renderHelpCardGallery(folder_);
+        if (!helpCards) return finish(false, helpCards.error());
         return finish(true);
     }
+    case Stage::rendering:
     case Stage::done:
         return;
     }
@@ -353,6 +366,26 @@ bool ReviewShots::save(QWidget* widget, const QString& name)
     const bool saved = widget->grab().save(path, "PNG");
     log_.log(saved ? QStringLiteral("📸 Review shots: saved ") + path
                    : QStringLiteral("⚠️ Review shots: could not save ") + path);
+    return saved;
+}
+
+bool ReviewShots::savePreviewCardShots()
+{
+    DropdownEnvironment& env = extra_.dropdownEnvironment();
+    const TutorialEnvironment tutorialEnv{scheduler_, log_, systemVersion_,
+                                          TutorialEnvironment::bundledResourcesFolder(),
+                                          [](const QUrl&) { return false; }};
+    // The onboarding's card, with the picker, at the settings page's width.
+    MenuBarIconType choice = storedMenuBarIconType(env.defaults);
+    MenuBarPreviewCard card({[&choice] { return choice; }, [&choice](MenuBarIconType type) { choice = type; }}, true,
+                            env.defaults, tutorialEnv);
+    card.resize(310, 260);
+    card.show();
+    bool saved = save(&card, QStringLiteral("menubar-preview.png"));
+
+    AnchoredPopover popover(new RemoveBatteryIconTutorial(tutorialEnv), nullptr);
+    popover.present();
+    saved = saveOverDesktop(&popover, QStringLiteral("tutorial.png"), true) && saved;
     return saved;
 }
 

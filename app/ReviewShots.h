@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Scheduler.h"
+#include "platform/SystemInfo.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -29,7 +30,9 @@ class QProcess;
 // and charge management on above the limit, "dropdown-held.png". Then come the toasts: on battery at 15 % the
 // low-battery alert's toast, "toast-low-light.png" (over a light desktop), at 3 % the critical one,
 // "toast-critical-dark.png" (over a dark desktop) and the screen-edge glow it lights, "glow.png" (scaled down); a
-// sample device's toast, "toast-device.png"; and the charge limit's notice, "toast-charging.png". On a Mac without
+// sample device's toast, "toast-device.png"; and the charge limit's notice, "toast-charging.png". Last come the
+// menu-bar preview card with its style picker, "menubar-preview.png", and its removal tutorial, "tutorial.png". On a
+// Mac without
 // a battery it saves only
 // "dropdown-desktop.png". The simulated Mac is changed through the `ambrel-sim` next to this program.
 // Main thread only; every reference must outlive it.
@@ -51,6 +54,8 @@ public:
     ~ReviewShots() override;
 
     void start();
+    // The simulated Mac's OS version, for the tutorial's video state in "tutorial.png" (15.2 until set).
+    void setSystemVersion(platform::OperatingSystemVersion version) { systemVersion_ = version; }
 
 Q_SIGNALS:
     // Every shot was saved (ok), or the review gave up with the reason logged.
@@ -75,6 +80,9 @@ private:
         toastCriticalShot,
         toastDeviceShot,
         toastChargingShot,
+        previewCardShot,
+        // The last shots are being drawn; their own event processing must not start them again.
+        rendering,
         done
     };
 
@@ -98,6 +106,8 @@ private:
     // The open offer window, or null.
     static QWidget* lowPowerOfferWindow();
     void finish(bool ok, const QString& reason = {});
+    // The menu-bar preview card ("menubar-preview.png") and its removal tutorial ("tutorial.png").
+    bool savePreviewCardShots();
 
     QString folder_;
     QPointer<QWidget> menuBar_;
@@ -112,4 +122,5 @@ private:
     int settleTicks_ = 0;
     QProcess* simulatorProcess_ = nullptr;
     std::deque<QStringList> simulatorQueue_;
+    platform::OperatingSystemVersion systemVersion_{15, 2, 0};
 };

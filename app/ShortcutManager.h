@@ -1,18 +1,95 @@
 #pragma once
 
-#include "foundation/KeyboardShortcut.h"
+#include "foundation/ShortcutStore.h"
+#include "platform/HotKeys.h"
 
+#include <QtCore/QObject>
+
+#include <functional>
 #include <optional>
 
-// The keyboard shortcuts and the one global hot key that opens the dropdown. One per process, owned by the
-// process services; main thread only.
-class ShortcutManager {
-public:
-    virtual ~ShortcutManager() = default;
+class LogManager;
 
-    // The global shortcut works from then on.
-    virtual void registerHotKey() = 0;
-    // The assignment of an action now: none when the user cleared it, else the stored one, else the built-in
-    // default. Never fails.
-    virtual std::optional<AmbrelShortcut> shortcut(ShortcutAction action) const = 0;
+namespace platform {
+class Scheduler;
+class UserDefaults;
+} // namespace platform
+
+// Why the global shortcut is not registered although one is assigned.
+enum class ShortcutRegistrationError {
+    noModifiers, // the assigned combination has no modifier key, so it would swallow a plain key everywhere
+    taken,       // another program holds the combination
+    invalid,     // the system refuses the combination
+    unsupported, // this machine has no global hot keys
+    unavailable, // the hot-key service could not be reached
+};
+
+// The one owner of the keyboard shortcuts: the user's table (persisted under "keyboardShortcutsStore"), the effective
+// shortcut of each action, conflicts between actions, and the global hot key that opens the dropdown by clicking the
+// status item. The table read at construction is ignored, with a log line, when it does not decode; every action
+// then has its built-in shortcut. Nothing is registered until registerHotKey() or save(). Main thread only; every
+// reference must outlive this object, which unregisters its hot key when it goes.
+class ShortcutManager final : public QObject {
+    Q_OBJECT
+public:
+    using Store = ShortcutStore;
+
+    static constexpr platform::HotKeyId kHotKeyId{platform::fourCharSignature("AMBR"), 1};
+
+    struct Dependencies {
+        platform::UserDefaults& defaults;
+        platform::HotKeys& hotKeys;
+        platform::Scheduler& scheduler;
+        LogManager& log;
+        // Clicks the application's status item, as a mouse click would (which opens or closes the dropdown).
+        std::function<void()> clickStatusItem;
+    };
+
+    explicit ShortcutManager(Dependencies dependencies, QObject* parent = nullptr);
+    ~ShortcutManager() override;
+
+    const Store& store() const { return store_; }
+
+    // True while a recorder on the Shortcuts page records; the global hot key does nothing meanwhile.
+    bool isCapturing() const { return isCapturing_; }
+    void setCapturing(bool capturing);
+
+    // None when the action was cleared, else the recorded shortcut, else the built-in one.
+    std::optional<AmbrelShortcut> shortcut(ShortcutAction action) const;
+    // Records the shortcut (the action is no longer cleared), saves and logs "Shortcut set: <raw> = <display>".
+    void setShortcut(const AmbrelShortcut& shortcut, ShortcutAction action);
+    // Removes the action's shortcut, built-in one included, saves and logs "Shortcut removed: <raw>".
+    void clearShortcut(ShortcutAction action);
+    // An empty table: every action back to its built-in shortcut; saves and logs "Shortcuts reset to defaults".
+    void resetToDefaults();
+    // Announces the change (storeChanged), writes the table and registers the global hot key again.
+    void save();
+    // The first other action, in case order, whose effective shortcut has this key code and modifier mask; the
+    // character plays no part and a cleared action has none.
+    std::optional<ShortcutAction> conflictingAction(std::uint16_t keyCode, std::uint64_t modifiers,
+                                                    ShortcutAction editing) const;
+
+    // Unregisters the current hot key and registers the effective shortcut of openDropdown, unless it was cleared.
+    // An assigned shortcut without modifiers is not registered. Each failure is logged and kept in
+    // registrationError() until the next attempt.
+    void registerHotKey();
+    bool isHotKeyRegistered() const { return hotKeyRef_.has_value(); }
+    // None while the hot key is registered or none is wanted (openDropdown cleared).
+    std::optional<ShortcutRegistrationError> registrationError() const { return registrationError_; }
+
+Q_SIGNALS:
+    void storeChanged();
+    void isCapturingChanged(bool capturing);
+    void registrationErrorChanged(std::optional<ShortcutRegistrationError> error);
+
+private:
+    // The hot-key callback: one hop to the main queue, then the click unless a recorder is capturing.
+    void handleHotKey(platform::HotKeyId id);
+    void setRegistrationError(std::optional<ShortcutRegistrationError> error);
+
+    Dependencies deps_;
+    Store store_;
+    bool isCapturing_ = false;
+    std::optional<platform::HotKeyRef> hotKeyRef_;
+    std::optional<ShortcutRegistrationError> registrationError_;
 };

@@ -354,6 +354,7 @@ int main(int argc, char** argv)
                 parser.value(shotsOption), strip ? strip->widget() : nullptr, *ambrel.menuBarExtra(),
                 ambrel.onboardingManager(), scheduler, log,
                 ReviewShots::LowPower{ambrel.lowPowerModeController(), &ambrel.battery()});
+            shots->setSystemVersion(machine->systemInfo().operatingSystemVersion());
             QObject::connect(shots.get(), &ReviewShots::finished, &app, [&status](bool ok) {
                 status = ok ? 0 : 1;
                 QApplication::quit();

@@ -75,7 +75,7 @@ public:
         };
     }
 
-    QJsonObject batteryRollup(const BatteryRollup& row)
+    QJsonObject batteryRollup(const EnergyStore::DailyBatterySnapshot& row)
     {
         QJsonObject object{
             {QStringLiteral("date"), row.date},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "energy/EnergyStore.h"
 #include "platform/Result.h"
 
 #include <QtCore/QByteArray>
@@ -10,8 +11,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-class EnergyStore;
 
 namespace platform {
 class SerialQueue;
@@ -57,28 +56,14 @@ struct AppRollup {
     bool operator==(const AppRollup&) const = default;
 };
 
-// The exported columns of daily_battery_rollups; temperature, capacity and health stay out.
-struct BatteryRollup {
-    QString date;
-    std::optional<int> startPct;
-    std::optional<int> endPct;
-    std::optional<int> minPct;
-    std::optional<int> maxPct;
-    int onBatteryMinutes = 0;
-    int onACMinutes = 0;
-    int screenOnMinutes = 0;
-    std::optional<int> cycleCountEnd;
-    double batteryConsumedPct = 0;
-    bool operator==(const BatteryRollup&) const = default;
-};
-
-// The store's one read for the export: samples by ts ascending, apps in table order, both rollups by date
-// ascending.
+// The store's one read for the export (EnergyStore::exportSnapshot): samples by ts ascending, apps in table order,
+// both rollups by date ascending. Of a battery rollup only the first ten columns (date to batteryConsumedPct) are
+// exported; the temperature, capacity and health fields are never written.
 struct Snapshot {
     std::vector<Sample> samples;
     std::vector<App> apps;
     std::vector<AppRollup> appRollups;
-    std::vector<BatteryRollup> batteryRollups;
+    std::vector<EnergyStore::DailyBatterySnapshot> batteryRollups;
     bool operator==(const Snapshot&) const = default;
 };
 

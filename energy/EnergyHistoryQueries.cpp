@@ -7,8 +7,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using energy_store::dateOfSeconds;
+using energy_store::hourOf;
+using energy_store::kHourSeconds;
 using energy_store::Statement;
 using energy_store::unixSeconds;
 
@@ -62,6 +67,16 @@ std::vector<EnergyAppAggregate> EnergyStore::topApps(EnergyTimeWindow window, in
 {
     if (db_ == nullptr) return {};
     const std::int64_t now = unixSeconds(clock_());
+    // The summary serves windows whose buckets are whole hours and end at now: all three. Even the day's, whose
+    // hours a bucket edge cuts unless now is on the hour, reads faster from it (one pass, no query per app).
+    const bool hourBuckets = window.bucketWidthSeconds() % kHourSeconds == 0 &&
+                             window.seriesBuckets() * window.bucketWidthSeconds() == window.spanSeconds();
+    if (summaryReady_ && hourBuckets) return topAppsFromSummary(window, limit, now);
+    return topAppsFromSamples(window, limit, now);
+}
+
+std::vector<EnergyAppAggregate> EnergyStore::topAppsFromSamples(EnergyTimeWindow window, int limit, std::int64_t now)
+{
     const std::int64_t since = now - window.spanSeconds();
     const int buckets = window.seriesBuckets();
     const std::int64_t width = window.bucketWidthSeconds();
@@ -104,6 +119,197 @@ std::vector<EnergyAppAggregate> EnergyStore::topApps(EnergyTimeWindow window, in
         app.share = total > 0 ? app.averageImpact / total : 0;
         if (onBatteryMinutes > 0) app.batteryMinutesCost = static_cast<double>(onBatteryMinutes) * app.share;
         app.series = energySeries(app.bundleId, since, now, width, buckets);
+    }
+    return out;
+}
+
+namespace {
+
+struct Totals {
+    double sum = 0;
+    std::int64_t count = 0;
+    double max = 0;
+
+    void add(double partSum, std::int64_t partCount, double partMax)
+    {
+        max = count == 0 ? partMax : std::max(max, partMax);
+        add(partSum, partCount);
+    }
+    // For the buckets, which need no maximum; a negative part takes samples out.
+    void add(double partSum, std::int64_t partCount)
+    {
+        sum += partSum;
+        count += partCount;
+    }
+};
+
+// One app that the rankings may show, with its totals over the window and per bucket.
+struct Candidate {
+    QString bundleId;
+    QString displayName;
+    std::optional<QString> appPath;
+    Totals window;
+    std::vector<Totals> buckets;
+};
+
+// Bundle identifiers as SQLite hands them out, looked up without a copy.
+struct BytesHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+};
+using CandidateIndex = std::unordered_map<std::string, std::size_t, BytesHash, std::equal_to<>>;
+
+std::string_view bytesAt(const Statement& row, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row.get(), column));
+    return text != nullptr ? std::string_view(text, std::size_t(sqlite3_column_bytes(row.get(), column)))
+                           : std::string_view();
+}
+
+} // namespace
+
+// The same answer as topAppsFromSamples(), with the samples' hours read from the summary. The window's aggregate
+// covers every sample from since on: whole hours from the summary, and the samples of [since, the next hour) when
+// since is not on the hour. The series covers [since, now) in buckets of whole hours, so all their edges sit at
+// since's offset into the hour: when that is not 0, each later edge cuts one hour in two; the hour goes to the
+// bucket on one side and the samples of the shorter side are moved to the other.
+std::vector<EnergyAppAggregate> EnergyStore::topAppsFromSummary(EnergyTimeWindow window, int limit, std::int64_t now)
+{
+    const std::int64_t since = now - window.spanSeconds();
+    const int bucketCount = window.seriesBuckets();
+    const std::int64_t width = window.bucketWidthSeconds();
+    const std::int64_t firstHour = hourOf(since);
+    const std::int64_t edgeOffset = since - firstHour;
+    const bool edgesCutHours = edgeOffset != 0;
+    const bool readBeforeEdge = edgeOffset <= kHourSeconds / 2;
+    // The bucket of a time, or none from now on (the window's aggregate still counts it).
+    const auto bucketIndex = [&](std::int64_t ts) -> std::optional<std::size_t> {
+        if (ts >= now) return std::nullopt;
+        return std::size_t((ts - since) / width);
+    };
+
+    std::vector<Candidate> candidates;
+    CandidateIndex index;
+    {
+        Statement apps(db_, "SELECT bundle_id, display_name, app_path FROM apps WHERE app_path IS NOT NULL "
+                            "AND bundle_id != ? AND app_path NOT LIKE '/System/Library/%';");
+        if (!apps.valid()) return {};
+        apps.bindText(1, options_.ownBundleId);
+        while (apps.next()) {
+            index.emplace(std::string(bytesAt(apps, 0)), candidates.size());
+            candidates.push_back({apps.textAt(0).value_or(QString()),
+                                  apps.textAt(1).value_or(QString()),
+                                  apps.textAt(2),
+                                  {},
+                                  std::vector<Totals>(std::size_t(bucketCount))});
+        }
+    }
+    const auto candidateFor = [&](const Statement& row, int column) -> Candidate* {
+        const auto found = index.find(bytesAt(row, column));
+        return found != index.end() ? &candidates[found->second] : nullptr;
+    };
+
+    const std::int64_t wholeHoursFrom = edgesCutHours ? firstHour + kHourSeconds : firstHour;
+    const bool shiftCutHours = edgesCutHours && readBeforeEdge;
+    {
+        Statement hours(db_, "SELECT hour, bundle_id, impact_sum, sample_count, max_impact FROM hourly_app_energy "
+                             "WHERE hour >= ?;");
+        if (!hours.valid()) return {};
+        hours.bindInt64(1, wholeHoursFrom);
+        while (hours.next()) {
+            Candidate* app = candidateFor(hours, 1);
+            if (app == nullptr) continue;
+            const std::int64_t hour = hours.int64At(0);
+            const double sum = hours.doubleAt(2);
+            const std::int64_t count = hours.int64At(3);
+            app->window.add(sum, count, hours.doubleAt(4));
+            // A cut hour goes to the side of its edge whose samples are not read below.
+            const bool cut = (hour - firstHour) % width == 0;
+            if (const auto bucket = bucketIndex(cut && shiftCutHours ? hour + edgeOffset : hour))
+                app->buckets[*bucket].add(sum, count);
+        }
+    }
+    std::int64_t onBatteryMinutes = 0;
+    {
+        Statement ticks(db_, "SELECT SUM(ticks) FROM hourly_battery_ticks WHERE hour >= ?;");
+        if (ticks.valid()) {
+            ticks.bindInt64(1, wholeHoursFrom);
+            if (ticks.next()) onBatteryMinutes = ticks.int64At(0);
+        }
+    }
+    if (edgesCutHours) {
+        // Grouping these few samples in SQL costs more than adding them up here.
+        Statement rows(db_, "SELECT ts, bundle_id, energy_impact, on_battery FROM samples "
+                            "WHERE ts >= ? AND ts < ? ORDER BY ts;");
+        if (!rows.valid()) return {};
+        // The window's first, partial hour counts whole.
+        rows.bindInt64(1, since);
+        rows.bindInt64(2, firstHour + kHourSeconds);
+        std::optional<std::int64_t> lastBatteryTick;
+        while (rows.next()) {
+            const std::int64_t ts = rows.int64At(0);
+            if (rows.intAt(3) == 1 && lastBatteryTick != ts) {
+                ++onBatteryMinutes;
+                lastBatteryTick = ts;
+            }
+            Candidate* app = candidateFor(rows, 1);
+            if (app == nullptr) continue;
+            const double impact = rows.doubleAt(2);
+            app->window.add(impact, 1, impact);
+            if (const auto bucket = bucketIndex(ts)) app->buckets[*bucket].add(impact, 1);
+        }
+        // Each later cut hour: the shorter side's samples move from the other side's bucket to their own.
+        for (std::int64_t hour = firstHour + width; hour <= hourOf(now); hour += width) {
+            const std::int64_t edge = hour + edgeOffset;
+            const std::int64_t from = readBeforeEdge ? hour : edge;
+            const std::optional<std::size_t> own = bucketIndex(from);
+            const std::optional<std::size_t> holder = bucketIndex(readBeforeEdge ? edge : hour);
+            sqlite3_reset(rows.get());
+            rows.bindInt64(1, from);
+            rows.bindInt64(2, readBeforeEdge ? edge : hour + kHourSeconds);
+            while (rows.next()) {
+                Candidate* app = candidateFor(rows, 1);
+                if (app == nullptr) continue;
+                const double impact = rows.doubleAt(2);
+                if (own) app->buckets[*own].add(impact, 1);
+                if (holder) app->buckets[*holder].add(-impact, -1);
+            }
+        }
+    }
+    onBatteryMinutes = std::min(onBatteryMinutes, window.spanSeconds() / 60);
+
+    std::vector<Candidate*> ranked;
+    for (Candidate& app : candidates)
+        if (app.window.count > 0) ranked.push_back(&app);
+    const auto average = [](const Totals& totals) { return totals.sum / double(totals.count); };
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [&](const Candidate* a, const Candidate* b) { return average(a->window) > average(b->window); });
+    // SQLite reads a negative limit as none.
+    if (limit >= 0 && ranked.size() > std::size_t(limit)) ranked.resize(std::size_t(limit));
+
+    std::vector<EnergyAppAggregate> out;
+    out.reserve(ranked.size());
+    double total = 0;
+    for (const Candidate* app : ranked) {
+        EnergyAppAggregate aggregate;
+        aggregate.bundleId = app->bundleId;
+        aggregate.displayName = app->displayName;
+        aggregate.appPath = app->appPath;
+        aggregate.averageImpact = average(app->window);
+        aggregate.peakImpact = app->window.max;
+        aggregate.sampleCount = int(app->window.count);
+        aggregate.series.reserve(app->buckets.size());
+        for (std::size_t i = 0; i < app->buckets.size(); ++i) {
+            const Totals& bucket = app->buckets[i];
+            aggregate.series.push_back(
+                {dateOfSeconds(since + std::int64_t(i) * width), bucket.count > 0 ? average(bucket) : 0.0});
+        }
+        total += aggregate.averageImpact;
+        out.push_back(std::move(aggregate));
+    }
+    for (EnergyAppAggregate& app : out) {
+        app.share = total > 0 ? app.averageImpact / total : 0;
+        if (onBatteryMinutes > 0) app.batteryMinutesCost = static_cast<double>(onBatteryMinutes) * app.share;
     }
     return out;
 }
@@ -233,9 +439,11 @@ std::vector<EnergyStore::WrappedAppAggregate> EnergyStore::wrappedAppAggregates(
 
 std::optional<int> EnergyStore::peakOnBatteryHour()
 {
+    // Summed per tick first, in the time order of the covering index, so the local hour is worked out once a tick
+    // rather than once a row (strftime with localtime dominated the plain per-row form tenfold).
     Statement peak(db_, "SELECT CAST(strftime('%H', ts, 'unixepoch', 'localtime') AS INTEGER) AS hour, "
-                        "SUM(energy_impact) AS total FROM samples WHERE on_battery = 1 "
-                        "GROUP BY hour ORDER BY total DESC LIMIT 1;");
+                        "SUM(tick_total) AS total FROM (SELECT ts, SUM(energy_impact) AS tick_total FROM samples "
+                        "WHERE on_battery = 1 GROUP BY ts) GROUP BY hour ORDER BY total DESC LIMIT 1;");
     if (!peak.valid() || !peak.next()) return std::nullopt;
     return peak.optionalIntAt(0);
 }

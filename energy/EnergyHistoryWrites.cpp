@@ -7,6 +7,11 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+#include <map>
+
+using energy_store::hourOf;
+using energy_store::kHourSeconds;
 using energy_store::Statement;
 using energy_store::unixSeconds;
 
@@ -15,6 +20,34 @@ namespace {
 constexpr const char* kInsertSample = "INSERT INTO samples(ts, bundle_id, energy_impact, responsible_bundle_id, "
                                       "window_s, on_battery) VALUES (?, ?, ?, ?, ?, ?);";
 constexpr const char* kCommit = "COMMIT;";
+
+constexpr const char* kOnBatteryTickExists = "SELECT 1 FROM samples WHERE ts = ? AND on_battery = 1 LIMIT 1;";
+constexpr const char* kAddAppHour =
+    "INSERT INTO hourly_app_energy(hour, bundle_id, impact_sum, sample_count, max_impact) VALUES (?, ?, ?, ?, ?) "
+    "ON CONFLICT(hour, bundle_id) DO UPDATE SET impact_sum = impact_sum + excluded.impact_sum, "
+    "sample_count = sample_count + excluded.sample_count, max_impact = MAX(max_impact, excluded.max_impact);";
+constexpr const char* kAddBatteryTick = "INSERT INTO hourly_battery_ticks(hour, ticks) VALUES (?, 1) "
+                                        "ON CONFLICT(hour) DO UPDATE SET ticks = ticks + 1;";
+
+constexpr const char* kClearAppHours = "DELETE FROM hourly_app_energy WHERE hour >= ? AND hour < ?;";
+constexpr const char* kClearBatteryHours = "DELETE FROM hourly_battery_ticks WHERE hour >= ? AND hour < ?;";
+constexpr const char* kSummariseAppHours =
+    "INSERT INTO hourly_app_energy(hour, bundle_id, impact_sum, sample_count, max_impact) "
+    "SELECT " AMBREL_HOUR_OF_TS ", bundle_id, TOTAL(energy_impact), COUNT(*), MAX(energy_impact) FROM samples "
+    "WHERE ts >= ? AND ts < ? GROUP BY 1, 2;";
+constexpr const char* kSummariseBatteryHours =
+    "INSERT INTO hourly_battery_ticks(hour, ticks) SELECT " AMBREL_HOUR_OF_TS ", COUNT(DISTINCT ts) FROM samples "
+    "WHERE on_battery = 1 AND ts >= ? AND ts < ? GROUP BY 1;";
+constexpr const char* kDeleteOldSamples = "DELETE FROM samples WHERE ts < ?;";
+constexpr const char* kDeleteOldAppHours = "DELETE FROM hourly_app_energy WHERE hour < ?;";
+constexpr const char* kDeleteOldBatteryHours = "DELETE FROM hourly_battery_ticks WHERE hour < ?;";
+
+// One app's part of a tick.
+struct TickTotals {
+    double sum = 0;
+    int count = 0;
+    double max = 0;
+};
 
 constexpr const char* kUpsertApp =
     "INSERT INTO apps(bundle_id, display_name, app_path, last_seen) VALUES (?, ?, ?, ?) "
@@ -63,6 +96,15 @@ void EnergyStore::insertSamples(const QDateTime& tick, int windowSeconds, bool o
     // Without the transaction (another one is open) each row commits by itself; the rows are written either way.
     const bool inTransaction =
         sqlite3_exec(db_, "BEGIN IMMEDIATE TRANSACTION;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    // The summary counts distinct on-battery tick times, so a second write of the same time adds no tick.
+    bool newBatteryTick = false;
+    if (summaryReady_ && onBattery && !entries.empty()) {
+        Statement exists(db_, kOnBatteryTickExists);
+        exists.bindInt64(1, ts);
+        newBatteryTick = exists.valid() && !exists.next();
+    }
+    // Only rows that were written reach the summary.
+    std::map<QString, TickTotals> written;
     {
         Statement insert(db_, kInsertSample);
         if (insert.valid()) {
@@ -74,9 +116,38 @@ void EnergyStore::insertSamples(const QDateTime& tick, int windowSeconds, bool o
                 insert.bindOptionalText(4, entry.responsibleBundleId);
                 insert.bindInt(5, windowSeconds);
                 insert.bindInt(6, onBattery ? 1 : 0);
-                stepWrite(insert.get(), kInsertSample);
+                if (!stepWrite(insert.get(), kInsertSample)) continue;
+                TickTotals& totals = written[entry.bundleId];
+                totals.max = totals.count == 0 ? entry.energyImpact : std::max(totals.max, entry.energyImpact);
+                totals.sum += entry.energyImpact;
+                ++totals.count;
             }
         }
+    }
+    if (summaryReady_ && !written.empty()) {
+        // The tick goes first: whatever fails after it leaves written rows out of the app hours, and that
+        // difference of counts is what the next open looks for.
+        const std::int64_t hour = hourOf(ts);
+        bool summarised = true;
+        if (newBatteryTick) {
+            Statement add(db_, kAddBatteryTick);
+            add.bindInt64(1, hour);
+            summarised = add.valid() && stepWrite(add.get(), kAddBatteryTick);
+        }
+        if (summarised) {
+            Statement add(db_, kAddAppHour);
+            summarised = add.valid();
+            for (auto it = written.begin(); summarised && it != written.end(); ++it) {
+                sqlite3_reset(add.get());
+                add.bindInt64(1, hour);
+                add.bindText(2, it->first);
+                add.bindDouble(3, it->second.sum);
+                add.bindInt(4, it->second.count);
+                add.bindDouble(5, it->second.max);
+                summarised = stepWrite(add.get(), kAddAppHour);
+            }
+        }
+        if (!summarised) abandonSummary();
     }
     if (!inTransaction) return;
     if (sqlite3_exec(db_, kCommit, nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -166,7 +237,33 @@ void EnergyStore::insertLevelSample(const QDateTime& ts, int pct, bool charging,
 
 void EnergyStore::pruneSamples(double ageSeconds)
 {
-    deleteOlderThan("DELETE FROM samples WHERE ts < ?;", ageSeconds);
+    if (!summaryReady_) {
+        deleteOlderThan(kDeleteOldSamples, ageSeconds);
+        return;
+    }
+    if (!writable()) return;
+    const std::int64_t cutoff = pruneCutoff(ageSeconds);
+    // Samples and summary go together or not at all.
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE TRANSACTION;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        deleteOlderThan(kDeleteOldSamples, ageSeconds);
+        abandonSummary();
+        return;
+    }
+    const auto deleteBefore = [this](const char* sql, std::int64_t before) {
+        Statement prune(db_, sql);
+        if (!prune.valid()) return false;
+        prune.bindInt64(1, before);
+        return stepWrite(prune.get(), sql);
+    };
+    // Hours that start before the cut-off go; the one the cut-off falls inside is summarised again from the samples
+    // it keeps.
+    const std::int64_t cutHour = hourOf(cutoff);
+    bool ok = deleteBefore(kDeleteOldSamples, cutoff) && deleteBefore(kDeleteOldAppHours, cutoff) &&
+              deleteBefore(kDeleteOldBatteryHours, cutoff);
+    if (ok && cutHour < cutoff) ok = rebuildSummary(cutHour, cutHour + kHourSeconds);
+    if (ok && sqlite3_exec(db_, kCommit, nullptr, nullptr, nullptr) == SQLITE_OK) return;
+    if (ok) reportWriteFailure(kCommit, QString::fromUtf8(sqlite3_errmsg(db_)));
+    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
 }
 
 void EnergyStore::pruneTempSamples(double ageSeconds)
@@ -179,15 +276,68 @@ void EnergyStore::pruneLevelSamples(double ageSeconds)
     deleteOlderThan("DELETE FROM level_samples WHERE ts < ?;", ageSeconds);
 }
 
+std::int64_t EnergyStore::pruneCutoff(double ageSeconds) const
+{
+    const qint64 nowMs = clock_().toMSecsSinceEpoch();
+    const double cutoffSeconds = (static_cast<double>(nowMs) - ageSeconds * 1000.0) / 1000.0;
+    return static_cast<std::int64_t>(cutoffSeconds); // the cast truncates toward zero
+}
+
 void EnergyStore::deleteOlderThan(const char* sql, double ageSeconds)
 {
     if (!writable()) return;
-    const qint64 nowMs = clock_().toMSecsSinceEpoch();
-    const double cutoffSeconds = (static_cast<double>(nowMs) - ageSeconds * 1000.0) / 1000.0;
     Statement prune(db_, sql);
     if (!prune.valid()) return;
-    prune.bindInt64(1, static_cast<std::int64_t>(cutoffSeconds)); // the cast truncates toward zero
+    prune.bindInt64(1, pruneCutoff(ageSeconds));
     stepWrite(prune.get(), sql);
+}
+
+void EnergyStore::prepareSummary()
+{
+    // Every write of samples here keeps the summary, so differing counts mean rows came or went behind its back
+    // (a file from before the summary, another connection's writes, a summary write that failed).
+    const auto count = [this](const char* sql) -> std::optional<std::int64_t> {
+        Statement scalar(db_, sql);
+        if (!scalar.valid() || !scalar.next()) return std::nullopt;
+        return scalar.int64At(0);
+    };
+    const std::optional<std::int64_t> samples = count("SELECT COUNT(*) FROM samples;");
+    const std::optional<std::int64_t> summarised =
+        count("SELECT COALESCE(SUM(sample_count), 0) FROM hourly_app_energy;");
+    if (!samples || !summarised) return;
+    if (*samples == *summarised) {
+        summaryReady_ = true;
+        return;
+    }
+    if (!writable() || sqlite3_exec(db_, "BEGIN IMMEDIATE TRANSACTION;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    if (rebuildSummary(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()) &&
+        sqlite3_exec(db_, kCommit, nullptr, nullptr, nullptr) == SQLITE_OK) {
+        summaryReady_ = true;
+        return;
+    }
+    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+}
+
+bool EnergyStore::rebuildSummary(std::int64_t fromHour, std::int64_t toHour)
+{
+    for (const char* sql : {kClearAppHours, kClearBatteryHours, kSummariseAppHours, kSummariseBatteryHours}) {
+        Statement statement(db_, sql);
+        if (!statement.valid()) return false;
+        statement.bindInt64(1, fromHour);
+        statement.bindInt64(2, toHour);
+        if (!stepWrite(statement.get(), sql)) return false;
+    }
+    return true;
+}
+
+void EnergyStore::abandonSummary()
+{
+    summaryReady_ = false;
+    // An empty summary beside samples is what the next open rebuilds (should these fail too, the counts still
+    // differ). Inside the tick's transaction they join it, so the samples and the emptied summary commit together.
+    execQuietly("DELETE FROM hourly_app_energy;");
+    execQuietly("DELETE FROM hourly_battery_ticks;");
 }
 
 platform::Result<void, EnergyStore::WipeError> EnergyStore::wipeAll()
@@ -200,10 +350,14 @@ platform::Result<void, EnergyStore::WipeError> EnergyStore::wipeAll()
                                                         "DELETE FROM daily_battery_rollups;",
                                                         "DELETE FROM temp_samples;",
                                                         "DELETE FROM level_samples;",
+                                                        "DELETE FROM hourly_app_energy;",
+                                                        "DELETE FROM hourly_battery_ticks;",
                                                         "VACUUM;"};
     for (const char* sql : statements)
         if (!exec(sql)) ++failed;
     if (failed > 0) {
+        // Samples and summary may no longer agree; the counts tell the next open to rebuild.
+        summaryReady_ = false;
         // Each failure was logged by exec(); the closing line must not claim a wipe that did not happen.
         log_.log(QStringLiteral("⚡️ EnergyStore: wipe incomplete: %1 of %2 statements failed")
                      .arg(failed)

@@ -30,6 +30,8 @@ const std::map<QString, std::set<QString>>& knownSchema()
           "max_temp_c", "temp_sample_count", "max_capacity_mah", "design_capacity_mah", "health_pct"}},
         {QStringLiteral("temp_samples"), {"ts", "temp_c"}},
         {QStringLiteral("level_samples"), {"ts", "pct", "charging", "plugged"}},
+        {QStringLiteral("hourly_app_energy"), {"hour", "bundle_id", "impact_sum", "sample_count", "max_impact"}},
+        {QStringLiteral("hourly_battery_ticks"), {"hour", "ticks"}},
     };
     return schema;
 }
@@ -124,6 +126,7 @@ void EnergyStore::open(const platform::Paths& paths)
     exec("PRAGMA synchronous=NORMAL;");
     exec("PRAGMA temp_store=MEMORY;");
     createSchema();
+    prepareSummary();
 }
 
 int EnergyStore::openConnection(const QString& path, int flags)
@@ -224,11 +227,23 @@ void EnergyStore::createSchema()
     exec("CREATE INDEX IF NOT EXISTS idx_level_samples_ts ON level_samples(ts);");
     execQuietly("ALTER TABLE level_samples ADD COLUMN plugged INTEGER;");
 
-    // Covering indexes for the dashboard's window reads, which otherwise visit a table row per sample: the
-    // on-battery minute count reads (ts, on_battery) alone, the per-app series and averages (bundle_id, ts,
-    // energy_impact) alone.
-    exec("CREATE INDEX IF NOT EXISTS idx_samples_ts_on_battery ON samples(ts, on_battery);");
+    // Covering indexes for the window reads, which otherwise visit a table row per sample: the on-battery minute
+    // count, the peak hour and the top apps' reads of cut hours read (ts, on_battery, energy_impact, bundle_id)
+    // alone, in time order; the per-app series and averages (bundle_id, ts, energy_impact) alone. The first
+    // replaces two earlier ones without the trailing columns.
+    execQuietly("DROP INDEX IF EXISTS idx_samples_ts_on_battery;");
+    execQuietly("DROP INDEX IF EXISTS idx_samples_ts_battery_impact;");
+    exec("CREATE INDEX IF NOT EXISTS idx_samples_ts_battery_impact_bundle ON samples(ts, on_battery, energy_impact, "
+         "bundle_id);");
     exec("CREATE INDEX IF NOT EXISTS idx_samples_bundle_ts_impact ON samples(bundle_id, ts, energy_impact);");
+
+    // The hourly summary of samples (hour = the UTC hour's first second): per app, the sum, count and maximum of
+    // the impacts; per hour, the distinct on-battery tick times. Without rowid, a range of hours is one range of
+    // the table itself.
+    exec("CREATE TABLE IF NOT EXISTS hourly_app_energy(hour INTEGER NOT NULL, bundle_id TEXT NOT NULL, "
+         "impact_sum REAL NOT NULL, sample_count INTEGER NOT NULL, max_impact REAL NOT NULL, "
+         "PRIMARY KEY(hour, bundle_id)) WITHOUT ROWID;");
+    exec("CREATE TABLE IF NOT EXISTS hourly_battery_ticks(hour INTEGER PRIMARY KEY, ticks INTEGER NOT NULL);");
 }
 
 void EnergyStore::execQuietly(const char* sql)

@@ -17,12 +17,20 @@
 #include <vector>
 
 class LogManager;
+namespace EnergyDataExporter {
+struct Snapshot;
+}
 struct sqlite3;
 struct sqlite3_stmt;
 
 // The energy history: "<Application Support>/Ambrel/energy.db", one SQLite connection in WAL mode, six tables
-// (samples, apps, daily_app_rollups, daily_battery_rollups, temp_samples, level_samples). The process owns one
-// instance; nothing else opens the file.
+// (samples, apps, daily_app_rollups, daily_battery_rollups, temp_samples, level_samples) and an hourly summary of
+// samples beside them (hourly_app_energy, hourly_battery_ticks) that the top-apps read takes whole hours from. The
+// process owns one instance; nothing else opens the file.
+//
+// The summary holds exactly what the samples hold, by UTC hour: the writes of samples keep it in the same
+// transaction, and an open that finds it disagreeing with the samples (another program wrote them, or a summary
+// write failed) rebuilds it. While it cannot be trusted (read-only file, failed write) the reads use the samples.
 //
 // Threads: the constructor opens the file on the constructing thread. After that every read and write below is a
 // plain synchronous function that must run on queue(); callers enter it with queue().sync()/syncResult() and wait.
@@ -182,6 +190,9 @@ public:
     std::vector<TempSample> tempSamples(int hoursBack);
     std::vector<LevelSample> levelSamples(int hoursBack);
     DataSummary dataSummary();
+    // Every row of samples (by ts), apps (table order), daily_app_rollups and daily_battery_rollups (by date), for
+    // the export; four empty lists without a connection. Holds the whole history in memory.
+    EnergyDataExporter::Snapshot exportSnapshot();
 
 private:
     void open(const platform::Paths& paths);
@@ -201,8 +212,20 @@ private:
     // Steps a write once; a failure is logged, rate-limited per statement text.
     bool stepWrite(sqlite3_stmt* statement, const char* sql);
     void reportWriteFailure(const char* sql, const QString& message);
+    // now − ageSeconds in whole seconds, truncated toward zero.
+    std::int64_t pruneCutoff(double ageSeconds) const;
     void deleteOlderThan(const char* sql, double ageSeconds);
     std::int64_t nowSeconds() const;
+
+    // The hourly summary: checked against the samples at open and rebuilt when they disagree.
+    void prepareSummary();
+    // Replaces the summary of the hours that start in [fromHour, toHour) with what the samples hold.
+    bool rebuildSummary(std::int64_t fromHour, std::int64_t toHour);
+    // After a failed summary write: the reads use the samples from now on, and the next open rebuilds.
+    void abandonSummary();
+
+    std::vector<EnergyAppAggregate> topAppsFromSamples(EnergyTimeWindow window, int limit, std::int64_t now);
+    std::vector<EnergyAppAggregate> topAppsFromSummary(EnergyTimeWindow window, int limit, std::int64_t now);
 
     int scalarInt(const char* sql);
     std::optional<QDateTime> scalarDate(const char* sql);
@@ -213,6 +236,7 @@ private:
     const DayKeyFormatter* dayKeys_;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
+    bool summaryReady_ = false; // the summary agrees with the samples
     std::optional<QString> dbURL_;
 
     // Per statement text: when its last failure was logged, and how many were held back since.

@@ -94,6 +94,15 @@ inline std::int64_t unixSeconds(const QDateTime& date)
     return ms / 1000; // C++ integer division truncates toward zero
 }
 
+// The hourly summary's hours: UTC, the start of the hour holding ts (also before 1970).
+inline constexpr std::int64_t kHourSeconds = 3600;
+inline std::int64_t hourOf(std::int64_t ts)
+{
+    return ts - ((ts % kHourSeconds) + kHourSeconds) % kHourSeconds;
+}
+// The same in SQL, over a column or expression named ts.
+#define AMBREL_HOUR_OF_TS "(ts - ((ts % 3600) + 3600) % 3600)"
+
 inline QDateTime dateOfSeconds(std::int64_t seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);

@@ -192,6 +192,11 @@ Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink
     fillIn(backends_.accessibility, [] { return std::make_unique<UnsupportedAccessibility>(); });
     fillIn(backends_.systemStatistics, [] { return std::make_unique<UnsupportedSystemStatistics>(); });
     fillIn(backends_.processList, [] { return std::make_unique<UnsupportedProcessList>(); });
+    fillIn(backends_.hotKeys, [] { return std::make_unique<UnsupportedHotKeys>(); });
+    fillIn(backends_.applicationActivation, [] { return std::make_unique<LocalApplicationActivation>(); });
+    fillIn(backends_.notificationAuthorization,
+           [this] { return std::make_unique<UnsupportedNotificationAuthorization>(scheduler_); });
+    fillIn(backends_.updater, [] { return std::make_unique<UnsupportedUpdater>(); });
 
     // The backend goes before the centre (backends_ is declared after it), taking these connections with it.
     SleepWake* sleepWake = backends_.sleepWake.get();
@@ -199,6 +204,10 @@ Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink
                      [this] { notificationCenter_.post(QString::fromLatin1(kWorkspaceWillSleepNotification)); });
     QObject::connect(sleepWake, &SleepWake::didWake, sleepWake,
                      [this] { notificationCenter_.post(QString::fromLatin1(kWorkspaceDidWakeNotification)); });
+    QObject::connect(sleepWake, &SleepWake::screensDidSleep, sleepWake,
+                     [this] { notificationCenter_.post(QString::fromLatin1(kWorkspaceScreensDidSleepNotification)); });
+    QObject::connect(sleepWake, &SleepWake::screensDidWake, sleepWake,
+                     [this] { notificationCenter_.post(QString::fromLatin1(kWorkspaceScreensDidWakeNotification)); });
 }
 
 Platform::~Platform() = default;

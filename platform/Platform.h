@@ -1,13 +1,16 @@
 #pragma once
 
 #include "platform/Accessibility.h"
+#include "platform/ApplicationActivation.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Displays.h"
 #include "platform/FileRevealer.h"
 #include "platform/HapticFeedback.h"
+#include "platform/HotKeys.h"
 #include "platform/InterfacePreferences.h"
 #include "platform/MailComposer.h"
 #include "platform/NativeChargeLimitFramework.h"
+#include "platform/NotificationAuthorization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/PowerAssertions.h"
@@ -21,6 +24,7 @@
 #include "platform/SmcUserClient.h"
 #include "platform/SystemInfo.h"
 #include "platform/SystemStatistics.h"
+#include "platform/Updater.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotificationCenter.h"
 #include "platform/Workspace.h"
@@ -58,8 +62,9 @@ public:
     // FixedSystemInfo, no applications, no displays, no audio output, a revealer that only
     // logs, UnavailableMailComposer, no launch daemons, no XPC services, no sleep or wake, user notifications
     // that are only logged, privileged runs that fail, no power assertions, no Accessibility trust, no statistics
-    // library, no readable process table), so tests pass only what they use. No status bar maker: the process has
-    // no status bar.
+    // library, no readable process table, no global hot keys, an activation policy only remembered, notification
+    // permission always refused, no update framework), so tests pass only what they use. No status bar maker: the
+    // process has no status bar.
     struct Backends {
         // Whatever the backends below share (a connection to the simulated Mac, say). Declared
         // first so that it is released after all of them.
@@ -94,6 +99,14 @@ public:
         std::unique_ptr<SystemStatistics> systemStatistics;
         // The kernel's process table; by default it cannot be read.
         std::unique_ptr<ProcessList> processList;
+        // Global hot keys; by default none can be registered.
+        std::unique_ptr<HotKeys> hotKeys;
+        // The application's activation policy; by default only remembered in the process.
+        std::unique_ptr<ApplicationActivation> applicationActivation;
+        // The user's permission for notifications; by default every request is refused.
+        std::unique_ptr<NotificationAuthorization> notificationAuthorization;
+        // The software-update framework; by default there is none.
+        std::unique_ptr<Updater> updater;
     };
 
     Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink log = {});
@@ -136,6 +149,10 @@ public:
     Accessibility& accessibility() { return *backends_.accessibility; }
     SystemStatistics& systemStatistics() { return *backends_.systemStatistics; }
     ProcessList& processList() { return *backends_.processList; }
+    HotKeys& hotKeys() { return *backends_.hotKeys; }
+    ApplicationActivation& applicationActivation() { return *backends_.applicationActivation; }
+    NotificationAuthorization& notificationAuthorization() { return *backends_.notificationAuthorization; }
+    Updater& updater() { return *backends_.updater; }
     // A new, not yet resumed connection to the named service; without a factory, one whose every call fails
     // (later) with connectionInvalid.
     std::unique_ptr<XpcConnection> makeXpcConnection(const QString& serviceName, bool privileged);

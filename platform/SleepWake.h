@@ -8,9 +8,12 @@ namespace platform {
 // NSWorkspace's notifications, so every observer of a real sleep or wake hears it under the name the Mac uses.
 inline constexpr const char* kWorkspaceWillSleepNotification = "NSWorkspaceWillSleepNotification";
 inline constexpr const char* kWorkspaceDidWakeNotification = "NSWorkspaceDidWakeNotification";
+inline constexpr const char* kWorkspaceScreensDidSleepNotification = "NSWorkspaceScreensDidSleepNotification";
+inline constexpr const char* kWorkspaceScreensDidWakeNotification = "NSWorkspaceScreensDidWakeNotification";
 
-// The system going to sleep and waking up. Lives on the main thread and emits there, once per transition; a backend
-// that cannot see the system's sleep never emits. Backends derive from it (the base is not made on its own).
+// The system going to sleep and waking up, and its screens going dark and lighting up again. Lives on the main thread
+// and emits there, once per transition; a backend that cannot see one of them never emits it. Backends derive from it
+// (the base is not made on its own).
 class SleepWake : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +24,10 @@ Q_SIGNALS:
     void willSleep();
     // The system has woken up. Time has passed unseen: timers fire late and values may have moved meanwhile.
     void didWake();
+    // The screens went dark (display sleep, or the system going to sleep); the system itself may still run.
+    void screensDidSleep();
+    // The screens are on again.
+    void screensDidWake();
 
 protected:
     explicit SleepWake(QObject* parent = nullptr) : QObject(parent) {}

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/Value.h"
+
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -11,9 +14,12 @@ struct RunningApplication {
     std::int64_t processIdentifier = 0;
     QString bundleIdentifier; // may be empty
     QString localizedName;
+    // Where the application's bundle lies (NSRunningApplication.bundleURL), e.g. "/Applications/Ice.app";
+    // may be empty.
+    QString bundlePath;
 };
 
-// The running applications and asking them to quit. Main thread only.
+// The running applications and asking them to quit; the installed applications' bundles. Main thread only.
 class Workspace {
 public:
     virtual ~Workspace() = default;
@@ -26,6 +32,33 @@ public:
     virtual bool isTerminated(std::int64_t processIdentifier) = 0;
     // Asks this application itself to quit (NSApplication terminate), later on the main thread.
     virtual void terminateSelf() = 0;
+
+    // The two lookups below may be called from any thread (the energy sampler calls them off the main thread, so a
+    // slow answer never holds up the menu bar).
+    // The path of the installed application bundle with that identifier (URLForApplicationWithBundleIdentifier:),
+    // e.g. "/Applications/Orbit.app"; none when the system knows no such application. A platform without
+    // application bundles knows none.
+    virtual std::optional<QString> urlForApplication(const QString& bundleId)
+    {
+        (void)bundleId;
+        return std::nullopt;
+    }
+    // The information dictionary of the bundle at bundlePath (NSBundle's infoDictionary, with localized values where
+    // the bundle localizes them); none when the bundle cannot be opened. Keys as the Mac names them
+    // ("CFBundleName", "CFBundleDisplayName", "CFBundleIdentifier", …).
+    virtual std::optional<Value::Dictionary> bundleInfoDictionary(const QString& bundlePath)
+    {
+        (void)bundlePath;
+        return std::nullopt;
+    }
+    // Opens the application bundle at bundlePath with the default configuration
+    // (openApplicationAtURL:configuration:completionHandler:), which brings a running one forward; false when
+    // the request could not be made. A platform without application bundles opens none.
+    virtual bool openApplication(const QString& bundlePath)
+    {
+        (void)bundlePath;
+        return false;
+    }
 };
 
 } // namespace platform

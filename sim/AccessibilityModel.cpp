@@ -81,8 +81,12 @@ QString AccessibilityModel::label(const char* english) const
 
 std::vector<AppState> AccessibilityModel::processes() const
 {
-    return {{kNotificationCenterPid, QString::fromLatin1(kNotificationCenterBundleIdentifier),
-             QString::fromLatin1(kNotificationCenterName), true, false}};
+    return {{kNotificationCenterPid,
+             QString::fromLatin1(kNotificationCenterBundleIdentifier),
+             QString::fromLatin1(kNotificationCenterName),
+             true,
+             false,
+             {}}};
 }
 
 std::uint64_t AccessibilityModel::add(AxElement element)

@@ -50,6 +50,16 @@ SimProcess process(const QString& path, QStringList argv, double share)
     return SimProcess{0, path, std::move(argv), share};
 }
 
+std::optional<QString> bundlePathOf(const SimApp& app)
+{
+    if (app.processes.empty() || !app.processes.front().path) return std::nullopt;
+    const QString& path = *app.processes.front().path;
+    const QString suffix = QStringLiteral(".app");
+    if (const qsizetype i = path.indexOf(suffix + QLatin1Char('/')); i > 0) return path.left(i + suffix.size());
+    if (path.endsWith(suffix) && path.size() > suffix.size()) return path;
+    return std::nullopt;
+}
+
 } // namespace
 
 QString toLoadName(SystemStatisticsLoad state)
@@ -164,8 +174,10 @@ std::optional<QString> AppEnergyModel::add(const QString& name, const QString& b
 
 std::optional<QString> AppEnergyModel::remove(const QString& name)
 {
-    const auto removed = std::erase_if(apps_, [&name](const SimApp& a) { return a.name == name; });
-    if (removed == 0) return QStringLiteral("no app named %1 is running").arg(name);
+    const SimApp* app = find(name);
+    if (!app) return QStringLiteral("no app named %1 is running").arg(name);
+    displayNames_.erase(app->bundleId);
+    std::erase_if(apps_, [&name](const SimApp& a) { return a.name == name; });
     return std::nullopt;
 }
 
@@ -179,6 +191,42 @@ std::optional<QString> AppEnergyModel::setPower(const QString& name, double powe
         return std::nullopt;
     }
     return QStringLiteral("no app named %1 is running").arg(name);
+}
+
+std::optional<QString> AppEnergyModel::setDisplayName(const QString& name, const QString& displayName)
+{
+    const SimApp* app = find(name);
+    if (!app) return QStringLiteral("no app named %1 is running").arg(name);
+    displayNames_[app->bundleId] = displayName;
+    return std::nullopt;
+}
+
+std::optional<QString> AppEnergyModel::displayName(const SimApp& app) const
+{
+    const auto it = displayNames_.find(app.bundleId);
+    return it == displayNames_.end() ? std::nullopt : std::optional<QString>(it->second);
+}
+
+std::optional<QString> AppEnergyModel::bundlePath(const QString& bundleId) const
+{
+    for (const SimApp& app : apps_)
+        if (app.bundleId == bundleId) return bundlePathOf(app);
+    return std::nullopt;
+}
+
+std::optional<Value::Dictionary> AppEnergyModel::infoDictionary(const QString& bundlePath) const
+{
+    QString wanted = bundlePath;
+    while (wanted.size() > 1 && wanted.endsWith(QLatin1Char('/')))
+        wanted.chop(1);
+    for (const SimApp& app : apps_) {
+        if (bundlePathOf(app) != wanted) continue;
+        Value::Dictionary info{{QStringLiteral("CFBundleName"), app.name},
+                               {QStringLiteral("CFBundleIdentifier"), app.bundleId}};
+        if (const auto shown = displayName(app)) info[QStringLiteral("CFBundleDisplayName")] = *shown;
+        return info;
+    }
+    return std::nullopt;
 }
 
 double AppEnergyModel::energyJoules(const SimApp& app, double from, double to) const
@@ -249,10 +297,12 @@ QJsonArray AppEnergyModel::toJson() const
             o.insert(QLatin1String(en::kArgv), QJsonArray::fromStringList(p.argv));
             processes.append(o);
         }
-        out.append(QJsonObject{{QLatin1String(en::kName), app.name},
-                               {QLatin1String(en::kBundleId), app.bundleId},
-                               {QLatin1String(en::kPower), app.powerWatts},
-                               {QLatin1String(en::kProcesses), processes}});
+        QJsonObject o{{QLatin1String(en::kName), app.name},
+                      {QLatin1String(en::kBundleId), app.bundleId},
+                      {QLatin1String(en::kPower), app.powerWatts},
+                      {QLatin1String(en::kProcesses), processes}};
+        if (const auto shown = displayName(app)) o.insert(QLatin1String(en::kDisplayName), *shown);
+        out.append(o);
     }
     return out;
 }

@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,16 @@ public:
     std::optional<QString> add(const QString& name, const QString& bundleId, double powerWatts = 1);
     std::optional<QString> remove(const QString& name);
     std::optional<QString> setPower(const QString& name, double powerWatts);
+    // The app's bundle shows displayName as its "CFBundleDisplayName" (none until set; an empty text is kept).
+    std::optional<QString> setDisplayName(const QString& name, const QString& displayName);
+    std::optional<QString> displayName(const SimApp& app) const;
+
+    // The workspace's view of the apps' bundles. An app's bundle is its main process path up to and including
+    // ".app"; an app whose main process lies in no bundle (WindowServer, kernel_task) is not installed.
+    std::optional<QString> bundlePath(const QString& bundleId) const;
+    // "CFBundleName" (the app's name), "CFBundleIdentifier", and "CFBundleDisplayName" only when set; none when no
+    // app has its bundle at that path.
+    std::optional<platform::Value::Dictionary> infoDictionary(const QString& bundlePath) const;
 
     platform::SystemStatisticsLoad library() const { return library_; }
     void setLibrary(platform::SystemStatisticsLoad state) { library_ = state; }
@@ -81,6 +92,7 @@ private:
     double now_ = 0;
     platform::SystemStatisticsLoad library_ = platform::SystemStatisticsLoad::loaded;
     std::vector<SimApp> apps_;
+    std::map<QString, QString> displayNames_; // by bundle identifier
 };
 
 QString toLoadName(platform::SystemStatisticsLoad state);

@@ -7,6 +7,7 @@
 namespace sim {
 
 namespace en = platform::simproto::energy;
+namespace ws = platform::simproto;
 
 namespace {
 
@@ -53,6 +54,25 @@ std::optional<Reply> handleAppEnergyRequest(Machine& machine, const QString& op,
         const double power = a.number(en::kPower, 0, AppEnergyModel::kMaxPowerWatts);
         if (a.failed()) return Reply::failure(a.error());
         return done(apps.setPower(name, power));
+    }
+    if (op == QLatin1String(en::kAppsSetDisplayName)) {
+        const QString name = a.text(en::kName);
+        const QString displayName = a.text(en::kDisplayName);
+        if (a.failed()) return Reply::failure(a.error());
+        return done(apps.setDisplayName(name, displayName));
+    }
+    // The workspace's installed bundles are the energy model's apps.
+    if (op == QLatin1String(ws::kWorkspaceUrlForApplication)) {
+        const QString bundleId = a.text(ws::arg::kBundleIdentifier);
+        if (a.failed()) return Reply::failure(a.error());
+        const std::optional<QString> path = apps.bundlePath(bundleId);
+        return Reply::success(path ? QJsonValue(*path) : QJsonValue(QJsonValue::Null));
+    }
+    if (op == QLatin1String(ws::kWorkspaceBundleInfo)) {
+        const QString path = a.text(ws::arg::kPath);
+        if (a.failed()) return Reply::failure(a.error());
+        const std::optional<platform::Value::Dictionary> info = apps.infoDictionary(path);
+        return Reply::success(info ? platform::Value(*info).toTaggedJson() : QJsonValue(QJsonValue::Null));
     }
     if (op == QLatin1String(en::kAppsLibrary)) {
         const QString name = a.text(en::kState);

@@ -12,8 +12,9 @@ namespace sim {
 
 class Machine;
 
-// Answers the "statistics.*", "apps.*" and "processes.*" requests of platform/sim/SimProtocol.h against the
-// machine's running apps; empty for any other op.
+// Answers the "statistics.*", "energy.*" and "processes.*" requests of platform/sim/SimProtocol.h, and the
+// workspace's bundle lookups ("workspace.urlForApplication", "workspace.bundleInfo"), against the machine's running
+// apps; empty for any other op.
 std::optional<platform::Result<QJsonValue, QString>> handleAppEnergyRequest(Machine& machine, const QString& op,
                                                                             const QJsonObject& arguments);
 

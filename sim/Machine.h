@@ -98,6 +98,7 @@ public:
     std::int32_t displayBrightness(std::uint32_t display, double* brightness) const;
     std::int32_t setDisplayBrightness(std::uint32_t display, double brightness);
     bool terminateApp(std::int64_t pid) { return system_.terminate(pid); }
+    void recordOpenedApplication(const QString& bundlePath) { system_.recordOpenedApplication(bundlePath); }
     bool forceTerminateApp(std::int64_t pid) { return system_.forceTerminate(pid); }
     bool isAppTerminated(std::int64_t pid) const { return system_.isTerminated(pid); }
     // The kernel's boot time becomes now (the processes that ran on the Mac are the caller's business).

@@ -3,6 +3,9 @@
 #include "platform/sim/SimProtocol.h"
 #include "sim/AccessibilityRequests.h"
 #include "sim/AppEnergyRequests.h"
+#include "sim/AppRuntimeModel.h"
+#include "sim/HotKeyModel.h"
+#include "sim/HotKeyRequests.h"
 #include "sim/Machine.h"
 #include "sim/MachineSettings.h"
 #include "sim/PowerUIRequests.h"
@@ -174,7 +177,8 @@ Reply workspaceApps(Machine& m, RequestArguments&)
     for (const auto& a : apps)
         out.append(QJsonObject{{QLatin1String(proto::reply::kPid), static_cast<qint64>(a.pid)},
                                {QLatin1String(proto::reply::kBundleIdentifier), a.bundleIdentifier},
-                               {QLatin1String(proto::reply::kName), a.name}});
+                               {QLatin1String(proto::reply::kName), a.name},
+                               {QLatin1String(proto::reply::kBundlePath), a.bundlePath}});
     return ok(out);
 }
 
@@ -343,6 +347,14 @@ const std::map<QString, Handler>& handlers()
                  QJsonObject{{QLatin1String(proto::reply::kStatus), m.setDisplayBrightness(display, brightness)}});
          }},
         {QString::fromLatin1(proto::kWorkspaceApps), workspaceApps},
+        {QString::fromLatin1(proto::kWorkspaceOpenApplication),
+         [](Machine& m, RequestArguments& a) {
+             const QString path = a.text(proto::arg::kPath);
+             if (a.failed()) return fail(a.error());
+             if (path.isEmpty()) return ok(false);
+             m.recordOpenedApplication(path);
+             return ok(true);
+         }},
         {QString::fromLatin1(proto::kNotificationsList),
          [](Machine& m, RequestArguments&) { return ok(m.notifications().toJson()); }},
         {QString::fromLatin1(proto::kWorkspaceTerminate),
@@ -448,6 +460,10 @@ const std::map<QString, Handler>& handlers()
 struct MachineService::State {
     std::function<void()> shutdown;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    // The global hot keys are the window server's, not the hardware's: they live with the service, not the machine.
+    HotKeyModel hotKeys;
+    // So are the applications' activation policies, their notification permission and their updaters.
+    AppRuntimeModel appRuntime;
 };
 
 MachineService::MachineService(Machine& machine) : machine_(machine), state_(std::make_unique<State>())
@@ -486,6 +502,8 @@ void MachineService::tick(double realSeconds)
 void MachineService::processGone(qint64 pid)
 {
     machine_.powerAssertions().releaseAllOf(pid);
+    state_->hotKeys.releaseAllOf(pid);
+    state_->appRuntime.forget(pid);
 }
 
 platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, const QJsonObject& arguments,
@@ -497,11 +515,25 @@ platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, 
         RequestArguments args(arguments);
         const double seconds = args.number(proto::arg::kSeconds, 0, kMaxStepSeconds);
         if (args.failed()) return fail(args.error());
-        // The events bracket the physics, so a subscriber sees the power-source change of the night between them.
-        if (sink_) sink_(QString::fromLatin1(proto::kEventSystemWillSleep), QJsonObject());
+        // The events bracket the physics, so a subscriber sees the power-source change of the night between them;
+        // a sleeping Mac's screens are dark, so their events bracket the system's.
+        if (sink_) {
+            sink_(QString::fromLatin1(proto::kEventScreensDidSleep), QJsonObject());
+            sink_(QString::fromLatin1(proto::kEventSystemWillSleep), QJsonObject());
+        }
         machine_.sleep(seconds);
-        if (sink_) sink_(QString::fromLatin1(proto::kEventSystemDidWake), QJsonObject());
+        if (sink_) {
+            sink_(QString::fromLatin1(proto::kEventSystemDidWake), QJsonObject());
+            sink_(QString::fromLatin1(proto::kEventScreensDidWake), QJsonObject());
+        }
         return ok(brief(machine_));
+    }
+    if (op == QLatin1String(proto::kScreensSleep) || op == QLatin1String(proto::kScreensWake)) {
+        const bool sleeping = op == QLatin1String(proto::kScreensSleep);
+        if (sink_)
+            sink_(QString::fromLatin1(sleeping ? proto::kEventScreensDidSleep : proto::kEventScreensDidWake),
+                  QJsonObject());
+        return ok(true);
     }
     if (op == QLatin1String(proto::kShutdown)) {
         if (!state_->shutdown) return fail(QStringLiteral("\"shutdown\" is not available here"));
@@ -516,6 +548,9 @@ platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, 
             settings.insert(path, QJsonObject{{QLatin1String(proto::reply::kValue), values.value(path)},
                                               {QLatin1String(proto::reply::kTakes), help}});
         status.insert(QLatin1String(proto::reply::kSettings), settings);
+        const QJsonObject runtime = state_->appRuntime.toJson();
+        for (auto it = runtime.begin(); it != runtime.end(); ++it)
+            status.insert(it.key(), it.value());
         return ok(status);
     }
     if (op == QLatin1String(proto::kNotificationsAdd)) {
@@ -528,6 +563,10 @@ platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, 
     if (auto reply = handleAssertionRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);
     if (auto reply = handleAuthorizationRequest(machine_, op, arguments)) return std::move(*reply);
     if (auto reply = handleAppEnergyRequest(machine_, op, arguments)) return std::move(*reply);
+    if (auto reply = handleHotKeyRequest(state_->hotKeys, op, arguments, caller.pid, state_->clock(), sink_))
+        return std::move(*reply);
+    if (auto reply = handleAppRuntimeRequest(state_->appRuntime, op, arguments, caller.pid, sink_))
+        return std::move(*reply);
     const auto it = handlers().find(op);
     if (it == handlers().end()) return fail(QStringLiteral("unknown op \"%1\"").arg(op));
     RequestArguments args(arguments);

@@ -313,7 +313,7 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
         {path("displays.list"), QStringLiteral("array of {id, builtin, brightness?}"),
          [](Machine& m, const QJsonValue& v) { return V::toDisplays(v, m.system_.displays()); },
          [](Machine& m) { return V::fromDisplays(m.system_.displays()); }},
-        {path("apps.list"), QStringLiteral("array of {pid, bundleIdentifier, name, ignoresQuit?}"),
+        {path("apps.list"), QStringLiteral("array of {pid, bundleIdentifier, name, bundlePath?, ignoresQuit?}"),
          [](Machine& m, const QJsonValue& v) { return V::toApps(v, m.system_.apps()); },
          [](Machine& m) { return V::fromApps(m.system_.apps()); }},
     };

@@ -144,6 +144,13 @@ QJsonObject Machine::status() const
         {QStringLiteral("displays"), QJsonObject{{QStringLiteral("libraryMissing"), system_.displayLibraryMissing()},
                                                  {QStringLiteral("list"), displays}}},
         {QStringLiteral("runningApps"), apps},
+        {QStringLiteral("workspace.openedApplications"),
+         [this] {
+             QJsonArray opened;
+             for (const QString& path : system_.openedApplications())
+                 opened.append(path);
+             return opened;
+         }()},
         {QStringLiteral("notifications"),
          QJsonObject{{QStringLiteral("count"), static_cast<qint64>(notifications_.delivered().size())}}},
         {QStringLiteral("haptics"),

@@ -232,6 +232,7 @@ Error SettingValues::toApps(const QJsonValue& v, std::vector<AppState>& out)
         });
         r.field("bundleIdentifier", true, [&](const QJsonValue& x) { return toText(x, app.bundleIdentifier); });
         r.field("name", true, [&](const QJsonValue& x) { return toText(x, app.name); });
+        r.field("bundlePath", false, [&](const QJsonValue& x) { return toText(x, app.bundlePath); });
         r.field("ignoresQuit", false, [&](const QJsonValue& x) { return toBool(x, app.ignoresQuit); });
     });
 }
@@ -243,6 +244,7 @@ QJsonValue SettingValues::fromApps(const std::vector<AppState>& apps)
         out.append(QJsonObject{{QStringLiteral("pid"), static_cast<qint64>(app.pid)},
                                {QStringLiteral("bundleIdentifier"), app.bundleIdentifier},
                                {QStringLiteral("name"), app.name},
+                               {QStringLiteral("bundlePath"), app.bundlePath},
                                {QStringLiteral("ignoresQuit"), app.ignoresQuit}});
     return out;
 }

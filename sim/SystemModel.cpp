@@ -54,12 +54,16 @@ SystemModel::SystemModel()
     config_.bootTime = wallClockSeconds();
     displays_ = {{1, true, 0.75}};
     apps_ = {
-        {412, QStringLiteral("com.apple.finder"), QStringLiteral("Finder"), false, false},
-        {1377, QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), false, false},
-        {2210, QStringLiteral("com.example.editor"), QStringLiteral("Editor"), false, false},
-        {2214, QStringLiteral("com.example.editor.renderer"), QStringLiteral("Editor Renderer"), true, false},
-        {3051, QStringLiteral("com.example.sync"), QStringLiteral("Sync"), true, false},
-        {3320, QString(), QStringLiteral("backupd-helper"), false, false},
+        {412, QStringLiteral("com.apple.finder"), QStringLiteral("Finder"), false, false,
+         QStringLiteral("/System/Library/CoreServices/Finder.app")},
+        {1377, QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), false, false,
+         QStringLiteral("/Applications/Safari.app")},
+        {2210, QStringLiteral("com.example.editor"), QStringLiteral("Editor"), false, false,
+         QStringLiteral("/Applications/Editor.app")},
+        {2214, QStringLiteral("com.example.editor.renderer"), QStringLiteral("Editor Renderer"), true, false, {}},
+        {3051, QStringLiteral("com.example.sync"), QStringLiteral("Sync"), true, false,
+         QStringLiteral("/Applications/Sync.app")},
+        {3320, QString(), QStringLiteral("backupd-helper"), false, false, {}},
     };
 }
 
@@ -141,6 +145,16 @@ bool SystemModel::forceTerminate(std::int64_t pid)
 bool SystemModel::isTerminated(std::int64_t pid) const
 {
     return std::none_of(apps_.begin(), apps_.end(), [&](const auto& a) { return a.pid == pid && !a.terminated; });
+}
+
+void SystemModel::recordOpenedApplication(const QString& bundlePath)
+{
+    constexpr std::size_t kKept = 50;
+    openedApplications_.push_back(bundlePath);
+    if (openedApplications_.size() > kKept)
+        openedApplications_.erase(openedApplications_.begin(),
+                                  openedApplications_.begin() +
+                                      static_cast<std::ptrdiff_t>(openedApplications_.size() - kKept));
 }
 
 } // namespace sim

@@ -23,6 +23,8 @@ struct AppState {
     QString name;
     bool ignoresQuit = false; // a polite quit request is delivered but has no effect
     bool terminated = false;
+    // The application's bundle on disk ("/Applications/Ice.app"); may be empty.
+    QString bundlePath;
 };
 
 // The system facts the Parts read besides the power hardware: the OS version,
@@ -61,6 +63,9 @@ public:
     bool forceTerminate(std::int64_t pid);
     // True for a pid that has quit or never ran.
     bool isTerminated(std::int64_t pid) const;
+    // The bundles opened through the workspace (openApplicationAtURL:), oldest first, the newest 50 kept.
+    void recordOpenedApplication(const QString& bundlePath);
+    const std::vector<QString>& openedApplications() const { return openedApplications_; }
 
 private:
     AppState* findRunning(std::int64_t pid);
@@ -69,6 +74,7 @@ private:
     std::vector<DisplayState> displays_;
     bool displayLibraryMissing_ = false;
     std::vector<AppState> apps_;
+    std::vector<QString> openedApplications_;
 };
 
 } // namespace sim

@@ -9,7 +9,7 @@ namespace platform {
 // Sleep and wake as systemd-logind announces them: the PrepareForSleep(b start) signal of
 // org.freedesktop.login1.Manager at /org/freedesktop/login1 on the system bus, sent with true before the system
 // suspends or hibernates and with false once it has resumed. Main thread only (Qt delivers the bus's signals to the
-// thread this object lives on).
+// thread this object lives on). logind says nothing of the screens, so screensDidSleep()/screensDidWake() never come.
 class LogindSleepWake final : public SleepWake {
     Q_OBJECT
 public:

@@ -2,8 +2,10 @@
 
 #include "platform/SerialQueue.h"
 #include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimAppRuntime.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimHapticFeedback.h"
+#include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimInterfacePreferences.h"
 #include "platform/sim/SimLauncher.h"
 #include "platform/sim/SimNativeChargeLimitFramework.h"
@@ -49,12 +51,19 @@ Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& s
     backends.nativeChargeLimit = std::make_unique<SimNativeChargeLimitFramework>(*channel);
     backends.sleepWake = std::make_unique<SimSleepWake>(*channel, scheduler);
     backends.powerAssertions = std::make_unique<SimPowerAssertions>(*channel);
-    backends.userNotifications = std::make_unique<SimUserNotificationCenter>(*channel, scheduler, std::move(log));
+    backends.userNotifications = std::make_unique<SimUserNotificationCenter>(*channel, scheduler, log);
     backends.hapticFeedback = std::make_unique<SimHapticFeedback>(*channel);
     backends.interfacePreferences = std::make_unique<SimInterfacePreferences>(*channel, scheduler);
     backends.accessibility = std::make_unique<SimAccessibility>(*channel);
     backends.systemStatistics = std::make_unique<SimSystemStatistics>(*channel);
     backends.processList = std::make_unique<SimProcessList>(*channel);
+    backends.hotKeys = std::make_unique<SimHotKeys>(*channel, scheduler);
+    // The application runtime's requests share one queue, so they reach the simulator in the order they were made.
+    auto runtimeQueue = std::make_shared<SerialQueue>(QStringLiteral("sim-app-runtime"));
+    backends.applicationActivation = std::make_unique<SimApplicationActivation>(*channel, runtimeQueue);
+    backends.notificationAuthorization =
+        std::make_unique<SimNotificationAuthorization>(*channel, scheduler, runtimeQueue);
+    backends.updater = std::make_unique<SimUpdater>(*channel, scheduler, runtimeQueue, log);
     backends.keepAlive = std::move(channel);
     return backends;
 }

@@ -14,9 +14,9 @@ namespace platform {
 
 // The backends of the simulated Mac over one channel: power sources, registry, SMC, system
 // info, workspace, displays, service management, sleep and wake, power assertions, user notifications, haptics,
-// interface preferences, the statistics library and the process table (the rest of the list is the caller's to
-// fill). The channel is the list's keepAlive, so it goes after the backends that use it. log receives what the
-// backends report in the background.
+// interface preferences, the statistics library, the process table and global hot keys (the rest of the list is the
+// caller's to fill). The channel is the list's keepAlive, so it goes after the backends that use it. log receives what
+// the backends report in the background.
 Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& scheduler, Platform::LogSink log = {});
 
 // simBackends() over the ambrel-sim serving paths.runtime(), started when none does

@@ -65,12 +65,22 @@ inline constexpr const char* kDisplaysGetBrightness = "displays.getBrightness";
 // {"display": <int>, "brightness": <double>} → {"status": <int>}
 inline constexpr const char* kDisplaysSetBrightness = "displays.setBrightness";
 
-// → [{"pid": <int>, "bundleIdentifier": <text>, "name": <text>}, …]
+// → [{"pid": <int>, "bundleIdentifier": <text>, "name": <text>, "bundlePath": <text, may be "">}, …]
 inline constexpr const char* kWorkspaceApps = "workspace.apps";
+// Opens the application bundle at "path" (bringing a running one forward); recorded, listed by status under
+// "workspace.openedApplications". {"path": <text>} → <bool> (false for an empty path)
+inline constexpr const char* kWorkspaceOpenApplication = "workspace.openApplication";
 // {"pid": <int>} → <bool>
 inline constexpr const char* kWorkspaceTerminate = "workspace.terminate";
 inline constexpr const char* kWorkspaceForceTerminate = "workspace.forceTerminate";
 inline constexpr const char* kWorkspaceIsTerminated = "workspace.isTerminated";
+// Installed bundles, answered from the per-app energy model (sim/AppEnergyModel): an app's bundle is its main
+// process path up to and including ".app".
+// {"bundleIdentifier": <text>} → <bundle path text> | null
+inline constexpr const char* kWorkspaceUrlForApplication = "workspace.urlForApplication";
+// {"path": <bundle path text>} → <tagged dictionary: "CFBundleName", "CFBundleIdentifier",
+//   "CFBundleDisplayName" only when set> | null
+inline constexpr const char* kWorkspaceBundleInfo = "workspace.bundleInfo";
 
 // The service-management stand-in. The registering executable and its user are what the kernel
 // says about the requesting connection, never anything in the request.
@@ -108,9 +118,13 @@ inline constexpr const char* kSmcWrite = "smc.write";         // {"key": <text>,
 inline constexpr const char* kRegistryDump = "registry.dump"; // → the tree as JSON
 inline constexpr const char* kSet = "set"; // {"path": <text>, "value": <json>} any other switch → {"path", "value"}
 inline constexpr const char* kShutdown = "shutdown"; // stops the daemon
-// {"seconds": <double>}: the Mac sleeps that long in simulated time. Sends "systemWillSleep", advances the physics
-// with the adapter as it is and the load of a sleeping Mac, sends "systemDidWake", and answers with the brief.
+// {"seconds": <double>}: the Mac sleeps that long in simulated time. Sends "screensDidSleep" and "systemWillSleep",
+// advances the physics with the adapter as it is and the load of a sleeping Mac, sends "systemDidWake" and
+// "screensDidWake", and answers with the brief.
 inline constexpr const char* kSleep = "sleep";
+// The screens go dark or light up while the Mac stays awake: sends "screensDidSleep" or "screensDidWake" → true.
+inline constexpr const char* kScreensSleep = "screens.sleep";
+inline constexpr const char* kScreensWake = "screens.wake";
 // The Mac has just restarted as far as the kernel tells: kern.boottime becomes now → {"bootTime": <seconds>}
 inline constexpr const char* kReboot = "reboot";
 // {"key": <text>}: the firmware refuses the key's next write, once (result 1) → {"failNextWrites": [<key>, …]}
@@ -142,6 +156,9 @@ inline constexpr const char* kEventPowerSourcesChanged = "powerSourcesChanged";
 // Around a "sleep": the system is going to sleep, and has woken up.
 inline constexpr const char* kEventSystemWillSleep = "systemWillSleep";
 inline constexpr const char* kEventSystemDidWake = "systemDidWake";
+// The screens went dark, and lit up again.
+inline constexpr const char* kEventScreensDidSleep = "screensDidSleep";
+inline constexpr const char* kEventScreensDidWake = "screensDidWake";
 
 // --- argument keys of the requests above ---------------------------------------------------------
 
@@ -169,6 +186,7 @@ inline constexpr const char* kSeconds = "seconds";
 inline constexpr const char* kOn = "on";
 inline constexpr const char* kHex = "hex";
 inline constexpr const char* kPath = "path";
+inline constexpr const char* kBundleIdentifier = "bundleIdentifier";
 inline constexpr const char* kValue = "value";
 inline constexpr const char* kPlist = "plist";
 inline constexpr const char* kIdentifier = "identifier";
@@ -206,6 +224,7 @@ inline constexpr const char* kBrightness = "brightness";
 inline constexpr const char* kPid = "pid";
 inline constexpr const char* kBundleIdentifier = "bundleIdentifier";
 inline constexpr const char* kName = "name";
+inline constexpr const char* kBundlePath = "bundlePath";
 // the brief of a battery or adapter change
 inline constexpr const char* kPercent = "percent";
 inline constexpr const char* kState = "state";
@@ -451,6 +470,9 @@ inline constexpr const char* kAppsAdd = "energy.addApp";
 inline constexpr const char* kAppsRemove = "energy.removeApp";
 // {"name", "power"} → true
 inline constexpr const char* kAppsSetPower = "energy.setPower";
+// {"name", "displayName": <text>} → true; the app's bundle then shows it as "CFBundleDisplayName" (an empty text
+// too, so the fallback to "CFBundleName" can be seen)
+inline constexpr const char* kAppsSetDisplayName = "energy.setDisplayName";
 // {"state": "loaded" | "libraryMissing" | "symbolMissing"} → true
 inline constexpr const char* kAppsLibrary = "energy.library";
 // → [{"pid", "path" (absent: unreadable), "argv": [<text>…] (absent: unreadable), "billedEnergy" (nJ, as text)}]
@@ -467,11 +489,113 @@ inline constexpr const char* kSeconds = "seconds";
 inline constexpr const char* kName = "name";
 inline constexpr const char* kBundleId = "bundleId";
 inline constexpr const char* kPower = "power";
+inline constexpr const char* kDisplayName = "displayName";
 inline constexpr const char* kProcesses = "processes";
 inline constexpr const char* kPid = "pid";
 inline constexpr const char* kPath = "path";
 inline constexpr const char* kArgv = "argv";
 inline constexpr const char* kBilledEnergy = "billedEnergy";
 } // namespace energy
+
+// --- global hot keys ------------------------------------------------------------------------------
+
+// RegisterEventHotKey on the simulated Mac. A registration belongs to the process behind the requesting connection
+// and goes when that process's last connection closes. Combinations travel as the Mac's virtual key code and
+// Carbon's modifier bits (platform/MacKeys.h).
+namespace hotkeys {
+// {"keyCode": <int>, "modifiers": <int>, "signature": <int>, "number": <int>}
+//   → {"hotKey": <int, never 0>} | {"status": <OSStatus>} when refused: -9878 another program holds the combination
+inline constexpr const char* kRegister = "hotkeys.register";
+// {"hotKey": <int>} → <bool> (false: the process holds no such hot key)
+inline constexpr const char* kUnregister = "hotkeys.unregister";
+// The user presses a combination (`ambrel-sim key COMBO`): {"keyCode", "modifiers"} → {"delivered": <bool>,
+// "time" (ISO 8601 with milliseconds, UTC), "pid"?}; a registered one sends kEventPressed to its owner's subscribers.
+inline constexpr const char* kPress = "hotkeys.press";
+// Another program holds, or lets go of, a combination: {"keyCode", "modifiers"} → true
+inline constexpr const char* kHold = "hotkeys.hold";
+inline constexpr const char* kRelease = "hotkeys.release";
+// → {"registered": [{"hotKey", "keyCode", "modifiers", "combo", "signature", "number", "pid"}, …],
+//    "held": [{"keyCode", "modifiers", "combo"}, …]}
+inline constexpr const char* kList = "hotkeys.list";
+
+// {"hotKey", "signature", "number"}: sent to every subscriber; a process acts only on a hotKey it registered.
+inline constexpr const char* kEventPressed = "hotKeyPressed";
+
+// argument and reply keys
+inline constexpr const char* kKeyCode = "keyCode";
+inline constexpr const char* kModifiers = "modifiers";
+inline constexpr const char* kSignature = "signature";
+inline constexpr const char* kNumber = "number";
+inline constexpr const char* kHotKey = "hotKey";
+inline constexpr const char* kStatus = "status";
+inline constexpr const char* kDelivered = "delivered";
+inline constexpr const char* kTime = "time";
+inline constexpr const char* kPid = "pid";
+inline constexpr const char* kCombo = "combo";
+inline constexpr const char* kRegistered = "registered";
+inline constexpr const char* kHeld = "held";
+} // namespace hotkeys
+
+// --- the application runtime: activation policy, notification permission, the update framework ---------------
+
+// What the window server, the notification centre and the update framework know of each application process
+// (sim/AppRuntimeModel). Everything belongs to the process behind the requesting connection and goes when its last
+// connection closes. The simulator never downloads or runs anything for an update: an update exists only once
+// `ambrel-sim update offer` says so.
+namespace appruntime {
+// {"policy": "regular" | "accessory"} → true
+inline constexpr const char* kSetActivationPolicy = "app.setActivationPolicy";
+// → true; counted per process
+inline constexpr const char* kActivate = "app.activate";
+// {"alert", "badge", "sound": <bool>} → {"granted": <bool>}, as the simulated user answers (`ambrel-sim
+// notifications allow|deny`; allowed until told otherwise)
+inline constexpr const char* kRequestAuthorization = "notifications.requestAuthorization";
+// {"answer": "allow" | "deny"} → true
+inline constexpr const char* kSetAuthorizationAnswer = "notifications.authorizationAnswer";
+// {"gentleReminders": <bool>, "feedURL": <text> | null} → true; the process's updater has started
+inline constexpr const char* kUpdaterStart = "updater.start";
+// → true; a check the user started, counted per process
+inline constexpr const char* kUpdaterCheck = "updater.check";
+// The framework finds an update (`ambrel-sim update offer VERSION [--user]`): {"version", "userInitiated"} →
+// {"delivered": <number of started updaters told>}; sends kEventWillShowUpdate
+inline constexpr const char* kUpdaterOffer = "updater.offer";
+// The framework's update session ends (`ambrel-sim update finish`) → {"delivered"}; sends kEventSessionFinished
+inline constexpr const char* kUpdaterFinish = "updater.finish";
+// → {"applications": [...], "notificationAuthorization": {...}, "updater": {...}}, also under `status`
+inline constexpr const char* kStatus = "appruntime.status";
+
+// {"version", "userInitiated"}: to every subscriber; only a process whose updater started acts on it
+inline constexpr const char* kEventWillShowUpdate = "updaterWillShowUpdate";
+// no fields
+inline constexpr const char* kEventSessionFinished = "updaterSessionFinished";
+
+inline constexpr const char* kRegular = "regular";
+inline constexpr const char* kAccessory = "accessory";
+inline constexpr const char* kAllow = "allow";
+inline constexpr const char* kDeny = "deny";
+
+// argument and reply keys
+inline constexpr const char* kPolicy = "policy";
+inline constexpr const char* kAlert = "alert";
+inline constexpr const char* kBadge = "badge";
+inline constexpr const char* kSound = "sound";
+inline constexpr const char* kGranted = "granted";
+inline constexpr const char* kAnswer = "answer";
+inline constexpr const char* kGentleReminders = "gentleReminders";
+inline constexpr const char* kFeedURL = "feedURL";
+inline constexpr const char* kVersion = "version";
+inline constexpr const char* kUserInitiated = "userInitiated";
+inline constexpr const char* kDelivered = "delivered";
+inline constexpr const char* kApplications = "applications";
+inline constexpr const char* kNotificationAuthorization = "notificationAuthorization";
+inline constexpr const char* kUpdater = "updater";
+inline constexpr const char* kPid = "pid";
+inline constexpr const char* kActivations = "activations";
+inline constexpr const char* kStarted = "started";
+inline constexpr const char* kUserChecks = "userChecks";
+inline constexpr const char* kRequests = "requests";
+inline constexpr const char* kLastOffer = "lastOffer";
+inline constexpr const char* kInSession = "inSession";
+} // namespace appruntime
 
 } // namespace platform::simproto

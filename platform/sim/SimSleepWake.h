@@ -6,9 +6,10 @@
 
 namespace platform {
 
-// The simulated Mac's sleep and wake: each "systemWillSleep" and "systemDidWake" event of the channel becomes one
-// willSleep() or didWake(), posted to the main thread through the scheduler (the channel delivers events on a thread
-// of its own), in the order the simulator sent them. A reattachment to a simulator after a loss emits nothing: a
+// The simulated Mac's sleep and wake: each "systemWillSleep", "systemDidWake", "screensDidSleep" and "screensDidWake"
+// event of the channel becomes one willSleep(), didWake(), screensDidSleep() or screensDidWake(), posted to the main
+// thread through the scheduler (the channel delivers events on a thread of its own), in the order the simulator sent
+// them. A reattachment to a simulator after a loss emits nothing: a
 // restarted simulator has not slept.
 class SimSleepWake final : public SleepWake {
     Q_OBJECT

@@ -22,7 +22,8 @@ std::vector<RunningApplication> toRunningApplications(const QJsonValue& reply)
             continue;
         apps.push_back({static_cast<std::int64_t>(pid.toDouble()),
                         object.value(QLatin1String(simproto::reply::kBundleIdentifier)).toString(),
-                        object.value(QLatin1String(simproto::reply::kName)).toString()});
+                        object.value(QLatin1String(simproto::reply::kName)).toString(),
+                        object.value(QLatin1String(simproto::reply::kBundlePath)).toString()});
     }
     return apps;
 }
@@ -59,6 +60,31 @@ bool SimWorkspace::forceTerminate(std::int64_t processIdentifier)
 bool SimWorkspace::isTerminated(std::int64_t processIdentifier)
 {
     return callForBool(simproto::kWorkspaceIsTerminated, processIdentifier);
+}
+
+std::optional<QString> SimWorkspace::urlForApplication(const QString& bundleId)
+{
+    const auto reply = channel_.call(QString::fromLatin1(simproto::kWorkspaceUrlForApplication),
+                                     {{QLatin1String(simproto::arg::kBundleIdentifier), bundleId}});
+    if (!reply || !reply.value().isString() || reply.value().toString().isEmpty()) return std::nullopt;
+    return reply.value().toString();
+}
+
+std::optional<Value::Dictionary> SimWorkspace::bundleInfoDictionary(const QString& bundlePath)
+{
+    const auto reply = channel_.call(QString::fromLatin1(simproto::kWorkspaceBundleInfo),
+                                     {{QLatin1String(simproto::arg::kPath), bundlePath}});
+    if (!reply || reply.value().isNull()) return std::nullopt;
+    const std::optional<Value> info = Value::fromTaggedJson(reply.value());
+    if (!info || !info->asDictionary()) return std::nullopt;
+    return *info->asDictionary();
+}
+
+bool SimWorkspace::openApplication(const QString& bundlePath)
+{
+    const auto reply = channel_.call(QString::fromLatin1(simproto::kWorkspaceOpenApplication),
+                                     {{QLatin1String(simproto::arg::kPath), bundlePath}});
+    return reply && reply.value().toBool(false);
 }
 
 void SimWorkspace::terminateSelf()

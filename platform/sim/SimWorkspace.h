@@ -11,11 +11,11 @@
 namespace platform {
 
 // The reply of "workspace.apps"; entries without a positive pid are left out,
-// a missing bundle identifier or name reads as "".
+// a missing bundle identifier, name or bundle path reads as "".
 std::vector<RunningApplication> toRunningApplications(const QJsonValue& reply);
 
 // The simulated Mac's workspace. Main thread only. A failed call reads as no
-// applications, or false.
+// applications, false, or no bundle.
 class SimWorkspace final : public Workspace {
 public:
     // terminateSelf posts quit to the main thread; an empty quit stands for QCoreApplication::quit.
@@ -27,6 +27,9 @@ public:
     bool forceTerminate(std::int64_t processIdentifier) override;
     bool isTerminated(std::int64_t processIdentifier) override;
     void terminateSelf() override;
+    std::optional<QString> urlForApplication(const QString& bundleId) override;
+    std::optional<Value::Dictionary> bundleInfoDictionary(const QString& bundlePath) override;
+    bool openApplication(const QString& bundlePath) override;
 
 private:
     bool callForBool(const char* op, std::int64_t processIdentifier);

@@ -1,5 +1,6 @@
 #include "sim/daemon/SimCommand.h"
 
+#include "platform/MacKeys.h"
 #include "platform/Platform.h"
 #include "platform/sim/SimProtocol.h"
 #include "sim/AuthorizationModel.h"
@@ -140,6 +141,26 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
         command.kind = SimCommand::Kind::watch;
         command.op = QString::fromLatin1(proto::kSubscribe);
         return ParseResult::success(command);
+    }
+
+    if (name == QLatin1String("update")) {
+        // The update framework finding an update, and its session ending; never a download.
+        namespace ar = proto::appruntime;
+        const QString sub = count > 1 ? args.at(1) : QString();
+        if (count == 1) return ParseResult::success(request(ar::kStatus));
+        const bool user = count == 4 && args.at(3) == QLatin1String("--user");
+        if (sub == QLatin1String("offer") && (count == 3 || user))
+            return ParseResult::success(request(ar::kUpdaterOffer, {{QLatin1String(ar::kVersion), args.at(2)},
+                                                                    {QLatin1String(ar::kUserInitiated), user}}));
+        if (sub == QLatin1String("finish") && count == 2) return ParseResult::success(request(ar::kUpdaterFinish));
+        return ParseResult::failure(
+            wrongArguments(QStringLiteral("update | update offer VERSION [--user] | update finish")));
+    }
+    if (name == QLatin1String("notifications") && count == 2) {
+        namespace ar = proto::appruntime;
+        if (args.at(1) != QLatin1String(ar::kAllow) && args.at(1) != QLatin1String(ar::kDeny))
+            return ParseResult::failure(wrongArguments(QStringLiteral("notifications [allow|deny]")));
+        return ParseResult::success(request(ar::kSetAuthorizationAnswer, {{QLatin1String(ar::kAnswer), args.at(1)}}));
     }
 
     // Commands without arguments.
@@ -318,11 +339,30 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
             return ParseResult::success(request(
                 en::kAppsSetPower, {{QLatin1String(en::kName), args.at(2)}, {QLatin1String(en::kPower), *watts}}));
         }
+        if (count == 5 && sub == QLatin1String("set") && args.at(3) == QLatin1String("displayName"))
+            return ParseResult::success(
+                request(en::kAppsSetDisplayName,
+                        {{QLatin1String(en::kName), args.at(2)}, {QLatin1String(en::kDisplayName), args.at(4)}}));
         if (count == 3 && sub == QLatin1String("library"))
             return ParseResult::success(request(en::kAppsLibrary, {{QLatin1String(en::kState), args.at(2)}}));
         return ParseResult::failure(wrongArguments(
             QStringLiteral("apps | apps add NAME BUNDLE_ID [POWER] | apps remove NAME | apps set NAME power WATTS | "
-                           "apps library loaded|libraryMissing|symbolMissing")));
+                           "apps set NAME displayName TEXT | apps library loaded|libraryMissing|symbolMissing")));
+    }
+    if (name == QLatin1String("key")) {
+        namespace hk = proto::hotkeys;
+        if (count == 2 && args.at(1) == QLatin1String("list")) return ParseResult::success(request(hk::kList));
+        const bool holding = count == 3 && args.at(1) == QLatin1String("hold");
+        const bool releasing = count == 3 && args.at(1) == QLatin1String("release");
+        if (count != 2 && !holding && !releasing)
+            return ParseResult::failure(
+                wrongArguments(QStringLiteral("key COMBO | key hold|release COMBO | key list")));
+        QString error;
+        const auto combo = platform::parseKeyCombo(args.last(), &error);
+        if (!combo) return ParseResult::failure(error);
+        const QJsonObject arguments{{QLatin1String(hk::kKeyCode), combo->keyCode},
+                                    {QLatin1String(hk::kModifiers), static_cast<qint64>(combo->carbonModifiers)}};
+        return ParseResult::success(request(holding ? hk::kHold : releasing ? hk::kRelease : hk::kPress, arguments));
     }
     if (name == QLatin1String("haptics")) {
         if (count == 1) return ParseResult::success(request(proto::haptics::kList));
@@ -349,6 +389,13 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
         return numberCommand(args, proto::kStep, proto::arg::kSeconds, QStringLiteral("step SECONDS"));
     if (name == QLatin1String("sleep"))
         return numberCommand(args, proto::kSleep, proto::arg::kSeconds, QStringLiteral("sleep SECONDS"));
+    if (name == QLatin1String("screens")) {
+        if (count == 2 && args.at(1) == QLatin1String("sleep"))
+            return ParseResult::success(request(proto::kScreensSleep));
+        if (count == 2 && args.at(1) == QLatin1String("wake"))
+            return ParseResult::success(request(proto::kScreensWake));
+        return ParseResult::failure(wrongArguments(QStringLiteral("screens sleep|wake")));
+    }
     if (name == QLatin1String("current")) {
         if (count != 2) return ParseResult::failure(wrongArguments(QStringLiteral("current MILLIAMPS|auto")));
         if (args.at(1) == QLatin1String("auto"))
@@ -403,6 +450,8 @@ QString simUsage()
                "  step SECONDS         advance the physics now\n"
                "  sleep SECONDS        the Mac sleeps that long (simulated time): will-sleep, the physics\n"
                "                       with a sleeping Mac's load and the adapter as it is, then did-wake\n"
+               "                       (the screens go dark before and light up after)\n"
+               "  screens sleep|wake   the screens go dark or light up while the Mac stays awake\n"
                "  reboot               the Mac has just restarted: kern.boottime becomes now\n"
                "  lpm on|off           switch Low Power Mode\n"
                "  set PATH VALUE       set any other switch; VALUE is JSON, else text\n"
@@ -422,6 +471,15 @@ QString simUsage()
                "  helper report-status N|off\n"
                "                       report the unknown raw status N (4 or more) until registered again\n"
                "  notifications        the user notifications delivered, oldest first, as JSON\n"
+               "  notifications allow|deny\n"
+               "                       how the user answers every later request for notification permission\n"
+               "                       (allow until told otherwise)\n"
+               "  update               the applications' activation policies, notification permission and\n"
+               "                       updaters, and the update on show, as JSON (also in status)\n"
+               "  update offer VERSION [--user]\n"
+               "                       the update framework is about to show VERSION, found by a scheduled check\n"
+               "                       (or one the user started); nothing is downloaded or run\n"
+               "  update finish        the framework's update session ends\n"
                "  assertions           the power assertions held (type, name, process), oldest first, as JSON\n"
                "  apps                 the running apps with their power and processes, as JSON\n"
                "  apps add NAME BUNDLE_ID [POWER]\n"
@@ -433,6 +491,12 @@ QString simUsage()
                "                       whether the statistics library and its entry can be bound\n"
                "  haptics              the trackpad's feedback patterns played, with their times, as JSON\n"
                "  haptics clear        forget them\n"
+               "  key COMBO            the user presses a key combination, e.g. key cmd+shift+b or key ctrl+opt+a\n"
+               "                       (cmd, shift, opt, ctrl and one key); a registered global hot key reaches\n"
+               "                       its application. Answers whether it did, the press time and the pid\n"
+               "  key hold|release COMBO\n"
+               "                       another program takes the combination (registering it fails), or lets go\n"
+               "  key list             the registered hot keys and the combinations held, as JSON\n"
                "  ax                   Notification Center as Accessibility clients see it: the notifications\n"
                "                       on screen, the actions performed on them, the permission, as JSON\n"
                "  ax grant|revoke      grant or revoke Ambrel's Accessibility permission\n"

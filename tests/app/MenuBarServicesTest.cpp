@@ -63,7 +63,7 @@ TEST(MenuBarServices, StartOncePerProcessHoweverOftenTheLabelAppears)
     ASSERT_TRUE(run.item()->isVisible());
 
     EXPECT_EQ(run.devicePins->updateCalls(), 2) << "the pins follow every appearance";
-    EXPECT_EQ(run.shortcuts->registrations(), 1);
+    EXPECT_EQ(run.hotKeys->registerCalls(), 1);
     const int reads = run.powerSources->snapshotCalls();
     run.platform->notificationCenter().post(QString::fromLatin1(kWorkspaceDidWakeNotification));
     run.settleBatteryReads();

@@ -19,10 +19,10 @@
 #include "fakes/FakeChargerCheckService.h"
 #include "fakes/FakeDisplays.h"
 #include "fakes/FakeEnergySamplerService.h"
+#include "fakes/FakeHotKeys.h"
 #include "fakes/FakeMenuBarDevicePinsManager.h"
 #include "fakes/FakePowerSources.h"
 #include "fakes/FakeRegistry.h"
-#include "fakes/FakeShortcutManager.h"
 #include "fakes/FakeSmcUserClient.h"
 #include "fakes/FakeStatusBar.h"
 #include "fakes/FakeSystemInfo.h"
@@ -109,6 +109,9 @@ public:
         backends.workspace = std::move(apps);
         backends.displays = std::make_unique<FakeDisplays>();
         backends.audioPlayerFactory = FakeAudioPlayer::factory(sounds);
+        auto keys = std::make_unique<FakeHotKeys>();
+        hotKeys = keys.get();
+        backends.hotKeys = std::move(keys);
         platform = std::make_unique<platform::Platform>(paths, scheduler, std::move(backends));
 
         log = std::make_unique<LogManager>(testing_support::testLogEnvironment(paths.applicationSupport()));
@@ -124,7 +127,6 @@ public:
         energySampler = handIn<FakeEnergySamplerService>(options.energySampler);
         widgetBridge = handIn<FakeWidgetBridge>(options.widgetBridge);
         devicePins = handIn<FakeMenuBarDevicePinsManager>(options.devicePins);
-        shortcuts = handIn<FakeShortcutManager>(options.shortcuts);
         shared = std::make_unique<ProcessServices>(*platform, *statusBar, *log, analytics, network, std::move(options));
         charging = &shared->chargingService();
     }
@@ -212,7 +214,8 @@ public:
     FakeEnergySamplerService* energySampler = nullptr;
     FakeWidgetBridge* widgetBridge = nullptr;
     FakeMenuBarDevicePinsManager* devicePins = nullptr;
-    FakeShortcutManager* shortcuts = nullptr;
+    // The platform's global hot keys, under the real shortcut manager.
+    FakeHotKeys* hotKeys = nullptr;
     // What the application's sound player was asked to play.
     std::shared_ptr<FakeAudioPlayer::Journal> sounds = std::make_shared<FakeAudioPlayer::Journal>();
 

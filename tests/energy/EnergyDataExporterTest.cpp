@@ -1,7 +1,10 @@
 #include "energy/EnergyDataExporter.h"
 
 #include "fakes/FakeSystemInfo.h"
+#include "foundation/LogManager.h"
 #include "platform/SerialQueue.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestLogEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +27,8 @@ using namespace EnergyDataExporter;
 const Header kHeader{QDateTime(QDate(2024, 3, 13), QTime(17, 30, 5, 250), Qt::UTC), QStringLiteral("Mac15,6"),
                      QStringLiteral("Version 15.2 (Build 24C101)")};
 
-// One row of each kind with every optional present, and one with every optional absent.
+// One row of each kind with every optional present, and one with every optional absent; the full battery day also
+// carries the columns the export leaves out.
 Snapshot fixture()
 {
     Snapshot s;
@@ -34,9 +38,24 @@ Snapshot fixture()
               {QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), QStringLiteral("/Applications/Safari.app"),
                1710350000}};
     s.appRollups = {{QStringLiteral("2024-03-12"), QStringLiteral("com.apple.Safari"), 10.25, 40, 12, 7}};
-    BatteryRollup full{QStringLiteral("2024-03-12"), 88, 22, 15, 100, 396, 282, 524, 1239, 66.5};
-    BatteryRollup bare;
-    bare.date = QStringLiteral("2024-03-13");
+    EnergyStore::DailyBatterySnapshot full = EnergyStore::DailyBatterySnapshot::empty(QStringLiteral("2024-03-12"));
+    full.startPct = 88;
+    full.endPct = 22;
+    full.minPct = 15;
+    full.maxPct = 100;
+    full.onBatteryMinutes = 396;
+    full.onACMinutes = 282;
+    full.screenOnMinutes = 524;
+    full.cycleCountEnd = 1239;
+    full.batteryConsumedPct = 66.5;
+    // Not exported: neither written nor checked for a finite value.
+    full.avgTempC = std::numeric_limits<double>::quiet_NaN();
+    full.minTempC = 28.5;
+    full.tempSampleCount = 200;
+    full.maxCapacityMah = 6520;
+    full.designCapacityMah = 8694;
+    full.healthPct = 75;
+    EnergyStore::DailyBatterySnapshot bare = EnergyStore::DailyBatterySnapshot::empty(QStringLiteral("2024-03-13"));
     bare.onACMinutes = 30;
     s.batteryRollups = {full, bare};
     return s;
@@ -250,6 +269,48 @@ TEST(EnergyDataExporterTest, WriteReplacesWholeFileOrLeavesItUntouched)
     ASSERT_FALSE(failed.ok());
     EXPECT_TRUE(failed.error().contains(missing));
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// The fixture's rows written into a real database (samples out of time order, the apps in the fixture's order, the
+// days out of date order) and read back through the store: the document is the golden one, byte for byte. So the
+// read orders rows as the export wants, turns NULL columns into missing keys and leaves out the battery day's
+// temperature, capacity and health.
+TEST(EnergyDataExporterTest, StoreSnapshotOfAFixtureDatabaseGivesTheGoldenDocument)
+{
+    testing_support::TempHome home;
+    LogManager log(testing_support::testLogEnvironment(home.paths().applicationSupport()));
+    const auto at = [](std::int64_t seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); };
+    EnergyStore store(home.paths(), log, [&] { return at(1710400000); });
+    ASSERT_TRUE(store.hasConnection());
+    const Snapshot rows = fixture();
+    const Snapshot snapshot = store.queue().syncResult([&] {
+        store.insertSamples(at(1710350060), 300, false, {{"us.zoom.xos", {}, 3, {}}});
+        store.insertSamples(at(1710350000), 60, true, {{"com.apple.Safari", {}, 12.5, QString("com.apple.Safari")}});
+        for (const App& app : rows.apps)
+            store.upsertApp(app.bundleId, app.displayName, app.appPath, at(app.lastSeen));
+        EnergyStore::DailyBatterySnapshot full = rows.batteryRollups[0];
+        full.avgTempC = 31; // stored, never exported
+        store.upsertDailyBattery(rows.batteryRollups[1]);
+        store.upsertDailyBattery(full);
+        // The rollup row as the aggregator would have left it, without inventing its twelve samples.
+        EXPECT_TRUE(store.exec("INSERT INTO daily_app_rollups VALUES ('2024-03-12', 'com.apple.Safari', 10.25, 40, "
+                               "12, 7);"));
+        return store.exportSnapshot();
+    });
+    const auto bytes = encode(snapshot, kHeader);
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_EQ(QString::fromUtf8(bytes.value()).toStdString(), std::string(kFixtureDocument));
+}
+
+TEST(EnergyDataExporterTest, StoreSnapshotWithoutAConnectionIsEmpty)
+{
+    testing_support::TempHome home;
+    LogManager log(testing_support::testLogEnvironment(home.paths().applicationSupport()));
+    // A folder where the file should be: the open fails and the store has no connection.
+    QDir().mkpath(QDir(home.paths().applicationSupport()).filePath("Ambrel/energy.db"));
+    EnergyStore store(home.paths(), log, [] { return QDateTime::fromSecsSinceEpoch(0, Qt::UTC); });
+    ASSERT_FALSE(store.hasConnection());
+    EXPECT_EQ(store.queue().syncResult([&] { return store.exportSnapshot(); }), Snapshot{});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
+#include "tests/energy/RawDb.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestLogEnvironment.h"
@@ -24,50 +25,6 @@ using Entry = SystemStatsBridge::RawEntry;
 namespace {
 
 constexpr std::int64_t kDay = 86400;
-
-// A second connection to the store's file, for arranging old files and checking what was written.
-class RawDb {
-public:
-    explicit RawDb(const QString& path)
-    {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    }
-    ~RawDb() { sqlite3_close(db_); }
-    RawDb(const RawDb&) = delete;
-    RawDb& operator=(const RawDb&) = delete;
-
-    void exec(const char* sql)
-    {
-        char* error = nullptr;
-        ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << " in " << sql;
-    }
-    // Every row, its columns joined by "|", NULL as "NULL".
-    std::vector<std::string> rows(const char* sql)
-    {
-        std::vector<std::string> out;
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            std::string row;
-            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-                if (c > 0) row += "|";
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
-                row += text ? text : "NULL";
-            }
-            out.push_back(row);
-        }
-        sqlite3_finalize(statement);
-        return out;
-    }
-    std::string one(const char* sql)
-    {
-        const auto all = rows(sql);
-        return all.empty() ? std::string("<none>") : all.front();
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
 
 class EnergyStoreTest : public testing::Test {
 protected:

@@ -10,6 +10,7 @@ public:
     {
         if (!battery_) battery_ = &battery;
     }
+    void sampleNow() override {}
 
     bool isStarted() const { return battery_ != nullptr; }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 // Running applications set by the test. An application either obeys a polite
 // quit request (and is terminated at once) or ignores it; a forced quit always
@@ -16,7 +17,7 @@ public:
     std::int64_t addApp(const QString& bundleIdentifier, OnTerminate onTerminate = OnTerminate::obey, QString name = {})
     {
         const std::int64_t pid = nextPid_++;
-        apps_[pid] = App{{pid, bundleIdentifier, name.isEmpty() ? bundleIdentifier : std::move(name)}, onTerminate};
+        apps_[pid] = App{{pid, bundleIdentifier, name.isEmpty() ? bundleIdentifier : std::move(name), {}}, onTerminate};
         order_.push_back(pid);
         return pid;
     }
@@ -67,6 +68,42 @@ public:
 
     void terminateSelf() override { ++terminateSelfCalls_; }
 
+    // Where a running application's bundle lies.
+    void setBundlePath(std::int64_t pid, const QString& path) { apps_.at(pid).info.bundlePath = path; }
+    // The bundles asked to open, in order.
+    const std::vector<QString>& openedApplications() const { return opened_; }
+    bool openApplication(const QString& bundlePath) override
+    {
+        opened_.push_back(bundlePath);
+        return true;
+    }
+
+    // An installed application: the bundle path the workspace finds for bundleId, and the bundle's information
+    // dictionary (none: the bundle cannot be opened).
+    void installBundle(const QString& bundleId, const QString& path,
+                       std::optional<platform::Value::Dictionary> info = std::nullopt)
+    {
+        bundlePaths_[bundleId] = path;
+        if (info)
+            bundleInfo_[path] = std::move(*info);
+        else
+            bundleInfo_.erase(path);
+    }
+    // How often the sampler asked where an application is.
+    int urlLookups() const { return urlLookups_; }
+
+    std::optional<QString> urlForApplication(const QString& bundleId) override
+    {
+        ++urlLookups_;
+        const auto it = bundlePaths_.find(bundleId);
+        return it == bundlePaths_.end() ? std::nullopt : std::optional<QString>(it->second);
+    }
+    std::optional<platform::Value::Dictionary> bundleInfoDictionary(const QString& bundlePath) override
+    {
+        const auto it = bundleInfo_.find(bundlePath);
+        return it == bundleInfo_.end() ? std::nullopt : std::optional<platform::Value::Dictionary>(it->second);
+    }
+
 private:
     struct App {
         platform::RunningApplication info;
@@ -80,4 +117,8 @@ private:
     std::vector<std::int64_t> politeRequests_;
     std::vector<std::int64_t> forcedRequests_;
     int terminateSelfCalls_ = 0;
+    std::map<QString, QString> bundlePaths_;
+    std::map<QString, platform::Value::Dictionary> bundleInfo_;
+    int urlLookups_ = 0;
+    std::vector<QString> opened_;
 };

@@ -86,6 +86,9 @@ TEST_F(StalledSimulatorTest, TheAppAnswersWhileTheSimulatorIsStoppedAndRecoversA
     // Polling every 5 s makes sure a read falls inside the stall.
     ASSERT_TRUE(home_.commandLogs({QStringLiteral("level"), QStringLiteral("14")},
                                   {QStringLiteral("⚡ Polling interval adjusted to 5.0s (battery at 14%)")}, 10000));
+    // The launch's own look at the menu bar asks the simulated Mac once, on the main thread; the stall tests the
+    // running app, so it begins after that.
+    ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("Menu bar icon [launch]"), 10000));
     ASSERT_GE(handOver(kAnswerWithinMs), 0) << "the app does not answer even before the stall";
 
     const qint64 unavailableBefore = log().count(kUnavailableLine);
@@ -99,7 +102,8 @@ TEST_F(StalledSimulatorTest, TheAppAnswersWhileTheSimulatorIsStoppedAndRecoversA
            (log().count(kUnavailableLine) == unavailableBefore && stall.elapsed() < kLongestStallMs)) {
         const qint64 took = handOver(kAnswerWithinMs);
         ASSERT_GE(took, 0) << "no confirmation within " << kAnswerWithinMs << " ms, " << stall.elapsed()
-                           << " ms into the stall";
+                           << " ms into the stall\n"
+                           << home_.logTail();
         slowest = std::max(slowest, took);
         ++answered;
         // Paces the requests; the check is the handover above.

@@ -1,10 +1,13 @@
 #include "sim/AppEnergyModel.h"
 
+#include "energy/EnergySamplePipeline.h"
 #include "energy/ProcessHelpers.h"
 #include "energy/SystemStatsBridge.h"
+#include "platform/ManualScheduler.h"
 #include "platform/sim/SimProcessList.h"
 #include "platform/sim/SimProtocol.h"
 #include "platform/sim/SimSystemStatistics.h"
+#include "platform/sim/SimWorkspace.h"
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
 #include "sim/daemon/SimCommand.h"
@@ -113,6 +116,47 @@ TEST(AppEnergyModel, BackendsCarryTheTreeAndTheProcessTable)
         channel.call(QString::fromLatin1(en::kAppsLibrary), {{QLatin1String(en::kState), QStringLiteral("x")}}));
 }
 
+// The workspace's installed bundles are the model's apps: found by identifier, named by their information.
+TEST(AppEnergyModel, WorkspaceFindsBundlesAndTheirInformation)
+{
+    auto machine = std::make_unique<sim::Machine>();
+    sim::InProcessChannel channel(std::move(machine));
+    platform::ManualScheduler scheduler;
+    platform::SimWorkspace workspace(channel, scheduler, [] {});
+    using Dictionary = platform::Value::Dictionary;
+
+    EXPECT_EQ(workspace.urlForApplication(QStringLiteral("com.example.orbit")),
+              QStringLiteral("/Applications/Orbit.app"));
+    EXPECT_EQ(workspace.urlForApplication(QStringLiteral("com.apple.mail")),
+              QStringLiteral("/System/Applications/Mail.app"));
+    EXPECT_EQ(workspace.urlForApplication(QStringLiteral("com.apple.WindowServer")), std::nullopt); // in no bundle
+    EXPECT_EQ(workspace.urlForApplication(QStringLiteral("kernel_task")), std::nullopt);            // no path at all
+    EXPECT_EQ(workspace.urlForApplication(QStringLiteral("com.nobody")), std::nullopt);
+
+    EXPECT_EQ(workspace.bundleInfoDictionary(QStringLiteral("/Applications/Orbit.app")),
+              (Dictionary{{"CFBundleName", "Orbit"}, {"CFBundleIdentifier", "com.example.orbit"}}));
+    EXPECT_EQ(workspace.bundleInfoDictionary(QStringLiteral("/Applications/Nothing.app")), std::nullopt);
+
+    // An empty display name is given as it is; the sampler then falls back to the bundle's name.
+    ASSERT_TRUE(
+        channel.call(QString::fromLatin1(en::kAppsSetDisplayName), {{QLatin1String(en::kName), QStringLiteral("Orbit")},
+                                                                    {QLatin1String(en::kDisplayName), QString()}}));
+    EXPECT_EQ(workspace.bundleInfoDictionary(QStringLiteral("/Applications/Orbit.app/")),
+              (Dictionary{{"CFBundleName", "Orbit"},
+                          {"CFBundleIdentifier", "com.example.orbit"},
+                          {"CFBundleDisplayName", ""}}));
+    EXPECT_EQ(EnergySamplePipeline::bundleDisplayName(QStringLiteral("/Applications/Orbit.app"), workspace),
+              QStringLiteral("Orbit"));
+    ASSERT_TRUE(channel.call(QString::fromLatin1(en::kAppsSetDisplayName),
+                             {{QLatin1String(en::kName), QStringLiteral("Orbit")},
+                              {QLatin1String(en::kDisplayName), QStringLiteral("Orbit Browser")}}));
+    EXPECT_EQ(EnergySamplePipeline::bundleDisplayName(QStringLiteral("/Applications/Orbit.app"), workspace),
+              QStringLiteral("Orbit Browser"));
+    EXPECT_FALSE(channel.call(QString::fromLatin1(en::kAppsSetDisplayName),
+                              {{QLatin1String(en::kName), QStringLiteral("Nobody")},
+                               {QLatin1String(en::kDisplayName), QStringLiteral("X")}}));
+}
+
 TEST(AppEnergyModel, CommandLineBuildsTheRequests)
 {
     const struct {
@@ -127,6 +171,9 @@ TEST(AppEnergyModel, CommandLineBuildsTheRequests)
          {{"name", "Foo"}, {"bundleId", "com.foo"}, {"power", 2.5}}},
         {{"apps", "remove", "Foo"}, en::kAppsRemove, {{"name", "Foo"}}},
         {{"apps", "set", "Foo", "power", "3"}, en::kAppsSetPower, {{"name", "Foo"}, {"power", 3}}},
+        {{"apps", "set", "Foo", "displayName", "Foo Pro"},
+         en::kAppsSetDisplayName,
+         {{"name", "Foo"}, {"displayName", "Foo Pro"}}},
         {{"apps", "library", "libraryMissing"}, en::kAppsLibrary, {{"state", "libraryMissing"}}},
     };
     for (const auto& c : cases) {

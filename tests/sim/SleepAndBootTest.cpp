@@ -51,10 +51,25 @@ TEST_F(SleepTest, TheNightsPowerSourceChangeComesBetweenWillSleepAndDidWake)
 {
     const QJsonObject brief = sleepFor(8 * 3600);
 
-    EXPECT_EQ(events, (QStringList{op(proto::kEventSystemWillSleep), op(proto::kEventPowerSourcesChanged),
-                                   op(proto::kEventSystemDidWake)}));
+    EXPECT_EQ(events, (QStringList{op(proto::kEventScreensDidSleep), op(proto::kEventSystemWillSleep),
+                                   op(proto::kEventPowerSourcesChanged), op(proto::kEventSystemDidWake),
+                                   op(proto::kEventScreensDidWake)}));
     EXPECT_EQ(brief.value(QLatin1String(proto::reply::kPercent)).toInt(), machine.batteryReading().percent);
     EXPECT_EQ(machine.battery().loadWatts(), 8.0) << "the awake load returns on waking";
+}
+
+TEST_F(SleepTest, TheScreensSleepAndWakeAloneWhileTheMacStaysAwake)
+{
+    const double before = machine.batteryReading().stateOfCharge;
+    for (const char* request : {proto::kScreensSleep, proto::kScreensWake, proto::kScreensWake}) {
+        const auto reply = service.handle(op(request), {});
+        ASSERT_TRUE(reply) << request;
+        EXPECT_EQ(reply.value(), QJsonValue(true));
+    }
+    EXPECT_EQ(events, (QStringList{op(proto::kEventScreensDidSleep), op(proto::kEventScreensDidWake),
+                                   op(proto::kEventScreensDidWake)}))
+        << "each request sends its event; nothing else happens";
+    EXPECT_EQ(machine.batteryReading().stateOfCharge, before);
 }
 
 TEST_F(SleepTest, TheAdapterKeepsWorkingAndTheKeysKeepHoldingWhileAsleep)

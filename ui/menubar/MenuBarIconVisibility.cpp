@@ -169,9 +169,10 @@ void MenuBarIconVisibility::openMenuBarManager()
     const auto application = std::find_if(running.begin(), running.end(), [&manager](const auto& candidate) {
         return candidate.bundleIdentifier.toLower() == manager->bundleIdentifier;
     });
-    if (application == running.end()) return;
-    // The workspace does not tell where an application's bundle lies, nor open one, so a manager is
-    // treated as one without a bundle location: nothing to open and nothing to log.
+    if (application == running.end() || application->bundlePath.isEmpty()) return;
+    logger_.log(QStringLiteral("Menu bar help card: opening ") + manager->displayName, false);
+    // Opening a running application's bundle brings it forward; nothing waits for the outcome.
+    workspace_.openApplication(application->bundlePath);
 }
 
 void MenuBarIconVisibility::logVisibility(const QString& reason)

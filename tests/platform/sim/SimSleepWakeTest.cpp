@@ -28,6 +28,10 @@ struct SimSleepWakeTest : ::testing::Test {
     {
         QObject::connect(sleepWake.get(), &SleepWake::willSleep, [this] { seen << QStringLiteral("willSleep"); });
         QObject::connect(sleepWake.get(), &SleepWake::didWake, [this] { seen << QStringLiteral("didWake"); });
+        QObject::connect(sleepWake.get(), &SleepWake::screensDidSleep,
+                         [this] { seen << QStringLiteral("screensDidSleep"); });
+        QObject::connect(sleepWake.get(), &SleepWake::screensDidWake,
+                         [this] { seen << QStringLiteral("screensDidWake"); });
     }
 
     FakeSimChannel channel;
@@ -39,13 +43,17 @@ struct SimSleepWakeTest : ::testing::Test {
 TEST_F(SimSleepWakeTest, EventsBecomeSignalsOnTheMainThreadInTheirOrder)
 {
     EXPECT_EQ(channel.subscribedEvents(),
-              (QStringList{op(proto::kEventSystemWillSleep), op(proto::kEventSystemDidWake)}));
+              (QStringList{op(proto::kEventSystemWillSleep), op(proto::kEventSystemDidWake),
+                           op(proto::kEventScreensDidSleep), op(proto::kEventScreensDidWake)}));
+    channel.emitEvent(op(proto::kEventScreensDidSleep));
     channel.emitEvent(op(proto::kEventSystemWillSleep));
     channel.emitEvent(op(proto::kEventSystemDidWake));
+    channel.emitEvent(op(proto::kEventScreensDidWake));
     EXPECT_TRUE(seen.isEmpty()) << "not on the channel's thread";
 
     scheduler.runPending();
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("willSleep"), QStringLiteral("didWake")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("screensDidSleep"), QStringLiteral("willSleep"),
+                                 QStringLiteral("didWake"), QStringLiteral("screensDidWake")}));
 }
 
 TEST_F(SimSleepWakeTest, AReattachedSimulatorHasNotSlept)
@@ -79,14 +87,27 @@ TEST(SimSleepWakeOnTheSimulatedMac, ASleepReachesTheCentreAroundTheNightsPowerSo
         platform.notificationCenter().addObserver(op(kWorkspaceWillSleepNotification), nullptr, record);
     const auto wakeToken =
         platform.notificationCenter().addObserver(op(kWorkspaceDidWakeNotification), nullptr, record);
+    const auto screensSleepToken =
+        platform.notificationCenter().addObserver(op(kWorkspaceScreensDidSleepNotification), nullptr, record);
+    const auto screensWakeToken =
+        platform.notificationCenter().addObserver(op(kWorkspaceScreensDidWakeNotification), nullptr, record);
     QObject::connect(&platform.powerSources(), &PowerSources::powerSourcesChanged,
                      [&seen] { seen << QStringLiteral("powerSourcesChanged"); });
 
     ASSERT_TRUE(channel->call(op(proto::kSleep), {{QLatin1String(proto::arg::kSeconds), 8 * 3600}}));
     scheduler.runPending();
     EXPECT_EQ(seen,
-              (QStringList{QStringLiteral("NSWorkspaceWillSleepNotification"), QStringLiteral("powerSourcesChanged"),
-                           QStringLiteral("NSWorkspaceDidWakeNotification")}));
+              (QStringList{QStringLiteral("NSWorkspaceScreensDidSleepNotification"),
+                           QStringLiteral("NSWorkspaceWillSleepNotification"), QStringLiteral("powerSourcesChanged"),
+                           QStringLiteral("NSWorkspaceDidWakeNotification"),
+                           QStringLiteral("NSWorkspaceScreensDidWakeNotification")}));
+
+    seen.clear();
+    ASSERT_TRUE(channel->call(op(proto::kScreensSleep)));
+    ASSERT_TRUE(channel->call(op(proto::kScreensWake)));
+    scheduler.runPending();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("NSWorkspaceScreensDidSleepNotification"),
+                                 QStringLiteral("NSWorkspaceScreensDidWakeNotification")}));
 }
 
 } // namespace

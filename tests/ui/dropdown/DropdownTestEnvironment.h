@@ -4,8 +4,8 @@
 #include "charging/LowPowerModeController.h"
 #include "charging/PrivilegedPmset.h"
 #include "devices/NullBluetoothDeviceService.h"
-#include "energy/UnavailableEnergySamplerService.h"
 #include "fakes/FakeDisplays.h"
+#include "fakes/FakeEnergySamplerService.h"
 #include "fakes/FakePrivilegedRunner.h"
 #include "foundation/DisplayBrightness.h"
 #include "foundation/LocalizationManager.h"
@@ -61,7 +61,7 @@ public:
     LowPowerModeController lowPowerMode{LowPowerModeController::Dependencies{
         *h.service, pmset, brightness, *h.mac.defaults, h.mac.scheduler, *h.mac.logger}};
     NullBluetoothDeviceService bluetooth{*h.mac.defaults, *h.mac.logger};
-    UnavailableEnergySamplerService energy{*h.mac.logger};
+    FakeEnergySamplerService energy;
     LocalizationManager localization{*h.mac.defaults, *h.mac.logger, [] { return QStringList{QStringLiteral("en")}; }};
     TranslationFeedbackManager translationFeedback{localization, *h.mac.defaults};
     platform::NoHapticFeedback haptics;

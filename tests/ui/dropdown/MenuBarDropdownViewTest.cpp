@@ -36,6 +36,7 @@ namespace {
 class SwitchableEnergySampler final : public EnergySamplerService {
 public:
     void start(BatteryService&) override {}
+    void sampleNow() override {}
     using EnergySamplerService::setAvailable;
 };
 

@@ -117,11 +117,11 @@ TEST(BatteryNotificationMatcherTest, ACloseButtonIsAPressableButtonLabelledClose
 TEST(BatteryNotificationMatcherTest, NotificationProcessesComeInTableOrderThenByNameEachOnce)
 {
     const std::vector<platform::RunningApplication> running{
-        {10, QStringLiteral("com.apple.controlcenter"), QStringLiteral("Control Centre")},
-        {11, QStringLiteral("com.apple.finder"), QStringLiteral("Finder")},
-        {12, QStringLiteral("com.example.nc"), QStringLiteral("Notification Centre Helper")},
-        {13, QStringLiteral("com.apple.notificationcenterui"), QStringLiteral("Notification Center")},
-        {14, QString(), QString()},
+        {10, QStringLiteral("com.apple.controlcenter"), QStringLiteral("Control Centre"), {}},
+        {11, QStringLiteral("com.apple.finder"), QStringLiteral("Finder"), {}},
+        {12, QStringLiteral("com.example.nc"), QStringLiteral("Notification Centre Helper"), {}},
+        {13, QStringLiteral("com.apple.notificationcenterui"), QStringLiteral("Notification Center"), {}},
+        {14, QString(), QString(), {}},
     };
     std::vector<std::int64_t> pids;
     for (const auto& app : match::systemNotificationProcesses(running))

@@ -1,0 +1,252 @@
+#include "energy/EnergySampler.h"
+
+#include "battery/BatteryService.h"
+#include "energy/EnergyStore.h"
+#include "foundation/LogManager.h"
+#include "platform/SerialQueue.h"
+#include "platform/SleepWake.h"
+#include "platform/Workspace.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace pipeline = EnergySamplePipeline;
+using SystemStatsBridge::RawEntry;
+
+namespace {
+
+platform::Duration seconds(double s)
+{
+    return std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(s));
+}
+
+// insertSamples takes the window length as an int; a library reporting more is clamped, never wrapped.
+int windowSeconds(std::int64_t reportDuration)
+{
+    return static_cast<int>(
+        std::clamp<std::int64_t>(reportDuration, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+// What a pipeline shares with the sampler: the dependencies it reaches off the main thread, and the cancel flag that
+// the destructor sets (on the main thread) so a waiting pipeline gives up.
+struct EnergySampler::Shared {
+    explicit Shared(const Dependencies& deps)
+        : scheduler(deps.scheduler), topCoalitions(deps.topCoalitions), shapeLog(deps.shapeLog), store(deps.store),
+          workspace(deps.workspace), ownBundleId(deps.ownBundleId), mainThread(std::this_thread::get_id())
+    {
+    }
+
+    platform::Scheduler& scheduler;
+    SystemStatsBridge::TopCoalitions& topCoalitions;
+    SystemStatsBridge::ShapeLog& shapeLog;
+    EnergyStore& store;
+    platform::Workspace& workspace;
+    QString ownBundleId;
+    std::thread::id mainThread;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool cancelled = false;
+
+    bool isCancelled()
+    {
+        std::lock_guard lock(mutex);
+        return cancelled;
+    }
+
+    // Runs step on the main thread and waits for it; false (and step never ran) once the sampler is gone.
+    bool onMain(const std::function<void()>& step, const std::shared_ptr<Shared>& self)
+    {
+        if (std::this_thread::get_id() == mainThread) {
+            // Cancellation happens on this thread too, so nothing can set it between the test and the step.
+            if (isCancelled()) return false;
+            step();
+            return true;
+        }
+        auto done = std::make_shared<bool>(false);
+        scheduler.post([self, step, done] {
+            if (self->isCancelled()) return;
+            step();
+            {
+                std::lock_guard lock(self->mutex);
+                *done = true;
+            }
+            self->changed.notify_all();
+        });
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return *done || cancelled; });
+        return *done && !cancelled;
+    }
+};
+
+EnergySampler::EnergySampler(Dependencies dependencies, QObject* parent)
+    : EnergySamplerService(parent), deps_(std::move(dependencies))
+{
+    shared_ = std::make_shared<Shared>(deps_);
+    if (!deps_.background) {
+        // SerialQueue has no priority classes: "utility" is a queue of its own that never runs on the main thread.
+        ownQueue_ = std::make_unique<platform::SerialQueue>(QString::fromLatin1(kQueueLabel));
+        deps_.background = [queue = ownQueue_.get()](platform::Task task) { queue->async(std::move(task)); };
+    }
+}
+
+EnergySampler::~EnergySampler()
+{
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->cancelled = true;
+    }
+    shared_->changed.notify_all();
+    // The waiting pipeline, if any, now gives up; joining the queue lets it finish before the references go.
+    ownQueue_.reset();
+}
+
+platform::Task EnergySampler::whileAlive(std::function<void()> job) const
+{
+    return [weak = std::weak_ptr<Shared>(shared_), job = std::move(job)] {
+        const std::shared_ptr<Shared> shared = weak.lock();
+        if (shared && !shared->isCancelled()) job();
+    };
+}
+
+void EnergySampler::start(BatteryService& battery)
+{
+    if (timer_.isActive()) return;
+    battery_ = &battery;
+
+    const bool present = deps_.topCoalitions.isPresent();
+    setAvailable(present);
+    if (!present) {
+        deps_.log.log(QStringLiteral("⚡️ EnergySampler: libsystemstats unavailable. feature disabled"));
+        return;
+    }
+
+    const double interval = battery_->isCharging() ? sampleIntervalOnAC : sampleIntervalOnBattery;
+    deps_.log.log(
+        QStringLiteral("⚡️ EnergySampler: started (interval %1s)").arg(QString::number(interval, 'f', 1)));
+    if (deps_.startAggregator) deps_.startAggregator(battery);
+
+    firstSample_ = deps_.scheduler.schedule(kFirstSampleDelay, whileAlive([this] { sampleNow(); }));
+    scheduleTimer();
+    wakeObserver_ = deps_.notifications.addObserver(
+        QString::fromLatin1(platform::kWorkspaceDidWakeNotification), nullptr,
+        [this](const platform::Notification&) { deps_.scheduler.post(whileAlive([this] { sampleNow(); })); });
+}
+
+void EnergySampler::scheduleTimer()
+{
+    timer_.cancel();
+    const double period = battery_ && battery_->isCharging() ? sampleIntervalOnAC : sampleIntervalOnBattery;
+    currentInterval_ = period;
+    timer_ = deps_.scheduler.scheduleRepeating(
+        seconds(period), whileAlive([this] { deps_.scheduler.post(whileAlive([this] { sampleNow(); })); }));
+}
+
+void EnergySampler::sampleNow()
+{
+    if (!isAvailable()) return;
+    const QDateTime tick = deps_.scheduler.now();
+    const bool onBattery = battery_ ? !battery_->isCharging() : false;
+    if (deps_.tickAggregator) deps_.tickAggregator();
+    performSample(tick, onBattery);
+}
+
+void EnergySampler::scheduleQuickRetry()
+{
+    if (hasSampledThisSession_) return;
+    if (quickRetryCount_ >= maxQuickRetries) return;
+    ++quickRetryCount_;
+    std::erase_if(quickRetries_, [](const platform::TimerHandle& handle) { return !handle.isActive(); });
+    quickRetries_.push_back(deps_.scheduler.schedule(seconds(quickRetryInterval), whileAlive([this] {
+                                                         if (!hasSampledThisSession_) sampleNow();
+                                                     })));
+}
+
+void EnergySampler::performSample(const QDateTime& tick, bool onBattery)
+{
+    if (pipelineRunning_) {
+        pendingTick_ = Tick{tick, onBattery};
+        return;
+    }
+    pipelineRunning_ = true;
+    deps_.background([this, shared = shared_, next = Tick{tick, onBattery}] { runPipeline(this, shared, next); });
+}
+
+void EnergySampler::publish(std::vector<LiveEnergyRow> rows, const QDateTime& tick)
+{
+    setLiveTop(std::move(rows));
+    setLastSampleAt(tick);
+    hasSampledThisSession_ = true;
+    scheduleTimer();
+}
+
+void EnergySampler::pipelineEnded()
+{
+    pipelineRunning_ = false;
+    if (const std::optional<Tick> next = std::exchange(pendingTick_, std::nullopt))
+        performSample(next->time, next->onBattery);
+}
+
+// Off the main thread. `self` is touched only inside the main-thread steps, which do nothing once it is gone.
+void EnergySampler::runPipeline(EnergySampler* self, const std::shared_ptr<Shared>& shared, Tick tick)
+{
+    if (shared->isCancelled()) return;
+    const auto noData = [&] {
+        shared->onMain(
+            [self] {
+                self->scheduleQuickRetry();
+                self->pipelineEnded();
+            },
+            shared);
+    };
+
+    std::vector<SystemStatsBridge::RawWindow> windows;
+    if (std::optional<platform::Value> result =
+            shared->topCoalitions.call(SystemStatsBridge::kCoalitionCount, SystemStatsBridge::kWindowSeconds))
+        windows = SystemStatsBridge::parseTopCoalitions(*result, shared->shapeLog);
+    const SystemStatsBridge::RawWindow* window = pipeline::chooseWindow(windows);
+    if (!window) return noData();
+    const std::int64_t reportDuration = window->reportDuration;
+    const std::vector<RawEntry>& entries = window->entries;
+
+    pipeline::MetaMap meta;
+    if (!shared->onMain([&] { meta = self->metaCache_; }, shared)) return;
+
+    const std::vector<QString> missing = pipeline::missingIdentifiers(entries, meta);
+    pipeline::MetaMap resolved;
+    // Off the main thread, unlike the cache: each lookup may be a round trip to another process.
+    if (!missing.empty()) resolved = pipeline::resolveAppMeta(missing, shared->workspace);
+    if (shared->isCancelled()) return;
+    pipeline::mergeIntoMetaCache(meta, resolved);
+
+    if (!resolved.empty()) {
+        for (const auto& [bundleId, app] : resolved) {
+            if (shared->isCancelled()) return;
+            shared->store.queue().sync(
+                [&] { shared->store.upsertApp(bundleId, app.displayName, app.appPath, tick.time); });
+        }
+        if (!shared->onMain([&] { pipeline::mergeIntoMetaCache(self->metaCache_, resolved); }, shared)) return;
+    }
+
+    const std::vector<RawEntry> kept = pipeline::userFacingEntries(entries, meta, shared->ownBundleId);
+    if (!kept.empty()) {
+        if (shared->isCancelled()) return;
+        shared->store.queue().sync(
+            [&] { shared->store.insertSamples(tick.time, windowSeconds(reportDuration), tick.onBattery, kept); });
+    }
+
+    const std::size_t shown = std::min(kept.size(), pipeline::kLiveRowLimit);
+    std::vector<LiveEnergyRow> rows =
+        pipeline::makeLiveRows(std::span(kept).first(shown), meta, pipeline::totalImpact(kept));
+    shared->onMain(
+        [&] {
+            self->publish(std::move(rows), tick.time);
+            self->pipelineEnded();
+        },
+        shared);
+}

@@ -1,0 +1,279 @@
+#include "app/ShortcutManager.h"
+
+#include "fakes/FakeHotKeys.h"
+#include "foundation/LogManager.h"
+#include "platform/ManualScheduler.h"
+#include "platform/UserDefaults.h"
+#include "support/LogLines.h"
+#include "support/TempHome.h"
+#include "support/TestLogEnvironment.h"
+
+#include <QtCore/QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using platform::MacKeyCombo;
+
+const QString kStoreKey = QString::fromLatin1(kKeyboardShortcutsStoreKey);
+constexpr MacKeyCombo kDefaultHotKey{0, 0x1800}; // ⌃⌥A
+
+// One process's shortcuts over its defaults file and a fake hot-key service; a restart() reads the same file again,
+// as the next launch does.
+struct ShortcutManagerTest : ::testing::Test {
+    ShortcutManagerTest() { restart(); }
+
+    void restart()
+    {
+        manager.reset();
+        defaults = std::make_unique<platform::UserDefaults>(QStringLiteral("io.tarnwick.ambrel"),
+                                                            home.file(QStringLiteral("defaults.json")));
+        manager = std::make_unique<ShortcutManager>(
+            ShortcutManager::Dependencies{*defaults, hotKeys, scheduler, log, [this] { ++clicks; }});
+    }
+
+    QStringList logLines() { return testing_support::loggedMessages(log); }
+    QJsonDocument storedJson() const { return QJsonDocument::fromJson(defaults->dataForKey(kStoreKey).value_or("")); }
+
+    testing_support::TempHome home;
+    platform::ManualScheduler scheduler;
+    LogManager log{testing_support::testLogEnvironment(home.paths().applicationSupport())};
+    FakeHotKeys hotKeys;
+    std::unique_ptr<platform::UserDefaults> defaults;
+    std::unique_ptr<ShortcutManager> manager;
+    int clicks = 0;
+};
+
+TEST_F(ShortcutManagerTest, AnEmptyStoreGivesTheBuiltInShortcutsAndControlOptionA)
+{
+    for (const ShortcutAction action : allShortcutActions())
+        EXPECT_EQ(manager->shortcut(action), defaultShortcut(action)) << rawValue(action).toStdString();
+    EXPECT_EQ(hotKeys.registerCalls(), 0) << "nothing is registered before the menu bar is up";
+
+    manager->registerHotKey();
+    const auto registered = hotKeys.only();
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(registered->combo, kDefaultHotKey);
+    EXPECT_EQ(registered->id, (platform::HotKeyId{0x414D4252, 1})) << "'AMBR', 1";
+    EXPECT_TRUE(manager->isHotKeyRegistered());
+    EXPECT_EQ(manager->registrationError(), std::nullopt);
+}
+
+TEST_F(ShortcutManagerTest, EditsAreStoredAsTheDocumentedJsonAndReadAtTheNextLaunch)
+{
+    manager->setShortcut({3, 0, QStringLiteral("F")}, ShortcutAction::toggleDevices);
+    manager->clearShortcut(ShortcutAction::toggleLowPower);
+    EXPECT_EQ(storedJson(), QJsonDocument::fromJson(R"({"assigned":{"toggleDevices":{"keyCode":3,"modifiers":0,)"
+                                                    R"("character":"F"}},"cleared":["toggleLowPower"]})"));
+    const QStringList lines = logLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Shortcut set: toggleDevices = F")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Shortcut removed: toggleLowPower")));
+
+    restart();
+    EXPECT_EQ(manager->shortcut(ShortcutAction::toggleDevices), (AmbrelShortcut{3, 0, QStringLiteral("F")}));
+    EXPECT_EQ(manager->shortcut(ShortcutAction::toggleLowPower), std::nullopt) << "not even the built-in L";
+    EXPECT_EQ(manager->shortcut(ShortcutAction::toggleBatteryInfo), defaultShortcut(ShortcutAction::toggleBatteryInfo));
+}
+
+TEST_F(ShortcutManagerTest, SettingAClearedActionAgainTakesItOffTheClearedList)
+{
+    manager->clearShortcut(ShortcutAction::toggleDevices);
+    manager->clearShortcut(ShortcutAction::toggleDevices);
+    EXPECT_EQ(manager->store().cleared, std::vector<QString>{QStringLiteral("toggleDevices")}) << "listed once";
+    manager->setShortcut({2, 0, QStringLiteral("D")}, ShortcutAction::toggleDevices);
+    EXPECT_TRUE(manager->store().cleared.empty());
+    EXPECT_EQ(manager->shortcut(ShortcutAction::toggleDevices), (AmbrelShortcut{2, 0, QStringLiteral("D")}));
+}
+
+TEST_F(ShortcutManagerTest, ClearingTheGlobalShortcutUnregistersItUntilANewOneIsSet)
+{
+    manager->registerHotKey();
+    ASSERT_EQ(hotKeys.registeredCount(), 1u);
+
+    manager->clearShortcut(ShortcutAction::openDropdown);
+    EXPECT_EQ(hotKeys.registeredCount(), 0u);
+    EXPECT_FALSE(manager->isHotKeyRegistered());
+    EXPECT_EQ(manager->registrationError(), std::nullopt) << "no hot key is wanted, so none is missing";
+    // Other edits save and re-register: still nothing for a cleared global shortcut.
+    manager->setShortcut({3, 0, QStringLiteral("F")}, ShortcutAction::toggleDevices);
+    EXPECT_EQ(hotKeys.registeredCount(), 0u);
+
+    const AmbrelShortcut commandShiftB{11, kCommandModifier | kShiftModifier, QStringLiteral("B")};
+    manager->setShortcut(commandShiftB, ShortcutAction::openDropdown);
+    const auto registered = hotKeys.only();
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(registered->combo, (MacKeyCombo{11, 0x0300}));
+    EXPECT_TRUE(logLines().contains(QStringLiteral("Shortcut set: openDropdown = ⇧⌘B")));
+}
+
+TEST_F(ShortcutManagerTest, EverySaveReplacesTheHotKeyInsteadOfAddingOne)
+{
+    manager->registerHotKey();
+    manager->setShortcut({3, 0, QStringLiteral("F")}, ShortcutAction::toggleDevices);
+    manager->setShortcut({40, kCommandModifier, QStringLiteral("K")}, ShortcutAction::openDropdown);
+    EXPECT_EQ(hotKeys.registeredCount(), 1u);
+    EXPECT_EQ(hotKeys.only()->combo, (MacKeyCombo{40, 0x0100}));
+}
+
+TEST_F(ShortcutManagerTest, AGlobalShortcutWithoutModifiersIsKeptOutAndTold)
+{
+    manager->registerHotKey();
+    manager->setShortcut({0, 0, QStringLiteral("A")}, ShortcutAction::openDropdown);
+    EXPECT_EQ(hotKeys.registeredCount(), 0u) << "a plain A must not be taken from every application";
+    EXPECT_EQ(manager->registrationError(), ShortcutRegistrationError::noModifiers);
+    EXPECT_TRUE(logLines().contains(QStringLiteral("⚠️ Global shortcut not registered: A has no modifier key")));
+    // Bits that are no shortcut modifier (caps lock) do not count as one.
+    manager->setShortcut({0, 0x10000, QStringLiteral("A")}, ShortcutAction::openDropdown);
+    EXPECT_EQ(hotKeys.registeredCount(), 0u);
+}
+
+TEST_F(ShortcutManagerTest, ARegistrationTheSystemRefusesIsKeptInTheStateAndLogged)
+{
+    const struct {
+        platform::HotKeyError error;
+        ShortcutRegistrationError state;
+        const char* line;
+    } cases[] = {
+        {platform::HotKeyError::taken, ShortcutRegistrationError::taken,
+         "⚠️ Global shortcut registration failed (-9878) for ⌃⌥A"},
+        {platform::HotKeyError::unsupported, ShortcutRegistrationError::unsupported,
+         "⚠️ Global shortcut registration failed (-4) for ⌃⌥A"},
+        {platform::HotKeyError::unavailable, ShortcutRegistrationError::unavailable,
+         "⚠️ Global shortcut registration failed (-9868) for ⌃⌥A"},
+    };
+    for (const auto& c : cases) {
+        hotKeys.failEveryRegistration(c.error);
+        std::vector<std::optional<ShortcutRegistrationError>> announced;
+        QObject::connect(manager.get(), &ShortcutManager::registrationErrorChanged,
+                         [&announced](auto error) { announced.push_back(error); });
+        manager->registerHotKey();
+        EXPECT_EQ(manager->registrationError(), c.state) << c.line;
+        EXPECT_EQ(announced, (std::vector<std::optional<ShortcutRegistrationError>>{c.state})) << c.line;
+        EXPECT_TRUE(logLines().contains(QString::fromUtf8(c.line))) << c.line;
+
+        // The next save tries again; once it works the error is gone.
+        hotKeys.failEveryRegistration(std::nullopt);
+        manager->save();
+        EXPECT_EQ(manager->registrationError(), std::nullopt);
+        EXPECT_TRUE(manager->isHotKeyRegistered());
+        restart();
+    }
+}
+
+TEST_F(ShortcutManagerTest, ACombinationAnotherProgramHoldsIsRefusedAsTaken)
+{
+    hotKeys.take(kDefaultHotKey);
+    manager->registerHotKey();
+    EXPECT_EQ(manager->registrationError(), ShortcutRegistrationError::taken);
+    manager->setShortcut({11, kCommandModifier | kShiftModifier, QStringLiteral("B")}, ShortcutAction::openDropdown);
+    EXPECT_EQ(manager->registrationError(), std::nullopt);
+    EXPECT_EQ(hotKeys.only()->combo, (MacKeyCombo{11, 0x0300}));
+}
+
+TEST_F(ShortcutManagerTest, ConflictsAreFoundByKeyCodeAndModifiersAmongTheOtherEffectiveShortcuts)
+{
+    manager->setShortcut({3, 0, QStringLiteral("F")}, ShortcutAction::toggleDevices);
+    manager->clearShortcut(ShortcutAction::toggleLowPower);
+    const struct {
+        const char* name;
+        std::uint16_t keyCode;
+        std::uint64_t modifiers;
+        ShortcutAction editing;
+        std::optional<ShortcutAction> expected;
+    } cases[] = {
+        {"a built-in one", 34, 0, ShortcutAction::toggleDevices, ShortcutAction::toggleBatteryInfo},
+        {"a recorded one", 3, 0, ShortcutAction::toggleEnergyApps, ShortcutAction::toggleDevices},
+        {"the global one", 0, kControlModifier | kOptionModifier, ShortcutAction::toggleDevices,
+         ShortcutAction::openDropdown},
+        {"the action being edited", 3, 0, ShortcutAction::toggleDevices, std::nullopt},
+        {"another modifier mask", 34, kShiftModifier, ShortcutAction::toggleDevices, std::nullopt},
+        {"a cleared action", 37, 0, ShortcutAction::toggleDevices, std::nullopt},
+        {"a replaced built-in", 2, 0, ShortcutAction::toggleEnergyApps, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(manager->conflictingAction(c.keyCode, c.modifiers, c.editing), c.expected) << c.name;
+}
+
+TEST_F(ShortcutManagerTest, ResettingEmptiesTheTableStoresItAndRegistersTheDefault)
+{
+    manager->setShortcut({40, kCommandModifier, QStringLiteral("K")}, ShortcutAction::openDropdown);
+    manager->clearShortcut(ShortcutAction::toggleDevices);
+    int announcements = 0;
+    QObject::connect(manager.get(), &ShortcutManager::storeChanged, [&announcements] { ++announcements; });
+
+    manager->resetToDefaults();
+    EXPECT_EQ(manager->store(), ShortcutStore{});
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(storedJson(), QJsonDocument::fromJson(R"({"assigned":{},"cleared":[]})"));
+    EXPECT_EQ(hotKeys.only()->combo, kDefaultHotKey);
+    EXPECT_TRUE(logLines().contains(QStringLiteral("Shortcuts reset to defaults")));
+}
+
+TEST_F(ShortcutManagerTest, AnUnreadableStoredTableIsIgnoredWithALogLineAndKept)
+{
+    const struct {
+        const char* name;
+        platform::Value stored;
+    } cases[] = {
+        {"not JSON", platform::Value(QByteArray("{\"assigned\":"))},
+        {"a missing key", platform::Value(QByteArray(R"({"assigned":{}})"))},
+        {"a shortcut without its character",
+         platform::Value(QByteArray(R"({"assigned":{"openDropdown":{"keyCode":3,"modifiers":0}},"cleared":[]})"))},
+        {"text instead of data", platform::Value(QStringLiteral("{}"))},
+    };
+    for (const auto& c : cases) {
+        defaults->set(kStoreKey, c.stored);
+        restart();
+        for (const ShortcutAction action : allShortcutActions())
+            EXPECT_EQ(manager->shortcut(action), defaultShortcut(action)) << c.name;
+        EXPECT_TRUE(logLines().last().startsWith(QStringLiteral("⚠️ Keyboard shortcuts: stored table ignored (")))
+            << c.name;
+        EXPECT_EQ(defaults->object(kStoreKey), c.stored) << c.name << ": nothing is overwritten before an edit";
+    }
+}
+
+TEST_F(ShortcutManagerTest, ThePressClicksTheStatusItemOneMainThreadTurnLaterUnlessARecorderCaptures)
+{
+    manager->registerHotKey();
+    ASSERT_TRUE(hotKeys.press(kDefaultHotKey));
+    EXPECT_EQ(clicks, 0) << "the callback only schedules the click";
+    scheduler.runPending();
+    EXPECT_EQ(clicks, 1);
+
+    manager->setCapturing(true);
+    hotKeys.press(kDefaultHotKey);
+    scheduler.runPending();
+    EXPECT_EQ(clicks, 1) << "the recorder gets the keys";
+
+    // A press caught before recording started but run after it is ignored too.
+    manager->setCapturing(false);
+    hotKeys.press(kDefaultHotKey);
+    manager->setCapturing(true);
+    scheduler.runPending();
+    EXPECT_EQ(clicks, 1);
+
+    manager->setCapturing(false);
+    hotKeys.press(kDefaultHotKey);
+    scheduler.runPending();
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(ShortcutManagerTest, APressOfSomeoneElsesHotKeyIsNotOurs)
+{
+    manager->registerHotKey();
+    Q_EMIT hotKeys.pressed(platform::HotKeyId{platform::fourCharSignature("OTHR"), 1});
+    scheduler.runPending();
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ShortcutManagerTest, GoingAwayUnregistersTheHotKey)
+{
+    manager->registerHotKey();
+    manager.reset();
+    EXPECT_EQ(hotKeys.registeredCount(), 0u);
+}
+
+} // namespace

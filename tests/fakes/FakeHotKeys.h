@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/HotKeys.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+// Global hot keys in tests: registrations are kept by ref, combinations can be made taken (or the whole service
+// unsupported), and press() delivers a press of a registered combination as the system would.
+class FakeHotKeys final : public platform::HotKeys {
+public:
+    struct Registration {
+        platform::MacKeyCombo combo;
+        platform::HotKeyId id;
+    };
+
+    // Interface: platform::HotKeys
+    platform::Result<platform::HotKeyRef, platform::HotKeyError> registerHotKey(const platform::MacKeyCombo& combo,
+                                                                                platform::HotKeyId id) override
+    {
+        using R = platform::Result<platform::HotKeyRef, platform::HotKeyError>;
+        ++registerCalls_;
+        if (failWith_) return R::failure(*failWith_);
+        for (const auto& t : taken_)
+            if (t == combo) return R::failure(platform::HotKeyError::taken);
+        const platform::HotKeyRef ref = nextRef_++;
+        registrations_[ref] = {combo, id};
+        return R::success(ref);
+    }
+    void unregisterHotKey(platform::HotKeyRef ref) override
+    {
+        ++unregisterCalls_;
+        registrations_.erase(ref);
+    }
+
+    // Presses a combination: emits pressed() when it is registered; true then.
+    bool press(const platform::MacKeyCombo& combo)
+    {
+        for (const auto& [ref, r] : registrations_) {
+            if (!(r.combo == combo)) continue;
+            Q_EMIT pressed(r.id);
+            return true;
+        }
+        return false;
+    }
+
+    void take(const platform::MacKeyCombo& combo) { taken_.push_back(combo); }
+    void failEveryRegistration(std::optional<platform::HotKeyError> error) { failWith_ = error; }
+
+    // The one registration held, if exactly one is.
+    std::optional<Registration> only() const
+    {
+        if (registrations_.size() != 1) return std::nullopt;
+        return registrations_.begin()->second;
+    }
+    std::size_t registeredCount() const { return registrations_.size(); }
+    int registerCalls() const { return registerCalls_; }
+    int unregisterCalls() const { return unregisterCalls_; }
+
+private:
+    std::map<platform::HotKeyRef, Registration> registrations_;
+    std::vector<platform::MacKeyCombo> taken_;
+    std::optional<platform::HotKeyError> failWith_;
+    platform::HotKeyRef nextRef_ = 1;
+    int registerCalls_ = 0;
+    int unregisterCalls_ = 0;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+// Writes the help card in every variant for review by eye into `dir` (created when missing):
+// "help-card-<variant>.png" for rescue, named-manager, notch and manager, "rescue-card.png" (the card the
+// shell shows after a ⌘-drag), "celebration.png", and the icon-style picker with its menu open in both
+// appearances ("icon-picker-light.png", "icon-picker-dark.png"). Each card is drawn over a plain dark desktop,
+// at 2×, on a stand-in Mac whose icon is hidden (Ice running for the named-manager card). Returns the files
+// written, or the reason nothing could be. Needs a QApplication.
+platform::Result<QStringList, QString> renderHelpCardGallery(const QString& dir);

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+#include "ui/iconhelp/MenuBarIconHelpCard.h"
+#include "ui/iconhelp/MenuBarIconRemovalActions.h"
+#include "ui/iconhelp/PopoverCardShape.h"
+
+#include <QtGui/QColor>
+#include <QtWidgets/QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class LogManager;
+class MenuBarIconVisibility;
+
+// The content of the floating help card: why the menu-bar icon is gone, in one of four variants, with the
+// fixes as buttons; a once-a-second heartbeat that turns it into a short celebration once the icon is back.
+// Started celebrating, it greets the user after a relaunch that restored the icon. Always dark; 372 points
+// wide, its height from its content (heightForWidth). Main thread only; the references must outlive it.
+//
+// Its timers (the heartbeat and the dismissal 3 s after a celebration) belong to it: destroying the view,
+// as closing its card does, cancels them.
+class MenuBarIconHelpView : public QWidget {
+    Q_OBJECT
+public:
+    struct Configuration {
+        bool underNotch = false;
+        std::int64_t minTicksBeforeCelebrate = 1;
+        bool showsTestControls = false;
+        std::optional<MenuBarIconRemovalActions> removal;
+        bool startsCelebrated = false;
+        std::function<void()> onOpenSettings;
+        std::function<void()> onDismiss;
+        std::function<void()> onSuppress;
+    };
+
+    struct Services {
+        MenuBarIconVisibility& visibility;
+        platform::Scheduler& scheduler;
+        LogManager& log;
+    };
+
+    static constexpr platform::Duration kHeartbeatInterval{1000};
+    static constexpr platform::Duration kCelebrationDismissDelay{3000};
+    // The card stands this far inside the top and bottom of its panel.
+    static constexpr int kOuterMargin = 3;
+
+    static QColor ambrelGreen();
+    static PopoverCardShape cardShape() { return {16, 24, 10, 103}; }
+
+    MenuBarIconHelpView(Services services, Configuration configuration, QWidget* parent = nullptr);
+    ~MenuBarIconHelpView() override;
+
+    const MenuBarIconHelpCardState& state() const { return state_; }
+    // The variant the content shows now (the help card's, also while celebrating).
+    MenuBarIconHelpVariant variant() const;
+    // One heartbeat, as the timer runs it.
+    void heartbeatTick();
+    // Cancels the heartbeat and a pending dismissal: the card is closing.
+    void stopTimers();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class Border;
+
+    void rebuild();
+    QWidget* buildHelpCard();
+    QWidget* buildCelebration();
+    void setFound(bool found);
+    void run(MenuBarIconHelpButton::Action action);
+    QRectF cardRect() const;
+
+    Services services_;
+    Configuration configuration_;
+    MenuBarIconHelpCardState state_;
+    platform::TimerHandle heartbeat_;
+    platform::TimerHandle celebrationDismissal_;
+    QWidget* content_ = nullptr;
+    Border* border_ = nullptr;
+    // The height the card had as a help card, which a celebration that follows keeps.
+    int helpCardHeight_ = 0;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <functional>
+
+// The rescue card's two ways out after the user dragged the icon off the menu bar, supplied by the shell.
+struct MenuBarIconRemovalActions {
+    // Puts the icon back (by relaunching the application).
+    std::function<void()> onRestore;
+    // Quits the application.
+    std::function<void()> onQuit;
+};

@@ -1,0 +1,316 @@
+#include "ui/tutorial/AppKitVideoPlayerView.h"
+
+#include "foundation/LogManager.h"
+#include "platform/Scheduler.h"
+#include "ui/kit/ShapePath.h"
+#include "ui/kit/SymbolProvider.h"
+#include "ui/kit/SystemColor.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtMultimedia/QAudioDevice>
+#include <QtMultimedia/QAudioOutput>
+#include <QtMultimedia/QMediaDevices>
+#include <QtMultimedia/QMediaMetaData>
+#include <QtMultimedia/QVideoFrame>
+#include <QtMultimedia/QVideoSink>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Qt 6.4 reads the backend choice once, when the first media object is made. As for the alert sounds
+// (platform/qt/QtMultimediaAudioPlayer.cpp): the FFmpeg backend ships with Qt Multimedia, while the GStreamer one
+// needs plugin packages and crashes while constructing a player without them. An explicit QT_MEDIA_BACKEND wins.
+void chooseMediaBackend()
+{
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
+constexpr qreal kCornerRadius = 8;
+constexpr qreal kControlsHeight = 26;
+constexpr qreal kControlsInset = 8;
+constexpr qreal kButtonSide = 18;
+constexpr qreal kTrackHeight = 3;
+
+// The player's picture and its inline controls: play/pause and a progress track that seeks on a click, shown while
+// the pointer is over the video or the video is paused. There is no full-screen button.
+class PlayerSurface final : public QWidget {
+public:
+    PlayerSurface(QMediaPlayer& player, QWidget* parent) : QWidget(parent), player_(player)
+    {
+        setObjectName(QStringLiteral("playerView"));
+        setMouseTracking(true);
+        sink_ = new QVideoSink(this);
+        player_.setVideoSink(sink_);
+        connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+            frame_ = frame.toImage();
+            update();
+        });
+        connect(&player_, &QMediaPlayer::positionChanged, this, [this] { update(controlsRect().toAlignedRect()); });
+        connect(&player_, &QMediaPlayer::playbackStateChanged, this, [this] { update(); });
+    }
+
+    ~PlayerSurface() override
+    {
+        if (player_.videoSink() == sink_) player_.setVideoSink(nullptr);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // The video area is clipped to the tutorial's rounded rectangle.
+        painter.setClipPath(continuousRoundedRect(QRectF(rect()), kCornerRadius));
+        painter.fillRect(rect(), Qt::black);
+        if (!frame_.isNull()) {
+            // Fitted with its aspect ratio kept, as the player view's default gravity does.
+            QSizeF size = frame_.size();
+            size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
+            const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+            painter.drawImage(target, frame_);
+        }
+        if (hovered_ || player_.playbackState() != QMediaPlayer::PlayingState) paintControls(painter);
+    }
+
+    void enterEvent(QEnterEvent*) override
+    {
+        hovered_ = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override
+    {
+        hovered_ = false;
+        update();
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const QPointF at = event->position();
+        if (buttonRect().adjusted(-4, -4, 4, 4).contains(at)) {
+            if (player_.playbackState() == QMediaPlayer::PlayingState)
+                player_.pause();
+            else
+                player_.play();
+            return;
+        }
+        const QRectF track = trackRect().adjusted(0, -8, 0, 8);
+        if (track.contains(at) && player_.duration() > 0) {
+            const double fraction = std::clamp((at.x() - track.left()) / track.width(), 0.0, 1.0);
+            player_.setPosition(static_cast<qint64>(fraction * static_cast<double>(player_.duration())));
+        }
+    }
+
+private:
+    QRectF controlsRect() const { return QRectF(0, height() - kControlsHeight, width(), kControlsHeight); }
+    QRectF buttonRect() const
+    {
+        const QRectF bar = controlsRect();
+        return QRectF(bar.left() + kControlsInset, bar.center().y() - kButtonSide / 2, kButtonSide, kButtonSide);
+    }
+    QRectF trackRect() const
+    {
+        const QRectF bar = controlsRect();
+        const qreal left = buttonRect().right() + kControlsInset;
+        return QRectF(left, bar.center().y() - kTrackHeight / 2, bar.right() - kControlsInset - left, kTrackHeight);
+    }
+
+    void paintControls(QPainter& painter) const
+    {
+        const QRectF bar = controlsRect();
+        QLinearGradient shade(bar.topLeft(), bar.bottomLeft());
+        shade.setColorAt(0, QColor(0, 0, 0, 0));
+        shade.setColorAt(1, QColor(0, 0, 0, 150));
+        painter.fillRect(bar, shade);
+
+        const bool playing = player_.playbackState() == QMediaPlayer::PlayingState;
+        SymbolProvider::shared().paint(painter, buttonRect(), playing ? "pause.fill"_sym : "play.fill"_sym,
+                                       {12, FontWeight::regular, withOpacity(Qt::white, 0.9)});
+
+        const QRectF track = trackRect();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(Qt::white, 0.3));
+        painter.drawPath(capsulePath(track));
+        const qint64 duration = player_.duration();
+        if (duration > 0) {
+            const double fraction =
+                std::clamp(static_cast<double>(player_.position()) / static_cast<double>(duration), 0.0, 1.0);
+            QRectF done = track;
+            done.setWidth(std::max(track.height(), track.width() * fraction));
+            painter.setBrush(withOpacity(Qt::white, 0.9));
+            painter.drawPath(capsulePath(done));
+        }
+    }
+
+    QMediaPlayer& player_;
+    QVideoSink* sink_ = nullptr;
+    QImage frame_;
+    bool hovered_ = false;
+};
+
+} // namespace
+
+PlayerVerdict judgePlayerStatus(QMediaPlayer::MediaStatus status, bool hasVideo)
+{
+    switch (status) {
+    case QMediaPlayer::InvalidMedia:
+        return PlayerVerdict::failed;
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+        return hasVideo ? PlayerVerdict::ready : PlayerVerdict::failed;
+    case QMediaPlayer::EndOfMedia:
+        return PlayerVerdict::ended;
+    case QMediaPlayer::NoMedia:
+    case QMediaPlayer::LoadingMedia:
+    case QMediaPlayer::StalledMedia:
+        break;
+    }
+    return PlayerVerdict::waiting;
+}
+
+AppKitVideoPlayerView::Coordinator::Coordinator(LogManager& log) : log_(log) {}
+
+// Releasing the coordinator releases its three properties and nothing else: no log line.
+AppKitVideoPlayerView::Coordinator::~Coordinator()
+{
+    QObject::disconnect(loopObserver_);
+    if (player_) player_->disconnect();
+    delete playerView_.data();
+}
+
+void AppKitVideoPlayerView::Coordinator::setupPlayer(QWidget* container, const QString& path, ErrorCallback onError)
+{
+    if (!QFileInfo(path).isFile()) {
+        log_.log(QStringLiteral("⚠️ Video file not found: ") + path);
+        if (onError) onError();
+        return;
+    }
+    onError_ = std::move(onError);
+    ready_ = false;
+    failed_ = false;
+
+    chooseMediaBackend();
+    // A second set-up replaces the earlier player; its view goes first, as it draws from that player.
+    delete playerView_.data();
+    if (player_) {
+        QObject::disconnect(loopObserver_);
+        player_->disconnect();
+        player_->stop();
+    }
+    player_ = std::make_unique<QMediaPlayer>();
+    // Qt 6.4's FFmpeg backend crashes in its audio thread without an output device, so the sound track (if any)
+    // is played only where there is one; volume and muting stay at their defaults.
+    if (!QMediaDevices::defaultAudioOutput().isNull()) {
+        audioOutput_ = std::make_unique<QAudioOutput>();
+        player_->setAudioOutput(audioOutput_.get());
+    }
+
+    auto* view = new PlayerSurface(*player_, container);
+    if (auto* layout = container->layout()) layout->addWidget(view);
+    view->show();
+    playerView_ = view;
+
+    QMediaPlayer* player = player_.get();
+    QObject::connect(player, &QMediaPlayer::errorOccurred, player, [this](QMediaPlayer::Error error, const QString&) {
+        if (error != QMediaPlayer::NoError) fail();
+    });
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
+                     [this](QMediaPlayer::MediaStatus status) { handleStatus(status); });
+    // Restarts the video at its end, so it loops until the view goes away.
+    loopObserver_ =
+        QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [player](QMediaPlayer::MediaStatus status) {
+            if (status != QMediaPlayer::EndOfMedia) return;
+            player->setPosition(0);
+            player->play();
+        });
+    player->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    player->play();
+}
+
+void AppKitVideoPlayerView::Coordinator::handleStatus(QMediaPlayer::MediaStatus status)
+{
+    if (failed_) return;
+    switch (judgePlayerStatus(status, player_ && player_->hasVideo())) {
+    case PlayerVerdict::failed:
+        fail();
+        return;
+    case PlayerVerdict::ready:
+        if (!ready_) {
+            ready_ = true;
+            log_.log(QStringLiteral("✅ AppKit video player setup complete"));
+        }
+        return;
+    case PlayerVerdict::waiting:
+    case PlayerVerdict::ended:
+        return;
+    }
+}
+
+void AppKitVideoPlayerView::Coordinator::fail()
+{
+    if (failed_) return;
+    failed_ = true;
+    ready_ = false;
+    if (player_) player_->pause();
+    if (onError_) onError_();
+}
+
+void AppKitVideoPlayerView::Coordinator::cleanup()
+{
+    if (loopObserver_) {
+        QObject::disconnect(loopObserver_);
+        loopObserver_ = {};
+    }
+    if (player_) {
+        player_->disconnect();
+        player_->pause();
+    }
+    // The view draws from the player, so it goes before the player is released.
+    if (playerView_) {
+        delete playerView_.data();
+        playerView_ = nullptr;
+    }
+    player_.reset();
+    audioOutput_.reset();
+    log_.log(QStringLiteral("✅ AppKit video player cleaned up"));
+}
+
+std::optional<VideoAssetFacts> AppKitVideoPlayerView::Coordinator::assetFacts() const
+{
+    if (!player_) return std::nullopt;
+    VideoAssetFacts facts;
+    facts.playable = ready_ && !failed_;
+    facts.readable = facts.playable;
+    facts.exportable = false;
+    facts.videoTracks = static_cast<int>(player_->videoTracks().size());
+    facts.audioTracks = static_cast<int>(player_->audioTracks().size());
+    const qint64 duration = player_->duration();
+    facts.durationSeconds =
+        duration > 0 ? static_cast<double>(duration) / 1000.0 : std::numeric_limits<double>::quiet_NaN();
+    return facts;
+}
+
+AppKitVideoPlayerView::AppKitVideoPlayerView(QString videoPath, ErrorCallback onError, const TutorialEnvironment& env,
+                                             QWidget* parent)
+    : QWidget(parent), videoPath_(std::move(videoPath)), coordinator_(env.log)
+{
+    setObjectName(QStringLiteral("AppKitVideoPlayerView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The set-up waits one turn of the main thread; a view gone by then sets nothing up.
+    env.scheduler.post([self = QPointer<AppKitVideoPlayerView>(this), onError = std::move(onError)]() mutable {
+        if (self) self->coordinator_.setupPlayer(self, self->videoPath_, std::move(onError));
+    });
+}
+
+AppKitVideoPlayerView::~AppKitVideoPlayerView()
+{
+    coordinator_.cleanup();
+}

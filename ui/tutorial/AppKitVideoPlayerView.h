@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ui/tutorial/TutorialEnvironment.h"
+#include "ui/tutorial/VideoDiagnostics.h"
+
+#include <QtCore/QMetaObject>
+#include <QtCore/QPointer>
+#include <QtMultimedia/QMediaPlayer>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAudioOutput;
+
+// How one status report of the player is read. Qt 6.4's FFmpeg backend reports a file it cannot decode as
+// loaded, with no tracks and sometimes after an error, so "loaded" counts only when the media has a video track.
+enum class PlayerVerdict { waiting, ready, failed, ended };
+PlayerVerdict judgePlayerStatus(QMediaPlayer::MediaStatus status, bool hasVideo);
+
+// The tutorial's video player: a plain container whose player is set up one turn of the main thread after the
+// view is made, plays the video at once and in a loop, with inline controls (play/pause and progress, no
+// full-screen button), and is torn down when the view is destroyed. It stands in for the Mac's hosted AppKit
+// player view and keeps its name and log lines, which support reads.
+//
+// The picture is drawn by the view itself from a video sink rather than by QVideoWidget: QVideoWidget is a
+// native child window in Qt 6, which escapes the rounded clip, hides controls laid over it and grabs as blank.
+//
+// Main thread only.
+class AppKitVideoPlayerView : public QWidget {
+    Q_OBJECT
+public:
+    using ErrorCallback = std::function<void()>;
+
+    // Owns the player, its view and the loop observer; all three are empty until setupPlayer.
+    class Coordinator {
+    public:
+        explicit Coordinator(LogManager& log);
+        ~Coordinator();
+        Coordinator(const Coordinator&) = delete;
+        Coordinator& operator=(const Coordinator&) = delete;
+
+        QMediaPlayer* player() const { return player_.get(); }
+        QWidget* playerView() const { return playerView_; }
+        bool hasLoopObserver() const { return static_cast<bool>(loopObserver_); }
+
+        // A missing file logs "⚠️ Video file not found: <path>" and calls onError at once. Otherwise the player
+        // starts; a player error, invalid media or media without a video track calls onError once (later, from
+        // the player's signal: onError must not destroy the container synchronously), and the first load with a
+        // video track logs "✅ AppKit video player setup complete".
+        void setupPlayer(QWidget* container, const QString& path, ErrorCallback onError);
+        // Removes the loop observer, pauses and releases the player, removes its view; logs
+        // "✅ AppKit video player cleaned up".
+        void cleanup();
+        // What the player has learnt of the media; none before a player exists.
+        std::optional<VideoAssetFacts> assetFacts() const;
+
+    private:
+        void handleStatus(QMediaPlayer::MediaStatus status);
+        void fail();
+
+        LogManager& log_;
+        std::unique_ptr<QAudioOutput> audioOutput_;
+        std::unique_ptr<QMediaPlayer> player_;
+        QPointer<QWidget> playerView_;
+        QMetaObject::Connection loopObserver_;
+        ErrorCallback onError_;
+        bool ready_ = false;
+        bool failed_ = false;
+    };
+
+    // Schedules the coordinator's setupPlayer on env.scheduler; until it has run the area is empty.
+    AppKitVideoPlayerView(QString videoPath, ErrorCallback onError, const TutorialEnvironment& env,
+                          QWidget* parent = nullptr);
+    // Dismantling the view cleans the coordinator up.
+    ~AppKitVideoPlayerView() override;
+
+    const QString& videoPath() const { return videoPath_; }
+    const Coordinator& coordinator() const { return coordinator_; }
+
+private:
+    QString videoPath_;
+    Coordinator coordinator_;
+};

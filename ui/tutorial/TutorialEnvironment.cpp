@@ -1,0 +1,9 @@
+#include "ui/tutorial/TutorialEnvironment.h"
+
+#include "platform/BundleInfo.h"
+
+QString TutorialEnvironment::bundledResourcesFolder()
+{
+    const QString bundle = platform::BundleInfo::main().bundlePath();
+    return bundle.isEmpty() ? QString() : bundle + QStringLiteral("/Resources");
+}

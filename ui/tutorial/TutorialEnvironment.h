@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/SystemInfo.h"
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <functional>
+
+class LogManager;
+
+namespace platform {
+class Scheduler;
+}
+
+// What the menu-bar preview card, its popovers and the tutorial's video player use of the process. The
+// references must outlive every view made with it.
+struct TutorialEnvironment {
+    // Posts the player's deferred set-up and the video view's rebuilds to the main thread; dates the diagnostics.
+    platform::Scheduler& scheduler;
+    LogManager& log;
+    // The running system's version: the video player starts at once from macOS 26 on.
+    platform::OperatingSystemVersion systemVersion;
+    // The application bundle's resources folder, where "ambrel-remove-battery.mp4" lives.
+    QString resourcesFolder;
+    // Opens a link of the help text; called only with a target the view allows. Empty: the desktop's opener.
+    std::function<bool(const QUrl&)> openUrl;
+
+    // "<bundle>/Resources" of the running program (BundleInfo::main()).
+    static QString bundledResourcesFolder();
+};
