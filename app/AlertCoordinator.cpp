@@ -76,7 +76,8 @@ void AlertCoordinator::checkDeviceAlerts(const std::vector<BluetoothDevice>& dev
         listed.insert(device.id);
     services_.alertManager.keepDeviceLevelsOnlyFor(listed);
     for (const BluetoothDevice& device : devices)
-        if (const auto alert = services_.alertManager.checkDeviceAlerts(device)) triggerDeviceAlert(*alert, device);
+        if (const auto alert = services_.alertManager.checkDeviceAlerts(toDeviceBatteryReading(device)))
+            triggerDeviceAlert(*alert, device);
 }
 
 void AlertCoordinator::wakeCatchUpAlerts(const QString& reason)
@@ -210,7 +211,7 @@ SystemNotificationRequest AlertCoordinator::powerSourceNotification(bool isPlugg
 SystemNotificationRequest AlertCoordinator::deviceAlertNotification(const BatteryAlert& alert,
                                                                     const BluetoothDevice& device)
 {
-    const std::int64_t level = device.lowestPercent.value_or(alert.percentage);
+    const std::int64_t level = device.lowestPercent().value_or(alert.percentage);
     SystemNotificationRequest request;
     request.identifier = QStringLiteral("device-alert-") + identifierText(alert.id) + u'-' + QString::number(level);
     request.title = device.name;

@@ -218,10 +218,15 @@ void ReviewShots::tick()
         alert.color = AlertColor::orange;
         BluetoothDevice device;
         device.id = QStringLiteral("review-earbuds");
+        device.aliasIDs = {device.id};
         device.name = QStringLiteral("AirPods Pro");
+        device.kind = DeviceKind::airpodsPro;
+        device.batteries = {{BluetoothBattery::Slot::left, 18, false, false},
+                            {BluetoothBattery::Slot::right, 22, false, false},
+                            {BluetoothBattery::Slot::caseCompartment, 60, false, false}};
         device.isConnected = true;
         device.isReadingLive = true;
-        device.lowestPercent = 18;
+        device.source = BluetoothDevice::Source::bleContinuity;
         OverlayWindow::showDeviceToast(alert, device, std::nullopt);
         enter(Stage::toastDeviceShot, kToastSettleTicks);
         return;

@@ -17,7 +17,9 @@
 #include <set>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -35,6 +37,30 @@ bool sameEffective(const std::optional<Value>& a, const std::optional<Value>& b)
     if (a.has_value() != b.has_value()) return false;
     return !a || sameValue(*a, *b);
 }
+
+// An exclusive lock on the domain's folder for one read-merge-write, so two processes writing one domain never
+// interleave. The folder itself is locked, so no lock file is left beside the domains. Without it (an unreadable
+// folder) the write goes ahead unlocked.
+class DomainLock {
+public:
+    explicit DomainLock(const QString& filePath)
+    {
+        const QByteArray folder = QFile::encodeName(QFileInfo(filePath).absolutePath());
+        fd_ = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~DomainLock()
+    {
+        if (fd_ >= 0) ::close(fd_); // closing releases the lock
+    }
+    DomainLock(const DomainLock&) = delete;
+    DomainLock& operator=(const DomainLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 std::optional<Value> lookup(const Value::Dictionary& dict, const QString& key)
 {
@@ -304,7 +330,10 @@ void UserDefaults::set(const QString& key, const Value& value)
     const auto before = object(key);
     auto it = stored_.find(key);
     const bool changed = it == stored_.end() || !sameValue(it->second, value);
-    if (changed) stored_.insert_or_assign(key, value);
+    if (changed) {
+        stored_.insert_or_assign(key, value);
+        changed_.insert_or_assign(key, value);
+    }
     if (changed || writePending_) write();
     notifyIfChanged(key, before);
 }
@@ -313,6 +342,7 @@ void UserDefaults::removeObject(const QString& key)
 {
     const auto before = object(key);
     const bool changed = stored_.erase(key) > 0;
+    if (changed) changed_.insert_or_assign(key, std::nullopt);
     if (changed || writePending_) write();
     notifyIfChanged(key, before);
 }
@@ -377,6 +407,7 @@ void UserDefaults::load()
     case FileContents::State::missing:
     case FileContents::State::good:
         stored_ = std::move(contents.values);
+        changed_.clear();
         writesHeld_ = false;
         writePending_ = false;
         if (!contents.problem.isEmpty())
@@ -424,6 +455,8 @@ void UserDefaults::keepAside(const QString& problem, const QStringList& droppedK
     else
         outcome = QStringLiteral("kept the values in memory");
     report(head + QStringLiteral("; kept it as %1 and %2").arg(aside, outcome));
+    for (const auto& [key, value] : stored_)
+        changed_.insert_or_assign(key, value);
     if (!stored_.empty()) write();
 }
 
@@ -456,8 +489,21 @@ bool UserDefaults::write()
     const QString folder = QFileInfo(filePath_).absolutePath();
     if (!QDir().mkpath(folder)) return fail(QStringLiteral("cannot create the folder %1").arg(folder));
 
+    // Another process may have written the file since it was read: its keys stay, ours are laid over them.
+    const DomainLock lock(filePath_);
+    Value::Dictionary merged = stored_;
+    if (FileContents onDisk = readDomainFile(filePath_); onDisk.state == FileContents::State::good) {
+        merged = std::move(onDisk.values);
+        for (const auto& [key, value] : changed_) {
+            if (value)
+                merged.insert_or_assign(key, *value);
+            else
+                merged.erase(key);
+        }
+    }
+
     QJsonObject object;
-    for (const auto& [key, value] : stored_)
+    for (const auto& [key, value] : merged)
         object.insert(key, value.toTaggedJson());
 
     // Not QSaveFile: on Qt 6.4 its commit() succeeds after a failed buffered flush
@@ -466,6 +512,7 @@ bool UserDefaults::write()
                                            {.mode = kFileMode, .root = {}});
     if (!written) return fail(written.error().problem);
     writePending_ = false;
+    changed_.clear();
     return true;
 }
 

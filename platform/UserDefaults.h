@@ -41,7 +41,11 @@ class Scheduler;
 // line, and the first write creates the target when its folder exists.
 //
 // Writes go through AtomicFile (mode 0600): the file on disk holds either the old
-// domain or the new one, also when the disk is full. A failed write is reported
+// domain or the new one, also when the disk is full. Another process may write the
+// same domain (the Mac's `defaults write`, the widget extension): a write takes an
+// exclusive lock on the domain's folder, reads the file again and lays only this object's
+// own changes since its last write over it, so a key the other process wrote is not
+// lost. Reads of this object see the other process's keys after reload(). A failed write is reported
 // through the log sink; the file keeps its old contents, the value stays in memory
 // and the next change (or a set() of the same value) writes the whole domain again.
 //
@@ -126,6 +130,8 @@ private:
     LogSink log_;
     const Scheduler* clock_;
     Value::Dictionary stored_;
+    // The keys this object set (a value) or removed (none) since its last good write.
+    std::map<QString, std::optional<Value>> changed_;
     Value::Dictionary registered_;
     std::shared_ptr<Observers> observers_;
     bool writePending_ = false; // the last write failed; memory is ahead of the file

@@ -3,6 +3,7 @@
 #include "app/AlertCoordinator.h"
 #include "app/AlertPresentation.h"
 #include "battery/AlertManager.h"
+#include "fakes/SampleDevices.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -70,8 +71,8 @@ TEST(AlertCoordination, NotificationTextsAndIdentifiers)
     BatteryAlert low = charged;
     low.type = AlertType::lowBattery;
     low.percentage = 10;
-    BluetoothDevice mouse{QStringLiteral("mouse"), {}, QStringLiteral("Magic Mouse"), true, true, 7};
-    BluetoothDevice unknown{QStringLiteral("pods"), {}, QStringLiteral("Pods"), true, true, std::nullopt};
+    const BluetoothDevice mouse = singleBatteryDevice("mouse", "Magic Mouse", 7);
+    const BluetoothDevice unknown = singleBatteryDevice("pods", "Pods", std::nullopt);
 
     struct Case {
         const char* name;
@@ -151,10 +152,9 @@ TEST(AlertCoordination, ADeviceThatLeftTheListDoesNotAlertOnItsReturn)
     alert.isEnabled = true;
     alert.deviceIdentifier = QStringLiteral("mouse");
     manager.updateAlert(alert);
-    const BluetoothDevice at25{
-        QStringLiteral("mouse"), {QStringLiteral("mouse")}, QStringLiteral("Mouse"), true, true, 25};
+    const BluetoothDevice at25 = singleBatteryDevice("mouse", "Mouse", 25);
     BluetoothDevice at15 = at25;
-    at15.lowestPercent = 15;
+    at15.batteries.front().percent = 15;
     AlertCoordinator& alerts = run.app->alertCoordinator();
 
     alerts.checkDeviceAlerts({at25});

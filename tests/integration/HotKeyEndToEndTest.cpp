@@ -59,7 +59,9 @@ TEST_F(HotKeyEndToEndTest, PressingTheGlobalShortcutOpensTheDropdownWithinATenth
         5000, home_.logPath()))
         << home_.logTail();
     // The press may have ended while the log was watched.
-    if (press.state() != QProcess::NotRunning) ASSERT_TRUE(press.waitForFinished(10000));
+    if (press.state() != QProcess::NotRunning) {
+        ASSERT_TRUE(press.waitForFinished(10000));
+    }
     const QJsonObject reply = QJsonDocument::fromJson(press.readAllStandardOutput()).object();
     ASSERT_TRUE(reply.value(QStringLiteral("delivered")).toBool()) << QJsonDocument(reply).toJson().toStdString();
     EXPECT_EQ(reply.value(QStringLiteral("pid")).toInteger(), app_.processId());

@@ -272,6 +272,36 @@ TEST_F(UserDefaultsTest, FailedWriteIsReportedKeepsTheValueAndIsRetried)
 }
 
 // A full disk, staged by capping the size of files this process may write.
+// Two writers of one domain (the app and `defaults write` from another process): each write lays only its own
+// changes over what the file holds now, so neither loses the other's keys.
+TEST_F(UserDefaultsTest, AWriteKeepsTheKeysAnotherWriterStoredSinceThisOneRead)
+{
+    {
+        auto seed = open();
+        seed->set("shared", "old");
+        seed->set("gone", true);
+    }
+    auto app = open();   // read before the other writer's changes
+    auto other = open(); // the other process
+    other->set("fromOther", 7);
+    other->set("shared", "theirs");
+
+    app->set("fromApp", true);
+    app->removeObject("gone");
+    auto reread = open();
+    EXPECT_EQ(reread->integerForKey("fromOther"), 7);
+    EXPECT_EQ(reread->stringForKey("shared"), "theirs") << "a key this writer never changed keeps the other's value";
+    EXPECT_TRUE(reread->boolForKey("fromApp"));
+    EXPECT_FALSE(reread->hasStoredValue("gone"));
+
+    // The other writer, still holding its old memory, does not bring the removed key back.
+    other->set("again", 1);
+    auto last = open();
+    EXPECT_FALSE(last->hasStoredValue("gone"));
+    EXPECT_TRUE(last->boolForKey("fromApp"));
+    EXPECT_EQ(last->integerForKey("again"), 1);
+}
+
 TEST_F(UserDefaultsTest, FullDiskKeepsTheOldFileByteForByteAndTheValueUntilSpaceReturns)
 {
     {

@@ -178,7 +178,7 @@ void ConnectedDevicesSection::rebuildRows()
         name->setObjectName(QStringLiteral("name"));
         name->setFont(systemFont(12, FontWeight::medium));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto* percent = new QLabel(percentText(device.lowestPercent), row);
+        auto* percent = new QLabel(percentText(device.lowestPercent()), row);
         percent->setObjectName(QStringLiteral("percent"));
         percent->setFont(systemFont(11, FontWeight::semibold, FontDesign::rounded));
         percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -60,16 +60,23 @@ QString deviceToastPercentText(AlertType type, std::int64_t percent)
     return formatLocalized(format, {static_cast<long long>(percent)});
 }
 
-std::vector<SymbolName> deviceSymbolCandidates(const BluetoothDevice&)
+std::vector<SymbolName> deviceSymbolCandidates(const BluetoothDevice& device)
 {
-    return {};
+    std::vector<SymbolName> candidates;
+    for (const QString& name : device.kind.symbolCandidates())
+        candidates.push_back(SymbolName::fromString(name));
+    return candidates;
 }
 
 SymbolName resolveDeviceSymbol(const std::vector<SymbolName>& candidates)
 {
+    QStringList names;
     for (const SymbolName& name : candidates)
-        if (SymbolProvider::shared().isAvailable(name)) return name;
-    return "battery.100"_sym;
+        names.append(name.toString());
+    const auto available = [](const QString& name) {
+        return SymbolProvider::shared().isAvailable(SymbolName::fromString(name));
+    };
+    return SymbolName::fromString(DeviceKind::resolveSymbolName(names, available));
 }
 
 DeviceToastNameLine fitDeviceName(const QString& name, qreal width)

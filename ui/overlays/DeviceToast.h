@@ -19,8 +19,7 @@ class ToastManager;
 
 // "%lld%% Remaining" for a low-battery alert, "%lld%% Charged" for a charged one, filled with `percent`.
 QString deviceToastPercentText(AlertType type, std::int64_t percent);
-// The symbols a device's kind offers, best first. The device reading carries no kind yet, so there are none and
-// the toast shows the fallback.
+// The symbols the device's kind offers, best first.
 std::vector<SymbolName> deviceSymbolCandidates(const BluetoothDevice& device);
 // The first candidate the symbol set can draw, else "battery.100".
 SymbolName resolveDeviceSymbol(const std::vector<SymbolName>& candidates);

@@ -206,7 +206,7 @@ void OverlayWindow::showDeviceToast(const BatteryAlert& alert, const BluetoothDe
     auto [panel, manager] = freshPanel();
     DeviceToastContent content;
     content.device = device;
-    content.displayPercent = displayPercent.value_or(device.lowestPercent.value_or(alert.percentage));
+    content.displayPercent = displayPercent.value_or(device.lowestPercent().value_or(alert.percentage));
     content.alertType = alert.type;
     content.alertColor = platformColor(alert.color);
     content.isCentered = alert.position == AlertPosition::center;

@@ -72,7 +72,8 @@ protected:
         DeviceToastContent content;
         content.device.id = QStringLiteral("earbuds");
         content.device.name = QStringLiteral("Ines's AirPods Pro");
-        content.device.lowestPercent = percent;
+        content.device.kind = DeviceKind::airpodsPro;
+        content.device.batteries = {{BluetoothBattery::Slot::left, static_cast<int>(percent), false, false}};
         content.displayPercent = percent;
         content.alertType = type;
         content.alertColor =
@@ -94,11 +95,11 @@ protected:
     int dismissals = 0;
 };
 
-TEST_F(DeviceToastTest, ShowsTheDevicesNameItsPercentAndTheFallbackSymbol)
+TEST_F(DeviceToastTest, ShowsTheDevicesNameItsPercentAndItsKindsSymbol)
 {
     const auto toast = make(sample(AlertType::lowBattery, 7));
     EXPECT_EQ(toast->percentText(), QStringLiteral("7% Remaining"));
-    EXPECT_EQ(toast->symbolName(), "battery.100"_sym) << "the device reading names no kind";
+    EXPECT_EQ(toast->symbolName(), "airpods.pro"_sym);
     EXPECT_EQ(toast->sizeHint(), QSize(340, 90));
 }
 

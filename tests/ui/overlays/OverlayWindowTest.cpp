@@ -1,6 +1,7 @@
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
 
+#include "fakes/SampleDevices.h"
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
@@ -168,7 +169,7 @@ TEST_F(OverlayWindowTest, QueuedToastsFollowByPriorityThenAgeAThirdOfASecondAfte
     OverlayWindow::showToast(plainToast(50));
     OverlayWindow::showToast(noticeToast(80));          // priority 5
     OverlayWindow::showToast(alertToast(lowAlert(15))); // priority 10, queued later
-    BluetoothDevice mouse{QStringLiteral("mouse"), {}, QStringLiteral("Mouse"), true, true, 20};
+    const BluetoothDevice mouse = singleBatteryDevice("mouse", "Mouse", 20);
     OverlayWindow::showDeviceToast(lowAlert(25), mouse, std::nullopt); // priority 10, after the alert
     ASSERT_EQ(shown.size(), 1u) << "queued requests build nothing";
     EXPECT_THAT(queuedSequences(), ElementsAre(2, 3, 1));
@@ -378,7 +379,7 @@ TEST_F(OverlayWindowTest, GlowAndPlacementFollowTheAlertOrTheLevel)
 {
     const QColor red = systemColor(SystemColor::red, ColorScheme::dark);
     const QColor orange = OverlayWindow::platformColor(AlertColor::orange);
-    BluetoothDevice device{QStringLiteral("pods"), {}, QStringLiteral("Pods"), true, true, 2};
+    const BluetoothDevice device = singleBatteryDevice("pods", "Pods", 2);
     struct Case {
         const char* name;
         std::function<void()> show;
@@ -431,8 +432,8 @@ TEST_F(OverlayWindowTest, GlowAndPlacementFollowTheAlertOrTheLevel)
 
 TEST_F(OverlayWindowTest, ADeviceToastShowsTheGivenPercentElseTheDevicesLowestElseTheThreshold)
 {
-    BluetoothDevice known{QStringLiteral("pods"), {}, QStringLiteral("Pods"), true, true, 25};
-    BluetoothDevice unknown{QStringLiteral("pen"), {}, QStringLiteral("Pen"), true, false, std::nullopt};
+    const BluetoothDevice known = singleBatteryDevice("pods", "Pods", 25);
+    const BluetoothDevice unknown = singleBatteryDevice("pen", "Pen", std::nullopt, false);
     struct Case {
         const char* name;
         BluetoothDevice device;

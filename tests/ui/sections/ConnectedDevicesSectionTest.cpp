@@ -51,9 +51,10 @@ BluetoothDevice device(const char* name, std::optional<std::int64_t> percent)
     BluetoothDevice d;
     d.id = QString::fromUtf8(name);
     d.name = QString::fromUtf8(name);
+    d.aliasIDs = {d.id};
+    if (percent) d.batteries = {{BluetoothBattery::Slot::single, static_cast<int>(*percent), false, false}};
     d.isConnected = true;
     d.isReadingLive = true;
-    d.lowestPercent = percent;
     return d;
 }
 
