@@ -22,5 +22,5 @@ function(ambrel_add_test name)
     target_precompile_headers(${name} REUSE_FROM ambrel_test_support)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name})
 endfunction()
