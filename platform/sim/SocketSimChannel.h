@@ -32,7 +32,12 @@ namespace platform {
 // SimChannel::kReattachedEvent to every handler.
 class SocketSimChannel final : public SimChannel {
 public:
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitized simulator runs several times slower, and checking a peer hashes its whole image.
+    static constexpr std::chrono::milliseconds kDefaultReplyTimeout{10000};
+#else
     static constexpr std::chrono::milliseconds kDefaultReplyTimeout{2000};
+#endif
     static constexpr std::chrono::milliseconds kResubscribeInterval{1000};
     // Beside the socket: the file a serving simulator holds an exclusive flock on.
     static constexpr const char* kLockName = "ambrel-sim.lock";
@@ -55,7 +60,10 @@ public:
     // "no simulator is serving <runtime folder>"
     static QString notServingMessage(const QString& socketPath);
 
-    const QString& socketPath() const { return socketPath_; }
+    const QString& socketPath() const
+    {
+        return socketPath_;
+    }
 
     // Interface: SimChannel
     Result<QJsonValue, QString> call(const QString& op, const QJsonObject& arguments = {}) override;
