@@ -197,6 +197,8 @@ Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink
     fillIn(backends_.notificationAuthorization,
            [this] { return std::make_unique<UnsupportedNotificationAuthorization>(scheduler_); });
     fillIn(backends_.updater, [] { return std::make_unique<UnsupportedUpdater>(); });
+    fillIn(backends_.bluetooth, [] { return std::make_unique<UnsupportedBluetooth>(); });
+    fillIn(backends_.classicBluetooth, [] { return std::make_unique<UnsupportedClassicBluetooth>(); });
 
     // The backend goes before the centre (backends_ is declared after it), taking these connections with it.
     SleepWake* sleepWake = backends_.sleepWake.get();

@@ -2,6 +2,8 @@
 
 #include "platform/Accessibility.h"
 #include "platform/ApplicationActivation.h"
+#include "platform/Bluetooth.h"
+#include "platform/ClassicBluetooth.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Displays.h"
 #include "platform/FileRevealer.h"
@@ -63,7 +65,7 @@ public:
     // logs, UnavailableMailComposer, no launch daemons, no XPC services, no sleep or wake, user notifications
     // that are only logged, privileged runs that fail, no power assertions, no Accessibility trust, no statistics
     // library, no readable process table, no global hot keys, an activation policy only remembered, notification
-    // permission always refused, no update framework), so tests pass only what they use. No status bar maker: the
+    // permission always refused, no update framework, no Bluetooth radio, no paired classic devices), so tests pass only what they use. No status bar maker: the
     // process has no status bar.
     struct Backends {
         // Whatever the backends below share (a connection to the simulated Mac, say). Declared
@@ -107,6 +109,10 @@ public:
         std::unique_ptr<NotificationAuthorization> notificationAuthorization;
         // The software-update framework; by default there is none.
         std::unique_ptr<Updater> updater;
+        // CoreBluetooth; by default every central reports the radio unsupported.
+        std::unique_ptr<Bluetooth> bluetooth;
+        // IOBluetooth's paired devices; by default there is no list.
+        std::unique_ptr<ClassicBluetooth> classicBluetooth;
     };
 
     Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink log = {});
@@ -153,6 +159,8 @@ public:
     ApplicationActivation& applicationActivation() { return *backends_.applicationActivation; }
     NotificationAuthorization& notificationAuthorization() { return *backends_.notificationAuthorization; }
     Updater& updater() { return *backends_.updater; }
+    Bluetooth& bluetooth() { return *backends_.bluetooth; }
+    ClassicBluetooth& classicBluetooth() { return *backends_.classicBluetooth; }
     // A new, not yet resumed connection to the named service; without a factory, one whose every call fails
     // (later) with connectionInvalid.
     std::unique_ptr<XpcConnection> makeXpcConnection(const QString& serviceName, bool privileged);

@@ -137,6 +137,14 @@ public:
 
     // --- observation -------------------------------------------------------------------------
     void setChangeCallback(ChangeCallback callback) { changeCallback_ = std::move(callback); }
+    // The models that speak to their clients unasked (the radio, advertisements, registry notifications) send their
+    // events through this; the service hands them to its subscribers.
+    using EventCallback = std::function<void(const QString& event, const QJsonObject& fields)>;
+    void setEventCallback(EventCallback callback) { eventCallback_ = std::move(callback); }
+    void sendEvent(const QString& event, const QJsonObject& fields) const
+    {
+        if (eventCallback_) eventCallback_(event, fields);
+    }
     // A readable summary of the whole machine.
     QJsonObject status() const;
 
@@ -174,6 +182,7 @@ private:
     SmcDriver smc_{smcKeys_};
     double speed_ = 1.0;
     ChangeCallback changeCallback_;
+    EventCallback eventCallback_;
     std::optional<platform::PowerSourcesSnapshot> lastSnapshot_;
 };
 

@@ -3,6 +3,9 @@
 #include "platform/sim/SimProtocol.h"
 #include "sim/AccessibilityRequests.h"
 #include "sim/AppEnergyRequests.h"
+#include "sim/BluetoothRequests.h"
+#include "sim/ClassicBluetoothRequests.h"
+#include "sim/HidRequests.h"
 #include "sim/AppRuntimeModel.h"
 #include "sim/HotKeyModel.h"
 #include "sim/HotKeyRequests.h"
@@ -471,11 +474,15 @@ MachineService::MachineService(Machine& machine) : machine_(machine), state_(std
     machine_.setChangeCallback([this] {
         if (sink_) sink_(QString::fromLatin1(proto::kEventPowerSourcesChanged), QJsonObject());
     });
+    machine_.setEventCallback([this](const QString& event, const QJsonObject& fields) {
+        if (sink_) sink_(event, fields);
+    });
 }
 
 MachineService::~MachineService()
 {
     machine_.setChangeCallback({});
+    machine_.setEventCallback({});
 }
 
 void MachineService::setEventSink(EventSink sink)
@@ -563,6 +570,9 @@ platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, 
     if (auto reply = handleAssertionRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);
     if (auto reply = handleAuthorizationRequest(machine_, op, arguments)) return std::move(*reply);
     if (auto reply = handleAppEnergyRequest(machine_, op, arguments)) return std::move(*reply);
+    if (auto reply = handleBluetoothRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);
+    if (auto reply = handleClassicBluetoothRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);
+    if (auto reply = handleHidRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);
     if (auto reply = handleHotKeyRequest(state_->hotKeys, op, arguments, caller.pid, state_->clock(), sink_))
         return std::move(*reply);
     if (auto reply = handleAppRuntimeRequest(state_->appRuntime, op, arguments, caller.pid, sink_))

@@ -598,4 +598,16 @@ inline constexpr const char* kLastOffer = "lastOffer";
 inline constexpr const char* kInSession = "inSession";
 } // namespace appruntime
 
+// --- Bluetooth: the radio, the app's permission, the centrals and the advertisers ------------------------------------
+namespace bluetooth {
+} // namespace bluetooth
+
+// --- classic Bluetooth: the paired devices and their notifications ---------------------------------------------------
+namespace classic {
+} // namespace classic
+
+// --- the registry's HID entries and its notification ports ----------------------------------------------------------
+namespace hid {
+} // namespace hid
+
 } // namespace platform::simproto

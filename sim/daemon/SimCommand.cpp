@@ -6,6 +6,7 @@
 #include "sim/AuthorizationModel.h"
 #include "sim/MachineService.h"
 #include "sim/daemon/DaemonRegistry.h"
+#include "sim/daemon/DeviceCommands.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -349,6 +350,9 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
             QStringLiteral("apps | apps add NAME BUNDLE_ID [POWER] | apps remove NAME | apps set NAME power WATTS | "
                            "apps set NAME displayName TEXT | apps library loaded|libraryMissing|symbolMissing")));
     }
+    if (auto parsed = parseBluetoothCommand(args)) return std::move(*parsed);
+    if (auto parsed = parseClassicCommand(args)) return std::move(*parsed);
+    if (auto parsed = parseHidCommand(args)) return std::move(*parsed);
     if (name == QLatin1String("key")) {
         namespace hk = proto::hotkeys;
         if (count == 2 && args.at(1) == QLatin1String("list")) return ParseResult::success(request(hk::kList));
@@ -497,6 +501,7 @@ QString simUsage()
                "  key hold|release COMBO\n"
                "                       another program takes the combination (registering it fails), or lets go\n"
                "  key list             the registered hot keys and the combinations held, as JSON\n"
+               "%3"
                "  ax                   Notification Center as Accessibility clients see it: the notifications\n"
                "                       on screen, the actions performed on them, the permission, as JSON\n"
                "  ax grant|revoke      grant or revoke Ambrel's Accessibility permission\n"
@@ -525,7 +530,8 @@ QString simUsage()
                "  defaults delete DOMAIN KEY\n"
                "                       remove a default\n"
                "                       DOMAIN is a name such as %2, never a path\n")
-        .arg(QLatin1String(kDefaultScenario), QLatin1String(platform::Platform::kStandardDomain));
+        .arg(QLatin1String(kDefaultScenario), QLatin1String(platform::Platform::kStandardDomain),
+             bluetoothCommandUsage() + classicCommandUsage() + hidCommandUsage());
 }
 
 QString formatSimReply(const SimCommand& command, const QJsonValue& result)

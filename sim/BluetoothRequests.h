@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace sim {
+
+class Machine;
+
+// Answers the "bt.*" and "ble.*" requests of platform/sim/SimProtocol.h (the radio, the app's permission, the centrals and the advertisers) for the process pid.
+// Empty for any other op.
+std::optional<platform::Result<QJsonValue, QString>> handleBluetoothRequest(Machine& machine, const QString& op,
+                                                                       const QJsonObject& arguments, qint64 pid);
+
+} // namespace sim

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "sim/daemon/SimCommand.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+namespace sim {
+
+// The device commands of ambrel-sim, each after the program name: none when the command is not theirs, else the
+// request or why its arguments do not fit.
+// "bt" and "ble": the radio, the app's permission and the advertisers.
+std::optional<platform::Result<SimCommand, QString>> parseBluetoothCommand(const QStringList& arguments);
+// "classic": the paired classic-Bluetooth devices.
+std::optional<platform::Result<SimCommand, QString>> parseClassicCommand(const QStringList& arguments);
+// "hid": the HID entries of the registry.
+std::optional<platform::Result<SimCommand, QString>> parseHidCommand(const QStringList& arguments);
+
+// Their lines of the --help text, each ending in a line break.
+QString bluetoothCommandUsage();
+QString classicCommandUsage();
+QString hidCommandUsage();
+
+} // namespace sim
