@@ -2,8 +2,8 @@
 
 #include <QtCore/QStringList>
 
-BluetoothDeviceService::DeviceMap BluetoothDeviceService::collapseDuplicateIDs(
-    const std::vector<BluetoothDevice>& devices, const QString& sourceName)
+BluetoothDeviceService::DeviceMap
+BluetoothDeviceService::collapseDuplicateIDs(const std::vector<BluetoothDevice>& devices, const QString& sourceName)
 {
     DeviceMap collapsed;
     QStringList repeated;

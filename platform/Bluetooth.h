@@ -12,7 +12,14 @@
 namespace platform {
 
 // A central manager's view of the radio (CBManagerState, raw values as the Mac numbers them).
-enum class BluetoothState { unknown = 0, resetting = 1, unsupported = 2, unauthorized = 3, poweredOff = 4, poweredOn = 5 };
+enum class BluetoothState {
+    unknown = 0,
+    resetting = 1,
+    unsupported = 2,
+    unauthorized = 3,
+    poweredOff = 4,
+    poweredOn = 5
+};
 
 // The application's Bluetooth permission (CBManager.authorization). Carried as the raw number, since a later system
 // may add values the application does not know: notDetermined 0, restricted 1, denied 2, allowedAlways 3.

@@ -62,7 +62,8 @@ public:
     std::optional<std::vector<ClassicBluetoothDevice>> pairedDevices() override { return std::nullopt; }
     std::optional<Value> property(const ClassicBluetoothDevice&, const QString&) override { return std::nullopt; }
     std::optional<ClassicBluetoothNotification> registerForConnectNotifications() override { return std::nullopt; }
-    std::optional<ClassicBluetoothNotification> registerForDisconnectNotification(const ClassicBluetoothDevice&) override
+    std::optional<ClassicBluetoothNotification>
+    registerForDisconnectNotification(const ClassicBluetoothDevice&) override
     {
         return std::nullopt;
     }

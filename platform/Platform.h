@@ -2,9 +2,9 @@
 
 #include "platform/Accessibility.h"
 #include "platform/ApplicationActivation.h"
+#include "platform/AudioPlayer.h"
 #include "platform/Bluetooth.h"
 #include "platform/ClassicBluetooth.h"
-#include "platform/AudioPlayer.h"
 #include "platform/Displays.h"
 #include "platform/FileRevealer.h"
 #include "platform/HapticFeedback.h"
@@ -65,8 +65,8 @@ public:
     // logs, UnavailableMailComposer, no launch daemons, no XPC services, no sleep or wake, user notifications
     // that are only logged, privileged runs that fail, no power assertions, no Accessibility trust, no statistics
     // library, no readable process table, no global hot keys, an activation policy only remembered, notification
-    // permission always refused, no update framework, no Bluetooth radio, no paired classic devices), so tests pass only what they use. No status bar maker: the
-    // process has no status bar.
+    // permission always refused, no update framework, no Bluetooth radio, no paired classic devices), so tests pass
+    // only what they use. No status bar maker: the process has no status bar.
     struct Backends {
         // Whatever the backends below share (a connection to the simulated Mac, say). Declared
         // first so that it is released after all of them.

@@ -4,8 +4,8 @@
 
 namespace sim {
 
-std::optional<platform::Result<QJsonValue, QString>> handleClassicBluetoothRequest(Machine& machine, const QString& op,
-                                                                       const QJsonObject& arguments, qint64 pid)
+std::optional<platform::Result<QJsonValue, QString>>
+handleClassicBluetoothRequest(Machine& machine, const QString& op, const QJsonObject& arguments, qint64 pid)
 {
     Q_UNUSED(machine);
     Q_UNUSED(op);

@@ -5,7 +5,7 @@
 namespace sim {
 
 std::optional<platform::Result<QJsonValue, QString>> handleHidRequest(Machine& machine, const QString& op,
-                                                                       const QJsonObject& arguments, qint64 pid)
+                                                                      const QJsonObject& arguments, qint64 pid)
 {
     Q_UNUSED(machine);
     Q_UNUSED(op);

@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -60,6 +61,14 @@ public:
     // Sends op with its arguments and waits for the reply. Thread-safe.
     // Failure carries the daemon's error text or the transport's.
     virtual Result<QJsonValue, QString> call(const QString& op, const QJsonObject& arguments = {}) = 0;
+    // call() for an op the simulator may take long over (identifying the caller hashes its whole image): a transport
+    // with a reply deadline waits up to replyTimeout for this one.
+    virtual Result<QJsonValue, QString> callAllowing(std::chrono::milliseconds replyTimeout, const QString& op,
+                                                     const QJsonObject& arguments = {})
+    {
+        Q_UNUSED(replyTimeout);
+        return call(op, arguments);
+    }
 
     // Adds a handler of the named events (an empty list: every event) and keeps it while the
     // token lives; any number of handlers may be subscribed, and adding one disturbs none of the

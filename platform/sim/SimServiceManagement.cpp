@@ -57,7 +57,10 @@ Result<void, ServiceError> SimServiceManagement::unregisterDaemon(const QString&
 
 Result<void, ServiceError> SimServiceManagement::change(const char* op, const QString& plistName)
 {
-    const auto reply = channel_.call(QString::fromLatin1(op), {{QLatin1String(proto::arg::kPlist), plistName}});
+    // The simulator identifies the registering program by hashing its whole image, which takes seconds for a large
+    // build on a busy machine; the system's own registration can take as long.
+    const auto reply = channel_.callAllowing(kChangeReplyTimeout, QString::fromLatin1(op),
+                                             {{QLatin1String(proto::arg::kPlist), plistName}});
     if (!reply) return Result<void, ServiceError>::failure({kSimServiceUnreachable, reply.error()});
     return toServiceResult(reply.value());
 }

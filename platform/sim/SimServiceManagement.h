@@ -5,6 +5,8 @@
 
 #include <QtCore/QJsonValue>
 
+#include <chrono>
+
 namespace platform {
 
 // Error codes of our own for exchanges that went wrong on the way (the framework's are positive).
@@ -23,6 +25,9 @@ Result<void, ServiceError> toServiceResult(const QJsonValue& reply);
 // negative code.
 class SimServiceManagement final : public ServiceManagement {
 public:
+    // How long a registration or unregistration may take to be answered.
+    static constexpr std::chrono::milliseconds kChangeReplyTimeout{15000};
+
     explicit SimServiceManagement(SimChannel& channel) : channel_(channel) {}
 
     // Interface: ServiceManagement

@@ -166,12 +166,18 @@ void SocketSimChannel::noteReachable(bool reachable)
 
 Result<QJsonValue, QString> SocketSimChannel::call(const QString& op, const QJsonObject& arguments)
 {
+    return callAllowing(replyTimeout_, op, arguments);
+}
+
+Result<QJsonValue, QString> SocketSimChannel::callAllowing(std::chrono::milliseconds replyTimeout, const QString& op,
+                                                           const QJsonObject& arguments)
+{
     std::lock_guard lock(callMutex_);
     // A connection kept from an earlier call may lead to a simulator that has gone (and been
     // replaced) since; it earns one more try on a fresh connection before the call fails.
     const bool reused = callSocket_.isOpen();
-    auto outcome = exchange(op, arguments);
-    if (!outcome && reused && outcome.error().gone) outcome = exchange(op, arguments);
+    auto outcome = exchange(op, arguments, replyTimeout);
+    if (!outcome && reused && outcome.error().gone) outcome = exchange(op, arguments, replyTimeout);
     if (!outcome) {
         if (outcome.error().gone) noteReachable(false);
         return Result<QJsonValue, QString>::failure(outcome.error().message);
@@ -181,7 +187,7 @@ Result<QJsonValue, QString> SocketSimChannel::call(const QString& op, const QJso
 }
 
 Result<Result<QJsonValue, QString>, SocketSimChannel::CallFailure>
-SocketSimChannel::exchange(const QString& op, const QJsonObject& arguments)
+SocketSimChannel::exchange(const QString& op, const QJsonObject& arguments, std::chrono::milliseconds replyTimeout)
 {
     using Reply = Result<QJsonValue, QString>;
     using R = Result<Reply, CallFailure>;
@@ -198,7 +204,7 @@ SocketSimChannel::exchange(const QString& op, const QJsonObject& arguments)
     }
 
     const qint64 id = nextId_++;
-    const auto deadline = LineSocket::Clock::now() + replyTimeout_;
+    const auto deadline = LineSocket::Clock::now() + replyTimeout;
     if (auto written = callSocket_.writeLine(encodeRequest(id, op, arguments), deadline); !written) {
         return R::failure({meansGone(written.error().error),
                            QStringLiteral("cannot send \"%1\" to the simulator: %2").arg(op, written.error().message)});
@@ -211,7 +217,7 @@ SocketSimChannel::exchange(const QString& op, const QJsonObject& arguments)
                 callSocket_.close(); // a late reply must never answer a later call
                 return R::failure({false, QStringLiteral("no reply from the simulator to \"%1\" within %2 ms")
                                               .arg(op)
-                                              .arg(replyTimeout_.count())});
+                                              .arg(replyTimeout.count())});
             }
             return R::failure(
                 {meansGone(line.error().error),

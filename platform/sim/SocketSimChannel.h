@@ -67,6 +67,8 @@ public:
 
     // Interface: SimChannel
     Result<QJsonValue, QString> call(const QString& op, const QJsonObject& arguments = {}) override;
+    Result<QJsonValue, QString> callAllowing(std::chrono::milliseconds replyTimeout, const QString& op,
+                                             const QJsonObject& arguments = {}) override;
     SimSubscription subscribe(const QStringList& events, EventHandler handler) override;
 
 private:
@@ -78,7 +80,8 @@ private:
 
     void noteReachable(bool reachable);
     // One request and its reply on the call connection; the inner result is the simulator's answer.
-    Result<Result<QJsonValue, QString>, CallFailure> exchange(const QString& op, const QJsonObject& arguments);
+    Result<Result<QJsonValue, QString>, CallFailure> exchange(const QString& op, const QJsonObject& arguments,
+                                                              std::chrono::milliseconds replyTimeout);
 
     QString socketPath_;
     std::chrono::milliseconds replyTimeout_;
