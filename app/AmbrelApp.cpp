@@ -25,7 +25,7 @@
 #include "charging/ChargingService.h"
 #include "charging/LowPowerModeController.h"
 #include "charging/PrivilegedPmset.h"
-#include "devices/NullBluetoothDeviceService.h"
+#include "devices/ProvisionalDeviceService.h"
 #include "energy/EnergySamplerService.h"
 #include "foundation/AnalyticsSignals.h"
 #include "foundation/DisplayBrightness.h"
@@ -129,7 +129,13 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
         // The device service chooses how often it scans from the alert manager.
         {Phase::constructor, "createDeviceService",
          [](AmbrelApp& app) {
-             app.bluetoothService_ = std::make_unique<NullBluetoothDeviceService>(app.defaults_, app.env_.log);
+             platform::Platform& platform = app.env_.platform;
+             platform::UserDefaults& defaults = app.defaults_;
+             app.bluetoothService_ = std::make_unique<ProvisionalDeviceService>(
+                 defaults, DeviceSourceContext{platform.scheduler(), app.env_.log},
+                 ProvisionalDeviceService::Backends{platform.bluetooth(), platform.registry(),
+                                                    platform.classicBluetooth()},
+                 [&defaults] { return defaults.boolForKey(QString::fromLatin1(kHasCompletedOnboardingKey)); });
              app.bluetoothService_->observeAlertManager(*app.alertManager_);
          }},
         {Phase::constructor, "createOnboardingManager",

@@ -81,7 +81,7 @@ public:
         AlertPresentation* presentation = nullptr;
         // Opens a URL outside the application (the system's Bluetooth settings).
         std::function<void(const QUrl&)> openURL;
-        // The application's Bluetooth permission; without it, allowed.
+        // The application's Bluetooth permission; without it, the platform's.
         std::function<BluetoothAuthorization()> bluetoothAuthorization;
     };
 
@@ -110,6 +110,8 @@ public:
     SoundRegistry& soundRegistry() { return *soundRegistry_; }
     SoundPlayer& soundPlayer() { return *soundPlayer_; }
     BluetoothDeviceService& bluetoothService() { return *bluetoothService_; }
+    // The application's Bluetooth permission: the environment's when it has one, else the platform's.
+    BluetoothAuthorization bluetoothAuthorization() const;
     OnboardingManager& onboardingManager() { return *onboardingManager_; }
     LocalizationManager& localization() { return *localization_; }
     MenuBarDevicePinsManager& devicePins();

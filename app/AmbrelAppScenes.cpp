@@ -49,6 +49,12 @@ QString key(const char* name)
 
 } // namespace
 
+BluetoothAuthorization AmbrelApp::bluetoothAuthorization() const
+{
+    if (env_.bluetoothAuthorization) return env_.bluetoothAuthorization();
+    return bluetoothAuthorizationFromRaw(env_.platform.bluetooth().authorization());
+}
+
 void AmbrelApp::body()
 {
     if (builtBody_) return;
@@ -70,10 +76,7 @@ void AmbrelApp::body()
 
     WidgetDeepLinkRouter::Hooks hooks;
     hooks.clickStatusItem = [&shared] { shared.menuBarIconVisibility().statusBarButton(); };
-    hooks.bluetoothAuthorization =
-        env_.bluetoothAuthorization
-            ? env_.bluetoothAuthorization
-            : std::function<BluetoothAuthorization()>([] { return BluetoothAuthorization::allowedAlways; });
+    hooks.bluetoothAuthorization = [this] { return bluetoothAuthorization(); };
     hooks.openURL = env_.openURL;
     hooks.showSettingsFallback = [&shared] { shared.settingsFallback().show(); };
     hooks.windows = [] { return QApplication::topLevelWidgets(); };
@@ -140,9 +143,7 @@ void AmbrelApp::buildDropdownEnvironment()
     actions.confirmFeedbackMail = [this] { supportMail_->confirmFeedbackMail(); };
     actions.terminate = [&shared](const QString& reason) { shared.terminateApp(reason); };
     actions.shortcut = [&shared](ShortcutAction action) { return shared.shortcutManager().shortcut(action); };
-    actions.bluetoothAuthorization = [this] {
-        return env_.bluetoothAuthorization ? env_.bluetoothAuthorization() : BluetoothAuthorization::allowedAlways;
-    };
+    actions.bluetoothAuthorization = [this] { return bluetoothAuthorization(); };
     actions.preferredScrollerStyle = [&platform] { return platform.interfacePreferences().preferredScrollerStyle(); };
     actions.mainScreenVisibleFrame = []() -> std::optional<QRect> {
         const QScreen* screen = QGuiApplication::primaryScreen();

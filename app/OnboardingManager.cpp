@@ -170,9 +170,9 @@ void OnboardingManager::startBluetooth()
 {
     BluetoothDeviceService* devices = bluetoothService_.data();
     if (!devices || !devices->isEnabled()) return;
-    // The classic-Bluetooth source, the watch relay and, once Bluetooth is allowed always, the advertisement and
-    // GATT sources start here when the device service has them; the scan mode is recomputed for what runs.
-    devices->updateScanMode();
+    // The classic-Bluetooth source and, once Bluetooth is allowed always, the advertisement source start here; the
+    // scan mode is recomputed for what runs.
+    devices->startSourcesAfterOnboarding();
 }
 
 void OnboardingManager::openSettingsToAbout()

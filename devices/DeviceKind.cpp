@@ -249,3 +249,15 @@ const QStringList& keyboardNameWords()
     };
     return list;
 }
+
+QString trimmedHorizontalWhitespace(const QString& text)
+{
+    const auto horizontal = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && horizontal(text.at(begin)))
+        ++begin;
+    while (end > begin && horizontal(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}

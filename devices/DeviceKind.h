@@ -92,3 +92,7 @@ std::size_t qHash(DeviceKind kind, std::size_t seed = 0) noexcept;
 const QStringList& trackpadNameWords();
 const QStringList& mouseNameWords();
 const QStringList& keyboardNameWords();
+
+// A device name with spaces, tabs and every other horizontal whitespace (Unicode Zs) trimmed from both ends; line
+// breaks stay.
+QString trimmedHorizontalWhitespace(const QString& text);

@@ -1,1 +1,242 @@
 #include "devices/IORegHIDSource.h"
+
+#include "foundation/LogManager.h"
+#include "platform/LogEscaping.h"
+
+#include <QtCore/QObject>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+const QString kSourceName = QStringLiteral("IOReg");
+const QString kHIDDeviceClass = QStringLiteral("IOHIDDevice");
+const QString kDiagnosticsHeader = QStringLiteral("IORegistry HID nodes over Bluetooth: ");
+
+QString wholeSeconds(double seconds)
+{
+    return QString::number(static_cast<qint64>(seconds));
+}
+
+QString hexOf(const platform::Value::Dictionary& properties, const char* key)
+{
+    const auto it = properties.find(QString::fromLatin1(key));
+    const auto value = it != properties.end() ? hidIntegerValue(it->second) : std::nullopt;
+    return QString::number(value.value_or(0), 16);
+}
+
+QString stringOf(const platform::Value::Dictionary& properties, const char* key)
+{
+    const auto it = properties.find(QString::fromLatin1(key));
+    return it != properties.end() ? it->second.asString().value_or(QString()) : QString();
+}
+
+} // namespace
+
+IORegHIDSource::IORegHIDSource(BluetoothDeviceService& owner, platform::Registry& registry, DeviceSourceContext context)
+    : service_(&owner), ownerThread_(owner.thread()), registry_(registry), context_(context)
+{
+}
+
+IORegHIDSource::~IORegHIDSource()
+{
+    timer_.cancel();
+    releaseAll();
+}
+
+void IORegHIDSource::assertMainThread() const
+{
+    Q_ASSERT(QThread::currentThread() == ownerThread_);
+}
+
+void IORegHIDSource::start()
+{
+    assertMainThread();
+    if (isStarted_) return;
+    isStarted_ = true;
+    rescan();
+    startPollTimer();
+    registerNotifications();
+    context_.log.log(QStringLiteral("IORegHIDSource started (polling every %1s)").arg(wholeSeconds(pollInterval_)));
+}
+
+void IORegHIDSource::stop()
+{
+    assertMainThread();
+    timer_.cancel();
+    releaseAll();
+    isStarted_ = false;
+    context_.log.log(QStringLiteral("IORegHIDSource stopped"));
+}
+
+void IORegHIDSource::setScanMode(BluetoothDeviceService::ScanMode mode)
+{
+    assertMainThread();
+    double interval = 0;
+    switch (mode) {
+    case BluetoothDeviceService::ScanMode::normal:
+        interval = 30;
+        break;
+    case BluetoothDeviceService::ScanMode::active:
+        interval = 5;
+        break;
+    case BluetoothDeviceService::ScanMode::minimal:
+        interval = 60;
+        break;
+    case BluetoothDeviceService::ScanMode::paused:
+        timer_.cancel();
+        context_.log.log(QStringLiteral("IORegHIDSource → paused (%1)").arg(deviceScanModeName(mode)));
+        return;
+    }
+    pollInterval_ = interval;
+    if (!isStarted_) return;
+    startPollTimer();
+    context_.log.log(
+        QStringLiteral("IORegHIDSource → poll %1s (%2)").arg(wholeSeconds(interval), deviceScanModeName(mode)));
+}
+
+void IORegHIDSource::startPollTimer()
+{
+    timer_.cancel();
+    const auto period = std::chrono::milliseconds(std::llround(pollInterval_ * 1000.0));
+    // The handle is a member, so the timer never outlives the source.
+    timer_ = context_.scheduler.scheduleRepeating(period, [this] { rescan(); });
+}
+
+void IORegHIDSource::registerNotifications()
+{
+    notificationPort_ = registry_.createNotificationPort();
+    if (!notificationPort_) return; // polling only
+    platform::RegistryNotificationPort* port = notificationPort_.get();
+    // The port is the connections' context, so they end with it.
+    QObject::connect(
+        port, &platform::RegistryNotificationPort::servicesMatched, port,
+        [this](platform::RegistryNotificationId, const std::vector<platform::RegistryEntryId>&) { queueRescan(); });
+    QObject::connect(
+        port, &platform::RegistryNotificationPort::servicesTerminated, port,
+        [this](platform::RegistryNotificationId, const std::vector<platform::RegistryEntryId>&) { queueRescan(); });
+    QObject::connect(
+        port, &platform::RegistryNotificationPort::generalInterest, port,
+        [this](platform::RegistryNotificationId, platform::RegistryEntryId, quint32) { interestArrived(); });
+    for (const WatchedHIDClass& watched : watchedHIDClasses()) {
+        if (const auto matched = port->addMatchedNotification(watched.name)) publishedIterators_.push_back(*matched);
+        if (const auto terminated = port->addTerminatedNotification(watched.name))
+            terminatedIterators_.push_back(*terminated);
+    }
+}
+
+void IORegHIDSource::releaseAll()
+{
+    if (notificationPort_) {
+        for (const auto* list : {&publishedIterators_, &terminatedIterators_, &interestNotifications_})
+            for (const auto id : *list)
+                notificationPort_->release(id);
+    }
+    publishedIterators_.clear();
+    terminatedIterators_.clear();
+    interestNotifications_.clear();
+    notificationPort_.reset();
+}
+
+void IORegHIDSource::queueRescan()
+{
+    // Each matched or terminated callback queues its own scan; they are not merged.
+    context_.scheduler.post([this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.lock()) rescan();
+    });
+}
+
+void IORegHIDSource::interestArrived()
+{
+    if (rescanScheduled_) return;
+    rescanScheduled_ = true;
+    context_.scheduler.post([this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.lock()) return;
+        rescanScheduled_ = false;
+        rescan();
+    });
+}
+
+HIDUsageMap IORegHIDSource::buildUsageMap()
+{
+    HIDUsageMap map;
+    const auto services = registry_.lookupServices(kHIDDeviceClass);
+    if (!services) return map;
+    // One dictionary read per entry rather than four single-property reads: the same values, a quarter of the calls.
+    for (const auto entry : services.value())
+        if (const auto properties = registry_.properties(entry)) addHIDUsage(map, *properties);
+    return map;
+}
+
+void IORegHIDSource::readClass(const WatchedHIDClass& watched, const HIDUsageMap& usages, const QDateTime& now,
+                               std::vector<BluetoothDevice>& devices, QSet<QString>& ids)
+{
+    const auto services = registry_.lookupServices(watched.name);
+    if (!services) return;
+    for (const auto entry : services.value()) {
+        const auto properties = registry_.properties(entry);
+        if (!properties) continue;
+        auto reading = readHIDService(*properties, watched.name, usages, now);
+        if (!reading) continue;
+        if (notificationPort_)
+            if (const auto interest = notificationPort_->addInterestNotification(entry))
+                interestNotifications_.push_back(*interest);
+        // The first reading of an id in a scan wins, so an earlier class beats a later one.
+        if (ids.contains(reading->device.id)) continue;
+        ids.insert(reading->device.id);
+        if (reading->device.kind == DeviceKind::other && !loggedUnclassifiedIDs_.contains(reading->device.id)) {
+            loggedUnclassifiedIDs_.insert(reading->device.id);
+            context_.log.log(unclassifiedHIDLine(*reading, watched.name));
+        }
+        devices.push_back(std::move(reading->device));
+    }
+}
+
+void IORegHIDSource::rescan()
+{
+    assertMainThread();
+    if (notificationPort_)
+        for (const auto id : interestNotifications_)
+            notificationPort_->release(id);
+    interestNotifications_.clear();
+
+    const HIDUsageMap usages = buildUsageMap();
+    const QDateTime now = context_.scheduler.now();
+    std::vector<BluetoothDevice> devices;
+    QSet<QString> ids;
+    for (const WatchedHIDClass& watched : watchedHIDClasses())
+        readClass(watched, usages, now, devices, ids);
+
+    if (!service_) return;
+    service_->ioregDevices = service_->collapseDuplicateIDs(devices, kSourceName);
+    service_->recomputeDevices();
+}
+
+QStringList IORegHIDSource::diagnosticLines(platform::Registry& registry)
+{
+    const auto services = registry.lookupServices(kHIDDeviceClass);
+    if (!services) {
+        return {kDiagnosticsHeader + (services.error() == platform::RegistryMatchError::noMatchingDictionary
+                                          ? QStringLiteral("matching failed")
+                                          : QStringLiteral("enumeration failed"))};
+    }
+    QStringList lines;
+    for (const auto entry : services.value()) {
+        const platform::Value::Dictionary properties =
+            registry.properties(entry).value_or(platform::Value::Dictionary{});
+        const QString transport = stringOf(properties, "Transport");
+        if (!transport.toLower().contains(QLatin1String("bluetooth"))) continue;
+        const auto percentIt = properties.find(QStringLiteral("BatteryPercent"));
+        const auto percent = percentIt != properties.end() ? hidIntegerValue(percentIt->second) : std::nullopt;
+        lines << QStringLiteral("- '") + platform::escapedForLog(stringOf(properties, "Product")) +
+                     QStringLiteral("' vid=0x") + hexOf(properties, "VendorID") + QStringLiteral(" pid=0x") +
+                     hexOf(properties, "ProductID") + QStringLiteral(" usage=") +
+                     hexOf(properties, "PrimaryUsagePage") + QLatin1Char('/') + hexOf(properties, "PrimaryUsage") +
+                     QStringLiteral(" Transport=") + platform::escapedForLog(transport) +
+                     QStringLiteral(" BatteryPercent=") +
+                     (percent ? QString::number(*percent) + QLatin1Char('%') : QStringLiteral("none"));
+    }
+    lines.prepend(kDiagnosticsHeader + QString::number(lines.size()));
+    return lines;
+}

@@ -1,1 +1,85 @@
 #pragma once
+
+#include "devices/BluetoothDeviceService.h"
+#include "devices/DeviceSourceContext.h"
+#include "devices/HIDServiceReading.h"
+#include "platform/Registry.h"
+#include "platform/Scheduler.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtCore/QStringList>
+#include <QtCore/QThread>
+
+#include <memory>
+#include <vector>
+
+// The batteries of HID accessories (Magic Mouse, Keyboard and Trackpad, other mice, keyboards, trackpads and game
+// controllers) as their drivers publish them in the I/O registry ("BatteryPercent" on the service entries of four
+// watched classes). No Bluetooth permission, no connection: it only reads registry properties, on a poll timer and at
+// once when a watched service appears, goes or sends a general-interest message. After every scan the whole list
+// goes to the owner's `ioregDevices` (ids "hid:…", source ioregHID).
+//
+// Started is kept apart from polling: a pause drops only the poll timer, so `start` while started registers nothing
+// twice and a polling mode while started (also after a pause) polls again at its interval.
+//
+// Main thread only; asserted. The owner is held weakly; the registry and the context outlive the source.
+class IORegHIDSource final {
+public:
+    using HIDUsage = ::HIDUsage;
+    using HIDProductKey = ::HIDProductKey;
+
+    IORegHIDSource(BluetoothDeviceService& owner, platform::Registry& registry, DeviceSourceContext context);
+    // Releases the notifications still held and the port.
+    ~IORegHIDSource();
+    IORegHIDSource(const IORegHIDSource&) = delete;
+    IORegHIDSource& operator=(const IORegHIDSource&) = delete;
+
+    // When not started: one scan, the poll timer, the notifications, then "IORegHIDSource started (polling every
+    // Ns)". Otherwise nothing.
+    void start();
+    // Always: the timer, every notification and the port go; "IORegHIDSource stopped". The unclassified ids and the
+    // interval stay; the owner's devices are the owner's to clear.
+    void stop();
+    // normal 30 s, active 5 s, minimal 60 s (restarting the timer and logging while started); paused drops the timer
+    // and logs in every state. Notifications stay registered while paused.
+    void setScanMode(BluetoothDeviceService::ScanMode mode);
+    // One full scan, handed to the owner.
+    void rescan();
+
+    // For the diagnostics report: the "IOHIDDevice" entries whose transport says Bluetooth, after a header with
+    // their number ("IORegistry HID nodes over Bluetooth: <n>", or "…: matching failed" / "…: enumeration failed").
+    static QStringList diagnosticLines(platform::Registry& registry);
+
+    // The poll period in seconds (30 until a mode says otherwise).
+    double pollInterval() const { return pollInterval_; }
+    bool isStarted() const { return isStarted_; }
+
+private:
+    void assertMainThread() const;
+    void startPollTimer();
+    void registerNotifications();
+    void releaseAll();
+    void queueRescan();
+    void interestArrived();
+    HIDUsageMap buildUsageMap();
+    void readClass(const WatchedHIDClass& watched, const HIDUsageMap& usages, const QDateTime& now,
+                   std::vector<BluetoothDevice>& devices, QSet<QString>& ids);
+
+    double pollInterval_ = 30;
+    QPointer<BluetoothDeviceService> service_;
+    QThread* ownerThread_;
+    platform::Registry& registry_;
+    DeviceSourceContext context_;
+    bool isStarted_ = false;
+    std::unique_ptr<platform::RegistryNotificationPort> notificationPort_;
+    std::vector<platform::RegistryNotificationId> publishedIterators_;
+    std::vector<platform::RegistryNotificationId> terminatedIterators_;
+    std::vector<platform::RegistryNotificationId> interestNotifications_;
+    bool rescanScheduled_ = false;
+    QSet<QString> loggedUnclassifiedIDs_;
+    // Posted rescans hold this weakly, so one that runs after the source has gone does nothing.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // Last, so it is cancelled first.
+    platform::TimerHandle timer_;
+};

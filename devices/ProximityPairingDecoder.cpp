@@ -213,4 +213,13 @@ DecodeResult decodeAdvert(QByteArrayView manufacturerData, const std::optional<Q
     return DecodeResult::success(std::move(device));
 }
 
+DecodeResult decodeDiscovery(const platform::BluetoothDiscovery& discovery, const QDateTime& now)
+{
+    const auto entry =
+        discovery.advertisementData.find(QString::fromLatin1(platform::kAdvertisementManufacturerDataKey));
+    if (entry == discovery.advertisementData.end() || !entry->second.isData())
+        return DecodeResult::failure(RejectionReason::wrongType);
+    return decodeAdvert(*entry->second.asData(), discovery.name, now);
+}
+
 } // namespace ProximityPairingDecoder

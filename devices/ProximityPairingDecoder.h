@@ -2,6 +2,7 @@
 
 #include "devices/BluetoothDevice.h"
 #include "devices/DeviceKind.h"
+#include "platform/Bluetooth.h"
 #include "platform/Result.h"
 
 #include <QtCore/QByteArrayView>
@@ -36,5 +37,10 @@ std::optional<DeviceKind> kindForModel(std::uint16_t modelId);
 // (not the advertisement's local name); only spaces and tabs are trimmed from it. now: the device's last-seen time.
 // Accepted devices have the id "ble:n:<trimmed name, lower case>:<model id, lower-case hex, no leading zeros>".
 DecodeResult decodeAdvert(QByteArrayView manufacturerData, const std::optional<QString>& name, const QDateTime& now);
+
+// One advertisement as a central delivers it: its manufacturer-data entry (platform::kAdvertisementManufacturerDataKey)
+// and the peripheral's name go to decodeAdvert; no entry, or one that is not data, is wrongType. The advertised local
+// name, the identifier and the signal strength are not read.
+DecodeResult decodeDiscovery(const platform::BluetoothDiscovery& discovery, const QDateTime& now);
 
 } // namespace ProximityPairingDecoder

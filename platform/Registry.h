@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "platform/Value.h"
 
+#include <QtCore/QObject>
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,6 +16,42 @@ namespace platform {
 // An entry of the I/O registry, named by its registry entry id (never 0).
 using RegistryEntryId = std::uint64_t;
 
+// Why a lookup by class found nothing to list: IOServiceMatching gave no matching dictionary for the class name, or
+// IOServiceGetMatchingServices failed.
+enum class RegistryMatchError { noMatchingDictionary, listingFailed };
+
+// One notification added to a RegistryNotificationPort; never 0.
+using RegistryNotificationId = std::uint64_t;
+
+// An IONotificationPort bound to the main dispatch queue, with the notifications added to it. Destroying the port
+// releases every notification still added. Main thread only; the signals are emitted on the main thread.
+//
+// Adding a matched or terminated notification arms it at once (its iterator is drained), so the services present at
+// that moment never count as new. Each add answers none when the notification cannot be added: a class that yields
+// no matching dictionary, an entry that is gone, a port the system has closed.
+class RegistryNotificationPort : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~RegistryNotificationPort() override = default;
+
+    // "IOServiceMatched": servicesMatched() whenever services of className appear.
+    virtual std::optional<RegistryNotificationId> addMatchedNotification(const QString& className) = 0;
+    // "IOServiceTerminate": servicesTerminated() whenever services of className go.
+    virtual std::optional<RegistryNotificationId> addTerminatedNotification(const QString& className) = 0;
+    // "IOGeneralInterest": generalInterest() for every message the entry's driver sends.
+    virtual std::optional<RegistryNotificationId> addInterestNotification(RegistryEntryId entry) = 0;
+    // Unknown or already released ids are ignored.
+    virtual void release(RegistryNotificationId id) = 0;
+
+Q_SIGNALS:
+    // The services the notification's iterator yielded, in registry order (already released, as after draining).
+    void servicesMatched(platform::RegistryNotificationId id, const std::vector<platform::RegistryEntryId>& entries);
+    void servicesTerminated(platform::RegistryNotificationId id, const std::vector<platform::RegistryEntryId>& entries);
+    // messageType is the IOKit message (kIOMessageServicePropertyChange, …), as the driver sent it.
+    void generalInterest(platform::RegistryNotificationId id, platform::RegistryEntryId entry, quint32 messageType);
+};
+
 // The I/O registry: services matched by class, their properties and the
 // service plane. Entries can vanish between calls, so every read is optional.
 // Thread-safe; callable from any thread.
@@ -20,8 +59,14 @@ class Registry {
 public:
     virtual ~Registry() = default;
 
-    // All services of exactly this class (or a subclass the Mac would match), in registry order.
+    // All services of exactly this class (or a subclass the Mac would match), in registry order; empty when the
+    // lookup fails.
     virtual std::vector<RegistryEntryId> matchingServices(const QString& className) = 0;
+    // matchingServices() telling a failed lookup from an empty one. The default cannot fail.
+    virtual Result<std::vector<RegistryEntryId>, RegistryMatchError> lookupServices(const QString& className)
+    {
+        return Result<std::vector<RegistryEntryId>, RegistryMatchError>::success(matchingServices(className));
+    }
     // The entry's class name, or nullopt when it is gone.
     virtual std::optional<QString> className(RegistryEntryId entry) = 0;
     // The whole property dictionary (IORegistryEntryCreateCFProperties), or nullopt.
@@ -31,6 +76,14 @@ public:
     // The service-plane root and the children of an entry, in registry order.
     virtual RegistryEntryId serviceRoot() = 0;
     virtual std::vector<RegistryEntryId> children(RegistryEntryId entry) = 0;
+
+    // A notification port, created and used on the main thread; nullptr when none can be had (the default: a
+    // registry without notifications, which its readers then poll).
+    virtual std::unique_ptr<RegistryNotificationPort> createNotificationPort(QObject* parent = nullptr)
+    {
+        Q_UNUSED(parent);
+        return nullptr;
+    }
 };
 
 } // namespace platform

@@ -41,6 +41,8 @@ Machine::~Machine() = default;
 void Machine::rebuild()
 {
     buildRegistry(registry_, registryConfig_, smcConfig_, battery_, system_);
+    // The HID accessories are not configuration: they come and go at run time, and stay across rebuilds.
+    hid_.reattach();
     buildSmcKeys(smcKeys_, smcConfig_, battery_);
     smc_.setService(smcConfig_.present ? kSmcEntryId : 0);
     smc_.setOpenFails(smcConfig_.openFails);
@@ -70,6 +72,8 @@ void Machine::advance(double seconds)
     if (!(seconds > 0) || !std::isfinite(seconds)) return;
     battery_.advance(seconds);
     apps_.advance(seconds);
+    // A sleeping Mac hears nothing, so sleep() does not advance the advertisers.
+    bluetooth_.advance(seconds, [this](const QString& event, const QJsonObject& fields) { sendEvent(event, fields); });
     afterMutation();
 }
 

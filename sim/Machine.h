@@ -7,7 +7,10 @@
 #include "sim/AppEnergyModel.h"
 #include "sim/AuthorizationModel.h"
 #include "sim/BatteryModel.h"
+#include "sim/BluetoothModel.h"
+#include "sim/ClassicBluetoothModel.h"
 #include "sim/HapticModel.h"
+#include "sim/HidDeviceModel.h"
 #include "sim/MachineConfig.h"
 #include "sim/NotificationModel.h"
 #include "sim/PowerAssertionModel.h"
@@ -135,6 +138,19 @@ public:
     PowerAssertionModel& powerAssertions() { return powerAssertions_; }
     const PowerAssertionModel& powerAssertions() const { return powerAssertions_; }
 
+    // --- Bluetooth LE: the radio, the app's permission, the centrals and the advertisers ------------
+    // Changes that speak to the centrals take a send callback; pass one that calls sendEvent.
+    BluetoothModel& bluetooth() { return bluetooth_; }
+    const BluetoothModel& bluetooth() const { return bluetooth_; }
+
+    // --- classic Bluetooth: the paired devices and their notifications ------------------------------
+    ClassicBluetoothModel& classicBluetooth() { return classicBluetooth_; }
+    const ClassicBluetoothModel& classicBluetooth() const { return classicBluetooth_; }
+
+    // --- the registry's HID accessories and its notification ports ----------------------------------
+    HidDeviceModel& hid() { return hid_; }
+    const HidDeviceModel& hid() const { return hid_; }
+
     // --- observation -------------------------------------------------------------------------
     void setChangeCallback(ChangeCallback callback) { changeCallback_ = std::move(callback); }
     // The models that speak to their clients unasked (the radio, advertisements, registry notifications) send their
@@ -174,10 +190,15 @@ private:
     PowerUIModel powerUI_;
     PowerAssertionModel powerAssertions_;
     AuthorizationModel authorization_;
+    ClassicBluetoothModel classicBluetooth_;
+    BluetoothModel bluetooth_;
     PowerSourceConfig powerSourceConfig_;
     RegistryConfig registryConfig_;
     SmcConfig smcConfig_;
     RegistryModel registry_;
+    // After the registry, which it adds its entries to; its events go out through sendEvent.
+    HidDeviceModel hid_{registry_,
+                        [this](const QString& event, const QJsonObject& fields) { sendEvent(event, fields); }};
     SmcKeyTable smcKeys_;
     SmcDriver smc_{smcKeys_};
     double speed_ = 1.0;

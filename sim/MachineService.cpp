@@ -509,6 +509,9 @@ void MachineService::tick(double realSeconds)
 void MachineService::processGone(qint64 pid)
 {
     machine_.powerAssertions().releaseAllOf(pid);
+    machine_.hid().processGone(pid);
+    machine_.classicBluetooth().releaseAllOf(pid);
+    machine_.bluetooth().releaseAllOf(pid);
     state_->hotKeys.releaseAllOf(pid);
     state_->appRuntime.forget(pid);
 }

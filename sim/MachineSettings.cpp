@@ -316,6 +316,113 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
         {path("apps.list"), QStringLiteral("array of {pid, bundleIdentifier, name, bundlePath?, ignoresQuit?}"),
          [](Machine& m, const QJsonValue& v) { return V::toApps(v, m.system_.apps()); },
          [](Machine& m) { return V::fromApps(m.system_.apps()); }},
+        // classic Bluetooth
+        {path("classic.devices"),
+         QStringLiteral("array of {address? (\"aa-bb-…\" or with colons), name?, cod (integer or hex text), "
+                        "connected? (false), levels? {single?, left?, right?, case?, headset?: any JSON}}"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             if (!v.isArray()) return V::expected(QStringLiteral("an array of paired devices"), v);
+             std::vector<ClassicDevice> devices;
+             const QJsonArray list = v.toArray();
+             for (qsizetype i = 0; i < list.size(); ++i) {
+                 auto device = classicDeviceFromJson(list.at(i), QStringLiteral("[%1]").arg(i));
+                 if (!device) return device.error();
+                 devices.push_back(std::move(device).value());
+             }
+             const auto replaced = m.classicBluetooth_.replaceAll(std::move(devices));
+             if (!replaced) return replaced.error();
+             return std::nullopt;
+         },
+         [](Machine& m) {
+             QJsonArray out;
+             for (const ClassicDevice& d : m.classicBluetooth_.devices())
+                 out.append(ClassicBluetoothModel::deviceJson(d, false));
+             return QJsonValue(out);
+         }},
+        {path("classic.listUnavailable"), QStringLiteral("bool (true: the system gives no paired-device list)"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             bool unavailable = false;
+             if (Error e = V::toBool(v, unavailable)) return e;
+             m.classicBluetooth_.setListUnavailable(unavailable);
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(m.classicBluetooth_.listUnavailable()); }},
+        // Bluetooth LE
+        {path("bluetooth.state"), QStringLiteral("unknown|resetting|unsupported|unauthorized|poweredOff|poweredOn"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             const auto state = bluetoothStateFromName(v.toString());
+             if (!v.isString() || !state)
+                 return V::expected(QStringLiteral("a radio state such as \"poweredOn\" or \"poweredOff\""), v);
+             m.bluetooth_.setState(*state, [&m](const QString& e, const QJsonObject& f) { m.sendEvent(e, f); });
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(bluetoothStateName(m.bluetooth_.state())); }},
+        {path("bluetooth.authorization"), QStringLiteral("notDetermined|restricted|denied|allowedAlways"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             const auto raw = bluetoothAuthorizationFromName(v.toString());
+             if (!v.isString() || !raw)
+                 return V::expected(
+                     QStringLiteral("\"notDetermined\", \"restricted\", \"denied\" or \"allowedAlways\""), v);
+             m.bluetooth_.setAuthorization(*raw);
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(bluetoothAuthorizationName(m.bluetooth_.authorization())); }},
+        {path("bluetooth.advertisers"),
+         QStringLiteral("array of {id, name? (null: none), hex? (\"\": no manufacturer data) | pairing {model (kind "
+                        "name or hex id), left, right, case (0…100 or \"none\"), charging? [left|right|case], "
+                        "swap?}, intervalSeconds? (1), inRange? (true)}"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             if (!v.isArray()) return V::expected(QStringLiteral("an array of advertisers"), v);
+             std::vector<BluetoothAdvertiser> advertisers;
+             for (const QJsonValue& entry : v.toArray()) {
+                 if (!entry.isObject()) return V::expected(QStringLiteral("an advertiser object"), entry);
+                 auto advertiser = advertiserFromJson(entry.toObject());
+                 if (!advertiser) return advertiser.error();
+                 advertisers.push_back(std::move(advertiser).value());
+             }
+             const auto set = m.bluetooth_.setAdvertisers(
+                 std::move(advertisers), [&m](const QString& e, const QJsonObject& f) { m.sendEvent(e, f); });
+             if (!set) return set.error();
+             return std::nullopt;
+         },
+         [](Machine& m) {
+             // In the form the setting takes: the readable form in place of its bytes, no derived identifier.
+             QJsonArray out;
+             for (const BluetoothAdvertiser& a : m.bluetooth_.advertisers()) {
+                 QJsonObject o = advertiserToJson(a);
+                 o.remove(QStringLiteral("identifier"));
+                 if (a.pairing) o.remove(QStringLiteral("hex"));
+                 out.append(o);
+             }
+             return QJsonValue(out);
+         }},
+        // the registry's HID accessories
+        {path("hid.devices"),
+         QStringLiteral("array of {id?, class, product?, vid, pid, address?, percent? (null: none), flags?, usage "
+                        "\"PAGE/USAGE\"?, transport?} (numbers as JSON numbers or \"0x\" hex text)"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             const auto set = m.hid_.setDevices(v);
+             if (!set) return set.error();
+             return std::nullopt;
+         },
+         [](Machine& m) {
+             // In the form the setting takes, without the entries the model assigned.
+             QJsonArray out;
+             for (const QJsonValue& device : m.hid_.devicesJson().toArray()) {
+                 QJsonObject o = device.toObject();
+                 o.remove(QStringLiteral("entries"));
+                 out.append(o);
+             }
+             return QJsonValue(out);
+         }},
+        {path("hid.failures"),
+         QStringLiteral("object {notificationPort?: bool, matching?: [class], listing?: [class], properties?: [id]}"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             const auto set = m.hid_.setFailures(v);
+             if (!set) return set.error();
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(m.hid_.failuresJson()); }},
     };
     // the charge limit of macOS
     static const std::vector<S> withPowerUI = [&] {

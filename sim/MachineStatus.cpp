@@ -161,6 +161,9 @@ QJsonObject Machine::status() const
                      {QStringLiteral("notificationsShown"), static_cast<qint64>(accessibility_.shown().size())},
                      {QStringLiteral("actionsPerformed"), static_cast<qint64>(accessibility_.performed().size())}}},
         {QStringLiteral("powerAssertions"), powerAssertions_.toJson()},
+        {QStringLiteral("hid"), hid_.status()},
+        {QStringLiteral("classic"), classicBluetooth_.toJson()},
+        {QStringLiteral("bluetooth"), bluetooth_.toJson()},
     };
 }
 

@@ -52,6 +52,47 @@ void RegistryModel::add(platform::RegistryEntryId id, const QString& className, 
     if (Entry* p = find(parent)) p->children.push_back(id);
 }
 
+bool RegistryModel::remove(platform::RegistryEntryId id)
+{
+    const Entry* entry = find(id);
+    if (!entry) return false;
+    const std::vector<platform::RegistryEntryId> children = entry->children;
+    const platform::RegistryEntryId parent = entry->parent;
+    for (const auto child : children)
+        remove(child);
+    if (Entry* p = find(parent)) std::erase(p->children, id);
+    std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
+    unreadable_.erase(id);
+    return true;
+}
+
+void RegistryModel::setMatchFailure(const QString& className, std::optional<platform::RegistryMatchError> failure)
+{
+    if (failure)
+        matchFailures_[className] = *failure;
+    else
+        matchFailures_.erase(className);
+}
+
+void RegistryModel::setUnreadable(platform::RegistryEntryId id, bool unreadable)
+{
+    if (unreadable)
+        unreadable_.insert(id);
+    else
+        unreadable_.erase(id);
+}
+
+platform::Result<std::vector<platform::RegistryEntryId>, platform::RegistryMatchError>
+RegistryModel::lookup(const QString& className) const
+{
+    using R = platform::Result<std::vector<platform::RegistryEntryId>, platform::RegistryMatchError>;
+    if (const auto it = matchFailures_.find(className); it != matchFailures_.end()) return R::failure(it->second);
+    std::vector<platform::RegistryEntryId> out;
+    for (const Entry& e : entries_)
+        if (conformsTo(e.className, className)) out.push_back(e.id);
+    return R::success(std::move(out));
+}
+
 const RegistryModel::Entry* RegistryModel::find(platform::RegistryEntryId id) const
 {
     if (id == 0) return nullptr;
@@ -67,10 +108,8 @@ RegistryModel::Entry* RegistryModel::find(platform::RegistryEntryId id)
 
 std::vector<platform::RegistryEntryId> RegistryModel::matching(const QString& className) const
 {
-    std::vector<platform::RegistryEntryId> out;
-    for (const Entry& e : entries_)
-        if (conformsTo(e.className, className)) out.push_back(e.id);
-    return out;
+    auto found = lookup(className);
+    return found ? std::move(found).value() : std::vector<platform::RegistryEntryId>{};
 }
 
 std::optional<QString> RegistryModel::className(platform::RegistryEntryId id) const
@@ -82,7 +121,7 @@ std::optional<QString> RegistryModel::className(platform::RegistryEntryId id) co
 std::optional<platform::Value::Dictionary> RegistryModel::properties(platform::RegistryEntryId id) const
 {
     const Entry* e = find(id);
-    if (!e) return std::nullopt;
+    if (!e || unreadable_.count(id) > 0) return std::nullopt;
     return e->properties ? e->properties() : platform::Value::Dictionary{};
 }
 

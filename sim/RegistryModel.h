@@ -7,7 +7,9 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace sim {
@@ -19,14 +21,30 @@ class RegistryModel {
 public:
     using PropertyProvider = std::function<platform::Value::Dictionary()>;
 
-    void clear() { entries_.clear(); }
+    // Forgets every entry and every failure switch.
+    void clear()
+    {
+        entries_.clear();
+        matchFailures_.clear();
+        unreadable_.clear();
+    }
     // Adds an entry under parent (0 for the root). Entries are added parents first,
     // so their order is the registry order of a walk from the root.
     void add(platform::RegistryEntryId id, const QString& className, platform::RegistryEntryId parent,
              PropertyProvider properties);
+    // Removes the entry and its subtree, as when a device goes away; false when there is no such entry.
+    bool remove(platform::RegistryEntryId id);
+    bool contains(platform::RegistryEntryId id) const { return find(id) != nullptr; }
 
-    // Entries of this class or of a subclass of it, in registry order.
+    // Entries of this class or of a subclass of it, in registry order; empty while a lookup of the class fails.
     std::vector<platform::RegistryEntryId> matching(const QString& className) const;
+    // matching() with the reason when a lookup of the class fails.
+    platform::Result<std::vector<platform::RegistryEntryId>, platform::RegistryMatchError>
+    lookup(const QString& className) const;
+    // Failure switches: lookups of exactly this class name fail (none: they work again), and the entry's properties
+    // cannot be read (every read answers nullopt).
+    void setMatchFailure(const QString& className, std::optional<platform::RegistryMatchError> failure);
+    void setUnreadable(platform::RegistryEntryId id, bool unreadable);
     std::optional<QString> className(platform::RegistryEntryId id) const;
     std::optional<platform::Value::Dictionary> properties(platform::RegistryEntryId id) const;
     std::optional<platform::Value> property(platform::RegistryEntryId id, const QString& key) const;
@@ -54,6 +72,8 @@ private:
     QJsonObject dump(const Entry& entry) const;
 
     std::vector<Entry> entries_;
+    std::map<QString, platform::RegistryMatchError> matchFailures_;
+    std::set<platform::RegistryEntryId> unreadable_;
 };
 
 } // namespace sim

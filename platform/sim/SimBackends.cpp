@@ -3,6 +3,8 @@
 #include "platform/SerialQueue.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimAppRuntime.h"
+#include "platform/sim/SimBluetooth.h"
+#include "platform/sim/SimClassicBluetooth.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimHapticFeedback.h"
 #include "platform/sim/SimHotKeys.h"
@@ -42,7 +44,7 @@ Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& s
 {
     Platform::Backends backends;
     backends.powerSources = std::make_unique<SimPowerSources>(*channel, scheduler);
-    backends.registry = std::make_unique<SimRegistry>(*channel);
+    backends.registry = std::make_unique<SimRegistry>(*channel, scheduler);
     backends.smcUserClient = std::make_unique<SimSmcUserClient>(*channel);
     backends.systemInfo = std::make_unique<SimSystemInfo>(*channel);
     backends.workspace = std::make_unique<SimWorkspace>(*channel, scheduler);
@@ -58,6 +60,8 @@ Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& s
     backends.systemStatistics = std::make_unique<SimSystemStatistics>(*channel);
     backends.processList = std::make_unique<SimProcessList>(*channel);
     backends.hotKeys = std::make_unique<SimHotKeys>(*channel, scheduler);
+    backends.classicBluetooth = std::make_unique<SimClassicBluetooth>(*channel, scheduler);
+    backends.bluetooth = std::make_unique<SimBluetooth>(*channel, scheduler);
     // The application runtime's requests share one queue, so they reach the simulator in the order they were made.
     auto runtimeQueue = std::make_shared<SerialQueue>(QStringLiteral("sim-app-runtime"));
     backends.applicationActivation = std::make_unique<SimApplicationActivation>(*channel, runtimeQueue);

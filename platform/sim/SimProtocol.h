@@ -599,15 +599,233 @@ inline constexpr const char* kInSession = "inSession";
 } // namespace appruntime
 
 // --- Bluetooth: the radio, the app's permission, the centrals and the advertisers ------------------------------------
+// CoreBluetooth on the simulated Mac (sim/BluetoothModel). A central belongs to the process behind the requesting
+// connection and goes when that process's last connection closes; its ref is never 0 and never reused. States travel
+// as CBManagerState's raw values (unknown 0 … poweredOn 5), the permission as CBManager.authorization's (notDetermined
+// 0 … allowedAlways 3); the CLI's requests take and show their names.
 namespace bluetooth {
+// → {"central": <int>, "state": <int>}; the backend reports that first state itself, after the call has returned
+inline constexpr const char* kCreateCentral = "bt.createCentral";
+// {"central"} → <bool> (false: the process holds no such central)
+inline constexpr const char* kReleaseCentral = "bt.releaseCentral";
+// {"central", "allowDuplicates": <bool>} → {"scanning": <bool>}; false: no such central. The in-range advertisers
+// are heard at once (as events, before the reply) while the radio is powered on.
+inline constexpr const char* kScan = "bt.scan";
+// {"central"} → <bool>
+inline constexpr const char* kStopScan = "bt.stopScan";
+// → {"state": <int>}
+inline constexpr const char* kReadState = "bt.state";
+// → {"authorization": <int>}
+inline constexpr const char* kReadAuthorization = "bt.authorization";
+
+// The CLI and tests. Each answers as kStatus does.
+// {"state": "poweredOn" | "poweredOff" | "resetting" | "unsupported" | "unauthorized" | "unknown"}: tells every central
+inline constexpr const char* kPower = "bt.power";
+// {"authorization": "notDetermined" | "restricted" | "denied" | "allowedAlways"}
+inline constexpr const char* kSetAuthorization = "bt.auth";
+// → {"state", "authorization" (names), "centrals": [{"central", "pid", "scanning", "allowDuplicates"}, …],
+//    "advertisers": [{"id", "identifier", "name" (null: none), "hex", "intervalSeconds", "inRange", "pairing"?}, …]};
+//    also under "bluetooth" in `status`
+inline constexpr const char* kStatus = "bt.status";
+// {"advertiser": <id text>, "name": <text> | null?, "hex": <text>? | "pairing": {"model": <kind name | hex id>, "left",
+// "right",
+//  "case": <0…100 | "none" | null>?, "charging": [<"left" | "right" | "case">, …]?, "swap": <bool>?},
+//  "intervalSeconds": <number > 0>?, "inRange": <bool>?}. An empty "hex" sends no manufacturer data at all.
+inline constexpr const char* kAdd = "ble.add";
+// As kAdd; only the fields given change ("pairing" fields too, over the advertiser's last readable form).
+inline constexpr const char* kSet = "ble.set";
+// {"advertiser", "inRange": <bool>}
+inline constexpr const char* kRange = "ble.range";
+// {"advertiser"}
+inline constexpr const char* kRemove = "ble.remove";
+
+// {"central", "state": <int>}: to every subscriber, once per central; a process acts only on its own centrals. A
+// state other than poweredOn has ended the central's scan.
+inline constexpr const char* kEventStateChanged = "bluetoothStateChanged";
+// {"central", "identifier": <uuid text>, "name": <text>? (missing: none), "advertisementData": <tagged dictionary,
+//  "kCBAdvDataManufacturerData" as data>, "rssi": <int>}: one advertisement heard by one scanning central
+inline constexpr const char* kEventDiscovered = "bluetoothDiscovered";
+
+// argument and reply keys
+inline constexpr const char* kCentral = "central";
+inline constexpr const char* kState = "state";
+inline constexpr const char* kAuthorization = "authorization";
+inline constexpr const char* kAllowDuplicates = "allowDuplicates";
+inline constexpr const char* kScanning = "scanning";
+inline constexpr const char* kPid = "pid";
+inline constexpr const char* kCentrals = "centrals";
+inline constexpr const char* kAdvertisers = "advertisers";
+inline constexpr const char* kIdentifier = "identifier";
+inline constexpr const char* kName = "name";
+inline constexpr const char* kAdvertisementData = "advertisementData";
+inline constexpr const char* kRssi = "rssi";
+// An advertiser's id: "advertiser" in a request ("id" is the envelope's), "id" in its JSON form (status, settings).
+inline constexpr const char* kAdvertiser = "advertiser";
+inline constexpr const char* kAdvertiserId = "id";
+inline constexpr const char* kHex = "hex";
+inline constexpr const char* kPairing = "pairing";
+inline constexpr const char* kModel = "model";
+inline constexpr const char* kLeft = "left";
+inline constexpr const char* kRight = "right";
+inline constexpr const char* kCase = "case";
+inline constexpr const char* kCharging = "charging";
+inline constexpr const char* kSwap = "swap";
+inline constexpr const char* kNone = "none";
+inline constexpr const char* kIntervalSeconds = "intervalSeconds";
+inline constexpr const char* kInRange = "inRange";
 } // namespace bluetooth
 
 // --- classic Bluetooth: the paired devices and their notifications ---------------------------------------------------
+// The paired devices of sim/ClassicBluetoothModel. A device is named to the backend by its handle ("classic-<n>",
+// stable while it stays paired); the control requests name it by its address (compared without letter case, ":"
+// and "-" alike), else by its handle, else by its exact name. Registrations belong to the process behind the
+// requesting connection and go when its last connection closes.
 namespace classic {
+// → [{"handle", "name"?, "address"?, "cod": <int>, "connected": <bool>}, …] in pairing order, or null while the
+// system gives no list ("classic.listUnavailable")
+inline constexpr const char* kPaired = "classic.paired";
+// {"handle", "key"} → <tagged value> | null (no such property, or no such device); a level keeps the type it was
+// given (a number, a string, null, …)
+inline constexpr const char* kProperty = "classic.property";
+// → {"notification": <int, never 0>}: connect notifications of every device
+inline constexpr const char* kRegisterConnect = "classic.registerConnect";
+// {"handle"} → {"notification": <int> | null (no such device)}: that device's disconnect notifications
+inline constexpr const char* kRegisterDisconnect = "classic.registerDisconnect";
+// {"notification"} → <bool> (false: the process holds no such registration)
+inline constexpr const char* kUnregister = "classic.unregister";
+
+// Control (`ambrel-sim classic …`).
+// → {"listUnavailable", "devices": [{"handle", "address"?, "name"?, "cod", "connected", "levels": {slot: value}}],
+//    "registrations": [{"notification", "pid", "kind": "connect" | "disconnect", "handle"?}]}; also under `status`
+inline constexpr const char* kList = "classic.list";
+// {"address"? (absent: none), "name"?, "cod": <int>, "connected"?: <bool>, "levels"?: {slot: <any JSON>}}
+//   → the device as kList shows it; an address already paired is refused
+inline constexpr const char* kAdd = "classic.add";
+// {"device"} → true; its disconnect registrations go with it
+inline constexpr const char* kRemove = "classic.remove";
+// {"device"} → {"delivered": <registrations told>}; sends kEventConnected once per connect registration (none when
+// it was connected already)
+inline constexpr const char* kConnect = "classic.connect";
+// {"device"} → {"delivered"}; sends kEventDisconnected once per disconnect registration of that device
+inline constexpr const char* kDisconnect = "classic.disconnect";
+// {"device", "name"?: <text> | null, "cod"?, "levels"?: {slot: <any JSON>}, "removeLevels"?: [slot, …]}
+//   → the device as kList shows it
+inline constexpr const char* kSet = "classic.set";
+
+// {"notification", "device": {as in kPaired}}: to every subscriber; a process acts only on a notification it holds
+inline constexpr const char* kEventConnected = "classicDeviceConnected";
+inline constexpr const char* kEventDisconnected = "classicDeviceDisconnected";
+
+// The level slots and the device properties that carry them.
+inline constexpr const char* kSlotSingle = "single";
+inline constexpr const char* kSlotLeft = "left";
+inline constexpr const char* kSlotRight = "right";
+inline constexpr const char* kSlotCase = "case";
+inline constexpr const char* kSlotHeadset = "headset";
+inline constexpr const char* kPropertySingle = "batteryPercentSingle";
+inline constexpr const char* kPropertyLeft = "batteryPercentLeft";
+inline constexpr const char* kPropertyRight = "batteryPercentRight";
+inline constexpr const char* kPropertyCase = "batteryPercentCase";
+inline constexpr const char* kPropertyHeadset = "batteryPercentHeadset";
+
+// argument and reply keys
+inline constexpr const char* kHandle = "handle";
+inline constexpr const char* kName = "name";
+inline constexpr const char* kAddress = "address";
+inline constexpr const char* kCod = "cod";
+inline constexpr const char* kConnected = "connected";
+inline constexpr const char* kLevels = "levels";
+inline constexpr const char* kRemoveLevels = "removeLevels";
+inline constexpr const char* kKey = "key";
+inline constexpr const char* kDevice = "device";
+inline constexpr const char* kDevices = "devices";
+inline constexpr const char* kNotification = "notification";
+inline constexpr const char* kDelivered = "delivered";
+inline constexpr const char* kListUnavailable = "listUnavailable";
+inline constexpr const char* kRegistrations = "registrations";
+inline constexpr const char* kPid = "pid";
+inline constexpr const char* kKind = "kind";
+inline constexpr const char* kKindConnect = "connect";
+inline constexpr const char* kKindDisconnect = "disconnect";
 } // namespace classic
 
 // --- the registry's HID entries and its notification ports ----------------------------------------------------------
+// The HID accessories in the registry (sim/HidDeviceModel) and the registry's notification ports, as the HID battery
+// reader uses them. A device is its service entry of the given class plus, for any class but "IOHIDDevice" and
+// "IOHIDInterface", the "IOHIDDevice" entry beside it. A port belongs to the process behind the requesting connection
+// and goes, with its notifications, when that process's last connection closes. Notification ids are unique across
+// processes; events go to every subscriber, and a process acts only on the ids it added.
 namespace hid {
+// {"class": <text>} → {"entries": [<id text>, …]} | {"failure": "noMatchingDictionary" | "listingFailed"}
+inline constexpr const char* kLookup = "registry.lookup";
+// → {"port": <int, never 0>} | null (the "notificationPort" failure)
+inline constexpr const char* kCreatePort = "registry.port.create";
+// {"port": <int>} → <bool>; releases the port's notifications too
+inline constexpr const char* kDestroyPort = "registry.port.destroy";
+// {"port": <int>, "type": "IOServiceMatched" | "IOServiceTerminate", "class": <text>}
+//   → {"notification": <int, never 0>} | null (no such port, or no matching dictionary for the class). Armed: the
+//   services present now are never reported as matched.
+inline constexpr const char* kAddNotification = "registry.notify.add";
+// {"port": <int>, "entry": <id text>} → {"notification"} | null (no such port or entry): "IOGeneralInterest"
+inline constexpr const char* kAddInterest = "registry.notify.addInterest";
+// {"notification": <int>} → <bool>
+inline constexpr const char* kRelease = "registry.notify.release";
+
+// Control (`ambrel-sim hid …`).
+// → [<device>, …]: {"id", "class", "product"?, "vid", "pid", "address"?, "percent"?, "flags"?, "usage"?,
+//   "transport", "entries": [<id text>, …]}
+inline constexpr const char* kList = "hid.list";
+// {"class", "vid", "pid", "product"?, "address"?, "percent"?, "flags"?, "usage": "PAGE/USAGE"?, "transport"?,
+//  "device"? (the id to give it)} → {"id": <text>}; numbers as JSON numbers or decimal or "0x" hex text. Sends
+//  kEventMatched. A device is named "device" in arguments: "id" is the envelope's.
+inline constexpr const char* kAdd = "hid.add";
+// {"device", "percent": <int> | null?, "flags"?, "product"?} → <device>; sends kEventInterest (a property change)
+inline constexpr const char* kSet = "hid.set";
+// {"device"} → {"delivered": <number of interest notifications reached>}; sends kEventInterest (a property change)
+inline constexpr const char* kInterest = "hid.interest";
+// {"device"} → true; sends kEventTerminated
+inline constexpr const char* kRemove = "hid.remove";
+// {"failure": "notificationPort" | "matching" | "listing" | "properties" | "off", "class"? (matching, listing),
+//  "device"? (properties)} → {"notificationPort", "matching": [...], "listing": [...], "properties": [...]}
+inline constexpr const char* kFail = "hid.fail";
+
+// {"notification", "entries": [<id text>, …]}: services of the notification's class appeared, or went.
+inline constexpr const char* kEventMatched = "registry.servicesMatched";
+inline constexpr const char* kEventTerminated = "registry.servicesTerminated";
+// {"notification", "entry": <id text>, "messageType": <int>}
+inline constexpr const char* kEventInterest = "registry.generalInterest";
+
+inline constexpr const char* kMatchedType = "IOServiceMatched";
+inline constexpr const char* kTerminatedType = "IOServiceTerminate";
+inline constexpr const char* kNoMatchingDictionary = "noMatchingDictionary";
+inline constexpr const char* kListingFailed = "listingFailed";
+inline constexpr const char* kFailNotificationPort = "notificationPort";
+inline constexpr const char* kFailMatching = "matching";
+inline constexpr const char* kFailListing = "listing";
+inline constexpr const char* kFailProperties = "properties";
+inline constexpr const char* kFailOff = "off";
+
+// argument and reply keys
+inline constexpr const char* kClass = "class";
+inline constexpr const char* kEntries = "entries";
+inline constexpr const char* kEntry = "entry";
+inline constexpr const char* kFailure = "failure";
+inline constexpr const char* kPort = "port";
+inline constexpr const char* kType = "type";
+inline constexpr const char* kNotification = "notification";
+inline constexpr const char* kMessageType = "messageType";
+// A device is "id" in replies and settings, "device" in arguments.
+inline constexpr const char* kId = "id";
+inline constexpr const char* kDevice = "device";
+inline constexpr const char* kProduct = "product";
+inline constexpr const char* kVendorId = "vid";
+inline constexpr const char* kProductId = "pid";
+inline constexpr const char* kAddress = "address";
+inline constexpr const char* kPercent = "percent";
+inline constexpr const char* kFlags = "flags";
+inline constexpr const char* kUsage = "usage";
+inline constexpr const char* kTransport = "transport";
+inline constexpr const char* kDelivered = "delivered";
 } // namespace hid
 
 } // namespace platform::simproto

@@ -4,6 +4,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
 
 #include <algorithm>
 
@@ -111,6 +112,184 @@ std::vector<RegistryEntryId> SimRegistry::children(RegistryEntryId entry)
 {
     if (entry == 0) return {};
     return toRegistryEntryIds(callOrNull(simproto::kRegistryChildren, entryArguments(entry)));
+}
+
+} // namespace platform
+
+namespace platform {
+
+namespace hp = simproto::hid;
+
+Result<std::vector<RegistryEntryId>, RegistryMatchError> toRegistryLookup(const QJsonValue& reply)
+{
+    using R = Result<std::vector<RegistryEntryId>, RegistryMatchError>;
+    const QJsonObject object = reply.toObject();
+    if (object.value(QLatin1String(hp::kFailure)) == QLatin1String(hp::kNoMatchingDictionary))
+        return R::failure(RegistryMatchError::noMatchingDictionary);
+    const QJsonValue entries = object.value(QLatin1String(hp::kEntries));
+    if (!entries.isArray()) return R::failure(RegistryMatchError::listingFailed);
+    // Anything but ids in the list is a listing that went wrong, not an empty one.
+    std::vector<RegistryEntryId> ids = toRegistryEntryIds(entries);
+    if (ids.empty() && !entries.toArray().isEmpty()) return R::failure(RegistryMatchError::listingFailed);
+    return R::success(std::move(ids));
+}
+
+Result<std::vector<RegistryEntryId>, RegistryMatchError> SimRegistry::lookupServices(const QString& className)
+{
+    return toRegistryLookup(callOrNull(hp::kLookup, {{QLatin1String(hp::kClass), className}}));
+}
+
+std::unique_ptr<RegistryNotificationPort> SimRegistry::createNotificationPort(QObject* parent)
+{
+    if (!scheduler_) return nullptr;
+    return SimRegistryNotificationPort::open(channel_, *scheduler_, parent);
+}
+
+namespace {
+
+quint64 positiveInteger(const QJsonValue& value)
+{
+    const qint64 number = value.toInteger();
+    return number > 0 ? static_cast<quint64>(number) : 0;
+}
+
+std::optional<quint64> openPort(SimChannel& channel)
+{
+    const auto reply = channel.call(QString::fromLatin1(hp::kCreatePort));
+    if (!reply) return std::nullopt;
+    const quint64 port = positiveInteger(reply.value().toObject().value(QLatin1String(hp::kPort)));
+    if (port == 0) return std::nullopt;
+    return port;
+}
+
+} // namespace
+
+SimRegistryNotificationPort::SimRegistryNotificationPort(SimChannel& channel, quint64 simPort, QObject* parent)
+    : RegistryNotificationPort(parent), channel_(channel), simPort_(simPort)
+{
+}
+
+std::unique_ptr<SimRegistryNotificationPort> SimRegistryNotificationPort::open(SimChannel& channel,
+                                                                               Scheduler& scheduler, QObject* parent)
+{
+    const auto simPort = openPort(channel);
+    if (!simPort) return nullptr;
+    std::unique_ptr<SimRegistryNotificationPort> port(new SimRegistryNotificationPort(channel, *simPort, parent));
+    port->subscribe(scheduler);
+    return port;
+}
+
+void SimRegistryNotificationPort::subscribe(Scheduler& scheduler)
+{
+    // Events arrive on the channel's thread; the QPointer is checked on the main thread, where this object lives.
+    QPointer<SimRegistryNotificationPort> self(this);
+    subscription_ =
+        channel_.subscribe({QString::fromLatin1(hp::kEventMatched), QString::fromLatin1(hp::kEventTerminated),
+                            QString::fromLatin1(hp::kEventInterest)},
+                           [self, &scheduler](const QString& event, const QJsonObject& fields) {
+                               scheduler.post([self, event, fields] {
+                                   if (!self) return;
+                                   if (event == QLatin1String(SimChannel::kReattachedEvent))
+                                       self->reattach();
+                                   else
+                                       self->handleEvent(event, fields);
+                               });
+                           });
+}
+
+SimRegistryNotificationPort::~SimRegistryNotificationPort()
+{
+    // The subscription goes first, so no event is handled by a half-destroyed object.
+    subscription_.reset();
+    if (simPort_ != 0)
+        (void)channel_.call(QString::fromLatin1(hp::kDestroyPort),
+                            {{QLatin1String(hp::kPort), static_cast<qint64>(simPort_)}});
+}
+
+std::optional<quint64> SimRegistryNotificationPort::addOnSimulator(const Notification& notification)
+{
+    if (simPort_ == 0) return std::nullopt;
+    QJsonObject arguments{{QLatin1String(hp::kPort), static_cast<qint64>(simPort_)}};
+    QString op;
+    if (notification.kind == Kind::interest) {
+        op = QString::fromLatin1(hp::kAddInterest);
+        arguments.insert(QLatin1String(hp::kEntry), QString::number(notification.entry));
+    } else {
+        op = QString::fromLatin1(hp::kAddNotification);
+        arguments.insert(
+            QLatin1String(hp::kType),
+            QString::fromLatin1(notification.kind == Kind::matched ? hp::kMatchedType : hp::kTerminatedType));
+        arguments.insert(QLatin1String(hp::kClass), notification.className);
+    }
+    const auto reply = channel_.call(op, arguments);
+    if (!reply) return std::nullopt;
+    const quint64 simId = positiveInteger(reply.value().toObject().value(QLatin1String(hp::kNotification)));
+    if (simId == 0) return std::nullopt;
+    return simId;
+}
+
+std::optional<RegistryNotificationId> SimRegistryNotificationPort::add(Notification notification)
+{
+    const auto simId = addOnSimulator(notification);
+    if (!simId) return std::nullopt;
+    notification.simId = *simId;
+    const RegistryNotificationId id = nextId_++;
+    notifications_.emplace(id, std::move(notification));
+    return id;
+}
+
+std::optional<RegistryNotificationId> SimRegistryNotificationPort::addMatchedNotification(const QString& className)
+{
+    return add({Kind::matched, className, 0, 0});
+}
+
+std::optional<RegistryNotificationId> SimRegistryNotificationPort::addTerminatedNotification(const QString& className)
+{
+    return add({Kind::terminated, className, 0, 0});
+}
+
+std::optional<RegistryNotificationId> SimRegistryNotificationPort::addInterestNotification(RegistryEntryId entry)
+{
+    if (entry == 0) return std::nullopt;
+    return add({Kind::interest, QString(), entry, 0});
+}
+
+void SimRegistryNotificationPort::release(RegistryNotificationId id)
+{
+    const auto it = notifications_.find(id);
+    if (it == notifications_.end()) return;
+    if (it->second.simId != 0)
+        (void)channel_.call(QString::fromLatin1(hp::kRelease),
+                            {{QLatin1String(hp::kNotification), static_cast<qint64>(it->second.simId)}});
+    notifications_.erase(it);
+}
+
+void SimRegistryNotificationPort::handleEvent(const QString& event, const QJsonObject& fields)
+{
+    const quint64 simId = positiveInteger(fields.value(QLatin1String(hp::kNotification)));
+    if (simId == 0) return;
+    for (const auto& [id, notification] : notifications_) {
+        if (notification.simId != simId) continue;
+        if (event == QLatin1String(hp::kEventInterest) && notification.kind == Kind::interest) {
+            const auto entry = toRegistryEntryId(fields.value(QLatin1String(hp::kEntry)));
+            const qint64 message = fields.value(QLatin1String(hp::kMessageType)).toInteger();
+            Q_EMIT generalInterest(id, entry.value_or(notification.entry), static_cast<quint32>(message));
+        } else if (event == QLatin1String(hp::kEventMatched) && notification.kind == Kind::matched) {
+            Q_EMIT servicesMatched(id, toRegistryEntryIds(fields.value(QLatin1String(hp::kEntries))));
+        } else if (event == QLatin1String(hp::kEventTerminated) && notification.kind == Kind::terminated) {
+            Q_EMIT servicesTerminated(id, toRegistryEntryIds(fields.value(QLatin1String(hp::kEntries))));
+        }
+        return;
+    }
+}
+
+void SimRegistryNotificationPort::reattach()
+{
+    // A restarted Mac knows no port of ours; its entries may carry other ids, so an interest on a vanished entry
+    // stays silent until the caller's next scan releases it.
+    simPort_ = openPort(channel_).value_or(0);
+    for (auto& [id, notification] : notifications_)
+        notification.simId = addOnSimulator(notification).value_or(0);
 }
 
 } // namespace platform

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/Registry.h"
+#include "platform/Scheduler.h"
 #include "platform/sim/SimChannel.h"
 
 #include <QtCore/QJsonValue>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,14 +25,65 @@ std::optional<Value> toRegistryValue(const QJsonValue& reply);
 // A tagged dictionary, else nullopt.
 std::optional<Value::Dictionary> toRegistryProperties(const QJsonValue& reply);
 
+// A lookup's reply: the ids, or why the lookup failed. A reply of another shape reads as a failed listing.
+Result<std::vector<RegistryEntryId>, RegistryMatchError> toRegistryLookup(const QJsonValue& reply);
+
+// The simulated Mac's notification port: adding a notification is a request answered at once; the simulator's
+// matched, terminated and interest events arrive on the channel's thread and are emitted on the main thread through
+// the scheduler, for this port's own notifications only. When the channel reaches a new simulator after losing one,
+// a port is opened there and every notification is added again (armed, so the services present are not new) under
+// the ids the caller holds; one that cannot be added stays silent. Main thread only, but for the channel's thread.
+class SimRegistryNotificationPort final : public RegistryNotificationPort {
+    Q_OBJECT
+public:
+    // nullptr when the simulator gives no port. The channel and the scheduler outlive the port.
+    static std::unique_ptr<SimRegistryNotificationPort> open(SimChannel& channel, Scheduler& scheduler,
+                                                             QObject* parent = nullptr);
+    // Destroys the port on the simulator, releasing what is still added.
+    ~SimRegistryNotificationPort() override;
+
+    // Interface: RegistryNotificationPort
+    std::optional<RegistryNotificationId> addMatchedNotification(const QString& className) override;
+    std::optional<RegistryNotificationId> addTerminatedNotification(const QString& className) override;
+    std::optional<RegistryNotificationId> addInterestNotification(RegistryEntryId entry) override;
+    void release(RegistryNotificationId id) override;
+
+private:
+    enum class Kind { matched, terminated, interest };
+    struct Notification {
+        Kind kind = Kind::matched;
+        QString className;
+        RegistryEntryId entry = 0;
+        quint64 simId = 0; // 0: not held on the current simulator
+    };
+
+    SimRegistryNotificationPort(SimChannel& channel, quint64 simPort, QObject* parent);
+    void subscribe(Scheduler& scheduler);
+    std::optional<quint64> addOnSimulator(const Notification& notification);
+    std::optional<RegistryNotificationId> add(Notification notification);
+    void handleEvent(const QString& event, const QJsonObject& fields);
+    void reattach();
+
+    SimChannel& channel_;
+    quint64 simPort_ = 0; // 0: none on the current simulator
+    // By the id handed out, which is this object's own and outlives a change of simulator.
+    std::map<RegistryNotificationId, Notification> notifications_;
+    RegistryNotificationId nextId_ = 1;
+    SimSubscription subscription_;
+};
+
 // The simulated Mac's I/O registry. Thread-safe as the channel is. A failed
 // call reads as "gone": nullopt, an empty list, or 0 for the root.
 class SimRegistry final : public Registry {
 public:
+    // Without a scheduler there are no notification ports.
     explicit SimRegistry(SimChannel& channel) : channel_(channel) {}
+    SimRegistry(SimChannel& channel, Scheduler& scheduler) : channel_(channel), scheduler_(&scheduler) {}
 
     // Interface: Registry
     std::vector<RegistryEntryId> matchingServices(const QString& className) override;
+    Result<std::vector<RegistryEntryId>, RegistryMatchError> lookupServices(const QString& className) override;
+    std::unique_ptr<RegistryNotificationPort> createNotificationPort(QObject* parent = nullptr) override;
     std::optional<QString> className(RegistryEntryId entry) override;
     std::optional<Value::Dictionary> properties(RegistryEntryId entry) override;
     std::optional<Value> property(RegistryEntryId entry, const QString& key) override;
@@ -40,6 +94,7 @@ private:
     QJsonValue callOrNull(const char* op, const QJsonObject& arguments);
 
     SimChannel& channel_;
+    Scheduler* scheduler_ = nullptr;
 };
 
 } // namespace platform

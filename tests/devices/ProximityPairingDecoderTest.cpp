@@ -1,5 +1,7 @@
 #include "devices/ProximityPairingDecoder.h"
 
+#include "sim/BluetoothModel.h"
+
 #include "support/QtPrinters.h"
 
 #include <QtCore/QTimeZone>
@@ -308,4 +310,104 @@ TEST(ProximityPairingDecoderTest, InterleavedDevicesEachKeepTheirOwnIdentity)
             }
         }
     }
+}
+
+// --- one discovery as a central delivers it ---------------------------------------------------------------------
+
+TEST(ProximityPairingDecoderTest, DiscoveryTakesTheManufacturerDataAndThePeripheralName)
+{
+    const QString dataKey = QString::fromLatin1(platform::kAdvertisementManufacturerDataKey);
+    const QString localNameKey = QString::fromLatin1(platform::kAdvertisementLocalNameKey);
+    const struct {
+        const char* label;
+        platform::Value::Dictionary advertisement;
+        std::optional<QString> name;
+        std::optional<RejectionReason> reason; // none: accepted
+    } cases[] = {
+        {"data and a name", {{dataKey, Advert().data()}}, QStringLiteral("AirPods Pro"), std::nullopt},
+        {"no manufacturer-data entry",
+         {{localNameKey, QStringLiteral("AirPods Pro")}},
+         QStringLiteral("AirPods Pro"),
+         RejectionReason::wrongType},
+        {"the entry as text",
+         {{dataKey, QString::fromLatin1(Advert().data().toHex())}},
+         QStringLiteral("AirPods Pro"),
+         RejectionReason::wrongType},
+        {"the entry as a number", {{dataKey, 76}}, QStringLiteral("AirPods Pro"), RejectionReason::wrongType},
+        {"the advertised local name does not stand in for the peripheral's",
+         {{dataKey, Advert().data()}, {localNameKey, QStringLiteral("AirPods Pro")}},
+         std::nullopt,
+         RejectionReason::noBattery},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::BluetoothDiscovery discovery;
+        discovery.identifier = QUuid::createUuid();
+        discovery.name = c.name;
+        discovery.advertisementData = c.advertisement;
+        discovery.rssi = -40;
+        const DecodeResult result = decodeDiscovery(discovery, kNow);
+        if (!c.reason) {
+            ASSERT_TRUE(result.ok());
+            EXPECT_EQ(result.value(), decode(Advert()).value());
+        } else {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error(), *c.reason);
+        }
+    }
+}
+
+// --- the simulated buds' encoder against this decoder -----------------------------------------------------------
+
+TEST(ProximityPairingDecoderTest, TheSimulatedBudsAdvertiseWhatTheDecoderReads)
+{
+    // Every product the simulator can name decodes to that kind.
+    for (const QString& name : sim::pairingModelNames()) {
+        SCOPED_TRACE(name.toStdString());
+        sim::PairingAdvert advert;
+        advert.modelId = sim::pairingModelId(name).value();
+        advert.left = 40;
+        const auto bytes = sim::encodePairing(advert);
+        ASSERT_TRUE(bytes.ok());
+        const DecodeResult result = decodeAdvert(bytes.value(), QStringLiteral("Buds"), kNow);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result.value().kind, DeviceKind::fromRawValue(name));
+    }
+
+    const struct {
+        const char* label;
+        sim::PairingAdvert advert;
+        std::vector<BluetoothBattery> batteries;
+    } cases[] = {
+        {"buds and case, left charging",
+         {0x1420, 100, 30, 80, true, false, false, false},
+         {battery(Slot::left, 100, true), battery(Slot::right, 30), battery(Slot::caseCompartment, 80)}},
+        {"swapped: the flags stay with their slots",
+         {0x1420, 20, 90, std::nullopt, false, true, false, true},
+         {battery(Slot::left, 20), battery(Slot::right, 90, true)}},
+        {"only the case",
+         {0x0E20, std::nullopt, std::nullopt, 60, false, false, true, false},
+         {battery(Slot::caseCompartment, 60, true)}},
+        {"levels round to the nearest ten",
+         {0x0E20, 44, 45, 4, false, false, false, false},
+         {battery(Slot::left, 40), battery(Slot::right, 50)}},
+        {"a single-battery kind",
+         {0x0A20, std::nullopt, 60, 30, false, false, true, false},
+         {battery(Slot::single, 60, true)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto bytes = sim::encodePairing(c.advert);
+        ASSERT_TRUE(bytes.ok());
+        EXPECT_EQ(bytes.value().size(), 29);
+        EXPECT_EQ(batteriesOf(decodeAdvert(bytes.value(), QStringLiteral("Buds"), kNow)), c.batteries);
+    }
+
+    sim::PairingAdvert none;
+    none.modelId = 0x1420;
+    const auto bytes = sim::encodePairing(none);
+    ASSERT_TRUE(bytes.ok());
+    const DecodeResult silent = decodeAdvert(bytes.value(), QStringLiteral("Buds"), kNow);
+    ASSERT_FALSE(silent.ok());
+    EXPECT_EQ(silent.error(), RejectionReason::noBattery);
 }

@@ -5,6 +5,7 @@
 #include "app/SingleInstance.h"
 #include "integration/SystemProcesses.h"
 #include "platform/Paths.h"
+#include "platform/sim/SocketSimChannel.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -25,9 +26,9 @@ using testing_support::waitFor;
 const QString kUnavailableLine =
     QStringLiteral("⚠️ Power sources unavailable: keeping the last reading until the next good read");
 constexpr qint64 kStallMs = 5000;
-// Below 15 % the app polls every 5 s and a read gives up after 2 s, so a read started
-// during the stall has failed and been logged within 7 s of its start.
-constexpr qint64 kLongestStallMs = 9000;
+// Below 15 % the app polls every 5 s and a read gives up after the channel's reply timeout, so a read started
+// during the stall has failed and been logged within 5 s plus that timeout of its start.
+constexpr qint64 kLongestStallMs = 7000 + platform::SocketSimChannel::kDefaultReplyTimeout.count();
 constexpr int kAnswerWithinMs = 1000;
 constexpr qint64 kWholeTestMs = 90000;
 

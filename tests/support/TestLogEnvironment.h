@@ -24,4 +24,15 @@ inline LogManager::Environment testLogEnvironment(const QString& applicationSupp
     return environment;
 }
 
+// The same with no folder: the lines stay in the logger's memory, and nothing reaches standard error.
+inline LogManager::Environment memoryLogEnvironment()
+{
+    LogManager::Environment environment;
+    environment.applicationSupportFolder = []() -> std::optional<QString> { return std::nullopt; };
+    environment.systemInfo = std::make_shared<platform::FixedSystemInfo>();
+    environment.clock = [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC); };
+    environment.standardError = [](const QString&) {};
+    return environment;
+}
+
 } // namespace testing_support

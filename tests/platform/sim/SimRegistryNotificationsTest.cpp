@@ -1,1 +1,203 @@
+#include "platform/sim/SimRegistry.h"
+
+#include "FakeSimChannel.h"
+#include "platform/ManualScheduler.h"
+#include "platform/sim/SimProtocol.h"
+#include "sim/InProcessChannel.h"
+#include "sim/Machine.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace platform;
+namespace hp = platform::simproto::hid;
+
+namespace {
+
+struct Event {
+    QString kind;
+    RegistryNotificationId id = 0;
+    std::vector<RegistryEntryId> entries;
+
+    bool operator==(const Event&) const = default;
+};
+
+// One process's registry with a notification port on a simulated Mac in this process; accessories come and go
+// through the control requests, as `ambrel-sim hid …` sends them.
+struct SimRegistryNotificationsTest : ::testing::Test {
+    std::unique_ptr<RegistryNotificationPort> openPort()
+    {
+        auto port = registry.createNotificationPort();
+        if (!port) return port;
+        QObject::connect(port.get(), &RegistryNotificationPort::servicesMatched,
+                         [this](RegistryNotificationId id, const std::vector<RegistryEntryId>& entries) {
+                             events.push_back({QStringLiteral("matched"), id, entries});
+                         });
+        QObject::connect(port.get(), &RegistryNotificationPort::servicesTerminated,
+                         [this](RegistryNotificationId id, const std::vector<RegistryEntryId>& entries) {
+                             events.push_back({QStringLiteral("terminated"), id, entries});
+                         });
+        QObject::connect(port.get(), &RegistryNotificationPort::generalInterest,
+                         [this](RegistryNotificationId id, RegistryEntryId entry, quint32 message) {
+                             events.push_back({QStringLiteral("interest"), id, {entry}});
+                             lastMessage = message;
+                         });
+        return port;
+    }
+
+    QJsonValue call(const char* op, const QJsonObject& arguments = {})
+    {
+        const auto reply = channel.call(QString::fromLatin1(op), arguments);
+        EXPECT_TRUE(reply) << (reply ? std::string() : reply.error().toStdString());
+        return reply ? reply.value() : QJsonValue();
+    }
+    QString addMouse(const QString& cls = QStringLiteral("BNBMouseDevice"))
+    {
+        return call(hp::kAdd, {{"class", cls}, {"product", "Mouse"}, {"vid", 76}, {"pid", 0x269}, {"percent", 50}})
+            .toObject()
+            .value(QLatin1String(hp::kId))
+            .toString();
+    }
+    RegistryEntryId serviceEntry(const QString& cls = QStringLiteral("BNBMouseDevice"))
+    {
+        const auto found = registry.matchingServices(cls);
+        return found.empty() ? 0 : found.front();
+    }
+
+    sim::InProcessChannel channel{std::make_unique<sim::Machine>()};
+    ManualScheduler scheduler;
+    SimRegistry registry{channel, scheduler};
+    std::vector<Event> events;
+    quint32 lastMessage = 0;
+};
+
+TEST_F(SimRegistryNotificationsTest, AppearingAndGoingServicesAreReportedOnTheMainThreadOnly)
+{
+    addMouse(); // present before the notification: armed, never reported as new
+    auto port = openPort();
+    ASSERT_TRUE(port);
+    const auto matched = port->addMatchedNotification(QStringLiteral("BNBMouseDevice"));
+    const auto terminated = port->addTerminatedNotification(QStringLiteral("BNBMouseDevice"));
+    ASSERT_TRUE(matched && terminated);
+    scheduler.runPending();
+    EXPECT_TRUE(events.empty());
+
+    const QString second = addMouse();
+    addMouse(QStringLiteral("BNBTrackpadDevice")); // another class
+    EXPECT_TRUE(events.empty()) << "not on the channel's thread";
+    scheduler.runPending();
+    const auto entries = registry.matchingServices(QStringLiteral("BNBMouseDevice"));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(events, (std::vector<Event>{{QStringLiteral("matched"), *matched, {entries[1]}}}));
+
+    events.clear();
+    call(hp::kRemove, {{"device", second}});
+    scheduler.runPending();
+    EXPECT_EQ(events, (std::vector<Event>{{QStringLiteral("terminated"), *terminated, {entries[1]}}}));
+}
+
+TEST_F(SimRegistryNotificationsTest, InterestMessagesReachTheEntrysNotificationUntilReleased)
+{
+    const QString id = addMouse();
+    auto port = openPort();
+    auto other = openPort(); // another port of the process, with its own notification on the same entry
+    const auto interest = port->addInterestNotification(serviceEntry());
+    const auto otherInterest = other->addInterestNotification(serviceEntry());
+    ASSERT_TRUE(interest && otherInterest);
+    EXPECT_FALSE(port->addInterestNotification(0x7777777));
+
+    call(hp::kSet, {{"device", id}, {"percent", 40}});
+    scheduler.runPending();
+    EXPECT_EQ(events, (std::vector<Event>{{QStringLiteral("interest"), *interest, {serviceEntry()}},
+                                          {QStringLiteral("interest"), *otherInterest, {serviceEntry()}}}));
+    EXPECT_EQ(lastMessage, sim::HidDeviceModel::kPropertyChangeMessage);
+    EXPECT_EQ(registry.property(serviceEntry(), QStringLiteral("BatteryPercent")), Value(40));
+
+    events.clear();
+    port->release(*interest);
+    other.reset(); // destroying a port releases its notifications on the simulator
+    EXPECT_EQ(call(hp::kInterest, {{"device", id}}).toObject().value(QLatin1String(hp::kDelivered)).toInt(), 0);
+    scheduler.runPending();
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(SimRegistryNotificationsTest, FailureSwitchesShowAsTheRegistryWouldFail)
+{
+    const QString id = addMouse();
+    call(hp::kFail, {{"failure", "matching"}, {"class", "BNBMouseDevice"}});
+    call(hp::kFail, {{"failure", "listing"}, {"class", "BNBTrackpadDevice"}});
+    call(hp::kFail, {{"failure", "properties"}, {"device", id}});
+
+    EXPECT_EQ(registry.lookupServices(QStringLiteral("BNBMouseDevice")).error(),
+              RegistryMatchError::noMatchingDictionary);
+    EXPECT_EQ(registry.lookupServices(QStringLiteral("BNBTrackpadDevice")).error(), RegistryMatchError::listingFailed);
+    EXPECT_TRUE(registry.matchingServices(QStringLiteral("BNBMouseDevice")).empty());
+    ASSERT_TRUE(registry.lookupServices(QStringLiteral("IOHIDDevice")));
+    const RegistryEntryId hidDevice = registry.lookupServices(QStringLiteral("IOHIDDevice")).value().at(0);
+    EXPECT_FALSE(registry.properties(hidDevice)) << "the accessory's entries cannot be read";
+
+    auto port = openPort();
+    ASSERT_TRUE(port);
+    EXPECT_FALSE(port->addMatchedNotification(QStringLiteral("BNBMouseDevice"))) << "no matching dictionary";
+    EXPECT_TRUE(port->addMatchedNotification(QStringLiteral("BNBTrackpadDevice"))) << "a listing failure only";
+
+    call(hp::kFail, {{"failure", "notificationPort"}});
+    EXPECT_FALSE(registry.createNotificationPort());
+
+    call(hp::kFail, {{"failure", "off"}});
+    EXPECT_TRUE(registry.createNotificationPort());
+    EXPECT_EQ(registry.lookupServices(QStringLiteral("BNBMouseDevice")).value().size(), 1u);
+    EXPECT_TRUE(registry.properties(hidDevice));
+}
+
+TEST(SimRegistryWithoutScheduler, GivesNoNotificationPort)
+{
+    sim::InProcessChannel channel{std::make_unique<sim::Machine>()};
+    SimRegistry registry(channel);
+    EXPECT_FALSE(registry.createNotificationPort());
+}
+
+TEST(SimRegistryLookupReplies, AnythingButAListOfIdsIsAFailedListing)
+{
+    EXPECT_EQ(toRegistryLookup(QJsonObject{{"failure", "noMatchingDictionary"}}).error(),
+              RegistryMatchError::noMatchingDictionary);
+    for (const QJsonValue& reply :
+         {QJsonValue(), QJsonValue(QJsonObject{{"failure", "listingFailed"}}),
+          QJsonValue(QJsonObject{{"entries", QJsonArray{"12", "x"}}}), QJsonValue(QJsonObject{{"entries", "12"}})})
+        EXPECT_EQ(toRegistryLookup(reply).error(), RegistryMatchError::listingFailed);
+    EXPECT_EQ(toRegistryLookup(QJsonObject{{"entries", QJsonArray{"12", "7"}}}).value(),
+              (std::vector<RegistryEntryId>{12, 7}));
+}
+
+TEST(SimRegistryReattach, ARestartedSimulatorGetsThePortAndItsNotificationsAgainUnderTheSameIds)
+{
+    FakeSimChannel channel;
+    ManualScheduler scheduler;
+    SimRegistry registry(channel, scheduler);
+    channel.reply(QString::fromLatin1(hp::kCreatePort), QJsonObject{{"port", 1}});
+    channel.reply(QString::fromLatin1(hp::kAddNotification), QJsonObject{{"notification", 10}});
+    auto port = registry.createNotificationPort();
+    ASSERT_TRUE(port);
+    const auto matched = port->addMatchedNotification(QStringLiteral("BNBMouseDevice"));
+    ASSERT_TRUE(matched);
+    std::vector<RegistryNotificationId> seen;
+    QObject::connect(port.get(), &RegistryNotificationPort::servicesMatched,
+                     [&](RegistryNotificationId id, const std::vector<RegistryEntryId>&) { seen.push_back(id); });
+
+    // The new simulator numbers its port and notification afresh.
+    channel.reply(QString::fromLatin1(hp::kCreatePort), QJsonObject{{"port", 5}});
+    channel.reply(QString::fromLatin1(hp::kAddNotification), QJsonObject{{"notification", 99}});
+    channel.emitEvent(QString::fromLatin1(SimChannel::kReattachedEvent));
+    scheduler.runPending();
+    EXPECT_EQ(channel.lastCall().op, QString::fromLatin1(hp::kAddNotification));
+    EXPECT_EQ(channel.lastCall().arguments.value("port").toInt(), 5);
+    EXPECT_EQ(channel.lastCall().arguments.value("class").toString(), QStringLiteral("BNBMouseDevice"));
+
+    channel.emitEvent(QString::fromLatin1(hp::kEventMatched), {{"notification", 10}, {"entries", QJsonArray{"3"}}});
+    channel.emitEvent(QString::fromLatin1(hp::kEventMatched), {{"notification", 99}, {"entries", QJsonArray{"3"}}});
+    scheduler.runPending();
+    EXPECT_EQ(seen, std::vector<RegistryNotificationId>{*matched}) << "only the new simulator's id is ours now";
+}
+
+} // namespace

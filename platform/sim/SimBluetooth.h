@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Bluetooth.h"
+#include "platform/Scheduler.h"
+#include "platform/sim/SimChannel.h"
+
+#include <memory>
+
+namespace platform {
+
+// CoreBluetooth on the simulated Mac. Each central is one "bt.createCentral" of this process; its first state is
+// the one the creation answered, reported through the scheduler after createCentral has returned. The radio's
+// changes and the advertisements a scanning central hears arrive as events on the channel's thread, naming their
+// central, and are emitted on the main thread through the scheduler; events of another process's centrals are
+// ignored. When the channel reaches a new simulator after losing one, every live central is created again there (a
+// restarted Mac knows none), its scan resumed, and its new state reported. Main thread only, but for the channel's
+// own thread. The channel and the scheduler outlive this object; centrals may outlive it and then go quiet.
+class SimBluetooth final : public Bluetooth {
+public:
+    SimBluetooth(SimChannel& channel, Scheduler& scheduler);
+    ~SimBluetooth() override;
+    SimBluetooth(const SimBluetooth&) = delete;
+    SimBluetooth& operator=(const SimBluetooth&) = delete;
+
+    // Interface: Bluetooth
+    std::unique_ptr<BluetoothCentral> createCentral(QObject* parent = nullptr) override;
+    // Read afresh; a simulator that cannot be reached answers notDetermined (0), as nothing has been granted.
+    BluetoothAuthorizationRaw authorization() const override;
+
+    // What the centrals share with this object.
+    struct Hub;
+
+private:
+    std::shared_ptr<Hub> hub_;
+    SimSubscription subscription_;
+};
+
+} // namespace platform
