@@ -32,12 +32,7 @@ namespace platform {
 // SimChannel::kReattachedEvent to every handler.
 class SocketSimChannel final : public SimChannel {
 public:
-#if defined(__SANITIZE_ADDRESS__)
-    // A sanitized simulator runs several times slower, and checking a peer hashes its whole image.
-    static constexpr std::chrono::milliseconds kDefaultReplyTimeout{10000};
-#else
     static constexpr std::chrono::milliseconds kDefaultReplyTimeout{2000};
-#endif
     static constexpr std::chrono::milliseconds kResubscribeInterval{1000};
     // Beside the socket: the file a serving simulator holds an exclusive flock on.
     static constexpr const char* kLockName = "ambrel-sim.lock";
