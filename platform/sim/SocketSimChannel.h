@@ -55,10 +55,7 @@ public:
     // "no simulator is serving <runtime folder>"
     static QString notServingMessage(const QString& socketPath);
 
-    const QString& socketPath() const
-    {
-        return socketPath_;
-    }
+    const QString& socketPath() const { return socketPath_; }
 
     // Interface: SimChannel
     Result<QJsonValue, QString> call(const QString& op, const QJsonObject& arguments = {}) override;
