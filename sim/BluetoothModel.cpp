@@ -223,6 +223,8 @@ void BluetoothModel::setState(BluetoothState state, const Send& send)
 {
     if (state == state_) return;
     state_ = state;
+    // The radio going away ends every link and pending connect; the state change is all a central hears of it.
+    if (state != BluetoothState::poweredOn) gatt_.dropAll();
     for (auto& [ref, central] : centrals_) {
         if (state != BluetoothState::poweredOn) {
             central.scanning = false;
@@ -248,12 +250,26 @@ bool BluetoothModel::releaseCentral(qint64 pid, qint64 central)
     const auto it = centrals_.find(central);
     if (it == centrals_.end() || it->second.pid != pid) return false;
     centrals_.erase(it);
+    gatt_.dropCentral(central);
     return true;
 }
 
 void BluetoothModel::releaseAllOf(qint64 pid)
 {
-    std::erase_if(centrals_, [pid](const auto& entry) { return entry.second.pid == pid; });
+    for (auto it = centrals_.begin(); it != centrals_.end();) {
+        if (it->second.pid != pid) {
+            ++it;
+            continue;
+        }
+        gatt_.dropCentral(it->first);
+        it = centrals_.erase(it);
+    }
+}
+
+bool BluetoothModel::holds(qint64 pid, qint64 central) const
+{
+    const auto it = centrals_.find(central);
+    return it != centrals_.end() && it->second.pid == pid;
 }
 
 bool BluetoothModel::startScan(qint64 pid, qint64 ref, bool allowDuplicates, const Send& send)
@@ -370,6 +386,7 @@ VoidResult BluetoothModel::setAdvertisers(std::vector<BluetoothAdvertiser> adver
 void BluetoothModel::advance(double seconds, const Send& send)
 {
     if (!(seconds > 0) || !std::isfinite(seconds)) return;
+    gatt_.advance(seconds, send);
     for (const BluetoothAdvertiser& advertiser : advertisers_) {
         if (!advertiser.inRange) continue;
         Timing& timing = timing_[advertiser.id];
@@ -396,7 +413,25 @@ QJsonObject BluetoothModel::toJson() const
     return {{QLatin1String(bt::kState), bluetoothStateName(state_)},
             {QLatin1String(bt::kAuthorization), bluetoothAuthorizationName(authorization_)},
             {QLatin1String(bt::kCentrals), centrals},
-            {QLatin1String(bt::kAdvertisers), advertisers}};
+            {QLatin1String(bt::kAdvertisers), advertisers},
+            {QLatin1String(bt::kPeripherals), gattPeripheralsJson(true)},
+            {QLatin1String(bt::kConnections), gattConnectionsJson()}};
+}
+
+QJsonArray BluetoothModel::gattPeripheralsJson(bool withDatabase) const
+{
+    QJsonArray out;
+    for (const GattPeripheral& p : gatt_.peripherals())
+        out.append(gattPeripheralToJson(p, withDatabase));
+    return out;
+}
+
+QJsonArray BluetoothModel::gattConnectionsJson() const
+{
+    return gatt_.connectionsJson([this](qint64 central) {
+        const auto it = centrals_.find(central);
+        return it == centrals_.end() ? qint64(0) : it->second.pid;
+    });
 }
 
 // --- names and JSON -----------------------------------------------------------------------------------------------

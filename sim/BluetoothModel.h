@@ -2,6 +2,7 @@
 
 #include "platform/Bluetooth.h"
 #include "platform/Result.h"
+#include "sim/GattPeripheralModel.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonObject>
@@ -105,12 +106,24 @@ public:
     const std::vector<BluetoothAdvertiser>& advertisers() const { return advertisers_; }
     const BluetoothAdvertiser* advertiser(const QString& id) const;
 
-    // Simulated time moves on: each advertiser whose interval has passed advertises once.
+    // Whether pid holds this central.
+    bool holds(qint64 pid, qint64 central) const;
+
+    // The LE peripherals with a GATT database and the centrals' connections to them. Releasing a central drops its
+    // links and pending connects without a word; so does the radio leaving poweredOn.
+    GattPeripheralModel& gatt() { return gatt_; }
+    const GattPeripheralModel& gatt() const { return gatt_; }
+
+    // Simulated time moves on: each advertiser whose interval has passed advertises once; pending connects and
+    // links move on (GattPeripheralModel::advance).
     void advance(double seconds, const Send& send);
 
     // {"state", "authorization", "centrals": [{"central", "pid", "scanning", "allowDuplicates"}],
-    //  "advertisers": [{"id", "identifier", "name", "hex", "intervalSeconds", "inRange"}]}
+    //  "advertisers": [{"id", "identifier", "name", "hex", "intervalSeconds", "inRange"}],
+    //  "peripherals": [gattPeripheralToJson with the database], "connections": [GattPeripheralModel's]}
     QJsonObject toJson() const;
+    QJsonArray gattPeripheralsJson(bool withDatabase) const;
+    QJsonArray gattConnectionsJson() const;
 
 private:
     struct Central {
@@ -135,6 +148,7 @@ private:
     qint64 nextCentral_ = 1;
     std::vector<BluetoothAdvertiser> advertisers_;
     std::map<QString, Timing> timing_;
+    GattPeripheralModel gatt_;
 };
 
 // The names of the radio's states and of the permission's values as the CLI, settings and status write them.

@@ -5,6 +5,8 @@
 #include "sim/Machine.h"
 #include "sim/RequestArguments.h"
 
+#include <QtCore/QJsonArray>
+
 namespace sim {
 
 namespace bt = platform::simproto::bluetooth;
@@ -66,12 +68,163 @@ Reply advertiserRequest(BluetoothModel& model, const QString& op, const QJsonObj
     return replaced ? Reply::success(model.toJson()) : Reply::failure(replaced.error());
 }
 
+std::optional<std::vector<platform::BluetoothUuid>> uuidList(const QJsonValue& value)
+{
+    if (!value.isArray()) return std::nullopt;
+    std::vector<platform::BluetoothUuid> out;
+    for (const QJsonValue& entry : value.toArray()) {
+        const auto uuid = platform::BluetoothUuid::fromString(entry.toString());
+        if (!entry.isString() || !uuid) return std::nullopt;
+        out.push_back(*uuid);
+    }
+    return out;
+}
+
+QJsonObject peripheralEntry(const QUuid& identifier, const GattPeripheral* known)
+{
+    QJsonObject entry{{QLatin1String(bt::kIdentifier), identifier.toString(QUuid::WithoutBraces)}};
+    if (known && known->name) entry.insert(QLatin1String(bt::kName), *known->name);
+    return entry;
+}
+
+// The requests of a central's own connections; the central must be the caller's.
+Reply connectionRequest(BluetoothModel& model, const QString& op, RequestArguments& a, qint64 pid,
+                        const BluetoothModel::Send& send)
+{
+    GattPeripheralModel& gatt = model.gatt();
+    const qint64 central = a.integer(bt::kCentral, 1, kLargestSafeInteger);
+    if (op == QLatin1String(bt::kRetrieveConnected) || op == QLatin1String(bt::kRetrievePeripherals)) {
+        const bool connected = op == QLatin1String(bt::kRetrieveConnected);
+        const QJsonValue list = a.raw(connected ? bt::kServices : bt::kIdentifiers);
+        if (a.failed()) return Reply::failure(a.error());
+        QJsonArray out;
+        if (connected) {
+            const auto services = uuidList(list);
+            if (!services) return Reply::failure(QStringLiteral("argument \"services\": expected a list of UUIDs"));
+            if (!model.holds(pid, central)) return Reply::success(out);
+            for (const GattPeripheral* p : gatt.linkedWith(*services))
+                out.append(peripheralEntry(p->identifier, p));
+            return Reply::success(out);
+        }
+        if (!list.isArray()) return Reply::failure(QStringLiteral("argument \"identifiers\": expected a list"));
+        std::vector<QUuid> identifiers;
+        for (const QJsonValue& entry : list.toArray()) {
+            const QUuid identifier = QUuid::fromString(entry.toString());
+            if (identifier.isNull())
+                return Reply::failure(QStringLiteral("\"%1\" is not a UUID").arg(entry.toString()));
+            if (std::find(identifiers.begin(), identifiers.end(), identifier) == identifiers.end())
+                identifiers.push_back(identifier);
+        }
+        if (!model.holds(pid, central)) return Reply::success(out);
+        for (const QUuid& identifier : identifiers)
+            out.append(peripheralEntry(identifier, gatt.peripheral(identifier)));
+        return Reply::success(out);
+    }
+    const QUuid identifier = QUuid::fromString(a.text(bt::kPeripheral));
+    if (a.failed()) return Reply::failure(a.error());
+    if (identifier.isNull()) return Reply::failure(QStringLiteral("argument \"peripheral\": expected a UUID"));
+    const bool held = model.holds(pid, central);
+    if (op == QLatin1String(bt::kConnect)) {
+        // CoreBluetooth ignores a connect while the radio is not on.
+        const bool ignored = !held || model.state() != platform::BluetoothState::poweredOn;
+        const auto state =
+            ignored ? platform::BluetoothPeripheralState::disconnected : gatt.connect(central, identifier, send);
+        return Reply::success(QJsonObject{{QLatin1String(bt::kState), static_cast<int>(state)}});
+    }
+    if (op == QLatin1String(bt::kCancelConnection))
+        return Reply::success(
+            QJsonObject{{QLatin1String(bt::kWasConnected), held && gatt.cancel(central, identifier, send)}});
+    if (op == QLatin1String(bt::kDiscoverServices)) {
+        const auto services = uuidList(a.raw(bt::kServices));
+        if (!services) return Reply::failure(QStringLiteral("argument \"services\": expected a list of UUIDs"));
+        return Reply::success(held && gatt.discoverServices(central, identifier, *services, send));
+    }
+    const auto service = platform::BluetoothUuid::fromString(a.text(bt::kService));
+    if (a.failed()) return Reply::failure(a.error());
+    if (!service) return Reply::failure(QStringLiteral("argument \"service\": expected a UUID"));
+    if (op == QLatin1String(bt::kDiscoverCharacteristics))
+        return Reply::success(held && gatt.discoverCharacteristics(central, identifier, *service, send));
+    const auto characteristic = platform::BluetoothUuid::fromString(a.text(bt::kCharacteristic));
+    if (a.failed()) return Reply::failure(a.error());
+    if (!characteristic) return Reply::failure(QStringLiteral("argument \"characteristic\": expected a UUID"));
+    if (op == QLatin1String(bt::kReadValue))
+        return Reply::success(held && gatt.read(central, identifier, *service, *characteristic, send));
+    const bool enabled = a.boolean(bt::kEnabled);
+    if (a.failed()) return Reply::failure(a.error());
+    return Reply::success(
+        QJsonObject{{QLatin1String(bt::kNotifying),
+                     held && gatt.setNotify(central, identifier, *service, *characteristic, enabled)}});
+}
+
+QJsonObject gattList(const BluetoothModel& model)
+{
+    return {{QLatin1String(bt::kPeripherals), model.gattPeripheralsJson(true)},
+            {QLatin1String(bt::kConnections), model.gattConnectionsJson()}};
+}
+
+// The CLI's requests on the peripherals.
+Reply gattRequest(BluetoothModel& model, const QString& op, const QJsonObject& arguments,
+                  const BluetoothModel::Send& send)
+{
+    GattPeripheralModel& gatt = model.gatt();
+    if (op == QLatin1String(bt::kGattList)) return Reply::success(gattList(model));
+    RequestArguments a(arguments);
+    const QString name = a.text(bt::kPeripheral);
+    if (a.failed()) return Reply::failure(a.error());
+    const QUuid identifier = gattPeripheralIdentifier(name);
+    if (identifier.isNull())
+        return Reply::failure(QStringLiteral("argument \"peripheral\": expected a UUID or a name"));
+    // The peripheral's own JSON form names it "identifier".
+    QJsonObject fields = arguments;
+    fields.remove(QLatin1String(bt::kPeripheral));
+    if (op == QLatin1String(bt::kGattAdd)) {
+        fields.insert(QLatin1String(bt::kIdentifier), identifier.toString(QUuid::WithoutBraces));
+        const auto peripheral = gattPeripheralFromJson(fields);
+        if (!peripheral) return Reply::failure(peripheral.error());
+        const auto added = gatt.add(peripheral.value(), send);
+        return added ? Reply::success(gattList(model)) : Reply::failure(added.error());
+    }
+    const GattPeripheral* existing = gatt.peripheral(identifier);
+    if (!existing) return Reply::failure(QStringLiteral("no peripheral \"%1\"").arg(name));
+    if (op == QLatin1String(bt::kGattRemove)) {
+        gatt.remove(identifier, send);
+        return Reply::success(gattList(model));
+    }
+    GattPeripheral changed = *existing;
+    if (op == QLatin1String(bt::kGattLink)) {
+        changed.linked = a.boolean(bt::kLinked);
+        if (a.failed()) return Reply::failure(a.error());
+    } else if (op == QLatin1String(bt::kGattBehave)) {
+        const QString behaviour = a.text(bt::kBehaviour);
+        if (a.failed()) return Reply::failure(a.error());
+        if (behaviour == QLatin1String("modify-services")) {
+            gatt.modifyServices(identifier, send);
+            return Reply::success(gattList(model));
+        }
+        std::optional<double> seconds;
+        if (a.has(bt::kSeconds)) seconds = a.number(bt::kSeconds, 0, 86400);
+        std::optional<QString> text;
+        if (a.has(bt::kText)) text = a.text(bt::kText);
+        if (a.failed()) return Reply::failure(a.error());
+        const auto applied = applyGattBehaviour(changed, behaviour, seconds, text);
+        if (!applied) return Reply::failure(applied.error());
+    } else {
+        const auto set = gattPeripheralFromJson(fields, existing);
+        if (!set) return Reply::failure(set.error());
+        changed = set.value();
+    }
+    const auto replaced = gatt.replace(std::move(changed), send);
+    return replaced ? Reply::success(gattList(model)) : Reply::failure(replaced.error());
+}
+
 } // namespace
 
 std::optional<platform::Result<QJsonValue, QString>> handleBluetoothRequest(Machine& machine, const QString& op,
                                                                             const QJsonObject& arguments, qint64 pid)
 {
-    if (!op.startsWith(QLatin1String("bt.")) && !op.startsWith(QLatin1String("ble."))) return std::nullopt;
+    if (!op.startsWith(QLatin1String("bt.")) && !op.startsWith(QLatin1String("ble.")) &&
+        !op.startsWith(QLatin1String("gatt.")))
+        return std::nullopt;
     BluetoothModel& model = machine.bluetooth();
     const BluetoothModel::Send send = [&machine](const QString& event, const QJsonObject& fields) {
         machine.sendEvent(event, fields);
@@ -84,6 +237,12 @@ std::optional<platform::Result<QJsonValue, QString>> handleBluetoothRequest(Mach
     if (op == QLatin1String(bt::kReleaseCentral) || op == QLatin1String(bt::kScan) ||
         op == QLatin1String(bt::kStopScan))
         return centralRequest(model, op, a, pid, send);
+    if (op == QLatin1String(bt::kRetrieveConnected) || op == QLatin1String(bt::kRetrievePeripherals) ||
+        op == QLatin1String(bt::kConnect) || op == QLatin1String(bt::kCancelConnection) ||
+        op == QLatin1String(bt::kDiscoverServices) || op == QLatin1String(bt::kDiscoverCharacteristics) ||
+        op == QLatin1String(bt::kReadValue) || op == QLatin1String(bt::kSetNotify))
+        return connectionRequest(model, op, a, pid, send);
+    if (op.startsWith(QLatin1String("gatt."))) return gattRequest(model, op, arguments, send);
     if (op == QLatin1String(bt::kReadState))
         return Reply::success(QJsonObject{{QLatin1String(bt::kState), static_cast<int>(model.state())}});
     if (op == QLatin1String(bt::kReadAuthorization))

@@ -396,6 +396,27 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              }
              return QJsonValue(out);
          }},
+        {path("bluetooth.peripherals"),
+         QStringLiteral("array of {identifier (a UUID, or a name made into a stable one), name? (null: none), battery? "
+                        "(0…255, 100), notify?, status? (charging|discharging|null: no 2BED), maker?, model? (180A "
+                        "when either), hid?, batteryService? (true), linked?, connect? (normal|silent|fail), "
+                        "connectDelaySeconds? (0.5), failText?, dropAfterSeconds? (null: never), dropText?, faults? "
+                        "[discovery-error|no-services|read-error|empty-level|short-status|bad-utf8]}"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             if (!v.isArray()) return V::expected(QStringLiteral("an array of peripherals"), v);
+             std::vector<GattPeripheral> peripherals;
+             for (const QJsonValue& entry : v.toArray()) {
+                 if (!entry.isObject()) return V::expected(QStringLiteral("a peripheral object"), entry);
+                 auto peripheral = gattPeripheralFromJson(entry.toObject());
+                 if (!peripheral) return peripheral.error();
+                 peripherals.push_back(std::move(peripheral).value());
+             }
+             const auto set = m.bluetooth_.gatt().setAll(
+                 std::move(peripherals), [&m](const QString& e, const QJsonObject& f) { m.sendEvent(e, f); });
+             if (!set) return set.error();
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(m.bluetooth_.gattPeripheralsJson(false)); }},
         // the registry's HID accessories
         {path("hid.devices"),
          QStringLiteral("array of {id?, class, product?, vid, pid, address?, percent? (null: none), flags?, usage "

@@ -15,6 +15,13 @@ namespace platform {
 // ignored. When the channel reaches a new simulator after losing one, every live central is created again there (a
 // restarted Mac knows none), its scan resumed, and its new state reported. Main thread only, but for the channel's
 // own thread. The channel and the scheduler outlive this object; centrals may outlive it and then go quiet.
+//
+// Peripherals: each central keeps one shared object per identifier (std::shared_ptr, handed out by retrieve and its
+// signals). Connects, discovery, reads and subscriptions are calls answered at once; their outcomes are "gatt*" events
+// of this central, emitted on the main thread, and dropped when stale (a connected or failedToConnect for a connect
+// since cancelled, a disconnected for a link already given up). A cancelled pending connect is disconnected at once
+// and told nothing. A link's services are forgotten when it ends. After a reattach, or when the radio leaves
+// poweredOn, every peripheral of the central is disconnected without a signal (the new Mac holds no links).
 class SimBluetooth final : public Bluetooth {
 public:
     SimBluetooth(SimChannel& channel, Scheduler& scheduler);

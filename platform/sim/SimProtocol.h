@@ -624,8 +624,8 @@ inline constexpr const char* kPower = "bt.power";
 // {"authorization": "notDetermined" | "restricted" | "denied" | "allowedAlways"}
 inline constexpr const char* kSetAuthorization = "bt.auth";
 // → {"state", "authorization" (names), "centrals": [{"central", "pid", "scanning", "allowDuplicates"}, …],
-//    "advertisers": [{"id", "identifier", "name" (null: none), "hex", "intervalSeconds", "inRange", "pairing"?}, …]};
-//    also under "bluetooth" in `status`
+//    "advertisers": [{"id", "identifier", "name" (null: none), "hex", "intervalSeconds", "inRange", "pairing"?}, …],
+//    "peripherals" and "connections" as kGattList shows them}; also under "bluetooth" in `status`
 inline constexpr const char* kStatus = "bt.status";
 // {"advertiser": <id text>, "name": <text> | null?, "hex": <text>? | "pairing": {"model": <kind name | hex id>, "left",
 // "right",
@@ -645,6 +645,96 @@ inline constexpr const char* kEventStateChanged = "bluetoothStateChanged";
 // {"central", "identifier": <uuid text>, "name": <text>? (missing: none), "advertisementData": <tagged dictionary,
 //  "kCBAdvDataManufacturerData" as data>, "rssi": <int>}: one advertisement heard by one scanning central
 inline constexpr const char* kEventDiscovered = "bluetoothDiscovered";
+
+// --- LE peripherals with a GATT database (sim/GattPeripheralModel) ---
+// A peripheral is named by its identifier in UUID text, under "peripheral" ("id" is the envelope's). Attribute types
+// travel as text ("180F", or the full upper-case form), values as base64. Replies come at once; the outcome of a
+// connect, discovery or read arrives as an event of the central that asked, and the backend emits it only after the
+// call has returned.
+// {"central", "services": [<uuid text>, …]} → [{"identifier", "name"?}, …]: linked peripherals exposing any of them
+inline constexpr const char* kRetrieveConnected = "bt.retrieveConnected";
+// {"central", "identifiers": [<uuid text>, …]} → [{"identifier", "name"?}, …], one per identifier, known or not
+inline constexpr const char* kRetrievePeripherals = "bt.retrievePeripherals";
+// {"central", "peripheral"} → {"state": <CBPeripheralState raw>}: connecting, or disconnected when ignored (no such
+// central, radio not powered on)
+inline constexpr const char* kConnect = "bt.connect";
+// {"central", "peripheral"} → {"wasConnected": <bool>}; only a link that was established gets kEventDisconnected
+inline constexpr const char* kCancelConnection = "bt.cancelConnection";
+// {"central", "peripheral", "services": [<uuid text>, …] (empty: all)} → <bool> (false: not connected, nothing follows)
+inline constexpr const char* kDiscoverServices = "bt.discoverServices";
+// {"central", "peripheral", "service"} → <bool>
+inline constexpr const char* kDiscoverCharacteristics = "bt.discoverCharacteristics";
+// {"central", "peripheral", "service", "characteristic"} → <bool>
+inline constexpr const char* kReadValue = "bt.read";
+// {"central", "peripheral", "service", "characteristic", "enabled": <bool>} → {"notifying": <bool>}
+inline constexpr const char* kSetNotify = "bt.setNotify";
+
+// The CLI (`ambrel-sim gatt …`) and tests; each answers as kGattList does.
+// → {"peripherals": [<peripheral JSON form, see sim/README.md>, …], "connections": [{"central", "pid",
+//    "identifier", "state": "connecting" | "connected", "notifying": ["180F/2A19", …]}, …]}; also in kStatus
+inline constexpr const char* kGattList = "gatt.list";
+// {"peripheral", and the fields of the peripheral JSON form but "identifier"}
+inline constexpr const char* kGattAdd = "gatt.add";
+// {"peripheral", "battery"?: <0…255>, "status"?: "charging" | "discharging" | null, "model"?: <text> | null, …};
+// a changed value is pushed to the centrals subscribed to it
+inline constexpr const char* kGattSet = "gatt.set";
+// {"peripheral", "linked": <bool>}
+inline constexpr const char* kGattLink = "gatt.link";
+// {"peripheral", "behaviour": "connect-after" | "silent" | "fail" | "drop-after" | "discovery-error" | "no-services" |
+//  "read-error" | "empty-level" | "short-status" | "bad-utf8" | "modify-services" | "normal", "seconds"?, "text"?}
+inline constexpr const char* kGattBehave = "gatt.behave";
+// {"peripheral"}; its established links end with kEventDisconnected and an error, its pending connects wait on
+inline constexpr const char* kGattRemove = "gatt.remove";
+
+// Events, each with {"central", "identifier"}:
+inline constexpr const char* kEventConnected = "gattConnected";
+// + {"error": <text>}
+inline constexpr const char* kEventFailedToConnect = "gattFailedToConnect";
+// + {"error"?: <text>} (missing: none)
+inline constexpr const char* kEventDisconnected = "gattDisconnected";
+// + {"services": [<uuid text>, …] | null, "error"?}
+inline constexpr const char* kEventServicesDiscovered = "gattServicesDiscovered";
+// + {"service", "characteristics": [{"uuid", "properties": <int>}, …] | null, "error"?}
+inline constexpr const char* kEventCharacteristicsDiscovered = "gattCharacteristicsDiscovered";
+// + {"service", "characteristic", "value"?: <base64> (missing on an error), "error"?}: a read or a notification
+inline constexpr const char* kEventValueUpdated = "gattValueUpdated";
+// + {"invalidated": [<uuid text>, …]}
+inline constexpr const char* kEventServicesModified = "gattServicesModified";
+
+// their keys
+inline constexpr const char* kPeripheral = "peripheral";
+inline constexpr const char* kPeripherals = "peripherals";
+inline constexpr const char* kConnections = "connections";
+inline constexpr const char* kIdentifiers = "identifiers";
+inline constexpr const char* kServices = "services";
+inline constexpr const char* kService = "service";
+inline constexpr const char* kCharacteristic = "characteristic";
+inline constexpr const char* kCharacteristics = "characteristics";
+inline constexpr const char* kUuid = "uuid";
+inline constexpr const char* kProperties = "properties";
+inline constexpr const char* kValue = "value";
+inline constexpr const char* kEnabled = "enabled";
+inline constexpr const char* kNotifying = "notifying";
+inline constexpr const char* kWasConnected = "wasConnected";
+inline constexpr const char* kInvalidated = "invalidated";
+inline constexpr const char* kErrorText = "error";
+inline constexpr const char* kBattery = "battery";
+inline constexpr const char* kNotify = "notify";
+inline constexpr const char* kStatusField = "status";
+inline constexpr const char* kMaker = "maker";
+inline constexpr const char* kModelNumber = "model";
+inline constexpr const char* kHid = "hid";
+inline constexpr const char* kBatteryService = "batteryService";
+inline constexpr const char* kLinked = "linked";
+inline constexpr const char* kConnectMode = "connect";
+inline constexpr const char* kConnectDelaySeconds = "connectDelaySeconds";
+inline constexpr const char* kFailText = "failText";
+inline constexpr const char* kDropAfterSeconds = "dropAfterSeconds";
+inline constexpr const char* kDropText = "dropText";
+inline constexpr const char* kFaults = "faults";
+inline constexpr const char* kBehaviour = "behaviour";
+inline constexpr const char* kSeconds = "seconds";
+inline constexpr const char* kText = "text";
 
 // argument and reply keys
 inline constexpr const char* kCentral = "central";

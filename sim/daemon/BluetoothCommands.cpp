@@ -20,15 +20,6 @@ const QString kBleUsage = QStringLiteral(
     "[--charging SLOTS] [--swap]) [--interval SECONDS] | ble set ID [same options] [--no-name] [--no-swap] | "
     "ble range ID in|out | ble remove ID");
 
-SimCommand request(const char* op, QJsonObject arguments = {})
-{
-    SimCommand command;
-    command.kind = SimCommand::Kind::request;
-    command.op = QString::fromLatin1(op);
-    command.arguments = std::move(arguments);
-    return command;
-}
-
 std::optional<QString> radioState(const QString& word)
 {
     if (word == QLatin1String("on")) return QStringLiteral("poweredOn");

@@ -17,15 +17,6 @@ constexpr const char* kUsage = "classic | classic add ADDR|none [--name N] --cod
                                "[--level SLOT=VALUE]… | classic connect|disconnect|remove ADDR | "
                                "classic set ADDR [--name N] [--cod HEX] [--level SLOT=VALUE|none]…";
 
-SimCommand request(const char* op, QJsonObject arguments = {})
-{
-    SimCommand command;
-    command.kind = SimCommand::Kind::request;
-    command.op = QString::fromLatin1(op);
-    command.arguments = std::move(arguments);
-    return command;
-}
-
 ParseResult wrong()
 {
     return ParseResult::failure(QStringLiteral("usage: ambrel-sim %1").arg(QString::fromUtf8(kUsage)));

@@ -18,10 +18,13 @@ std::optional<platform::Result<SimCommand, QString>> parseBluetoothCommand(const
 std::optional<platform::Result<SimCommand, QString>> parseClassicCommand(const QStringList& arguments);
 // "hid": the HID entries of the registry.
 std::optional<platform::Result<SimCommand, QString>> parseHidCommand(const QStringList& arguments);
+// "gatt": the LE peripherals with a GATT database, their links and behaviours.
+std::optional<platform::Result<SimCommand, QString>> parseGattCommand(const QStringList& arguments);
 
 // Their lines of the --help text, each ending in a line break.
 QString bluetoothCommandUsage();
 QString classicCommandUsage();
 QString hidCommandUsage();
+QString gattCommandUsage();
 
 } // namespace sim

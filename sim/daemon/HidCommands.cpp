@@ -19,13 +19,9 @@ const QString kUsage = QStringLiteral(
     "[--product N] | hid interest ID | hid remove ID | hid fail notification-port|matching CLASS|listing CLASS|"
     "properties ID|off");
 
-ParseResult request(const char* op, QJsonObject arguments = {})
+ParseResult accepted(const char* op, QJsonObject arguments = {})
 {
-    SimCommand command;
-    command.kind = SimCommand::Kind::request;
-    command.op = QString::fromLatin1(op);
-    command.arguments = std::move(arguments);
-    return ParseResult::success(command);
+    return ParseResult::success(sim::request(op, std::move(arguments)));
 }
 
 ParseResult usage()
@@ -99,7 +95,7 @@ ParseResult parseAdd(const QStringList& args)
             return ParseResult::failure(QStringLiteral("--usage needs PAGE/USAGE, e.g. 0x1/0x2: %1").arg(it->second));
         arguments.insert(QLatin1String(hp::kUsage), it->second);
     }
-    return request(hp::kAdd, arguments);
+    return accepted(hp::kAdd, arguments);
 }
 
 ParseResult parseSet(const QStringList& args)
@@ -118,21 +114,21 @@ ParseResult parseSet(const QStringList& args)
         return ParseResult::failure(error);
     if (!putNumber(o, "--flags", hp::kFlags, arguments, error)) return ParseResult::failure(error);
     putText(o, "--product", hp::kProduct, arguments);
-    return request(hp::kSet, arguments);
+    return accepted(hp::kSet, arguments);
 }
 
 ParseResult parseFail(const QStringList& args)
 {
     const QString what = args.size() > 2 ? args.at(2) : QString();
     if (args.size() == 3 && what == QLatin1String("notification-port"))
-        return request(hp::kFail, {{QLatin1String(hp::kFailure), QLatin1String(hp::kFailNotificationPort)}});
+        return accepted(hp::kFail, {{QLatin1String(hp::kFailure), QLatin1String(hp::kFailNotificationPort)}});
     if (args.size() == 3 && what == QLatin1String("off"))
-        return request(hp::kFail, {{QLatin1String(hp::kFailure), QLatin1String(hp::kFailOff)}});
+        return accepted(hp::kFail, {{QLatin1String(hp::kFailure), QLatin1String(hp::kFailOff)}});
     if (args.size() == 4 && (what == QLatin1String("matching") || what == QLatin1String("listing")))
-        return request(hp::kFail, {{QLatin1String(hp::kFailure), what}, {QLatin1String(hp::kClass), args.at(3)}});
+        return accepted(hp::kFail, {{QLatin1String(hp::kFailure), what}, {QLatin1String(hp::kClass), args.at(3)}});
     if (args.size() == 4 && what == QLatin1String("properties"))
-        return request(hp::kFail, {{QLatin1String(hp::kFailure), QLatin1String(hp::kFailProperties)},
-                                   {QLatin1String(hp::kDevice), args.at(3)}});
+        return accepted(hp::kFail, {{QLatin1String(hp::kFailure), QLatin1String(hp::kFailProperties)},
+                                    {QLatin1String(hp::kDevice), args.at(3)}});
     return usage();
 }
 
@@ -141,15 +137,15 @@ ParseResult parseFail(const QStringList& args)
 std::optional<platform::Result<SimCommand, QString>> parseHidCommand(const QStringList& args)
 {
     if (args.isEmpty() || args.first() != QLatin1String("hid")) return std::nullopt;
-    if (args.size() == 1) return request(hp::kList);
+    if (args.size() == 1) return accepted(hp::kList);
     const QString& sub = args.at(1);
     if (sub == QLatin1String("add")) return parseAdd(args);
     if (sub == QLatin1String("set")) return parseSet(args);
     if (sub == QLatin1String("fail")) return parseFail(args);
     if (args.size() == 3 && sub == QLatin1String("interest"))
-        return request(hp::kInterest, {{QLatin1String(hp::kDevice), args.at(2)}});
+        return accepted(hp::kInterest, {{QLatin1String(hp::kDevice), args.at(2)}});
     if (args.size() == 3 && sub == QLatin1String("remove"))
-        return request(hp::kRemove, {{QLatin1String(hp::kDevice), args.at(2)}});
+        return accepted(hp::kRemove, {{QLatin1String(hp::kDevice), args.at(2)}});
     return usage();
 }
 

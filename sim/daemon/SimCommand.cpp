@@ -73,7 +73,9 @@ QJsonValue jsonOrText(const QString& text)
     return text;
 }
 
-SimCommand request(const char* op, QJsonObject arguments = {}, SimCommand::Output output = SimCommand::Output::json)
+} // namespace
+
+SimCommand request(const char* op, QJsonObject arguments, SimCommand::Output output)
 {
     SimCommand command;
     command.kind = SimCommand::Kind::request;
@@ -82,6 +84,8 @@ SimCommand request(const char* op, QJsonObject arguments = {}, SimCommand::Outpu
     command.output = output;
     return command;
 }
+
+namespace {
 
 QString wrongArguments(const QString& usage)
 {
@@ -353,6 +357,7 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
     if (auto parsed = parseBluetoothCommand(args)) return std::move(*parsed);
     if (auto parsed = parseClassicCommand(args)) return std::move(*parsed);
     if (auto parsed = parseHidCommand(args)) return std::move(*parsed);
+    if (auto parsed = parseGattCommand(args)) return std::move(*parsed);
     if (name == QLatin1String("key")) {
         namespace hk = proto::hotkeys;
         if (count == 2 && args.at(1) == QLatin1String("list")) return ParseResult::success(request(hk::kList));
@@ -531,7 +536,7 @@ QString simUsage()
                "                       remove a default\n"
                "                       DOMAIN is a name such as %2, never a path\n")
         .arg(QLatin1String(kDefaultScenario), QLatin1String(platform::Platform::kStandardDomain),
-             bluetoothCommandUsage() + classicCommandUsage() + hidCommandUsage());
+             bluetoothCommandUsage() + gattCommandUsage() + classicCommandUsage() + hidCommandUsage());
 }
 
 QString formatSimReply(const SimCommand& command, const QJsonValue& result)

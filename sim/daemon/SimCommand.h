@@ -35,6 +35,9 @@ struct SimCommand {
     DefaultsCommand defaults;
 };
 
+// A request of op with its arguments, its result shown as output.
+SimCommand request(const char* op, QJsonObject arguments = {}, SimCommand::Output output = SimCommand::Output::json);
+
 // The command line after the program name. Checks the shape of every argument
 // (numbers, SMC keys, hex bytes); the simulator checks their ranges.
 platform::Result<SimCommand, QString> parseSimCommand(const QStringList& arguments);

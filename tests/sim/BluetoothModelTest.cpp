@@ -11,6 +11,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
+#include "CommandWords.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -20,13 +22,7 @@ namespace bt = platform::simproto::bluetooth;
 
 namespace {
 
-QStringList words(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* w : list)
-        out << QString::fromUtf8(w);
-    return out;
-}
+using testing_support::words;
 
 QByteArray compact(const QJsonObject& object)
 {

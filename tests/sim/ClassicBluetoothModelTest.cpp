@@ -8,6 +8,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
+#include "CommandWords.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -172,13 +174,7 @@ TEST_F(ClassicModelTest, AScenarioSetsTheDevicesAndTheListSwitch)
 
 // --- the CLI ------------------------------------------------------------------------------------------------------
 
-QStringList words(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* w : list)
-        out << QString::fromUtf8(w);
-    return out;
-}
+using testing_support::words;
 
 TEST(ClassicCommandTest, CommandsBecomeTheirRequests)
 {

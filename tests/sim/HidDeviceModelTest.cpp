@@ -5,6 +5,8 @@
 #include "sim/MachineService.h"
 #include "sim/daemon/SimCommand.h"
 
+#include "CommandWords.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonArray>
@@ -14,13 +16,7 @@ namespace {
 
 namespace hp = platform::simproto::hid;
 
-QStringList words(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* w : list)
-        out << QString::fromUtf8(w);
-    return out;
-}
+using testing_support::words;
 
 QByteArray compact(const QJsonObject& object)
 {

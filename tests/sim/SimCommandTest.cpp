@@ -2,19 +2,15 @@
 
 #include <QtCore/QJsonDocument>
 
+#include "CommandWords.h"
+
 #include <gtest/gtest.h>
 
 using sim::SimCommand;
 
 namespace {
 
-QStringList words(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* w : list)
-        out << QString::fromUtf8(w);
-    return out;
-}
+using testing_support::words;
 
 QByteArray compact(const QJsonObject& object)
 {

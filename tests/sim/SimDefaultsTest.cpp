@@ -10,6 +10,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include "CommandWords.h"
+
 #include <gtest/gtest.h>
 
 using platform::Value;
@@ -17,13 +19,7 @@ using sim::DefaultsCommand;
 
 namespace {
 
-QStringList words(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* w : list)
-        out << QString::fromUtf8(w);
-    return out;
-}
+using testing_support::words;
 
 TEST(SimDefaultsTest, WriteTypesItsValueByTheFlag)
 {

@@ -1,11 +1,14 @@
 #include "platform/sim/SimBluetooth.h"
 
 #include "platform/ManualScheduler.h"
+#include "platform/QtScheduler.h"
 #include "platform/sim/SimEventDispatch.h"
 #include "platform/sim/SimProtocol.h"
+#include "platform/sim/SocketSimChannel.h"
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
+#include "sim/SimServerThread.h"
 
 #include <QtCore/QJsonArray>
 
@@ -259,4 +262,334 @@ TEST(SimBluetoothRestartTest, AfterTheSimulatorRestartsTheCentralIsMadeAgainAndR
                                                                              .toObject()
                                                                              .value(QLatin1String(bt::kIdentifier))
                                                                              .toString()));
+}
+
+// --- attribute types ------------------------------------------------------------------------------------------------
+
+TEST(BluetoothUuidTest, ShortAndFullFormsAreOneValueAndPrintInUpperCase)
+{
+    struct Case {
+        const char* text;
+        int bits;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"180f", 16, "180F"},
+        {"0000180F", 16, "180F"},
+        {"0000180f-0000-1000-8000-00805f9b34fb", 16, "180F"},
+        {"{0000180F-0000-1000-8000-00805F9B34FB}", 16, "180F"},
+        {"0001FEAA", 32, "0001FEAA"},
+        {"0001feaa-0000-1000-8000-00805f9b34fb", 32, "0001FEAA"},
+        {"6e400001-b5a3-f393-e0a9-e50e24dcca9e", 128, "6E400001-B5A3-F393-E0A9-E50E24DCCA9E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto uuid = BluetoothUuid::fromString(QString::fromLatin1(c.text));
+        ASSERT_TRUE(uuid);
+        EXPECT_EQ(uuid->bits(), c.bits);
+        EXPECT_EQ(uuid->toString(), QString::fromLatin1(c.printed));
+        EXPECT_EQ(BluetoothUuid::fromString(uuid->toString()), uuid) << "what it prints parses back";
+    }
+    EXPECT_EQ(BluetoothUuid::fromString(QStringLiteral("180F")), BluetoothUuid::fromShort(0x180F));
+    EXPECT_EQ(std::hash<BluetoothUuid>()(*BluetoothUuid::fromString(QStringLiteral("0000180F"))),
+              std::hash<BluetoothUuid>()(BluetoothUuid::fromShort(0x180F)));
+    EXPECT_FALSE(BluetoothUuid::fromShort(0x180F) == BluetoothUuid::fromShort(0x180A));
+    for (const char* bad : {"", "18F", "180G", "180F0", "not-a-uuid"})
+        EXPECT_FALSE(BluetoothUuid::fromString(QString::fromLatin1(bad))) << bad;
+    EXPECT_TRUE(BluetoothUuid().isNull());
+    EXPECT_EQ(BluetoothUuid().toString(), QString());
+}
+
+// --- peripherals and their GATT side
+// ----------------------------------------------------------------------------------
+
+namespace {
+
+// What a central told of its links.
+struct LinkRecorder {
+    explicit LinkRecorder(BluetoothCentral& central)
+    {
+        QObject::connect(&central, &BluetoothCentral::connected,
+                         [this](const BluetoothPeripheralPtr& p) { connected.push_back(p); });
+        QObject::connect(
+            &central, &BluetoothCentral::failedToConnect,
+            [this](const BluetoothPeripheralPtr& p, const QString& error) { failed.emplace_back(p, error); });
+        QObject::connect(&central, &BluetoothCentral::disconnected,
+                         [this](const BluetoothPeripheralPtr& p, const std::optional<QString>& error) {
+                             disconnected.emplace_back(p, error);
+                         });
+    }
+    bool empty() const { return connected.empty() && failed.empty() && disconnected.empty(); }
+    std::vector<BluetoothPeripheralPtr> connected;
+    std::vector<std::pair<BluetoothPeripheralPtr, QString>> failed;
+    std::vector<std::pair<BluetoothPeripheralPtr, std::optional<QString>>> disconnected;
+};
+
+// What a peripheral told.
+struct GattRecorder {
+    explicit GattRecorder(BluetoothPeripheral& p)
+    {
+        QObject::connect(&p, &BluetoothPeripheral::servicesDiscovered,
+                         [this](const std::optional<QString>& e) { serviceErrors.push_back(e); });
+        QObject::connect(&p, &BluetoothPeripheral::characteristicsDiscovered,
+                         [this](const BluetoothService& s, const std::optional<QString>&) { services.push_back(s); });
+        QObject::connect(
+            &p, &BluetoothPeripheral::valueUpdated,
+            [this](const BluetoothCharacteristic& c, const std::optional<QString>& e) { values.emplace_back(c, e); });
+        QObject::connect(&p, &BluetoothPeripheral::servicesModified,
+                         [this](const std::vector<BluetoothService>& invalidated) { modified.push_back(invalidated); });
+    }
+    std::vector<std::optional<QString>> serviceErrors;
+    std::vector<BluetoothService> services;
+    std::vector<std::pair<BluetoothCharacteristic, std::optional<QString>>> values;
+    std::vector<std::vector<BluetoothService>> modified;
+};
+
+const BluetoothUuid kBattery = BluetoothUuid::fromShort(0x180F);
+const BluetoothUuid kLevel = BluetoothUuid::fromShort(0x2A19);
+const BluetoothUuid kInfo = BluetoothUuid::fromShort(0x180A);
+const BluetoothUuid kHid = BluetoothUuid::fromShort(0x1812);
+
+// A simulated Mac with one peripheral "kb" and a powered-on central of this process.
+struct SimGattTest : SimBluetoothTest {
+    SimGattTest()
+    {
+        call(simproto::bluetooth::kGattAdd, {{"peripheral", kb.toString(QUuid::WithoutBraces)},
+                                             {"name", "Keychron K2"},
+                                             {"battery", 64},
+                                             {"notify", true},
+                                             {"hid", true}});
+        scheduler.runPending();
+    }
+    void behave(const char* behaviour, QJsonObject more = {})
+    {
+        more.insert("peripheral", kb.toString(QUuid::WithoutBraces));
+        more.insert("behaviour", QString::fromLatin1(behaviour));
+        call(simproto::bluetooth::kGattBehave, more);
+    }
+    BluetoothPeripheralPtr retrieveKb()
+    {
+        const auto found = central->retrievePeripherals({kb});
+        EXPECT_EQ(found.size(), 1u);
+        return found.empty() ? nullptr : found[0];
+    }
+    // Simulated time on the Mac, then what it told runs on the main thread.
+    void pass(double seconds)
+    {
+        machine.advance(seconds);
+        scheduler.runPending();
+    }
+    QJsonArray connectionsOnTheMac()
+    {
+        return call(simproto::bluetooth::kGattList).value(QLatin1String(bt::kConnections)).toArray();
+    }
+
+    QUuid kb = QUuid::fromString(QStringLiteral("8d3c5b0e-7e2a-4f7b-9c1d-2a3b4c5d6e7f"));
+    std::unique_ptr<BluetoothCentral> central = bluetooth.createCentral();
+    LinkRecorder links{*central};
+};
+
+} // namespace
+
+TEST_F(SimGattTest, ConnectDiscoverReadAndSubscribeEndToEnd)
+{
+    const auto p = retrieveKb();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->name(), QStringLiteral("Keychron K2"));
+    GattRecorder gatt(*p);
+    central->connectPeripheral(p);
+    EXPECT_EQ(p->state(), BluetoothPeripheralState::connecting);
+    pass(0.4);
+    EXPECT_TRUE(links.empty());
+    pass(0.1);
+    ASSERT_EQ(links.connected.size(), 1u);
+    EXPECT_EQ(links.connected[0], p) << "one object per identifier";
+    EXPECT_EQ(p->state(), BluetoothPeripheralState::connected);
+    EXPECT_FALSE(p->services()) << "none before discovery";
+
+    p->discoverServices({kBattery, kInfo});
+    EXPECT_TRUE(gatt.serviceErrors.empty()) << "never from inside the call";
+    scheduler.runPending();
+    ASSERT_EQ(gatt.serviceErrors.size(), 1u);
+    EXPECT_EQ(gatt.serviceErrors[0], std::nullopt);
+    ASSERT_TRUE(p->services());
+    ASSERT_EQ(p->services()->size(), 1u) << "180A does not exist, 1812 was not asked for";
+    EXPECT_EQ(p->services()->at(0).uuid, kBattery);
+
+    p->discoverCharacteristics(kBattery);
+    scheduler.runPending();
+    ASSERT_EQ(gatt.services.size(), 1u);
+    ASSERT_TRUE(gatt.services[0].characteristics);
+    const BluetoothCharacteristic level = gatt.services[0].characteristics->at(0);
+    EXPECT_EQ(level.uuid, kLevel);
+    EXPECT_EQ(level.properties, kCharacteristicRead | kCharacteristicNotify);
+    EXPECT_EQ(level.value, std::nullopt);
+
+    p->readValue(level);
+    scheduler.runPending();
+    ASSERT_EQ(gatt.values.size(), 1u);
+    EXPECT_EQ(gatt.values[0].first.value, QByteArray(1, 64));
+    EXPECT_EQ(p->services()->at(0).characteristics->at(0).value, QByteArray(1, 64));
+
+    p->setNotifyValue(true, level);
+    EXPECT_TRUE(p->services()->at(0).characteristics->at(0).isNotifying);
+    call(simproto::bluetooth::kGattSet, {{"peripheral", kb.toString(QUuid::WithoutBraces)}, {"battery", 12}});
+    scheduler.runPending();
+    ASSERT_EQ(gatt.values.size(), 2u);
+    EXPECT_EQ(gatt.values[1].first.value, QByteArray(1, 12));
+    EXPECT_EQ(gatt.values[1].second, std::nullopt);
+
+    behave("modify-services");
+    scheduler.runPending();
+    ASSERT_EQ(gatt.modified.size(), 1u);
+    EXPECT_TRUE(p->services()->empty()) << "invalidated services leave the list";
+}
+
+TEST_F(SimGattTest, ACancelledPendingConnectGivesNoDisconnectButAnEstablishedLinkDoes)
+{
+    behave("silent");
+    const auto p = retrieveKb();
+    central->connectPeripheral(p);
+    pass(30);
+    EXPECT_EQ(p->state(), BluetoothPeripheralState::connecting);
+    central->cancelPeripheralConnection(p);
+    EXPECT_EQ(p->state(), BluetoothPeripheralState::disconnected);
+    pass(30);
+    EXPECT_TRUE(links.empty());
+    EXPECT_TRUE(connectionsOnTheMac().isEmpty());
+
+    behave("normal");
+    central->connectPeripheral(p);
+    pass(1);
+    ASSERT_EQ(links.connected.size(), 1u);
+    central->cancelPeripheralConnection(p);
+    EXPECT_EQ(p->state(), BluetoothPeripheralState::disconnecting);
+    scheduler.runPending();
+    ASSERT_EQ(links.disconnected.size(), 1u);
+    EXPECT_EQ(links.disconnected[0].second, std::nullopt);
+    EXPECT_EQ(p->state(), BluetoothPeripheralState::disconnected);
+}
+
+TEST_F(SimGattTest, AFailedConnectAndADroppedLinkCarryTheirErrorTexts)
+{
+    behave("fail", {{"text", "Peer removed pairing information"}});
+    const auto p = retrieveKb();
+    central->connectPeripheral(p);
+    pass(1);
+    ASSERT_EQ(links.failed.size(), 1u);
+    EXPECT_EQ(links.failed[0].second, QStringLiteral("Peer removed pairing information"));
+    EXPECT_EQ(p->state(), BluetoothPeripheralState::disconnected);
+
+    behave("normal");
+    behave("drop-after", {{"seconds", 3}, {"text", "The connection has timed out unexpectedly."}});
+    central->connectPeripheral(p);
+    pass(1);
+    pass(2.9);
+    EXPECT_TRUE(links.disconnected.empty());
+    pass(0.1);
+    ASSERT_EQ(links.disconnected.size(), 1u);
+    EXPECT_EQ(links.disconnected[0].second, QStringLiteral("The connection has timed out unexpectedly."));
+}
+
+TEST_F(SimGattTest, AReleasedCentralsPendingConnectNeverCompletes)
+{
+    const auto p = retrieveKb();
+    central->connectPeripheral(p);
+    EXPECT_EQ(connectionsOnTheMac().size(), 1);
+    central.reset();
+    EXPECT_TRUE(connectionsOnTheMac().isEmpty());
+    pass(60);
+    EXPECT_TRUE(links.empty());
+    // A peripheral held past its central stays valid and quiet.
+    EXPECT_EQ(p->state(), BluetoothPeripheralState::disconnected);
+    p->discoverServices({kBattery});
+    scheduler.runPending();
+}
+
+TEST_F(SimGattTest, AnAbsentPeripheralIsRetrievedByIdentifierAndConnectsWhenItComes)
+{
+    const QUuid absent = QUuid::fromString(QStringLiteral("0b7a6c2d-1e3f-4a5b-8c9d-0e1f2a3b4c5d"));
+    const auto found = central->retrievePeripherals({absent, absent});
+    ASSERT_EQ(found.size(), 1u) << "one object per distinct identifier";
+    EXPECT_EQ(found[0]->identifier(), absent);
+    EXPECT_EQ(found[0]->name(), std::nullopt);
+    EXPECT_EQ(found[0]->state(), BluetoothPeripheralState::disconnected);
+    EXPECT_EQ(central->retrievePeripherals({absent})[0], found[0]) << "the same object again";
+
+    central->connectPeripheral(found[0]);
+    pass(3600);
+    EXPECT_TRUE(links.empty()) << "nobody there to answer";
+    call(simproto::bluetooth::kGattAdd,
+         {{"peripheral", absent.toString(QUuid::WithoutBraces)}, {"name", "Pebble M350"}, {"connectDelaySeconds", 0}});
+    scheduler.runPending();
+    ASSERT_EQ(links.connected.size(), 1u);
+    EXPECT_EQ(links.connected[0], found[0]);
+}
+
+TEST_F(SimGattTest, TheSystemsLinksAreRetrievedByTheServicesTheyExpose)
+{
+    call(simproto::bluetooth::kGattAdd,
+         {{"peripheral", "mouse"}, {"batteryService", false}, {"hid", true}, {"linked", true}});
+    call(simproto::bluetooth::kGattAdd, {{"peripheral", "unlinked"}, {"hid", true}});
+    call(simproto::bluetooth::kGattLink, {{"peripheral", kb.toString(QUuid::WithoutBraces)}, {"linked", true}});
+    const auto both = central->retrieveConnectedPeripherals({kBattery, kHid});
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0]->identifier(), kb);
+    EXPECT_EQ(central->retrieveConnectedPeripherals({kBattery}).size(), 1u);
+    EXPECT_TRUE(central->retrieveConnectedPeripherals({kInfo}).empty());
+    EXPECT_EQ(both[0]->state(), BluetoothPeripheralState::disconnected) << "the system's link is not this central's";
+}
+
+TEST_F(SimGattTest, TheRadioGoingOffEndsLinksSilently)
+{
+    const auto p = retrieveKb();
+    central->connectPeripheral(p);
+    pass(1);
+    ASSERT_EQ(p->state(), BluetoothPeripheralState::connected);
+    call(bt::kPower, {{"state", "poweredOff"}});
+    scheduler.runPending();
+    EXPECT_EQ(p->state(), BluetoothPeripheralState::disconnected);
+    EXPECT_TRUE(links.disconnected.empty());
+    central->connectPeripheral(p);
+    EXPECT_EQ(p->state(), BluetoothPeripheralState::disconnected) << "a connect while the radio is off is ignored";
+}
+
+using SimGattOverTheSocketTest = testing_support::SimSocketTest;
+
+// The whole path once through a running simulator: requests with their envelope, events from the socket's thread.
+TEST_F(SimGattOverTheSocketTest, APeripheralIsConnectedDiscoveredAndReadThroughTheRunningSimulator)
+{
+    testing_support::SimServerThread server(runtime());
+    ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+    platform::SocketSimChannel channel(socketPath());
+    QtScheduler scheduler;
+    SimBluetooth bluetooth(channel, scheduler);
+    const QUuid kb = QUuid::fromString(QStringLiteral("8d3c5b0e-7e2a-4f7b-9c1d-2a3b4c5d6e7f"));
+    ASSERT_TRUE(channel.call(QString::fromLatin1(bt::kGattAdd), {{"peripheral", kb.toString(QUuid::WithoutBraces)},
+                                                                 {"battery", 77},
+                                                                 {"model", "K2"},
+                                                                 {"connectDelaySeconds", 0}}));
+    const auto central = bluetooth.createCentral();
+    testing_support::Waiter waiter;
+    LinkRecorder links(*central);
+    QObject::connect(central.get(), &BluetoothCentral::stateChanged, [&waiter] { waiter.wake(); });
+    QObject::connect(central.get(), &BluetoothCentral::connected, [&waiter] { waiter.wake(); });
+    ASSERT_TRUE(waiter.until([&] { return central->state() == BluetoothState::poweredOn; }));
+
+    const auto p = central->retrievePeripherals({kb}).at(0);
+    GattRecorder gatt(*p);
+    QObject::connect(p.get(), &BluetoothPeripheral::servicesDiscovered, [&waiter] { waiter.wake(); });
+    QObject::connect(p.get(), &BluetoothPeripheral::characteristicsDiscovered, [&waiter] { waiter.wake(); });
+    QObject::connect(p.get(), &BluetoothPeripheral::valueUpdated, [&waiter] { waiter.wake(); });
+    central->connectPeripheral(p);
+    ASSERT_TRUE(waiter.until([&] { return links.connected.size() == 1; }));
+    p->discoverServices({kBattery, kInfo});
+    ASSERT_TRUE(waiter.until([&] { return gatt.serviceErrors.size() == 1; }));
+    ASSERT_EQ(p->services()->size(), 2u);
+    p->discoverCharacteristics(kInfo);
+    ASSERT_TRUE(waiter.until([&] { return gatt.services.size() == 1; }));
+    p->readValue(gatt.services[0].characteristics->at(0));
+    ASSERT_TRUE(waiter.until([&] { return gatt.values.size() == 1; }));
+    EXPECT_EQ(gatt.values[0].first.uuid, BluetoothUuid::fromShort(0x2A24));
+    EXPECT_EQ(gatt.values[0].first.value, QByteArray("K2"));
 }
