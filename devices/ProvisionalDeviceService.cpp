@@ -1,6 +1,7 @@
 #include "devices/ProvisionalDeviceService.h"
 
 #include "devices/BLEContinuitySource.h"
+#include "devices/GATTBatterySource.h"
 #include "devices/IOBluetoothKVCSource.h"
 #include "devices/IORegHIDSource.h"
 #include "foundation/LogManager.h"
@@ -72,6 +73,7 @@ ProvisionalDeviceService::~ProvisionalDeviceService()
 {
     enabledObserver_ = {};
     bleSource_.reset();
+    gattSource_.reset();
     kvcSource_.reset();
     ioregSource_.reset();
 }
@@ -103,6 +105,14 @@ IOBluetoothKVCSource& ProvisionalDeviceService::kvcSource()
     return *kvcSource_;
 }
 
+GATTBatterySource& ProvisionalDeviceService::gattSource()
+{
+    if (!gattSource_)
+        gattSource_ = std::make_unique<GATTBatterySource>(*this, backends_.bluetooth, backends_.classicBluetooth,
+                                                          backends_.registry, defaults_, context_);
+    return *gattSource_;
+}
+
 bool ProvisionalDeviceService::isEnabled() const
 {
     const QString key = QString::fromLatin1(kMonitoringEnabledKey);
@@ -118,25 +128,32 @@ void ProvisionalDeviceService::followMonitoring(bool enabled)
 {
     if (!enabled) {
         if (bleSource_) bleSource_->stop();
+        if (gattSource_) gattSource_->stop();
         if (ioregSource_) ioregSource_->stop();
         ioregDevices.clear();
         if (kvcSource_) kvcSource_->stop();
         recomputeDevices();
         return;
     }
-    // The registry needs no permission; the classic poller waits for onboarding, the advertisements also for the
-    // Bluetooth permission.
+    // The registry needs no permission; the classic poller waits for onboarding, the advertisements and the GATT reader
+    // also for the Bluetooth permission.
     ioregSource().start();
     if (!onboardingCompleted_ || !onboardingCompleted_()) return;
     kvcSource().start();
-    if (bluetoothAllowedAlways()) bleSource().start();
+    if (bluetoothAllowedAlways()) {
+        bleSource().start();
+        gattSource().start();
+    }
 }
 
 void ProvisionalDeviceService::startSourcesAfterOnboarding()
 {
     if (isEnabled()) {
         kvcSource().start();
-        if (bluetoothAllowedAlways()) bleSource().start();
+        if (bluetoothAllowedAlways()) {
+            bleSource().start();
+            gattSource().start();
+        }
     }
     updateScanMode();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class BLEContinuitySource;
+class GATTBatterySource;
 class IOBluetoothKVCSource;
 class IORegHIDSource;
 class LogManager;
@@ -41,6 +42,7 @@ public:
     BLEContinuitySource& bleSource();
     IORegHIDSource& ioregSource();
     IOBluetoothKVCSource& kvcSource();
+    GATTBatterySource& gattSource();
 
     // BluetoothDeviceService:
     void observeAlertManager(AlertManager&) override {}
@@ -69,6 +71,7 @@ private:
     std::unique_ptr<BLEContinuitySource> bleSource_;
     std::unique_ptr<IORegHIDSource> ioregSource_;
     std::unique_ptr<IOBluetoothKVCSource> kvcSource_;
+    std::unique_ptr<GATTBatterySource> gattSource_;
     std::vector<BluetoothDevice> devices_;
     QString loggedSummary_;
     bool menuBarVisible_ = false;

@@ -1,11 +1,14 @@
 #include "devices/ProvisionalDeviceService.h"
 
+#include "devices/GATTReadingCache.h"
+
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/SimBluetooth.h"
 #include "platform/sim/SimClassicBluetooth.h"
 #include "platform/sim/SimRegistry.h"
+#include "sim/GattPeripheralModel.h"
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
@@ -83,6 +86,7 @@ TEST(ProvisionalDeviceService, EachReaderStartsWhenItsConditionsHoldAndEveryRead
     EXPECT_TRUE(ids.first().startsWith(QStringLiteral("ble:n:airpods pro:")));
     EXPECT_EQ(ids.mid(1), (QStringList{kKeyboardHid, kHeadset, QStringLiteral("kvc:a4-83-e7-11-22-33"),
                                        QStringLiteral("kvc:f0-b3-ec-44-55-66")}));
+    EXPECT_TRUE(desk.logged("GATTBatterySource.start() — deferred"));
 }
 
 TEST(ProvisionalDeviceService, BeforeOnboardingOnlyTheRegistryIsReadAndOnboardingStartsTheRest)
@@ -107,6 +111,7 @@ TEST(ProvisionalDeviceService, WithoutTheBluetoothPermissionTheAdvertisementsAre
     desk.scheduler.advance(1s);
     EXPECT_EQ(desk.ids().size(), 4);
     EXPECT_FALSE(desk.logged("BLEContinuitySource.start() — deferring manager creation to next tick"));
+    EXPECT_FALSE(desk.logged("GATTBatterySource.start() — deferred"));
 }
 
 TEST(ProvisionalDeviceService, SwitchingMonitoringOffEmptiesTheListAndOnBringsItBack)
@@ -121,6 +126,7 @@ TEST(ProvisionalDeviceService, SwitchingMonitoringOffEmptiesTheListAndOnBringsIt
     EXPECT_TRUE(service.devices().empty());
     EXPECT_TRUE(service.ioregDevices.empty());
     EXPECT_TRUE(desk.logged("IORegHIDSource stopped"));
+    EXPECT_TRUE(desk.logged("GATTBatterySource stopped"));
 
     desk.defaults.set(QString::fromLatin1(BluetoothDeviceService::kMonitoringEnabledKey), platform::Value(true));
     desk.scheduler.advance(1s);
@@ -141,6 +147,24 @@ TEST(ProvisionalDeviceService, TheDropdownMakesEveryReaderScanActivelyAndClosing
     service.clearMenuBarVisible();
     EXPECT_EQ(service.scanMode(), DeviceScanMode::normal);
     EXPECT_TRUE(desk.logged("IORegHIDSource → poll 30s (normal)"));
+}
+
+TEST(ProvisionalDeviceService, TheGATTReaderAddsTheDesksSystemConnectedKeyboardAndMeetsItsLockedPhone)
+{
+    Desk desk;
+    desk.makeService();
+    // The GATT links take simulated time on the Mac as well.
+    for (int i = 0; i < 12; ++i) {
+        desk.scheduler.advance(250ms);
+        desk.channel.tick(0.25);
+        desk.scheduler.runPending();
+    }
+    const QString keyboard =
+        QStringLiteral("gatt:") + GATTReadingCache::uuidString(sim::gattPeripheralIdentifier(QStringLiteral("mxkeys")));
+    EXPECT_TRUE(desk.ids().contains(keyboard)) << desk.ids().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(desk.logged("GATTBatterySource: 'MX Keys Mini' battery = 85%"));
+    EXPECT_TRUE(desk.logged("GATTBatterySource: 'Office iPhone' has no Battery Service — cooldown 60s (phone locked "
+                            "or Bluetooth off in Control Center, first read)"));
 }
 
 TEST(ProvisionalDeviceService, ATimeSeenAloneIsPublishedButNotLoggedAgain)

@@ -110,4 +110,31 @@ TEST_F(DeviceReadersEndToEndTest, EachReaderFindsItsDevicesAndFollowsTheSimulate
     }));
 }
 
+// The GATT reader over the real programs: it connects to the system-connected keyboard and reads it, meets the
+// locked phone, times out on the tracker and backs off from the band; a changed level is pushed to its subscription.
+TEST_F(DeviceReadersEndToEndTest, TheGATTReaderReadsTheDesksPeripheralsAndHoldsBackTheOnesThatFail)
+{
+    ASSERT_TRUE(home_.startApp(app_, 90));
+    EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("GATTBatterySource.start() — deferred"), 10000));
+    EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("GATTBatterySource: 'MX Keys Mini' battery = 85%"), 10000));
+    EXPECT_TRUE(publishes(0, [](const QString& list) {
+        return list.contains(QStringLiteral("gatt:")) && list.contains(QStringLiteral("(85%)"));
+    }));
+    EXPECT_TRUE(home_.waitForLogLine(
+        QStringLiteral("GATTBatterySource: 'Office iPhone' has no Battery Service — cooldown 60s (phone locked or "
+                       "Bluetooth off in Control Center, first read)"),
+        10000));
+    EXPECT_TRUE(
+        home_.waitForLogLine(QStringLiteral("GATTBatterySource: 'Fitness Band' flapping (1×, dropped after "), 10000));
+    EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("GATTBatterySource: system-connected connection timeout for "
+                                                    "'Bike Tracker' (strike 1, backing off 60s)"),
+                                     20000));
+
+    const qsizetype mark = home_.log().size();
+    ASSERT_EQ(home_.simulator({QStringLiteral("gatt"), QStringLiteral("set"), QStringLiteral("mxkeys"),
+                               QStringLiteral("battery=40")}),
+              0);
+    EXPECT_TRUE(publishes(mark, [](const QString& list) { return list.contains(QStringLiteral("(40%)")); }));
+}
+
 } // namespace
