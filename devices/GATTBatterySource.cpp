@@ -210,9 +210,8 @@ void GATTBatterySource::tick()
 {
     publishDevices();
     if (!isPoweredOn()) return;
+    // Known first, so a known peripheral that is also system-connected is attempted as a known reconnect.
     retryKnownPeripherals();
-    // The central may be gone if a nudge or refresh came from a callback of a stop; checked again after each step.
-    if (!isPoweredOn()) return;
     for (const BluetoothPeripheralPtr& peripheral :
          centralManager_->retrieveConnectedPeripherals({kBatteryService, kHidService})) {
         capTimeoutBackoff(peripheral, GATTAttemptPolicy::kSystemConnectedCeilingSeconds);
