@@ -21,11 +21,6 @@ constexpr qint64 kStaleAfterSeconds = 300;
 constexpr double kDiagnosticsSeconds = 30;
 constexpr std::size_t kMaxLoggedUnknownModels = 5;
 
-platform::Duration duration(double seconds)
-{
-    return std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds));
-}
-
 // A duration in a log line: truncated to whole seconds.
 QString wholeSeconds(double seconds)
 {
@@ -75,7 +70,7 @@ void BLEContinuitySource::log(const QString& line)
 platform::TimerHandle BLEContinuitySource::schedule(double seconds, void (BLEContinuitySource::*step)())
 {
     QPointer<BLEContinuitySource> self(this);
-    return context_.scheduler.schedule(duration(seconds), [self, step] {
+    return context_.scheduler.schedule(platform::durationFromSeconds(seconds), [self, step] {
         if (self) (self->*step)();
     });
 }
@@ -96,12 +91,13 @@ void BLEContinuitySource::start()
         deferredCreation_ = schedule(kDeferredCreationSeconds, &BLEContinuitySource::createManagerIfNeeded);
 
     QPointer<BLEContinuitySource> self(this);
-    ageOutTimer_ = context_.scheduler.scheduleRepeating(duration(kAgeOutSweepSeconds), [self] {
+    ageOutTimer_ = context_.scheduler.scheduleRepeating(platform::durationFromSeconds(kAgeOutSweepSeconds), [self] {
         if (self) self->ageOutStaleDevices();
     });
-    diagnosticsTimer_ = context_.scheduler.scheduleRepeating(duration(kDiagnosticsSeconds), [self] {
-        if (self) self->logDiagnostics();
-    });
+    diagnosticsTimer_ =
+        context_.scheduler.scheduleRepeating(platform::durationFromSeconds(kDiagnosticsSeconds), [self] {
+            if (self) self->logDiagnostics();
+        });
     log(QStringLiteral("BLEContinuitySource.start() — deferring manager creation to next tick"));
 }
 
@@ -142,7 +138,7 @@ void BLEContinuitySource::endScanWindow()
     if (centralManager_) centralManager_->stopScan();
     if (continuousScan_) return;
     QPointer<BLEContinuitySource> self(this);
-    idleTimer_ = context_.scheduler.schedule(duration(scanIdleDuration_), [self] {
+    idleTimer_ = context_.scheduler.schedule(platform::durationFromSeconds(scanIdleDuration_), [self] {
         if (self) self->startScanWindow(self->scanDuration_, false);
     });
 }

@@ -42,11 +42,6 @@ const char* const kIgnoredDiscoveryWords[] = {"airpods",  "beats",    "magic mou
                                               "keyboard", "trackpad", "mouse",       "scale",
                                               "watch",    "tag",      "pencil",      "sensor"};
 
-platform::Duration duration(double seconds)
-{
-    return std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds));
-}
-
 // A remote name in a diagnostics line: "?" when missing, escaped so it cannot forge a line.
 QString shownName(const std::optional<QString>& name)
 {
@@ -117,7 +112,7 @@ void GATTBatterySource::start()
     publishDevices();
     if (!connectNotification_) connectNotification_ = classic_.registerForConnectNotifications();
     QPointer<GATTBatterySource> self(this);
-    keepDeferred(context_.scheduler.schedule(duration(kCentralCreationDelaySeconds), [self] {
+    keepDeferred(context_.scheduler.schedule(platform::durationFromSeconds(kCentralCreationDelaySeconds), [self] {
         if (self) self->createCentralManager();
     }));
     log(QStringLiteral("GATTBatterySource.start() — deferred"));
@@ -171,7 +166,7 @@ void GATTBatterySource::startTickTimer()
     tick();
     scanTimer_.cancel();
     QPointer<GATTBatterySource> self(this);
-    scanTimer_ = context_.scheduler.scheduleRepeating(duration(kTickSeconds), [self] {
+    scanTimer_ = context_.scheduler.scheduleRepeating(platform::durationFromSeconds(kTickSeconds), [self] {
         if (self) self->tick();
     });
 }
@@ -222,7 +217,7 @@ void GATTBatterySource::tick()
     lastScanAt_ = now;
     centralManager_->scanForPeripherals(false);
     QPointer<GATTBatterySource> self(this);
-    scanStop_ = context_.scheduler.schedule(duration(kScanSeconds), [self] {
+    scanStop_ = context_.scheduler.schedule(platform::durationFromSeconds(kScanSeconds), [self] {
         if (self) self->stopDiscoveryScan();
     });
 }
@@ -342,7 +337,7 @@ void GATTBatterySource::attemptConnect(const BluetoothPeripheralPtr& peripheral,
     // The peripheral is held strongly until the time-out has run, as the object may be the only one left.
     QPointer<GATTBatterySource> self(this);
     const int number = attempt.number;
-    keepDeferred(context_.scheduler.schedule(duration(GATTAttemptPolicy::kConnectTimeoutSeconds),
+    keepDeferred(context_.scheduler.schedule(platform::durationFromSeconds(GATTAttemptPolicy::kConnectTimeoutSeconds),
                                              [self, id, number, peripheral, reason] {
                                                  if (self) self->handleConnectTimeout(id, number, peripheral, reason);
                                              }));

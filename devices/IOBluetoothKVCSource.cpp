@@ -148,7 +148,7 @@ void IOBluetoothKVCSource::startTimer()
 {
     timer_.cancel();
     QPointer<IOBluetoothKVCSource> self(this);
-    const auto period = std::chrono::milliseconds(std::llround(pollInterval_ * 1000.0));
+    const auto period = platform::durationFromSeconds(pollInterval_);
     timer_ = context_.scheduler.scheduleRepeating(period, [self] {
         if (self) self->rescan();
     });

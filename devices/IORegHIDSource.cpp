@@ -99,7 +99,7 @@ void IORegHIDSource::setScanMode(BluetoothDeviceService::ScanMode mode)
 void IORegHIDSource::startPollTimer()
 {
     timer_.cancel();
-    const auto period = std::chrono::milliseconds(std::llround(pollInterval_ * 1000.0));
+    const auto period = platform::durationFromSeconds(pollInterval_);
     // The handle is a member, so the timer never outlives the source.
     timer_ = context_.scheduler.scheduleRepeating(period, [this] { rescan(); });
 }

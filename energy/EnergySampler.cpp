@@ -18,11 +18,6 @@ using SystemStatsBridge::RawEntry;
 
 namespace {
 
-platform::Duration seconds(double s)
-{
-    return std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(s));
-}
-
 // insertSamples takes the window length as an int; a library reporting more is clamped, never wrapped.
 int windowSeconds(std::int64_t reportDuration)
 {
@@ -143,8 +138,9 @@ void EnergySampler::scheduleTimer()
     timer_.cancel();
     const double period = battery_ && battery_->isCharging() ? sampleIntervalOnAC : sampleIntervalOnBattery;
     currentInterval_ = period;
-    timer_ = deps_.scheduler.scheduleRepeating(
-        seconds(period), whileAlive([this] { deps_.scheduler.post(whileAlive([this] { sampleNow(); })); }));
+    timer_ = deps_.scheduler.scheduleRepeating(platform::durationFromSeconds(period), whileAlive([this] {
+                                                   deps_.scheduler.post(whileAlive([this] { sampleNow(); }));
+                                               }));
 }
 
 void EnergySampler::sampleNow()
@@ -162,9 +158,10 @@ void EnergySampler::scheduleQuickRetry()
     if (quickRetryCount_ >= maxQuickRetries) return;
     ++quickRetryCount_;
     std::erase_if(quickRetries_, [](const platform::TimerHandle& handle) { return !handle.isActive(); });
-    quickRetries_.push_back(deps_.scheduler.schedule(seconds(quickRetryInterval), whileAlive([this] {
-                                                         if (!hasSampledThisSession_) sampleNow();
-                                                     })));
+    quickRetries_.push_back(
+        deps_.scheduler.schedule(platform::durationFromSeconds(quickRetryInterval), whileAlive([this] {
+                                     if (!hasSampledThisSession_) sampleNow();
+                                 })));
 }
 
 void EnergySampler::performSample(const QDateTime& tick, bool onBattery)

@@ -10,6 +10,12 @@
 namespace platform {
 
 using Duration = std::chrono::milliseconds;
+
+// A length given in (possibly fractional) seconds, as timers take it; truncated to the millisecond.
+inline Duration durationFromSeconds(double seconds)
+{
+    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
+}
 using Task = std::function<void()>;
 
 // A timer that stays scheduled while its handle lives. Destroying or cancelling

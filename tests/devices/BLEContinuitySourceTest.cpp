@@ -49,11 +49,6 @@ private:
     platform::Duration lag_;
 };
 
-platform::Duration seconds(double s)
-{
-    return std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(s));
-}
-
 QJsonObject pods(const QString& id, const QString& name, int left, bool inRange = true)
 {
     return {{QLatin1String(bt::kAdvertiser), id},
@@ -91,7 +86,7 @@ protected:
     void power(const char* state) { call(bt::kPower, {{"state", QString::fromLatin1(state)}}); }
 
     // Moves virtual time to t seconds after the test began.
-    void advanceTo(double t) { scheduler.advance(seconds(t) - scheduler.elapsed()); }
+    void advanceTo(double t) { scheduler.advance(platform::durationFromSeconds(t) - scheduler.elapsed()); }
 
     bool scanning() const { return source->centralManager() && source->centralManager()->isScanning(); }
     QStringList lines() { return testing_support::loggedMessages(*log); }

@@ -30,11 +30,6 @@ namespace cl = platform::simproto::classic;
 
 namespace {
 
-platform::Duration seconds(double s)
-{
-    return std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(s));
-}
-
 // One GATT reader on a simulated Mac in this process: the manual scheduler and the machine's clock move together, in
 // quarter seconds, and the test drives the Mac through the requests the CLI sends.
 class GATTBatterySourceTest : public ::testing::Test {
@@ -73,7 +68,7 @@ protected:
     void run(double s, double step = 0.25)
     {
         for (double done = 0; done < s - 1e-9; done += step) {
-            scheduler.advance(seconds(step));
+            scheduler.advance(platform::durationFromSeconds(step));
             channel.tick(step);
             scheduler.runPending();
         }
