@@ -25,7 +25,7 @@
 #include "charging/ChargingService.h"
 #include "charging/LowPowerModeController.h"
 #include "charging/PrivilegedPmset.h"
-#include "devices/ProvisionalDeviceService.h"
+#include "devices/BluetoothDeviceService.h"
 #include "energy/EnergySamplerService.h"
 #include "foundation/AnalyticsSignals.h"
 #include "foundation/DisplayBrightness.h"
@@ -130,12 +130,12 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
         {Phase::constructor, "createDeviceService",
          [](AmbrelApp& app) {
              platform::Platform& platform = app.env_.platform;
-             platform::UserDefaults& defaults = app.defaults_;
-             app.bluetoothService_ = std::make_unique<ProvisionalDeviceService>(
-                 defaults, DeviceSourceContext{platform.scheduler(), app.env_.log},
-                 ProvisionalDeviceService::Backends{platform.bluetooth(), platform.registry(),
-                                                    platform.classicBluetooth()},
-                 [&defaults] { return defaults.boolForKey(QString::fromLatin1(kHasCompletedOnboardingKey)); });
+             ProcessServices& shared = app.env_.shared;
+             app.bluetoothService_ = std::make_unique<BluetoothDeviceService>(BluetoothDeviceService::Dependencies{
+                 app.defaults_, platform.notificationCenter(), DeviceSourceContext{platform.scheduler(), app.env_.log},
+                 BluetoothDeviceService::Backends{platform.bluetooth(), platform.registry(),
+                                                  platform.classicBluetooth()},
+                 app.battery_.get(), [&shared] { return !shared.devicePins().pins().empty(); }});
              app.bluetoothService_->observeAlertManager(*app.alertManager_);
          }},
         {Phase::constructor, "createOnboardingManager",

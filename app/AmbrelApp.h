@@ -128,6 +128,8 @@ public:
     // Null until body() ran; what the dropdown's views read and act through.
     DropdownEnvironment* dropdownEnvironment() const { return dropdownEnvironment_.get(); }
     TranslationFeedbackManager* translationFeedback() const { return translationFeedback_.get(); }
+    // Null until body() ran; the support mail and its diagnostics export.
+    SupportMail* supportMail() const { return supportMail_.get(); }
 
 Q_SIGNALS:
     void quitPrepared();

@@ -123,6 +123,10 @@ void AmbrelApp::buildDropdownEnvironment()
 
     translationFeedback_ = std::make_unique<TranslationFeedbackManager>(*localization_, defaults_);
     DiagnosticsSources diagnostics{platform, soundRegistry_.get()};
+    diagnostics.deviceServiceReport = [] {
+        BluetoothDeviceService* service = BluetoothDeviceService::current();
+        return service ? service->diagnosticsReport() : QString();
+    };
     supportMail_ = std::make_unique<SupportMail>(
         supportMailEnvironment(diagnostics, log, platform.mailComposer(), platform.fileRevealer()));
 

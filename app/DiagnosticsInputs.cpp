@@ -230,7 +230,9 @@ DiagnosticsState gatherDiagnosticsState(const DiagnosticsSources& sources)
     }
     state.alerts = alertsForReport(defaults, *sounds);
 
-    if (sources.deviceServiceReport) state.deviceServiceReport = sources.deviceServiceReport();
+    // An empty block means no service exists: the report prints its placeholder.
+    if (sources.deviceServiceReport)
+        if (QString block = sources.deviceServiceReport(); !block.isEmpty()) state.deviceServiceReport = block;
     return state;
 }
 

@@ -33,7 +33,7 @@ struct DiagnosticsSources {
     const SoundRegistry* sounds = nullptr;
     // The menu-bar strip's segments. Main thread.
     std::function<std::vector<PinSegmentState>()> pinSegments = {};
-    // The device service's own block. Main thread.
+    // The device service's own block, or an empty text when no service exists. Main thread.
     std::function<QString()> deviceServiceReport = {};
     // The helper daemon's raw service-management status (0 to 3).
     std::function<std::optional<std::int64_t>()> helperRegistrationStatus = {};

@@ -2,6 +2,7 @@
 
 #include "app/NullWhatsNewManager.h"
 #include "app/SoftwareUpdateManager.h"
+#include "devices/GATTDiagnostic.h"
 #include "energy/DayKeyFormatter.h"
 #include "energy/EnergyDailyAggregator.h"
 #include "energy/EnergySampler.h"
@@ -225,5 +226,13 @@ LogSnagService& ProcessServices::logSnag()
         LogSnagService::registerDefaults(platform_.standardUserDefaults());
         return std::make_unique<LogSnagService>(platform_.standardUserDefaults(), log_, deviceIdentity(), network_,
                                                 platform::BundleInfo::main(), platform_.systemInfo());
+    });
+}
+
+GATTDiagnostic& ProcessServices::gattDiagnostic()
+{
+    return lazily(gattDiagnostic_, [this] {
+        return std::make_unique<GATTDiagnostic>(platform_.bluetooth(),
+                                                DeviceSourceContext{platform_.scheduler(), log_});
     });
 }

@@ -15,6 +15,7 @@ class AnalyticsClient;
 class AnalyticsSignals;
 class EnergyDailyAggregator;
 class EnergyStore;
+class GATTDiagnostic;
 class AppTerminator;
 class DeviceIdentity;
 class LocalizationManager;
@@ -87,6 +88,8 @@ public:
     DeviceIdentity& deviceIdentity();
     AnalyticsSignals& analytics();
     LogSnagService& logSnag();
+    // The developer tools' GATT probe, over the platform's Bluetooth and scheduler.
+    GATTDiagnostic& gattDiagnostic();
 
 private:
     platform::Platform& platform_;
@@ -116,4 +119,5 @@ private:
     std::unique_ptr<DeviceIdentity> identity_;
     std::unique_ptr<AnalyticsSignals> analytics_;
     std::unique_ptr<LogSnagService> logSnag_;
+    std::unique_ptr<GATTDiagnostic> gattDiagnostic_;
 };

@@ -2,76 +2,234 @@
 
 #include "devices/BluetoothDevice.h"
 #include "devices/DeviceScanMode.h"
+#include "devices/DeviceSourceContext.h"
+#include "devices/mobile/CompanionWatchSource.h"
+#include "platform/NotificationCenter.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 class AlertManager;
+class BatteryService;
+class BLEContinuitySource;
+class GATTBatterySource;
+class IOBluetoothKVCSource;
+class IORegHIDSource;
+class LogitechHIDPPSource;
 
-// The merged, ordered list of external devices and the master switch of device monitoring. Owned by the
-// application object; main thread only.
+namespace platform {
+class Bluetooth;
+class ClassicBluetooth;
+class Registry;
+class UserDefaults;
+} // namespace platform
+
+// The one owner of what the application knows about the devices around the Mac: it creates the readers lazily and
+// starts and stops them after the monitoring and Watch relay switches, onboarding and the Bluetooth permission,
+// keeps one collection per reader, merges them into one ordered list (one entry per physical accessory), hides what
+// the user hid, and chooses how eagerly the readers scan from the Mac's battery, the device alerts, the pins and the
+// dropdown. Main thread only; everything handed in outlives the service except the battery service and the alert
+// manager, which are held weakly.
 class BluetoothDeviceService : public QObject {
     Q_OBJECT
 public:
-    // On unless the user switched it off.
     static constexpr const char* kMonitoringEnabledKey = "bluetoothMonitoringEnabled";
-
-    using QObject::QObject;
+    static constexpr const char* kAppleWatchRelayEnabledKey = "appleWatchRelayEnabled";
+    static constexpr const char* kHiddenDeviceIDsKey = "hiddenBluetoothDeviceIDs";
+    // Bound to nothing: the list order is fixed.
+    static constexpr const char* kSortOrderKey = "bluetoothDeviceSortOrder";
+    static constexpr const char* kHasCompletedOnboardingKey = "hasCompletedOnboarding";
+    // Posted by the pins manager, with no object, after a pin was added or removed.
+    static constexpr const char* kPinsDidChangeNotification = "MenuBarDevicePinsDidChange";
 
     using ScanMode = DeviceScanMode;
-    // One reader's devices as it handed them over last, by id.
+    // One reader's devices as it handed them over last, by id: ordered, so the merge never depends on hashing.
     using DeviceMap = std::map<QString, BluetoothDevice>;
+    // The readings the merge treats as one physical device, the founding reading first.
+    using IdentityGroup = std::vector<BluetoothDevice>;
+
+    // One developer mock device's level and charging state.
+    struct MockSetting {
+        int percent = 50;
+        bool isCharging = false;
+        bool operator==(const MockSetting&) const = default;
+    };
+
+    struct Backends {
+        platform::Bluetooth& bluetooth;
+        platform::Registry& registry;
+        platform::ClassicBluetooth& classicBluetooth;
+    };
+    struct Dependencies {
+        platform::UserDefaults& defaults;
+        // Where "MenuBarDevicePinsDidChange" arrives.
+        platform::NotificationCenter& notifications;
+        DeviceSourceContext context;
+        Backends backends;
+        // May be null: the Mac then counts as at 100 % and charging.
+        BatteryService* battery = nullptr;
+        // Whether any device is pinned to the menu bar; none counts as no pins.
+        std::function<bool()> hasPins = {};
+    };
+
+    // Starts what the settings allow and logs "BluetoothDeviceService initialized (monitoring ON|OFF)".
+    explicit BluetoothDeviceService(Dependencies dependencies, QObject* parent = nullptr);
+    ~BluetoothDeviceService() override;
+
+    // The most recently created service that still exists, or null.
+    static BluetoothDeviceService* current();
 
     // What each reader handed over last; each reader replaces its own map whole, on the main thread, then calls
     // recomputeDevices().
-    DeviceMap bleDevices;
     DeviceMap ioregDevices;
+    DeviceMap bleDevices;
     DeviceMap kvcDevices;
     DeviceMap gattDevices;
+    DeviceMap hidppDevices;
+    DeviceMap watchDevices;
+
+    // The merged, ordered list, hidden devices included.
+    const std::vector<BluetoothDevice>& devices() const { return devices_; }
+    // devices() without those whose every alias id is hidden; computed at every call.
+    std::vector<BluetoothDevice> visibleDevices() const;
+    // "hiddenBluetoothDeviceIDs" split at ",", empty pieces dropped, nothing trimmed.
+    QSet<QString> hiddenIDs() const;
+
+    // "bluetoothMonitoringEnabled" (default on). Setting it always logs and runs the switch's handler.
+    bool isEnabled() const;
+    void setIsEnabled(bool enabled);
+    // "appleWatchRelayEnabled" (default off).
+    bool isAppleWatchRelayEnabled() const;
+    void setIsAppleWatchRelayEnabled(bool enabled);
+    void startWatchRelayIfNeeded();
+
+    const CompanionWatchSource::Status& watchRelayStatus() const { return watchRelayStatus_; }
+    // The relay's report of a new status.
+    void setWatchRelayStatus(const CompanionWatchSource::Status& status);
+
+    // The readers, each created on first use and kept.
+    IORegHIDSource& ioregSource();
+    BLEContinuitySource& bleSource();
+    IOBluetoothKVCSource& kvcSource();
+    GATTBatterySource& gattSource();
+    LogitechHIDPPSource& hidppSource();
+    CompanionWatchSource& watchSource();
+
+    // Keeps the alert manager weakly and follows its changes for the scan mode.
+    void observeAlertManager(AlertManager& alertManager);
+
+    // Onboarding has just completed: the readers that wait for it start as their conditions allow, then the scan
+    // mode is recomputed.
+    void startSourcesAfterOnboarding();
+
+    DeviceScanMode scanMode() const { return scanMode_; }
+    // Recomputes the scan mode; a change is logged ("BluetoothDeviceService scan mode → <name>") and handed to the
+    // readers and the Watch relay.
+    void updateScanMode();
+
+    bool menuBarVisible() const { return menuBarVisible_; }
+    // The dropdown's showing (true) and hiding (false); only a change does anything.
+    void setMenuBarVisible(bool visible);
+    void clearMenuBarVisible() { setMenuBarVisible(false); }
+    // The refresh button: every running reader looks again at once.
+    void refreshNow();
+
+    // Developer mock devices, in memory only.
+    const std::map<QString, MockSetting>& mockSettings() const { return mockSettings_; }
+    // None switches the mock off.
+    void setMockSetting(const QString& id, std::optional<MockSetting> setting);
+    void clearMockDevices();
+    // The default setting of one built-in mock: its lowest level (50 for an unknown id) and whether it charges.
+    static MockSetting mockDevice(const QString& id);
+    // The eight templates, built once.
+    static const std::vector<BluetoothDevice>& builtInMockDevices();
+    // The mocks that are on, in template order.
+    std::vector<BluetoothDevice> mockDevices() const;
+
+    // The device block of the support report, ending in one line break.
+    QString diagnosticsReport();
 
     // One reader's list keyed by id, one device per id: of two with one id the one with more batteries stays, on a
     // tie the later one. A list that held an id more than once logs "<source>: collapsed duplicate device IDs [a, b]".
     DeviceMap collapseDuplicateIDs(const std::vector<BluetoothDevice>& devices, const QString& sourceName);
-    // Rebuilds the merged list from the readers' maps and publishes it (devicesChanged).
-    virtual void recomputeDevices() {}
+    // Rebuilds the merged list from the readers' collections and the mocks, logs what appeared and vanished, and
+    // publishes it (devicesChanged) when it changed. Virtual so a test can record the readers' hand-overs.
+    virtual void recomputeDevices();
 
-    // A name that is only a Bluetooth address: not empty, only "0123456789abcdef:-" once lower-cased, and exactly
-    // 12 hexadecimal digits.
-    static bool isAddressLikeName(const QString& name);
-
-    // The service chooses how often it scans from the alert manager's device alerts and re-evaluates on
-    // every change of it; held weakly, so the manager may go first.
-    virtual void observeAlertManager(AlertManager& alertManager) = 0;
-
-    virtual const std::vector<BluetoothDevice>& devices() const = 0;
-    // "bluetoothMonitoringEnabled".
-    virtual bool isEnabled() const = 0;
-
-    // True while the dropdown is open: the sources then scan in the active mode.
-    virtual bool menuBarVisible() const = 0;
-    // The dropdown's opening (true): stores a changed value and recomputes the scan mode; an unchanged value does
-    // nothing.
-    virtual void setMenuBarVisible(bool visible) = 0;
-    // The dropdown's closing: writes false only when the flag was true, then recomputes the scan mode.
-    virtual void clearMenuBarVisible() = 0;
-    // Recomputes the scan mode; a change is logged ("BluetoothDeviceService scan mode → <name>") and handed to
-    // the sources.
-    virtual void updateScanMode() = 0;
-    virtual DeviceScanMode scanMode() const = 0;
-
-    // Onboarding has just completed: the readers that wait for it start (the classic poller; the advertisement
-    // scanner too with Bluetooth allowed always), then the scan mode is recomputed.
-    virtual void startSourcesAfterOnboarding() { updateScanMode(); }
+    // The identity test: equal address keys, or (without two keys) one kind family and whole-word names.
+    static bool isSameDevice(const BluetoothDevice& a, const BluetoothDevice& b);
+    // The 12 lower-case hexadecimal digits of a "hid:" or "kvc:" id, or none.
+    static std::optional<QString> addressKey(const BluetoothDevice& device);
+    static QString kindFamily(DeviceKind kind);
+    // Lower-cased, only letters, numbers and U+0020 kept, trimmed.
+    static QString normalizedName(const QString& name);
+    // Lowest level first (none last), then by name, localized and case-insensitive; stable.
+    static void sortDevices(std::vector<BluetoothDevice>& devices);
+    // One device from one identity group.
+    static BluetoothDevice mergeGroup(const IdentityGroup& group);
+    // Normalized factory names to the kinds that carry them.
+    static const std::map<QString, std::vector<DeviceKind>>& factoryNameKinds();
+    // Joins one-to-one pairs of a classic-Bluetooth and an advertisement group under factory names; each pair is
+    // logged once per run.
+    void mergeFactoryNames(std::vector<IdentityGroup>& groups);
+    static bool factoryNamesMatch(std::size_t kvcIndex, std::size_t bleIndex, const std::vector<IdentityGroup>& groups);
+    // Not empty, only "0123456789abcdef:-" once lower-cased, and exactly 12 hexadecimal digits.
+    static bool looksLikeBluetoothAddress(const QString& text);
 
 Q_SIGNALS:
     void devicesChanged(const std::vector<BluetoothDevice>& devices);
-    // Emitted only on a real change of isEnabled().
+    // After setIsEnabled() changed the stored value.
     void isEnabledChanged(bool enabled);
+    // After setIsAppleWatchRelayEnabled().
+    void appleWatchRelayEnabledChanged(bool enabled);
+    void scanModeChanged(DeviceScanMode mode);
+    void watchRelayStatusChanged(const CompanionWatchSource::Status& status);
+    void mockSettingsChanged();
 
 protected:
-    // Where collapseDuplicateIDs writes its line; nothing by default.
-    virtual void logDeviceLine(const QString& line) { Q_UNUSED(line); }
+    // For a test double that records hand-overs: only the fields, nothing started.
+    struct RecordingOnly {};
+    BluetoothDeviceService(RecordingOnly, Dependencies dependencies, QObject* parent = nullptr);
+
+    // Where the service's and the merge's lines go.
+    virtual void logDeviceLine(const QString& line);
+
+private:
+    bool onboardingCompleted() const;
+    bool bluetoothAllowedAlways() const;
+    // The start step shared by creation, the switch and onboarding.
+    void startAllowedSources();
+    void copyMacBattery();
+
+    Dependencies deps_;
+    std::vector<BluetoothDevice> devices_;
+    DeviceScanMode scanMode_ = DeviceScanMode::normal;
+    bool menuBarVisible_ = false;
+    int macBatteryPercent_ = 100;
+    bool macIsCharging_ = true;
+    QPointer<BatteryService> battery_;
+    QPointer<AlertManager> alertManager_;
+    QMetaObject::Connection batterySubscription_;
+    QMetaObject::Connection alertManagerSubscription_;
+    platform::ObserverToken pinsSubscription_;
+    std::map<QString, MockSetting> mockSettings_;
+    std::unique_ptr<IORegHIDSource> ioregSource_;
+    std::unique_ptr<BLEContinuitySource> bleSource_;
+    std::unique_ptr<IOBluetoothKVCSource> kvcSource_;
+    std::unique_ptr<GATTBatterySource> gattSource_;
+    std::unique_ptr<LogitechHIDPPSource> hidppSource_;
+    std::unique_ptr<CompanionWatchSource> watchSource_;
+    CompanionWatchSource::Status watchRelayStatus_;
+    std::set<QString> loggedFactoryMerges_;
+    // Held by posted deliveries, which do nothing once the service is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -111,7 +111,7 @@ ClassicDeviceReading readClassicDevice(const std::optional<QString>& name, const
 {
     ClassicDeviceReading r;
     r.trimmedName = trimmedHorizontalWhitespace(name.value_or(QString()));
-    r.name = BluetoothDeviceService::isAddressLikeName(r.trimmedName) ? QString() : r.trimmedName;
+    r.name = BluetoothDeviceService::looksLikeBluetoothAddress(r.trimmedName) ? QString() : r.trimmedName;
     r.address = addressString.value_or(QString()).toLower();
 
     const auto level = [&lookup](ClassicLevelProperty p) { return classicLevelFromValue(lookup(p)); };

@@ -119,10 +119,9 @@ GATTAttemptPolicy::Disconnect GATTAttemptPolicy::onDisconnected(const QUuid& ide
         result.flap = flap;
         return result;
     }
-    // Without a connect nor a reading this was a pending connect cancelled (a time-out's cancel reported late),
-    // which must not undo the rejection that time-out set.
-    if (hasRequestedStart && (connectedAt || result.gaveReading))
-        result.clearedRejection = rejected_.erase(identifier) > 0;
+    // Without a connect time there was no session, whatever value came in (a pending connect cancelled and its cancel
+    // reported late): that must not undo the rejection its time-out set.
+    if (hasRequestedStart && connectedAt) result.clearedRejection = rejected_.erase(identifier) > 0;
     return result;
 }
 

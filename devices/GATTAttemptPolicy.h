@@ -114,8 +114,8 @@ public:
     void onConnected(const QUuid& identifier, const QDateTime& now);
     // The attempt ended without a link. True when the peripheral is now rejected (unconfirmed): "blacklisted".
     bool onConnectFailed(const QUuid& identifier, bool isKnown);
-    // The link ended. A rejection is lifted only after a real session while the source is requested: a connect and
-    // no flap, or a reading; never after a cancelled pending connect.
+    // The link ended. A rejection is lifted only after a real session while the source is requested: a connect time
+    // and no flap; never after a cancelled pending connect.
     Disconnect onDisconnected(const QUuid& identifier, bool isKnown, bool hasRequestedStart, const QDateTime& now);
 
     // Service discovery failed or gave no service list: rejected.

@@ -84,4 +84,13 @@ QString modelLine(const std::optional<QString>& name, const QString& model, cons
            QStringLiteral("' → ") + kindRaw;
 }
 
+QStringList hexByteStrings(const QByteArray& bytes)
+{
+    QStringList out;
+    out.reserve(bytes.size());
+    for (const char byte : bytes)
+        out << QStringLiteral("%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0'));
+    return out;
+}
+
 } // namespace gatt

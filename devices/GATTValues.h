@@ -2,6 +2,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <optional>
 
@@ -68,5 +69,8 @@ QString batteryLine(const std::optional<QString>& name, int percent);
 // A Battery Level byte above 100, ignored.
 QString batteryOutOfRangeLine(const std::optional<QString>& name, int raw);
 QString modelLine(const std::optional<QString>& name, const QString& model, const QString& kindRaw);
+
+// One text per byte, in order: two lower-case hex digits ("%02x"); none for an empty buffer.
+QStringList hexByteStrings(const QByteArray& bytes);
 
 } // namespace gatt

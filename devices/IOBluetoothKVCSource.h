@@ -41,6 +41,8 @@ public:
     void setScanMode(BluetoothDeviceService::ScanMode mode);
     // One full scan, handed to the owner.
     void rescan();
+    // From start() until stop().
+    bool isStarted() const { return isStarted_; }
 
     // Every paired device, connected or not, for the diagnostics report.
     static QStringList diagnosticLines(platform::ClassicBluetooth& classic);

@@ -13,6 +13,7 @@
 #include "sim/HidDeviceModel.h"
 #include "sim/MachineConfig.h"
 #include "sim/NotificationModel.h"
+#include "sim/PhoneModel.h"
 #include "sim/PowerAssertionModel.h"
 #include "sim/PowerUIModel.h"
 #include "sim/RegistryModel.h"
@@ -151,6 +152,11 @@ public:
     HidDeviceModel& hid() { return hid_; }
     const HidDeviceModel& hid() const { return hid_; }
 
+    // --- the iPhones and iPads the lockdown shim reaches, and their watches ----------------------------
+    // Changes that the shim's subscribers notice answer their events; the requests send them through sendEvent.
+    PhoneModel& phones() { return phones_; }
+    const PhoneModel& phones() const { return phones_; }
+
     // --- observation -------------------------------------------------------------------------
     void setChangeCallback(ChangeCallback callback) { changeCallback_ = std::move(callback); }
     // The models that speak to their clients unasked (the radio, advertisements, registry notifications) send their
@@ -192,6 +198,7 @@ private:
     AuthorizationModel authorization_;
     ClassicBluetoothModel classicBluetooth_;
     BluetoothModel bluetooth_;
+    PhoneModel phones_;
     PowerSourceConfig powerSourceConfig_;
     RegistryConfig registryConfig_;
     SmcConfig smcConfig_;

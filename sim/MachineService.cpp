@@ -11,6 +11,7 @@
 #include "sim/HotKeyRequests.h"
 #include "sim/Machine.h"
 #include "sim/MachineSettings.h"
+#include "sim/PhoneRequests.h"
 #include "sim/PowerUIRequests.h"
 #include "sim/RequestArguments.h"
 #include "sim/SmcEncoding.h"
@@ -576,6 +577,7 @@ platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, 
     if (auto reply = handleBluetoothRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);
     if (auto reply = handleClassicBluetoothRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);
     if (auto reply = handleHidRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);
+    if (auto reply = handlePhoneRequest(machine_, op, arguments)) return std::move(*reply);
     if (auto reply = handleHotKeyRequest(state_->hotKeys, op, arguments, caller.pid, state_->clock(), sink_))
         return std::move(*reply);
     if (auto reply = handleAppRuntimeRequest(state_->appRuntime, op, arguments, caller.pid, sink_))

@@ -347,6 +347,40 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              return std::nullopt;
          },
          [](Machine& m) { return QJsonValue(m.classicBluetooth_.listUnavailable()); }},
+        // the phones the lockdown shim reaches, and their watches
+        {path("phones.list"),
+         QStringLiteral("array of {udid, name, type, class? (iPhone|iPad), version?, serial?, disk?, usb?, wifi?, "
+                        "pairing? (ok|pending|denied|unpaired), locked?, hangSeconds?, codes? {values?, battery?, "
+                        "companion?}, wifiSync? {status, detail?}, registryError?, values?, battery?, batteryDetail?, "
+                        "watches? [{udid, level, charging?, name?, type?, errors? {KEY: text}, timings? {KEY: ms}, "
+                        "values?}]}"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             if (!v.isArray()) return V::expected(QStringLiteral("an array of phones"), v);
+             std::vector<SimPhone> phones;
+             const QJsonArray list = v.toArray();
+             for (qsizetype i = 0; i < list.size(); ++i) {
+                 auto phone = simPhoneFromJson(list.at(i), QStringLiteral("[%1]").arg(i));
+                 if (!phone) return phone.error();
+                 phones.push_back(std::move(phone).value());
+             }
+             const auto replaced = m.phones_.replaceAll(std::move(phones));
+             if (!replaced) return replaced.error();
+             return std::nullopt;
+         },
+         [](Machine& m) {
+             QJsonArray out;
+             for (const SimPhone& p : m.phones_.phones())
+                 out.append(PhoneModel::phoneJson(p));
+             return QJsonValue(out);
+         }},
+        {path("phones.shim"), QStringLiteral("bool (false: the lockdown shim reports itself unavailable)"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             bool on = true;
+             if (Error e = V::toBool(v, on)) return e;
+             m.phones_.setShimOn(on);
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(m.phones_.shimOn()); }},
         // Bluetooth LE
         {path("bluetooth.state"), QStringLiteral("unknown|resetting|unsupported|unauthorized|poweredOff|poweredOn"),
          [](Machine& m, const QJsonValue& v) -> Error {

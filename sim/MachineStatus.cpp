@@ -163,6 +163,7 @@ QJsonObject Machine::status() const
         {QStringLiteral("powerAssertions"), powerAssertions_.toJson()},
         {QStringLiteral("hid"), hid_.status()},
         {QStringLiteral("classic"), classicBluetooth_.toJson()},
+        {QStringLiteral("phones"), phones_.toJson()},
         {QStringLiteral("bluetooth"), bluetooth_.toJson()},
     };
 }

@@ -918,4 +918,93 @@ inline constexpr const char* kTransport = "transport";
 inline constexpr const char* kDelivered = "delivered";
 } // namespace hid
 
+// The iPhones and iPads of the simulated Mac and the watches paired with them, as the lockdown shim reads them
+// (platform/lockdown). Phones are named by UDID ("udid" in arguments). A phone's answer carries "code" (0 success,
+// 1 not reachable, negative lockdown codes: -17 locked, -18 pairing denied, -19 pairing pending, -20 not paired)
+// and "delayMs", how long the phone takes over the call: the shim waits that long before it returns.
+namespace lockdown {
+// → <bool>: false while `phone shim off`
+inline constexpr const char* kAvailable = "lockdown.available";
+// → [{"udid", "transport": "USB" | "WiFi"}, …] (a phone on both links is listed once, as "USB"), or null while off
+inline constexpr const char* kDevices = "lockdown.devices";
+// {"udid"} → {"code", "delayMs", "values": <tagged dictionary> (code 0 only)}
+inline constexpr const char* kValues = "lockdown.values";
+// {"udid"} → {"code", "delayMs", "detail"?, "registry": <tagged dictionary> (code 0 only)}
+inline constexpr const char* kBattery = "lockdown.battery";
+// {"udid", "keys": [<text>, …]} → {"code", "delayMs", "detail"?, "answer": <tagged dictionary> (code 0 only):
+//   {"Watches": [{"UDID", <key>: <value>…, "Errors": {<key>: <text>}, "ElapsedMs": {<key>: <int>}}],
+//    "RegistryError"?: <text>}}
+inline constexpr const char* kCompanion = "lockdown.companion";
+// {"udid"} → {"status", "delayMs", "detail"?}; status 0 when the phone is not reachable, its code when refused
+inline constexpr const char* kWifiSync = "lockdown.wifiSync";
+
+// {"kind": 0 removed | 1 added | 2 paired, "udid", "usb": <bool>}: one per link that comes or goes, and one when a
+// phone is trusted. Not sent while the shim is off.
+inline constexpr const char* kEventDevice = "lockdown.deviceEvent";
+
+// Control (`ambrel-sim phone …`, `ambrel-sim watch …`). Each answers the phone or watch as `phone` lists it.
+// → {"shim": <bool>, "phones": [<phone>, …]}
+inline constexpr const char* kList = "phone.list";
+// {"udid", "name", "type", "class"? "iPhone" | "iPad", "usb"?, "wifi"?} → <phone>; sends kEventDevice per link
+inline constexpr const char* kAdd = "phone.add";
+// {"udid", "link": "usb" | "wifi", "on": <bool>} → <phone>; sends kEventDevice when the link changes
+inline constexpr const char* kLink = "phone.link";
+// {"udid"} → <phone>: pairing becomes ok; sends kEventDevice (paired)
+inline constexpr const char* kTrust = "phone.trust";
+// {"udid"} → true; sends kEventDevice (removed) per link it had
+inline constexpr const char* kRemove = "phone.remove";
+// {"udid", "on": <bool>} → <phone>
+inline constexpr const char* kLock = "phone.lock";
+// {"udid", "state": "ok" | "pending" | "denied" | "unpaired"} → <phone>; becoming ok sends kEventDevice (paired)
+inline constexpr const char* kPairing = "phone.pairing";
+// {"udid", "seconds": <number> | null} → <phone>: every call about the phone takes that long
+inline constexpr const char* kHang = "phone.hang";
+// {"udid", "status": <int>, "detail"?: <text>} → <phone>: what switching Wi-Fi sync on answers
+inline constexpr const char* kWifiSyncSet = "phone.wifisync";
+// {"udid", "text": <text> | null} → <phone>: the watch registry cannot be read (no watches, "RegistryError")
+inline constexpr const char* kRegistryError = "phone.registryError";
+// {"on": <bool>} → <bool>
+inline constexpr const char* kShim = "phone.shim";
+// {"phone", "udid", "level": <int>, "charging"?, "name"?, "type"?} → <watch>
+inline constexpr const char* kWatchAdd = "watch.add";
+// {"udid", "level"?: <int>, "charging"?: <bool>} → <watch>
+inline constexpr const char* kWatchSet = "watch.set";
+// {"udid", "key", "text": <text> | null} → <watch>: reading key fails with text
+inline constexpr const char* kWatchError = "watch.error";
+// {"udid"} → true
+inline constexpr const char* kWatchRemove = "watch.remove";
+
+// argument and reply keys
+inline constexpr const char* kUdid = "udid";
+inline constexpr const char* kTransport = "transport";
+inline constexpr const char* kCode = "code";
+inline constexpr const char* kStatus = "status";
+inline constexpr const char* kDelayMs = "delayMs";
+inline constexpr const char* kDetail = "detail";
+inline constexpr const char* kValuesKey = "values";
+inline constexpr const char* kRegistry = "registry";
+inline constexpr const char* kAnswer = "answer";
+inline constexpr const char* kKeys = "keys";
+inline constexpr const char* kKind = "kind";
+inline constexpr const char* kUsb = "usb";
+inline constexpr const char* kWifi = "wifi";
+inline constexpr const char* kLinkKey = "link";
+inline constexpr const char* kOn = "on";
+inline constexpr const char* kName = "name";
+inline constexpr const char* kType = "type";
+inline constexpr const char* kClass = "class";
+inline constexpr const char* kState = "state";
+inline constexpr const char* kSeconds = "seconds";
+inline constexpr const char* kText = "text";
+inline constexpr const char* kKey = "key";
+inline constexpr const char* kPhone = "phone";
+inline constexpr const char* kLevel = "level";
+inline constexpr const char* kCharging = "charging";
+inline constexpr const char* kShimKey = "shim";
+inline constexpr const char* kPhones = "phones";
+
+inline constexpr const char* kTransportUsb = "USB";
+inline constexpr const char* kTransportWifi = "WiFi";
+} // namespace lockdown
+
 } // namespace platform::simproto

@@ -20,11 +20,14 @@ std::optional<platform::Result<SimCommand, QString>> parseClassicCommand(const Q
 std::optional<platform::Result<SimCommand, QString>> parseHidCommand(const QStringList& arguments);
 // "gatt": the LE peripherals with a GATT database, their links and behaviours.
 std::optional<platform::Result<SimCommand, QString>> parseGattCommand(const QStringList& arguments);
+// "phone" and "watch" with a subcommand: the iPhones and iPads the lockdown shim reaches, and their watches.
+std::optional<platform::Result<SimCommand, QString>> parsePhoneCommand(const QStringList& arguments);
 
 // Their lines of the --help text, each ending in a line break.
 QString bluetoothCommandUsage();
 QString classicCommandUsage();
 QString hidCommandUsage();
 QString gattCommandUsage();
+QString phoneCommandUsage();
 
 } // namespace sim

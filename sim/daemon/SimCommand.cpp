@@ -140,8 +140,8 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help"))
         return ParseResult::success(SimCommand{});
     if (name == QLatin1String("serve")) return parseServe(args);
-    if (name == QLatin1String("watch")) {
-        if (count != 1) return ParseResult::failure(wrongArguments(QStringLiteral("watch")));
+    // "watch" alone streams the events; with more it is about the phones' watches (parsePhoneCommand).
+    if (name == QLatin1String("watch") && count == 1) {
         SimCommand command;
         command.kind = SimCommand::Kind::watch;
         command.op = QString::fromLatin1(proto::kSubscribe);
@@ -358,6 +358,7 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
     if (auto parsed = parseClassicCommand(args)) return std::move(*parsed);
     if (auto parsed = parseHidCommand(args)) return std::move(*parsed);
     if (auto parsed = parseGattCommand(args)) return std::move(*parsed);
+    if (auto parsed = parsePhoneCommand(args)) return std::move(*parsed);
     if (name == QLatin1String("key")) {
         namespace hk = proto::hotkeys;
         if (count == 2 && args.at(1) == QLatin1String("list")) return ParseResult::success(request(hk::kList));
@@ -536,7 +537,8 @@ QString simUsage()
                "                       remove a default\n"
                "                       DOMAIN is a name such as %2, never a path\n")
         .arg(QLatin1String(kDefaultScenario), QLatin1String(platform::Platform::kStandardDomain),
-             bluetoothCommandUsage() + gattCommandUsage() + classicCommandUsage() + hidCommandUsage());
+             bluetoothCommandUsage() + gattCommandUsage() + classicCommandUsage() + hidCommandUsage() +
+                 phoneCommandUsage());
 }
 
 QString formatSimReply(const SimCommand& command, const QJsonValue& result)

@@ -3,7 +3,10 @@
 #include "ShellHarness.h"
 #include "app/RegisteredDefaults.h"
 #include "devices/BluetoothDeviceService.h"
+#include "devices/IOBluetoothKVCSource.h"
 #include "fakes/FakeApplicationActivation.h"
+#include "support/DeviceServiceFixture.h"
+#include "support/TestLogEnvironment.h"
 #include "ui/settings/SettingsWindowView.h"
 
 #include <QtCore/QCoreApplication>
@@ -26,25 +29,6 @@ QString key(const char* name)
     return QString::fromLatin1(name);
 }
 
-// The device service as onboarding sees it: the master switch, and how often the scan mode was recomputed.
-class CountingDeviceService final : public BluetoothDeviceService {
-public:
-    void observeAlertManager(AlertManager&) override {}
-    const std::vector<BluetoothDevice>& devices() const override { return devices_; }
-    bool isEnabled() const override { return enabled; }
-    bool menuBarVisible() const override { return false; }
-    void setMenuBarVisible(bool) override {}
-    void clearMenuBarVisible() override {}
-    void updateScanMode() override { ++scanModeUpdates; }
-    DeviceScanMode scanMode() const override { return DeviceScanMode::normal; }
-
-    bool enabled = true;
-    int scanModeUpdates = 0;
-
-private:
-    std::vector<BluetoothDevice> devices_;
-};
-
 // A manager of its own over the application's battery service and alert manager, with every follow-up recorded in
 // the order it runs.
 class OnboardingTest : public testing::Test {
@@ -53,8 +37,8 @@ protected:
     {
         run_.construct();
         manager_ = std::make_unique<OnboardingManager>(
-            OnboardingManager::Services{run_.app->battery(), run_.app->alertManager(), devices_, run_.defaults(),
-                                        run_.scheduler, activation_, *run_.log, followUps()});
+            OnboardingManager::Services{run_.app->battery(), run_.app->alertManager(), devices_.service,
+                                        run_.defaults(), run_.scheduler, activation_, *run_.log, followUps()});
     }
     ~OnboardingTest() override { manager_.reset(); }
 
@@ -72,7 +56,9 @@ protected:
 
     ShellHarness shell_;
     ShellRun& run_;
-    CountingDeviceService devices_;
+    // The device service's own log, so the manager's lines stay apart from the readers'.
+    LogManager devicesLog_{testing_support::memoryLogEnvironment()};
+    DeviceServiceFixture devices_{run_.defaults(), run_.scheduler, devicesLog_};
     FakeApplicationActivation activation_;
     QStringList events_;
     std::function<void()> openSettings_;
@@ -138,7 +124,7 @@ TEST_F(OnboardingTest, CompletingStoresTheFlagAndRunsItsStepsInOrderAndOnTime)
     EXPECT_TRUE(run_.defaults().boolForKey(key(kHasCompletedOnboardingKey)));
     EXPECT_TRUE(manager_->isOnboardingCompleted());
     EXPECT_EQ(manager_->onboardingWindow(), nullptr);
-    EXPECT_EQ(devices_.scanModeUpdates, 1);
+    EXPECT_TRUE(devices_.service.kvcSource().isStarted()) << "the classic poller waited for onboarding";
     EXPECT_THAT(events_, ElementsAre(QStringLiteral("signal"), QStringLiteral("whatsNewSeen")));
     EXPECT_THAT(run_.newLogLines(), ElementsAre(QStringLiteral("Onboarding completed"),
                                                 QStringLiteral("Marked current version as seen for What's New"),
@@ -157,9 +143,9 @@ TEST_F(OnboardingTest, CompletingStoresTheFlagAndRunsItsStepsInOrderAndOnTime)
 
 TEST_F(OnboardingTest, DeviceMonitoringSwitchedOffStartsNoBluetooth)
 {
-    devices_.enabled = false;
+    devices_.service.setIsEnabled(false);
     manager_->completeOnboarding();
-    EXPECT_EQ(devices_.scanModeUpdates, 0);
+    EXPECT_FALSE(devices_.service.kvcSource().isStarted());
 }
 
 TEST_F(OnboardingTest, TheAboutPageIsAskedForOnlyWhenTheUserTakesTheHelpCardsSettingsAction)

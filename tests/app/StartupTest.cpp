@@ -2,6 +2,8 @@
 
 #include "app/AppNotifications.h"
 #include "app/RegisteredDefaults.h"
+#include "devices/BluetoothDeviceService.h"
+#include "foundation/SupportMail.h"
 
 #include <QtCore/QFile>
 
@@ -37,6 +39,25 @@ TEST(Startup, RunsItsStepsInOrderAndTheTwoTasksOnlyAfterTheConstructor)
     EXPECT_TRUE(run.charging->isStarted());
     EXPECT_TRUE(run.energySampler->isStarted());
     EXPECT_TRUE(run.widgetBridge->isStarted());
+}
+
+TEST(Startup, TheSupportReportCarriesTheRunningDeviceServicesBlock)
+{
+    ShellHarness shell;
+    ShellRun& run = shell.start();
+    run.launch();
+    EXPECT_EQ(BluetoothDeviceService::current(), &run.app->bluetoothService());
+    run.app->bluetoothService().setMockSetting(QStringLiteral("mock:mouse"),
+                                               BluetoothDeviceService::mockDevice(QStringLiteral("mock:mouse")));
+    ASSERT_NE(run.app->supportMail(), nullptr);
+    const auto exported = run.app->supportMail()->exportDiagnosticsFile();
+    ASSERT_TRUE(exported);
+    QFile file(exported.value());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString report = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(report.contains(QStringLiteral("# Bluetooth Peripherals\nMonitoring: on (scan mode ")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("\nAmbrel device rows (1): Magic Mouse (18%, ioregHID, magicMouse)\n")));
 }
 
 TEST(Startup, RegistersExactlyTheTwentySevenDefaultsWithTheirValues)

@@ -62,7 +62,8 @@ TEST(DeviceHandOver, AnAddressLikeNameHasTwelveHexDigitsAndOnlySeparatorsBesides
         {"a4--83::e7123456", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BluetoothDeviceService::isAddressLikeName(QString::fromUtf8(c.name)), c.addressLike) << c.name;
+        EXPECT_EQ(BluetoothDeviceService::looksLikeBluetoothAddress(QString::fromUtf8(c.name)), c.addressLike)
+            << c.name;
 }
 
 } // namespace

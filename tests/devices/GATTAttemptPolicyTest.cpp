@@ -200,7 +200,7 @@ TEST(GATTAttemptPolicy, OnlyARealSessionLiftsARejection)
         {"link of exactly 5.0 s", true, 5.0, false, false, true, false, true},
         {"link of 4.9 s without reading", true, 4.9, false, false, true, true, false},
         {"short link with a reading", true, 1.0, true, false, true, false, true},
-        {"reading without a connect", false, 0, true, false, true, false, true},
+        {"reading without a connect", false, 0, true, false, true, false, false},
         {"source no longer requested", true, 60, false, false, false, false, false},
         {"no Battery Service, cancelled by the source", true, 1.0, false, true, true, false, false},
     };

@@ -194,6 +194,74 @@ TEST_F(GATTBatterySourceTest, ReadSessionIsCachedOnDisconnectAndTurnsDisconnecte
     EXPECT_EQ(GATTReadingCache(defaults).loadCachedReadings().count(idOf("kb")), 1u);
 }
 
+// A subscribed Battery Level: a changed value arrives as a notification, is cached and handed over; a byte above 100
+// is logged and changes nothing.
+TEST_F(GATTBatterySourceTest, ABatteryLevelNotificationUpdatesTheRowAndTheCache)
+{
+    addPeripheral(
+        {{bt::kPeripheral, "kb"}, {"name", "BT Keyboard"}, {"battery", 64}, {"notify", true}, {"linked", true}});
+    source().start();
+    run(2);
+    EXPECT_TRUE(
+        lines().contains(QStringLiteral("GATTBatterySource: Subscribed to battery notifications for 'BT Keyboard'")));
+    ASSERT_NE(row("kb"), nullptr);
+
+    // Nothing reads again: only the subscription can bring the new value.
+    call(bt::kGattSet, {{bt::kPeripheral, "kb"}, {"battery", 40}});
+    EXPECT_TRUE(lines().contains(QStringLiteral("GATTBatterySource: 'BT Keyboard' battery = 40%")));
+    ASSERT_NE(row("kb"), nullptr);
+    EXPECT_TRUE(row("kb")->isReadingLive);
+    EXPECT_EQ(row("kb")->batteries.at(0).percent, 40);
+    EXPECT_EQ(GATTReadingCache(defaults).loadCachedReadings().at(idOf("kb")).percent, 40);
+
+    const std::size_t handOvers = service.handOvers.size();
+    call(bt::kGattSet, {{bt::kPeripheral, "kb"}, {"battery", 150}});
+    EXPECT_TRUE(
+        lines().contains(QStringLiteral("GATTBatterySource: 'BT Keyboard' battery value 150 out of range — ignored")));
+    EXPECT_EQ(service.handOvers.size(), handOvers);
+    EXPECT_EQ(row("kb")->batteries.at(0).percent, 40);
+    EXPECT_EQ(GATTReadingCache(defaults).loadCachedReadings().at(idOf("kb")).percent, 40);
+}
+
+// The radio going off takes the session without a disconnect: the cached row keeps the link state it had and no drop
+// is found while off. Back on, the timer ticks at once and the keyboard is read again, with no restart.
+TEST_F(GATTBatterySourceTest, BluetoothPoweredOffAndOnAgainRecoversWithoutARestart)
+{
+    addPeripheral({{bt::kPeripheral, "kb"}, {"name", "BT Keyboard"}, {"battery", 64}, {"linked", true}});
+    source().start();
+    run(2);
+    ASSERT_EQ(source().connectedDevices().size(), 1u);
+
+    call(bt::kPower, {{"state", "poweredOff"}});
+    EXPECT_TRUE(lines().contains(QStringLiteral("GATTBatterySource: Bluetooth powered off")));
+    EXPECT_TRUE(source().connectedDevices().empty());
+    EXPECT_EQ(source().diagnosticsLines(), QStringList{QStringLiteral("CoreBluetooth: state 4 (not powered on)")});
+    ASSERT_NE(row("kb"), nullptr);
+    EXPECT_FALSE(row("kb")->isReadingLive);
+    EXPECT_TRUE(row("kb")->isConnected);
+    run(400, 1);
+    EXPECT_TRUE(matching(QStringLiteral("system link to .* dropped")).isEmpty());
+    ASSERT_NE(row("kb"), nullptr);
+    EXPECT_TRUE(row("kb")->isConnected);
+
+    call(bt::kGattSet, {{bt::kPeripheral, "kb"}, {"battery", 55}});
+    call(bt::kPower, {{"state", "poweredOn"}});
+    run(1);
+    EXPECT_TRUE(lines().contains(QStringLiteral("GATTBatterySource: Bluetooth powered on")));
+    EXPECT_TRUE(lines().contains(QStringLiteral("GATTBatterySource: ✅ reconnected to 'BT Keyboard'")));
+    EXPECT_TRUE(lines().contains(QStringLiteral("GATTBatterySource: 'BT Keyboard' battery = 55%")));
+    ASSERT_NE(row("kb"), nullptr);
+    EXPECT_TRUE(row("kb")->isReadingLive);
+    EXPECT_EQ(row("kb")->batteries.at(0).percent, 55);
+
+    // The timer made at this poweredOn replaced the first one: with the keyboard gone only the ticks publish, one
+    // per 45 s.
+    call(bt::kGattRemove, {{bt::kPeripheral, "kb"}});
+    const std::size_t handOvers = service.handOvers.size();
+    run(180, 1);
+    EXPECT_EQ(service.handOvers.size(), handOvers + 4);
+}
+
 // A peripheral that never answers: a known one is tried again with a doubling back-off; an unconfirmed one is
 // rejected at its first time-out and waits for a forgiving event.
 TEST_F(GATTBatterySourceTest, TimeoutsOfAKnownPeripheralDoubleTheirBackOffUpToAnHour)

@@ -1,29 +1,45 @@
 #pragma once
 
 #include "devices/BluetoothDeviceService.h"
+#include "fakes/FakeRegistry.h"
+#include "foundation/LogManager.h"
+#include "platform/Bluetooth.h"
+#include "platform/ClassicBluetooth.h"
+#include "platform/ManualScheduler.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/TempHome.h"
+#include "support/TestLogEnvironment.h"
 
 #include <QtCore/QStringList>
 
 #include <vector>
 
+// What a recording service stands on: nothing of it is started or read.
+struct RecordingDeviceServiceGround {
+    testing_support::TempHome home;
+    platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
+    platform::NotificationCenter notifications;
+    platform::ManualScheduler scheduler;
+    LogManager log{testing_support::memoryLogEnvironment()};
+    platform::UnsupportedBluetooth bluetooth;
+    FakeRegistry registry;
+    platform::UnsupportedClassicBluetooth classic;
+};
+
 // The device service as one reader sees it: each hand-over of that reader's map is recorded, and so are the lines
-// the hand-over logs.
-class RecordingDeviceService final : public BluetoothDeviceService {
+// the hand-over logs. It starts nothing of its own.
+class RecordingDeviceService final : private RecordingDeviceServiceGround, public BluetoothDeviceService {
 public:
     explicit RecordingDeviceService(DeviceMap BluetoothDeviceService::*recorded = &BluetoothDeviceService::bleDevices)
-        : recorded_(recorded)
+        : BluetoothDeviceService(RecordingOnly{}, Dependencies{RecordingDeviceServiceGround::defaults, notifications,
+                                                               DeviceSourceContext{scheduler, log},
+                                                               Backends{bluetooth, registry, classic}}),
+          recorded_(recorded)
     {
     }
 
     void recomputeDevices() override { handOvers.push_back(this->*recorded_); }
-    void observeAlertManager(AlertManager&) override {}
-    const std::vector<BluetoothDevice>& devices() const override { return devices_; }
-    bool isEnabled() const override { return true; }
-    bool menuBarVisible() const override { return false; }
-    void setMenuBarVisible(bool) override {}
-    void clearMenuBarVisible() override {}
-    void updateScanMode() override {}
-    DeviceScanMode scanMode() const override { return DeviceScanMode::normal; }
 
     std::vector<DeviceMap> handOvers;
     QStringList lines;
@@ -33,5 +49,4 @@ protected:
 
 private:
     DeviceMap BluetoothDeviceService::*recorded_;
-    std::vector<BluetoothDevice> devices_;
 };

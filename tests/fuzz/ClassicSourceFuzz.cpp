@@ -14,12 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-// The fuzz build links no string tables: every localized text is its English key.
-QString localized(const QString& englishKey, const char*)
-{
-    return englishKey;
-}
-
 namespace {
 
 const char* propertyName(ClassicLevelProperty property)

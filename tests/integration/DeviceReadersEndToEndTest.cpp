@@ -1,5 +1,6 @@
-// The three device readers across the real programs: the simulated Mac carries a desk of accessories, the app's
-// readers find them, and each change made with `ambrel-sim` reaches the published device list in ambrel.log.
+// The device readers and the device service across the real programs: the simulated Mac carries a desk of
+// accessories, the readers find them, the service merges what several readers see of one accessory, and the
+// appearing and vanishing devices and the scan modes reach ambrel.log.
 
 #include "integration/SystemProcesses.h"
 
@@ -13,7 +14,7 @@ namespace {
 using testing_support::SystemHome;
 using testing_support::waitFor;
 
-const QString kPublished = QStringLiteral("BluetoothDeviceService: ");
+const QString kUpdated = QStringLiteral("Devices updated [");
 
 class DeviceReadersEndToEndTest : public ::testing::Test {
 protected:
@@ -32,12 +33,12 @@ protected:
         testing_support::stop(sim_);
     }
 
-    // The device list as last published after the log's first `from` characters; empty when none was.
+    // The merged list as last logged after the log's first `from` characters; empty when none was.
     QString lastPublished(qsizetype from = 0) const
     {
         const QStringList lines = home_.log().mid(from).split(QLatin1Char('\n'));
         for (auto it = lines.crbegin(); it != lines.crend(); ++it)
-            if (it->contains(kPublished) && it->contains(QStringLiteral(" device(s) ["))) return *it;
+            if (it->contains(kUpdated)) return *it;
         return {};
     }
 
@@ -55,9 +56,10 @@ protected:
     QProcess app_;
 };
 
-TEST_F(DeviceReadersEndToEndTest, EachReaderFindsItsDevicesAndFollowsTheSimulatedMac)
+TEST_F(DeviceReadersEndToEndTest, TheReadersFindTheDeskAndTheServiceMergesEachAccessoryOnce)
 {
     ASSERT_TRUE(home_.startApp(app_, 90));
+    EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("BluetoothDeviceService initialized (monitoring ON)"), 10000));
     for (const char* line :
          {"IORegHIDSource started (polling every 30s)", "IOBluetoothKVCSource started (polling every 30s)",
           "BLEContinuitySource.start() — deferring manager creation to next tick",
@@ -66,48 +68,46 @@ TEST_F(DeviceReadersEndToEndTest, EachReaderFindsItsDevicesAndFollowsTheSimulate
     // The advertisement of a model nobody knows is logged, once, with its bytes.
     EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("BLE unknown-model advert [31B]: 4c 00 07 19 01 12 34"), 10000));
 
-    // Every reading as it is handed over: the earbuds' advertisement, the registry's keyboard and the paired list.
+    // The earbuds advertise and are paired under two factory names of one model: one device, joined once; the
+    // keyboard is in the registry and the paired list under one address: one device, from the registry.
+    EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("Factory-name merge: 'AirPods Pro (2nd generation)' (KVC) + "
+                                                    "'AirPods Pro 2' (BLE) treated as one device"),
+                                     10000));
     ASSERT_TRUE(publishes(0, [](const QString& list) {
-        return list.contains(QStringLiteral("ble:n:airpods pro:")) &&
-               list.contains(QStringLiteral("L 80% R 70% case 100% charging")) &&
-               list.contains(QStringLiteral("hid:f0-b3-ec-44-55-66 (64%)")) &&
-               list.contains(QStringLiteral("kvc:a4-83-e7-11-22-33 (L 80% R 70% case 100%)")) &&
-               list.contains(QStringLiteral("kvc:f0-b3-ec-44-55-66 (64%)")) &&
-               list.contains(QStringLiteral("kvc:00-1b-66-77-88-99 (60%)"));
+        return list.contains(QStringLiteral("AirPods Pro (2nd generation) (70%, iobluetoothKVC)")) &&
+               list.contains(QStringLiteral("Magic Keyboard (64%, ioregHID)")) &&
+               list.contains(QStringLiteral("Desk Headset (60%, iobluetoothKVC)")) &&
+               list.count(QStringLiteral("AirPods Pro")) == 1 && list.count(QStringLiteral("Magic Keyboard")) == 1;
     }));
+    EXPECT_EQ(home_.log().count(QStringLiteral("Factory-name merge: ")), 1) << "each pair is logged once per run";
 
-    // Within the first scan window the earbuds' next advertisement carries the new level.
-    qsizetype mark = home_.log().size();
-    ASSERT_EQ(home_.simulator({QStringLiteral("ble"), QStringLiteral("set"), QStringLiteral("pods"),
-                               QStringLiteral("--left"), QStringLiteral("40")}),
-              0);
-    EXPECT_TRUE(publishes(mark, [](const QString& list) { return list.contains(QStringLiteral("L 40% R 70%")); }));
-
-    // The radio off empties the advertisement list at once; the other readers keep theirs.
-    mark = home_.log().size();
+    // The radio off ends the advertisements; the paired earbuds stay one device.
     ASSERT_EQ(home_.simulator({QStringLiteral("bt"), QStringLiteral("power"), QStringLiteral("off")}), 0);
     EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("BLE: Bluetooth powered off"), 10000));
-    EXPECT_TRUE(publishes(mark, [](const QString& list) {
-        return !list.isEmpty() && !list.contains(QStringLiteral("ble:")) && list.contains(QStringLiteral("hid:"));
-    }));
 
-    // The registry tells of the keyboard's entry going away; the scan it causes drops the device.
-    mark = home_.log().size();
-    ASSERT_EQ(home_.simulator({QStringLiteral("hid"), QStringLiteral("remove"), QStringLiteral("keyboard")}), 0);
-    EXPECT_TRUE(
-        publishes(mark, [](const QString& list) { return !list.isEmpty() && !list.contains(QStringLiteral("hid:")); }));
-
-    // A disconnect rescans at once.
-    mark = home_.log().size();
+    // A disconnect rescans at once, and the headset vanishes from the list.
     ASSERT_EQ(
         home_.simulator({QStringLiteral("classic"), QStringLiteral("disconnect"), QStringLiteral("00-1b-66-77-88-99")}),
         0);
     EXPECT_TRUE(
         home_.waitForLogLine(QStringLiteral("KVC: device disconnected (Desk Headset) — immediate rescan"), 10000));
-    EXPECT_TRUE(publishes(mark, [](const QString& list) {
-        return !list.isEmpty() && !list.contains(QStringLiteral("kvc:00-1b-66-77-88-99")) &&
-               list.contains(QStringLiteral("kvc:a4-83-e7-11-22-33"));
-    }));
+    EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("  − vanished: Desk Headset"), 10000));
+}
+
+// The scan modes follow the Mac's battery: low and unplugged with nothing that needs device levels pauses every
+// reader; a level back above the line brings them back.
+TEST_F(DeviceReadersEndToEndTest, ALowMacPausesTheReadersAndARecoveredOneResumesThem)
+{
+    ASSERT_TRUE(home_.startApp(app_, 90));
+    ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("IOBluetoothKVCSource started (polling every 30s)"), 10000));
+    ASSERT_EQ(home_.simulator({QStringLiteral("unplug")}), 0);
+    ASSERT_EQ(home_.simulator({QStringLiteral("level"), QStringLiteral("15")}), 0);
+    for (const char* line : {"BluetoothDeviceService scan mode → paused", "IORegHIDSource → paused (paused)",
+                             "BLEContinuitySource → paused (paused)", "IOBluetoothKVCSource → paused (paused)"})
+        EXPECT_TRUE(home_.waitForLogLine(QString::fromUtf8(line), 20000)) << line;
+    ASSERT_EQ(home_.simulator({QStringLiteral("level"), QStringLiteral("30")}), 0);
+    EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("BluetoothDeviceService scan mode → normal"), 20000));
+    EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("IORegHIDSource → poll 30s (normal)"), 10000));
 }
 
 // The GATT reader over the real programs: it connects to the system-connected keyboard and reads it, meets the
@@ -117,9 +117,10 @@ TEST_F(DeviceReadersEndToEndTest, TheGATTReaderReadsTheDesksPeripheralsAndHoldsB
     ASSERT_TRUE(home_.startApp(app_, 90));
     EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("GATTBatterySource.start() — deferred"), 10000));
     EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("GATTBatterySource: 'MX Keys Mini' battery = 85%"), 10000));
-    EXPECT_TRUE(publishes(0, [](const QString& list) {
-        return list.contains(QStringLiteral("gatt:")) && list.contains(QStringLiteral("(85%)"));
-    }));
+    // The service names each device that joins its merged list.
+    EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("  + appeared: MX Keys Mini (85%, gattBattery)"), 10000));
+    EXPECT_TRUE(home_.waitForLogLine(
+        QStringLiteral("GATTBatterySource: Subscribed to battery notifications for 'MX Keys Mini'"), 10000));
     EXPECT_TRUE(home_.waitForLogLine(
         QStringLiteral("GATTBatterySource: 'Office iPhone' has no Battery Service — cooldown 60s (phone locked or "
                        "Bluetooth off in Control Center, first read)"),
@@ -130,11 +131,11 @@ TEST_F(DeviceReadersEndToEndTest, TheGATTReaderReadsTheDesksPeripheralsAndHoldsB
                                                     "'Bike Tracker' (strike 1, backing off 60s)"),
                                      20000));
 
-    const qsizetype mark = home_.log().size();
+    // Nothing reads the keyboard again within the tick: only its subscription can bring the new level.
     ASSERT_EQ(home_.simulator({QStringLiteral("gatt"), QStringLiteral("set"), QStringLiteral("mxkeys"),
                                QStringLiteral("battery=40")}),
               0);
-    EXPECT_TRUE(publishes(mark, [](const QString& list) { return list.contains(QStringLiteral("(40%)")); }));
+    EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("GATTBatterySource: 'MX Keys Mini' battery = 40%"), 10000));
 }
 
 } // namespace

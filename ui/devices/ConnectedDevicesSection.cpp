@@ -154,7 +154,7 @@ void ConnectedDevicesSection::toggleSection()
 
 void ConnectedDevicesSection::follow(bool animated)
 {
-    const bool shown = expansion().showsExpanded() && (!service_.devices().empty() || service_.isEnabled());
+    const bool shown = expansion().showsExpanded() && (!service_.visibleDevices().empty() || service_.isEnabled());
     setExpanded(shown, animated && shown ? std::optional(Motion::sectionExpand()) : std::nullopt);
 }
 
@@ -165,7 +165,8 @@ void ConnectedDevicesSection::rebuildRows()
         delete item->widget();
         delete item;
     }
-    const std::vector<BluetoothDevice>& devices = service_.devices();
+    // What the user hid stays out of the list.
+    const std::vector<BluetoothDevice> devices = service_.visibleDevices();
     for (std::size_t i = 0; i < devices.size(); ++i) {
         const BluetoothDevice& device = devices[i];
         auto* row = new QWidget(rows_);

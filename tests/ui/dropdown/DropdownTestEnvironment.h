@@ -3,13 +3,13 @@
 #include "charging/ChargingHarness.h"
 #include "charging/LowPowerModeController.h"
 #include "charging/PrivilegedPmset.h"
-#include "devices/NullBluetoothDeviceService.h"
 #include "fakes/FakeDisplays.h"
 #include "fakes/FakeEnergySamplerService.h"
 #include "fakes/FakePrivilegedRunner.h"
 #include "foundation/DisplayBrightness.h"
 #include "foundation/LocalizationManager.h"
 #include "platform/HapticFeedback.h"
+#include "support/DeviceServiceFixture.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
@@ -60,7 +60,8 @@ public:
     PrivilegedPmset pmset{runner};
     LowPowerModeController lowPowerMode{LowPowerModeController::Dependencies{
         *h.service, pmset, brightness, *h.mac.defaults, h.mac.scheduler, *h.mac.logger}};
-    NullBluetoothDeviceService bluetooth{*h.mac.defaults, *h.mac.logger};
+    DeviceServiceFixture devices{*h.mac.defaults, h.mac.scheduler, *h.mac.logger};
+    BluetoothDeviceService& bluetooth = devices.service;
     FakeEnergySamplerService energy;
     LocalizationManager localization{*h.mac.defaults, *h.mac.logger, [] { return QStringList{QStringLiteral("en")}; }};
     TranslationFeedbackManager translationFeedback{localization, *h.mac.defaults};

@@ -2,7 +2,6 @@
 #include "charging/ChargingHarness.h"
 #include "charging/LowPowerModeController.h"
 #include "charging/PrivilegedPmset.h"
-#include "devices/NullBluetoothDeviceService.h"
 #include "energy/EnergySamplerService.h"
 #include "fakes/FakeDisplays.h"
 #include "fakes/FakePrivilegedRunner.h"
@@ -10,6 +9,7 @@
 #include "foundation/KeyboardShortcut.h"
 #include "foundation/LocalizationManager.h"
 #include "platform/HapticFeedback.h"
+#include "support/DeviceServiceFixture.h"
 #include "ui/devices/ConnectedDevicesSection.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/dropdown/MenuBarBatteryStatusHeaderView.h"
@@ -70,7 +70,8 @@ public:
     FakePrivilegedRunner runner;
     PrivilegedPmset pmset{runner};
     std::unique_ptr<LowPowerModeController> controller;
-    NullBluetoothDeviceService bluetooth{*h.mac.defaults, *h.mac.logger};
+    DeviceServiceFixture devices{*h.mac.defaults, h.mac.scheduler, *h.mac.logger};
+    BluetoothDeviceService& bluetooth = devices.service;
     SwitchableEnergySampler energy;
     platform::NoHapticFeedback haptics;
     std::unique_ptr<LocalizationManager> localization;
@@ -152,7 +153,7 @@ TEST_F(MenuBarDropdownViewTest, MonitoringOffWithNoDevicesLeavesHeaderAndRows)
 {
     e.h.battery->setSimulateNoBattery(true);
     MenuBarDropdownView& v = open();
-    e.h.mac.defaults->set(QString::fromLatin1(BluetoothDeviceService::kMonitoringEnabledKey), platform::Value(false));
+    e.bluetooth.setIsEnabled(false);
     EXPECT_TRUE(v.visibleSections().empty());
     EXPECT_TRUE(v.sections()->orderedVisible().empty());
     EXPECT_TRUE(v.header()->isVisibleTo(window.get()));

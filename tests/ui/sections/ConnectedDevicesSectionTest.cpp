@@ -1,12 +1,14 @@
 #include "ui/devices/ConnectedDevicesSection.h"
 
 #include "SectionPanel.h"
-#include "devices/NullBluetoothDeviceService.h"
 #include "foundation/KeyboardShortcut.h"
 #include "foundation/LogManager.h"
+#include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/DeviceServiceFixture.h"
 #include "support/LogLines.h"
 #include "support/TempHome.h"
+#include "support/TestLogEnvironment.h"
 #include "ui/kit/SectionDragFlag.h"
 
 #include <QtWidgets/QLabel>
@@ -18,41 +20,15 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-// A device service whose list and monitoring switch the test sets.
-class FakeBluetoothDeviceService final : public BluetoothDeviceService {
-public:
-    void observeAlertManager(AlertManager&) override {}
-    const std::vector<BluetoothDevice>& devices() const override { return devices_; }
-    bool isEnabled() const override { return enabled_; }
-    bool menuBarVisible() const override { return false; }
-    void setMenuBarVisible(bool) override {}
-    void clearMenuBarVisible() override {}
-    void updateScanMode() override {}
-    DeviceScanMode scanMode() const override { return DeviceScanMode::paused; }
-
-    void setDevices(std::vector<BluetoothDevice> devices)
-    {
-        devices_ = std::move(devices);
-        Q_EMIT devicesChanged(devices_);
-    }
-    void setEnabled(bool enabled)
-    {
-        enabled_ = enabled;
-        Q_EMIT isEnabledChanged(enabled);
-    }
-
-private:
-    std::vector<BluetoothDevice> devices_;
-    bool enabled_ = true;
-};
-
 BluetoothDevice device(const char* name, std::optional<std::int64_t> percent)
 {
     BluetoothDevice d;
     d.id = QString::fromUtf8(name);
     d.name = QString::fromUtf8(name);
     d.aliasIDs = {d.id};
-    if (percent) d.batteries = {{BluetoothBattery::Slot::single, static_cast<int>(*percent), false, false}};
+    // A battery even without a level: the service drops devices that have none.
+    d.batteries = {{BluetoothBattery::Slot::single,
+                    percent ? std::optional<int>(static_cast<int>(*percent)) : std::nullopt, false, false}};
     d.isConnected = true;
     d.isReadingLive = true;
     return d;
@@ -91,7 +67,7 @@ protected:
 
     std::unique_ptr<ConnectedDevicesSection> make(bool desktop)
     {
-        return std::make_unique<ConnectedDevicesSection>(service, defaults, notifications, desktop,
+        return std::make_unique<ConnectedDevicesSection>(devices.service, defaults, notifications, desktop,
                                                          BluetoothAuthorization::allowedAlways);
     }
     std::optional<platform::Value> stored(const char* key) const { return defaults.object(QString::fromLatin1(key)); }
@@ -100,7 +76,9 @@ protected:
     testing_support::TempHome home;
     platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
     platform::NotificationCenter notifications;
-    FakeBluetoothDeviceService service;
+    platform::ManualScheduler scheduler;
+    LogManager log{testing_support::memoryLogEnvironment()};
+    DeviceServiceFixture devices{defaults, scheduler, log};
 };
 
 TEST_F(ConnectedDevicesSectionTest, OnADesktopTheFirstShortcutCollapsesWhateverWasStored)
@@ -157,7 +135,7 @@ TEST_F(ConnectedDevicesSectionTest, ListsEachDeviceWithItsLowestPercentOrTheEmpt
     EXPECT_EQ(section->findChild<QLabel*>(QStringLiteral("emptyTitle"))->text(),
               QStringLiteral("No devices connected"));
 
-    service.setDevices({device("Magic Mouse", 42), device("AirPods Pro", std::nullopt)});
+    devices.show({device("Magic Mouse", 42), device("AirPods Pro", std::nullopt)});
     EXPECT_FALSE(section->findChild<QWidget*>(QStringLiteral("emptyState"))->isVisible());
     const QList<QWidget*> rows = section->findChildren<QWidget*>(QStringLiteral("deviceRow"));
     ASSERT_EQ(rows.size(), 2);
@@ -170,14 +148,14 @@ TEST_F(ConnectedDevicesSectionTest, ListsEachDeviceWithItsLowestPercentOrTheEmpt
 
 TEST_F(ConnectedDevicesSectionTest, WithMonitoringOffAndNoDeviceTheBodyStaysClosed)
 {
-    service.setEnabled(false);
+    devices.service.setIsEnabled(false);
     auto section = make(false);
     EXPECT_FALSE(section->isExpanded());
 
-    service.setDevices({device("Magic Mouse", 42)});
+    devices.show({device("Magic Mouse", 42)});
     EXPECT_TRUE(section->isExpanded()) << "a listed device shows the body";
-    service.setDevices({});
-    service.setEnabled(true);
+    devices.show({});
+    devices.service.setIsEnabled(true);
     EXPECT_TRUE(section->isExpanded()) << "monitoring on shows the body";
 }
 
@@ -196,68 +174,13 @@ TEST_F(ConnectedDevicesSectionTest, Screenshots)
         };
         for (const auto& state : states) {
             defaults.set(QString::fromLatin1(ConnectedDevicesSection::kExpandedKey), platform::Value(state.expanded));
-            service.setDevices(state.devices);
+            devices.show(state.devices);
             SectionPanel panel(scheme);
-            panel.add(new ConnectedDevicesSection(service, defaults, notifications, false,
+            panel.add(new ConnectedDevicesSection(devices.service, defaults, notifications, false,
                                                   BluetoothAuthorization::allowedAlways, &panel.window()));
             panel.save(QStringLiteral("connected-devices-%1-%2.png").arg(QString::fromLatin1(state.name), suffix));
         }
     }
-}
-
-// The null device service: the scan mode follows the dropdown, and the monitoring switch its stored key.
-class NullBluetoothDeviceServiceTest : public testing::Test {
-protected:
-    NullBluetoothDeviceServiceTest()
-    {
-        LogManager::Environment environment;
-        environment.applicationSupportFolder = [] { return std::optional<QString>(); };
-        log = std::make_unique<LogManager>(std::move(environment));
-        service = std::make_unique<NullBluetoothDeviceService>(defaults, *log);
-    }
-    std::vector<QString> logged() { return testing_support::loggedMessageVector(*log); }
-
-    testing_support::TempHome home;
-    platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
-    std::unique_ptr<LogManager> log;
-    std::unique_ptr<NullBluetoothDeviceService> service;
-};
-
-TEST_F(NullBluetoothDeviceServiceTest, ScansActivelyOnlyWhileTheDropdownIsOpenAndLogsEachChange)
-{
-    EXPECT_FALSE(service->menuBarVisible());
-    EXPECT_EQ(service->scanMode(), DeviceScanMode::paused);
-
-    service->setMenuBarVisible(true);
-    service->setMenuBarVisible(true);
-    EXPECT_TRUE(service->menuBarVisible());
-    EXPECT_EQ(service->scanMode(), DeviceScanMode::active);
-
-    service->clearMenuBarVisible();
-    service->clearMenuBarVisible();
-    service->setMenuBarVisible(false);
-    EXPECT_FALSE(service->menuBarVisible());
-    EXPECT_EQ(service->scanMode(), DeviceScanMode::paused);
-
-    service->updateScanMode();
-    EXPECT_THAT(logged(), ElementsAre(QStringLiteral("BluetoothDeviceService scan mode → active"),
-                                      QStringLiteral("BluetoothDeviceService scan mode → paused")));
-}
-
-TEST_F(NullBluetoothDeviceServiceTest, ReportsRealChangesOfTheMonitoringSwitch)
-{
-    const QString key = QString::fromLatin1(BluetoothDeviceService::kMonitoringEnabledKey);
-    std::vector<bool> emitted;
-    QObject::connect(service.get(), &BluetoothDeviceService::isEnabledChanged,
-                     [&emitted](bool enabled) { emitted.push_back(enabled); });
-    EXPECT_TRUE(service->isEnabled()) << "on while absent";
-
-    defaults.set(key, platform::Value(true));
-    EXPECT_THAT(emitted, IsEmpty()) << "stored true is no change";
-    defaults.set(key, platform::Value(false));
-    defaults.removeObject(key);
-    EXPECT_THAT(emitted, ElementsAre(false, true));
-    EXPECT_THAT(logged(), IsEmpty());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "SectionPanel.h"
 #include "battery/BatteryService.h"
 #include "battery/FakeMac.h"
-#include "devices/NullBluetoothDeviceService.h"
 #include "fakes/FakeEnergySamplerService.h"
+#include "support/DeviceServiceFixture.h"
 #include "ui/devices/ConnectedDevicesSection.h"
 #include "ui/energy/MenuBarEnergyTopList.h"
 #include "ui/insights/BatterySpecsView.h"
@@ -30,7 +30,7 @@ TEST(DropdownSectionsStack, Screenshots)
     while (mac.scheduler.runPending() > 0);
     platform::NotificationCenter notifications;
     FakeEnergySamplerService sampler;
-    NullBluetoothDeviceService devices(*mac.defaults, *mac.logger);
+    DeviceServiceFixture devices(*mac.defaults, mac.scheduler, *mac.logger);
 
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         SectionPanel panel(scheme);
@@ -38,7 +38,7 @@ TEST(DropdownSectionsStack, Screenshots)
         specs->expandDetails();
         panel.add(specs);
         panel.add(new MenuBarEnergyTopList(sampler, *mac.defaults, notifications, 3, &panel.window()));
-        panel.add(new ConnectedDevicesSection(devices, *mac.defaults, notifications, false,
+        panel.add(new ConnectedDevicesSection(devices.service, *mac.defaults, notifications, false,
                                               BluetoothAuthorization::allowedAlways, &panel.window()));
         panel.save(scheme == ColorScheme::light ? QStringLiteral("dropdown-sections-light.png")
                                                 : QStringLiteral("dropdown-sections-dark.png"));
