@@ -101,8 +101,11 @@ void AmbrelApp::body()
     lowPowerMode_->setOfferWindow(lowPowerOffer_.get());
 
     // The settings window, then the menu-bar extra, whose dropdown opens it.
-    settingsScene_ = std::make_unique<SettingsScene>(platform.notificationCenter(), defaults_,
-                                                     platform.systemInfo().operatingSystemVersion().major);
+    settingsScene_ = std::make_unique<SettingsScene>(
+        platform.notificationCenter(), defaults_, platform.systemInfo().operatingSystemVersion().major,
+        SettingsScenePages{platform.scheduler(),
+                           [services = &shared]() -> IOSDeviceService& { return services->iosDeviceService(); },
+                           env_.openURL});
     buildDropdownEnvironment();
     menuBarExtra_ = std::make_unique<MenuBarExtra>(
         MenuBarExtra::Services{shared.statusBar(), platform.scheduler(), log, *battery_, *onboardingManager_,

@@ -3,6 +3,7 @@
 #include "app/NullWhatsNewManager.h"
 #include "app/SoftwareUpdateManager.h"
 #include "devices/GATTDiagnostic.h"
+#include "devices/mobile/IOSDeviceService.h"
 #include "energy/DayKeyFormatter.h"
 #include "energy/EnergyDailyAggregator.h"
 #include "energy/EnergySampler.h"
@@ -234,5 +235,17 @@ GATTDiagnostic& ProcessServices::gattDiagnostic()
     return lazily(gattDiagnostic_, [this] {
         return std::make_unique<GATTDiagnostic>(platform_.bluetooth(),
                                                 DeviceSourceContext{platform_.scheduler(), log_});
+    });
+}
+
+IOSDeviceService& ProcessServices::iosDeviceService()
+{
+    return lazily(iosDevices_, [this] {
+        const QString root = platform_.paths().root();
+        const QString mac = root.isEmpty() ? QString() : root + QStringLiteral("/sim-root");
+        return std::make_unique<IOSDeviceService>(IOSDeviceService::Environment{
+            platform_.scheduler(),
+            log_,
+            {mac + QStringLiteral("/opt/homebrew/bin/"), mac + QStringLiteral("/usr/local/bin/")}});
     });
 }

@@ -16,6 +16,7 @@ class AnalyticsSignals;
 class EnergyDailyAggregator;
 class EnergyStore;
 class GATTDiagnostic;
+class IOSDeviceService;
 class AppTerminator;
 class DeviceIdentity;
 class LocalizationManager;
@@ -90,6 +91,10 @@ public:
     LogSnagService& logSnag();
     // The developer tools' GATT probe, over the platform's Bluetooth and scheduler.
     GATTDiagnostic& gattDiagnostic();
+    // The iPhones and iPads of the settings page; polls from its first use on. Its tools are looked for in the
+    // simulated Mac's "opt/homebrew/bin/" and "usr/local/bin/" under "<AMBREL_HOME>/sim-root/", without AMBREL_HOME
+    // in the Mac's own folders.
+    IOSDeviceService& iosDeviceService();
 
 private:
     platform::Platform& platform_;
@@ -120,4 +125,5 @@ private:
     std::unique_ptr<AnalyticsSignals> analytics_;
     std::unique_ptr<LogSnagService> logSnag_;
     std::unique_ptr<GATTDiagnostic> gattDiagnostic_;
+    std::unique_ptr<IOSDeviceService> iosDevices_;
 };

@@ -14,6 +14,7 @@
 #include "ui/overlays/OverlayWindow.h"
 #include "ui/overlays/Toast.h"
 #include "ui/overlays/ToastPanel.h"
+#include "ui/settings/IOSDevicePageShots.h"
 #include "ui/tutorial/AnchoredPopover.h"
 #include "ui/tutorial/MenuBarPreviewCard.h"
 #include "ui/tutorial/RemoveBatteryIconTutorial.h"
@@ -255,6 +256,8 @@ void ReviewShots::tick()
         if (!savePreviewCardShots()) return finish(false, QStringLiteral("menubar-preview.png or tutorial.png"));
         const auto helpCards = renderHelpCardGallery(folder_);
         if (!helpCards) return finish(false, helpCards.error());
+        const auto iosPage = renderIOSDevicePageShots(folder_);
+        if (!iosPage) return finish(false, iosPage.error());
         return finish(true);
     }
     case Stage::rendering:

@@ -31,7 +31,9 @@ class QProcess;
 // low-battery alert's toast, "toast-low-light.png" (over a light desktop), at 3 % the critical one,
 // "toast-critical-dark.png" (over a dark desktop) and the screen-edge glow it lights, "glow.png" (scaled down); a
 // sample device's toast, "toast-device.png"; and the charge limit's notice, "toast-charging.png". Last come the
-// menu-bar preview card with its style picker, "menubar-preview.png", and its removal tutorial, "tutorial.png". On a
+// menu-bar preview card with its style picker, "menubar-preview.png", and its removal tutorial, "tutorial.png", and the
+// settings window's iPhone & iPad page over two sample phones, "ios-page-light.png", "ios-page-dark.png" and, as the
+// Intel variant shows it, "ios-page-intel-light.png", "ios-page-intel-dark.png". On a
 // Mac without
 // a battery it saves only
 // "dropdown-desktop.png". The simulated Mac is changed through the `ambrel-sim` next to this program.

@@ -1,14 +1,16 @@
 #include "app/SettingsScene.h"
 
 #include "foundation/Localized.h"
+#include "ui/devices/IOSDeviceView.h"
 #include "ui/settings/SettingsWindowView.h"
 
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
 SettingsScene::SettingsScene(platform::NotificationCenter& notifications, platform::UserDefaults& defaults,
-                             int operatingSystemMajor)
-    : notifications_(notifications), defaults_(defaults), operatingSystemMajor_(operatingSystemMajor)
+                             int operatingSystemMajor, std::optional<SettingsScenePages> pages)
+    : notifications_(notifications), defaults_(defaults), operatingSystemMajor_(operatingSystemMajor),
+      pages_(std::move(pages))
 {
 }
 
@@ -36,7 +38,15 @@ void SettingsScene::open()
         window->resize(defaultSize(operatingSystemMajor_));
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new SettingsWindowView(notifications_, defaults_, window));
+        SettingsWindowView::PageFactory factory;
+        if (pages_)
+            factory = [this](SettingsPage page, QWidget* parent) -> QWidget* {
+                if (page != SettingsPage::iosDevices || !pages_->iosDeviceService) return nullptr;
+                return new IOSDeviceView(pages_->iosDeviceService(),
+                                         IOSDeviceView::Environment{pages_->scheduler, defaults_, pages_->openURL},
+                                         parent);
+            };
+        layout->addWidget(new SettingsWindowView(notifications_, defaults_, window, std::move(factory)));
         window_ = window;
     }
     window_->show();

@@ -3,23 +3,39 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+
+class IOSDeviceService;
 
 namespace platform {
 class NotificationCenter;
+class Scheduler;
 class UserDefaults;
 } // namespace platform
 
+// What the window's pages read besides the defaults.
+struct SettingsScenePages {
+    platform::Scheduler& scheduler;
+    // The process's iOS device service, created on first use: the first time the iPhone & iPad page opens.
+    std::function<IOSDeviceService&()> iosDeviceService;
+    // Opens a URL (the iPhone & iPad page's mail link); empty opens nothing.
+    std::function<void(const QUrl&)> openURL;
+};
+
 // The settings window scene: one window with the identifier "settings", titled "Ambrel Settings",
-// created when first opened and reused afterwards. Main thread only; the centre and the defaults must
-// outlive it.
+// created when first opened and reused afterwards. Without pages the window's pages are empty. Main thread
+// only; the centre, the defaults and what the pages reach must outlive it.
 class SettingsScene final {
 public:
     static constexpr const char* kIdentifier = "settings";
 
     // operatingSystemMajor: the Mac's major version, which picks the default size.
     SettingsScene(platform::NotificationCenter& notifications, platform::UserDefaults& defaults,
-                  int operatingSystemMajor);
+                  int operatingSystemMajor, std::optional<SettingsScenePages> pages = std::nullopt);
     ~SettingsScene();
     SettingsScene(const SettingsScene&) = delete;
     SettingsScene& operator=(const SettingsScene&) = delete;
@@ -36,5 +52,6 @@ private:
     platform::NotificationCenter& notifications_;
     platform::UserDefaults& defaults_;
     int operatingSystemMajor_;
+    std::optional<SettingsScenePages> pages_;
     QPointer<QWidget> window_;
 };

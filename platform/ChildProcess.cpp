@@ -1,5 +1,6 @@
 #include "platform/ChildProcess.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QStringDecoder>
 
@@ -48,6 +49,28 @@ PrivilegedRunOutcome grantedRunOutcome(const QString& tool, const ChildExit& exi
         break;
     }
     return outcome;
+}
+
+CapturedOutput runCapturingOutput(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    // Nobody reads it, so a tool that writes much there must never block on a full pipe.
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const QDeadlineTimer deadline(timeoutMs);
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(static_cast<int>(deadline.remainingTime())))
+        return {CapturedOutput::End::failedToStart, {}};
+
+    // waitForFinished keeps draining standard output into QProcess's buffer while it waits.
+    const bool finished = process.waitForFinished(static_cast<int>(deadline.remainingTime()));
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(timeoutMs);
+    }
+    const auto end = finished ? CapturedOutput::End::finished : CapturedOutput::End::timedOut;
+    return {end, process.readAllStandardOutput()};
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/PrivilegedRunner.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -32,5 +33,22 @@ ChildExit runChildProcess(const QString& program, const QStringList& arguments, 
 // A granted privileged run's outcome from how its child ended: the exit status when it ended by itself, else the
 // reason in standardError.
 PrivilegedRunOutcome grantedRunOutcome(const QString& tool, const ChildExit& exit);
+
+// What a run for its output gave.
+struct CapturedOutput {
+    enum class End {
+        finished,      // ended by itself, whatever its exit status, or by a signal
+        failedToStart, // not found, not executable, or the fork failed
+        timedOut,      // still running at the time limit, so it was killed
+    };
+    End end = End::failedToStart;
+    // Standard output read to its end; for timedOut, what came before the kill.
+    QByteArray standardOutput;
+};
+
+// Runs program with arguments (no shell), standard error to the null device, and reads standard output to its end.
+// A child still running timeoutMs after the start is killed. The exit status is not looked at. Blocking: call it off
+// the main thread.
+CapturedOutput runCapturingOutput(const QString& program, const QStringList& arguments, int timeoutMs);
 
 } // namespace platform

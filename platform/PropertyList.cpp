@@ -106,7 +106,63 @@ std::optional<Value> toValue(plist_t node, int depth)
     return std::nullopt;
 }
 
+// A Value as a libplist node; null entries are left out.
+plist_t toPlist(const Value& value)
+{
+    using T = Value::Type;
+    switch (value.type()) {
+    case T::null:
+        return nullptr;
+    case T::boolean:
+        return plist_new_bool(*value.asBool() ? 1 : 0);
+    case T::integer:
+        // libplist keeps integers unsigned and writes them back signed, so two's complement round-trips.
+        return plist_new_uint(static_cast<uint64_t>(*value.asInt64()));
+    case T::unsignedInteger:
+        return plist_new_uint(*value.asUInt64());
+    case T::real:
+        return plist_new_real(*value.asDouble());
+    case T::string:
+        return plist_new_string(value.asString()->toUtf8().constData());
+    case T::data: {
+        const QByteArray bytes = *value.asData();
+        return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
+    }
+    case T::date: {
+        const qint64 msecs = value.asDate()->toMSecsSinceEpoch() - kReferenceDateMsecsSinceEpoch;
+        const qint64 seconds = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
+        return plist_new_date(static_cast<int32_t>(seconds), static_cast<int32_t>((msecs - seconds * 1000) * 1000));
+    }
+    case T::array: {
+        plist_t array = plist_new_array();
+        for (const Value& item : *value.asArray())
+            if (plist_t node = toPlist(item)) plist_array_append_item(array, node);
+        return array;
+    }
+    case T::dictionary: {
+        plist_t dict = plist_new_dict();
+        for (const auto& [key, item] : *value.asDictionary())
+            if (plist_t node = toPlist(item)) plist_dict_set_item(dict, key.toUtf8().constData(), node);
+        return dict;
+    }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+std::optional<QByteArray> writePropertyListXml(const Value& value)
+{
+    const std::unique_ptr<void, PlistFree> root(toPlist(value));
+    if (!root) return std::nullopt;
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    if (!xml) return std::nullopt;
+    QByteArray text(xml, static_cast<qsizetype>(length));
+    std::free(xml);
+    return text;
+}
 
 std::optional<Value> readPropertyList(const QByteArray& bytes)
 {

@@ -17,4 +17,8 @@ std::optional<Value> readPropertyList(const QByteArray& bytes);
 // other value and for a real outside the 64-bit range or not finite.
 std::optional<std::int64_t> propertyListInteger(const Value& value);
 
+// A Value as an XML property list (null entries left out), the form a device's lockdown service and its tools print.
+// None for a null root.
+std::optional<QByteArray> writePropertyListXml(const Value& value);
+
 } // namespace platform

@@ -82,6 +82,13 @@ public:
             return fail(key, QStringLiteral("a whole number from %1 to %2").arg(min).arg(max), v);
         out = static_cast<I>(d);
     }
+    template <typename I> void optionalInteger(const char* key, std::optional<I>& out, double min, double max)
+    {
+        if (error_ || !object_.contains(QLatin1String(key))) return;
+        I value{};
+        integer(key, value, min, max);
+        if (!error_) out = value;
+    }
     void number(const char* key, double& out, double min, double max)
     {
         const QJsonValue v = take(key);
@@ -159,6 +166,22 @@ platform::Result<SimWatch, QString> watchFromJson(const QJsonValue& json, const 
     r.dictionary("values", watch.values);
     if (auto e = r.finish()) return R::failure(*e);
     return R::success(std::move(watch));
+}
+
+// Why a gauge's figures cannot be an entry, if they cannot. Temperatures outside what a gauge reports are allowed, so
+// a reader's plausibility window can be tried.
+std::optional<QString> gaugeFault(const SimPhoneBattery& g)
+{
+    constexpr std::int64_t kMaxMah = 100000;
+    const auto mah = [&](std::int64_t v) { return v >= 0 && v <= kMaxMah; };
+    if (!mah(g.design) || !mah(g.full) || (g.nominal && !mah(*g.nominal)))
+        return QStringLiteral("a battery's capacities are 0 to %1 mAh").arg(kMaxMah);
+    if (g.cycles < 0 || g.cycles > 100000) return QStringLiteral("a battery's cycles are 0 to 100000");
+    if (!(g.temperatureC >= -100 && g.temperatureC <= 200))
+        return QStringLiteral("a battery's temperature is -100 to 200 °C");
+    if (g.percent < 0 || g.percent > 100) return QStringLiteral("a battery's charge is 0 to 100 %");
+    if (g.health && (*g.health < 0 || *g.health > 200)) return QStringLiteral("a battery's health is 0 to 200 %");
+    return std::nullopt;
 }
 
 } // namespace
@@ -304,6 +327,18 @@ PhoneModel::Done PhoneModel::setRegistryError(const QString& udid, std::optional
     return Done::success();
 }
 
+PhoneModel::Done PhoneModel::setBattery(const QString& udid, std::optional<SimPhoneBattery> gauge)
+{
+    SimPhone* phone = findMutable(udid);
+    if (!phone) return Done::failure(noPhone(udid));
+    if (gauge)
+        if (auto fault = gaugeFault(*gauge)) return Done::failure(*fault);
+    // The figures stand for the whole entry: a dictionary given as it is would hide them.
+    phone->battery.clear();
+    phone->gauge = std::move(gauge);
+    return Done::success();
+}
+
 PhoneModel::Done PhoneModel::addWatch(const QString& phoneUdid, SimWatch watch)
 {
     SimPhone* phone = findMutable(phoneUdid);
@@ -395,6 +430,7 @@ platform::Value PhoneModel::deviceValues(const SimPhone& phone)
 platform::Value PhoneModel::batteryRegistry(const SimPhone& phone)
 {
     if (!phone.battery.empty()) return platform::Value(phone.battery);
+    if (phone.gauge) return batteryEntry(*phone.gauge, phone);
     // A two-year-old phone's gauge, half charged.
     return platform::Value::dictionary({
         {QStringLiteral("CurrentCapacity"), 54},
@@ -411,6 +447,67 @@ platform::Value PhoneModel::batteryRegistry(const SimPhone& phone)
         {QStringLiteral("ExternalConnected"), phone.usb},
         {QStringLiteral("Serial"), QStringLiteral("F8Y") + phone.udid.right(6).toUpper()},
     });
+}
+
+platform::Value PhoneModel::batteryEntry(const SimPhoneBattery& gauge, const SimPhone& phone)
+{
+    using D = platform::Value::Dictionary;
+    const long long current = std::llround(static_cast<double>(gauge.full) * gauge.percent / 100.0);
+    D top{
+        {QStringLiteral("DesignCapacity"), static_cast<long long>(gauge.design)},
+        {QStringLiteral("CycleCount"), static_cast<long long>(gauge.cycles)},
+        {QStringLiteral("Temperature"), std::llround(gauge.temperatureC * 100)},
+        {QStringLiteral("InstantAmperage"), phone.usb ? 1240 : -310},
+        {QStringLiteral("IsCharging"), phone.usb && gauge.percent < 100},
+        {QStringLiteral("ExternalConnected"), phone.usb},
+    };
+    if (gauge.percentStyle) {
+        top.emplace(QStringLiteral("MaxCapacity"), 100);
+        top.emplace(QStringLiteral("CurrentCapacity"), gauge.percent);
+        top.emplace(QStringLiteral("AppleRawMaxCapacity"), static_cast<long long>(gauge.full));
+        top.emplace(QStringLiteral("AppleRawCurrentCapacity"), current);
+    } else {
+        top.emplace(QStringLiteral("MaxCapacity"), static_cast<long long>(gauge.full));
+        top.emplace(QStringLiteral("CurrentCapacity"), current);
+    }
+    if (gauge.nominal) top.emplace(QStringLiteral("NominalChargeCapacity"), static_cast<long long>(*gauge.nominal));
+    if (phone.usb)
+        top.emplace(QStringLiteral("AdapterDetails"),
+                    D{{QStringLiteral("Watts"), 20}, {QStringLiteral("Description"), QStringLiteral("usb type-c")}});
+
+    D batteryData{{QStringLiteral("DesignCapacity"), static_cast<long long>(gauge.design)},
+                  {QStringLiteral("CycleCount"), static_cast<long long>(gauge.cycles)}};
+    if (gauge.nominal)
+        batteryData.emplace(QStringLiteral("NominalChargeCapacity"), static_cast<long long>(*gauge.nominal));
+    if (gauge.health) batteryData.emplace(QStringLiteral("MaximumCapacityPercent"), *gauge.health);
+
+    // What the pack carries when there is one: the cells' serial and voltage, and their history.
+    D cells{{QStringLiteral("Serial"), QStringLiteral("F8Y") + phone.udid.right(6).toUpper()},
+            {QStringLiteral("Voltage"), 3842}};
+    D history{
+        // 2024-09-20 00:00:00 UTC, in seconds since 2001-01-01.
+        {QStringLiteral("DateOfFirstUse"), 748483200.0},
+        {QStringLiteral("MfgData"), QByteArray("SWD\0\x01\x7f", 6)},
+        {QStringLiteral("LifetimeData"), D{{QStringLiteral("AverageTemperature"), 27},
+                                           {QStringLiteral("MinimumTemperature"), 41},
+                                           {QStringLiteral("MaximumTemperature"), 452},
+                                           {QStringLiteral("MaximumChargeCurrent"), 3020},
+                                           {QStringLiteral("MaximumDischargeCurrent"), 5120},
+                                           {QStringLiteral("MinimumPackVoltage"), 3012},
+                                           {QStringLiteral("MaximumPackVoltage"), 4450},
+                                           {QStringLiteral("TotalOperatingTime"), 14800}}},
+    };
+    if (gauge.pack) {
+        cells.emplace(QStringLiteral("BatteryData"), platform::Value(std::move(history)));
+        top.emplace(QStringLiteral("AmbrelPackNode"), platform::Value(std::move(cells)));
+    } else {
+        top.merge(cells);
+        batteryData.merge(history);
+    }
+    top.emplace(QStringLiteral("BatteryData"), platform::Value(std::move(batteryData)));
+    if (gauge.wrapped)
+        return platform::Value::dictionary({{QStringLiteral("IORegistry"), platform::Value(std::move(top))}});
+    return platform::Value(std::move(top));
 }
 
 platform::Value PhoneModel::companionAnswer(const SimPhone& phone, const QStringList& keys)
@@ -502,6 +599,7 @@ QJsonObject PhoneModel::phoneJson(const SimPhone& phone)
     if (phone.registryError) json.insert(QStringLiteral("registryError"), *phone.registryError);
     if (!phone.values.empty()) json.insert(QStringLiteral("values"), readableJson(platform::Value(phone.values)));
     if (!phone.battery.empty()) json.insert(QStringLiteral("battery"), readableJson(platform::Value(phone.battery)));
+    if (phone.gauge) json.insert(QStringLiteral("gauge"), simPhoneBatteryJson(*phone.gauge));
     if (phone.batteryDetail) json.insert(QStringLiteral("batteryDetail"), *phone.batteryDetail);
     QJsonArray watches;
     for (const SimWatch& watch : phone.watches)
@@ -516,6 +614,40 @@ QJsonObject PhoneModel::toJson() const
     for (const SimPhone& phone : phones_)
         phones.append(phoneJson(phone));
     return {{QStringLiteral("shim"), shimOn_}, {QStringLiteral("phones"), phones}};
+}
+
+QJsonObject simPhoneBatteryJson(const SimPhoneBattery& gauge)
+{
+    QJsonObject json{{QStringLiteral("design"), static_cast<qint64>(gauge.design)},
+                     {QStringLiteral("full"), static_cast<qint64>(gauge.full)},
+                     {QStringLiteral("cycles"), static_cast<qint64>(gauge.cycles)},
+                     {QStringLiteral("temp"), gauge.temperatureC},
+                     {QStringLiteral("percent"), gauge.percent},
+                     {QStringLiteral("percentStyle"), gauge.percentStyle},
+                     {QStringLiteral("wrapped"), gauge.wrapped},
+                     {QStringLiteral("pack"), gauge.pack}};
+    if (gauge.nominal) json.insert(QStringLiteral("nominal"), static_cast<qint64>(*gauge.nominal));
+    if (gauge.health) json.insert(QStringLiteral("health"), *gauge.health);
+    return json;
+}
+
+platform::Result<SimPhoneBattery, QString> simPhoneBatteryFromJson(const QJsonValue& json, const QString& where)
+{
+    using R = platform::Result<SimPhoneBattery, QString>;
+    SimPhoneBattery gauge;
+    FieldReader r(json, where);
+    r.integer("design", gauge.design, 0, 100000);
+    r.integer("full", gauge.full, 0, 100000);
+    r.optionalInteger("nominal", gauge.nominal, 0, 100000);
+    r.integer("cycles", gauge.cycles, 0, 100000);
+    r.number("temp", gauge.temperatureC, -100, 200);
+    r.integer("percent", gauge.percent, 0, 100);
+    r.boolean("percentStyle", gauge.percentStyle);
+    r.boolean("wrapped", gauge.wrapped);
+    r.boolean("pack", gauge.pack);
+    r.optionalInteger("health", gauge.health, 0, 200);
+    if (auto e = r.finish()) return R::failure(*e);
+    return R::success(gauge);
 }
 
 platform::Result<SimPhone, QString> simPhoneFromJson(const QJsonValue& json, const QString& where)
@@ -567,6 +699,14 @@ platform::Result<SimPhone, QString> simPhoneFromJson(const QJsonValue& json, con
     r.optionalText("registryError", phone.registryError);
     r.dictionary("values", phone.values);
     r.dictionary("battery", phone.battery);
+    const QJsonValue gauge = r.take("gauge");
+    if (!gauge.isUndefined()) {
+        auto read = simPhoneBatteryFromJson(gauge, where + QStringLiteral(".gauge"));
+        if (!read)
+            r.failWith(nullptr, read.error());
+        else
+            phone.gauge = std::move(read).value();
+    }
     r.optionalText("batteryDetail", phone.batteryDetail);
     const QJsonValue watches = r.take("watches");
     if (!watches.isUndefined()) {

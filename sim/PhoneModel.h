@@ -2,6 +2,7 @@
 
 #include "platform/Result.h"
 #include "platform/Value.h"
+#include "sim/DeviceTools.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
@@ -39,6 +40,28 @@ struct SimWatch {
     bool operator==(const SimWatch&) const = default;
 };
 
+// A battery registry entry built from a few figures (`phone battery`), in place of the default entry.
+struct SimPhoneBattery {
+    std::int64_t design = 0; // DesignCapacity, mAh
+    std::int64_t full = 0;   // the full-charge capacity, mAh
+    // NominalChargeCapacity, mAh; none: the key is left out.
+    std::optional<std::int64_t> nominal;
+    std::int64_t cycles = 0;
+    double temperatureC = 29.6; // as "Temperature", hundredths of a degree
+    int percent = 54;           // the charge the entry shows
+    // "MaxCapacity" 100 and "CurrentCapacity" the percent, with the raw mAh keys beside them; otherwise both in mAh
+    // and no raw keys.
+    bool percentStyle = false;
+    // The entry inside an "IORegistry" dictionary, as a diagnostics dump prints it.
+    bool wrapped = false;
+    // Serial, voltage, lifetime, first use and maker's data in an "AmbrelPackNode" beside the battery's keys.
+    bool pack = false;
+    // BatteryData's "MaximumCapacityPercent"; none: the key is left out.
+    std::optional<int> health;
+
+    bool operator==(const SimPhoneBattery&) const = default;
+};
+
 // One iPhone or iPad the Mac can reach through the lockdown shim.
 struct SimPhone {
     QString udid;
@@ -63,8 +86,9 @@ struct SimPhone {
     std::optional<QString> registryError;
     // Further lockdown values, over the named ones.
     platform::Value::Dictionary values;
-    // The battery registry entry; empty: a default entry.
+    // The battery registry entry as it is; empty: built from gauge, or else a default entry.
     platform::Value::Dictionary battery;
+    std::optional<SimPhoneBattery> gauge;
     std::optional<QString> batteryDetail;
     std::vector<SimWatch> watches;
 
@@ -98,6 +122,9 @@ public:
     // False after `phone shim off`: the shim reports itself unavailable and answers like its stubs.
     bool shimOn() const { return shimOn_; }
     void setShimOn(bool on) { shimOn_ = on; }
+    // The command-line tools that answer from the same phones, whatever the shim does.
+    DeviceTools& tools() { return tools_; }
+    const DeviceTools& tools() const { return tools_; }
 
     const std::vector<SimPhone>& phones() const { return phones_; }
     const SimPhone* find(const QString& udid) const;
@@ -116,6 +143,8 @@ public:
     Done setDelay(const QString& udid, double seconds);
     Done setWifiSync(const QString& udid, std::int32_t status, std::optional<QString> detail);
     Done setRegistryError(const QString& udid, std::optional<QString> text);
+    // Figures out of range are refused; none returns the phone to the default entry.
+    Done setBattery(const QString& udid, std::optional<SimPhoneBattery> gauge);
 
     Done addWatch(const QString& phoneUdid, SimWatch watch);
     Done setWatch(const QString& udid, std::optional<int> level, std::optional<bool> charging);
@@ -128,7 +157,9 @@ public:
     // The reachable phones: [{"udid", "transport"}], "USB" for a phone on both links.
     QJsonArray deviceList() const;
     static platform::Value deviceValues(const SimPhone& phone);
+    // What the registry text holds: the phone's own dictionary, its gauge's entry, or a default one.
     static platform::Value batteryRegistry(const SimPhone& phone);
+    static platform::Value batteryEntry(const SimPhoneBattery& gauge, const SimPhone& phone);
     // {"Watches": [...], "RegistryError"?} for the keys asked for.
     static platform::Value companionAnswer(const SimPhone& phone, const QStringList& keys);
 
@@ -144,7 +175,12 @@ private:
 
     std::vector<SimPhone> phones_;
     bool shimOn_ = true;
+    DeviceTools tools_;
 };
+
+// A gauge as phoneJson writes it ("gauge") and back; the reason names the field at fault.
+QJsonObject simPhoneBatteryJson(const SimPhoneBattery& gauge);
+platform::Result<SimPhoneBattery, QString> simPhoneBatteryFromJson(const QJsonValue& json, const QString& where);
 
 // One phone of the "phones.list" setting (the keys of PhoneModel::phoneJson); the reason names the field at fault.
 platform::Result<SimPhone, QString> simPhoneFromJson(const QJsonValue& json, const QString& where);

@@ -206,10 +206,67 @@ Reply control(Machine& machine, const QString& op, const QJsonObject& arguments)
         if (a.failed()) return Reply::failure(a.error());
         return watchReply(model, udid, model.setWatchError(udid, errorKey, text));
     }
+    if (op == QLatin1String(ld::kPhoneBattery)) {
+        const QJsonValue given = arguments.value(key(ld::kGauge));
+        std::optional<SimPhoneBattery> gauge;
+        if (!given.isNull()) {
+            auto read = simPhoneBatteryFromJson(given, QStringLiteral("argument \"gauge\""));
+            if (!read) return Reply::failure(read.error());
+            gauge = read.value();
+        }
+        return phoneReply(model, udid, model.setBattery(udid, gauge));
+    }
     if (op == QLatin1String(ld::kWatchRemove)) {
         const auto removed = model.removeWatch(udid);
         if (!removed) return Reply::failure(removed.error());
         return Reply::success(true);
+    }
+    return Reply::failure(QStringLiteral("unknown op \"%1\"").arg(op));
+}
+
+Reply tools(Machine& machine, const QString& op, const QJsonObject& arguments)
+{
+    DeviceTools& tools = machine.phones().tools();
+    RequestArguments a(arguments);
+    if (op == QLatin1String(ld::kToolsList)) return Reply::success(tools.toJson());
+    if (op == QLatin1String(ld::kToolsInstall)) {
+        const bool on = a.boolean(ld::kOn);
+        if (a.failed()) return Reply::failure(a.error());
+        tools.setInstalled(on);
+        return Reply::success(tools.toJson());
+    }
+    if (op == QLatin1String(ld::kToolsFault)) {
+        const QString name = a.text(ld::kFault);
+        const QString tool = !a.has(ld::kTool) || a.isNull(ld::kTool) ? QString() : a.text(ld::kTool);
+        if (a.failed()) return Reply::failure(a.error());
+        const auto fault = DeviceTools::faultNames().find(name);
+        if (fault == DeviceTools::faultNames().end())
+            return Reply::failure(
+                QStringLiteral("argument \"fault\": expected none, hang, flood-stderr, garbage or noexec"));
+        if (tool.isEmpty()) {
+            tools.clearFault(fault->second);
+        } else if (auto set = tools.setFault(tool, fault->second); !set) {
+            return Reply::failure(set.error());
+        }
+        return Reply::success(tools.toJson());
+    }
+    if (op == QLatin1String(ld::kToolsRun)) {
+        const QString tool = a.text(ld::kTool);
+        if (a.failed()) return Reply::failure(a.error());
+        const QJsonValue given = arguments.value(key(ld::kArguments));
+        QStringList list;
+        for (const QJsonValue& word : given.toArray()) {
+            if (!word.isString()) return Reply::failure(QStringLiteral("argument \"arguments\": expected text"));
+            list.append(word.toString());
+        }
+        if (!given.isUndefined() && !given.isArray())
+            return Reply::failure(QStringLiteral("argument \"arguments\": expected an array of text"));
+        const DeviceToolRun run = runDeviceTool(machine.phones(), tool, list);
+        return Reply::success(QJsonObject{{key(ld::kStdout), QString::fromUtf8(run.standardOutput)},
+                                          {key(ld::kStderr), run.standardError},
+                                          {key(ld::kExitStatus), run.exitStatus},
+                                          {key(ld::kDelayMs), static_cast<qint64>(run.delayMs)},
+                                          {key(ld::kFault), DeviceTools::faultName(run.fault)}});
     }
     return Reply::failure(QStringLiteral("unknown op \"%1\"").arg(op));
 }
@@ -225,6 +282,7 @@ std::optional<platform::Result<QJsonValue, QString>> handlePhoneRequest(Machine&
     if (op.startsWith(QLatin1String("lockdown."))) return lockdownRead(machine, op, arguments);
     if (op.startsWith(QLatin1String("phone.")) || op.startsWith(QLatin1String("watch.")))
         return control(machine, op, arguments);
+    if (op.startsWith(QLatin1String("tools."))) return tools(machine, op, arguments);
     return std::nullopt;
 }
 

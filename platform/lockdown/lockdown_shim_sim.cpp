@@ -1,12 +1,13 @@
 // The lockdown shim over the simulated Mac: each entry is one request to ambrel-sim (SimProtocol.h, namespace
-// lockdown), the values it answers rendered as XML property lists with libplist. Calls share the channel, which
-// serialises them; the time a phone takes over a call is spent afterwards, on the caller's thread, so one slow phone
-// holds up no other call. Device events come from the channel's events and are raised on a thread of the shim's own,
-// one subscriber after the other.
+// lockdown), the values it answers rendered as XML property lists (platform/PropertyList.h). Calls share the channel,
+// which serialises them; the time a phone takes over a call is spent afterwards, on the caller's thread, so one slow
+// phone holds up no other call. Device events come from the channel's events and are raised on a thread of the shim's
+// own, one subscriber after the other.
 #include "platform/lockdown/LockdownShim.h"
 #include "platform/lockdown/SimLockdownBinding.h"
 
 #include "platform/Paths.h"
+#include "platform/PropertyList.h"
 #include "platform/Value.h"
 #include "platform/sim/SimProtocol.h"
 #include "platform/sim/SocketSimChannel.h"
@@ -14,8 +15,6 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QStringList>
-
-#include <plist/plist.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -30,7 +29,6 @@ namespace {
 namespace ld = platform::simproto::lockdown;
 
 constexpr int32_t kNotReachable = 1;
-constexpr qint64 kReferenceDateMsecsSinceEpoch = 978307200000; // 2001-01-01 00:00:00 UTC
 // A phone's delay is capped, so a mistyped hang cannot hold a caller for days.
 constexpr qint64 kMaxDelayMs = 3600 * 1000;
 
@@ -43,63 +41,13 @@ char* copyText(const QByteArray& bytes)
     return text;
 }
 
-// A Value as a libplist node; null entries are left out.
-plist_t toPlist(const platform::Value& value)
-{
-    using T = platform::Value::Type;
-    switch (value.type()) {
-    case T::null:
-        return nullptr;
-    case T::boolean:
-        return plist_new_bool(*value.asBool() ? 1 : 0);
-    case T::integer:
-        // libplist keeps integers unsigned and writes them back signed, so two's complement round-trips.
-        return plist_new_uint(static_cast<uint64_t>(*value.asInt64()));
-    case T::unsignedInteger:
-        return plist_new_uint(*value.asUInt64());
-    case T::real:
-        return plist_new_real(*value.asDouble());
-    case T::string:
-        return plist_new_string(value.asString()->toUtf8().constData());
-    case T::data: {
-        const QByteArray bytes = *value.asData();
-        return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
-    }
-    case T::date: {
-        const qint64 msecs = value.asDate()->toMSecsSinceEpoch() - kReferenceDateMsecsSinceEpoch;
-        const qint64 seconds = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
-        return plist_new_date(static_cast<int32_t>(seconds), static_cast<int32_t>((msecs - seconds * 1000) * 1000));
-    }
-    case T::array: {
-        plist_t array = plist_new_array();
-        for (const platform::Value& item : *value.asArray())
-            if (plist_t node = toPlist(item)) plist_array_append_item(array, node);
-        return array;
-    }
-    case T::dictionary: {
-        plist_t dict = plist_new_dict();
-        for (const auto& [key, item] : *value.asDictionary())
-            if (plist_t node = toPlist(item)) plist_dict_set_item(dict, key.toUtf8().constData(), node);
-        return dict;
-    }
-    }
-    return nullptr;
-}
-
 // The tagged dictionary of a reply as an XML property list, newly allocated; NULL when it is no dictionary.
 char* xmlPropertyList(const QJsonValue& tagged)
 {
     const auto value = platform::Value::fromTaggedJson(tagged);
     if (!value || !value->isDictionary()) return nullptr;
-    plist_t root = toPlist(*value);
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
-    plist_free(root);
-    if (!xml) return nullptr;
-    char* text = copyText(QByteArray(xml, static_cast<qsizetype>(length)));
-    std::free(xml);
-    return text;
+    const auto xml = platform::writePropertyListXml(*value);
+    return xml ? copyText(*xml) : nullptr;
 }
 
 struct PhoneAnswer {

@@ -973,6 +973,21 @@ inline constexpr const char* kWatchSet = "watch.set";
 inline constexpr const char* kWatchError = "watch.error";
 // {"udid"} → true
 inline constexpr const char* kWatchRemove = "watch.remove";
+// {"udid", "gauge": {"design", "full", "nominal"?, "cycles"?, "temp"?, "percent"?, "percentStyle"?, "wrapped"?,
+// "pack"?, "health"?} | null} → <phone>: the battery registry entry built from those figures, or the default one
+inline constexpr const char* kPhoneBattery = "phone.battery";
+
+// The device tools (idevice_id, ideviceinfo, idevicediagnostics) that ambrel-sim installs in the simulated tool
+// folder and answers as (`ambrel-sim tools …`).
+// → {"installed": <bool>, "faults": {<tool>: "none" | "hang" | "flood-stderr" | "garbage" | "noexec"}}
+inline constexpr const char* kToolsList = "tools.list";
+// {"on": <bool>} → <tools>: installed in the folder, or taken out of it
+inline constexpr const char* kToolsInstall = "tools.install";
+// {"fault", "tool": <name> | null} → <tools>: the tool's next runs have the fault ("none" answers again); a null
+// tool clears that fault from every tool
+inline constexpr const char* kToolsFault = "tools.fault";
+// {"tool", "arguments": [<text>, …]} → {"stdout", "stderr", "exitStatus", "delayMs", "fault"}: one run of the tool
+inline constexpr const char* kToolsRun = "tools.run";
 
 // argument and reply keys
 inline constexpr const char* kUdid = "udid";
@@ -1002,6 +1017,13 @@ inline constexpr const char* kLevel = "level";
 inline constexpr const char* kCharging = "charging";
 inline constexpr const char* kShimKey = "shim";
 inline constexpr const char* kPhones = "phones";
+inline constexpr const char* kGauge = "gauge";
+inline constexpr const char* kTool = "tool";
+inline constexpr const char* kFault = "fault";
+inline constexpr const char* kArguments = "arguments";
+inline constexpr const char* kStdout = "stdout";
+inline constexpr const char* kStderr = "stderr";
+inline constexpr const char* kExitStatus = "exitStatus";
 
 inline constexpr const char* kTransportUsb = "USB";
 inline constexpr const char* kTransportWifi = "WiFi";

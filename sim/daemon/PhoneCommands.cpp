@@ -1,6 +1,7 @@
 #include "sim/daemon/DeviceCommands.h"
 
 #include "platform/sim/SimProtocol.h"
+#include "sim/DeviceTools.h"
 
 namespace sim {
 
@@ -14,7 +15,10 @@ constexpr const char* kPhoneUsage =
     "phone | phone add UDID --name N --type T [--usb] [--wifi] [--class iPhone|iPad] | "
     "phone plug|unplug|trust|remove UDID | phone wifi UDID on|off | phone lock UDID on|off | "
     "phone pairing UDID ok|pending|denied|unpaired | phone hang UDID SECONDS|off | "
-    "phone wifisync UDID STATUS [--detail T] | phone registryerror UDID TEXT|off | phone shim on|off";
+    "phone wifisync UDID STATUS [--detail T] | phone registryerror UDID TEXT|off | phone shim on|off | "
+    "phone battery UDID --design MAH --full MAH [--nominal MAH] [--cycles N] [--temp C] [--percent-style] "
+    "[--wrapped] [--pack] [--health P] | phone battery UDID default";
+constexpr const char* kToolsUsage = "tools | tools on|off | tools hang|flood-stderr|garbage|noexec|none TOOL|off";
 constexpr const char* kWatchUsage = "watch add PHONE UDID --level P [--charging] [--name N] [--type T] | "
                                     "watch set UDID level=P|charging=true|false… | watch error UDID KEY TEXT|off | "
                                     "watch remove UDID";
@@ -63,6 +67,64 @@ std::optional<QString> flags(const QStringList& args, qsizetype from, const QStr
     return std::nullopt;
 }
 
+// `phone battery UDID --design MAH --full MAH …` as its gauge.
+ParseResult batteryCommand(const QString& udid, const QStringList& args)
+{
+    const QJsonObject phone{{key(ld::kUdid), udid}};
+    if (args.size() == 4 && args.at(3) == QLatin1String("default")) {
+        QJsonObject arguments = phone;
+        arguments.insert(key(ld::kGauge), QJsonValue::Null);
+        return ParseResult::success(request(ld::kPhoneBattery, arguments));
+    }
+    QJsonObject given;
+    if (auto e = flags(args, 3,
+                       {QStringLiteral("design"), QStringLiteral("full"), QStringLiteral("nominal"),
+                        QStringLiteral("cycles"), QStringLiteral("temp"), QStringLiteral("health")},
+                       {QStringLiteral("percent-style"), QStringLiteral("wrapped"), QStringLiteral("pack")}, given))
+        return ParseResult::failure(QStringLiteral("phone battery: %1").arg(*e));
+    if (!given.contains(QStringLiteral("design")) || !given.contains(QStringLiteral("full")))
+        return ParseResult::failure(QStringLiteral("phone battery needs --design MAH and --full MAH"));
+    QJsonObject gauge;
+    for (const char* name : {"design", "full", "nominal", "cycles", "health"}) {
+        if (!given.contains(key(name))) continue;
+        const QString text = given.value(key(name)).toString();
+        const auto value = wholeNumber(text);
+        if (!value)
+            return ParseResult::failure(
+                QStringLiteral("phone battery: --%1 takes a whole number, not %2").arg(QLatin1String(name), text));
+        gauge.insert(key(name), *value);
+    }
+    if (given.contains(QStringLiteral("temp"))) {
+        bool ok = false;
+        const QString text = given.value(QStringLiteral("temp")).toString();
+        const double celsius = text.toDouble(&ok);
+        if (!ok) return ParseResult::failure(QStringLiteral("phone battery: --temp takes degrees, not %1").arg(text));
+        gauge.insert(QStringLiteral("temp"), celsius);
+    }
+    gauge.insert(QStringLiteral("percentStyle"), given.contains(QStringLiteral("percent-style")));
+    gauge.insert(QStringLiteral("wrapped"), given.contains(QStringLiteral("wrapped")));
+    gauge.insert(QStringLiteral("pack"), given.contains(QStringLiteral("pack")));
+    QJsonObject arguments = phone;
+    arguments.insert(key(ld::kGauge), gauge);
+    return ParseResult::success(request(ld::kPhoneBattery, arguments));
+}
+
+// `tools`, `tools on|off`, `tools FAULT TOOL|off`.
+ParseResult toolsCommand(const QStringList& args)
+{
+    if (args.size() == 1) return ParseResult::success(request(ld::kToolsList));
+    if (args.size() == 2) {
+        const auto on = onOff(args.at(1));
+        if (!on) return wrong(kToolsUsage);
+        return ParseResult::success(request(ld::kToolsInstall, {{key(ld::kOn), *on}}));
+    }
+    if (args.size() != 3 || !sim::DeviceTools::faultNames().contains(args.at(1))) return wrong(kToolsUsage);
+    const QString& tool = args.at(2);
+    return ParseResult::success(
+        request(ld::kToolsFault, {{key(ld::kFault), args.at(1)},
+                                  {key(ld::kTool), tool == QLatin1String("off") ? QJsonValue() : QJsonValue(tool)}}));
+}
+
 ParseResult phoneCommand(const QStringList& args)
 {
     const auto count = args.size();
@@ -84,6 +146,7 @@ ParseResult phoneCommand(const QStringList& args)
             return ParseResult::failure(QStringLiteral("phone add needs --name N and --type T"));
         return ParseResult::success(request(ld::kAdd, arguments));
     }
+    if (sub == QLatin1String("battery")) return batteryCommand(udid, args);
     const QJsonObject phone{{key(ld::kUdid), udid}};
     const auto with = [&](const char* name, const QJsonValue& value) {
         QJsonObject arguments = phone;
@@ -201,6 +264,7 @@ std::optional<platform::Result<SimCommand, QString>> parsePhoneCommand(const QSt
     if (args.isEmpty()) return std::nullopt;
     if (args.first() == QLatin1String("phone")) return phoneCommand(args);
     if (args.first() == QLatin1String("watch") && args.size() > 1) return watchCommand(args);
+    if (args.first() == QLatin1String("tools")) return toolsCommand(args);
     return std::nullopt;
 }
 
@@ -222,6 +286,16 @@ QString phoneCommandUsage()
                           "  phone registryerror UDID TEXT|off\n"
                           "                       its watch registry cannot be read\n"
                           "  phone shim on|off    the lockdown shim is usable, or answers like its stubs\n"
+                          "  phone battery UDID --design MAH --full MAH [--nominal MAH] [--cycles N] [--temp C]\n"
+                          "                [--percent-style] [--wrapped] [--pack] [--health P]\n"
+                          "                       its battery registry entry from those figures (shim and tools)\n"
+                          "  phone battery UDID default\n"
+                          "                       back to the default entry\n"
+                          "  tools                the device tools (idevice_id, ideviceinfo, idevicediagnostics)\n"
+                          "  tools on|off         installed in the simulated tool folder, or taken out\n"
+                          "  tools hang|flood-stderr|garbage|noexec|none TOOL|off\n"
+                          "                       the tool's next runs hang, flood standard error, print bytes that\n"
+                          "                       are not UTF-8 or lose the execute bit; none or off: they answer\n"
                           "  watch add PHONE UDID --level P [--charging] [--name N] [--type T]\n"
                           "                       an Apple Watch paired with the phone\n"
                           "  watch set UDID level=P|charging=true|false…\n"

@@ -10,6 +10,8 @@
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
 #include "sim/daemon/DaemonRegistry.h"
+#include "sim/daemon/DeviceToolFolder.h"
+#include "sim/daemon/DeviceToolProcess.h"
 #include "sim/daemon/LaunchdStandIn.h"
 #include "sim/daemon/SimCommand.h"
 #include "sim/daemon/SimServer.h"
@@ -155,6 +157,17 @@ int serve(QCoreApplication& app, const sim::SimCommand& command)
     launchd.setArguments(launchdOptions.arguments);
     watchTerminationSignals(app);
 
+    // The device tools: this program under their names in the simulated tool folder, following `ambrel-sim tools`.
+    sim::DeviceTools& tools = machine.value()->phones().tools();
+    sim::DeviceToolFolder toolFolder(sim::DeviceToolFolder::folderFor(paths), QCoreApplication::applicationFilePath(),
+                                     options.log);
+    tools.setObserver([&toolFolder, &tools] { toolFolder.follow(tools); });
+    toolFolder.follow(tools);
+    const struct StopFollowing {
+        sim::DeviceTools& tools;
+        ~StopFollowing() { tools.setObserver({}); }
+    } stopFollowing{tools};
+
     options.log(QStringLiteral("serving %1 with scenario %2").arg(paths.runtime(), command.scenario));
     return app.exec();
 }
@@ -225,9 +238,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
+    // Run under a device tool's name, this is that tool.
+    const QString name = argc > 0 ? QFileInfo(QFile::decodeName(argv[0])).fileName() : QString();
+    if (sim::DeviceTools::names().contains(name)) return sim::runAsDeviceTool(name, arguments);
     // Run under the name pmset (the helper's Low Power Mode tool), this is pmset.
-    if (argc > 0 && QFileInfo(QFile::decodeName(argv[0])).fileName() == QLatin1String("pmset"))
-        arguments.prepend(QStringLiteral("pmset"));
+    if (name == QLatin1String("pmset")) arguments.prepend(QStringLiteral("pmset"));
     const auto command = sim::parseSimCommand(arguments);
     if (!command) {
         print(stderr,

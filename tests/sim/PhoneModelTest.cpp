@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -190,11 +191,17 @@ TEST_F(PhoneModelTest, TheScenarioGivesAPhoneOnBothLinksWithAWatchAndTheSettingR
     auto loaded = sim::loadScenario(QStringLiteral("phone-with-watch"));
     ASSERT_TRUE(loaded) << loaded.error().toStdString();
     const sim::PhoneModel& phones = loaded.value()->phones();
-    ASSERT_EQ(phones.phones().size(), 1u);
+    ASSERT_EQ(phones.phones().size(), 2u);
     const sim::SimPhone& phone = phones.phones().front();
     EXPECT_TRUE(phone.usb && phone.wifi);
     ASSERT_EQ(phone.watches.size(), 1u);
     EXPECT_EQ(sim::PhoneModel::code(&phone, sim::LockdownCall::companion), 0);
+    // One battery entry with a pack node, the other wrapped.
+    EXPECT_TRUE(sim::PhoneModel::batteryRegistry(phone)["AmbrelPackNode"].isDictionary());
+    const sim::SimPhone& pad = phones.phones().back();
+    EXPECT_TRUE(pad.wifi && !pad.usb);
+    EXPECT_EQ(pad.deviceClass, QStringLiteral("iPad"));
+    EXPECT_TRUE(sim::PhoneModel::batteryRegistry(pad)["IORegistry"]["DesignCapacity"].isNumber());
 
     // What the setting reads back loads again unchanged.
     const QJsonValue readBack = sim::MachineService(*loaded.value())
@@ -212,6 +219,134 @@ TEST_F(PhoneModelTest, TheScenarioGivesAPhoneOnBothLinksWithAWatchAndTheSettingR
     ASSERT_FALSE(refused);
     EXPECT_TRUE(refused.error().contains(QStringLiteral("[0].watches[0].level"))) << refused.error().toStdString();
     EXPECT_EQ(machine.phones().phones(), phones.phones()) << "a refused list changes nothing";
+}
+
+// --- the battery entry built from a gauge -------------------------------------------------------------------------
+
+// The integer at a path of keys, or none.
+std::optional<std::int64_t> integerAt(const platform::Value& root, const std::vector<const char*>& path)
+{
+    const platform::Value* at = &root;
+    for (const char* k : path) {
+        const platform::Value::Dictionary* d = at->asDictionary();
+        if (!d) return std::nullopt;
+        const auto it = d->find(QString::fromLatin1(k));
+        if (it == d->end()) return std::nullopt;
+        at = &it->second;
+    }
+    return at->asInt64();
+}
+
+TEST(PhoneBatteryEntryTest, TheGaugesFiguresLandUnderTheKeysItsStyleAndShapeName)
+{
+    sim::SimPhone phone;
+    phone.udid = QStringLiteral("00008110-00AABBCC");
+    phone.usb = true;
+    sim::SimPhoneBattery base;
+    base.design = 3000;
+    base.full = 2500;
+    base.cycles = 300;
+    base.percent = 40;
+    base.temperatureC = 31.25;
+    using Path = std::vector<const char*>;
+    struct Expect {
+        Path path;
+        std::optional<std::int64_t> value; // none: the key is absent
+    };
+    struct Case {
+        const char* what;
+        void (*tweak)(sim::SimPhoneBattery&);
+        std::vector<Expect> expected;
+    };
+    const Case cases[] = {
+        {"mAh style: the capacities in mAh and no raw keys",
+         [](sim::SimPhoneBattery&) {},
+         {{{"MaxCapacity"}, 2500},
+          {{"CurrentCapacity"}, 1000},
+          {{"AppleRawMaxCapacity"}, std::nullopt},
+          {{"DesignCapacity"}, 3000},
+          {{"Temperature"}, 3125},
+          {{"NominalChargeCapacity"}, std::nullopt},
+          {{"BatteryData", "MaximumCapacityPercent"}, std::nullopt},
+          {{"BatteryData", "LifetimeData", "MaximumTemperature"}, 452},
+          {{"AmbrelPackNode"}, std::nullopt}}},
+        {"percentage style: 100 and the percent, the mAh under the raw keys",
+         [](sim::SimPhoneBattery& g) { g.percentStyle = true; },
+         {{{"MaxCapacity"}, 100},
+          {{"CurrentCapacity"}, 40},
+          {{"AppleRawMaxCapacity"}, 2500},
+          {{"AppleRawCurrentCapacity"}, 1000}}},
+        {"nominal and health given",
+         [](sim::SimPhoneBattery& g) {
+             g.nominal = 2600;
+             g.health = 83;
+         },
+         {{{"NominalChargeCapacity"}, 2600},
+          {{"BatteryData", "NominalChargeCapacity"}, 2600},
+          {{"BatteryData", "MaximumCapacityPercent"}, 83}}},
+        {"pack: voltage and history move to the pack node",
+         [](sim::SimPhoneBattery& g) { g.pack = true; },
+         {{{"Voltage"}, std::nullopt},
+          {{"BatteryData", "LifetimeData", "MaximumTemperature"}, std::nullopt},
+          {{"AmbrelPackNode", "Voltage"}, 3842},
+          {{"AmbrelPackNode", "BatteryData", "LifetimeData", "MaximumTemperature"}, 452},
+          {{"CycleCount"}, 300}}},
+        {"wrapped with a pack: both under IORegistry",
+         [](sim::SimPhoneBattery& g) {
+             g.wrapped = true;
+             g.pack = true;
+         },
+         {{{"DesignCapacity"}, std::nullopt},
+          {{"IORegistry", "DesignCapacity"}, 3000},
+          {{"IORegistry", "AmbrelPackNode", "Voltage"}, 3842}}},
+    };
+    for (const Case& c : cases) {
+        sim::SimPhoneBattery gauge = base;
+        c.tweak(gauge);
+        phone.gauge = gauge;
+        const platform::Value entry = sim::PhoneModel::batteryRegistry(phone);
+        for (const Expect& e : c.expected) {
+            QStringList path;
+            for (const char* k : e.path)
+                path << QString::fromLatin1(k);
+            EXPECT_EQ(integerAt(entry, e.path), e.value) << c.what << ": " << path.join('.').toStdString();
+        }
+    }
+    // The raw dictionary, when given, is the entry as it is.
+    phone.battery = {{QStringLiteral("CycleCount"), 7}};
+    EXPECT_EQ(sim::PhoneModel::batteryRegistry(phone), platform::Value(phone.battery));
+}
+
+TEST_F(PhoneModelTest, PhoneBatterySetsTheGaugeChecksItsFiguresAndReadsBackThroughTheSetting)
+{
+    ok(ld::kAdd, {{"udid", kPhone}, {"name", "P"}, {"type", "iPhone15,2"}, {"usb", true}});
+    const QJsonObject gauge{{"design", 3000}, {"full", 2500}, {"nominal", 2550}, {"health", 85}, {"wrapped", true}};
+    ok(ld::kPhoneBattery, {{"udid", kPhone}, {"gauge", gauge}});
+    const QJsonObject registry = ok(ld::kBattery, {{"udid", kPhone}}).toObject();
+    const auto read = platform::Value::fromTaggedJson(registry.value("registry"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(integerAt(*read, {"IORegistry", "BatteryData", "MaximumCapacityPercent"}), 85);
+
+    // What the setting reads back builds the same phone.
+    const QJsonValue readBack = ok("status")["settings"]["phones.list"]["value"];
+    sim::Machine other;
+    ASSERT_TRUE(other.set(QStringLiteral("phones.list"), readBack));
+    EXPECT_EQ(other.phones().phones(), machine.phones().phones());
+
+    const QJsonObject refused[] = {
+        {{"design", -1}, {"full", 2500}},
+        {{"design", 3000}, {"full", 2500}, {"health", 201}},
+        {{"design", 3000}, {"full", 2500}, {"temp", "warm"}},
+        {{"design", 3000}, {"full", 2500}, {"colour", "red"}},
+    };
+    for (const QJsonObject& bad : refused)
+        EXPECT_FALSE(call(ld::kPhoneBattery, {{"udid", kPhone}, {"gauge", bad}}))
+            << QJsonDocument(bad).toJson(QJsonDocument::Compact).toStdString();
+    EXPECT_FALSE(call(ld::kPhoneBattery, {{"udid", "NOBODY"}, {"gauge", gauge}}));
+    EXPECT_EQ(machine.phones().find(kPhone)->gauge->health, 85) << "a refused gauge changes nothing";
+
+    ok(ld::kPhoneBattery, {{"udid", kPhone}, {"gauge", QJsonValue::Null}});
+    EXPECT_FALSE(machine.phones().find(kPhone)->gauge) << "null returns to the default entry";
 }
 
 // --- the CLI ------------------------------------------------------------------------------------------------------
@@ -255,6 +390,19 @@ TEST(PhoneCommandTest, CommandsBecomeTheirRequests)
          "watch.error",
          R"({"key":"DeviceName","text":"timed out","udid":"W1"})"},
         {{"watch", "remove", "W1"}, "watch.remove", R"({"udid":"W1"})"},
+        {{"phone", "battery", "U1", "--design", "3000", "--full", "2500", "--nominal", "2550", "--cycles", "12",
+          "--temp", "31.5", "--percent-style", "--wrapped", "--pack", "--health", "88"},
+         "phone.battery",
+         R"({"gauge":{"cycles":12,"design":3000,"full":2500,"health":88,"nominal":2550,"pack":true,)"
+         R"("percentStyle":true,"temp":31.5,"wrapped":true},"udid":"U1"})"},
+        {{"phone", "battery", "U1", "--full", "2500", "--design", "3000"},
+         "phone.battery",
+         R"({"gauge":{"design":3000,"full":2500,"pack":false,"percentStyle":false,"wrapped":false},"udid":"U1"})"},
+        {{"phone", "battery", "U1", "default"}, "phone.battery", R"({"gauge":null,"udid":"U1"})"},
+        {{"tools"}, "tools.list", "{}"},
+        {{"tools", "off"}, "tools.install", R"({"on":false})"},
+        {{"tools", "hang", "ideviceinfo"}, "tools.fault", R"({"fault":"hang","tool":"ideviceinfo"})"},
+        {{"tools", "flood-stderr", "off"}, "tools.fault", R"({"fault":"flood-stderr","tool":null})"},
     };
     for (const Case& c : cases) {
         const auto parsed = sim::parseSimCommand(words(c.args));
@@ -283,6 +431,13 @@ TEST(PhoneCommandTest, MalformedCommandsAreRefused)
         {"watch", "set", "W1", "colour=red"},
         {"watch", "set", "W1", "charging=maybe"},
         {"watch", "error", "W1", "KEY"},
+        {"phone", "battery", "U1", "--design", "3000"},
+        {"phone", "battery", "U1", "--design", "3000", "--full", "lots"},
+        {"phone", "battery", "U1", "--design", "3000", "--full", "2500", "--temp", "warm"},
+        {"phone", "battery", "U1", "--design", "3000", "--full", "2500", "--level", "40"},
+        {"tools", "maybe"},
+        {"tools", "explode", "ideviceinfo"},
+        {"tools", "hang"},
     };
     for (const auto& args : bad)
         EXPECT_FALSE(sim::parseSimCommand(words(args))) << words(args).join(QLatin1Char(' ')).toStdString();

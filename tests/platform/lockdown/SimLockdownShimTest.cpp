@@ -76,10 +76,12 @@ struct SimLockdownShimTest : ::testing::Test {
 TEST_F(SimLockdownShimTest, ListsReachablePhonesAndFollowsTheShimSwitch)
 {
     EXPECT_NE(lockdownShimAvailable(), 0);
-    EXPECT_EQ(take(lockdownShimCopyDeviceList()), QByteArray("00008110-001A2B3C4D5E6F01\tUSB"));
+    EXPECT_EQ(take(lockdownShimCopyDeviceList()),
+              QByteArray("00008110-001A2B3C4D5E6F01\tUSB\n00008103-000C15A93E41002E\tWiFi"));
     control(ld::kLink, {{"udid", kOther}, {"link", "wifi"}, {"on", true}});
     control(ld::kLink, {{"udid", kPhone}, {"link", "usb"}, {"on", false}});
-    EXPECT_EQ(take(lockdownShimCopyDeviceList()), QByteArray("00008110-001A2B3C4D5E6F01\tWiFi\nOTHER-PHONE\tWiFi"));
+    EXPECT_EQ(take(lockdownShimCopyDeviceList()),
+              QByteArray("00008110-001A2B3C4D5E6F01\tWiFi\n00008103-000C15A93E41002E\tWiFi\nOTHER-PHONE\tWiFi"));
 
     control(ld::kShim, {{"on", false}});
     EXPECT_EQ(lockdownShimAvailable(), 0);

@@ -1,0 +1,275 @@
+#include "ui/devices/IOSDeviceView.h"
+
+#include "IOSDeviceFixtures.h"
+#include "platform/ManualScheduler.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/settings/SettingsWindowView.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QClipboard>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ios_fixtures::device;
+
+IOSDevicePageState listing(std::vector<IOSDevice> devices)
+{
+    IOSDevicePageState state;
+    state.devices = std::move(devices);
+    return state;
+}
+
+class IOSDeviceViewTest : public testing::Test {
+protected:
+    std::unique_ptr<IOSDeviceView> page(IOSDevicePageState state, bool appleSilicon = true)
+    {
+        auto view = std::make_unique<IOSDeviceView>(std::move(state),
+                                                    IOSDeviceView::Environment{scheduler, defaults, {}, appleSilicon});
+        view->resize(640, 900);
+        return view;
+    }
+
+    static QAbstractButton* button(const QWidget& view, const char* name)
+    {
+        return view.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    }
+    // The kinds of the message cards shown, top to bottom.
+    static std::vector<int> messageKinds(const QWidget& view)
+    {
+        std::vector<int> kinds;
+        for (const QWidget* card : view.findChildren<QWidget*>(QStringLiteral("messageCard")))
+            kinds.push_back(card->property("kind").toInt());
+        return kinds;
+    }
+    static QString copyButtonSymbol(const QWidget& row)
+    {
+        const auto* copy = row.findChild<QAbstractButton*>(QStringLiteral("copyButton"));
+        return copy ? copy->property("shownSymbol").toString() : QString();
+    }
+
+    QTemporaryDir dir;
+    platform::ManualScheduler scheduler;
+    platform::UserDefaults defaults{QStringLiteral("test"), dir.filePath(QStringLiteral("defaults.json"))};
+};
+
+TEST_F(IOSDeviceViewTest, PickerAppearsWithTwoDevicesAndFollowsTheSelection)
+{
+    auto view = page(listing({device("a", "iPhone 15 Pro")}));
+    view->show();
+    QWidget* picker = view->findChild<QWidget*>(QStringLiteral("devicePicker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(picker->isVisible()) << "one device: nothing to pick";
+    EXPECT_TRUE(button(*view, "refreshButton")->isVisible());
+    view->setState(listing({}));
+    EXPECT_FALSE(picker->isVisible());
+
+    view->setState(listing({device("a", "iPhone 15 Pro"), device("b", "iPad Air", "iPadOS")}));
+    EXPECT_TRUE(picker->isVisible());
+    auto* menu = picker->findChild<QMenu*>(QStringLiteral("devicePickerMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->property("symbol").toString(), QStringLiteral("iphone.gen3"));
+    EXPECT_EQ(menu->actions()[1]->property("symbol").toString(), QStringLiteral("ipad"));
+    EXPECT_EQ(static_cast<QAbstractButton*>(picker)->text(), QStringLiteral("iPhone 15 Pro"));
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("deviceName"))->text(), QStringLiteral("iPhone 15 Pro of Anna"));
+
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(static_cast<QAbstractButton*>(picker)->text(), QStringLiteral("iPad Air"));
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("deviceName"))->text(), QStringLiteral("iPad Air of Anna"));
+
+    // The picked device leaves: the page falls back to the first one.
+    view->setState(listing({device("a", "iPhone 15 Pro"), device("c", "iPhone 13")}));
+    EXPECT_EQ(static_cast<QAbstractButton*>(picker)->text(), QStringLiteral("iPhone 15 Pro"));
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("deviceName"))->text(), QStringLiteral("iPhone 15 Pro of Anna"));
+}
+
+TEST_F(IOSDeviceViewTest, RefreshIsDisabledWhileTheServiceRefreshes)
+{
+    IOSDevicePageState state = listing({device("a", "iPhone 15 Pro")});
+    auto view = page(state);
+    int requests = 0;
+    QObject::connect(view.get(), &IOSDeviceView::refreshRequested, [&requests] { ++requests; });
+    QAbstractButton* refresh = button(*view, "refreshButton");
+    refresh->click();
+    EXPECT_EQ(requests, 1);
+
+    state.isRefreshing = true;
+    view->setState(state);
+    EXPECT_FALSE(refresh->isEnabled());
+    refresh->click();
+    EXPECT_EQ(requests, 1);
+
+    state.isRefreshing = false;
+    view->setState(state);
+    EXPECT_TRUE(refresh->isEnabled());
+}
+
+TEST_F(IOSDeviceViewTest, NoticeShowsInTheIntelVariantOrWhileTheDebugSwitchIsOn)
+{
+    const QString key = QString::fromLatin1(kDebugForceIntelIOSViewKey);
+    const auto shows = [](const QWidget& view, const char* name) {
+        return view.findChild<QWidget*>(QString::fromLatin1(name)) != nullptr;
+    };
+    auto apple = page(listing({device("a", "iPhone 15 Pro")}));
+    EXPECT_TRUE(shows(*apple, "livePage"));
+    EXPECT_FALSE(shows(*apple, "intelUnsupportedView"));
+    defaults.set(key, platform::Value(true));
+    EXPECT_TRUE(shows(*apple, "intelUnsupportedView")) << "the page follows the switch while open";
+    EXPECT_FALSE(shows(*apple, "livePage"));
+    EXPECT_TRUE(apple->findChild<QAbstractButton*>(QStringLiteral("refreshButton"))->isEnabled())
+        << "the header works in every case";
+
+    auto intel = page(listing({device("a", "iPhone 15 Pro")}), false);
+    for (const bool forced : {true, false}) {
+        defaults.set(key, platform::Value(forced));
+        EXPECT_TRUE(shows(*intel, "intelUnsupportedView")) << forced;
+        EXPECT_FALSE(shows(*intel, "livePage")) << forced;
+    }
+    defaults.set(key, platform::Value(false));
+    EXPECT_TRUE(shows(*apple, "livePage"));
+
+    // The sample reads no device data and takes no clicks.
+    const QWidget* sample = intel->findChild<QWidget*>(QStringLiteral("samplePreview"));
+    ASSERT_NE(sample, nullptr);
+    EXPECT_TRUE(sample->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(sample->findChildren<QAbstractButton*>().size(), 0);
+    const QLabel* link = intel->findChild<QLabel*>(QStringLiteral("contactLink"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->property("url").toUrl().toString(QUrl::FullyEncoded),
+              QStringLiteral("mailto:support@tarnwick.io?subject=Ambrel%20on%20Intel"));
+}
+
+TEST_F(IOSDeviceViewTest, CopyButtonShowsItsCheckmarkForOnePointTwoSeconds)
+{
+    auto view = page(listing({device("a", "iPhone 15 Pro")}));
+    QAbstractButton* copy = nullptr;
+    for (QAbstractButton* candidate : view->findChildren<QAbstractButton*>(QStringLiteral("copyButton")))
+        if (candidate->parentWidget()->findChild<QLabel*>(QStringLiteral("rowValue"))->text() == "F5D3421ABCQ1")
+            copy = candidate;
+    ASSERT_NE(copy, nullptr) << "the battery serial is copyable";
+    EXPECT_EQ(copyButtonSymbol(*copy->parentWidget()), QStringLiteral("doc.on.doc"));
+
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("F5D3421ABCQ1"));
+    EXPECT_EQ(view->copiedValue(), QStringLiteral("F5D3421ABCQ1"));
+    EXPECT_EQ(copyButtonSymbol(*copy->parentWidget()), QStringLiteral("checkmark"));
+    int checked = 0;
+    for (QAbstractButton* other : view->findChildren<QAbstractButton*>(QStringLiteral("copyButton")))
+        checked += other->property("shownSymbol").toString() == QStringLiteral("checkmark");
+    EXPECT_EQ(checked, 1) << "only the row of the copied value";
+
+    scheduler.advance(platform::Duration(1199));
+    EXPECT_EQ(copyButtonSymbol(*copy->parentWidget()), QStringLiteral("checkmark"));
+    scheduler.advance(platform::Duration(1));
+    EXPECT_EQ(copyButtonSymbol(*copy->parentWidget()), QStringLiteral("doc.on.doc"));
+    EXPECT_EQ(view->copiedValue(), std::nullopt);
+
+    // The report button copies the whole device and shows its own feedback.
+    QAbstractButton* report = button(*view, "copyReportButton");
+    ASSERT_NE(report, nullptr);
+    report->click();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("Battery serial: F5D3421ABCQ1")));
+    EXPECT_TRUE(view->copiedReport());
+    scheduler.advance(platform::Duration(1200));
+    EXPECT_FALSE(view->copiedReport());
+}
+
+TEST_F(IOSDeviceViewTest, MessageCardsTakeThePlaceOfTheFiguresTheyExplain)
+{
+    using Kind = IOSMessageCard::Kind;
+    IOSDevice locked = device("a", "iPhone 15 Pro", "iOS", std::nullopt);
+    locked.pairing = IOSPairingState(IOSPairingState::Kind::awaitingPasscode);
+    IOSDevicePageState connecting;
+    connecting.connecting = true;
+    IOSDevicePageState failing = listing({device("a", "iPhone 15 Pro")});
+    failing.lastError = QStringLiteral("idevice_id timed out");
+    IOSDevicePageState noReader;
+    noReader.toolsAvailable = false;
+    struct Case {
+        const char* name;
+        IOSDevicePageState state;
+        std::vector<int> kinds;
+        bool figures;
+    };
+    const Case cases[] = {
+        {"locked device", listing({locked}), {static_cast<int>(Kind::pairing)}, false},
+        {"connecting", connecting, {static_cast<int>(Kind::connecting)}, false},
+        {"no reader", noReader, {static_cast<int>(Kind::noReader)}, false},
+        {"error above the figures", failing, {static_cast<int>(Kind::error)}, true},
+        {"ready", listing({device("a", "iPhone 15 Pro")}), {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = page(c.state);
+        EXPECT_EQ(messageKinds(*view), c.kinds);
+        EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("statRow")) != nullptr, c.figures);
+    }
+    auto view = page(failing);
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("messageText"))->text(), QStringLiteral("idevice_id timed out"));
+}
+
+TEST_F(IOSDeviceViewTest, SettingsWindowCreatesThePageAfreshEachTimeItOpens)
+{
+    platform::NotificationCenter notifications;
+    int created = 0;
+    SettingsWindowView window(notifications, defaults, nullptr, [&](SettingsPage page, QWidget* parent) -> QWidget* {
+        if (page != SettingsPage::iosDevices) return nullptr;
+        ++created;
+        return new IOSDeviceView(listing({device("a", "iPhone 15 Pro"), device("b", "iPad Air", "iPadOS")}),
+                                 IOSDeviceView::Environment{scheduler, defaults, {}, true}, parent);
+    });
+    EXPECT_EQ(window.pageWidget(), nullptr) << "pages without a widget stay empty";
+    window.select(SettingsPage::iosDevices);
+    QPointer<IOSDeviceView> first = qobject_cast<IOSDeviceView*>(window.pageWidget());
+    ASSERT_NE(first, nullptr);
+    first->selectDevice(QStringLiteral("b"));
+    window.select(SettingsPage::iosDevices);
+    EXPECT_EQ(window.pageWidget(), first.data()) << "selecting the shown page keeps it";
+
+    window.select(SettingsPage::general);
+    QApplication::processEvents();
+    EXPECT_TRUE(first.isNull()) << "leaving the page destroys it";
+    window.select(SettingsPage::iosDevices);
+    auto* second = qobject_cast<IOSDeviceView*>(window.pageWidget());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->selectedUDID(), std::nullopt) << "the page's state starts fresh";
+    EXPECT_EQ(created, 2);
+}
+
+// Saves the page in both appearances for review by eye.
+TEST_F(IOSDeviceViewTest, SavesScreenshots)
+{
+    QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const bool intel : {false, true}) {
+            QWidget window;
+            setWindowColorScheme(&window, scheme);
+            window.setAutoFillBackground(true);
+            auto* view = new IOSDeviceView(listing({device("a", "iPhone 15 Pro"), device("b", "iPad Air", "iPadOS")}),
+                                           IOSDeviceView::Environment{scheduler, defaults, {}, !intel}, &window);
+            view->setGeometry(24, 24, 640,
+                              view->heightForWidth(640) > 0 ? view->heightForWidth(640) : view->sizeHint().height());
+            window.resize(688, view->height() + 48);
+            window.show();
+            QApplication::processEvents();
+            const QString name =
+                QStringLiteral("ios-page%1-%2.png")
+                    .arg(intel ? QStringLiteral("-intel") : QString(),
+                         scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            EXPECT_TRUE(window.grab().save(QDir(QStringLiteral(AMBREL_TEST_OUTPUT_DIR)).filePath(name)))
+                << name.toStdString();
+        }
+    }
+}
+
+} // namespace
