@@ -5,6 +5,7 @@
 #include "ui/kit/ImageAssets.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
+#include "ui/kit/SpacedTextLayout.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemFont.h"
 
@@ -136,24 +137,7 @@ private:
     // Lays the text out at `width` and answers its height.
     qreal lay(QTextLayout& layout, int width) const
     {
-        if (content_.text.isEmpty()) return 0;
-        layout.setText(content_.text);
-        layout.setFont(font_);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        qreal y = 0;
-        bool first = true;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            if (!first) y += content_.lineSpacing;
-            first = false;
-            line.setLineWidth(std::max(1, width));
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-        }
-        layout.endLayout();
-        return y;
+        return layOutSpacedText(layout, content_.text, font_, width, content_.lineSpacing);
     }
 
     Text content_;

@@ -6,6 +6,7 @@
 #include "ui/kit/Animation.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/ShapeEffects.h"
+#include "ui/kit/SpacedTextLayout.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
@@ -237,23 +238,7 @@ private:
 
     qreal lay(QTextLayout& layout, int width) const
     {
-        layout.setText(text_);
-        layout.setFont(font());
-        QTextOption option(Qt::AlignLeft);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        qreal y = 0;
-        bool first = true;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            if (!first) y += lineSpacing_;
-            first = false;
-            line.setLineWidth(std::max(1, width));
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-        }
-        layout.endLayout();
-        return y;
+        return layOutSpacedText(layout, text_, font(), width, lineSpacing_);
     }
 
     QString text_;
