@@ -24,14 +24,6 @@ constexpr double kTickSeconds = 45;
 constexpr qint64 kScanIntervalSeconds = 180;
 constexpr double kScanSeconds = 10;
 
-const BluetoothUuid kBatteryService = BluetoothUuid::fromShort(0x180F);
-const BluetoothUuid kBatteryLevel = BluetoothUuid::fromShort(0x2A19);
-const BluetoothUuid kBatteryLevelStatus = BluetoothUuid::fromShort(0x2BED);
-const BluetoothUuid kHidService = BluetoothUuid::fromShort(0x1812);
-const BluetoothUuid kDeviceInfoService = BluetoothUuid::fromShort(0x180A);
-const BluetoothUuid kManufacturerName = BluetoothUuid::fromShort(0x2A29);
-const BluetoothUuid kModelNumber = BluetoothUuid::fromShort(0x2A24);
-
 const QString kKnownReconnect = QStringLiteral("known-reconnect");
 const QString kFirstReadRetry = QStringLiteral("first-read retry");
 const QString kSystemConnected = QStringLiteral("system-connected");
@@ -207,8 +199,8 @@ void GATTBatterySource::tick()
     if (!isPoweredOn()) return;
     // Known first, so a known peripheral that is also system-connected is attempted as a known reconnect.
     retryKnownPeripherals();
-    for (const BluetoothPeripheralPtr& peripheral :
-         centralManager_->retrieveConnectedPeripherals({kBatteryService, kHidService})) {
+    for (const BluetoothPeripheralPtr& peripheral : centralManager_->retrieveConnectedPeripherals(
+             {platform::gattid::batteryService(), platform::gattid::humanInterfaceDevice()})) {
         capTimeoutBackoff(peripheral, GATTAttemptPolicy::kSystemConnectedCeilingSeconds);
         attemptConnect(peripheral, kSystemConnected);
     }
@@ -290,8 +282,9 @@ QStringList GATTBatterySource::diagnosticsLines() const
         QStringList labels;
     };
     std::map<QUuid, Entry> entries;
-    const std::pair<const char*, BluetoothUuid> services[] = {
-        {"Battery", kBatteryService}, {"HID", kHidService}, {"DeviceInfo", kDeviceInfoService}};
+    const std::pair<const char*, BluetoothUuid> services[] = {{"Battery", platform::gattid::batteryService()},
+                                                              {"HID", platform::gattid::humanInterfaceDevice()},
+                                                              {"DeviceInfo", platform::gattid::deviceInformation()}};
     for (const auto& [label, uuid] : services) {
         for (const BluetoothPeripheralPtr& peripheral : centralManager_->retrieveConnectedPeripherals({uuid})) {
             auto [it, inserted] = entries.try_emplace(peripheral->identifier());
@@ -444,7 +437,7 @@ BluetoothPeripheralPtr GATTBatterySource::delegatedPeripheral(const QUuid& ident
 
 void GATTBatterySource::discoverReadServices(const BluetoothPeripheralPtr& peripheral)
 {
-    peripheral->discoverServices({kBatteryService, kDeviceInfoService});
+    peripheral->discoverServices({platform::gattid::batteryService(), platform::gattid::deviceInformation()});
 }
 
 void GATTBatterySource::handleServicesModified(const QUuid& identifier)
@@ -465,8 +458,9 @@ void GATTBatterySource::handleServicesDiscovered(const QUuid& identifier, const 
         return;
     }
     const std::optional<QString> name = peripheral->name();
-    const bool hasBatteryService = std::any_of(services->begin(), services->end(),
-                                               [](const auto& service) { return service.uuid == kBatteryService; });
+    const bool hasBatteryService = std::any_of(services->begin(), services->end(), [](const auto& service) {
+        return service.uuid == platform::gattid::batteryService();
+    });
     if (hasBatteryService) {
         ConnectedGATTDevice session;
         session.peripheral = peripheral;
@@ -493,16 +487,17 @@ void GATTBatterySource::handleCharacteristicsDiscovered(const QUuid& identifier,
     if (!peripheral || !service.characteristics) return;
     for (const platform::BluetoothCharacteristic& characteristic : *service.characteristics) {
         const bool canNotify = (characteristic.properties & platform::kCharacteristicNotify) != 0;
-        if (characteristic.uuid == kBatteryLevel) {
+        if (characteristic.uuid == platform::gattid::batteryLevel()) {
             peripheral->readValue(characteristic);
             if (canNotify) {
                 peripheral->setNotifyValue(true, characteristic);
                 log(gatt::subscribedLine(peripheral->name()));
             }
-        } else if (characteristic.uuid == kBatteryLevelStatus) {
+        } else if (characteristic.uuid == platform::gattid::batteryLevelStatus()) {
             peripheral->readValue(characteristic);
             if (canNotify) peripheral->setNotifyValue(true, characteristic);
-        } else if (characteristic.uuid == kManufacturerName || characteristic.uuid == kModelNumber) {
+        } else if (characteristic.uuid == platform::gattid::manufacturerName() ||
+                   characteristic.uuid == platform::gattid::modelNumber()) {
             peripheral->readValue(characteristic);
         }
     }
@@ -519,7 +514,7 @@ void GATTBatterySource::handleValueUpdated(const QUuid& identifier,
     const auto session = connectedDevices_.find(identifier);
     ConnectedGATTDevice* record = session == connectedDevices_.end() ? nullptr : &session->second;
 
-    if (characteristic.uuid == kBatteryLevel) {
+    if (characteristic.uuid == platform::gattid::batteryLevel()) {
         const gatt::BatteryLevel level = gatt::parseBatteryLevel(value);
         if (level.outcome == gatt::BatteryLevel::Outcome::empty) return;
         if (level.outcome == gatt::BatteryLevel::Outcome::outOfRange) {
@@ -533,7 +528,7 @@ void GATTBatterySource::handleValueUpdated(const QUuid& identifier,
         policy_.onBatteryReading(identifier);
         log(gatt::batteryLine(name, level.raw));
         publishDevices();
-    } else if (characteristic.uuid == kManufacturerName) {
+    } else if (characteristic.uuid == platform::gattid::manufacturerName()) {
         const QString text = gatt::decodeInformationString(value);
         if (record) {
             record->manufacturer = text;
@@ -541,7 +536,7 @@ void GATTBatterySource::handleValueUpdated(const QUuid& identifier,
             if (record->batteryPercent) writeCacheEntry(identifier, *record, *record->batteryPercent);
         }
         publishDevices();
-    } else if (characteristic.uuid == kModelNumber) {
+    } else if (characteristic.uuid == platform::gattid::modelNumber()) {
         const QString text = gatt::decodeInformationString(value);
         if (record) {
             record->modelNumber = text;
@@ -550,7 +545,7 @@ void GATTBatterySource::handleValueUpdated(const QUuid& identifier,
         }
         log(gatt::modelLine(name, text, record ? record->kind.rawValue() : DeviceKind(DeviceKind::other).rawValue()));
         publishDevices();
-    } else if (characteristic.uuid == kBatteryLevelStatus) {
+    } else if (characteristic.uuid == platform::gattid::batteryLevelStatus()) {
         const std::optional<bool> charging = gatt::batteryLevelStatusCharging(value);
         if (!charging) return;
         if (record) record->isCharging = *charging;

@@ -25,9 +25,6 @@ constexpr int kRunLimitSeconds = 45;
 // CBAdvertisementDataServiceUUIDsKey: the service UUIDs an advertisement lists, as texts.
 const QString kAdvertisedServicesKey = QStringLiteral("kCBAdvDataServiceUUIDs");
 
-const BluetoothUuid kBatteryService = BluetoothUuid::fromShort(0x180F);
-const BluetoothUuid kBatteryLevel = BluetoothUuid::fromShort(0x2A19);
-
 // Read by the other sources or no phone: never a candidate.
 const char* const kIgnoredNameWords[] = {"airpods", "beats", "magic mouse", "keyboard", "trackpad"};
 
@@ -141,7 +138,8 @@ void GATTDiagnostic::handleStateChange(platform::BluetoothState state)
     }
     log(QStringLiteral("GATT Diag: Bluetooth powered on"));
 
-    const std::vector<BluetoothPeripheralPtr> linked = central_->retrieveConnectedPeripherals({kBatteryService});
+    const std::vector<BluetoothPeripheralPtr> linked =
+        central_->retrieveConnectedPeripherals({platform::gattid::batteryService()});
     if (!linked.empty()) {
         log(QStringLiteral("GATT Diag: Found %1 already-connected peripheral(s) with Battery Service!")
                 .arg(linked.size()));
@@ -324,7 +322,7 @@ void GATTDiagnostic::handleServicesDiscovered(const std::optional<QString>& erro
     bool hasBatteryService = false;
     for (const platform::BluetoothService& service : services) {
         log(QStringLiteral("  • ") + service.uuid.toString() + QLatin1Char(' ') + serviceLabel(service.uuid));
-        if (service.uuid == kBatteryService) {
+        if (service.uuid == platform::gattid::batteryService()) {
             hasBatteryService = true;
             log(QStringLiteral("  ⚡ Battery Service (0x180F) FOUND! Discovering characteristics..."));
         }
@@ -353,7 +351,7 @@ void GATTDiagnostic::handleCharacteristicsDiscovered(const platform::BluetoothSe
          service.characteristics.value_or(std::vector<platform::BluetoothCharacteristic>{})) {
         log(QStringLiteral("    - ") + characteristic.uuid.toString() + QStringLiteral(" [") +
             propertyNames(characteristic.properties) + QLatin1Char(']'));
-        if (characteristic.uuid == kBatteryLevel) {
+        if (characteristic.uuid == platform::gattid::batteryLevel()) {
             log(QStringLiteral("    ⚡ Battery Level characteristic (0x2A19) FOUND! Reading value..."));
             connectedPeripheral_->readValue(characteristic);
         }
@@ -370,7 +368,8 @@ void GATTDiagnostic::handleValueUpdated(const platform::BluetoothCharacteristic&
         finish();
         return;
     }
-    if (characteristic.uuid == kBatteryLevel && characteristic.value && !characteristic.value->isEmpty()) {
+    if (characteristic.uuid == platform::gattid::batteryLevel() && characteristic.value &&
+        !characteristic.value->isEmpty()) {
         const int level = static_cast<unsigned char>(characteristic.value->at(0));
         const QString rule(34, QChar(0x2501));
         log(rule);

@@ -75,6 +75,43 @@ private:
     int bits_ = 0;
 };
 
+// The assigned numbers of the GATT services and characteristics that the readers, the diagnostic and the simulated
+// Mac share.
+namespace gattid {
+inline BluetoothUuid batteryService()
+{
+    return BluetoothUuid::fromShort(0x180F);
+}
+inline BluetoothUuid batteryLevel()
+{
+    return BluetoothUuid::fromShort(0x2A19);
+}
+inline BluetoothUuid batteryLevelStatus()
+{
+    return BluetoothUuid::fromShort(0x2BED);
+}
+inline BluetoothUuid deviceInformation()
+{
+    return BluetoothUuid::fromShort(0x180A);
+}
+inline BluetoothUuid manufacturerName()
+{
+    return BluetoothUuid::fromShort(0x2A29);
+}
+inline BluetoothUuid modelNumber()
+{
+    return BluetoothUuid::fromShort(0x2A24);
+}
+inline BluetoothUuid humanInterfaceDevice()
+{
+    return BluetoothUuid::fromShort(0x1812);
+}
+inline BluetoothUuid hidInformation()
+{
+    return BluetoothUuid::fromShort(0x2A4A);
+}
+} // namespace gattid
+
 std::size_t qHash(const BluetoothUuid& uuid, std::size_t seed = 0) noexcept;
 
 // CBCharacteristicProperties bits.

@@ -19,15 +19,6 @@ namespace {
 
 using VoidResult = platform::Result<void, QString>;
 
-const BluetoothUuid kBatteryService = BluetoothUuid::fromShort(0x180F);
-const BluetoothUuid kBatteryLevel = BluetoothUuid::fromShort(0x2A19);
-const BluetoothUuid kBatteryLevelStatus = BluetoothUuid::fromShort(0x2BED);
-const BluetoothUuid kDeviceInformation = BluetoothUuid::fromShort(0x180A);
-const BluetoothUuid kManufacturerName = BluetoothUuid::fromShort(0x2A29);
-const BluetoothUuid kModelNumber = BluetoothUuid::fromShort(0x2A24);
-const BluetoothUuid kHidService = BluetoothUuid::fromShort(0x1812);
-const BluetoothUuid kHidInformation = BluetoothUuid::fromShort(0x2A4A);
-
 // The texts the Mac's errors carry (their localizedDescription).
 const QString kDiscoveryErrorText = QStringLiteral("Unknown ATT error.");
 const QString kReadErrorText = QStringLiteral("Reading is not permitted.");
@@ -137,33 +128,37 @@ std::vector<GattServiceEntry> gattDatabase(const GattPeripheral& p)
     std::vector<GattServiceEntry> database;
     const std::uint32_t notify = p.notify ? platform::kCharacteristicNotify : 0;
     if (p.batteryService) {
-        GattServiceEntry battery{kBatteryService, {}};
+        GattServiceEntry battery{platform::gattid::batteryService(), {}};
         QByteArray level(1, static_cast<char>(p.battery));
         if (p.faults.contains(GattFault::emptyLevel)) level.clear();
-        battery.characteristics.push_back({kBatteryLevel, platform::kCharacteristicRead | notify, level});
+        battery.characteristics.push_back(
+            {platform::gattid::batteryLevel(), platform::kCharacteristicRead | notify, level});
         if (p.status != GattChargeStatus::none) {
             // Flags, then the power state's low byte: bit 0 battery present, bits 5-6 charging (1) or
             // discharging (2), then its high byte.
             const char state = p.status == GattChargeStatus::charging ? 0x21 : 0x41;
             QByteArray value = QByteArray(1, 0x00) + QByteArray(1, state) + QByteArray(1, 0x00);
             if (p.faults.contains(GattFault::shortStatus)) value.truncate(2);
-            battery.characteristics.push_back({kBatteryLevelStatus, platform::kCharacteristicRead | notify, value});
+            battery.characteristics.push_back(
+                {platform::gattid::batteryLevelStatus(), platform::kCharacteristicRead | notify, value});
         }
         database.push_back(std::move(battery));
     }
     if (p.maker || p.model) {
         const bool broken = p.faults.contains(GattFault::badUtf8);
-        GattServiceEntry info{kDeviceInformation, {}};
+        GattServiceEntry info{platform::gattid::deviceInformation(), {}};
         if (p.maker)
             info.characteristics.push_back(
-                {kManufacturerName, platform::kCharacteristicRead, utf8Value(*p.maker, broken)});
+                {platform::gattid::manufacturerName(), platform::kCharacteristicRead, utf8Value(*p.maker, broken)});
         if (p.model)
-            info.characteristics.push_back({kModelNumber, platform::kCharacteristicRead, utf8Value(*p.model, broken)});
+            info.characteristics.push_back(
+                {platform::gattid::modelNumber(), platform::kCharacteristicRead, utf8Value(*p.model, broken)});
         database.push_back(std::move(info));
     }
     if (p.hid)
         database.push_back(
-            {kHidService, {{kHidInformation, platform::kCharacteristicRead, QByteArray::fromHex("11010002")}}});
+            {platform::gattid::humanInterfaceDevice(),
+             {{platform::gattid::hidInformation(), platform::kCharacteristicRead, QByteArray::fromHex("11010002")}}});
     return database;
 }
 

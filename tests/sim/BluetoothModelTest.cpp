@@ -12,6 +12,7 @@
 #include <QtCore/QJsonDocument>
 
 #include "CommandWords.h"
+#include "SimCommandCall.h"
 
 #include <gtest/gtest.h>
 
@@ -352,11 +353,7 @@ TEST_F(BluetoothCommandsOverTheSocketTest, EachAdvertiserCommandReachesTheRunnin
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
     platform::SocketSimChannel channel(socketPath());
     const auto send = [&channel](std::initializer_list<const char*> args) {
-        const auto command = sim::parseSimCommand(words(args));
-        EXPECT_TRUE(command.ok());
-        const auto reply = channel.call(command.value().op, command.value().arguments);
-        EXPECT_TRUE(reply) << (reply ? std::string() : reply.error().toStdString());
-        return reply ? reply.value().toObject() : QJsonObject();
+        return testing_support::sendCommand(channel, args);
     };
     send({"ble", "add", "pods", "--name", "AirPods", "--pairing", "airpods", "--left", "50", "--right", "40", "--case",
           "none"});

@@ -13,6 +13,7 @@
 #include <QtCore/QStringDecoder>
 
 #include "CommandWords.h"
+#include "SimCommandCall.h"
 
 #include <gtest/gtest.h>
 
@@ -405,11 +406,7 @@ TEST_F(GattCommandsOverTheSocketTest, EachPeripheralCommandReachesTheRunningSimu
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
     platform::SocketSimChannel channel(socketPath());
     const auto send = [&channel](std::initializer_list<const char*> args) {
-        const auto command = sim::parseSimCommand(words(args));
-        EXPECT_TRUE(command.ok());
-        const auto reply = channel.call(command.value().op, command.value().arguments);
-        EXPECT_TRUE(reply) << (reply ? std::string() : reply.error().toStdString());
-        return reply ? reply.value().toObject() : QJsonObject();
+        return testing_support::sendCommand(channel, args);
     };
     send({"gatt", "add", "kb", "--name", "Keychron K2", "--battery", "64", "--maker", "Keychron"});
     send({"gatt", "set", "kb", "battery=12", "model=K2"});
