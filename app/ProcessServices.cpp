@@ -18,7 +18,6 @@
 #include "helper/protocol/AmbrelHelperProtocol.h"
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
-#include "power/NullChargerCheckService.h"
 #include "ui/devices/NullMenuBarDevicePinsManager.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
@@ -88,7 +87,20 @@ ChargingService& ProcessServices::chargingService()
 
 ChargerCheckService& ProcessServices::chargerCheckService()
 {
-    return handedInOrNull<NullChargerCheckService>(chargerCheck_, options_.chargerCheck);
+    return lazily(chargerCheck_, [this] {
+        platform::Platform& p = platform_;
+        return std::make_unique<ChargerCheckService>(ChargerCheckService::Dependencies{
+            p.standardUserDefaults(), p.scheduler(), log_, p.registry(), p.systemInfo(),
+            [this] { return chargingService().isDischargingByUs(); }});
+    });
+}
+
+USBPeripheralService& ProcessServices::usbPeripheralService()
+{
+    return lazily(usbPeripherals_, [this] {
+        return std::make_unique<USBPeripheralService>(
+            USBPeripheralService::Dependencies{platform_.registry(), platform_.scheduler(), log_});
+    });
 }
 
 // The store, the library's binding and the daily aggregator the sampler stands on.

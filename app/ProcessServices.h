@@ -5,6 +5,7 @@
 #include "energy/EnergySamplerService.h"
 #include "foundation/ProcessWide.h"
 #include "power/ChargerCheckService.h"
+#include "power/USBPeripheralService.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/menubar/MenuBarIconVisibility.h"
 #include "widgets/bridge/WidgetBridge.h"
@@ -43,7 +44,6 @@ struct ProcessServicesOptions {
     // Opens a System Settings page for the charging service (the Login Items page); empty opens nothing.
     std::function<void(const QUrl&)> openURL;
 
-    std::unique_ptr<ChargerCheckService> chargerCheck;
     std::unique_ptr<EnergySamplerService> energySampler;
     std::unique_ptr<WidgetBridge> widgetBridge;
     std::unique_ptr<MenuBarDevicePinsManager> devicePins;
@@ -70,7 +70,11 @@ public:
     // Created, installed and applied on first use.
     LocalizationManager& localization();
     ChargingService& chargingService();
+    // The charger check over the platform's registry and system facts; it asks the charging service whether a drain
+    // is its own forced discharge.
     ChargerCheckService& chargerCheckService();
+    // The USB devices that draw power, over the platform's registry; scans and polls from its first use on.
+    USBPeripheralService& usbPeripheralService();
     // The real sampler over the platform's statistics library, unless one was handed in.
     EnergySamplerService& energySampler();
     // The energy history, opened on first use.
@@ -108,6 +112,7 @@ private:
     ProcessWide<LocalizationManager>::Installation installedLocalization_;
     std::unique_ptr<ChargingService> charging_;
     std::unique_ptr<ChargerCheckService> chargerCheck_;
+    std::unique_ptr<USBPeripheralService> usbPeripherals_;
     // The energy engine, torn down sampler first: it writes to the store and ticks the aggregator.
     struct EnergyEngine;
     std::unique_ptr<EnergyEngine> energy_;

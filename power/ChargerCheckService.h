@@ -1,17 +1,112 @@
 #pragma once
 
+#include "platform/Scheduler.h"
+#include "power/ChargerCheckSnapshot.h"
+#include "power/ChargerHistoryEntry.h"
+
+#include <QtCore/QDateTime>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class BatteryService;
+class LogManager;
 
-// Identifies the charger and cable after each plug-in. One per process, owned by the process services;
-// main thread only.
-class ChargerCheckService : public QObject {
+namespace platform {
+class Registry;
+class SystemInfo;
+class UserDefaults;
+} // namespace platform
+
+// Follows the Mac's plug-ins: reads the charger, cable and Mac at once, after 3 s and after 10 s, publishes the
+// latest reading, and remembers each charger-and-cable pair with the name the user gives it. One per process, owned
+// by the process services; main thread only.
+//
+// Observers are told (objectWillChange) before every assignment to snapshot, history or isSettling, an equal value
+// included, and by the matching ...Changed signal after it.
+class ChargerCheckService final : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    // The user-defaults key of the stored history, and where an unreadable stored value is copied before the next
+    // store replaces it.
+    static constexpr const char* historyKey = "chargerCheckHistory.v2";
+    static constexpr const char* corruptHistoryKey = "chargerCheckHistory.v2.corrupt";
+    static constexpr int maxHistory = 20;
+    // s after the plug-in before a reading may be recorded.
+    static constexpr double settleInterval = 8;
 
-    // Follows the battery service's plug-ins from now on; acts once only. The battery service must
-    // outlive this.
-    virtual void start(BatteryService& battery) = 0;
+    struct Dependencies {
+        platform::UserDefaults& defaults; // the standard suite
+        platform::Scheduler& scheduler;
+        LogManager& log;
+        platform::Registry& registry;
+        const platform::SystemInfo& systemInfo;
+        // The charging service's forced discharge; empty reads as false.
+        std::function<bool()> isDischargingByUs;
+    };
+
+    // Reads the Mac's model and loads the stored history; subscribes to nothing.
+    explicit ChargerCheckService(Dependencies dependencies, QObject* parent = nullptr);
+    ~ChargerCheckService() override;
+
+    // Follows the battery service's plug-in and drain-on-adapter flags from now on (their current values first, on
+    // the next turn of the main loop). Does nothing while an earlier battery service still exists. Held weakly.
+    void start(BatteryService& battery);
+    bool isStarted() const { return !battery_.isNull(); }
+
+    // Reads a new snapshot, publishes it when it changed (logging its summary), and records the pair when allowed,
+    // at least settleInterval after the plug-in.
+    void refresh(bool allowRecording);
+
+    const std::optional<ChargerCheckSnapshot>& snapshot() const { return snapshot_; }
+    const std::vector<ChargerHistoryEntry>& history() const { return history_; }
+    bool isSettling() const { return isSettling_; }
+    QDateTime lastRead() const { return lastRead_; }
+    std::optional<double> macMaxWatts() const { return macMaxWatts_; }
+    std::optional<QDateTime> pluggedInAt() const { return pluggedInAt_; }
+    std::optional<QString> sessionRowID() const { return sessionRowID_; }
+
+    // The history operations. Callers that change the history themselves (forgetting a pair) assign it with
+    // setHistory() and then call persistHistory().
+    void setHistory(std::vector<ChargerHistoryEntry> history);
+    void recordSession(const ChargerCheckSnapshot& snapshot, double deliveredWatts);
+    void noteDrainingOnAC();
+    // Sorts (capableWatts, then lastSeen, both descending, stable), keeps the maxHistory most recently seen, stores.
+    void persistHistory();
+    // Trims the name; an empty one clears the custom name. An unknown id changes nothing.
+    void renameCharger(const QString& id, const QString& name);
+
+Q_SIGNALS:
+    void objectWillChange();
+    void snapshotChanged();
+    void historyChanged();
+    void isSettlingChanged();
+
+private:
+    void loadHistory();
+    void handlePlugChange(bool pluggedIn);
+    void setSnapshot(std::optional<ChargerCheckSnapshot> snapshot);
+    void setIsSettling(bool settling);
+    void publishHistory();
+
+    Dependencies env_;
+    std::optional<ChargerCheckSnapshot> snapshot_;
+    std::vector<ChargerHistoryEntry> history_;
+    bool isSettling_ = false;
+    QDateTime lastRead_;
+    std::vector<platform::TimerHandle> settleWork_;
+    std::optional<QDateTime> pluggedInAt_;
+    std::optional<QString> sessionRowID_;
+    QPointer<BatteryService> battery_;
+    std::optional<double> macMaxWatts_;
+    // The subscriptions' last delivered values, for dropping repeats.
+    std::optional<bool> lastPlugValue_;
+    std::optional<bool> lastDrainValue_;
+    // Held weakly by posted deliveries and settle steps.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -119,6 +119,9 @@ public:
     std::optional<quint64> addNotification(qint64 pid, quint64 port, NotificationType type, const QString& className);
     std::optional<quint64> addInterestNotification(qint64 pid, quint64 port, platform::RegistryEntryId entry);
     bool releaseNotification(qint64 pid, quint64 notification);
+    // Sends the matched or terminated notifications of the entry's class; also for the machine's other run-time
+    // entries (the USB devices), which share these ports.
+    void notifyEntry(platform::RegistryEntryId entry, const QString& className, NotificationType type);
     void processGone(qint64 pid);
 
     // {"devices": [...], "failures": {...}, "ports", "notifications"}
@@ -141,7 +144,6 @@ private:
     HidDevice* find(const QString& id);
     void addEntries(const HidDevice& device);
     void applyFailures();
-    void notifyEntry(platform::RegistryEntryId entry, const QString& className, NotificationType type);
     int notifyInterest(const HidDevice& device);
     platform::Value::Dictionary serviceProperties(const QString& id) const;
     platform::Value::Dictionary hidDeviceProperties(const QString& id) const;

@@ -1,6 +1,7 @@
 #include "sim/Machine.h"
 
 #include "sim/MachineSettings.h"
+#include "sim/PowerDeliveryLayout.h"
 #include "sim/PowerSourceList.h"
 #include "sim/RegistryLayout.h"
 #include "sim/SmcEncoding.h"
@@ -40,9 +41,10 @@ Machine::~Machine() = default;
 
 void Machine::rebuild()
 {
-    buildRegistry(registry_, registryConfig_, smcConfig_, battery_, system_);
+    buildRegistry(registry_, registryConfig_, smcConfig_, battery_, system_, charger_, cable_);
     // The HID accessories are not configuration: they come and go at run time, and stay across rebuilds.
     hid_.reattach();
+    usb_.reattach();
     buildSmcKeys(smcKeys_, smcConfig_, battery_);
     smc_.setService(smcConfig_.present ? kSmcEntryId : 0);
     smc_.setOpenFails(smcConfig_.openFails);
@@ -104,6 +106,9 @@ platform::Result<void, QString> Machine::plug(std::optional<double> watts)
             QStringLiteral("adapter watts must be above 0 and at most %1").arg(kMaxAdapterWatts));
     if (watts) battery_.adapter().watts = *watts;
     battery_.adapter().connected = true;
+    // Plugging in after "nothing is plugged in" brings a USB-C charger of the adapter's rating.
+    if (charger_.kind == ChargerKind::none) charger_ = ChargerConfig();
+    syncPortPartners(registry_, charger_, cable_, battery_.adapter());
     afterMutation();
     return platform::Result<void, QString>::success();
 }
@@ -111,8 +116,39 @@ platform::Result<void, QString> Machine::plug(std::optional<double> watts)
 void Machine::unplug()
 {
     battery_.adapter().connected = false;
+    syncPortPartners(registry_, charger_, cable_, battery_.adapter());
     // macOS puts a limit lifted for one charge back once the adapter goes.
     powerUI_.noteUnplugged();
+    afterMutation();
+}
+
+void Machine::setCharger(const ChargerConfig& charger, double watts, const std::optional<QString>& name)
+{
+    charger_ = charger;
+    AdapterConfig& adapter = battery_.adapter();
+    if (charger_.kind == ChargerKind::none) {
+        adapter.connected = false;
+        syncPortPartners(registry_, charger_, cable_, adapter);
+        afterMutation();
+        return;
+    }
+    charger_.named = name.has_value();
+    adapter.watts = watts;
+    adapter.name = name.value_or(QString());
+    // The adapter's output is the offer in use, as the physics and the telemetry see it.
+    const std::vector<ChargerOffer> offers = chargerOffers(charger_, watts);
+    const int active = charger_.activeIndex.value_or(static_cast<int>(offers.size()) - 1);
+    adapter.voltage = active >= 0 && active < static_cast<int>(offers.size())
+                          ? std::clamp(static_cast<int>(std::lround(offers[active].volts * 1000)), 5000, 48000)
+                          : AdapterConfig().voltage;
+    rebuild();
+    afterMutation();
+}
+
+void Machine::setCable(const CableConfig& cable)
+{
+    cable_ = cable;
+    rebuild();
     afterMutation();
 }
 

@@ -20,6 +20,7 @@
 #include "sim/SmcDriver.h"
 #include "sim/SmcKeyTable.h"
 #include "sim/SystemModel.h"
+#include "sim/UsbDeviceModel.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
@@ -76,6 +77,16 @@ public:
     platform::Result<void, QString> set(const QString& path, const QJsonValue& value);
     // Treats the present state as long established: no estimating window (after loading a scenario).
     void settle();
+
+    // --- what powers the Mac: the charger and the cable -------------------------------------------
+    const ChargerConfig& charger() const { return charger_; }
+    const CableConfig& cable() const { return cable_; }
+    // Replaces the charger, with the adapter's watts, name (nullopt: none in the details; empty: named after its
+    // watts) and output voltage (that of the offer in use). A charger of kind none is nothing plugged in: the adapter
+    // disconnects and keeps its rating and name. Otherwise the adapter stays connected or not as it was. The caller
+    // has checked the values.
+    void setCharger(const ChargerConfig& charger, double watts, const std::optional<QString>& name);
+    void setCable(const CableConfig& cable);
 
     // --- battery and power sources -----------------------------------------------------------
     const BatteryModel& battery() const { return battery_; }
@@ -152,6 +163,10 @@ public:
     HidDeviceModel& hid() { return hid_; }
     const HidDeviceModel& hid() const { return hid_; }
 
+    // --- the devices on the USB buses, in the registry's two USB classes ---------------------------
+    UsbDeviceModel& usb() { return usb_; }
+    const UsbDeviceModel& usb() const { return usb_; }
+
     // --- the iPhones and iPads the lockdown shim reaches, and their watches ----------------------------
     // Changes that the shim's subscribers notice answer their events; the requests send them through sendEvent.
     PhoneModel& phones() { return phones_; }
@@ -202,10 +217,18 @@ private:
     PowerSourceConfig powerSourceConfig_;
     RegistryConfig registryConfig_;
     SmcConfig smcConfig_;
+    ChargerConfig charger_;
+    CableConfig cable_;
     RegistryModel registry_;
     // After the registry, which it adds its entries to; its events go out through sendEvent.
     HidDeviceModel hid_{registry_,
                         [this](const QString& event, const QJsonObject& fields) { sendEvent(event, fields); }};
+    // After the HID model, whose notification ports report its entries coming and going.
+    UsbDeviceModel usb_{registry_, [this](platform::RegistryEntryId entry, const QString& className, bool appeared) {
+                            hid_.notifyEntry(entry, className,
+                                             appeared ? HidDeviceModel::NotificationType::matched
+                                                      : HidDeviceModel::NotificationType::terminated);
+                        }};
     SmcKeyTable smcKeys_;
     SmcDriver smc_{smcKeys_};
     double speed_ = 1.0;

@@ -43,6 +43,46 @@ struct AdapterConfig {
     QString effectiveName() const;
 };
 
+// What powers the Mac when the adapter is connected. Its watts and name are the adapter's (AdapterConfig); these
+// are the USB Power Delivery facts the registry shows beside them.
+enum class ChargerKind { none, usbC, magSafe, only5V }; // none: nothing is plugged in
+
+// One fixed supply of the charger's menu.
+struct ChargerOffer {
+    double volts = 0;
+    double amps = 0;
+    bool operator==(const ChargerOffer&) const = default;
+};
+
+struct ChargerConfig {
+    ChargerKind kind = ChargerKind::usbC;
+    // nullopt: the kind's standard menu (see standardOffers in PowerDeliveryLayout.h); empty: no menu at all.
+    std::optional<std::vector<ChargerOffer>> offers;
+    std::optional<int> activeIndex; // "UsbHvcHvcIndex"; nullopt: the last offer. Not checked against the menu.
+    bool named = true;              // false: the details carry no "Name"
+    std::optional<int> vendorId;    // of the port partner
+    std::optional<int> productId;
+    int port = 1;                // the USB-C port of the first partner; the others follow on the next ports
+    int partners = 1;            // USB-C port partners seen
+    bool magSafePartner = false; // a MagSafe charger that shows a port partner
+};
+
+// The USB-C cable between charger and Mac: plain (no e-marker), marked (an e-marker built from the fields) or raw
+// e-marker words.
+enum class CableKind { plain, marked, vdos };
+
+struct CableConfig {
+    CableKind kind = CableKind::plain;
+    int amps = 3;   // 3 or 5
+    int volts = 20; // 20, 30, 40 or 50
+    bool active = false;
+    int speed = 0; // the cable descriptor's 3-bit USB speed code
+    std::optional<int> vendorId;
+    std::optional<int> productId;
+    std::optional<int> port;          // nullopt: the charger's port
+    std::vector<std::uint32_t> words; // kind vdos: the e-marker's words as given
+};
+
 // The unit in which an SMC current or voltage key reports.
 enum class SmcUnit { base, milli, tenThousandth }; // A or V; mA or mV; 1e-4 A
 

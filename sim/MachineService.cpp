@@ -12,9 +12,11 @@
 #include "sim/Machine.h"
 #include "sim/MachineSettings.h"
 #include "sim/PhoneRequests.h"
+#include "sim/PowerDeliveryRequests.h"
 #include "sim/PowerUIRequests.h"
 #include "sim/RequestArguments.h"
 #include "sim/SmcEncoding.h"
+#include "sim/UsbRequests.h"
 
 #include <QtCore/QJsonArray>
 
@@ -577,7 +579,9 @@ platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, 
     if (auto reply = handleBluetoothRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);
     if (auto reply = handleClassicBluetoothRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);
     if (auto reply = handleHidRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);
+    if (auto reply = handleUsbRequest(machine_, op, arguments)) return std::move(*reply);
     if (auto reply = handlePhoneRequest(machine_, op, arguments)) return std::move(*reply);
+    if (auto reply = handlePowerDeliveryRequest(machine_, op, arguments)) return std::move(*reply);
     if (auto reply = handleHotKeyRequest(state_->hotKeys, op, arguments, caller.pid, state_->clock(), sink_))
         return std::move(*reply);
     if (auto reply = handleAppRuntimeRequest(state_->appRuntime, op, arguments, caller.pid, sink_))

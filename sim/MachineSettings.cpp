@@ -1,6 +1,8 @@
 #include "sim/MachineSettings.h"
 
 #include "sim/Machine.h"
+#include "sim/PowerDeliveryLayout.h"
+#include "sim/PowerDeliveryValues.h"
 #include "sim/ReadableJson.h"
 #include "sim/SettingValues.h"
 
@@ -171,13 +173,89 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
         numberField("battery.estimatingSeconds", 0, 3600,
                     [](Machine& m) -> double& { return m.battery_.config().estimatingSeconds; }),
         // adapter
-        boolField("adapter.connected", "bool", [](Machine& m) -> bool& { return m.battery_.adapter().connected; }),
+        {path("adapter.connected"), QStringLiteral("bool"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             if (Error e = V::toBool(v, m.battery_.adapter().connected)) return e;
+             // Something is plugged in now: after "nothing", a USB-C charger of the adapter's rating.
+             if (m.battery_.adapter().connected && m.charger_.kind == ChargerKind::none) m.charger_ = ChargerConfig();
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(m.battery_.adapter().connected); }},
         numberField("adapter.watts", 1, 500, [](Machine& m) -> double& { return m.battery_.adapter().watts; }),
         textField("adapter.name", "text (empty: named after its watts)",
                   [](Machine& m) -> QString& { return m.battery_.adapter().name; }),
         intField("adapter.voltage", 5000, 48000, [](Machine& m) -> int& { return m.battery_.adapter().voltage; }),
         numberField("adapter.efficiency", 0.5, 1,
                     [](Machine& m) -> double& { return m.battery_.adapter().efficiency; }),
+        // the charger (its watts and name are the adapter's) and the cable
+        {path("charger.kind"), QStringLiteral("none|usbC|magSafe|only5V (none: nothing plugged in)"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             if (Error e = V::toChoice(v, powerdelivery::chargerKinds(), m.charger_.kind)) return e;
+             if (m.charger_.kind == ChargerKind::none) m.battery_.adapter().connected = false;
+             return std::nullopt;
+         },
+         [](Machine& m) { return V::choiceName(powerdelivery::chargerKinds(), m.charger_.kind); }},
+        numberField("charger.watts", 1, 500, [](Machine& m) -> double& { return m.battery_.adapter().watts; }),
+        {path("charger.name"), QStringLiteral("text (empty: named after its watts), or null for none"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             if (!v.isNull() && !v.isString()) return V::expected(QStringLiteral("text or null"), v);
+             m.charger_.named = v.isString();
+             m.battery_.adapter().name = v.toString();
+             return std::nullopt;
+         },
+         [](Machine& m) { return m.charger_.named ? QJsonValue(m.battery_.adapter().name) : QJsonValue(); }},
+        {path("charger.offers"),
+         QStringLiteral("array of {volts, amps} (empty: no menu), or null for the kind's standard menu"),
+         [](Machine& m, const QJsonValue& v) { return powerdelivery::toOffers(v, m.charger_.offers); },
+         [](Machine& m) { return powerdelivery::fromOffers(m.charger_.offers); }},
+        {path("charger.activeIndex"), QStringLiteral("integer 0…15 (\"UsbHvcHvcIndex\"), or null for the last offer"),
+         [](Machine& m, const QJsonValue& v) {
+             return powerdelivery::toOptionalInt(v, 0, powerdelivery::kMaxActiveIndex, m.charger_.activeIndex);
+         },
+         [](Machine& m) { return m.charger_.activeIndex ? QJsonValue(*m.charger_.activeIndex) : QJsonValue(); }},
+        {path("charger.vendorId"), QStringLiteral("integer 0…65535, or null"),
+         [](Machine& m, const QJsonValue& v) {
+             return powerdelivery::toOptionalInt(v, 0, 0xFFFF, m.charger_.vendorId);
+         },
+         [](Machine& m) { return m.charger_.vendorId ? QJsonValue(*m.charger_.vendorId) : QJsonValue(); }},
+        {path("charger.productId"), QStringLiteral("integer 0…65535, or null"),
+         [](Machine& m, const QJsonValue& v) {
+             return powerdelivery::toOptionalInt(v, 0, 0xFFFF, m.charger_.productId);
+         },
+         [](Machine& m) { return m.charger_.productId ? QJsonValue(*m.charger_.productId) : QJsonValue(); }},
+        intField("charger.port", 1, kMaxPortNumber, [](Machine& m) -> int& { return m.charger_.port; }),
+        intField("charger.partners", 0, kMaxPortPartners, [](Machine& m) -> int& { return m.charger_.partners; }),
+        boolField("charger.magSafePartner", "bool (a MagSafe charger shows a port partner)",
+                  [](Machine& m) -> bool& { return m.charger_.magSafePartner; }),
+        {path("cable.kind"), QStringLiteral("plain|marked|vdos"),
+         [](Machine& m, const QJsonValue& v) { return V::toChoice(v, powerdelivery::cableKinds(), m.cable_.kind); },
+         [](Machine& m) { return V::choiceName(powerdelivery::cableKinds(), m.cable_.kind); }},
+        {path("cable.amps"), QStringLiteral("3|5"),
+         [](Machine& m, const QJsonValue& v) {
+             return powerdelivery::toIntChoice(v, {3, 5}, m.cable_.amps);
+         },
+         [](Machine& m) { return QJsonValue(m.cable_.amps); }},
+        {path("cable.volts"), QStringLiteral("20|30|40|50"),
+         [](Machine& m, const QJsonValue& v) {
+             return powerdelivery::toIntChoice(v, {20, 30, 40, 50}, m.cable_.volts);
+         },
+         [](Machine& m) { return QJsonValue(m.cable_.volts); }},
+        boolField("cable.active", "bool", [](Machine& m) -> bool& { return m.cable_.active; }),
+        intField("cable.speed", 0, 7, [](Machine& m) -> int& { return m.cable_.speed; }),
+        {path("cable.vendorId"), QStringLiteral("integer 0…65535, or null"),
+         [](Machine& m, const QJsonValue& v) { return powerdelivery::toOptionalInt(v, 0, 0xFFFF, m.cable_.vendorId); },
+         [](Machine& m) { return m.cable_.vendorId ? QJsonValue(*m.cable_.vendorId) : QJsonValue(); }},
+        {path("cable.productId"), QStringLiteral("integer 0…65535, or null"),
+         [](Machine& m, const QJsonValue& v) { return powerdelivery::toOptionalInt(v, 0, 0xFFFF, m.cable_.productId); },
+         [](Machine& m) { return m.cable_.productId ? QJsonValue(*m.cable_.productId) : QJsonValue(); }},
+        {path("cable.port"), QStringLiteral("integer 1…8, or null for the charger's port"),
+         [](Machine& m, const QJsonValue& v) {
+             return powerdelivery::toOptionalInt(v, 1, kMaxPortNumber, m.cable_.port);
+         },
+         [](Machine& m) { return m.cable_.port ? QJsonValue(*m.cable_.port) : QJsonValue(); }},
+        {path("cable.vdos"), QStringLiteral("array of 32-bit words (numbers or \"0x\" text), for kind vdos"),
+         [](Machine& m, const QJsonValue& v) { return powerdelivery::toWords(v, m.cable_.words); },
+         [](Machine& m) { return powerdelivery::fromWords(m.cable_.words); }},
         // system
         {path("system.loadWatts"), QStringLiteral("number 0…500"),
          [](Machine& m, const QJsonValue& v) -> Error {
@@ -478,6 +556,16 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              return std::nullopt;
          },
          [](Machine& m) { return QJsonValue(m.hid_.failuresJson()); }},
+        // the devices on the USB buses
+        {path("usb.devices"),
+         QStringLiteral("array of {location? (hex text or number; none: made up), name?, vid, pid, class?, power? "
+                        "(units of 2 mA), in? (host|legacy|both)}"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             const auto set = m.usb_.setDevices(v);
+             if (!set) return set.error();
+             return std::nullopt;
+         },
+         [](Machine& m) { return m.usb_.devicesJson(false); }},
     };
     // the charge limit of macOS
     static const std::vector<S> withPowerUI = [&] {

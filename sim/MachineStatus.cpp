@@ -1,5 +1,6 @@
 #include "sim/Machine.h"
 
+#include "sim/PowerDeliveryValues.h"
 #include "sim/ReadableJson.h"
 #include "sim/SmcEncoding.h"
 
@@ -128,6 +129,8 @@ QJsonObject Machine::status() const
         {QStringLiteral("speed"), speed_},
         {QStringLiteral("battery"), batteryStatus(battery_)},
         {QStringLiteral("adapter"), powerStatus(r, battery_.adapter(), cableLed())},
+        {QStringLiteral("charger"), powerdelivery::chargerJson(*this)},
+        {QStringLiteral("cable"), powerdelivery::cableJson(*this)},
         {QStringLiteral("powerSources"), sources},
         {QStringLiteral("smc"),
          QJsonObject{{QStringLiteral("present"), smcConfig_.present},
@@ -162,6 +165,7 @@ QJsonObject Machine::status() const
                      {QStringLiteral("actionsPerformed"), static_cast<qint64>(accessibility_.performed().size())}}},
         {QStringLiteral("powerAssertions"), powerAssertions_.toJson()},
         {QStringLiteral("hid"), hid_.status()},
+        {QStringLiteral("usb"), QJsonObject{{QStringLiteral("devices"), usb_.devicesJson(false)}}},
         {QStringLiteral("classic"), classicBluetooth_.toJson()},
         {QStringLiteral("phones"), phones_.toJson()},
         {QStringLiteral("bluetooth"), bluetooth_.toJson()},

@@ -1,5 +1,7 @@
 #include "sim/RegistryLayout.h"
 
+#include "sim/PowerDeliveryLayout.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -23,12 +25,12 @@ Value wrappedCurrent(double milliamps)
     return Value(static_cast<unsigned long long>(static_cast<std::int64_t>(rounded(milliamps))));
 }
 
-Value::Dictionary adapterDetails(const BatteryModel& battery)
+Value::Dictionary adapterDetails(const BatteryModel& battery, const ChargerConfig& charger)
 {
     const AdapterConfig& a = battery.adapter();
     if (!a.connected) return {{QStringLiteral("FamilyCode"), 0}};
     const double volts = std::max(1, a.voltage) / 1000.0;
-    return {
+    Value::Dictionary d{
         {QStringLiteral("Watts"), rounded(a.watts)},
         {QStringLiteral("Name"), a.effectiveName()},
         {QStringLiteral("Voltage"), a.voltage},
@@ -36,6 +38,8 @@ Value::Dictionary adapterDetails(const BatteryModel& battery)
         {QStringLiteral("IsWireless"), false},
         {QStringLiteral("FamilyCode"), static_cast<long long>(0xe000400aLL)},
     };
+    addChargerDetails(d, charger, a.watts);
+    return d;
 }
 
 Value::Dictionary powerTelemetry(const BatteryReading& r, const AdapterConfig& a)
@@ -95,7 +99,8 @@ QByteArray cText(const QString& text)
 }
 
 // The gauge entry's properties as the smart battery reports them now.
-Value::Dictionary gaugeProperties(const BatteryModel& battery, const RegistryConfig& config)
+Value::Dictionary gaugeProperties(const BatteryModel& battery, const RegistryConfig& config,
+                                  const ChargerConfig& charger)
 {
     const BatteryReading r = battery.reading();
     const BatteryConfig& c = battery.config();
@@ -116,7 +121,7 @@ Value::Dictionary gaugeProperties(const BatteryModel& battery, const RegistryCon
         {QStringLiteral("TimeRemaining"), timeRemaining},
         {QStringLiteral("AvgTimeToEmpty"), !r.onAC && r.timeToEmpty > 0 ? r.timeToEmpty : kUnknownMinutes},
         {QStringLiteral("AvgTimeToFull"), r.charging && r.timeToFull > 0 ? r.timeToFull : kUnknownMinutes},
-        {QStringLiteral("AdapterDetails"), adapterDetails(battery)},
+        {QStringLiteral("AdapterDetails"), adapterDetails(battery, charger)},
         {QStringLiteral("ChargerData"), chargerData(r, c)},
     };
     if (config.gaugeKeys == GaugeKeys::appleSilicon) {
@@ -154,7 +159,8 @@ Value::Dictionary gaugeProperties(const BatteryModel& battery, const RegistryCon
 } // namespace
 
 void buildRegistry(RegistryModel& registry, const RegistryConfig& config, const SmcConfig& smc,
-                   const BatteryModel& battery, const SystemModel& system)
+                   const BatteryModel& battery, const SystemModel& system, const ChargerConfig& charger,
+                   const CableConfig& cable)
 {
     registry.clear();
     registry.add(kRootEntryId, QStringLiteral("IORegistryEntry"), 0, [] {
@@ -190,13 +196,16 @@ void buildRegistry(RegistryModel& registry, const RegistryConfig& config, const 
         });
     }
 
+    addPorts(registry, parent, charger, cable, battery.adapter(), battery.config().present);
+    syncPortPartners(registry, charger, cable, battery.adapter());
+
     if (!battery.config().present || (config.gaugeClass.isEmpty() && config.packs.empty())) return;
     registry.add(kBatteryManagerEntryId, QStringLiteral("AppleSmartBatteryManager"), parent, [] {
         return Value::Dictionary{{QStringLiteral("IOUserClientClass"), "AppleSmartBatteryManagerUserClient"}};
     });
     if (!config.gaugeClass.isEmpty()) {
         registry.add(kGaugeEntryId, config.gaugeClass, kBatteryManagerEntryId,
-                     [&battery, config] { return gaugeProperties(battery, config); });
+                     [&battery, config, &charger] { return gaugeProperties(battery, config, charger); });
     }
     for (std::size_t i = 0; i < config.packs.size(); ++i) {
         registry.add(kFirstPackEntryId + i, QStringLiteral("AppleSmartBatteryPack"), kBatteryManagerEntryId,

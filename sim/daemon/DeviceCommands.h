@@ -22,6 +22,10 @@ std::optional<platform::Result<SimCommand, QString>> parseHidCommand(const QStri
 std::optional<platform::Result<SimCommand, QString>> parseGattCommand(const QStringList& arguments);
 // "phone" and "watch" with a subcommand: the iPhones and iPads the lockdown shim reaches, and their watches.
 std::optional<platform::Result<SimCommand, QString>> parsePhoneCommand(const QStringList& arguments);
+// "charger" and "cable": what powers the Mac.
+std::optional<platform::Result<SimCommand, QString>> parsePowerDeliveryCommand(const QStringList& arguments);
+// "usb" with a subcommand: the devices on the USB buses.
+std::optional<platform::Result<SimCommand, QString>> parseUsbCommand(const QStringList& arguments);
 
 // Their lines of the --help text, each ending in a line break.
 QString bluetoothCommandUsage();
@@ -29,5 +33,7 @@ QString classicCommandUsage();
 QString hidCommandUsage();
 QString gattCommandUsage();
 QString phoneCommandUsage();
+QString powerDeliveryCommandUsage();
+QString usbCommandUsage();
 
 } // namespace sim

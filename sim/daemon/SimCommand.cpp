@@ -359,6 +359,8 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
     if (auto parsed = parseHidCommand(args)) return std::move(*parsed);
     if (auto parsed = parseGattCommand(args)) return std::move(*parsed);
     if (auto parsed = parsePhoneCommand(args)) return std::move(*parsed);
+    if (auto parsed = parsePowerDeliveryCommand(args)) return std::move(*parsed);
+    if (auto parsed = parseUsbCommand(args)) return std::move(*parsed);
     if (name == QLatin1String("key")) {
         namespace hk = proto::hotkeys;
         if (count == 2 && args.at(1) == QLatin1String("list")) return ParseResult::success(request(hk::kList));
@@ -452,6 +454,7 @@ QString simUsage()
                "  registry dump        the I/O registry tree as JSON\n"
                "  plug [WATTS]         connect the power adapter (of WATTS watts)\n"
                "  unplug               disconnect the power adapter\n"
+               "%4"
                "  level PERCENT        set the battery's charge\n"
                "  current MILLIAMPS    override the battery current (negative: discharging)\n"
                "  current auto         return to the modelled current\n"
@@ -538,7 +541,8 @@ QString simUsage()
                "                       DOMAIN is a name such as %2, never a path\n")
         .arg(QLatin1String(kDefaultScenario), QLatin1String(platform::Platform::kStandardDomain),
              bluetoothCommandUsage() + gattCommandUsage() + classicCommandUsage() + hidCommandUsage() +
-                 phoneCommandUsage());
+                 usbCommandUsage() + phoneCommandUsage(),
+             powerDeliveryCommandUsage());
 }
 
 QString formatSimReply(const SimCommand& command, const QJsonValue& result)

@@ -16,7 +16,6 @@
 #include "battery/BatteryService.h"
 #include "fakes/FakeAnalyticsClient.h"
 #include "fakes/FakeAudioPlayer.h"
-#include "fakes/FakeChargerCheckService.h"
 #include "fakes/FakeDisplays.h"
 #include "fakes/FakeEnergySamplerService.h"
 #include "fakes/FakeHotKeys.h"
@@ -123,7 +122,6 @@ public:
             return platform::Result<void, QString>::success();
         };
         options.terminator = [this](const QString&) { ++terminations; };
-        chargerCheck = handIn<FakeChargerCheckService>(options.chargerCheck);
         energySampler = handIn<FakeEnergySamplerService>(options.energySampler);
         widgetBridge = handIn<FakeWidgetBridge>(options.widgetBridge);
         devicePins = handIn<FakeMenuBarDevicePinsManager>(options.devicePins);
@@ -210,7 +208,6 @@ public:
     // The fakes the process services were handed; they own them.
     // The real one, over the fakes: no helper is registered, so it holds and discharges nothing.
     ChargingService* charging = nullptr;
-    FakeChargerCheckService* chargerCheck = nullptr;
     FakeEnergySamplerService* energySampler = nullptr;
     FakeWidgetBridge* widgetBridge = nullptr;
     FakeMenuBarDevicePinsManager* devicePins = nullptr;

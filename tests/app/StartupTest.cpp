@@ -30,12 +30,12 @@ TEST(Startup, RunsItsStepsInOrderAndTheTwoTasksOnlyAfterTheConstructor)
     run.construct();
     const QStringList& all = AmbrelApp::startupSteps();
     EXPECT_EQ(run.steps, all.mid(0, all.size() - 3));
-    EXPECT_FALSE(run.chargerCheck->isStarted());
+    EXPECT_FALSE(run.shared->chargerCheckService().isStarted());
     EXPECT_FALSE(run.charging->isStarted());
 
     run.scheduler.runPending();
     EXPECT_EQ(run.steps, all);
-    EXPECT_TRUE(run.chargerCheck->isStarted());
+    EXPECT_TRUE(run.shared->chargerCheckService().isStarted());
     EXPECT_TRUE(run.charging->isStarted());
     EXPECT_TRUE(run.energySampler->isStarted());
     EXPECT_TRUE(run.widgetBridge->isStarted());

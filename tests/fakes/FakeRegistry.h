@@ -2,11 +2,72 @@
 
 #include "platform/Registry.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
+
+// A notification port of FakeRegistry: it remembers what was added and fires when the test says so.
+class FakeRegistryNotificationPort final : public platform::RegistryNotificationPort {
+public:
+    struct Added {
+        QString kind; // "matched" or "terminated"
+        QString className;
+        platform::RegistryNotificationId id;
+    };
+
+    FakeRegistryNotificationPort(std::set<QString> refusedClasses, QObject* parent)
+        : RegistryNotificationPort(parent), refused_(std::move(refusedClasses))
+    {
+    }
+
+    std::optional<platform::RegistryNotificationId> addMatchedNotification(const QString& className) override
+    {
+        return addOne(QStringLiteral("matched"), className);
+    }
+    std::optional<platform::RegistryNotificationId> addTerminatedNotification(const QString& className) override
+    {
+        return addOne(QStringLiteral("terminated"), className);
+    }
+    std::optional<platform::RegistryNotificationId> addInterestNotification(platform::RegistryEntryId) override
+    {
+        return std::nullopt;
+    }
+    void release(platform::RegistryNotificationId id) override
+    {
+        std::erase_if(added_, [id](const Added& a) { return a.id == id; });
+    }
+
+    // Fires every notification of that kind and class still added, as when such a device comes or goes.
+    void fire(const QString& kind, const QString& className, const std::vector<platform::RegistryEntryId>& entries)
+    {
+        const std::vector<Added> now = added_;
+        for (const Added& a : now) {
+            if (a.kind != kind || a.className != className) continue;
+            if (kind == QLatin1String("matched"))
+                Q_EMIT servicesMatched(a.id, entries);
+            else
+                Q_EMIT servicesTerminated(a.id, entries);
+        }
+    }
+
+    const std::vector<Added>& added() const { return added_; }
+
+private:
+    std::optional<platform::RegistryNotificationId> addOne(const QString& kind, const QString& className)
+    {
+        if (refused_.count(className)) return std::nullopt;
+        added_.push_back(Added{kind, className, nextId_++});
+        return added_.back().id;
+    }
+
+    std::set<QString> refused_;
+    std::vector<Added> added_;
+    platform::RegistryNotificationId nextId_ = 1;
+};
 
 // An I/O registry held in memory: entries with a class, properties and children,
 // built by the test. Entries match their own class and any extra classes given
@@ -53,6 +114,22 @@ public:
     {
         std::lock_guard lock(mutex_);
         unreadable_.push_back(id);
+    }
+
+    // From now on createNotificationPort() answers a FakeRegistryNotificationPort (none by default, as a registry
+    // without notifications), which refuses notifications for the refused classes. Main thread only.
+    void offerNotificationPorts(std::set<QString> refusedClasses = {})
+    {
+        offersPorts_ = true;
+        refusedNotificationClasses_ = std::move(refusedClasses);
+    }
+    // The ports handed out and still alive.
+    std::vector<FakeRegistryNotificationPort*> notificationPorts() const
+    {
+        std::vector<FakeRegistryNotificationPort*> alive;
+        for (const auto& port : ports_)
+            if (port) alive.push_back(port.data());
+        return alive;
     }
 
     int matchingCalls() const
@@ -106,6 +183,14 @@ public:
 
     platform::RegistryEntryId serviceRoot() override { return kRootId; }
 
+    std::unique_ptr<platform::RegistryNotificationPort> createNotificationPort(QObject* parent = nullptr) override
+    {
+        if (!offersPorts_) return nullptr;
+        auto port = std::make_unique<FakeRegistryNotificationPort>(refusedNotificationClasses_, parent);
+        ports_.emplace_back(port.get());
+        return port;
+    }
+
     std::vector<platform::RegistryEntryId> children(platform::RegistryEntryId id) override
     {
         std::lock_guard lock(mutex_);
@@ -148,4 +233,7 @@ private:
     platform::RegistryEntryId nextId_ = 0x100000100;
     int matchingCalls_ = 0;
     int propertyReads_ = 0;
+    bool offersPorts_ = false;
+    std::set<QString> refusedNotificationClasses_;
+    std::vector<QPointer<FakeRegistryNotificationPort>> ports_;
 };

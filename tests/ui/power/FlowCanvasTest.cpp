@@ -1,0 +1,139 @@
+#include "ui/power/FlowCanvas.h"
+
+#include "platform/ManualScheduler.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+FlowEndpoint endpoint(const char* id, double watts, QColor tint, bool isEstimate = false, bool reversed = false)
+{
+    return {QString::fromLatin1(id), watts,      tint,    QStringLiteral("laptopcomputer"),
+            QString::fromLatin1(id), isEstimate, reversed};
+}
+
+const std::vector<FlowEndpoint> kThree = {
+    endpoint("mac", 18.4, QColor(128, 128, 128), true),
+    endpoint("battery-drain", 6.2, QColor(255, 149, 0), false, true),
+    endpoint("usb-00140000", 2.5, QColor(107, 107, 107), true),
+};
+
+QImage render(QWidget& widget, const QString& name)
+{
+    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+    EXPECT_TRUE(image.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + name));
+    return image;
+}
+
+int paintedPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 0;
+    }
+    return count;
+}
+
+class FlowCanvasTest : public testing::Test {
+protected:
+    platform::ManualScheduler scheduler;
+};
+
+TEST_F(FlowCanvasTest, RendersEveryShapeOffscreen)
+{
+    struct RenderCase {
+        const char* name;
+        std::vector<FlowEndpoint> endpoints;
+        bool isPlaceholder;
+        bool painted;
+    };
+    const RenderCase cases[] = {
+        {"flow-canvas-empty.png", {}, false, false},
+        {"flow-canvas-one.png", {endpoint("mac", 40, QColor(128, 128, 128))}, false, true},
+        {"flow-canvas-three.png", kThree, false, true},
+        {"flow-canvas-placeholder.png", kThree, true, true},
+    };
+    for (const RenderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowCanvas canvas(scheduler);
+        canvas.resize(200, 100);
+        canvas.setInputs(c.endpoints, false, 4.8, c.isPlaceholder);
+        const QImage image = render(canvas, QString::fromLatin1(c.name));
+        EXPECT_EQ(paintedPixels(image) > 0, c.painted);
+    }
+}
+
+TEST_F(FlowCanvasTest, ClockTicksOnlyWhileLiveAndNotPlaceholder)
+{
+    FlowCanvas canvas(scheduler);
+    canvas.resize(200, 100);
+    int ticks = 0;
+    QObject::connect(&canvas.clock(), &FlowClock::ticked, [&](double) { ++ticks; });
+
+    canvas.setInputs(kThree, false, 4.8, false);
+    EXPECT_EQ(scheduler.pendingTimers(), 0u) << "no timer at all while paused";
+    scheduler.advance(1s);
+    EXPECT_EQ(ticks, 0);
+
+    canvas.setInputs(kThree, true, 4.8, true);
+    EXPECT_EQ(scheduler.pendingTimers(), 0u) << "the placeholder never animates";
+
+    canvas.setInputs(kThree, true, 4.8, false);
+    EXPECT_EQ(scheduler.pendingTimers(), 1u);
+    canvas.setInputs(kThree, true, 3.2, false);
+    EXPECT_EQ(scheduler.pendingTimers(), 1u) << "new inputs keep the one clock";
+    scheduler.advance(990ms);
+    EXPECT_EQ(ticks, 30);
+
+    canvas.setInputs(kThree, false, 4.8, false);
+    EXPECT_EQ(scheduler.pendingTimers(), 0u);
+    scheduler.advance(1s);
+    EXPECT_EQ(ticks, 30);
+}
+
+TEST_F(FlowCanvasTest, PausedCanvasKeepsItsLastInstant)
+{
+    FlowCanvas canvas(scheduler);
+    canvas.resize(200, 100);
+    const double start = secondsSinceReferenceDate(scheduler.now());
+    EXPECT_EQ(canvas.clock().instant(), start);
+
+    canvas.setInputs(kThree, true, 4.8, false);
+    scheduler.advance(330ms);
+    EXPECT_NEAR(canvas.clock().instant(), start + 0.33, 1e-9);
+    const std::optional<FlowHighlight> live = canvas.currentGeometry().ribbons[0].highlight;
+
+    canvas.setInputs(kThree, false, 4.8, false);
+    scheduler.advance(2s);
+    EXPECT_NEAR(canvas.clock().instant(), start + 0.33, 1e-9);
+    ASSERT_EQ(canvas.currentGeometry().ribbons[0].highlight.has_value(), live.has_value());
+    if (live) {
+        EXPECT_EQ(canvas.currentGeometry().ribbons[0].highlight->centreX, live->centreX);
+    }
+
+    canvas.setInputs(kThree, true, 4.8, false);
+    EXPECT_NEAR(canvas.clock().instant(), start + 2.33, 1e-9) << "a restart takes the current instant";
+}
+
+TEST_F(FlowCanvasTest, CanvasesSharingAClockRepaintTogether)
+{
+    FlowClock clock(scheduler);
+    FlowCanvas first(clock);
+    FlowCanvas second(clock);
+    first.setInputs(kThree, true, 4.8, false);
+    EXPECT_TRUE(clock.isRunning());
+    EXPECT_EQ(&second.clock(), &clock);
+    EXPECT_EQ(scheduler.pendingTimers(), 1u);
+}
+
+} // namespace
