@@ -14,6 +14,8 @@
 #include "ui/overlays/OverlayWindow.h"
 #include "ui/overlays/Toast.h"
 #include "ui/overlays/ToastPanel.h"
+#include "ui/power/ChargerShots.h"
+#include "ui/power/PowerFlowShots.h"
 #include "ui/settings/IOSDevicePageShots.h"
 #include "ui/tutorial/AnchoredPopover.h"
 #include "ui/tutorial/MenuBarPreviewCard.h"
@@ -258,6 +260,10 @@ void ReviewShots::tick()
         if (!helpCards) return finish(false, helpCards.error());
         const auto iosPage = renderIOSDevicePageShots(folder_);
         if (!iosPage) return finish(false, iosPage.error());
+        const auto chargers = renderChargerShots(folder_);
+        if (!chargers) return finish(false, chargers.error());
+        const auto powerFlow = renderPowerFlowShots(folder_);
+        if (!powerFlow) return finish(false, powerFlow.error());
         return finish(true);
     }
     case Stage::rendering:

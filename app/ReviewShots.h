@@ -33,9 +33,10 @@ class QProcess;
 // sample device's toast, "toast-device.png"; and the charge limit's notice, "toast-charging.png". Last come the
 // menu-bar preview card with its style picker, "menubar-preview.png", and its removal tutorial, "tutorial.png", and the
 // settings window's iPhone & iPad page over two sample phones, "ios-page-light.png", "ios-page-dark.png" and, as the
-// Intel variant shows it, "ios-page-intel-light.png", "ios-page-intel-dark.png". On a
-// Mac without
-// a battery it saves only
+// Intel variant shows it, "ios-page-intel-light.png", "ios-page-intel-dark.png"; then the charger chain with a
+// popover open and the remembered chargers ("chain-popover-*.png", "charger-history-*.png") and the power-flow card
+// charging, on battery and before a reading ("power-flow-charging-*.png", "power-flow-battery-*.png",
+// "power-flow-placeholder-*.png"), each light and dark. On a Mac without a battery it saves only
 // "dropdown-desktop.png". The simulated Mac is changed through the `ambrel-sim` next to this program.
 // Main thread only; every reference must outlive it.
 class ReviewShots final : public QObject {

@@ -233,8 +233,8 @@ platform::Result<quint32, QString> UsbDeviceModel::attach(UsbDevice device)
 
 Error UsbDeviceModel::detach(quint32 location)
 {
-    const auto it =
-        std::find_if(devices_.begin(), devices_.end(), [location](const UsbDevice& d) { return d.location == location; });
+    const auto it = std::find_if(devices_.begin(), devices_.end(),
+                                 [location](const UsbDevice& d) { return d.location == location; });
     if (it == devices_.end())
         return Error::failure(QStringLiteral("no USB device at %1").arg(usbLocationText(location)));
     const UsbDevice gone = *it;

@@ -29,7 +29,7 @@ void BM_FlowCanvasFrame(benchmark::State& state)
 {
     const std::vector<FlowEndpoint> endpoints = threeFlows();
     const QSizeF size(220, 100);
-    QImage image = makeCanvas(size, 2);
+    QImage image = makeCanvas(size, static_cast<double>(state.range(0)));
     double t = 0;
     for (auto _ : state) {
         image.fill(Qt::transparent);
@@ -40,7 +40,8 @@ void BM_FlowCanvasFrame(benchmark::State& state)
         t += 1.0 / 30;
     }
 }
-BENCHMARK(BM_FlowCanvasFrame)->Unit(benchmark::kMicrosecond);
+// At the device pixel ratio of the screen: 1 here, 2 on a Retina display.
+BENCHMARK(BM_FlowCanvasFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

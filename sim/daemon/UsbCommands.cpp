@@ -55,10 +55,10 @@ bool putNumber(const std::map<QString, QString>& given, const char* option, cons
 
 ParseResult parseAttach(const QStringList& args)
 {
-    const auto given = options(args, 2,
-                               {QStringLiteral("--name"), QStringLiteral("--vid"), QStringLiteral("--pid"),
-                                QStringLiteral("--class"), QStringLiteral("--power"), QStringLiteral("--location"),
-                                QStringLiteral("--in")});
+    const auto given =
+        options(args, 2,
+                {QStringLiteral("--name"), QStringLiteral("--vid"), QStringLiteral("--pid"), QStringLiteral("--class"),
+                 QStringLiteral("--power"), QStringLiteral("--location"), QStringLiteral("--in")});
     if (!given) return failure(given.error());
     const auto& o = given.value();
     for (const char* required : {"--name", "--vid", "--pid"})
@@ -95,7 +95,8 @@ std::optional<platform::Result<SimCommand, QString>> parseUsbCommand(const QStri
     if (sub == QLatin1String("attach")) return parseAttach(args);
     if (sub == QLatin1String("detach") && args.size() == 3) {
         const auto location = parseUsbLocation(args.at(2));
-        if (!location) return failure(QStringLiteral("LOCATION needs 1 to 8 hex digits, not all 0: %1").arg(args.at(2)));
+        if (!location)
+            return failure(QStringLiteral("LOCATION needs 1 to 8 hex digits, not all 0: %1").arg(args.at(2)));
         return ParseResult::success(request(ud::kDetach, {{QStringLiteral("location"), usbLocationText(*location)}}));
     }
     return failure(kUsage);

@@ -174,3 +174,9 @@ QVariantAnimation* animateProperty(QObject* target, const QByteArray& property, 
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     return animation;
 }
+
+double secondsSinceReferenceDate(const QDateTime& time)
+{
+    static const qint64 referenceMs = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    return static_cast<double>(time.toMSecsSinceEpoch() - referenceMs) / 1000.0;
+}

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
 #include <QtCore/QVariant>
 
 class QObject;
 class QVariantAnimation;
+
+// Seconds since the platform's reference date, 1 January 2001 00:00:00 UTC, of a wall-clock time: the instant that
+// timeline-driven drawings take their phase at.
+double secondsSinceReferenceDate(const QDateTime& time);
 
 // The timing of an animated change: a curve over a duration, or a damped spring, optionally delayed and
 // repeated. Times are in seconds.

@@ -37,12 +37,6 @@ double calculatingDotOpacity(int index, double seconds)
     return 0.25 + 0.75 * v;
 }
 
-double secondsSinceReferenceDate(const QDateTime& time)
-{
-    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
-    return static_cast<double>(reference.msecsTo(time)) / 1000.0;
-}
-
 CalculatingIndicator::CalculatingIndicator(QColor color, QWidget* parent) : QWidget(parent), color_(std::move(color))
 {
     setObjectName(QStringLiteral("calculatingIndicator"));

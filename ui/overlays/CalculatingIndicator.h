@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Scheduler.h"
+#include "ui/kit/Animation.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
@@ -10,8 +11,6 @@
 // The opacity of dot `index` (0, 1, 2) at `seconds` since the platform's reference date (2001-01-01 UTC): each dot
 // brightens and fades with a period of 1.2 s, each 0.17 of a period behind the one before, between 0.25 and 1.
 double calculatingDotOpacity(int index, double seconds);
-// Seconds since the reference date of a wall-clock time.
-double secondsSinceReferenceDate(const QDateTime& time);
 
 // "Calculating" and three pulsing dots, standing in for the toast's subtitle while the time left is estimated. The
 // dots are redrawn 30 times a second on the installed overlay scheduler, only while the indicator is shown; their

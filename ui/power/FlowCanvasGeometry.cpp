@@ -222,9 +222,3 @@ double flowPhase(double t, double period)
     const double phase = std::fmod(std::fmod(t / period, 1.0) + 1.0, 1.0);
     return std::isfinite(phase) ? phase : 0;
 }
-
-double secondsSinceReferenceDate(const QDateTime& instant)
-{
-    static const qint64 referenceMs = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-    return static_cast<double>(instant.toMSecsSinceEpoch() - referenceMs) / 1000.0;
-}

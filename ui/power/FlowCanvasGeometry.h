@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/Animation.h"
 #include "ui/power/FlowEndpoint.h"
 
 #include <QtCore/QDateTime>
@@ -97,6 +98,3 @@ QString flowLabel(const FlowEndpoint& endpoint);
 
 // The animation phase at `t` seconds for a cycle of `period` seconds: in 0 ≤ phase < 1, also for t < 0.
 double flowPhase(double t, double period);
-
-// Seconds since 1 January 2001 00:00:00 UTC, the instant the phase is taken at.
-double secondsSinceReferenceDate(const QDateTime& instant);
