@@ -56,6 +56,9 @@ public:
     // Whether this process is a trusted Accessibility client (AXIsProcessTrustedWithOptions with the prompt
     // option false). Without trust every other call answers as missing.
     virtual bool isProcessTrusted() = 0;
+    // The same query with the prompt option true: when not trusted, the system asks the user to grant access in
+    // System Settings (once; the answer comes later, through isProcessTrusted()). Answers the trust as it is now.
+    virtual bool isProcessTrustedWithPrompt() { return isProcessTrusted(); }
     // The root element of the process with that identifier (AXUIElementCreateApplication); null when the
     // process has no user interface to walk.
     virtual AccessibilityElement applicationElement(std::int64_t processIdentifier) = 0;

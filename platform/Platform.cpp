@@ -181,6 +181,7 @@ Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink
     fillIn(backends_.fileRevealer, [this] { return std::make_unique<UnsupportedFileRevealer>(log_); });
     fillIn(backends_.mailComposer, [] { return std::make_unique<UnavailableMailComposer>(); });
     fillIn(backends_.serviceManagement, [] { return std::make_unique<UnsupportedServiceManagement>(); });
+    fillIn(backends_.loginItem, [] { return std::make_unique<UnsupportedLoginItem>(); });
     if (!backends_.audioPlayerFactory) backends_.audioPlayerFactory = [] { return std::unique_ptr<AudioPlayer>(); };
     fillIn(backends_.sleepWake, [] { return std::make_unique<UnsupportedSleepWake>(); });
     fillIn(backends_.userNotifications, [this] { return std::make_unique<UnsupportedUserNotificationCenter>(log_); });

@@ -10,6 +10,7 @@
 #include "platform/HapticFeedback.h"
 #include "platform/HotKeys.h"
 #include "platform/InterfacePreferences.h"
+#include "platform/LoginItem.h"
 #include "platform/MailComposer.h"
 #include "platform/NativeChargeLimitFramework.h"
 #include "platform/NotificationAuthorization.h"
@@ -82,6 +83,7 @@ public:
         std::unique_ptr<FileRevealer> fileRevealer;
         std::unique_ptr<MailComposer> mailComposer;
         std::unique_ptr<ServiceManagement> serviceManagement;
+        std::unique_ptr<LoginItem> loginItem;
         StatusBarMaker statusBar;
         // Each willSleep and didWake is also posted on notificationCenter() (see SleepWake.h).
         std::unique_ptr<SleepWake> sleepWake;
@@ -145,6 +147,7 @@ public:
     FileRevealer& fileRevealer() { return *backends_.fileRevealer; }
     MailComposer& mailComposer() { return *backends_.mailComposer; }
     ServiceManagement& serviceManagement() { return *backends_.serviceManagement; }
+    LoginItem& loginItem() { return *backends_.loginItem; }
     SleepWake& sleepWake() { return *backends_.sleepWake; }
     UserNotificationCenter& userNotifications() { return *backends_.userNotifications; }
     NativeChargeLimitFramework& nativeChargeLimit() { return *backends_.nativeChargeLimit; }

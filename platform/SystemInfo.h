@@ -27,6 +27,8 @@ public:
     // include their terminating zero) in *size; otherwise copies at most *size
     // bytes into buffer and stores the count copied. False when the name is unknown.
     virtual bool sysctlByName(const char* name, char* buffer, std::size_t* size) const = 0;
+    // The Mac's processor: Apple silicon, or Intel.
+    virtual bool isAppleSilicon() const { return true; }
 };
 
 // Fixed Mac-like answers, for processes that have no simulated Mac to ask.

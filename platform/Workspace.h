@@ -3,6 +3,7 @@
 #include "platform/Value.h"
 
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 
 #include <cstdint>
 #include <optional>
@@ -54,6 +55,13 @@ public:
     // Opens the application bundle at bundlePath with the default configuration
     // (openApplicationAtURL:configuration:completionHandler:), which brings a running one forward; false when
     // the request could not be made. A platform without application bundles opens none.
+    // Opens an address in its default application (NSWorkspace openURL:): web pages in the browser, System Settings
+    // panes by their "x-apple.systempreferences:" address; false when nothing could open it.
+    virtual bool openURL(const QUrl& url)
+    {
+        (void)url;
+        return false;
+    }
     virtual bool openApplication(const QString& bundlePath)
     {
         (void)bundlePath;
