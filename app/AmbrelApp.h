@@ -7,6 +7,7 @@
 #include "ui/menubar/MenuBarIconSize.h"
 #include "ui/menubar/MenuBarIconType.h"
 #include "ui/menubar/StaticLogoColor.h"
+#include "ui/settings/SettingsPage.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QSizeF>
@@ -21,6 +22,7 @@
 class AlertCoordinator;
 class AlertManager;
 class AlertPresentation;
+class QWidget;
 class AmbrelAppDelegate;
 class BatteryService;
 class BluetoothDeviceService;
@@ -112,6 +114,8 @@ public:
     BluetoothDeviceService& bluetoothService() { return *bluetoothService_; }
     // The application's Bluetooth permission: the environment's when it has one, else the platform's.
     BluetoothAuthorization bluetoothAuthorization() const;
+    // The settings pages that stand on the application's own services; null for the others.
+    QWidget* makeSettingsPageView(SettingsPage page, QWidget* parent, AlertPresentation& presentation);
     OnboardingManager& onboardingManager() { return *onboardingManager_; }
     LocalizationManager& localization() { return *localization_; }
     MenuBarDevicePinsManager& devicePins();

@@ -20,6 +20,7 @@
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
 #include "devices/BluetoothDeviceService.h"
+#include "foundation/AnalyticsSignals.h"
 #include "foundation/LogManager.h"
 #include "foundation/SupportMail.h"
 #include "platform/BundleInfo.h"
@@ -28,8 +29,11 @@
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
+#include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
+#include "ui/settings/charging/ChargingSettingsView.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -101,12 +105,22 @@ void AmbrelApp::body()
     lowPowerMode_->setOfferWindow(lowPowerOffer_.get());
 
     // The settings window, then the menu-bar extra, whose dropdown opens it.
+    buildDropdownEnvironment();
     settingsScene_ = std::make_unique<SettingsScene>(
         platform.notificationCenter(), defaults_, platform.systemInfo().operatingSystemVersion().major,
         SettingsScenePages{platform.scheduler(),
                            [services = &shared]() -> IOSDeviceService& { return services->iosDeviceService(); },
-                           env_.openURL});
-    buildDropdownEnvironment();
+                           env_.openURL, &platform.applicationActivation(), &log, localization_,
+                           [feedback = translationFeedback_.get()] { feedback->showFeedbackWindow(); },
+                           platform.systemInfo().isAppleSilicon(),
+                           [this, presentation](SettingsPage page, QWidget* parent) {
+                               return makeSettingsPageView(page, parent, *presentation);
+                           }});
+    // The fallback window hosts the same content; it outlives this object, so it asks for the scene each time.
+    shared.settingsFallback().setViewFactory([app = QPointer<AmbrelApp>(this)](QWidget* window) -> SettingsWindowView* {
+        if (!app || !app->settingsScene()) return nullptr;
+        return app->settingsScene()->makeView(SettingsPage::about, window);
+    });
     menuBarExtra_ = std::make_unique<MenuBarExtra>(
         MenuBarExtra::Services{shared.statusBar(), platform.scheduler(), log, *battery_, *onboardingManager_,
                                *localization_, *preferences_, *dropdownEnvironment_});
@@ -266,4 +280,33 @@ void AmbrelApp::restoreRemovedIcon()
 void AmbrelApp::quitFromRescueCard()
 {
     env_.shared.terminateApp(QStringLiteral("User chose Quit on the icon-removed rescue card"));
+}
+
+QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, AlertPresentation& presentation)
+{
+    platform::Platform& platform = env_.platform;
+    if (page == SettingsPage::general) {
+        return new GeneralSettingsView(
+            GeneralSettingsView::Dependencies{
+                defaults_,
+                platform.scheduler(),
+                env_.log,
+                platform.loginItem(),
+                platform.accessibility(),
+                localization_,
+                [&analytics = env_.shared.analytics()](bool enabled) { analytics.setTelemetryEnabled(enabled); },
+                env_.openURL,
+                [&presentation](const QString& reason, bool verbose) {
+                    presentation.scanAndDismissBatteryAlert(reason, verbose);
+                },
+                {},
+                {}},
+            parent);
+    }
+    if (page == SettingsPage::charging)
+        return new ChargingSettingsView(ChargingSettingsView::Dependencies{env_.shared.chargingService(),
+                                                                           battery_.get(), platform.workspace(),
+                                                                           platform.scheduler(), defaults_},
+                                        parent);
+    return nullptr;
 }

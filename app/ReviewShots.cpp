@@ -2,6 +2,7 @@
 
 #include "app/MenuBarExtra.h"
 #include "app/OnboardingManager.h"
+#include "app/standins/PendingSettingsPage.h"
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
 #include "charging/LowPowerModeController.h"
@@ -16,7 +17,10 @@
 #include "ui/overlays/ToastPanel.h"
 #include "ui/power/ChargerShots.h"
 #include "ui/power/PowerFlowShots.h"
+#include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/IOSDevicePageShots.h"
+#include "ui/settings/SettingsShots.h"
+#include "ui/settings/charging/ChargingPageShots.h"
 #include "ui/tutorial/AnchoredPopover.h"
 #include "ui/tutorial/MenuBarPreviewCard.h"
 #include "ui/tutorial/RemoveBatteryIconTutorial.h"
@@ -264,6 +268,16 @@ void ReviewShots::tick()
         if (!chargers) return finish(false, chargers.error());
         const auto powerFlow = renderPowerFlowShots(folder_);
         if (!powerFlow) return finish(false, powerFlow.error());
+        // General shows its Accessibility guide open, as a user without the permission sees it.
+        const auto settings = renderSettingsShots(folder_, [this](SettingsPage page, QWidget* parent) -> QWidget* {
+            QWidget* view = settingsPages_ ? settingsPages_(page, parent) : nullptr;
+            if (auto* general = qobject_cast<GeneralSettingsView*>(view)) general->showGuideForReview();
+            if (view || page == SettingsPage::iosDevices) return view;
+            return new PendingSettingsPage(page, parent);
+        });
+        if (!settings) return finish(false, settings.error());
+        const auto charging = renderChargingPageShots(folder_);
+        if (!charging) return finish(false, charging.error());
         return finish(true);
     }
     case Stage::rendering:

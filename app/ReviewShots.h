@@ -2,6 +2,7 @@
 
 #include "platform/Scheduler.h"
 #include "platform/SystemInfo.h"
+#include "ui/settings/SettingsWindowView.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -36,7 +37,10 @@ class QProcess;
 // Intel variant shows it, "ios-page-intel-light.png", "ios-page-intel-dark.png"; then the charger chain with a
 // popover open and the remembered chargers ("chain-popover-*.png", "charger-history-*.png") and the power-flow card
 // charging, on battery and before a reading ("power-flow-charging-*.png", "power-flow-battery-*.png",
-// "power-flow-placeholder-*.png"), each light and dark. On a Mac without a battery it saves only
+// "power-flow-placeholder-*.png"), each light and dark; then the settings window on each of its pages
+// ("settings-<page>-*.png", General with its Accessibility guide open, and "settings-sidebar-intel-dark.png") and the
+// Charging page off, active, with the helper banner and on the macOS limit ("settings-charging-off-*.png",
+// "-active-", "-banner-", "-native-"). On a Mac without a battery it saves only
 // "dropdown-desktop.png". The simulated Mac is changed through the `ambrel-sim` next to this program.
 // Main thread only; every reference must outlive it.
 class ReviewShots final : public QObject {
@@ -57,6 +61,8 @@ public:
     ~ReviewShots() override;
 
     void start();
+    // The settings window's pages for "settings-*.png" (the application's own); without them, stand-ins.
+    void setSettingsPages(SettingsWindowView::PageFactory pages) { settingsPages_ = std::move(pages); }
     // The simulated Mac's OS version, for the tutorial's video state in "tutorial.png" (15.2 until set).
     void setSystemVersion(platform::OperatingSystemVersion version) { systemVersion_ = version; }
 
@@ -113,6 +119,7 @@ private:
     bool savePreviewCardShots();
 
     QString folder_;
+    SettingsWindowView::PageFactory settingsPages_;
     QPointer<QWidget> menuBar_;
     MenuBarExtra& extra_;
     OnboardingManager& onboarding_;

@@ -1,8 +1,8 @@
 #include "app/SettingsScene.h"
 
+#include "app/standins/PendingSettingsPage.h"
 #include "foundation/Localized.h"
 #include "ui/devices/IOSDeviceView.h"
-#include "ui/settings/SettingsWindowView.h"
 
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -29,6 +29,35 @@ QString SettingsScene::windowTitle()
     return localized(QStringLiteral("Ambrel Settings"), "Settings window title");
 }
 
+QWidget* SettingsScene::makePage(SettingsPage page, QWidget* parent)
+{
+    if (!pages_) return nullptr;
+    if (pages_->pageView)
+        if (QWidget* view = pages_->pageView(page, parent)) return view;
+    if (page == SettingsPage::iosDevices && pages_->iosDeviceService)
+        return new IOSDeviceView(
+            pages_->iosDeviceService(),
+            IOSDeviceView::Environment{pages_->scheduler, defaults_, pages_->openURL, pages_->appleSilicon}, parent);
+    return new PendingSettingsPage(page, parent);
+}
+
+SettingsWindowView* SettingsScene::makeView(SettingsPage initialPage, QWidget* parent)
+{
+    SettingsWindowView::Environment environment{notifications_, defaults_};
+    environment.initialPage = initialPage;
+    environment.bindsAppearance = true;
+    if (pages_) {
+        environment.activation = pages_->activation;
+        environment.log = pages_->log;
+        environment.localization = pages_->localization;
+        environment.showTranslationFeedback = pages_->showTranslationFeedback;
+        environment.appleSilicon = pages_->appleSilicon;
+    }
+    SettingsWindowView::PageFactory factory;
+    if (pages_) factory = [this](SettingsPage page, QWidget* pageParent) { return makePage(page, pageParent); };
+    return new SettingsWindowView(std::move(environment), std::move(factory), parent);
+}
+
 void SettingsScene::open()
 {
     if (!window_) {
@@ -38,15 +67,7 @@ void SettingsScene::open()
         window->resize(defaultSize(operatingSystemMajor_));
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        SettingsWindowView::PageFactory factory;
-        if (pages_)
-            factory = [this](SettingsPage page, QWidget* parent) -> QWidget* {
-                if (page != SettingsPage::iosDevices || !pages_->iosDeviceService) return nullptr;
-                return new IOSDeviceView(pages_->iosDeviceService(),
-                                         IOSDeviceView::Environment{pages_->scheduler, defaults_, pages_->openURL},
-                                         parent);
-            };
-        layout->addWidget(new SettingsWindowView(notifications_, defaults_, window, std::move(factory)));
+        layout->addWidget(makeView(SettingsPage::general, window));
         window_ = window;
     }
     window_->show();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/settings/SettingsWindowView.h"
+
 #include <QtCore/QPointer>
 #include <QtCore/QSize>
 #include <QtCore/QString>
@@ -10,25 +12,39 @@
 #include <optional>
 
 class IOSDeviceService;
+class LocalizationManager;
+class LogManager;
 
 namespace platform {
+class ApplicationActivation;
 class NotificationCenter;
 class Scheduler;
 class UserDefaults;
 } // namespace platform
 
-// What the window's pages read besides the defaults.
+// What the window's pages and its content read besides the defaults.
 struct SettingsScenePages {
     platform::Scheduler& scheduler;
     // The process's iOS device service, created on first use: the first time the iPhone & iPad page opens.
     std::function<IOSDeviceService&()> iosDeviceService;
     // Opens a URL (the iPhone & iPad page's mail link); empty opens nothing.
     std::function<void(const QUrl&)> openURL;
+    // The Dock icon while a settings window is on screen; none leaves the policy alone.
+    platform::ApplicationActivation* activation = nullptr;
+    LogManager* log = nullptr;
+    // The language: rebuilds the content when it changes and decides the translation nudge.
+    LocalizationManager* localization = nullptr;
+    // The translation nudge's action.
+    std::function<void()> showTranslationFeedback;
+    bool appleSilicon = true;
+    // The views of the pages that need the application's own services (General, …): null for the other pages, which
+    // the scene builds itself or shows as stand-ins.
+    std::function<QWidget*(SettingsPage page, QWidget* parent)> pageView;
 };
 
 // The settings window scene: one window with the identifier "settings", titled "Ambrel Settings",
-// created when first opened and reused afterwards. Without pages the window's pages are empty. Main thread
-// only; the centre, the defaults and what the pages reach must outlive it.
+// created when first opened and reused afterwards, its content on General. Without pages the window's pages are
+// empty. Main thread only; the centre, the defaults and what the pages reach must outlive it.
 class SettingsScene final {
 public:
     static constexpr const char* kIdentifier = "settings";
@@ -47,6 +63,12 @@ public:
     // Opens the window (or brings it to the front).
     void open();
     QWidget* window() const { return window_.data(); }
+
+    // The settings content with this scene's pages and services, on `initialPage`: the scene's window and the
+    // start-up fallback window host the same.
+    SettingsWindowView* makeView(SettingsPage initialPage, QWidget* parent);
+    // The view of one page: its own view where it exists, else the stand-in; null without pages.
+    QWidget* makePage(SettingsPage page, QWidget* parent);
 
 private:
     platform::NotificationCenter& notifications_;

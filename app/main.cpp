@@ -8,6 +8,7 @@
 #include "app/ProcessServices.h"
 #include "app/RegisteredDefaults.h"
 #include "app/ReviewShots.h"
+#include "app/SettingsScene.h"
 #include "app/SingleInstance.h"
 #include "app/UnixSignalWatcher.h"
 #include "foundation/HttpAnalyticsClient.h"
@@ -316,7 +317,8 @@ int main(int argc, char** argv)
             if (!launched) static_cast<void>(instance.listen());
             return launched;
         };
-        const auto openSystemURL = [&log](const QUrl& url) {
+        const auto openSystemURL = [&log, &machine](const QUrl& url) {
+            if (machine->workspace().openURL(url)) return;
             log.log(QStringLiteral("🔗 No system settings on this machine to open: ") + platform::escapedURLForLog(url));
         };
         options.openURL = openSystemURL;
@@ -355,6 +357,9 @@ int main(int argc, char** argv)
                 ambrel.onboardingManager(), scheduler, log,
                 ReviewShots::LowPower{ambrel.lowPowerModeController(), &ambrel.battery()});
             shots->setSystemVersion(machine->systemInfo().operatingSystemVersion());
+            if (SettingsScene* scene = ambrel.settingsScene())
+                shots->setSettingsPages(
+                    [scene](SettingsPage page, QWidget* parent) { return scene->makePage(page, parent); });
             QObject::connect(shots.get(), &ReviewShots::finished, &app, [&status](bool ok) {
                 status = ok ? 0 : 1;
                 QApplication::quit();

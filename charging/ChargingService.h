@@ -211,6 +211,8 @@ public:
 
     // One decision pass. Also run by the charging page.
     void reevaluate();
+    // One pass 0.25 s after the last call (a setting without change handling, such as the heat threshold slider).
+    void scheduleReevaluate();
     // Registers the helper's daemon and refreshes the status.
     void registerHelper();
     void refreshHelperStatus();
@@ -328,7 +330,6 @@ private:
     void chargeLimitOverrideDidChange(bool previous);
     // A setting that alters the hold: re-send the inhibit state, and sailing starts afresh.
     void resetHold();
-    void scheduleReevaluate();
 
     // The decision in the charge-inhibit modes.
     bool endOverrideIfUnplugged(const BatteryService& battery);

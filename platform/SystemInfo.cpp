@@ -1,5 +1,7 @@
 #include "platform/SystemInfo.h"
 
+#include "platform/BuildInfo.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,6 +20,11 @@ OperatingSystemVersion FixedSystemInfo::operatingSystemVersion() const
 QString FixedSystemInfo::operatingSystemVersionString() const
 {
     return QStringLiteral("Version %1.%2").arg(version_.major).arg(version_.minor);
+}
+
+bool FixedSystemInfo::isAppleSilicon() const
+{
+    return build::kAppleSiliconVariant;
 }
 
 bool FixedSystemInfo::sysctlByName(const char* name, char* buffer, std::size_t* size) const

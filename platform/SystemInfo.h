@@ -40,6 +40,8 @@ public:
     QString operatingSystemVersionString() const override;
     bool isLowPowerModeEnabled() const override { return false; }
     bool sysctlByName(const char* name, char* buffer, std::size_t* size) const override;
+    // The processor the build was made for (platform::build::kAppleSiliconVariant).
+    bool isAppleSilicon() const override;
 
 private:
     OperatingSystemVersion version_;

@@ -236,6 +236,21 @@ QJsonArray AccessibilityModel::shownJson() const
     return out;
 }
 
+void AccessibilityModel::recordPromptingQuery(const QDateTime& now)
+{
+    ++promptingQueries_;
+    promptTimes_.push_back(now.toUTC());
+    if (promptTimes_.size() > kPromptCapacity) promptTimes_.erase(promptTimes_.begin());
+}
+
+QJsonObject AccessibilityModel::promptsJson() const
+{
+    QJsonArray times;
+    for (const QDateTime& time : promptTimes_)
+        times.append(time.toString(Qt::ISODateWithMs));
+    return {{QStringLiteral("count"), promptingQueries_}, {QStringLiteral("times"), times}};
+}
+
 QJsonArray AccessibilityModel::performedJson() const
 {
     QJsonArray out;

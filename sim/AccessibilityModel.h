@@ -5,6 +5,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 #include <QtCore/QString>
 
 #include <cstddef>
@@ -87,11 +88,18 @@ public:
     static constexpr const char* kBatteryNotifierBundleIdentifier = "com.apple.powerd";
     static constexpr std::size_t kMaxShown = 20;
     static constexpr std::size_t kPerformedCapacity = 200;
+    static constexpr std::size_t kPromptCapacity = 50;
 
     AccessibilityModel();
 
     bool trusted() const { return trusted_; }
     void setTrusted(bool trusted) { trusted_ = trusted; }
+    // A trust query with the system's prompt. The prompt is shown only while not trusted, yet every such query is
+    // kept (the newest kPromptCapacity times), so a test sees how often the app asked.
+    void recordPromptingQuery(const QDateTime& now);
+    int promptingQueries() const { return promptingQueries_; }
+    // {"count": <every query so far>, "times": [<ISO time, UTC>, …] (oldest first)}
+    QJsonObject promptsJson() const;
     // "en" or "de": the language of the action descriptions and of the battery alert's texts.
     const QString& language() const { return language_; }
     platform::Result<void, QString> setLanguage(const QString& language);
@@ -132,6 +140,8 @@ private:
     QString label(const char* english) const;
 
     bool trusted_ = false;
+    int promptingQueries_ = 0;
+    std::vector<QDateTime> promptTimes_;
     QString language_ = QStringLiteral("en");
     std::uint64_t nextId_ = 1;
     std::map<std::uint64_t, AxElement> elements_;

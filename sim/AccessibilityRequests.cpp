@@ -61,6 +61,10 @@ std::optional<Reply> handleAccessibilityRequest(Machine& m, const QString& op, c
     const auto element = [&] { return static_cast<std::uint64_t>(a.integer(axp::kElement, 0, kLargestElement)); };
 
     if (op == QLatin1String(axp::kTrusted)) return ok(model.trusted());
+    if (op == QLatin1String(axp::kTrustedWithPrompt)) {
+        model.recordPromptingQuery(now);
+        return ok(model.trusted());
+    }
     if (op == QLatin1String(axp::kApplication)) {
         const qint64 pid = a.integer(axp::kPid, 0, kLargestElement);
         if (a.failed()) return fail(a.error());

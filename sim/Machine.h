@@ -11,6 +11,7 @@
 #include "sim/ClassicBluetoothModel.h"
 #include "sim/HapticModel.h"
 #include "sim/HidDeviceModel.h"
+#include "sim/LoginItemModel.h"
 #include "sim/MachineConfig.h"
 #include "sim/NotificationModel.h"
 #include "sim/PhoneModel.h"
@@ -114,6 +115,7 @@ public:
     std::int32_t setDisplayBrightness(std::uint32_t display, double brightness);
     bool terminateApp(std::int64_t pid) { return system_.terminate(pid); }
     void recordOpenedApplication(const QString& bundlePath) { system_.recordOpenedApplication(bundlePath); }
+    void recordOpenedURL(const QString& url) { system_.recordOpenedURL(url); }
     bool forceTerminateApp(std::int64_t pid) { return system_.forceTerminate(pid); }
     bool isAppTerminated(std::int64_t pid) const { return system_.isTerminated(pid); }
     // The kernel's boot time becomes now (the processes that ran on the Mac are the caller's business).
@@ -145,6 +147,10 @@ public:
     // --- the password prompt for administrator rights ----------------------------------------
     AuthorizationModel& authorization() { return authorization_; }
     const AuthorizationModel& authorization() const { return authorization_; }
+
+    // --- the main application's login item ----------------------------------------------------
+    LoginItemModel& loginItem() { return loginItem_; }
+    const LoginItemModel& loginItem() const { return loginItem_; }
 
     // --- the power manager's assertions -------------------------------------------------------
     PowerAssertionModel& powerAssertions() { return powerAssertions_; }
@@ -211,6 +217,7 @@ private:
     PowerUIModel powerUI_;
     PowerAssertionModel powerAssertions_;
     AuthorizationModel authorization_;
+    LoginItemModel loginItem_;
     ClassicBluetoothModel classicBluetooth_;
     BluetoothModel bluetooth_;
     PhoneModel phones_;

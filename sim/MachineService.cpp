@@ -19,6 +19,7 @@
 #include "sim/UsbRequests.h"
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QUrl>
 
 #include <cmath>
 #include <limits>
@@ -44,6 +45,20 @@ Reply ok(QJsonValue value)
 Reply fail(QString error)
 {
     return Reply::failure(std::move(error));
+}
+
+QJsonObject loginItemStatusReply(const LoginItemModel& item)
+{
+    return {{QLatin1String(proto::reply::kStatus), static_cast<qint64>(item.status())}};
+}
+
+// The framework's refusal travels as an answer, not as a failed request: the call itself went through.
+Reply loginItemChangeReply(const LoginItemModel& item, const platform::Result<void, LoginItemModel::Refusal>& change)
+{
+    if (change) return ok(loginItemStatusReply(item));
+    return ok(QJsonObject{{QLatin1String(proto::reply::kErrorCode), static_cast<qint64>(change.error().code)},
+                          {QLatin1String(proto::reply::kErrorDomain), change.error().domain},
+                          {QLatin1String(proto::reply::kErrorDescription), change.error().description}});
 }
 
 QString smcResultName(std::uint8_t result)
@@ -321,7 +336,8 @@ const std::map<QString, Handler>& handlers()
                                    {QLatin1String(proto::reply::kMinor), c.minor},
                                    {QLatin1String(proto::reply::kPatch), c.patch},
                                    {QLatin1String(proto::reply::kVersionString), m.system().versionString()},
-                                   {QLatin1String(proto::reply::kLowPowerMode), c.lowPowerMode}});
+                                   {QLatin1String(proto::reply::kLowPowerMode), c.lowPowerMode},
+                                   {QLatin1String(proto::reply::kAppleSilicon), c.appleSilicon}});
          }},
         {QString::fromLatin1(proto::kSystemSysctl),
          [](Machine& m, RequestArguments& a) {
@@ -360,6 +376,26 @@ const std::map<QString, Handler>& handlers()
              if (path.isEmpty()) return ok(false);
              m.recordOpenedApplication(path);
              return ok(true);
+         }},
+        {QString::fromLatin1(proto::kWorkspaceOpenURL),
+         [](Machine& m, RequestArguments& a) {
+             const QString text = a.text(proto::arg::kUrl);
+             if (a.failed()) return fail(a.error());
+             // NSWorkspace opens only an address with a scheme it can hand to an application.
+             const QUrl url(text, QUrl::StrictMode);
+             if (!url.isValid() || url.isRelative()) return ok(false);
+             m.recordOpenedURL(text);
+             return ok(true);
+         }},
+        {QString::fromLatin1(proto::kLoginItemStatus),
+         [](Machine& m, RequestArguments&) { return ok(loginItemStatusReply(m.loginItem())); }},
+        {QString::fromLatin1(proto::kLoginItemRegister),
+         [](Machine& m, RequestArguments&) {
+             return loginItemChangeReply(m.loginItem(), m.loginItem().registerItem());
+         }},
+        {QString::fromLatin1(proto::kLoginItemUnregister),
+         [](Machine& m, RequestArguments&) {
+             return loginItemChangeReply(m.loginItem(), m.loginItem().unregisterItem());
          }},
         {QString::fromLatin1(proto::kNotificationsList),
          [](Machine& m, RequestArguments&) { return ok(m.notifications().toJson()); }},

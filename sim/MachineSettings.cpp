@@ -308,6 +308,36 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
                   [](Machine& m) -> QString& { return m.system_.config().model; }),
         textField("system.cpuBrand", "text", [](Machine& m) -> QString& { return m.system_.config().cpuBrand; }),
         boolField("system.appleSilicon", "bool", [](Machine& m) -> bool& { return m.system_.config().appleSilicon; }),
+        // the user's Accessibility permission for Ambrel (as `ax grant` and `ax revoke`)
+        {path("accessibility.trusted"), QStringLiteral("bool"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             bool trusted = m.accessibility_.trusted();
+             if (Error e = V::toBool(v, trusted)) return e;
+             m.accessibility_.setTrusted(trusted);
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(m.accessibility_.trusted()); }},
+        // the main application's login item
+        {path("loginItem.status"), QStringLiteral("notRegistered|enabled|requiresApproval|notFound|<integer>"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             std::optional<std::int64_t> raw;
+             if (v.isString()) raw = LoginItemModel::statusFromName(v.toString());
+             if (v.isDouble() && static_cast<double>(v.toInteger()) == v.toDouble()) raw = v.toInteger();
+             if (!raw)
+                 return V::expected(QStringLiteral("notRegistered, enabled, requiresApproval, notFound or an integer"),
+                                    v);
+             m.loginItem_.setStatus(*raw);
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(LoginItemModel::statusName(m.loginItem_.status())); }},
+        {path("loginItem.registerFails"), QStringLiteral("bool (true: register and unregister are refused)"),
+         [](Machine& m, const QJsonValue& v) -> Error {
+             bool fails = false;
+             if (Error e = V::toBool(v, fails)) return e;
+             m.loginItem_.setRegisterFails(fails);
+             return std::nullopt;
+         },
+         [](Machine& m) { return QJsonValue(m.loginItem_.registerFails()); }},
         // SMC
         boolField("smc.present", "bool", [](Machine& m) -> bool& { return m.smcConfig_.present; }),
         boolField("smc.openFails", "bool", [](Machine& m) -> bool& { return m.smcConfig_.openFails; }),

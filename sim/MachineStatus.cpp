@@ -142,6 +142,7 @@ QJsonObject Machine::status() const
         {QStringLiteral("system"), QJsonObject{{QStringLiteral("version"), system_.versionString()},
                                                {QStringLiteral("model"), system_.config().model},
                                                {QStringLiteral("lowPowerMode"), system_.config().lowPowerMode},
+                                               {QStringLiteral("appleSilicon"), system_.config().appleSilicon},
                                                {QStringLiteral("scrollerStyle"), system_.config().scrollerStyle},
                                                {QStringLiteral("bootTime"), system_.config().bootTime}}},
         {QStringLiteral("displays"), QJsonObject{{QStringLiteral("libraryMissing"), system_.displayLibraryMissing()},
@@ -154,6 +155,14 @@ QJsonObject Machine::status() const
                  opened.append(path);
              return opened;
          }()},
+        {QStringLiteral("workspace.openedURLs"),
+         [this] {
+             QJsonArray opened;
+             for (const QString& url : system_.openedURLs())
+                 opened.append(url);
+             return opened;
+         }()},
+        {QStringLiteral("loginItem"), loginItem_.toJson()},
         {QStringLiteral("notifications"),
          QJsonObject{{QStringLiteral("count"), static_cast<qint64>(notifications_.delivered().size())}}},
         {QStringLiteral("haptics"),
@@ -162,7 +171,8 @@ QJsonObject Machine::status() const
         {QStringLiteral("accessibility"),
          QJsonObject{{QStringLiteral("trusted"), accessibility_.trusted()},
                      {QStringLiteral("notificationsShown"), static_cast<qint64>(accessibility_.shown().size())},
-                     {QStringLiteral("actionsPerformed"), static_cast<qint64>(accessibility_.performed().size())}}},
+                     {QStringLiteral("actionsPerformed"), static_cast<qint64>(accessibility_.performed().size())},
+                     {QStringLiteral("prompts"), accessibility_.promptsJson()}}},
         {QStringLiteral("powerAssertions"), powerAssertions_.toJson()},
         {QStringLiteral("hid"), hid_.status()},
         {QStringLiteral("usb"), QJsonObject{{QStringLiteral("devices"), usb_.devicesJson(false)}}},

@@ -147,14 +147,25 @@ bool SystemModel::isTerminated(std::int64_t pid) const
     return std::none_of(apps_.begin(), apps_.end(), [&](const auto& a) { return a.pid == pid && !a.terminated; });
 }
 
-void SystemModel::recordOpenedApplication(const QString& bundlePath)
+namespace {
+
+void keepNewest(std::vector<QString>& list, const QString& entry)
 {
     constexpr std::size_t kKept = 50;
-    openedApplications_.push_back(bundlePath);
-    if (openedApplications_.size() > kKept)
-        openedApplications_.erase(openedApplications_.begin(),
-                                  openedApplications_.begin() +
-                                      static_cast<std::ptrdiff_t>(openedApplications_.size() - kKept));
+    list.push_back(entry);
+    if (list.size() > kKept) list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - kKept));
+}
+
+} // namespace
+
+void SystemModel::recordOpenedApplication(const QString& bundlePath)
+{
+    keepNewest(openedApplications_, bundlePath);
+}
+
+void SystemModel::recordOpenedURL(const QString& url)
+{
+    keepNewest(openedURLs_, url);
 }
 
 } // namespace sim

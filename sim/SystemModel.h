@@ -66,6 +66,9 @@ public:
     // The bundles opened through the workspace (openApplicationAtURL:), oldest first, the newest 50 kept.
     void recordOpenedApplication(const QString& bundlePath);
     const std::vector<QString>& openedApplications() const { return openedApplications_; }
+    // The addresses opened through the workspace (openURL:), oldest first, the newest 50 kept.
+    void recordOpenedURL(const QString& url);
+    const std::vector<QString>& openedURLs() const { return openedURLs_; }
 
 private:
     AppState* findRunning(std::int64_t pid);
@@ -75,6 +78,7 @@ private:
     bool displayLibraryMissing_ = false;
     std::vector<AppState> apps_;
     std::vector<QString> openedApplications_;
+    std::vector<QString> openedURLs_;
 };
 
 } // namespace sim

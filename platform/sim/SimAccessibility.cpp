@@ -52,6 +52,12 @@ bool SimAccessibility::isProcessTrusted()
     return reply && reply->toBool(false);
 }
 
+bool SimAccessibility::isProcessTrustedWithPrompt()
+{
+    const auto reply = call(axp::kTrustedWithPrompt, {});
+    return reply && reply->toBool(false);
+}
+
 AccessibilityElement SimAccessibility::applicationElement(std::int64_t processIdentifier)
 {
     const auto reply = call(axp::kApplication, {{QLatin1String(axp::kPid), static_cast<qint64>(processIdentifier)}});

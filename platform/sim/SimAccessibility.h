@@ -25,6 +25,7 @@ public:
 
     // Interface: Accessibility
     bool isProcessTrusted() override;
+    bool isProcessTrustedWithPrompt() override;
     AccessibilityElement applicationElement(std::int64_t processIdentifier) override;
     std::optional<Value> copyAttribute(AccessibilityElement element, const QString& name) override;
     std::vector<AccessibilityElement> children(AccessibilityElement element) override;

@@ -10,6 +10,7 @@
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimInterfacePreferences.h"
 #include "platform/sim/SimLauncher.h"
+#include "platform/sim/SimLoginItem.h"
 #include "platform/sim/SimNativeChargeLimitFramework.h"
 #include "platform/sim/SimPowerAssertions.h"
 #include "platform/sim/SimPowerSources.h"
@@ -50,6 +51,7 @@ Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& s
     backends.workspace = std::make_unique<SimWorkspace>(*channel, scheduler);
     backends.displays = std::make_unique<SimDisplays>(*channel);
     backends.serviceManagement = std::make_unique<SimServiceManagement>(*channel);
+    backends.loginItem = std::make_unique<SimLoginItem>(*channel);
     backends.nativeChargeLimit = std::make_unique<SimNativeChargeLimitFramework>(*channel);
     backends.sleepWake = std::make_unique<SimSleepWake>(*channel, scheduler);
     backends.powerAssertions = std::make_unique<SimPowerAssertions>(*channel);

@@ -51,7 +51,8 @@ inline constexpr const char* kSmcClose = "smc.close";
 //   → {"kr": <int>, "output": <base64>}
 inline constexpr const char* kSmcCall = "smc.call";
 
-// → {"major": <int>, "minor": <int>, "patch": <int>, "versionString": <text>, "lowPowerMode": <bool>}
+// → {"major": <int>, "minor": <int>, "patch": <int>, "versionString": <text>, "lowPowerMode": <bool>,
+//    "appleSilicon": <bool>}
 inline constexpr const char* kSystemInfo = "system.info";
 // {"name": <text>} → {"value": <base64 bytes incl. terminating zero for text>} | null
 inline constexpr const char* kSystemSysctl = "system.sysctl";
@@ -81,6 +82,9 @@ inline constexpr const char* kWorkspaceUrlForApplication = "workspace.urlForAppl
 // {"path": <bundle path text>} → <tagged dictionary: "CFBundleName", "CFBundleIdentifier",
 //   "CFBundleDisplayName" only when set> | null
 inline constexpr const char* kWorkspaceBundleInfo = "workspace.bundleInfo";
+// Opens an address in its default application; recorded (the newest 50), listed by status under
+// "workspace.openedURLs". {"url": <text>} → <bool> (false for an address that is not a valid absolute URL)
+inline constexpr const char* kWorkspaceOpenURL = "workspace.openURL";
 
 // The service-management stand-in. The registering executable and its user are what the kernel
 // says about the requesting connection, never anything in the request.
@@ -89,6 +93,13 @@ inline constexpr const char* kDaemonStatus = "daemon.status";
 // {"plist": <text>} → {"status": <int>}, or {"errorCode": <int>, "errorDescription": <text>} when refused
 inline constexpr const char* kDaemonRegister = "daemon.register";
 inline constexpr const char* kDaemonUnregister = "daemon.unregister";
+
+// The main application's login item (SMAppService.mainApp), the machine's settings "loginItem.*".
+// → {"status": <int>} (0 not registered, 1 enabled, 2 requires approval, 3 not found, or any raw number)
+inline constexpr const char* kLoginItemStatus = "loginItem.status";
+// → {"status": <int>}, or {"errorCode": <int>, "errorDomain": <text>, "errorDescription": <text>} when refused
+inline constexpr const char* kLoginItemRegister = "loginItem.register";
+inline constexpr const char* kLoginItemUnregister = "loginItem.unregister";
 
 // The user-notification centre. {"identifier": <text, not empty>, "title": <text>, "body": <text>,
 // "sound": <bool>} → true; a request with the identifier of one already delivered replaces it.
@@ -188,6 +199,7 @@ inline constexpr const char* kHex = "hex";
 inline constexpr const char* kPath = "path";
 inline constexpr const char* kBundleIdentifier = "bundleIdentifier";
 inline constexpr const char* kValue = "value";
+inline constexpr const char* kUrl = "url";
 inline constexpr const char* kPlist = "plist";
 inline constexpr const char* kIdentifier = "identifier";
 inline constexpr const char* kTitle = "title";
@@ -214,6 +226,7 @@ inline constexpr const char* kMinor = "minor";
 inline constexpr const char* kPatch = "patch";
 inline constexpr const char* kVersionString = "versionString";
 inline constexpr const char* kLowPowerMode = "lowPowerMode";
+inline constexpr const char* kAppleSilicon = "appleSilicon";
 inline constexpr const char* kExitStatus = "exitStatus";
 inline constexpr const char* kStderr = "stderr";
 inline constexpr const char* kValue = "value";
@@ -248,6 +261,7 @@ inline constexpr const char* kTakes = "takes";
 // the daemon.* requests
 inline constexpr const char* kErrorCode = "errorCode";
 inline constexpr const char* kErrorDescription = "errorDescription";
+inline constexpr const char* kErrorDomain = "errorDomain";
 inline constexpr const char* kPlist = "plist";
 inline constexpr const char* kStatusName = "statusName";
 inline constexpr const char* kExecutable = "executable";
@@ -409,6 +423,9 @@ inline constexpr const char* kLegacy = "legacy";
 namespace accessibility {
 // → <bool>, whether the asking process is a trusted Accessibility client
 inline constexpr const char* kTrusted = "ax.trusted";
+// → <bool>, the same query with the system's prompt: when not trusted, the prompt is shown (recorded, with its
+// time, under "accessibility.prompts" of status); the trust itself changes only when the user grants it
+inline constexpr const char* kTrustedWithPrompt = "ax.trustedWithPrompt";
 // {"pid": <int>} → <element>
 inline constexpr const char* kApplication = "ax.application";
 // {"element": <int>, "name": <text>} → <tagged value> | null

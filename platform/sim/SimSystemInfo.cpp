@@ -35,6 +35,7 @@ std::optional<SystemInfoReply> toSystemInfoReply(const QJsonValue& reply)
     info.version = {*major, *minor, *patch};
     info.versionString = object.value(QLatin1String(simproto::reply::kVersionString)).toString();
     info.lowPowerMode = object.value(QLatin1String(simproto::reply::kLowPowerMode)).toBool(false);
+    info.appleSilicon = object.value(QLatin1String(simproto::reply::kAppleSilicon)).toBool(true);
     return info;
 }
 
@@ -70,6 +71,12 @@ QString SimSystemInfo::operatingSystemVersionString() const
 {
     const auto known = versionInfo();
     return known ? known->versionString : QString();
+}
+
+bool SimSystemInfo::isAppleSilicon() const
+{
+    const auto known = versionInfo();
+    return !known || known->appleSilicon;
 }
 
 bool SimSystemInfo::isLowPowerModeEnabled() const

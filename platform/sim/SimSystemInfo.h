@@ -15,17 +15,18 @@ struct SystemInfoReply {
     OperatingSystemVersion version;
     QString versionString;
     bool lowPowerMode = false;
+    bool appleSilicon = true;
 };
 
 // The reply of "system.info": the three version numbers (non-negative integers)
-// are required; a missing version string reads as "", a missing mode as off.
+// are required; a missing version string reads as "", a missing mode as off, a missing processor as Apple silicon.
 std::optional<SystemInfoReply> toSystemInfoReply(const QJsonValue& reply);
 // The reply of "system.sysctl": the value's bytes, or nullopt for an unknown name.
 std::optional<QByteArray> toSysctlValue(const QJsonValue& reply);
 
-// System facts of the simulated Mac. Thread-safe. The OS version is asked once and
-// kept (it cannot change while a process runs); Low Power Mode is asked at each call.
-// Unknown reads as version 0.0.0, an empty version string and Low Power Mode off.
+// System facts of the simulated Mac. Thread-safe. The OS version and the processor are asked once and
+// kept (they cannot change while a process runs); Low Power Mode is asked at each call.
+// Unknown reads as version 0.0.0, an empty version string, Low Power Mode off and Apple silicon.
 class SimSystemInfo final : public SystemInfo {
 public:
     explicit SimSystemInfo(SimChannel& channel) : channel_(channel) {}
@@ -35,6 +36,7 @@ public:
     QString operatingSystemVersionString() const override;
     bool isLowPowerModeEnabled() const override;
     bool sysctlByName(const char* name, char* buffer, std::size_t* size) const override;
+    bool isAppleSilicon() const override;
 
 private:
     std::optional<SystemInfoReply> info() const;

@@ -87,6 +87,14 @@ bool SimWorkspace::openApplication(const QString& bundlePath)
     return reply && reply.value().toBool(false);
 }
 
+bool SimWorkspace::openURL(const QUrl& url)
+{
+    // Sent fully encoded, so the machine records the address exactly as an application would receive it.
+    const auto reply = channel_.call(QString::fromLatin1(simproto::kWorkspaceOpenURL),
+                                     {{QLatin1String(simproto::arg::kUrl), QString::fromUtf8(url.toEncoded())}});
+    return reply && reply.value().toBool(false);
+}
+
 void SimWorkspace::terminateSelf()
 {
     scheduler_.post(quit_);

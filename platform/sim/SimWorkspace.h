@@ -30,6 +30,7 @@ public:
     std::optional<QString> urlForApplication(const QString& bundleId) override;
     std::optional<Value::Dictionary> bundleInfoDictionary(const QString& bundlePath) override;
     bool openApplication(const QString& bundlePath) override;
+    bool openURL(const QUrl& url) override;
 
 private:
     bool callForBool(const char* op, std::int64_t processIdentifier);

@@ -1,3 +1,4 @@
+#include "sim/daemon/CommandOptions.h"
 #include "sim/daemon/DeviceCommands.h"
 
 #include "platform/sim/SimProtocol.h"
@@ -29,34 +30,10 @@ ParseResult usage()
     return ParseResult::failure(kUsage);
 }
 
-// "--name value" pairs from index `from` on; the error when an option is unknown, repeated or has no value.
 platform::Result<std::map<QString, QString>, QString> options(const QStringList& args, qsizetype from,
                                                               const QStringList& allowed)
 {
-    using R = platform::Result<std::map<QString, QString>, QString>;
-    std::map<QString, QString> out;
-    for (qsizetype i = from; i < args.size(); i += 2) {
-        const QString& name = args.at(i);
-        if (!allowed.contains(name)) return R::failure(QStringLiteral("unknown option %1 (%2)").arg(name, kUsage));
-        if (i + 1 >= args.size()) return R::failure(QStringLiteral("%1 needs a value").arg(name));
-        if (!out.emplace(name, args.at(i + 1)).second) return R::failure(QStringLiteral("%1 given twice").arg(name));
-    }
-    return R::success(std::move(out));
-}
-
-// A number option into the arguments, decimal or 0x hex; false with the error when it is not one.
-bool putNumber(const std::map<QString, QString>& given, const char* option, const char* key, QJsonObject& arguments,
-               QString& error)
-{
-    const auto it = given.find(QString::fromLatin1(option));
-    if (it == given.end()) return true;
-    const auto number = parseHidNumber(it->second);
-    if (!number) {
-        error = QStringLiteral("%1 needs a whole number, decimal or 0x hex: %2").arg(it->first, it->second);
-        return false;
-    }
-    arguments.insert(QLatin1String(key), *number);
-    return true;
+    return commandOptions(args, from, allowed, kUsage);
 }
 
 void putText(const std::map<QString, QString>& given, const char* option, const char* key, QJsonObject& arguments)
@@ -79,10 +56,10 @@ ParseResult parseAdd(const QStringList& args)
             return ParseResult::failure(QStringLiteral("hid add needs %1").arg(QLatin1String(required)));
     QJsonObject arguments;
     QString error;
-    if (!putNumber(o, "--vid", hp::kVendorId, arguments, error) ||
-        !putNumber(o, "--pid", hp::kProductId, arguments, error) ||
-        !putNumber(o, "--percent", hp::kPercent, arguments, error) ||
-        !putNumber(o, "--flags", hp::kFlags, arguments, error))
+    if (!putNumberOption(o, "--vid", hp::kVendorId, arguments, error) ||
+        !putNumberOption(o, "--pid", hp::kProductId, arguments, error) ||
+        !putNumberOption(o, "--percent", hp::kPercent, arguments, error) ||
+        !putNumberOption(o, "--flags", hp::kFlags, arguments, error))
         return ParseResult::failure(error);
     putText(o, "--class", hp::kClass, arguments);
     putText(o, "--product", hp::kProduct, arguments);
@@ -110,9 +87,9 @@ ParseResult parseSet(const QStringList& args)
     QString error;
     if (const auto it = o.find(QStringLiteral("--percent")); it != o.end() && it->second == QLatin1String("none"))
         arguments.insert(QLatin1String(hp::kPercent), QJsonValue());
-    else if (!putNumber(o, "--percent", hp::kPercent, arguments, error))
+    else if (!putNumberOption(o, "--percent", hp::kPercent, arguments, error))
         return ParseResult::failure(error);
-    if (!putNumber(o, "--flags", hp::kFlags, arguments, error)) return ParseResult::failure(error);
+    if (!putNumberOption(o, "--flags", hp::kFlags, arguments, error)) return ParseResult::failure(error);
     putText(o, "--product", hp::kProduct, arguments);
     return accepted(hp::kSet, arguments);
 }

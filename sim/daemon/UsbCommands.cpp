@@ -1,3 +1,4 @@
+#include "sim/daemon/CommandOptions.h"
 #include "sim/daemon/DeviceCommands.h"
 
 #include "sim/HidDeviceModel.h"
@@ -23,34 +24,10 @@ ParseResult failure(const QString& error)
     return ParseResult::failure(error);
 }
 
-// "--name value" pairs from index `from` on; the error when an option is unknown, repeated or has no value.
 platform::Result<std::map<QString, QString>, QString> options(const QStringList& args, qsizetype from,
                                                               const QStringList& allowed)
 {
-    using R = platform::Result<std::map<QString, QString>, QString>;
-    std::map<QString, QString> out;
-    for (qsizetype i = from; i < args.size(); i += 2) {
-        const QString& name = args.at(i);
-        if (!allowed.contains(name)) return R::failure(QStringLiteral("unknown option %1 (%2)").arg(name, kUsage));
-        if (i + 1 >= args.size()) return R::failure(QStringLiteral("%1 needs a value").arg(name));
-        if (!out.emplace(name, args.at(i + 1)).second) return R::failure(QStringLiteral("%1 given twice").arg(name));
-    }
-    return R::success(std::move(out));
-}
-
-// A whole-number option (decimal or 0x hex) into the arguments; false with the error when it is not one.
-bool putNumber(const std::map<QString, QString>& given, const char* option, const char* key, QJsonObject& arguments,
-               QString& error)
-{
-    const auto it = given.find(QString::fromLatin1(option));
-    if (it == given.end()) return true;
-    const auto number = parseHidNumber(it->second);
-    if (!number) {
-        error = QStringLiteral("%1 needs a whole number, decimal or 0x hex: %2").arg(it->first, it->second);
-        return false;
-    }
-    arguments.insert(QLatin1String(key), *number);
-    return true;
+    return commandOptions(args, from, allowed, kUsage);
 }
 
 ParseResult parseAttach(const QStringList& args)
@@ -66,8 +43,10 @@ ParseResult parseAttach(const QStringList& args)
             return failure(QStringLiteral("usb attach needs %1 (%2)").arg(QLatin1String(required), kUsage));
     QJsonObject arguments{{QStringLiteral("name"), o.at(QStringLiteral("--name"))}};
     QString error;
-    if (!putNumber(o, "--vid", "vid", arguments, error) || !putNumber(o, "--pid", "pid", arguments, error) ||
-        !putNumber(o, "--class", "class", arguments, error) || !putNumber(o, "--power", "power", arguments, error))
+    if (!putNumberOption(o, "--vid", "vid", arguments, error) ||
+        !putNumberOption(o, "--pid", "pid", arguments, error) ||
+        !putNumberOption(o, "--class", "class", arguments, error) ||
+        !putNumberOption(o, "--power", "power", arguments, error))
         return failure(error);
     if (const auto it = o.find(QStringLiteral("--location")); it != o.end()) {
         const auto location = parseUsbLocation(it->second);

@@ -139,11 +139,12 @@ std::map<QString, QString> sourceKeys()
     return keys;
 }
 
-// The printf conversions of a text, numbered by the argument each one takes.
+// The printf conversions of a text, numbered by the argument each one takes. The space flag is not read: in prose
+// ("80% until", "80% charged") a percent sign before a word is the sign itself, and no format here uses that flag.
 std::multiset<QString> conversionsOf(const QString& text)
 {
     static const QRegularExpression specifier(
-        QStringLiteral(R"re(%(?:(\d+)\$)?[-+ 0#]*\d*(?:\.\d+)?(?:hh|h|ll|l|q|z|t|j|L)?([@sdiuxXocfFeEgG%]))re"));
+        QStringLiteral(R"re(%(?:(\d+)\$)?[-+0#]*\d*(?:\.\d+)?(?:hh|h|ll|l|q|z|t|j|L)?([@sdiuxXocfFeEgG%]))re"));
     std::multiset<QString> found;
     int next = 1;
     for (auto match = specifier.globalMatch(text); match.hasNext();) {

@@ -27,8 +27,10 @@ const QString kUnavailableLine =
     QStringLiteral("⚠️ Power sources unavailable: keeping the last reading until the next good read");
 constexpr qint64 kStallMs = 5000;
 // Below 15 % the app polls every 5 s and a read gives up after the channel's reply timeout, so a read started
-// during the stall has failed and been logged within 5 s plus that timeout of its start.
-constexpr qint64 kLongestStallMs = 7000 + platform::SocketSimChannel::kDefaultReplyTimeout.count();
+// during the stall has failed and been logged within 5 s plus that timeout of its start. The requests share one
+// connection, so others in flight before it (the helper's status, asked each time the app becomes active, as each
+// hand-over below makes it) may each hold it for a reply timeout first.
+constexpr qint64 kLongestStallMs = 7000 + 3 * platform::SocketSimChannel::kDefaultReplyTimeout.count();
 constexpr int kAnswerWithinMs = 1000;
 constexpr qint64 kWholeTestMs = 90000;
 

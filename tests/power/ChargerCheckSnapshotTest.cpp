@@ -1,5 +1,7 @@
 #include "power/ChargerCheckSnapshot.h"
 
+#include "ChargerSnapshots.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,23 +13,8 @@ using Snapshot = ChargerCheckSnapshot;
 using Case = Snapshot::CableKind::Case;
 using Connector = Snapshot::Connector;
 
-Snapshot usbC(double menuMax, double negotiated, std::optional<double> nameplate, Snapshot::CableKind kind,
-              std::optional<double> macMax = std::nullopt)
-{
-    Snapshot s;
-    s.connector = Connector::usbC;
-    s.charger.menuMaxWatts = menuMax;
-    s.charger.negotiatedWatts = negotiated;
-    s.charger.nameplateWatts = nameplate;
-    s.cable.kind = kind;
-    s.macMaxWatts = macMax;
-    return s;
-}
-
-Snapshot::CableKind kindOf(Case c)
-{
-    return Snapshot::CableKind::of(c);
-}
+using charger_snapshots::kindOf;
+using charger_snapshots::usbC;
 
 // The 140 W MagSafe charger without offers, name or port partner, on a Mac that takes 140 W.
 Snapshot magSafe140()

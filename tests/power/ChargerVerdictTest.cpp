@@ -1,6 +1,8 @@
 #include "power/ChargerCheckReader.h"
 #include "power/ChargerCheckSnapshot.h"
 
+#include "ChargerSnapshots.h"
+
 #include <gtest/gtest.h>
 
 // No localization manager is installed, so every text is its English key, filled in.
@@ -11,23 +13,14 @@ using Snapshot = ChargerCheckSnapshot;
 using Case = Snapshot::CableKind::Case;
 using Connector = Snapshot::Connector;
 
+// A charger offering and negotiating `watts`.
 Snapshot charger(double watts, Snapshot::CableKind kind, std::optional<double> nameplate = std::nullopt,
                  std::optional<double> macMax = std::nullopt)
 {
-    Snapshot s;
-    s.connector = Connector::usbC;
-    s.charger.menuMaxWatts = watts;
-    s.charger.negotiatedWatts = watts;
-    s.charger.nameplateWatts = nameplate;
-    s.cable.kind = kind;
-    s.macMaxWatts = macMax;
-    return s;
+    return charger_snapshots::usbC(watts, watts, nameplate, kind, macMax);
 }
 
-Snapshot::CableKind kindOf(Case c)
-{
-    return Snapshot::CableKind::of(c);
-}
+using charger_snapshots::kindOf;
 
 Snapshot only5V()
 {

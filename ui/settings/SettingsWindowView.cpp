@@ -1,152 +1,526 @@
 #include "ui/settings/SettingsWindowView.h"
 
+#include "foundation/LocalizationManager.h"
+#include "foundation/Localized.h"
+#include "foundation/LogManager.h"
+#include "platform/ApplicationActivation.h"
 #include "platform/UserDefaults.h"
+#include "ui/kit/AppAppearance.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/ShapePath.h"
+#include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/kit/VisualEffectView.h"
+#include "ui/settings/SettingsPageBadge.h"
+#include "ui/settings/SettingsSidebarItem.h"
+#include "ui/settings/SettingsWindowRules.h"
 
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QListWidget>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
-#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
 
-// Rows as the system's source lists draw them: inset, rounded, with the accent colour behind the selection.
-class SidebarRowDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+// Settings views on screen: the application stays regular until the last one goes.
+int gViewsOnScreen = 0;
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+bool isDark(const QWidget* widget)
+{
+    return colorSchemeOf(widget) == ColorScheme::dark;
+}
+
+// The hairline between the sidebar and the pane: black at 10 % in light, white at 15 % in dark, 1 pt wide.
+class ThinHandle final : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override
     {
-        return QStyledItemDelegate::sizeHint(option, index).grownBy(QMargins(0, 4, 0, 4));
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const bool selected = option.state & QStyle::State_Selected;
-        const QRectF row = QRectF(option.rect).adjusted(8, 0, -8, 0);
-        if (selected) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(systemColor(SystemColor::controlAccent, colorSchemeOf(option.widget)));
-            painter->drawRoundedRect(row, 6, 6);
-        }
-        painter->setFont(option.font);
-        painter->setPen(selected ? QColor(Qt::white) : option.palette.color(QPalette::Text));
-        painter->drawText(row.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
-        painter->restore();
+        QPainter painter(this);
+        painter.fillRect(rect(), isDark(this) ? withOpacity(Qt::white, 0.15) : withOpacity(Qt::black, 0.10));
     }
 };
 
+class ThinSplitter final : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new ThinHandle(orientation(), this); }
+};
+
+// A column filled with a scheme-dependent tint.
+class TintedPane final : public QWidget {
+public:
+    TintedPane(QColor light, QColor dark, QWidget* parent = nullptr)
+        : QWidget(parent), light_(std::move(light)), dark_(std::move(dark))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), isDark(this) ? dark_ : light_);
+    }
+
+private:
+    QColor light_;
+    QColor dark_;
+};
+
+// A line (or wrapping paragraph) of text in a system colour; the colour follows the window's scheme.
+class TextLine final : public QWidget {
+public:
+    TextLine(QString text, QFont font, SystemColor color, double opacity, bool wraps, QWidget* parent = nullptr)
+        : QWidget(parent), text_(std::move(text)), font_(std::move(font)), color_(color), opacity_(opacity),
+          wraps_(wraps)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(wraps);
+        setSizePolicy(policy);
+    }
+    const QString& text() const { return text_; }
+    bool hasHeightForWidth() const override { return wraps_; }
+    int heightForWidth(int width) const override
+    {
+        return QFontMetrics(font_).boundingRect(QRect(0, 0, std::max(width, 1), 10000), flags(), text_).height();
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font_);
+        if (!wraps_) return {metrics.horizontalAdvance(text_), metrics.height()};
+        return {160, heightForWidth(160)};
+    }
+    QSize minimumSizeHint() const override { return wraps_ ? QSize(40, QFontMetrics(font_).height()) : sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font_);
+        painter.setPen(withOpacity(systemColor(color_, colorSchemeOf(this)), opacity_));
+        painter.drawText(rect(), flags(), text_);
+    }
+
+private:
+    int flags() const { return Qt::AlignLeft | Qt::AlignTop | (wraps_ ? Qt::TextWordWrap : 0); }
+
+    QString text_;
+    QFont font_;
+    SystemColor color_;
+    double opacity_;
+    bool wraps_;
+};
+
+// The page's badge and title above the pane.
+class PageHeader final : public QWidget {
+public:
+    explicit PageHeader(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("settingsPageHeader"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void setPage(SettingsPage page)
+    {
+        page_ = page;
+        title_ = localizedTitle(page);
+        setAccessibleName(title_);
+        update();
+    }
+    const QString& title() const { return title_; }
+    QSize sizeHint() const override
+    {
+        const int line = std::max(static_cast<int>(kSettingsPageBadgeSide), QFontMetrics(font()).height());
+        return {2 * kHorizontal + line, kTop + line + kBottom};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF line(kHorizontal, kTop, width() - 2 * kHorizontal, height() - kTop - kBottom);
+        const QRectF badge(line.left(), line.center().y() - kSettingsPageBadgeSide / 2, kSettingsPageBadgeSide,
+                           kSettingsPageBadgeSide);
+        paintSettingsPageBadge(painter, badge, page_);
+        painter.setFont(titleFont());
+        painter.setPen(systemColor(SystemColor::label, colorSchemeOf(this)));
+        painter.drawText(line.adjusted(kSettingsPageBadgeSide + 12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, title_);
+    }
+
+private:
+    // The Mac's content runs under a transparent title bar and pulls the header 6 pt up into it; here the title bar
+    // is the window manager's, so the header keeps a little air above instead.
+    static constexpr int kHorizontal = 30;
+    static constexpr int kTop = 14;
+    static constexpr int kBottom = 15;
+    static QFont titleFont()
+    {
+        QFont font = textStyleFont(TextStyle::title2);
+        font.setWeight(QFont::DemiBold);
+        return font;
+    }
+    QFont font() const { return titleFont(); }
+
+    SettingsPage page_ = SettingsPage::general;
+    QString title_;
+};
+
+// The card at the foot of the sidebar asking for feedback on the translation in effect; the whole card clicks.
+class TranslationNudge final : public QWidget {
+public:
+    TranslationNudge(std::function<void()> action, QWidget* parent = nullptr)
+        : QWidget(parent), action_(std::move(action))
+    {
+        setObjectName(QStringLiteral("translationFeedbackNudge"));
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(8);
+        auto* globe = new GlobeSymbol(this);
+        row->addWidget(globe, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(new TextLine(localized(QStringLiteral("Have feedback on this translation?"),
+                                                "Settings sidebar translation feedback title"),
+                                      systemFont(10, FontWeight::semibold), SystemColor::secondaryLabel, 1.0, true,
+                                      this));
+        texts->addWidget(new TextLine(
+            localized(QStringLiteral("We just launched this language — it may not be perfect. Let us know!"),
+                      "Settings sidebar translation feedback subtitle"),
+            systemFont(9), SystemColor::secondaryLabel, 0.7, true, this));
+        row->addLayout(texts, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(QRectF(rect()), 8), withOpacity(QColor(128, 128, 128), 0.06));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+    }
+
+private:
+    class GlobeSymbol final : public QWidget {
+    public:
+        using QWidget::QWidget;
+        QSize sizeHint() const override { return {13, 14}; }
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            SymbolProvider::shared().paint(
+                painter, QRectF(0, 1, 13, 13), "globe"_sym,
+                SymbolStyle{10, FontWeight::medium, systemColor(SystemColor::secondaryLabel, colorSchemeOf(this))});
+        }
+    };
+
+    std::function<void()> action_;
+};
+
+QWidget* sectionHeader(const QString& text, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("settingsSidebarHeader"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(12, 16, 12, 4);
+    QFont font = textStyleFont(TextStyle::subheadline, FontDesign::rounded);
+    font.setWeight(QFont::DemiBold);
+    auto* label = new TextLine(text, font, SystemColor::secondaryLabel, 1.0, false, box);
+    label->setObjectName(QStringLiteral("settingsSidebarHeaderText"));
+    layout->addWidget(label);
+    return box;
+}
+
+QString localizedHeader(const QString& key)
+{
+    if (key == QLatin1String("Insights")) return localized(QStringLiteral("Insights"), "Settings sidebar section");
+    return localized(QStringLiteral("Ambrel"), "Settings sidebar section");
+}
+
+// System-style overlay scroll bars: a thin rounded thumb over the content, no track, no arrows.
+const QString& overlayScrollBarSheet()
+{
+    static const QString sheet = QStringLiteral(
+        "QScrollBar:vertical { width: 8px; background: transparent; margin: 2px 1px 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 3px; min-height: 28px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
+    return sheet;
+}
+
+QScrollArea* overlayScrollArea(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->verticalScrollBar()->setStyleSheet(overlayScrollBarSheet());
+    return scroll;
+}
+
 } // namespace
+
+SettingsWindowView::SettingsWindowView(Environment environment, PageFactory pages, QWidget* parent)
+    : QWidget(parent), env_(std::move(environment)), pages_(std::move(pages)), selected_(env_.initialPage)
+{
+    setObjectName(QStringLiteral("settingsWindowView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    build();
+    if (env_.localization)
+        connect(env_.localization, &LocalizationManager::languageChanged, this, [this] { rebuild(); });
+    intelObserver_ = env_.defaults.observe(QString::fromLatin1(kDebugForceIntelIOSViewKey),
+                                           [this](const QString&, const platform::Value&) { updateDimming(); });
+    if (env_.bindsAppearance)
+        appearanceObserver_ =
+            env_.defaults.observe(QString::fromLatin1(kAppAppearanceKey),
+                                  [this](const QString&, const platform::Value&) { applyAppearance(); });
+}
 
 SettingsWindowView::SettingsWindowView(platform::NotificationCenter& notifications, platform::UserDefaults& defaults,
                                        QWidget* parent, PageFactory pages)
-    : QWidget(parent), defaults_(defaults), pages_(std::move(pages))
+    : SettingsWindowView(Environment{notifications, defaults}, std::move(pages), parent)
 {
-    setObjectName(QStringLiteral("settingsWindowView"));
-    sidebar_ = new QListWidget(this);
-    sidebar_->setObjectName(QStringLiteral("settingsSidebar"));
-    sidebar_->setFixedWidth(200);
-    sidebar_->setFrameShape(QFrame::NoFrame);
-    sidebar_->setItemDelegate(new SidebarRowDelegate(sidebar_));
-    sidebar_->setSpacing(1);
-    sidebar_->viewport()->setAutoFillBackground(false);
-    sidebar_->setAutoFillBackground(false);
-    for (const SettingsPage page : allSettingsPages())
-        sidebar_->addItem(displayName(page));
-    title_ = new QLabel(this);
-    title_->setObjectName(QStringLiteral("settingsPageTitle"));
-    title_->setFont(textStyleFont(TextStyle::title2));
+}
 
-    // The page scrolls under its title; the scroll area draws nothing of its own.
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("settingsPageScroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    // A thin bar over the page's edge, as the system's overlay scroll bars are.
-    scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 8px; background: transparent; margin: 2px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 4px; min-height: 28px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
-
-    auto* page = new QVBoxLayout;
-    page->setContentsMargins(24, 24, 24, 0);
-    page->setSpacing(16);
-    page->addWidget(title_);
-    page->addWidget(scroll_, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* side = new QVBoxLayout;
-    side->setContentsMargins(0, 12, 0, 0);
-    side->addWidget(sidebar_);
-    layout->addLayout(side);
-    layout->addLayout(page, 1);
-
-    connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && row < static_cast<int>(allSettingsPages().size()))
-            select(allSettingsPages()[static_cast<std::size_t>(row)]);
-    });
-    navigateObserver_ = notifications.addObserver(QString::fromLatin1(kSettingsNavigateToPageNotification), nullptr,
-                                                  [this](const platform::Notification& n) {
-                                                      const auto it = n.userInfo.find(QStringLiteral("page"));
-                                                      if (it == n.userInfo.end()) return;
-                                                      if (const auto raw = it->second.asString())
-                                                          if (const auto target = settingsPageFromRaw(*raw))
-                                                              select(*target);
-                                                  });
-    select(SettingsPage::general);
+SettingsWindowView::~SettingsWindowView()
+{
+    // A view destroyed while on screen (its window deleted without closing) still hands the policy back.
+    if (onScreen_) handleDisappear();
 }
 
 void SettingsWindowView::navigate(platform::NotificationCenter& notifications, SettingsPage page)
 {
-    notifications.post(QString::fromLatin1(kSettingsNavigateToPageNotification), nullptr,
-                       {{QStringLiteral("page"), rawValue(page)}});
+    notifications.post(QString::fromLatin1(kSettingsNavigateToPageNotification), nullptr, navigationUserInfo(page));
+}
+
+SettingsSidebarItem* SettingsWindowView::sidebarItem(SettingsPage page) const
+{
+    const auto it = items_.find(page);
+    return it == items_.end() ? nullptr : it->second;
+}
+
+void SettingsWindowView::build()
+{
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("settingsContent"));
+    auto* layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splitter_ = new ThinSplitter(Qt::Horizontal, content_);
+    splitter_->setObjectName(QStringLiteral("settingsSplitView"));
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(buildSidebar());
+    splitter_->addWidget(buildDetail());
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({kSettingsSidebarMinimumWidth, 10000});
+    applyThinDivider();
+    layout->addWidget(splitter_);
+    static_cast<QVBoxLayout*>(this->layout())->addWidget(content_);
+    shown_.reset();
+    showPage(selected_);
+    updateDimming();
+}
+
+QWidget* SettingsWindowView::buildSidebar()
+{
+    sidebar_ = new TintedPane(withOpacity(Qt::black, 0.04), withOpacity(Qt::black, 0.50));
+    sidebar_->setObjectName(QStringLiteral("settingsSidebar"));
+    sidebar_->setMinimumWidth(kSettingsSidebarMinimumWidth);
+    sidebar_->setMaximumWidth(kSettingsSidebarMaximumWidth);
+    auto* outer = new QVBoxLayout(sidebar_);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // A short window scrolls the list rather than squeezing the rows.
+    QScrollArea* scroll = overlayScrollArea(sidebar_);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("settingsSidebarList"));
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(12, 20, 12, 12);
+    rows->setSpacing(4);
+    items_.clear();
+    for (const SidebarEntry& entry : sidebarEntries()) {
+        if (!entry.page) {
+            rows->addWidget(sectionHeader(localizedHeader(entry.headerKey), list));
+            continue;
+        }
+        const SettingsPage page = *entry.page;
+        auto* item = new SettingsSidebarItem(page, list);
+        item->setSelected(page == selected_);
+        connect(item, &QAbstractButton::clicked, this, [this, page] { select(page); });
+        items_[page] = item;
+        rows->addWidget(item);
+    }
+    nudge_ = nullptr;
+    if (env_.localization && showsTranslationNudge(env_.localization->effectiveCode())) {
+        auto* wrap = new QWidget(list);
+        auto* inset = new QVBoxLayout(wrap);
+        inset->setContentsMargins(12, 16, 12, 0);
+        auto* nudge = new TranslationNudge(
+            [this] {
+                if (env_.showTranslationFeedback) env_.showTranslationFeedback();
+            },
+            wrap);
+        inset->addWidget(nudge);
+        nudge_ = nudge;
+        rows->addWidget(wrap);
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    outer->addWidget(scroll);
+    return sidebar_;
+}
+
+QWidget* SettingsWindowView::buildDetail()
+{
+    auto* detail = new TintedPane(withOpacity(Qt::white, 0.15), withOpacity(Qt::black, 0.35));
+    detail->setObjectName(QStringLiteral("settingsDetail"));
+    auto* column = new QVBoxLayout(detail);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new PageHeader(detail);
+    column->addWidget(header_);
+    auto* divider = new TintedPane(withOpacity(Qt::black, 0.10), withOpacity(Qt::white, 0.10), detail);
+    divider->setObjectName(QStringLiteral("settingsPageDivider"));
+    divider->setFixedHeight(1);
+    column->addWidget(divider);
+    scroll_ = overlayScrollArea(detail);
+    scroll_->setObjectName(QStringLiteral("settingsPageScroll"));
+    column->addWidget(scroll_, 1);
+    return detail;
 }
 
 void SettingsWindowView::select(SettingsPage page)
 {
     selected_ = page;
-    title_->setText(displayName(page));
-    if (shown_ != page) {
-        shown_ = page;
-        // Replacing the scroll area's widget destroys the previous page.
-        page_ = pages_ ? pages_(page, scroll_->viewport()) : nullptr;
-        QWidget* widget = page_ ? page_.data() : new QWidget(scroll_->viewport());
-        widget->setAutoFillBackground(false);
-        scroll_->setWidget(widget);
+    for (const auto& [itemPage, item] : items_)
+        item->setSelected(itemPage == page);
+    showPage(page);
+}
+
+void SettingsWindowView::showPage(SettingsPage page)
+{
+    static_cast<PageHeader*>(header_)->setPage(page);
+    if (shown_ == page) return;
+    shown_ = page;
+    // The previous page goes with its container, its timers and subscriptions with it, before the next one exists.
+    delete scroll_->takeWidget();
+    auto* container = new QWidget;
+    container->setObjectName(QStringLiteral("settingsPageContainer"));
+    container->setAutoFillBackground(false);
+    auto* inset = new QVBoxLayout(container);
+    inset->setContentsMargins(30, 24, 30, 24);
+    page_ = pages_ ? pages_(page, container) : nullptr;
+    if (page_) {
+        page_->setAutoFillBackground(false);
+        inset->addWidget(page_);
     }
-    const auto& pages = allSettingsPages();
-    const auto row = static_cast<int>(std::find(pages.begin(), pages.end(), page) - pages.begin());
-    if (sidebar_->currentRow() != row) sidebar_->setCurrentRow(row);
+    inset->addStretch(1);
+    scroll_->setWidget(container);
+}
+
+void SettingsWindowView::rebuild()
+{
+    // The language may change from inside the page being replaced (the General page's picker), so the old content
+    // is emptied now and deleted once control is back in the event loop.
+    QWidget* old = content_;
+    delete scroll_->takeWidget();
+    page_ = nullptr;
+    old->hide();
+    layout()->removeWidget(old);
+    old->deleteLater();
+    build();
+}
+
+void SettingsWindowView::applyThinDivider()
+{
+    splitter_->setHandleWidth(1);
+}
+
+void SettingsWindowView::updateDimming()
+{
+    const bool forceIntel = env_.defaults.boolForKey(QString::fromLatin1(kDebugForceIntelIOSViewKey));
+    for (const auto& [page, item] : items_)
+        item->setDimmed(isSidebarRowDimmed(page, env_.appleSilicon, forceIntel));
+}
+
+void SettingsWindowView::applyAppearance()
+{
+    if (!env_.bindsAppearance || !window()) return;
+    const auto stored = env_.defaults.stringForKey(QString::fromLatin1(kAppAppearanceKey));
+    const AppAppearance appearance =
+        stored ? appAppearanceFromRaw(*stored).value_or(kDefaultAppAppearance) : kDefaultAppAppearance;
+    setWindowColorScheme(window(), colorScheme(appearance));
 }
 
 void SettingsWindowView::showEvent(QShowEvent* event)
 {
-    consumeOneShotFlags();
     QWidget::showEvent(event);
+    if (!onScreen_) handleAppear();
 }
 
-void SettingsWindowView::consumeOneShotFlags()
+void SettingsWindowView::hideEvent(QHideEvent* event)
 {
-    // Read in this order; the last flag found set wins.
-    const std::pair<const char*, SettingsPage> flags[] = {{kOpenSettingsToAboutOnceKey, SettingsPage::about},
-                                                          {kOpenSettingsToWidgetsOnceKey, SettingsPage::widgets},
-                                                          {kOpenSettingsToDevicesOnceKey, SettingsPage::devices}};
-    for (const auto& [key, page] : flags) {
-        const QString name = QString::fromLatin1(key);
-        if (!defaults_.boolForKey(name)) continue;
-        defaults_.removeObject(name);
-        select(page);
+    QWidget::hideEvent(event);
+    if (onScreen_ && !isVisible()) handleDisappear();
+}
+
+void SettingsWindowView::handleAppear()
+{
+    onScreen_ = true;
+    applyThinDivider();
+    applyAppearance();
+    if (env_.activation) {
+        if (gViewsOnScreen++ == 0) {
+            env_.activation->setActivationPolicy(platform::ActivationPolicy::regular);
+            if (env_.log) env_.log->log(QStringLiteral("⚙️ Settings window appeared: activation policy regular"));
+        }
+        env_.activation->activateIgnoringOtherApps();
+    }
+    if (const auto page = consumeOpenOnceFlags(env_.defaults)) select(*page);
+    navigateObserver_ = env_.notifications.addObserver(
+        QString::fromLatin1(kSettingsNavigateToPageNotification), nullptr, [this](const platform::Notification& n) {
+            if (const auto page = handleNavigation(n.userInfo, env_.defaults)) select(*page);
+        });
+}
+
+void SettingsWindowView::handleDisappear()
+{
+    onScreen_ = false;
+    navigateObserver_.reset();
+    if (!env_.activation) return;
+    if (--gViewsOnScreen == 0) {
+        env_.activation->setActivationPolicy(platform::ActivationPolicy::accessory);
+        if (env_.log) env_.log->log(QStringLiteral("⚙️ Settings window closed: activation policy accessory"));
+    }
+}
+
+void SettingsWindowView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const ColorScheme scheme = colorSchemeOf(this);
+    if (scheme == ColorScheme::dark) {
+        QPainterPath whole;
+        whole.addRect(QRectF(rect()));
+        paintMaterial(painter, whole, VisualEffectMaterial::ultraThin, VisualEffectBlendingMode::behindWindow, scheme);
+    } else {
+        painter.fillRect(rect(), systemColor(SystemColor::windowBackground, scheme));
     }
 }

@@ -1,63 +1,115 @@
 #pragma once
 
 #include "platform/NotificationCenter.h"
+#include "ui/settings/SettingsNavigation.h"
 #include "ui/settings/SettingsPage.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <map>
 
-class QLabel;
-class QListWidget;
+class LocalizationManager;
+class LogManager;
 class QScrollArea;
+class QSplitter;
+class SettingsSidebarItem;
 
 namespace platform {
+class ApplicationActivation;
 class UserDefaults;
-}
+} // namespace platform
 
-// Posted with userInfo ["page": raw value] to switch an open settings window to that page.
-inline constexpr const char* kSettingsNavigateToPageNotification = "ambrelSettingsNavigateToPage";
-
-// One-shot flags: the settings window opens on that page once, then clears the flag.
-inline constexpr const char* kOpenSettingsToAboutOnceKey = "ambrel_openSettingsToAboutOnce";
-inline constexpr const char* kOpenSettingsToWidgetsOnceKey = "ambrel_openSettingsToWidgetsOnce";
-inline constexpr const char* kOpenSettingsToDevicesOnceKey = "ambrel_openSettingsToDevicesOnce";
-
-// The settings window's content: the sidebar of pages and the selected page under its title, scrolling. A page's
-// widget comes from the page factory, created afresh each time the page is selected and destroyed when another is;
-// pages it gives no widget for (and every page without a factory) are still empty. Main thread only; the centre and
-// the defaults must outlive the view.
+// The whole content of a settings window: the sidebar of page rows and, beside it in a splitter, the selected page
+// under its header, scrolling with overlay scroll bars.
+//
+// Only the selected page exists: its widget comes from the page factory when the page is selected and is destroyed
+// when another is (a null widget leaves the pane empty). When the view comes on screen it makes the application
+// regular (a Dock icon) and activates it, then applies the open-once flags; when the last settings view leaves the
+// screen the application goes back to accessory. While on screen it obeys the navigation notification. A change of
+// the application's language rebuilds everything below it, the page included, keeping the selection.
+//
+// Main thread only; everything the environment names must outlive the view.
 class SettingsWindowView final : public QWidget {
     Q_OBJECT
 public:
-    // The widget of `page`, parented to `parent`, or null for a page that has none yet.
+    // The widget of `page`, parented to `parent`, or null for a page that has none.
     using PageFactory = std::function<QWidget*(SettingsPage page, QWidget* parent)>;
 
+    struct Environment {
+        platform::NotificationCenter& notifications;
+        platform::UserDefaults& defaults;
+        // The application's activation policy; none leaves it alone.
+        platform::ApplicationActivation* activation = nullptr;
+        LogManager* log = nullptr;
+        // Its language change rebuilds the content and its effective language decides the translation nudge; none
+        // shows no nudge.
+        LocalizationManager* localization = nullptr;
+        // The translation nudge's action (the feedback window); empty does nothing.
+        std::function<void()> showTranslationFeedback = {};
+        // The Mac's processor; with the "debugForceIntelIOSView" setting it dims the iPhone & iPad row.
+        bool appleSilicon = true;
+        // Pins the window to the stored "appAppearance" (auto follows the system).
+        bool bindsAppearance = false;
+        SettingsPage initialPage = SettingsPage::general;
+    };
+
+    SettingsWindowView(Environment environment, PageFactory pages, QWidget* parent = nullptr);
+    // A bare view: no activation, log, language or nudge, on General.
     SettingsWindowView(platform::NotificationCenter& notifications, platform::UserDefaults& defaults,
                        QWidget* parent = nullptr, PageFactory pages = {});
+    ~SettingsWindowView() override;
 
-    // Asks an open settings window to show page; with none open nothing happens.
+    // Asks an open settings window to show page, synchronously; with none open nothing happens.
     static void navigate(platform::NotificationCenter& notifications, SettingsPage page);
 
     SettingsPage selectedPage() const { return selected_; }
+    // A plain assignment of the selected page, as a row's click does.
+    void select(SettingsPage page);
     // The selected page's widget, or null.
     QWidget* pageWidget() const { return page_.data(); }
-    void select(SettingsPage page);
+
+    // The parts, for the shell and tests.
+    QSplitter* splitter() const { return splitter_; }
+    QWidget* sidebar() const { return sidebar_; }
+    SettingsSidebarItem* sidebarItem(SettingsPage page) const;
+    // The translation nudge, or null while it is not shown.
+    QWidget* translationFeedbackNudge() const { return nudge_.data(); }
+    QWidget* pageHeader() const { return header_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void consumeOneShotFlags();
+    void build();
+    QWidget* buildSidebar();
+    QWidget* buildDetail();
+    void showPage(SettingsPage page);
+    void rebuild();
+    void handleAppear();
+    void handleDisappear();
+    void applyThinDivider();
+    void applyAppearance();
+    void updateDimming();
 
-    platform::UserDefaults& defaults_;
-    platform::ObserverToken navigateObserver_;
-    QListWidget* sidebar_ = nullptr;
-    QLabel* title_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
+    Environment env_;
     PageFactory pages_;
+    SettingsPage selected_;
+    platform::ObserverToken navigateObserver_;
+    platform::ObserverToken appearanceObserver_;
+    platform::ObserverToken intelObserver_;
+    bool onScreen_ = false;
+
+    QWidget* content_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QWidget* sidebar_ = nullptr;
+    QWidget* header_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QPointer<QWidget> nudge_;
+    std::map<SettingsPage, SettingsSidebarItem*> items_;
     QPointer<QWidget> page_;
     std::optional<SettingsPage> shown_;
-    SettingsPage selected_ = SettingsPage::general;
 };

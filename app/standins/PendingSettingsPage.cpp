@@ -1,0 +1,63 @@
+#include "app/standins/PendingSettingsPage.h"
+
+#include "foundation/Localized.h"
+#include "ui/kit/Card.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/kit/SymbolProvider.h"
+#include "ui/kit/SystemColor.h"
+#include "ui/kit/SystemFont.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+// The page's symbol in its colour, large and soft, at the top of the card.
+class PageGlyph final : public QWidget {
+public:
+    PageGlyph(SettingsPage page, QWidget* parent) : QWidget(parent), page_(page) { setFixedHeight(44); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        SymbolProvider::shared().paint(painter, QRectF(rect()), pageSymbol(page_),
+                                       SymbolStyle{28, FontWeight::medium, withOpacity(pageColor(page_), 0.85)});
+    }
+
+private:
+    SettingsPage page_;
+};
+
+} // namespace
+
+PendingSettingsPage::PendingSettingsPage(SettingsPage page, QWidget* parent) : QWidget(parent), page_(page)
+{
+    setObjectName(QStringLiteral("pendingSettingsPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Card::Style style;
+    style.material.reset();
+    style.fill = dynamicColor(SystemColor::controlBackground).opacity(0.7);
+    style.stroke = dynamicColor(SystemColor::secondaryLabel).opacity(0.2);
+    style.strokeWidth = 0.5;
+    style.padding = QMargins(24, 28, 24, 28);
+    auto* card = new Card(style, this);
+    card->contentLayout()->setSpacing(10);
+    card->contentLayout()->addWidget(new PageGlyph(page, card));
+    auto* title =
+        new QLabel(localized(QStringLiteral("This page is on its way"), "Settings page placeholder title"), card);
+    title->setFont(systemFont(15, FontWeight::semibold));
+    title->setAlignment(Qt::AlignHCenter);
+    card->contentLayout()->addWidget(title);
+    auto* body = new QLabel(localized(QStringLiteral("Its settings arrive in a coming update of Ambrel."),
+                                      "Settings page placeholder body"),
+                            card);
+    body->setFont(systemFont(12));
+    body->setAlignment(Qt::AlignHCenter);
+    body->setWordWrap(true);
+    body->setForegroundRole(QPalette::PlaceholderText);
+    card->contentLayout()->addWidget(body);
+    layout->addWidget(card);
+}

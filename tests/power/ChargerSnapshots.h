@@ -1,0 +1,28 @@
+#pragma once
+
+#include "power/ChargerCheckSnapshot.h"
+
+#include <optional>
+
+// Hand-built snapshots of a USB-C charger, for the tests of the derived values and the words.
+namespace charger_snapshots {
+
+inline ChargerCheckSnapshot usbC(double menuMax, double negotiated, std::optional<double> nameplate,
+                                 ChargerCheckSnapshot::CableKind kind, std::optional<double> macMax = std::nullopt)
+{
+    ChargerCheckSnapshot s;
+    s.connector = ChargerCheckSnapshot::Connector::usbC;
+    s.charger.menuMaxWatts = menuMax;
+    s.charger.negotiatedWatts = negotiated;
+    s.charger.nameplateWatts = nameplate;
+    s.cable.kind = kind;
+    s.macMaxWatts = macMax;
+    return s;
+}
+
+inline ChargerCheckSnapshot::CableKind kindOf(ChargerCheckSnapshot::CableKind::Case c)
+{
+    return ChargerCheckSnapshot::CableKind::of(c);
+}
+
+} // namespace charger_snapshots

@@ -1,0 +1,371 @@
+#include "ui/settings/GeneralSettingsView.h"
+
+#include "platform/Accessibility.h"
+#include "platform/ManualScheduler.h"
+#include "platform/UserDefaults.h"
+#include "support/LogLines.h"
+#include "support/TempHome.h"
+#include "support/TestLogEnvironment.h"
+#include "ui/overlays/ToastPreview.h"
+#include "ui/settings/GeneralSettingsRules.h"
+#include "ui/settings/ScreenGlowPreview.h"
+#include "ui/settings/SettingsCardSection.h"
+#include "ui/settings/SettingsSwitch.h"
+
+#include <QtCore/QDir>
+#include <QtWidgets/QComboBox>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using platform::LoginItemStatus;
+using namespace general_settings;
+
+class FakeLoginItem final : public platform::LoginItem {
+public:
+    LoginItemStatus currentStatus = LoginItemStatus::notRegistered;
+    // What a successful change leaves; none refuses it.
+    std::optional<LoginItemStatus> afterRegister = LoginItemStatus::enabled;
+    std::optional<LoginItemStatus> afterUnregister = LoginItemStatus::notRegistered;
+
+    LoginItemStatus status() override { return currentStatus; }
+    platform::Result<void, platform::LoginItemError> registerItem() override { return change(afterRegister); }
+    platform::Result<void, platform::LoginItemError> unregisterItem() override { return change(afterUnregister); }
+
+private:
+    platform::Result<void, platform::LoginItemError> change(std::optional<LoginItemStatus> next)
+    {
+        if (!next)
+            return platform::Result<void, platform::LoginItemError>::failure(
+                {1, QStringLiteral("SMAppServiceErrorDomain"), QStringLiteral("Operation not permitted")});
+        currentStatus = *next;
+        return platform::Result<void, platform::LoginItemError>::success();
+    }
+};
+
+class FakeAccessibility final : public platform::Accessibility {
+public:
+    bool trusted = false;
+    int silentQueries = 0;
+    int promptQueries = 0;
+
+    bool isProcessTrusted() override
+    {
+        ++silentQueries;
+        return trusted;
+    }
+    bool isProcessTrustedWithPrompt() override
+    {
+        ++promptQueries;
+        return trusted;
+    }
+    platform::AccessibilityElement applicationElement(std::int64_t) override { return {}; }
+    std::optional<platform::Value> copyAttribute(platform::AccessibilityElement, const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::vector<platform::AccessibilityElement> children(platform::AccessibilityElement) override { return {}; }
+    QStringList actionNames(platform::AccessibilityElement) override { return {}; }
+    std::optional<QString> actionDescription(platform::AccessibilityElement, const QString&) override
+    {
+        return std::nullopt;
+    }
+    void performAction(platform::AccessibilityElement, const QString&) override {}
+};
+
+class GeneralSettingsViewTest : public ::testing::Test {
+protected:
+    testing_support::TempHome home;
+    platform::UserDefaults defaults{QStringLiteral("test"), home.file(QStringLiteral("defaults.json"))};
+    platform::ManualScheduler scheduler;
+    LogManager log{testing_support::memoryLogEnvironment()};
+    FakeLoginItem loginItem;
+    FakeAccessibility accessibility;
+    QStringList scans;
+    std::vector<bool> telemetryCalls;
+    std::vector<ToastContent> toasts;
+    std::vector<QColor> glows;
+
+    std::unique_ptr<GeneralSettingsView> makeView(bool show = true)
+    {
+        GeneralSettingsView::Dependencies deps{defaults, scheduler, log, loginItem, accessibility, nullptr, {},
+                                               {},       {},        {},  {}};
+        deps.scanAndDismissBatteryAlert = [this](const QString& reason, bool verbose) {
+            scans << reason + (verbose ? QStringLiteral(" verbose") : QString());
+        };
+        deps.setTelemetryEnabled = [this](bool enabled) {
+            telemetryCalls.push_back(enabled);
+            defaults.set(QString::fromLatin1(kTelemetryEnabledKey), platform::Value(enabled));
+        };
+        deps.showToast = [this](const ToastContent& content) { toasts.push_back(content); };
+        deps.showScreenGlow = [this](const QColor& color) { glows.push_back(color); };
+        auto view = std::make_unique<GeneralSettingsView>(std::move(deps));
+        view->resize(700, 1800);
+        if (show) view->show();
+        return view;
+    }
+
+    template <typename T> static T* child(QWidget& view, const char* name)
+    {
+        T* found = view.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QStringList messages() { return testing_support::loggedMessages(log); }
+    bool stored(const char* key) { return defaults.boolForKey(QString::fromLatin1(key)); }
+
+    static void save(QWidget& view, const QString& name)
+    {
+        QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+        view.grab().save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + name + QStringLiteral(".png"));
+    }
+};
+
+TEST_F(GeneralSettingsViewTest, LaunchAtLoginLogsTheSequenceAndShowsTheRealState)
+{
+    const struct {
+        const char* name;
+        std::optional<LoginItemStatus> afterRegister;
+        QStringList lines;
+        bool storedAfter;
+        bool hint;
+    } cases[] = {
+        {"success",
+         LoginItemStatus::enabled,
+         {"🚀 Setting Launch at Login to: true", "├─ Current status: 0", "✅ Successfully registered as login item",
+          "└─ New status: enabled"},
+         true,
+         false},
+        {"refusal",
+         std::nullopt,
+         {"🚀 Setting Launch at Login to: true", "├─ Current status: 0",
+          "❌ Failed to register as login item: Operation not permitted", "├─ Error code: 1",
+          "├─ Error domain: SMAppServiceErrorDomain", "🔄 Login Item Status: notRegistered (isEnabled: false)",
+          "└─ New status: notRegistered"},
+         false,
+         false},
+        {"requiresApproval",
+         LoginItemStatus::requiresApproval,
+         {"🚀 Setting Launch at Login to: true", "├─ Current status: 0", "✅ Successfully registered as login item",
+          "└─ New status: requiresApproval"},
+         true,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.removeObject(QString::fromLatin1(kOpenAtLoginKey));
+        loginItem.currentStatus = LoginItemStatus::notRegistered;
+        loginItem.afterRegister = c.afterRegister;
+        auto view = makeView();
+        log.drain();
+        const int before = static_cast<int>(messages().size());
+
+        auto* toggle = child<SettingsSwitch>(*view, "launchAtLoginSwitch");
+        toggle->click();
+        log.drain();
+        EXPECT_EQ(messages().mid(before), c.lines);
+        EXPECT_EQ(stored(kOpenAtLoginKey), c.storedAfter);
+        EXPECT_EQ(toggle->isChecked(), c.storedAfter);
+        EXPECT_EQ(view->isApprovalHintVisible(), c.hint);
+        if (c.hint) save(*view, QStringLiteral("general-login-item-approval"));
+    }
+}
+
+TEST_F(GeneralSettingsViewTest, ApprovalPendingTurnsOffTheNextTimeTheCardAppears)
+{
+    loginItem.afterRegister = LoginItemStatus::requiresApproval;
+    auto view = makeView();
+    child<SettingsSwitch>(*view, "launchAtLoginSwitch")->click();
+    ASSERT_TRUE(stored(kOpenAtLoginKey));
+
+    view->hide();
+    view->show();
+    EXPECT_FALSE(stored(kOpenAtLoginKey));
+    EXPECT_FALSE(child<SettingsSwitch>(*view, "launchAtLoginSwitch")->isChecked());
+    EXPECT_FALSE(view->isApprovalHintVisible());
+}
+
+TEST_F(GeneralSettingsViewTest, AppearingRewritesAStaleOpenAtLoginAndLogsOnlyARealChange)
+{
+    defaults.set(QString::fromLatin1(kOpenAtLoginKey), platform::Value(true));
+    loginItem.currentStatus = LoginItemStatus::notFound; // removed in System Settings
+    auto view = makeView();
+    log.drain();
+    EXPECT_FALSE(stored(kOpenAtLoginKey));
+    EXPECT_FALSE(child<SettingsSwitch>(*view, "launchAtLoginSwitch")->isChecked());
+    EXPECT_EQ(messages(), (QStringList{"🔄 Login Item Status: notFound (isEnabled: false)",
+                                       "🔄 Synced openAtLogin UI state to: false"}));
+
+    view->hide();
+    view->show();
+    log.drain();
+    EXPECT_EQ(messages().size(), 3);
+    EXPECT_EQ(messages().last(), QStringLiteral("🔄 Login Item Status: notFound (isEnabled: false)"));
+}
+
+TEST_F(GeneralSettingsViewTest, DismissalWhileUntrustedPromptsShowsGuideAndPollsUntilGranted)
+{
+    auto view = makeView();
+    EXPECT_FALSE(view->isGuideVisible());
+    EXPECT_FALSE(view->isAccessibilityPollRunning());
+
+    child<SettingsSwitch>(*view, "dismissSwitch")->click();
+    EXPECT_TRUE(stored(kDismissSystemBatteryNotificationsKey));
+    EXPECT_EQ(accessibility.promptQueries, 1);
+    EXPECT_TRUE(view->isGuideVisible());
+    EXPECT_FALSE(view->isGrantedLineVisible());
+    EXPECT_TRUE(view->isAccessibilityPollRunning());
+    EXPECT_EQ(scans, QStringList{QStringLiteral("userEnabledToggle")});
+    save(*view, QStringLiteral("general-accessibility-guide"));
+
+    // Still untrusted: the poll asks silently and never prompts again.
+    scheduler.advance(std::chrono::milliseconds(3000));
+    EXPECT_TRUE(view->isGuideVisible());
+    EXPECT_EQ(accessibility.promptQueries, 1);
+
+    accessibility.trusted = true; // granted in System Settings
+    scheduler.advance(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(view->isGrantedLineVisible());
+    EXPECT_FALSE(view->isGuideVisible());
+    EXPECT_FALSE(view->isAccessibilityPollRunning());
+
+    const int queries = accessibility.silentQueries;
+    scheduler.advance(std::chrono::milliseconds(5000));
+    EXPECT_EQ(accessibility.silentQueries, queries);
+}
+
+TEST_F(GeneralSettingsViewTest, GuidePollLivesOnlyWhileTheGuideIsOnScreen)
+{
+    defaults.set(QString::fromLatin1(kDismissSystemBatteryNotificationsKey), platform::Value(true));
+    auto view = makeView(false);
+    EXPECT_FALSE(view->isAccessibilityPollRunning()); // not shown yet
+    view->show();
+    EXPECT_TRUE(view->isAccessibilityPollRunning());
+    view->hide();
+    EXPECT_FALSE(view->isAccessibilityPollRunning());
+    view->show();
+    child<SettingsSwitch>(*view, "dismissSwitch")->click(); // off: guide and poll go, nothing else happens
+    EXPECT_FALSE(view->isGuideVisible());
+    EXPECT_FALSE(view->isAccessibilityPollRunning());
+    EXPECT_EQ(accessibility.promptQueries, 0);
+    EXPECT_TRUE(scans.isEmpty());
+}
+
+TEST_F(GeneralSettingsViewTest, DismissalWithPermissionShowsGrantedLineAtOnceAndClosesAnOpenNotification)
+{
+    accessibility.trusted = true;
+    auto view = makeView();
+    child<SettingsSwitch>(*view, "dismissSwitch")->click();
+    EXPECT_TRUE(view->isGrantedLineVisible());
+    EXPECT_FALSE(view->isAccessibilityPollRunning());
+    EXPECT_EQ(scans, QStringList{QStringLiteral("userEnabledToggle")});
+
+    // A revoked permission leaves the line until the card comes into view again.
+    accessibility.trusted = false;
+    scheduler.advance(std::chrono::milliseconds(2000));
+    EXPECT_TRUE(view->isGrantedLineVisible());
+    view->hide();
+    view->show();
+    EXPECT_TRUE(view->isGuideVisible());
+}
+
+TEST_F(GeneralSettingsViewTest, AbsentKeysShowDefaultsAndNothingIsWritten)
+{
+    auto view = makeView();
+    EXPECT_EQ(child<QComboBox>(*view, "notificationScalePicker")->currentData().toString(), QStringLiteral("Default"));
+    EXPECT_EQ(child<QComboBox>(*view, "screenGlowPicker")->currentData().toString(), QStringLiteral("Default"));
+    EXPECT_EQ(child<QComboBox>(*view, "appearancePicker")->currentData().toString(), QStringLiteral("auto"));
+    EXPECT_FALSE(child<SettingsSwitch>(*view, "telemetrySwitch")->isChecked());
+    for (const char* key : {kTelemetryEnabledKey, kNotificationScaleKey, kScreenGlowIntensityKey, kAppAppearanceKey,
+                            kDismissSystemBatteryNotificationsKey, kLowPowerModeRestoreBrightnessKey, kOpenAtLoginKey})
+        EXPECT_FALSE(defaults.hasStoredValue(QString::fromLatin1(key))) << key;
+    save(*view, QStringLiteral("general-defaults"));
+}
+
+TEST_F(GeneralSettingsViewTest, UnknownStoredStringsLeavePickersEmptyAndPreviewAtDefaults)
+{
+    defaults.set(QString::fromLatin1(kNotificationScaleKey), platform::Value(QStringLiteral("Huge")));
+    defaults.set(QString::fromLatin1(kScreenGlowIntensityKey), platform::Value(QStringLiteral("bold")));
+    defaults.set(QString::fromLatin1(kAppAppearanceKey), platform::Value(QStringLiteral("Dark")));
+    auto view = makeView();
+    EXPECT_EQ(child<QComboBox>(*view, "notificationScalePicker")->currentIndex(), -1);
+    EXPECT_EQ(child<QComboBox>(*view, "screenGlowPicker")->currentIndex(), -1);
+    EXPECT_EQ(child<QComboBox>(*view, "appearancePicker")->currentData().toString(), QStringLiteral("auto"));
+    EXPECT_DOUBLE_EQ(child<ToastPreview>(*view, "toastPreview")->scale(), 1.0);
+    EXPECT_EQ(child<ScreenGlowPreview>(*view, "screenGlowPreview")->intensity(), ScreenGlowIntensity::normal);
+    // Never rewritten by the page.
+    EXPECT_EQ(defaults.stringForKey(QString::fromLatin1(kNotificationScaleKey)), QStringLiteral("Huge"));
+}
+
+TEST_F(GeneralSettingsViewTest, PickersWriteRawValuesAndThePreviewFollows)
+{
+    auto view = makeView();
+    auto* scale = child<QComboBox>(*view, "notificationScalePicker");
+    const double expected[] = {0.7, 0.85, 1.0, 1.15};
+    for (int index = 0; index < 4; ++index) {
+        scale->setCurrentIndex(index);
+        Q_EMIT scale->activated(index);
+        EXPECT_DOUBLE_EQ(child<ToastPreview>(*view, "toastPreview")->scale(), expected[index]);
+    }
+    EXPECT_EQ(defaults.stringForKey(QString::fromLatin1(kNotificationScaleKey)), QStringLiteral("Larger"));
+
+    auto* glow = child<QComboBox>(*view, "screenGlowPicker");
+    auto* preview = child<ScreenGlowPreview>(*view, "screenGlowPreview");
+    EXPECT_TRUE(preview->isHidden()); // "Show Glow" starts off
+    child<SettingsSwitch>(*view, "showGlowSwitch")->click();
+    EXPECT_FALSE(preview->isHidden());
+    Q_EMIT glow->activated(3);
+    EXPECT_EQ(defaults.stringForKey(QString::fromLatin1(kScreenGlowIntensityKey)), QStringLiteral("Bold"));
+    EXPECT_EQ(preview->intensity(), ScreenGlowIntensity::bold);
+    EXPECT_EQ(preview->glowColor(), systemColor(SystemColor::orange, applicationColorScheme()));
+    save(*view, QStringLiteral("general-preview-glow"));
+}
+
+TEST_F(GeneralSettingsViewTest, TelemetrySwitchCallsTheOptInEachTimeAndFollowsTheKey)
+{
+    defaults.set(QString::fromLatin1(kTelemetryEnabledKey), platform::Value(true));
+    auto view = makeView();
+    auto* toggle = child<SettingsSwitch>(*view, "telemetrySwitch");
+    EXPECT_TRUE(toggle->isChecked());
+    toggle->click();
+    toggle->click();
+    EXPECT_EQ(telemetryCalls, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(toggle->isChecked());
+
+    // Another writer of the key moves the switch.
+    defaults.set(QString::fromLatin1(kTelemetryEnabledKey), platform::Value(false));
+    EXPECT_FALSE(toggle->isChecked());
+}
+
+TEST_F(GeneralSettingsViewTest, PreviewNotificationShowsTheRealToastAndOrangeGlow)
+{
+    auto view = makeView();
+    view->previewNotification();
+    ASSERT_EQ(toasts.size(), 1u);
+    ToastContent expected;
+    expected.level = 15;
+    EXPECT_EQ(toasts[0], expected);
+    ASSERT_EQ(glows.size(), 1u);
+    EXPECT_EQ(glows[0], systemColor(SystemColor::orange, applicationColorScheme()));
+}
+
+TEST_F(GeneralSettingsViewTest, CardsInPageOrderAndReviewGuideWithoutAskingTheSystem)
+{
+    accessibility.trusted = true;
+    auto view = makeView();
+    QStringList titles;
+    for (SettingsCardSection* card : view->cards())
+        titles << card->titleKey();
+    EXPECT_EQ(titles, (QStringList{"Language", "Appearance", "System Integration", "System Notifications",
+                                   "Low Power Mode", "Notification Appearance", "Privacy"}));
+    view->showGuideForReview();
+    EXPECT_TRUE(view->isGuideVisible());
+    EXPECT_EQ(accessibility.promptQueries, 0);
+    EXPECT_FALSE(defaults.hasStoredValue(QString::fromLatin1(kDismissSystemBatteryNotificationsKey)));
+}
+
+} // namespace

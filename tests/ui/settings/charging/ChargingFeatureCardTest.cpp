@@ -1,0 +1,216 @@
+#include "ui/settings/charging/ChargingFeatureCard.h"
+#include "ui/settings/charging/ChargingFeatureCards.h"
+#include "ui/settings/charging/DischargingPulseDot.h"
+#include "ui/settings/charging/InfoPopover.h"
+
+#include "battery/ChargeControlSettings.h"
+#include "charging/ChargingHarness.h"
+#include "platform/ManualScheduler.h"
+#include "ui/settings/ModernSettingsRow.h"
+#include "ui/settings/SettingsSwitch.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace charging_features;
+using platform::DaemonStatus;
+
+class ChargingFeatureCardTest : public ::testing::Test {
+protected:
+    // Counts the configuration-changed posts that follow a real change of charge management.
+    void watchConfigChanges()
+    {
+        configToken_ = h.notifications.addObserver(QString::fromLatin1(kChargeConfigDidChangeNotification), nullptr,
+                                                   [this](const platform::Notification&) { ++configChanges; });
+    }
+    bool stored(const char* key) { return h.mac.defaults->boolForKey(QString::fromLatin1(key)); }
+
+    ChargingHarness h;
+    int configChanges = 0;
+
+private:
+    platform::ObserverToken configToken_;
+};
+
+TEST_F(ChargingFeatureCardTest, ChargeLimitSwitchStoresTellsTheServiceAndRegistersTheHelperOnce)
+{
+    h.services.setStatus(DaemonStatus::notRegistered);
+    ChargingService& service = h.start({70});
+    ASSERT_FALSE(service.helperStatus().isRunning());
+    watchConfigChanges();
+    std::unique_ptr<ChargingFeatureCard> card(makeFeatureCard(service, FeatureSwitch::chargeLimit));
+    EXPECT_FALSE(card->toggle()->isChecked());
+
+    card->toggle()->click();
+    h.settle();
+    EXPECT_TRUE(stored(ChargeControlSettings::manageEnabledKey));
+    EXPECT_EQ(configChanges, 1) << "the management handler ran with the old value";
+    EXPECT_EQ(h.services.registerCalls(), 1) << "one turn, one registration";
+    EXPECT_EQ(service.helperStatus(), ChargingHelperStatus::requiresApproval());
+    EXPECT_TRUE(card->toggle()->isChecked()) << "the switch stays on while the helper awaits approval";
+
+    card->toggle()->click();
+    h.settle();
+    EXPECT_FALSE(stored(ChargeControlSettings::manageEnabledKey));
+    EXPECT_EQ(configChanges, 2);
+    EXPECT_EQ(h.services.registerCalls(), 1) << "switching off never registers";
+    EXPECT_EQ(h.services.unregisterCalls(), 0) << "nor unregisters";
+}
+
+TEST_F(ChargingFeatureCardTest, ChargeLimitOnWithTheHelperRunningRegistersNothing)
+{
+    ChargingService& service = h.start({70});
+    ASSERT_TRUE(service.helperStatus().isRunning());
+    std::unique_ptr<ChargingFeatureCard> card(makeFeatureCard(service, FeatureSwitch::chargeLimit));
+    card->toggle()->click();
+    h.settle();
+    EXPECT_TRUE(service.manageEnabled());
+    EXPECT_EQ(h.services.registerCalls(), 0);
+}
+
+TEST_F(ChargingFeatureCardTest, HeatProtectionSwitchReevaluatesAtOnceAndOnlyWhileTheHelperRuns)
+{
+    h.mac.defaults->set(QString::fromLatin1(ChargeControlSettings::manageEnabledKey), true);
+    ChargingService& service = h.start({70, true, 45.0});
+    std::unique_ptr<ChargingFeatureCard> card(makeFeatureCard(service, FeatureSwitch::heatProtection));
+    ASSERT_FALSE(service.isHeatPausedByUs());
+
+    card->toggle()->click();
+    EXPECT_TRUE(service.heatProtectionEnabled());
+    EXPECT_TRUE(service.isHeatPausedByUs()) << "the decision ran at once, without waiting for a timer";
+
+    // The helper goes away: the disabled card's switch writes nothing.
+    h.services.setStatus(DaemonStatus::notRegistered);
+    service.refreshHelperStatus();
+    h.settle();
+    ASSERT_FALSE(service.helperStatus().isRunning());
+    writeSwitch(service, FeatureSwitch::heatProtection, false);
+    EXPECT_TRUE(service.heatProtectionEnabled());
+}
+
+TEST_F(ChargingFeatureCardTest, CableLightRowWritesItsSettingAndFollowsTheService)
+{
+    ChargingService& service = h.start({70});
+    std::unique_ptr<ModernSettingsRow> row(makeCableLightRow(service));
+    auto* toggle = row->findChild<SettingsSwitch*>(QStringLiteral("cableLightSwitch"));
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(row->findChild<InfoPopoverButton*>(), nullptr);
+    EXPECT_TRUE(toggle->isChecked()) << "on by default";
+    toggle->click();
+    EXPECT_FALSE(service.cableLEDEnabled());
+    EXPECT_FALSE(toggle->isChecked());
+}
+
+TEST(ChargingFeatureCardViewTest, SwitchShowsWhatTheBindingReadsBack)
+{
+    bool value = false;
+    int writes = 0;
+    ChargingFeatureCard card({QStringLiteral("Refusing"), "bolt.fill"_sym, Qt::green, false, QStringLiteral("s"), {}},
+                             {[&] { return value; }, [&](bool) { ++writes; }});
+    EXPECT_EQ(card.infoButton(), nullptr);
+    EXPECT_EQ(card.betaBadge(), nullptr);
+    card.toggle()->click();
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(card.toggle()->isChecked()) << "the binding refused";
+    value = true;
+    card.refresh();
+    EXPECT_TRUE(card.toggle()->isChecked());
+}
+
+TEST(ChargingFeatureCardViewTest, OnlyAutomaticDischargeCarriesTheBetaBadgeAndEveryCardAnInfoButton)
+{
+    for (FeatureSwitch which : {FeatureSwitch::chargeLimit, FeatureSwitch::sailingMode, FeatureSwitch::heatProtection,
+                                FeatureSwitch::sleepPrevention, FeatureSwitch::autoDischarge}) {
+        const ChargingFeatureCard::Fields fields = cardFields(which);
+        SCOPED_TRACE(fields.title.toStdString());
+        EXPECT_EQ(fields.beta, which == FeatureSwitch::autoDischarge);
+        ASSERT_TRUE(fields.info);
+        EXPECT_EQ(fields.info->title, fields.title);
+        ChargingFeatureCard card(fields, {});
+        EXPECT_EQ(card.betaBadge() != nullptr, fields.beta);
+        EXPECT_NE(card.infoButton(), nullptr);
+    }
+}
+
+TEST(InfoPopoverTest, TooltipTakesTheTitleAsAnArgument)
+{
+    EXPECT_EQ(infoPopoverTooltip(QStringLiteral("Charge Limit")), QStringLiteral("What is Charge Limit?"));
+    EXPECT_EQ(infoPopoverTooltip(QStringLiteral("100% %@ %d")), QStringLiteral("What is 100% %@ %d?"));
+}
+
+TEST(InfoPopoverTest, OneExplanationIsOpenAtATime)
+{
+    QWidget window;
+    auto* line = new QHBoxLayout(&window);
+    auto* first = new InfoPopoverButton({QStringLiteral("One"), QStringLiteral("b1"), QStringLiteral("e1")}, &window);
+    auto* second = new InfoPopoverButton({QStringLiteral("Two"), QStringLiteral("b2"), QStringLiteral("e2")}, &window);
+    line->addWidget(first);
+    line->addWidget(second);
+    window.show();
+    EXPECT_FALSE(first->isPresented());
+
+    first->click();
+    ASSERT_TRUE(first->isPresented());
+    EXPECT_TRUE(first->popup()->isVisible());
+    const auto* title = first->popup()->findChild<QLabel*>(QStringLiteral("infoPopoverTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("One"));
+    EXPECT_EQ(first->popup()->findChild<QLabel*>(QStringLiteral("infoPopoverExampleLabel"))->text(),
+              QStringLiteral("EXAMPLE"));
+    EXPECT_GE(first->popup()->x(), first->mapToGlobal(QPoint(first->width(), 0)).x()) << "on the trailing side";
+
+    // Checked before the event loop runs: the offscreen platform turns the application inactive when a popup
+    // closes, and Qt then closes every popup.
+    second->click();
+    EXPECT_FALSE(first->isPresented());
+    EXPECT_TRUE(second->isPresented());
+    QApplication::processEvents();
+    if (second->isPresented()) second->setPresented(false);
+    QApplication::processEvents();
+
+    // Closed from outside (a click elsewhere closes a popup): the state follows.
+    second->click();
+    ASSERT_TRUE(second->isPresented());
+    second->popup()->close();
+    EXPECT_FALSE(second->isPresented());
+    second->click();
+    EXPECT_TRUE(second->isPresented());
+    second->click();
+    EXPECT_FALSE(second->isPresented());
+}
+
+TEST(DischargingPulseDotTest, PulsesOnTheSchedulerOnlyWhileShown)
+{
+    platform::ManualScheduler scheduler;
+    DischargingPulseDot dot(scheduler);
+    EXPECT_FALSE(dot.isPulsing());
+    EXPECT_DOUBLE_EQ(dot.ringScale(), 1.0);
+    EXPECT_DOUBLE_EQ(dot.ringOpacity(), 0.8);
+    EXPECT_FALSE(scheduler.nextDeadline()) << "no frames before it is on screen";
+
+    dot.show();
+    ASSERT_TRUE(dot.isPulsing());
+    scheduler.advance(900ms);
+    EXPECT_GT(dot.ringScale(), 1.0);
+    EXPECT_LT(dot.ringScale(), DischargingPulseDot::kRingMaxScale);
+    EXPECT_LT(dot.ringOpacity(), 0.8);
+    scheduler.advance(900ms);
+    EXPECT_DOUBLE_EQ(dot.ringScale(), 1.0) << "a new run starts every 1.8 s";
+    EXPECT_LE(DischargingPulseDot::kDotDiameter * DischargingPulseDot::kRingMaxScale + 1.5, DischargingPulseDot::kSide)
+        << "the full ring stays inside the frame";
+
+    dot.hide();
+    EXPECT_FALSE(dot.isPulsing());
+    EXPECT_FALSE(scheduler.nextDeadline()) << "off screen, no frames";
+    EXPECT_DOUBLE_EQ(dot.ringScale(), 1.0);
+}
+
+} // namespace

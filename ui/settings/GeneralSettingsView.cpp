@@ -1,0 +1,757 @@
+#include "ui/settings/GeneralSettingsView.h"
+
+#include "foundation/AppLanguage.h"
+#include "foundation/LocalizationManager.h"
+#include "foundation/Localized.h"
+#include "foundation/LogManager.h"
+#include "foundation/ProcessWide.h"
+#include "platform/Accessibility.h"
+#include "platform/UserDefaults.h"
+#include "ui/kit/AppAppearance.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/kit/SymbolProvider.h"
+#include "ui/kit/SystemColor.h"
+#include "ui/kit/SystemFont.h"
+#include "ui/overlays/AccessibilitySettingsLink.h"
+#include "ui/overlays/GlowWindow.h"
+#include "ui/overlays/NotificationScale.h"
+#include "ui/overlays/OverlayWindow.h"
+#include "ui/overlays/ToastPreview.h"
+#include "ui/settings/AccessibilityStepRow.h"
+#include "ui/settings/GeneralSettingsRules.h"
+#include "ui/settings/ModernSettingsRow.h"
+#include "ui/settings/ScreenGlowPreview.h"
+#include "ui/settings/SettingsCardSection.h"
+#include "ui/settings/SettingsSwitch.h"
+#include "ui/settings/TelemetryInfoPopover.h"
+
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace general_settings;
+
+namespace {
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QColor sys(SystemColor color)
+{
+    return systemColor(color, applicationColorScheme());
+}
+
+QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent, std::optional<QColor> color = std::nullopt,
+                  bool wrap = false)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setWordWrap(wrap);
+    if (color) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, *color);
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QWidget* insetDivider(QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(16, 0, 16, 0);
+    auto* line = new QFrame(holder);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("QFrame { border: none; background: rgba(128, 128, 128, 60); }"));
+    layout->addWidget(line);
+    return holder;
+}
+
+QIcon symbolIcon(const SymbolName& name, double pointSize, FontWeight weight, const QColor& color)
+{
+    return QIcon(SymbolProvider::shared().pixmap(name, {pointSize, weight, color}, 2.0));
+}
+
+QComboBox* picker(int width, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setFixedWidth(width);
+    return box;
+}
+
+// The stage behind the previews: a dimmed rounded panel, 160 pt high, that clips the glow to its shape.
+class PreviewStage final : public QWidget {
+public:
+    explicit PreviewStage(QWidget* parent) : QWidget(parent)
+    {
+        setFixedHeight(160);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    ScreenGlowPreview* glow = nullptr;
+    ToastPreview* toast = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(shape(), withOpacity(Qt::black, 0.2));
+    }
+    void resizeEvent(QResizeEvent*) override { placeChildren(); }
+
+public:
+    QPainterPath shape() const
+    {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 12, 12);
+        return path;
+    }
+    void placeChildren()
+    {
+        if (glow) {
+            glow->setGeometry(rect());
+            glow->setMask(QRegion(shape().toFillPolygon().toPolygon()));
+        }
+        if (toast) {
+            const QSize hint = toast->sizeHint();
+            toast->setGeometry(QRect(QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2), hint));
+            toast->raise();
+        }
+    }
+};
+
+} // namespace
+
+GeneralSettingsView::GeneralSettingsView(Dependencies dependencies, QWidget* parent)
+    : QWidget(parent), deps_(std::move(dependencies))
+{
+    setObjectName(QStringLiteral("generalSettingsView"));
+    if (!deps_.localization) deps_.localization = ProcessWide<LocalizationManager>::get();
+    accessibilityGranted_ = deps_.accessibility.isProcessTrusted();
+
+    for (const char* key :
+         {kOpenAtLoginKey, kNotificationScaleKey, kScreenGlowIntensityKey, kDismissSystemBatteryNotificationsKey,
+          kAppAppearanceKey, kLowPowerModeRestoreBrightnessKey, kTelemetryEnabledKey}) {
+        const QString name = QString::fromLatin1(key);
+        observers_.push_back(deps_.defaults.observe(name, [this, name](const QString&, const platform::Value&) {
+            followDefaults();
+            if (name == QLatin1String(kDismissSystemBatteryNotificationsKey) && isVisible())
+                dismissNotificationsChanged(deps_.defaults.boolForKey(name));
+        }));
+    }
+    if (deps_.localization)
+        connect(deps_.localization, &LocalizationManager::languageChanged, this, [this] {
+            // Drawn again in the new language; the picker that started this is still on the stack, so the old
+            // body goes later.
+            QMetaObject::invokeMethod(
+                this, [this] { build(); }, Qt::QueuedConnection);
+        });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    build();
+}
+
+GeneralSettingsView::~GeneralSettingsView()
+{
+    poll_.cancel();
+    observers_.clear();
+    delete telemetryPopover_.data();
+}
+
+void GeneralSettingsView::log(const QString& line)
+{
+    deps_.log.log(line, false);
+}
+
+void GeneralSettingsView::build()
+{
+    if (auto* old = findChild<QWidget*>(QStringLiteral("generalBody"), Qt::FindDirectChildrenOnly)) {
+        old->setObjectName(QString());
+        old->hide();
+        old->deleteLater();
+    }
+    delete telemetryPopover_.data();
+    cards_.clear();
+
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("generalBody"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    QLabel* subtitle = textLabel(localized(subtitleKey(), "General settings page subtitle"),
+                                 textStyleFont(TextStyle::subheadline), body, sys(SystemColor::secondaryLabel));
+    subtitle->setObjectName(QStringLiteral("pageSubtitle"));
+    subtitle->setContentsMargins(30, 0, 30, 0);
+    column->addWidget(subtitle);
+
+    auto* cardsHolder = new QWidget(body);
+    auto* cards = new QVBoxLayout(cardsHolder);
+    cards->setContentsMargins(30, 0, 30, 50);
+    cards->setSpacing(24);
+    struct CardSpec {
+        QString title;
+        SymbolName symbol;
+        SystemColor color;
+        QWidget* content;
+    };
+    const CardSpec specs[] = {
+        {localized(QStringLiteral("Language"), "General settings card title"), "globe"_sym, SystemColor::blue,
+         buildLanguageRow()},
+        {localized(QStringLiteral("Appearance"), "General settings card title"), "circle.lefthalf.filled"_sym,
+         SystemColor::indigo, buildAppearanceRow()},
+        {localized(QStringLiteral("System Integration"), "General settings card title"), "power"_sym,
+         SystemColor::green, buildLaunchAtLoginRow()},
+        {localized(QStringLiteral("System Notifications"), "General settings card title"), "app.badge"_sym,
+         SystemColor::red, buildDismissalColumn()},
+        {localized(QStringLiteral("Low Power Mode"), "General settings card title"), "leaf.fill"_sym,
+         SystemColor::yellow, buildLowPowerRow()},
+        {localized(QStringLiteral("Notification Appearance"), "General settings card title"), "sparkles"_sym,
+         SystemColor::purple, buildAlertsAppearanceColumn()},
+        {localized(QStringLiteral("Privacy"), "General settings card title"), "lock.shield"_sym, SystemColor::teal,
+         buildPrivacyRow()},
+    };
+    for (const CardSpec& spec : specs) {
+        auto* card = new SettingsCardSection(spec.title, spec.symbol, sys(spec.color), spec.content, cardsHolder);
+        card->setObjectName(spec.title);
+        cards->addWidget(card);
+        cards_.append(card);
+    }
+    column->addWidget(cardsHolder);
+    column->addStretch(1);
+    static_cast<QVBoxLayout*>(layout())->addWidget(body);
+
+    followDefaults();
+    updateDismissalArea();
+}
+
+QWidget* GeneralSettingsView::buildLanguageRow()
+{
+    languagePicker_ = picker(150, nullptr);
+    languagePicker_->setObjectName(QStringLiteral("languagePicker"));
+    for (const AppLanguage& language : AppLanguage::allCases()) {
+        const QString label =
+            language == AppLanguage::system
+                ? localized(QStringLiteral("Match System"), "Language option that follows the macOS system language")
+                : language.nativeName();
+        languagePicker_->addItem(label, language.rawValue());
+    }
+    if (deps_.localization) {
+        languagePicker_->setCurrentIndex(languagePicker_->findData(deps_.localization->language().rawValue()));
+        connect(languagePicker_, &QComboBox::activated, this, [this](int index) {
+            const auto language = AppLanguage::fromRawValue(languagePicker_->itemData(index).toString());
+            if (language && deps_.localization) deps_.localization->setLanguage(*language);
+        });
+    } else {
+        languagePicker_->setCurrentIndex(0);
+        languagePicker_->setEnabled(false);
+    }
+    return new ModernSettingsRow(
+        "globe"_sym, sys(SystemColor::blue), localized(QStringLiteral("App Language"), "General settings row title"),
+        localized(QStringLiteral("Choose the language Ambrel uses. Changes apply immediately."),
+                  "General settings row subtitle"),
+        languagePicker_);
+}
+
+QWidget* GeneralSettingsView::buildAppearanceRow()
+{
+    appearancePicker_ = picker(150, nullptr);
+    appearancePicker_->setObjectName(QStringLiteral("appearancePicker"));
+    for (AppAppearance appearance : allAppAppearances())
+        appearancePicker_->addItem(displayName(appearance), rawValue(appearance));
+    connect(appearancePicker_, &QComboBox::activated, this, [this](int index) {
+        deps_.defaults.set(QString::fromLatin1(kAppAppearanceKey),
+                           platform::Value(appearancePicker_->itemData(index).toString()));
+    });
+    return new ModernSettingsRow(
+        "circle.lefthalf.filled"_sym, sys(SystemColor::indigo),
+        localized(QStringLiteral("App Appearance"), "General settings row title"),
+        localized(QStringLiteral("Auto follows your Mac's system appearance"), "General settings row subtitle"),
+        appearancePicker_);
+}
+
+QWidget* GeneralSettingsView::buildLaunchAtLoginRow()
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    launchAtLoginSwitch_ = new SettingsSwitch(sys(SystemColor::green));
+    launchAtLoginSwitch_->setObjectName(QStringLiteral("launchAtLoginSwitch"));
+    launchAtLoginSwitch_->setAccessibleName(localized(QStringLiteral("Launch at Login"), "Settings row title"));
+    // The switch asks the system; it follows the key, which only the operations write.
+    connect(launchAtLoginSwitch_, &QAbstractButton::clicked, this, [this](bool checked) {
+        setLaunchAtLogin(checked);
+        followDefaults();
+    });
+    layout->addWidget(new ModernSettingsRow(
+        "power"_sym, sys(SystemColor::green),
+        localized(QStringLiteral("Launch at Login"), "General settings row title"),
+        localized(QStringLiteral("Start Ambrel automatically when you log in"), "General settings row subtitle"),
+        launchAtLoginSwitch_));
+    approvalHint_ = textLabel(localized(QStringLiteral("Allow Ambrel in System Settings → General → Login Items to "
+                                                       "finish turning this on."),
+                                        "Launch at Login hint while the login item waits for approval"),
+                              systemFont(11), column, sys(SystemColor::secondaryLabel), true);
+    approvalHint_->setObjectName(QStringLiteral("loginItemApprovalHint"));
+    approvalHint_->setContentsMargins(16 + 24 + 14, 0, 16, 12);
+    approvalHint_->setVisible(false);
+    layout->addWidget(approvalHint_);
+    return column;
+}
+
+QWidget* GeneralSettingsView::buildDismissalColumn()
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    dismissSwitch_ = new SettingsSwitch(sys(SystemColor::red));
+    dismissSwitch_->setObjectName(QStringLiteral("dismissSwitch"));
+    connect(dismissSwitch_, &QAbstractButton::clicked, this, [this](bool checked) {
+        deps_.defaults.set(QString::fromLatin1(kDismissSystemBatteryNotificationsKey), platform::Value(checked));
+    });
+    layout->addWidget(new ModernSettingsRow(
+        "bell.slash"_sym, sys(SystemColor::red),
+        localized(QStringLiteral("Dismiss macOS Battery Notifications"), "General settings row title"),
+        localized(QStringLiteral(
+                      "Automatically closes system battery notification on the top right so you don't have to click "
+                      "it away."),
+                  "General settings row subtitle"),
+        dismissSwitch_));
+
+    dismissalExtra_ = new QWidget(column);
+    auto* extra = new QVBoxLayout(dismissalExtra_);
+    extra->setContentsMargins(0, 0, 0, 0);
+    extra->setSpacing(0);
+    extra->addWidget(insetDivider(dismissalExtra_));
+
+    grantedLine_ = new QWidget(dismissalExtra_);
+    grantedLine_->setObjectName(QStringLiteral("accessibilityGrantedLine"));
+    auto* granted = new QHBoxLayout(grantedLine_);
+    granted->setContentsMargins(16, 12, 16, 12);
+    granted->setSpacing(8);
+    auto* check = new QLabel(grantedLine_);
+    check->setPixmap(SymbolProvider::shared().pixmap(
+        "checkmark.circle.fill"_sym, {14, FontWeight::regular, sys(SystemColor::green)}, devicePixelRatioF()));
+    granted->addWidget(check);
+    granted->addWidget(
+        textLabel(localized(QStringLiteral("Accessibility permission granted"), "Accessibility permission state"),
+                  systemFont(12, FontWeight::medium), grantedLine_, sys(SystemColor::secondaryLabel)));
+    granted->addStretch(1);
+    extra->addWidget(grantedLine_);
+
+    guide_ = buildGuide();
+    guide_->setParent(dismissalExtra_);
+    extra->addWidget(guide_);
+    layout->addWidget(dismissalExtra_);
+    return column;
+}
+
+QWidget* GeneralSettingsView::buildGuide()
+{
+    auto* guide = new QWidget;
+    guide->setObjectName(QStringLiteral("accessibilityGuide"));
+    auto* column = new QVBoxLayout(guide);
+    column->setContentsMargins(16, 12, 16, 14);
+    column->setSpacing(12);
+    const QColor secondary = sys(SystemColor::secondaryLabel);
+
+    auto* intro = new QVBoxLayout;
+    intro->setSpacing(4);
+    intro->addWidget(textLabel(localized(QStringLiteral("One permission needed"), "Accessibility guide heading"),
+                               systemFont(12, FontWeight::semibold), guide,
+                               withOpacity(sys(SystemColor::label), 0.65)));
+    intro->addWidget(textLabel(localized(QStringLiteral("Ambrel only uses Accessibility to dismiss battery-related "
+                                                        "system notifications — nothing else."),
+                                         "Accessibility guide explanation"),
+                               systemFont(11), guide, secondary, true));
+    column->addLayout(intro);
+
+    const QString buttonName =
+        localized(QStringLiteral("Open Accessibility Settings"), "Button that opens the Accessibility settings");
+    auto* steps = new QVBoxLayout;
+    steps->setSpacing(8);
+    const QString stepTexts[] = {
+        localized(QStringLiteral("Click \"Open Accessibility Settings\" below"), "Accessibility setup step 1"),
+        localized(QStringLiteral("Find Ambrel in the application list"), "Accessibility setup step 2"),
+        localized(QStringLiteral("Toggle the switch next to Ambrel"), "Accessibility setup step 3"),
+        localized(QStringLiteral("Return here — status updates automatically"), "Accessibility setup step 4"),
+    };
+    for (int index = 0; index < 4; ++index)
+        steps->addWidget(new AccessibilityStepRow(index + 1, stepTexts[index], guide));
+    column->addLayout(steps);
+
+    column->addWidget(textLabel(localized(QStringLiteral("Revoke anytime in System Settings → Privacy & Security → "
+                                                         "Accessibility."),
+                                          "Accessibility guide footer"),
+                                systemFont(11), guide, secondary, true));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    auto* open = new QPushButton(symbolIcon("gear"_sym, 12, FontWeight::medium, Qt::white), buttonName, guide);
+    open->setObjectName(QStringLiteral("openAccessibilitySettingsButton"));
+    open->setDefault(true);
+    open->setFont(systemFont(11));
+    connect(open, &QPushButton::clicked, this, [this] { openAccessibilitySettings(deps_.openURL); });
+    auto* refresh = new QPushButton(localized(QStringLiteral("Refresh"), "Refresh the Accessibility status"), guide);
+    refresh->setObjectName(QStringLiteral("refreshAccessibilityButton"));
+    refresh->setFont(systemFont(11));
+    connect(refresh, &QPushButton::clicked, this, [this] { refreshAccessibilityStatus(); });
+    buttons->addWidget(open);
+    buttons->addWidget(refresh);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    return guide;
+}
+
+QWidget* GeneralSettingsView::buildLowPowerRow()
+{
+    restoreBrightnessSwitch_ = new SettingsSwitch(sys(SystemColor::yellow));
+    restoreBrightnessSwitch_->setObjectName(QStringLiteral("restoreBrightnessSwitch"));
+    connect(restoreBrightnessSwitch_, &QAbstractButton::clicked, this, [this](bool checked) {
+        deps_.defaults.set(QString::fromLatin1(kLowPowerModeRestoreBrightnessKey), platform::Value(checked));
+    });
+    return new ModernSettingsRow(
+        "sun.max.fill"_sym, sys(SystemColor::yellow),
+        localized(QStringLiteral("Restore Brightness"), "General settings row title"),
+        localized(QStringLiteral("Brings back your previous brightness when you turn Low Power Mode "
+                                 "off from Ambrel's menu."),
+                  "General settings row subtitle"),
+        restoreBrightnessSwitch_);
+}
+
+QWidget* GeneralSettingsView::buildAlertsAppearanceColumn()
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 16, 0, 0);
+    layout->setSpacing(16);
+
+    // Options as (label, stored raw value); the raw value is the English word and never changes.
+    const auto pickerRow = [&](const QString& title, QComboBox*& box, const char* objectName,
+                               const std::vector<std::pair<QString, const char*>>& options, const char* key) {
+        auto* row = new QWidget(column);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(16, 0, 16, 0);
+        line->addWidget(textLabel(title, systemFont(14, FontWeight::medium), row));
+        line->addStretch(1);
+        box = picker(120, row);
+        box->setObjectName(QString::fromLatin1(objectName));
+        for (const auto& [label, raw] : options)
+            box->addItem(label, QString::fromLatin1(raw));
+        const QString storageKey = QString::fromLatin1(key);
+        QComboBox* target = box;
+        connect(box, &QComboBox::activated, this, [this, target, storageKey](int index) {
+            deps_.defaults.set(storageKey, platform::Value(target->itemData(index).toString()));
+        });
+        line->addWidget(box);
+        layout->addWidget(row);
+    };
+    pickerRow(localized(QStringLiteral("Alert Bubble Size"), "Notification appearance setting"), scalePicker_,
+              "notificationScalePicker",
+              {{localized(QStringLiteral("Extra Small"), "Notification (alert bubble) size option"), "Extra Small"},
+               {localized(QStringLiteral("Smaller"), "Notification (alert bubble) size option"), "Smaller"},
+               {localized(QStringLiteral("Default"), "Notification (alert bubble) size option"), "Default"},
+               {localized(QStringLiteral("Larger"), "Notification (alert bubble) size option"), "Larger"}},
+              kNotificationScaleKey);
+    layout->addWidget(insetDivider(column));
+    pickerRow(localized(QStringLiteral("Screen Edge Glow"), "Notification appearance setting"), glowPicker_,
+              "screenGlowPicker",
+              {{localized(QStringLiteral("Soft"), "Screen edge glow intensity option"), "Soft"},
+               {localized(QStringLiteral("Subtle"), "Screen edge glow intensity option"), "Subtle"},
+               {localized(QStringLiteral("Default"), "Screen edge glow intensity option"), "Default"},
+               {localized(QStringLiteral("Bold"), "Screen edge glow intensity option"), "Bold"}},
+              kScreenGlowIntensityKey);
+    layout->addWidget(insetDivider(column));
+
+    auto* preview = new QWidget(column);
+    auto* block = new QVBoxLayout(preview);
+    block->setContentsMargins(0, 0, 0, 16);
+    block->setSpacing(12);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 0, 16, 0);
+    const QFont caption = textStyleFont(TextStyle::caption1);
+    const QColor secondary = sys(SystemColor::secondaryLabel);
+    header->addWidget(
+        textLabel(localized(QStringLiteral("Preview"), "Glow preview label"), caption, preview, secondary));
+    header->addStretch(1);
+    showGlowSwitch_ = new SettingsSwitch(sys(SystemColor::controlAccent), SettingsSwitch::Size::mini, preview);
+    showGlowSwitch_->setObjectName(QStringLiteral("showGlowSwitch"));
+    const QString showGlow = localized(QStringLiteral("Show Glow"), "Glow preview switch");
+    showGlowSwitch_->setAccessibleName(showGlow);
+    connect(showGlowSwitch_, &QAbstractButton::toggled, this, [this](bool checked) {
+        showGlowInPreview_ = checked;
+        updatePreview();
+    });
+    header->addWidget(showGlowSwitch_);
+    header->addWidget(textLabel(showGlow, caption, preview, secondary));
+    block->addLayout(header);
+
+    auto* stageHolder = new QWidget(preview);
+    auto* stageLine = new QHBoxLayout(stageHolder);
+    stageLine->setContentsMargins(16, 0, 16, 0);
+    auto* stage = new PreviewStage(stageHolder);
+    stage->setObjectName(QStringLiteral("previewStage"));
+    stage_ = stage;
+    glowPreview_ =
+        new ScreenGlowPreview(ScreenGlowIntensity::normal, sys(previewGlowColor(kPreviewBatteryLevel)), stage);
+    glowPreview_->setObjectName(QStringLiteral("screenGlowPreview"));
+    stage->glow = glowPreview_;
+    stageLine->addWidget(stage);
+    block->addWidget(stageHolder);
+
+    auto* button =
+        new QPushButton(symbolIcon("play.fill"_sym, 13, FontWeight::medium, sys(SystemColor::label)),
+                        localized(QStringLiteral("Preview Notification"), "Preview notification button"), preview);
+    button->setObjectName(QStringLiteral("previewNotificationButton"));
+    connect(button, &QPushButton::clicked, this, [this] { previewNotification(); });
+    block->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addWidget(preview);
+    return column;
+}
+
+QWidget* GeneralSettingsView::buildPrivacyRow()
+{
+    auto* controls = new QWidget;
+    auto* line = new QHBoxLayout(controls);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    auto* info = new QToolButton(controls);
+    info->setObjectName(QStringLiteral("telemetryInfoButton"));
+    info->setAutoRaise(true);
+    info->setIcon(symbolIcon("info.circle"_sym, 13, FontWeight::regular, sys(SystemColor::secondaryLabel)));
+    info->setIconSize(QSize(17, 17));
+    info->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    connect(info, &QToolButton::clicked, this, [this] { showTelemetryInfo(); });
+    line->addWidget(info);
+    telemetryInfoButton_ = info;
+    telemetrySwitch_ = new SettingsSwitch(sys(SystemColor::green), SettingsSwitch::Size::regular, controls);
+    telemetrySwitch_->setObjectName(QStringLiteral("telemetrySwitch"));
+    connect(telemetrySwitch_, &QAbstractButton::clicked, this, [this](bool checked) {
+        if (deps_.setTelemetryEnabled)
+            deps_.setTelemetryEnabled(checked);
+        else
+            deps_.defaults.set(QString::fromLatin1(kTelemetryEnabledKey), platform::Value(checked));
+        followDefaults();
+    });
+    line->addWidget(telemetrySwitch_);
+    return new ModernSettingsRow(
+        "chart.bar.xaxis"_sym, sys(SystemColor::teal),
+        localized(QStringLiteral("Share Anonymous Usage Data"), "General settings row title"),
+        localized(QStringLiteral("Completely anonymous, lightweight data — just things like your app "
+                                 "version and macOS version. It helps us a lot."),
+                  "General settings row subtitle"),
+        controls);
+}
+
+void GeneralSettingsView::showTelemetryInfo()
+{
+    if (telemetryPopover_) return;
+    if (!telemetryInfoButton_) return;
+    telemetryPopover_ = TelemetryInfoPopover::showBelow(telemetryInfoButton_, deps_.openURL, [self = QPointer(this)] {
+        if (self) self->telemetryPopover_ = nullptr;
+    });
+}
+
+void GeneralSettingsView::followDefaults()
+{
+    if (!launchAtLoginSwitch_) return;
+    platform::UserDefaults& d = deps_.defaults;
+    launchAtLoginSwitch_->setCheckedSilently(d.boolForKey(QString::fromLatin1(kOpenAtLoginKey)));
+    dismissSwitch_->setCheckedSilently(d.boolForKey(QString::fromLatin1(kDismissSystemBatteryNotificationsKey)));
+    restoreBrightnessSwitch_->setCheckedSilently(d.boolForKey(QString::fromLatin1(kLowPowerModeRestoreBrightnessKey)));
+    telemetrySwitch_->setCheckedSilently(d.boolForKey(QString::fromLatin1(kTelemetryEnabledKey)));
+
+    const auto storedString = [&](const char* key) { return d.stringForKey(QString::fromLatin1(key)); };
+    {
+        const QSignalBlocker blocker(appearancePicker_);
+        const auto raw = storedString(kAppAppearanceKey);
+        const AppAppearance appearance =
+            (raw ? appAppearanceFromRaw(*raw) : std::nullopt).value_or(kDefaultAppAppearance);
+        appearancePicker_->setCurrentIndex(appearancePicker_->findData(rawValue(appearance)));
+    }
+    const auto selectRaw = [&](QComboBox* box, const char* key, const QString& fallback) {
+        const QSignalBlocker blocker(box);
+        // Absent: the default; a string naming no option: nothing selected.
+        box->setCurrentIndex(box->findData(storedString(key).value_or(fallback)));
+    };
+    selectRaw(scalePicker_, kNotificationScaleKey, rawValue(NotificationScale::normal));
+    selectRaw(glowPicker_, kScreenGlowIntensityKey, rawValue(ScreenGlowIntensity::normal));
+    if (deps_.localization) {
+        const QSignalBlocker blocker(languagePicker_);
+        languagePicker_->setCurrentIndex(languagePicker_->findData(deps_.localization->language().rawValue()));
+    }
+    updateDismissalArea();
+    updatePreview();
+}
+
+void GeneralSettingsView::updatePreview()
+{
+    if (!stage_) return;
+    auto* stage = static_cast<PreviewStage*>(stage_);
+    const double scale = storedNotificationScaleFactor(deps_.defaults);
+    if (!toastPreview_ || toastPreview_->scale() != scale) {
+        delete toastPreview_;
+        toastPreview_ = new ToastPreview(kPreviewBatteryLevel, false, true, scale, stage);
+        toastPreview_->setObjectName(QStringLiteral("toastPreview"));
+        toastPreview_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        stage->toast = toastPreview_;
+        toastPreview_->show();
+    }
+    glowPreview_->setIntensity(
+        previewGlowIntensity(deps_.defaults.stringForKey(QString::fromLatin1(kScreenGlowIntensityKey))));
+    glowPreview_->setGlowColor(sys(previewGlowColor(kPreviewBatteryLevel)));
+    glowPreview_->setVisible(showGlowInPreview_);
+    stage->setMinimumHeight(160);
+    stage->placeChildren();
+}
+
+void GeneralSettingsView::updateDismissalArea()
+{
+    if (!dismissalExtra_) return;
+    const bool on = deps_.defaults.boolForKey(QString::fromLatin1(kDismissSystemBatteryNotificationsKey));
+    const bool showGuide = reviewGuide_ || !accessibilityGranted_;
+    dismissalExtra_->setVisible(on || reviewGuide_);
+    guide_->setVisible(showGuide);
+    grantedLine_->setVisible(!showGuide);
+    updatePoll();
+}
+
+bool GeneralSettingsView::isGuideVisible() const
+{
+    return dismissalExtra_ && !dismissalExtra_->isHidden() && !guide_->isHidden();
+}
+
+bool GeneralSettingsView::isGrantedLineVisible() const
+{
+    return dismissalExtra_ && !dismissalExtra_->isHidden() && !grantedLine_->isHidden();
+}
+
+bool GeneralSettingsView::isApprovalHintVisible() const
+{
+    return approvalHint_ && !approvalHint_->isHidden();
+}
+
+QList<SettingsCardSection*> GeneralSettingsView::cards() const
+{
+    return cards_;
+}
+
+void GeneralSettingsView::updatePoll()
+{
+    // The poll lives exactly while the guide is on screen: the setting on, the permission missing, the page shown.
+    const bool wanted = isVisible() && !reviewGuide_ && isGuideVisible();
+    if (wanted && !poll_.isActive())
+        poll_ = deps_.scheduler.scheduleRepeating(platform::Duration(kAccessibilityPollMilliseconds),
+                                                  [this] { refreshAccessibilityStatus(); });
+    else if (!wanted && poll_.isActive())
+        poll_.cancel();
+}
+
+void GeneralSettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The System Integration card and the System Notifications content come into view with the page.
+    syncLaunchAtLoginStatus();
+    refreshAccessibilityStatus();
+}
+
+void GeneralSettingsView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    poll_.cancel();
+}
+
+void GeneralSettingsView::setLaunchAtLogin(bool enabled)
+{
+    platform::LoginItem& item = deps_.loginItem;
+    log(QStringLiteral("🚀 Setting Launch at Login to: ") + boolText(enabled));
+    log(QStringLiteral("├─ Current status: ") + QString::number(static_cast<std::int64_t>(item.status())));
+    const auto result = enabled ? item.registerItem() : item.unregisterItem();
+    if (result.ok()) {
+        log(enabled ? QStringLiteral("✅ Successfully registered as login item")
+                    : QStringLiteral("✅ Successfully unregistered as login item"));
+        deps_.defaults.set(QString::fromLatin1(kOpenAtLoginKey), platform::Value(enabled));
+    } else {
+        const platform::LoginItemError& error = result.error();
+        log((enabled ? QStringLiteral("❌ Failed to register as login item: ")
+                     : QStringLiteral("❌ Failed to unregister as login item: ")) +
+            error.description);
+        log(QStringLiteral("├─ Error code: ") + QString::number(error.code));
+        log(QStringLiteral("├─ Error domain: ") + error.domain);
+        syncLaunchAtLoginStatus();
+    }
+    const platform::LoginItemStatus status = item.status();
+    log(QStringLiteral("└─ New status: ") + loginItemStatusName(status));
+    lastRegistrationSucceeded_ = enabled && result.ok();
+    if (approvalHint_) approvalHint_->setVisible(showsLoginItemApprovalHint(lastRegistrationSucceeded_, status));
+}
+
+void GeneralSettingsView::syncLaunchAtLoginStatus()
+{
+    const platform::LoginItemStatus status = deps_.loginItem.status();
+    const bool isEnabled = launchesAtLogin(status);
+    log(QStringLiteral("🔄 Login Item Status: ") + loginItemStatusName(status) + QStringLiteral(" (isEnabled: ") +
+        boolText(isEnabled) + QStringLiteral(")"));
+    lastRegistrationSucceeded_ = false;
+    if (approvalHint_) approvalHint_->setVisible(false);
+    const QString key = QString::fromLatin1(kOpenAtLoginKey);
+    if (deps_.defaults.boolForKey(key) != isEnabled) {
+        deps_.defaults.set(key, platform::Value(isEnabled));
+        log(QStringLiteral("🔄 Synced openAtLogin UI state to: ") + boolText(isEnabled));
+    }
+}
+
+void GeneralSettingsView::dismissNotificationsChanged(bool enabled)
+{
+    if (!enabled) {
+        updateDismissalArea();
+        return;
+    }
+    // The prompt's own answer is not used: the user grants later, in System Settings.
+    (void)deps_.accessibility.isProcessTrustedWithPrompt();
+    accessibilityGranted_ = deps_.accessibility.isProcessTrusted();
+    updateDismissalArea();
+    if (deps_.defaults.boolForKey(QString::fromLatin1(kDismissSystemBatteryNotificationsKey)) &&
+        deps_.scanAndDismissBatteryAlert)
+        deps_.scanAndDismissBatteryAlert(QStringLiteral("userEnabledToggle"), false);
+}
+
+void GeneralSettingsView::refreshAccessibilityStatus()
+{
+    accessibilityGranted_ = deps_.accessibility.isProcessTrusted();
+    updateDismissalArea();
+}
+
+void GeneralSettingsView::previewNotification()
+{
+    ToastContent content;
+    content.level = kPreviewBatteryLevel;
+    if (deps_.showToast)
+        deps_.showToast(content);
+    else
+        OverlayWindow::showToast(content);
+    const QColor orange = sys(SystemColor::orange);
+    if (deps_.showScreenGlow)
+        deps_.showScreenGlow(orange);
+    else
+        GlowWindow::showScreenGlow(orange);
+}
+
+void GeneralSettingsView::showGuideForReview()
+{
+    reviewGuide_ = true;
+    updateDismissalArea();
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "platform/LoginItem.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "ui/overlays/ToastContent.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <QtGui/QColor>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class LocalizationManager;
+class LogManager;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class SettingsCardSection;
+class SettingsSwitch;
+class ScreenGlowPreview;
+class ToastPreview;
+class QStackedLayout;
+
+namespace platform {
+class Accessibility;
+class UserDefaults;
+} // namespace platform
+
+// The General page of the settings window: language, appearance, Launch at Login, closing macOS's battery
+// notifications (with the Accessibility guide), brightness after Low Power Mode, the toast size and glow strength
+// with a live preview, and the usage-data opt-in. Every control is bound to one key of the standard defaults and
+// takes effect at once; nothing is applied later. While a key is absent the page shows its default and never writes
+// it; a stored string naming no option leaves its picker with nothing selected.
+//
+// The page is made anew each time the window shows it; its view states (the trust answer, "Show Glow", the
+// popover) start over. Main thread only; everything in Dependencies must outlive the page.
+class GeneralSettingsView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Dependencies {
+        platform::UserDefaults& defaults; // the standard domain
+        platform::Scheduler& scheduler;   // the guide's 1 s poll
+        LogManager& log;
+        platform::LoginItem& loginItem;
+        // Trust queries are made here, on the main thread, as the page waits for the system's answer.
+        platform::Accessibility& accessibility;
+        // The language picker's manager; null takes the installed ProcessWide one (none: the picker is disabled).
+        LocalizationManager* localization = nullptr;
+        // Stores and applies the usage-data opt-in (AnalyticsSignals::setTelemetryEnabled); empty writes the key.
+        std::function<void(bool)> setTelemetryEnabled;
+        // Opens addresses: the Accessibility pane, the popover's link. Empty opens nothing.
+        std::function<void(const QUrl&)> openURL;
+        // BatteryNotificationMonitor::scanAndDismissBatteryAlert(reason, verbose); empty closes nothing.
+        std::function<void(const QString& reason, bool verbose)> scanAndDismissBatteryAlert;
+        // The presenter's OverlayWindow::showToast and the glow's GlowWindow::showScreenGlow (main screen); empty
+        // hooks call those.
+        std::function<void(const ToastContent&)> showToast;
+        std::function<void(const QColor&)> showScreenGlow;
+    };
+
+    explicit GeneralSettingsView(Dependencies dependencies, QWidget* parent = nullptr);
+    ~GeneralSettingsView() override;
+
+    // The page's operations, as its controls and its appearance start them.
+    void setLaunchAtLogin(bool enabled);
+    void syncLaunchAtLoginStatus();
+    void dismissNotificationsChanged(bool enabled);
+    void refreshAccessibilityStatus();
+    void previewNotification();
+
+    // For review shots: shows the Accessibility guide as a user without the permission sees it after turning the
+    // dismissal switch on, without asking the system or storing the setting.
+    void showGuideForReview();
+
+    // View state.
+    bool accessibilityGranted() const { return accessibilityGranted_; }
+    bool showGlowInPreview() const { return showGlowInPreview_; }
+    bool isGuideVisible() const;
+    bool isGrantedLineVisible() const;
+    bool isAccessibilityPollRunning() const { return poll_.isActive(); }
+    bool isApprovalHintVisible() const;
+    bool isTelemetryInfoShown() const { return telemetryPopover_ != nullptr; }
+
+    // The cards in page order (Language … Privacy).
+    QList<SettingsCardSection*> cards() const;
+
+    static QString subtitleKey() { return QStringLiteral("Basic app settings and preferences"); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildLanguageRow();
+    QWidget* buildAppearanceRow();
+    QWidget* buildLaunchAtLoginRow();
+    QWidget* buildDismissalColumn();
+    QWidget* buildGuide();
+    QWidget* buildLowPowerRow();
+    QWidget* buildAlertsAppearanceColumn();
+    QWidget* buildPrivacyRow();
+
+    // Re-reads the stored settings into the controls (after any key change, ours or another writer's).
+    void followDefaults();
+    void updateDismissalArea();
+    void updatePreview();
+    void updatePoll();
+    void showTelemetryInfo();
+    void log(const QString& line);
+
+    Dependencies deps_;
+    bool accessibilityGranted_ = false;
+    bool showGlowInPreview_ = false;
+    bool reviewGuide_ = false;
+    bool lastRegistrationSucceeded_ = false;
+    bool updating_ = false;
+    platform::TimerHandle poll_;
+    std::vector<platform::ObserverToken> observers_;
+
+    QComboBox* languagePicker_ = nullptr;
+    QComboBox* appearancePicker_ = nullptr;
+    SettingsSwitch* launchAtLoginSwitch_ = nullptr;
+    QLabel* approvalHint_ = nullptr;
+    SettingsSwitch* dismissSwitch_ = nullptr;
+    QWidget* dismissalExtra_ = nullptr;
+    QWidget* grantedLine_ = nullptr;
+    QWidget* guide_ = nullptr;
+    SettingsSwitch* restoreBrightnessSwitch_ = nullptr;
+    QComboBox* scalePicker_ = nullptr;
+    QComboBox* glowPicker_ = nullptr;
+    SettingsSwitch* showGlowSwitch_ = nullptr;
+    QWidget* stage_ = nullptr;
+    ScreenGlowPreview* glowPreview_ = nullptr;
+    ToastPreview* toastPreview_ = nullptr;
+    QToolButton* telemetryInfoButton_ = nullptr;
+    SettingsSwitch* telemetrySwitch_ = nullptr;
+    QPointer<QWidget> telemetryPopover_;
+    QList<SettingsCardSection*> cards_;
+};

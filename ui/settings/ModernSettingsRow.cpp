@@ -1,0 +1,58 @@
+#include "ui/settings/ModernSettingsRow.h"
+
+#include "foundation/Localized.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/kit/SystemColor.h"
+#include "ui/kit/SystemFont.h"
+#include "ui/settings/SettingsContainerRules.h"
+#include "ui/settings/SettingsIcon.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace settings_layout;
+
+ModernSettingsRow::ModernSettingsRow(Fields fields, QWidget* parent)
+    : QWidget(parent), titleKey_(fields.title), subtitleKey_(fields.subtitle), content_(fields.content)
+{
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(kRowSideInset, kRowVerticalInset, kRowSideInset, kRowVerticalInset);
+    line->setSpacing(kRowSpacing);
+
+    icon_ = new SettingsIcon(fields.icon, fields.iconColor, fields.customAsset,
+                             rowIconLook(fields.customAsset, fields.iconSize), true, this);
+    icon_->setObjectName(QStringLiteral("rowIcon"));
+    line->addWidget(icon_, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(kRowTextSpacing);
+    texts->setContentsMargins(0, 0, 0, 0);
+    titleLabel_ = new QLabel(localized(fields.title, "Settings row title"), this);
+    titleLabel_->setObjectName(QStringLiteral("rowTitle"));
+    titleLabel_->setFont(systemFont(14, FontWeight::medium));
+    subtitleLabel_ = new QLabel(localized(fields.subtitle, "Settings row subtitle"), this);
+    subtitleLabel_->setObjectName(QStringLiteral("rowSubtitle"));
+    subtitleLabel_->setFont(systemFont(12));
+    QPalette palette = subtitleLabel_->palette();
+    palette.setColor(QPalette::WindowText, systemColor(SystemColor::secondaryLabel, colorSchemeOf(this)));
+    subtitleLabel_->setPalette(palette);
+    for (QLabel* label : {titleLabel_, subtitleLabel_}) {
+        label->setWordWrap(true);
+        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+        texts->addWidget(label);
+    }
+    line->addLayout(texts, 1);
+
+    if (content_) {
+        content_->setParent(this);
+        line->addWidget(content_, 0, Qt::AlignVCenter);
+    }
+}
+
+ModernSettingsRow::ModernSettingsRow(SymbolName icon, QColor iconColor, const QString& title, const QString& subtitle,
+                                     QWidget* content, QWidget* parent)
+    : ModernSettingsRow(Fields{std::move(icon), std::move(iconColor), title, subtitle, std::nullopt, 16, content},
+                        parent)
+{
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/kit/SymbolName.h"
+
+#include <QtGui/QColor>
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+class QLabel;
+class SettingsIcon;
+
+// One row of a settings card: an icon tile, a title with a one-sentence explanation under it, and the caller's
+// control at the trailing end. No background, divider or hover of its own; rows touch directly in a card. Pure
+// presentation: what the row does lives in `content`.
+//
+// `title` and `subtitle` are localization keys (their English texts), looked up when the row is built (an already
+// translated text matches no key and shows itself). Both texts
+// wrap onto as many lines as the width needs, making the row taller; tile and control stay vertically centred.
+// The row takes ownership of `content`.
+class ModernSettingsRow : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Fields {
+        SymbolName icon;
+        QColor iconColor;
+        QString title;
+        QString subtitle;
+        std::optional<QString> customAsset; // replaces the symbol when set; then iconSize has no effect
+        double iconSize = 16;               // points
+        QWidget* content = nullptr;
+    };
+
+    explicit ModernSettingsRow(Fields fields, QWidget* parent = nullptr);
+    // The common form: no asset, icon size 16.
+    ModernSettingsRow(SymbolName icon, QColor iconColor, const QString& title, const QString& subtitle,
+                      QWidget* content, QWidget* parent = nullptr);
+
+    const QString& titleKey() const { return titleKey_; }
+    const QString& subtitleKey() const { return subtitleKey_; }
+    SettingsIcon* iconTile() const { return icon_; }
+    QLabel* titleLabel() const { return titleLabel_; }
+    QLabel* subtitleLabel() const { return subtitleLabel_; }
+    QWidget* content() const { return content_; }
+
+private:
+    QString titleKey_;
+    QString subtitleKey_;
+    SettingsIcon* icon_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QLabel* subtitleLabel_ = nullptr;
+    QWidget* content_ = nullptr;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Value.h"
+#include "ui/settings/SettingsPage.h"
+
+#include <array>
+#include <optional>
+
+namespace platform {
+class UserDefaults;
+}
+
+// How the rest of the application brings the settings window to a page: a one-shot flag that the window reads when
+// it comes on screen, or a notification that a window already on screen obeys at once.
+
+// Posted on the default centre, no object, with userInfo { "page": raw value }.
+inline constexpr const char* kSettingsNavigateToPageNotification = "ambrelSettingsNavigateToPage";
+inline constexpr const char* kSettingsNavigatePageKey = "page";
+
+// The open-once flags (Booleans, absent means false).
+inline constexpr const char* kOpenSettingsToAboutOnceKey = "ambrel_openSettingsToAboutOnce";
+inline constexpr const char* kOpenSettingsToWidgetsOnceKey = "ambrel_openSettingsToWidgetsOnce";
+inline constexpr const char* kOpenSettingsToDevicesOnceKey = "ambrel_openSettingsToDevicesOnce";
+inline constexpr const char* kOpenSettingsToChargingOnceKey = "ambrel_openSettingsToChargingOnce";
+inline constexpr const char* kOpenSettingsToEnergyOnceKey = "ambrel_openSettingsToEnergyOnce";
+inline constexpr const char* kOpenSettingsToBatteryOnceKey = "ambrel_openSettingsToBatteryOnce";
+
+struct OpenOnceFlag {
+    const char* key;
+    SettingsPage page;
+};
+
+// The flags in the order the window reads them: About, Widgets, Devices, Charging, Energy, Battery.
+const std::array<OpenOnceFlag, 6>& openOnceFlags();
+
+// Reads every flag in order, clears each one set, and gives the page of the last set one (Battery over
+// Energy over … over About); none when no flag was set. Never fails, logs nothing.
+std::optional<SettingsPage> consumeOpenOnceFlags(platform::UserDefaults& defaults);
+
+// The page a navigation notification's user info names: its "page" entry, a string that is exactly a raw value.
+// None for no entry, a value that is not a string, or a string that names no page.
+std::optional<SettingsPage> navigationTarget(const platform::Value::Dictionary& userInfo);
+
+// What an open window does with a navigation notification: the target page, after clearing the Battery flag when the
+// target is Battery (a caller that sets the flag and notifies must not leave it for the next opening). No other flag
+// is touched; a malformed notification changes nothing and gives none.
+std::optional<SettingsPage> handleNavigation(const platform::Value::Dictionary& userInfo,
+                                             platform::UserDefaults& defaults);
+
+// The user info that navigate() posts for page.
+platform::Value::Dictionary navigationUserInfo(SettingsPage page);

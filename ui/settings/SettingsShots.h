@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "ui/settings/SettingsWindowView.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+// Writes the settings window on each of its eleven pages for review by eye into `dir` (created when missing):
+// "settings-<page>-light.png" and "settings-<page>-dark.png", <page> the raw value lower-cased with dashes for
+// spaces and "&" dropped ("settings-app-usage-dark.png", "settings-iphone-ipad-light.png"), each window as tall as
+// its page so the whole page shows; plus "settings-sidebar-intel-dark.png", the sidebar of an Intel Mac. Pages come
+// from `pages`; the iPhone & iPad page, when `pages` gives none, is its own view with no phone attached; other pages
+// without a view leave the pane empty. Returns the files written, or the reason one could not be. Needs a
+// QApplication.
+platform::Result<QStringList, QString> renderSettingsShots(const QString& dir,
+                                                           SettingsWindowView::PageFactory pages = {});
+
+// "App Usage" → "app-usage", "iPhone & iPad" → "iphone-ipad".
+QString settingsShotSlug(SettingsPage page);

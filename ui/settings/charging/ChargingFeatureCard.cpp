@@ -1,0 +1,152 @@
+#include "ui/settings/charging/ChargingFeatureCard.h"
+
+#include "foundation/Localized.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/kit/ShapeEffects.h"
+#include "ui/kit/SystemColor.h"
+#include "ui/kit/SystemFont.h"
+#include "ui/settings/SettingsContainerRules.h"
+#include "ui/settings/SettingsIcon.h"
+#include "ui/settings/SettingsSwitch.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+using namespace settings_layout;
+
+constexpr int kCardHeaderSpacing = 14;
+constexpr int kTitleBadgeSpacing = 6;
+constexpr int kTextSpacing = 2;
+
+// The orange "BETA" capsule beside a title.
+class BetaBadge final : public QLabel {
+public:
+    explicit BetaBadge(QWidget* parent)
+        : QLabel(localized(QStringLiteral("BETA"), "Beta badge on a feature card"), parent)
+    {
+        setObjectName(QStringLiteral("betaBadge"));
+        setFont(systemFont(9, FontWeight::semibold));
+        setContentsMargins(5, 1, 5, 1);
+        setAlignment(Qt::AlignCenter);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor orange = systemColor(SystemColor::orange, colorSchemeOf(this));
+        const QRectF shape = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+        const qreal radius = shape.height() / 2;
+        QPainterPath path;
+        path.addRoundedRect(shape, radius, radius);
+        painter.fillPath(path, withOpacity(orange, 0.12));
+        strokeRoundedRect(painter, shape, radius, withOpacity(orange, 0.3), 0.5);
+        painter.setFont(font());
+        painter.setPen(withOpacity(orange, 0.9));
+        painter.drawText(contentsRect(), Qt::AlignCenter, text());
+    }
+};
+
+QLabel* textLabel(const QString& text, const QFont& font, SystemColor color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, systemColor(color, colorSchemeOf(parent)));
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+ChargingFeatureCard::ChargingFeatureCard(Fields fields, Binding isOn, QWidget* expanded, QWidget* parent)
+    : QWidget(parent), fields_(std::move(fields)), isOn_(std::move(isOn))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    column_ = new QVBoxLayout(this);
+    // A pixel below for the shadow that falls 1 pt downwards.
+    column_->setContentsMargins(0, 0, 0, 1);
+    column_->setSpacing(0);
+
+    header_ = new QWidget(this);
+    header_->setObjectName(QStringLiteral("featureCardHeader"));
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(kRowSideInset, kRowVerticalInset, kRowSideInset, kRowVerticalInset);
+    row->setSpacing(kCardHeaderSpacing);
+
+    icon_ =
+        new SettingsIcon(fields_.icon, fields_.iconColor, std::nullopt, rowIconLook(std::nullopt, 16), true, header_);
+    row->addWidget(icon_, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(kTextSpacing);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(kTitleBadgeSpacing);
+    titleLabel_ = textLabel(fields_.title, systemFont(15, FontWeight::semibold), SystemColor::label, header_);
+    titleLabel_->setObjectName(QStringLiteral("featureCardTitle"));
+    titleLine->addWidget(titleLabel_, 0, Qt::AlignVCenter);
+    if (fields_.beta) {
+        betaBadge_ = new BetaBadge(header_);
+        titleLine->addWidget(betaBadge_, 0, Qt::AlignVCenter);
+    }
+    titleLine->addStretch(1);
+    texts->addLayout(titleLine);
+    subtitleLabel_ = textLabel(fields_.subtitle, systemFont(12), SystemColor::secondaryLabel, header_);
+    subtitleLabel_->setObjectName(QStringLiteral("featureCardSubtitle"));
+    subtitleLabel_->setWordWrap(true);
+    texts->addWidget(subtitleLabel_);
+    row->addLayout(texts, 1);
+
+    if (fields_.info) {
+        info_ = new InfoPopoverButton(*fields_.info, header_);
+        row->addWidget(info_, 0, Qt::AlignVCenter);
+    }
+
+    switch_ = new SettingsSwitch(fields_.iconColor, SettingsSwitch::Size::mini, header_);
+    switch_->setAccessibleName(fields_.title);
+    row->addWidget(switch_, 0, Qt::AlignVCenter);
+    connect(switch_, &QAbstractButton::clicked, this, [this](bool checked) {
+        if (isOn_.set) isOn_.set(checked);
+        refresh();
+    });
+
+    column_->addWidget(header_);
+    setExpanded(expanded);
+    refresh();
+}
+
+void ChargingFeatureCard::setExpanded(QWidget* expanded)
+{
+    if (expanded_ == expanded) return;
+    delete expanded_;
+    expanded_ = expanded;
+    if (expanded_) column_->addWidget(expanded_);
+}
+
+void ChargingFeatureCard::refresh()
+{
+    if (isOn_.get) switch_->setCheckedSilently(isOn_.get());
+}
+
+void ChargingFeatureCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = colorSchemeOf(this);
+    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
+    QPainterPath path;
+    path.addRoundedRect(shape, kCardCornerRadius, kCardCornerRadius);
+    paintShadow(painter, path, {withOpacity(Qt::black, kCardShadowOpacity), 1, QPointF(0, 1)});
+    painter.fillPath(path, withOpacity(systemColor(SystemColor::controlBackground, scheme), kCardFillOpacity));
+    strokeRoundedRect(painter, shape, kCardCornerRadius,
+                      withOpacity(systemColor(SystemColor::secondaryLabel, scheme), kCardStrokeOpacity),
+                      kCardStrokeWidth);
+}

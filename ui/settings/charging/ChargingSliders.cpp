@@ -1,0 +1,224 @@
+#include "ui/settings/charging/ChargingSliders.h"
+
+#include "battery/BatteryService.h"
+#include "charging/ChargingService.h"
+#include "ui/kit/CollapsibleSectionCard.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/kit/ShapePath.h"
+#include "ui/kit/SystemColor.h"
+#include "ui/kit/SystemFont.h"
+#include "ui/settings/ModernSlider.h"
+#include "ui/settings/charging/ChargingStatusRules.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+// The value badge: the stored value on a tinted rounded rectangle with a tinted outline. The large one belongs to
+// the charge limit, the small one to the thresholds.
+class ValueBadge final : public QLabel {
+public:
+    ValueBadge(SystemColor color, bool large, QWidget* parent) : QLabel(parent), color_(color), large_(large)
+    {
+        setFont(systemFont(large ? 13 : 12, FontWeight::semibold, FontDesign::monospaced));
+        if (large)
+            setContentsMargins(8, 2, 8, 2);
+        else
+            setContentsMargins(6, 1, 6, 1);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, systemColor(color_, colorSchemeOf(parent)));
+        setPalette(palette);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QColor tint = systemColor(color_, colorSchemeOf(this));
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const double stroke = large_ ? 0.8 : 0.7;
+            const QRectF shape = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+            const QPainterPath path = continuousRoundedRect(shape, large_ ? 6 : 4);
+            painter.fillPath(path, withOpacity(tint, large_ ? 0.12 : 0.15));
+            painter.strokePath(path, QPen(withOpacity(tint, large_ ? 0.35 : 0.40), stroke));
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    SystemColor color_;
+    bool large_;
+};
+
+QLabel* makeLabel(const QString& text, const QFont& font, SystemColor color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, systemColor(color, colorSchemeOf(parent)));
+    label->setPalette(palette);
+    return label;
+}
+
+chargingstatus::SliderSpec specFor(ChargingSliderSection::Kind kind, bool nativeLimit)
+{
+    switch (kind) {
+    case ChargingSliderSection::Kind::limit:
+        return chargingstatus::limitSliderSpec(nativeLimit);
+    case ChargingSliderSection::Kind::sailingThreshold:
+        return chargingstatus::sailingThresholdSliderSpec();
+    case ChargingSliderSection::Kind::heatThreshold:
+        break;
+    }
+    return chargingstatus::heatThresholdSliderSpec();
+}
+
+} // namespace
+
+ChargingSliderSection::ChargingSliderSection(Kind kind, ChargingService& service, const BatteryService* battery,
+                                             bool nativeLimit, double lower, double upper, QWidget* parent)
+    : QWidget(parent), kind_(kind), service_(service), battery_(battery)
+{
+    const chargingstatus::SliderSpec spec = specFor(kind, nativeLimit);
+    badgeFormat_ = spec.badgeFormat;
+    const bool isLimit = kind == Kind::limit;
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* column = new QVBoxLayout;
+    if (isLimit) {
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(14);
+    } else {
+        outer->addWidget(new SectionDivider(16, 0, this));
+        column->setContentsMargins(16, 12, 16, 12);
+        column->setSpacing(10);
+    }
+    outer->addLayout(column);
+
+    auto* valueRow = new QHBoxLayout;
+    valueRow->setContentsMargins(0, 0, 0, 0);
+    valueRow->setSpacing(6);
+    title_ = makeLabel(spec.label, systemFont(isLimit ? 14 : 13, isLimit ? FontWeight::medium : FontWeight::regular),
+                       SystemColor::label, this);
+    title_->setObjectName(QStringLiteral("sliderTitle"));
+    badge_ = new ValueBadge(spec.color, isLimit, this);
+    badge_->setObjectName(QStringLiteral("valueBadge"));
+    valueRow->addWidget(title_, 0, Qt::AlignVCenter);
+    valueRow->addWidget(badge_, 0, Qt::AlignVCenter);
+    valueRow->addStretch(1);
+    if (kind == Kind::heatThreshold) {
+        temperature_ = makeLabel({}, systemFont(11), SystemColor::secondaryLabel, this);
+        temperature_->setObjectName(QStringLiteral("temperature"));
+        valueRow->addWidget(temperature_, 0, Qt::AlignVCenter);
+    }
+    column->addLayout(valueRow);
+
+    if (isLimit) {
+        hint_ = makeLabel(spec.hint, systemFont(12), SystemColor::secondaryLabel, this);
+        hint_->setObjectName(QStringLiteral("sliderHint"));
+        hint_->setWordWrap(true);
+        column->addWidget(hint_);
+    }
+
+    slider_ = new ModernSlider(
+        {[this] { return static_cast<double>(storedValue()); }, [this](double value) { write(value); }}, lower, upper,
+        spec.step, spec.color, this);
+    slider_->setObjectName(QStringLiteral("slider"));
+    column->addWidget(slider_);
+
+    auto* scale = new QHBoxLayout;
+    scale->setContentsMargins(0, 0, 0, 0);
+    scale->setSpacing(0);
+    for (qsizetype i = 0; i < spec.scaleLabels.size(); ++i) {
+        if (i > 0) scale->addStretch(1);
+        QLabel* label = makeLabel(spec.scaleLabels[i], systemFont(10), SystemColor::secondaryLabel, this);
+        scale->addWidget(label, 0, Qt::AlignVCenter);
+        scale_.append(label);
+    }
+    column->addLayout(scale);
+
+    refresh();
+}
+
+std::int64_t ChargingSliderSection::storedValue() const
+{
+    switch (kind_) {
+    case Kind::limit:
+        return service_.limitPercent();
+    case Kind::sailingThreshold:
+        return service_.sailingThresholdPercent();
+    case Kind::heatThreshold:
+        break;
+    }
+    return service_.heatThresholdCelsius();
+}
+
+void ChargingSliderSection::write(double value)
+{
+    // The slider delivers whole multiples of its step, so dropping the fraction loses nothing.
+    const auto integer = static_cast<std::int64_t>(value);
+    // The service's change handling may lead the page to rebuild its sections, this one among them.
+    const QPointer<ChargingSliderSection> self(this);
+    switch (kind_) {
+    case Kind::limit:
+        // The service observes the stored key and runs its limit change handling with the old value.
+        service_.setLimitPercent(integer);
+        break;
+    case Kind::sailingThreshold:
+        service_.setSailingThresholdPercent(integer);
+        break;
+    case Kind::heatThreshold: {
+        // The heat threshold has no change handling in the service; only the debounced pass follows a change.
+        const std::int64_t old = service_.heatThresholdCelsius();
+        service_.setHeatThresholdCelsius(integer);
+        if (service_.heatThresholdCelsius() != old) service_.scheduleReevaluate();
+        break;
+    }
+    }
+    if (!self) return;
+    // Settings are not published state, so nothing else redraws the badge: announce the write at once.
+    refresh();
+    Q_EMIT settingWritten();
+}
+
+void ChargingSliderSection::refresh()
+{
+    chargingstatus::SliderSpec spec;
+    spec.badgeFormat = badgeFormat_;
+    badge_->setText(chargingstatus::valueBadgeText(spec, storedValue()));
+    if (temperature_ && battery_) temperature_->setText(chargingstatus::temperatureText(battery_->temperature()));
+    slider_->update();
+}
+
+ChargingSliderSection* limitSliderSection(ChargingService& service, bool nativeLimit, std::int64_t lower,
+                                          std::int64_t upper, QWidget* parent)
+{
+    return new ChargingSliderSection(ChargingSliderSection::Kind::limit, service, nullptr, nativeLimit,
+                                     static_cast<double>(lower), static_cast<double>(upper), parent);
+}
+
+ChargingSliderSection* sailingThresholdSection(ChargingService& service, QWidget* parent)
+{
+    if (!service.sailingModeEnabled()) return nullptr;
+    const chargingstatus::SliderSpec spec = chargingstatus::sailingThresholdSliderSpec();
+    return new ChargingSliderSection(ChargingSliderSection::Kind::sailingThreshold, service, nullptr, false, spec.lower,
+                                     spec.upper, parent);
+}
+
+ChargingSliderSection* heatThresholdSection(ChargingService& service, const BatteryService& battery, QWidget* parent)
+{
+    if (!service.heatProtectionEnabled()) return nullptr;
+    const chargingstatus::SliderSpec spec = chargingstatus::heatThresholdSliderSpec();
+    auto* section = new ChargingSliderSection(ChargingSliderSection::Kind::heatThreshold, service, &battery, false,
+                                              spec.lower, spec.upper, parent);
+    QObject::connect(&battery, &BatteryService::temperatureChanged, section, &ChargingSliderSection::refresh);
+    return section;
+}

@@ -1,0 +1,194 @@
+#include "ui/settings/charging/ChargingStatusCard.h"
+
+#include "charging/ChargingService.h"
+#include "foundation/Localized.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/kit/ShapePath.h"
+#include "ui/kit/SymbolProvider.h"
+#include "ui/kit/SystemFont.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace chargingstatus;
+
+namespace {
+
+// The state's symbol in the standard gradient of its colour, centred on a rounded square of that colour at low
+// opacity.
+class StateBadge final : public QWidget {
+public:
+    struct Look {
+        double pointSize;
+        int side;
+        double radius;
+        double fillOpacity;
+    };
+
+    StateBadge(SymbolName symbol, SystemColor color, Look look, QWidget* parent)
+        : QWidget(parent), symbol_(std::move(symbol)), color_(color), look_(look)
+    {
+        setFixedSize(look.side, look.side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QColor tint = systemColor(color_, colorSchemeOf(this));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(QRectF(rect()), look_.radius), withOpacity(tint, look_.fillOpacity));
+
+        // The symbol drawn opaque, then the gradient laid over its pixels only.
+        const qreal ratio = devicePixelRatioF();
+        QImage glyph =
+            SymbolProvider::shared().image(symbol_, {look_.pointSize, FontWeight::semibold, Qt::white}, ratio);
+        const QSizeF size = glyph.deviceIndependentSize();
+        {
+            QPainter tinter(&glyph);
+            tinter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tinter.fillRect(QRectF(QPointF(0, 0), size),
+                            standardGradient(tint, QPointF(0, 0), QPointF(0, size.height())));
+        }
+        painter.drawImage(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), glyph);
+    }
+
+private:
+    SymbolName symbol_;
+    SystemColor color_;
+    Look look_;
+};
+
+QLabel* makeLabel(const QString& text, const QFont& font, SystemColor color, bool wraps, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, systemColor(color, colorSchemeOf(parent)));
+    label->setPalette(palette);
+    if (wraps) {
+        label->setWordWrap(true);
+        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    }
+    return label;
+}
+
+} // namespace
+
+ChargingStatusCard::ChargingStatusCard(const ChargingService& service, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("chargingStatusCard"));
+    const StatusInputs inputs = statusInputs(service);
+    state_ = chargingState(inputs);
+    color_ = statusColor(inputs);
+
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(16, 12, 16, 12);
+    line->setSpacing(12);
+    line->addWidget(new StateBadge(statusIcon(inputs), color_, {13, 24, 6, 0.18}, this), 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    title_ = makeLabel(statusTitle(inputs), systemFont(13, FontWeight::semibold), SystemColor::label, false, this);
+    title_->setObjectName(QStringLiteral("statusTitle"));
+    subtitle_ = makeLabel(statusSubtitle(inputs), systemFont(11.5), SystemColor::secondaryLabel, true, this);
+    subtitle_->setObjectName(QStringLiteral("statusSubtitle"));
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+    texts->addStretch(1);
+    line->addLayout(texts, 1);
+    line->addSpacing(8);
+}
+
+void ChargingStatusCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = systemColor(color_, colorSchemeOf(this));
+    painter.fillPath(roundedCornersPath(QRectF(rect()), 12, RectCorner::bottomLeft | RectCorner::bottomRight),
+                     withOpacity(tint, 0.07));
+}
+
+HelperBanner::HelperBanner(ChargingService& service, QWidget* parent) : QWidget(parent), service_(service)
+{
+    setObjectName(QStringLiteral("helperBanner"));
+    const StatusInputs inputs = statusInputs(service);
+    state_ = chargingState(inputs);
+    action_ = bannerAction(inputs);
+    color_ = statusColor(inputs);
+
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(16, 16, 16, 16);
+    line->setSpacing(14);
+    line->addWidget(new StateBadge(statusIcon(inputs), color_, {18, 30, 8, 0.15}, this), 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(5);
+    title_ = makeLabel(statusTitle(inputs), systemFont(14, FontWeight::semibold), SystemColor::label, false, this);
+    title_->setObjectName(QStringLiteral("statusTitle"));
+    subtitle_ = makeLabel(statusSubtitle(inputs), systemFont(12), SystemColor::secondaryLabel, true, this);
+    subtitle_->setObjectName(QStringLiteral("statusSubtitle"));
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 3, 0, 0);
+    buttons->setSpacing(8);
+    // The title is already localized; it is shown as it comes.
+    actionButton_ = new QPushButton(bannerActionTitle(inputs), this);
+    actionButton_->setObjectName(QStringLiteral("bannerAction"));
+    actionButton_->setFont(systemFont(11));
+    actionButton_->setDefault(true);
+    {
+        // The bordered-prominent style: filled with the state colour, white text.
+        QPalette palette = actionButton_->palette();
+        palette.setColor(QPalette::Button, systemColor(color_, colorSchemeOf(parent)));
+        palette.setColor(QPalette::ButtonText, Qt::white);
+        actionButton_->setPalette(palette);
+    }
+    recheckButton_ = new QPushButton(localized(QStringLiteral("Recheck"), ""), this);
+    recheckButton_->setObjectName(QStringLiteral("recheck"));
+    recheckButton_->setFont(systemFont(11));
+    buttons->addWidget(actionButton_, 0, Qt::AlignVCenter);
+    buttons->addWidget(recheckButton_, 0, Qt::AlignVCenter);
+    buttons->addStretch(1);
+    texts->addLayout(buttons);
+    texts->addStretch(1);
+    line->addLayout(texts, 1);
+
+    connect(actionButton_, &QPushButton::clicked, this, [this] { performBannerAction(action_, service_); });
+    connect(recheckButton_, &QPushButton::clicked, this,
+            [this] { service_.probeHelperAgain(QStringLiteral("user-recheck"), true); });
+}
+
+void HelperBanner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = systemColor(color_, colorSchemeOf(this));
+    const QPainterPath path = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12);
+    painter.fillPath(path, withOpacity(tint, 0.10));
+    painter.strokePath(path, QPen(withOpacity(tint, 0.35), 1));
+}
+
+void performBannerAction(BannerAction action, ChargingService& service)
+{
+    switch (action) {
+    case BannerAction::reinstallHelper:
+        service.reinstallHelper();
+        return;
+    case BannerAction::openLoginItemsSettings:
+        service.openLoginItemsSettings();
+        return;
+    case BannerAction::tryAgain:
+    case BannerAction::setUpHelper:
+        service.registerHelper();
+        return;
+    }
+}

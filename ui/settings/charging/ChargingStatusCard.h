@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ui/settings/charging/ChargingStatusRules.h"
+
+#include <QtWidgets/QWidget>
+
+class ChargingService;
+class QLabel;
+class QPushButton;
+
+// The strip that closes the Charge Limit card while the helper runs: the state's symbol badge, title and subtitle on
+// the state colour at 7 %, bottom corners rounded. Built from the service's state at that moment; the page rebuilds
+// it on every change of the service.
+class ChargingStatusCard final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ChargingStatusCard(const ChargingService& service, QWidget* parent = nullptr);
+
+    chargingstatus::ChargingState state() const { return state_; }
+    QLabel* titleLabel() const { return title_; }
+    QLabel* subtitleLabel() const { return subtitle_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    chargingstatus::ChargingState state_;
+    SystemColor color_;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+};
+
+// The framed box that stands in for the limit controls while the helper does not run: the state's badge, title and
+// subtitle, the one action that fixes it and "Recheck". Either button calls the service again on every press, never
+// disabled; the banner then follows the service's helperStatus as the page rebuilds it.
+class HelperBanner final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HelperBanner(ChargingService& service, QWidget* parent = nullptr);
+
+    chargingstatus::ChargingState state() const { return state_; }
+    chargingstatus::BannerAction action() const { return action_; }
+    QLabel* titleLabel() const { return title_; }
+    QLabel* subtitleLabel() const { return subtitle_; }
+    QPushButton* actionButton() const { return actionButton_; }
+    QPushButton* recheckButton() const { return recheckButton_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ChargingService& service_;
+    chargingstatus::ChargingState state_;
+    chargingstatus::BannerAction action_;
+    SystemColor color_;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QPushButton* actionButton_ = nullptr;
+    QPushButton* recheckButton_ = nullptr;
+};
+
+// Runs the banner's action on the service: reinstall, open the Login Items pane, or register the helper.
+void performBannerAction(chargingstatus::BannerAction action, ChargingService& service);
+
+inline ChargingStatusCard* chargingStatusCard(const ChargingService& service, QWidget* parent = nullptr)
+{
+    return new ChargingStatusCard(service, parent);
+}
+inline HelperBanner* helperBanner(ChargingService& service, QWidget* parent = nullptr)
+{
+    return new HelperBanner(service, parent);
+}

@@ -1,0 +1,68 @@
+#include "ui/settings/charging/DischargingPulseDot.h"
+
+#include "ui/kit/Animation.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/kit/SystemColor.h"
+
+#include <QtGui/QPainter>
+
+DischargingPulseDot::DischargingPulseDot(platform::Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent), scheduler_(scheduler)
+{
+    setObjectName(QStringLiteral("dischargingPulseDot"));
+    setFixedSize(kSide, kSide);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+double DischargingPulseDot::progress() const
+{
+    if (!pulsing_) return 0;
+    const auto sinceStart = (scheduler_.elapsed() - startedAt_).count() % kPeriod.count();
+    return AnimationCurve::easeOut(1.8).value(static_cast<double>(sinceStart) / static_cast<double>(kPeriod.count()));
+}
+
+double DischargingPulseDot::ringScale() const
+{
+    return 1.0 + (kRingMaxScale - 1.0) * progress();
+}
+
+double DischargingPulseDot::ringOpacity() const
+{
+    return kRingRestOpacity * (1.0 - progress());
+}
+
+void DischargingPulseDot::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    pulsing_ = true;
+    startedAt_ = scheduler_.elapsed();
+    frames_ = scheduler_.scheduleRepeating(kFrameInterval, [this] { update(); });
+}
+
+void DischargingPulseDot::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Off screen the ring stands still, and a later show starts it afresh.
+    frames_.cancel();
+    pulsing_ = false;
+    update();
+}
+
+void DischargingPulseDot::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor purple = systemColor(SystemColor::purple, colorSchemeOf(this));
+    const QPointF centre(kSide / 2.0, kSide / 2.0);
+
+    const double ringRadius = kDotDiameter / 2 * ringScale();
+    painter.setOpacity(ringOpacity());
+    painter.setPen(QPen(withOpacity(purple, 0.6), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(centre, ringRadius, ringRadius);
+
+    painter.setOpacity(1);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(purple);
+    painter.drawEllipse(centre, kDotDiameter / 2, kDotDiameter / 2);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ui/kit/SymbolName.h"
+#include "ui/kit/SymbolProvider.h"
+#include "ui/kit/SystemColor.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QPushButton;
+
+namespace platform {
+class Workspace;
+}
+
+// The charging page's short notes on why features are missing or why the limit does not take effect, and the
+// action that opens the Battery pane of System Settings. Each builder returns the note's content (its symbol and the
+// column beside it, 8 pt apart); the page or the Charge Limit card pads and frames it. Texts are looked up when the
+// note is built; the page rebuilds its notes on every change of the service.
+namespace charging_page {
+
+inline constexpr const char* kBatterySettingsURL = "x-apple.systempreferences:com.apple.preference.battery";
+
+// Asks the workspace to open the Battery pane; a refusal shows nothing.
+void openBatterySettings(platform::Workspace& workspace);
+
+// A system symbol at its natural size in a tone of the current appearance, standing in a box one text line of
+// `lineFont` high so that it lines up with the first line of the text beside it.
+class NoteSymbol final : public QWidget {
+    Q_OBJECT
+public:
+    NoteSymbol(SymbolName name, double pointSize, DynamicColor color, const QFont& lineFont, QWidget* parent = nullptr);
+    const SymbolName& name() const { return name_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SymbolName name_;
+    double pointSize_;
+    DynamicColor color_;
+    int lineHeight_;
+};
+
+// A text of a note in a tone of the current appearance, which it follows when the window's appearance changes.
+class NoteText final : public QLabel {
+    Q_OBJECT
+public:
+    NoteText(const QString& text, const QFont& font, DynamicColor color, bool wraps = true, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applyTone();
+    DynamicColor color_;
+    bool applying_ = false;
+};
+
+// The symbol beside a leading-aligned column with 6 pt spacing: the shape of every note. Takes ownership of
+// `column`.
+QWidget* noteRow(NoteSymbol* symbol, QWidget* column, QWidget* parent = nullptr);
+
+// "Open Battery Settings": 11 pt medium, small, bordered; `open` runs on each click.
+QPushButton* openBatterySettingsButton(std::function<void()> open, QWidget* parent = nullptr);
+
+// The hint that macOS's own controls are in the way: "pause.circle.fill" in orange, the text for `interference`
+// and the button.
+QWidget* macOSOverrideHint(bool interference, std::function<void()> openSettings, QWidget* parent = nullptr);
+
+// "macOS manages charging on this Mac": the only content of the Charge Limit card on a Mac whose firmware leaves
+// charge control to macOS.
+QWidget* unsupportedFirmwareCard(std::function<void()> openSettings, QWidget* parent = nullptr);
+
+enum class FirmwareNote { firmwareManaged, intel };
+// The two texts of a firmware note, as a column.
+QWidget* firmwareNoteTexts(FirmwareNote note, QWidget* parent = nullptr);
+// "cpu" beside `content` (owned).
+QWidget* firmwareNoteRow(QWidget* content, QWidget* parent = nullptr);
+inline QWidget* firmwareNoteRow(FirmwareNote note, QWidget* parent = nullptr)
+{
+    return firmwareNoteRow(firmwareNoteTexts(note), parent);
+}
+
+} // namespace charging_page

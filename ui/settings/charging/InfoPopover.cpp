@@ -1,0 +1,258 @@
+#include "ui/settings/charging/InfoPopover.h"
+
+#include "foundation/Localized.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/kit/SymbolProvider.h"
+#include "ui/kit/SystemColor.h"
+#include "ui/kit/SystemFont.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QScreen>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr double kButtonSymbolSize = 14;
+constexpr double kTitleSymbolSize = 15;
+
+QSize symbolBox(const SymbolName& name, double pointSize)
+{
+    const QSizeF natural = SymbolProvider::shared().naturalSize(name, {pointSize});
+    return {static_cast<int>(std::ceil(natural.width())), static_cast<int>(std::ceil(natural.height()))};
+}
+
+// "info.circle.fill" filled with the gradient of the accent colour.
+class AccentSymbol final : public QWidget {
+public:
+    explicit AccentSymbol(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(symbolBox("info.circle.fill"_sym, kTitleSymbolSize));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const qreal dpr = devicePixelRatioF();
+        QImage mask(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        mask.setDevicePixelRatio(dpr);
+        mask.fill(Qt::transparent);
+        {
+            QPainter glyph(&mask);
+            glyph.setRenderHint(QPainter::Antialiasing);
+            SymbolProvider::shared().paint(glyph, rect(), "info.circle.fill"_sym,
+                                           {kTitleSymbolSize, FontWeight::regular, Qt::white});
+            glyph.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            const QColor accent = systemColor(SystemColor::controlAccent, colorSchemeOf(this));
+            glyph.fillRect(rect(), standardGradient(accent, QPointF(0, 0), QPointF(0, height())));
+        }
+        QPainter painter(this);
+        painter.drawImage(QPointF(0, 0), mask);
+    }
+};
+
+QLabel* wrappingLabel(const QString& text, const QFont& font, SystemColor color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, systemColor(color, colorSchemeOf(parent)));
+    label->setPalette(palette);
+    return label;
+}
+
+// The popup that carries the explanation: a rounded panel with an arrow on its leading edge pointing back at the
+// button, so that it opens on the button's trailing side.
+class PopoverWindow final : public QWidget {
+public:
+    static constexpr int kArrowDepth = 8;
+    static constexpr int kArrowHalfHeight = 9;
+
+    PopoverWindow(QWidget* content, std::function<void()> onClosed)
+        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+          onClosed_(std::move(onClosed))
+    {
+        setObjectName(QStringLiteral("infoPopoverWindow"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_DeleteOnClose);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(kArrowDepth, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        content->setParent(this);
+        layout->addWidget(content);
+    }
+    ~PopoverWindow() override { finish(); }
+
+    qreal arrowY = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme scheme = colorSchemeOf(this);
+        QPainterPath body;
+        body.addRoundedRect(QRectF(rect()).adjusted(kArrowDepth + 0.5, 0.5, -0.5, -0.5), 10, 10);
+        QPainterPath arrow;
+        arrow.moveTo(kArrowDepth + 1, arrowY - kArrowHalfHeight);
+        arrow.lineTo(0.5, arrowY);
+        arrow.lineTo(kArrowDepth + 1, arrowY + kArrowHalfHeight);
+        arrow.closeSubpath();
+        const QPainterPath shape = body.united(arrow);
+        painter.fillPath(shape, systemColor(SystemColor::windowBackground, scheme));
+        painter.setPen(QPen(systemColor(SystemColor::separator, scheme), 0.5));
+        painter.drawPath(shape);
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        finish();
+        QWidget::closeEvent(event);
+    }
+
+private:
+    void finish()
+    {
+        if (onClosed_) std::exchange(onClosed_, {})();
+    }
+
+    std::function<void()> onClosed_;
+};
+
+// The one explanation open in the application.
+QPointer<InfoPopoverButton>& openButton()
+{
+    static QPointer<InfoPopoverButton> button;
+    return button;
+}
+
+} // namespace
+
+QString infoPopoverTooltip(const QString& title)
+{
+    return formatLocalized(localized(QStringLiteral("What is %@?"), "Info popover button tooltip"), {title});
+}
+
+InfoPopoverView::InfoPopoverView(const InfoPopoverContent& content, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("infoPopoverView"));
+    setFixedWidth(kWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    header->addWidget(new AccentSymbol(this), 0, Qt::AlignVCenter);
+    auto* title = wrappingLabel(content.title, systemFont(15, FontWeight::semibold), SystemColor::label, this);
+    title->setObjectName(QStringLiteral("infoPopoverTitle"));
+    header->addWidget(title, 1, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    auto* body = wrappingLabel(content.body, systemFont(12), SystemColor::label, this);
+    body->setObjectName(QStringLiteral("infoPopoverBody"));
+    column->addWidget(body);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    QPalette dividerPalette = divider->palette();
+    dividerPalette.setColor(QPalette::WindowText, systemColor(SystemColor::separator, colorSchemeOf(this)));
+    divider->setPalette(dividerPalette);
+    column->addWidget(divider);
+
+    auto* example = new QVBoxLayout;
+    example->setSpacing(4);
+    auto* label = wrappingLabel(localized(QStringLiteral("Example"), "Info popover example label").toUpper(),
+                                systemFont(11, FontWeight::semibold), SystemColor::secondaryLabel, this);
+    label->setObjectName(QStringLiteral("infoPopoverExampleLabel"));
+    example->addWidget(label);
+    auto* exampleText = wrappingLabel(content.example, systemFont(12), SystemColor::secondaryLabel, this);
+    exampleText->setObjectName(QStringLiteral("infoPopoverExample"));
+    example->addWidget(exampleText);
+    column->addLayout(example);
+}
+
+InfoPopoverButton::InfoPopoverButton(InfoPopoverContent content, QWidget* parent)
+    : QAbstractButton(parent), content_(std::move(content))
+{
+    setObjectName(QStringLiteral("infoPopoverButton"));
+    setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setToolTip(infoPopoverTooltip(content_.title));
+    setAccessibleName(toolTip());
+    connect(this, &QAbstractButton::clicked, this, [this] { setPresented(!isPresented()); });
+}
+
+InfoPopoverButton::~InfoPopoverButton()
+{
+    // The popup is a top-level window of its own: it goes with its button.
+    if (popup_) {
+        QWidget* popup = popup_;
+        popup_.clear();
+        delete popup;
+    }
+}
+
+void InfoPopoverButton::setPresented(bool presented)
+{
+    if (presented == isPresented()) return;
+    if (!presented) {
+        popup_->close();
+        return;
+    }
+    const QPointer<InfoPopoverButton> other = openButton();
+
+    auto* window = new PopoverWindow(new InfoPopoverView(content_), [button = QPointer<InfoPopoverButton>(this)] {
+        if (button) button->popupClosed();
+    });
+    if (const auto pinned = pinnedColorScheme(this)) setWindowColorScheme(window, pinned);
+    window->adjustSize();
+    // Beside the button on its trailing side, the arrow at the button's vertical centre (kept on the screen).
+    const QPoint anchor = mapToGlobal(QPoint(width(), height() / 2));
+    QPoint topLeft(anchor.x(), anchor.y() - window->height() / 2);
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - window->height())));
+    }
+    window->arrowY = anchor.y() - topLeft.y();
+    window->move(topLeft);
+    popup_ = window;
+    openButton() = this;
+    window->show();
+    // The other explanation goes once this one stands: closing the only popup first would hand the activation back
+    // to the window, which closes the popup opened right after.
+    if (other && other != this) other->setPresented(false);
+    Q_EMIT presentedChanged(true);
+}
+
+void InfoPopoverButton::popupClosed()
+{
+    popup_.clear();
+    if (openButton() == this) openButton().clear();
+    update();
+    Q_EMIT presentedChanged(false);
+}
+
+QSize InfoPopoverButton::sizeHint() const
+{
+    return symbolBox("info.circle"_sym, kButtonSymbolSize);
+}
+
+void InfoPopoverButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor secondary = systemColor(SystemColor::secondaryLabel, colorSchemeOf(this));
+    SymbolProvider::shared().paintFitted(painter, rect(), "info.circle"_sym,
+                                         {kButtonSymbolSize, FontWeight::medium, secondary});
+}
