@@ -3,6 +3,7 @@
 #include "charging/ChargingHarness.h"
 #include "platform/Workspace.h"
 #include "ui/settings/charging/ChargingPageShots.h"
+#include "ui/settings/charging/ChargingStatusCard.h"
 #include "ui/settings/charging/FirmwareCards.h"
 #include "ui/settings/charging/NativeLimitCard.h"
 
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -111,6 +113,33 @@ TEST_F(ChargingSettingsViewTest, TurningManagementOnRelaysTheStackWithTheFeature
     EXPECT_TRUE(page->featureGroup()->isEnabled());
     EXPECT_FALSE(page->featureGroup()->testAttribute(Qt::WA_TransparentForMouseEvents));
     saveScreenshot(QStringLiteral("charging-page-active.png"));
+}
+
+// Charge Limit on while the helper waits for the user's approval: the banner says so, and the approval brings the
+// limit controls and the status card in its place.
+TEST_F(ChargingSettingsViewTest, ApprovalNeededShowsTheBannerUntilTheHelperIsApproved)
+{
+    h.service->setManageEnabled(true);
+    h.services.setStatus(platform::DaemonStatus::requiresApproval);
+    h.service->refreshHelperStatus();
+    h.settle();
+    show();
+    ASSERT_FALSE(h.service->helperStatus().isRunning());
+    EXPECT_EQ(page->layoutShown().chargeLimitContent, std::vector<ChargeLimitBlock>{ChargeLimitBlock::helperBanner});
+    auto* banner = page->findChild<HelperBanner*>();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->titleLabel()->text(), QStringLiteral("Approval needed"));
+
+    h.services.setStatus(platform::DaemonStatus::enabled);
+    h.service->refreshHelperStatus();
+    h.settle();
+    h.advance(ChargingSettingsView::kHelperFlipDuration * 2);
+    QApplication::processEvents();
+    ASSERT_TRUE(h.service->helperStatus().isRunning());
+    const std::vector<ChargeLimitBlock> content = page->layoutShown().chargeLimitContent;
+    EXPECT_NE(std::find(content.begin(), content.end(), ChargeLimitBlock::limitControls), content.end());
+    EXPECT_NE(std::find(content.begin(), content.end(), ChargeLimitBlock::chargingStatusCard), content.end());
+    EXPECT_EQ(std::find(content.begin(), content.end(), ChargeLimitBlock::helperBanner), content.end());
 }
 
 TEST_F(ChargingSettingsViewTest, HelperGoingAwayDimsTheGroupOverAQuarterSecond)
