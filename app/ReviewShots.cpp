@@ -10,6 +10,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/iconhelp/HelpCardGallery.h"
+#include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/AppAppearance.h"
 #include "ui/overlays/GlowWindow.h"
 #include "ui/overlays/OverlayWindow.h"
@@ -21,7 +22,6 @@
 #include "ui/settings/IOSDevicePageShots.h"
 #include "ui/settings/SettingsShots.h"
 #include "ui/settings/charging/ChargingPageShots.h"
-#include "ui/tutorial/AnchoredPopover.h"
 #include "ui/tutorial/MenuBarPreviewCard.h"
 #include "ui/tutorial/RemoveBatteryIconTutorial.h"
 
@@ -411,7 +411,8 @@ bool ReviewShots::savePreviewCardShots()
     card.show();
     bool saved = save(&card, QStringLiteral("menubar-preview.png"));
 
-    AnchoredPopover popover(new RemoveBatteryIconTutorial(tutorialEnv), nullptr);
+    AnchoredPopover popover(new RemoveBatteryIconTutorial(tutorialEnv), nullptr,
+                            AnchoredPopover::ArrowEdge::topOrBottom, ColorScheme::dark);
     popover.present();
     saved = saveOverDesktop(&popover, QStringLiteral("tutorial.png"), true) && saved;
     return saved;

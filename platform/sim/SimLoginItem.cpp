@@ -10,12 +10,7 @@ namespace proto = simproto;
 
 namespace {
 
-std::optional<std::int64_t> integerField(const QJsonObject& object, const char* key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isDouble() || static_cast<double>(value.toInteger()) != value.toDouble()) return std::nullopt;
-    return value.toInteger();
-}
+using proto::integerField;
 
 LoginItemError ownError(std::int64_t code, QString description)
 {

@@ -12,6 +12,12 @@
 // Values from the Mac's dictionaries travel in platform::Value's tagged JSON form.
 // Byte buffers (SMC records) travel as base64 text.
 
+#include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
+
+#include <cstdint>
+#include <optional>
+
 namespace platform::simproto {
 
 inline constexpr const char* kSocketName = "ambrel-sim.sock";
@@ -1045,5 +1051,13 @@ inline constexpr const char* kExitStatus = "exitStatus";
 inline constexpr const char* kTransportUsb = "USB";
 inline constexpr const char* kTransportWifi = "WiFi";
 } // namespace lockdown
+
+// A reply's whole-number field; none when it is missing, not a number or has a fraction.
+inline std::optional<std::int64_t> integerField(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isDouble() || static_cast<double>(value.toInteger()) != value.toDouble()) return std::nullopt;
+    return value.toInteger();
+}
 
 } // namespace platform::simproto

@@ -1,5 +1,6 @@
 #include "ui/power/ChargerChainView.h"
 
+#include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/Animation.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/HoverTracker.h"
@@ -7,20 +8,16 @@
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/kit/VisualEffectView.h"
 #include "ui/power/ChargerLinkDetail.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <utility>
 
 namespace {
 
@@ -30,12 +27,6 @@ constexpr qreal kChipHorizontalInset = 4;
 constexpr qreal kChipLineSpacing = 1;
 constexpr int kConnectorWidth = 10;
 constexpr int kConnectorHeight = 3; // the 1 pt line plus room for the dashed outline's stroke
-
-// The popover window: room for the shadow around the body, the arrow above it.
-constexpr int kShadowMargin = 12;
-constexpr int kArrowHeight = 9;
-constexpr qreal kArrowWidth = 18;
-constexpr qreal kPopoverRadius = 10;
 
 QFont chipTitleFont()
 {
@@ -255,119 +246,6 @@ private:
     bool weak_ = false;
 };
 
-// The popover window of one chip: the popover material in a rounded body with its arrow on the chip's bottom edge,
-// a soft shadow, closed by a click anywhere else or Escape. A click on its own chip closes it without reaching the
-// chip again, so that click does not open it anew; a click on another chip goes on to that chip.
-class ChargerChainView::Popover final : public QWidget {
-public:
-    Popover(Link link, Chip* anchor, const ChargerLinkContent& content, std::function<void()> onClosed)
-        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), link_(link),
-          anchor_(anchor), onClosed_(std::move(onClosed))
-    {
-        setObjectName(QStringLiteral("ChargerLinkPopover"));
-        setAttribute(Qt::WA_TranslucentBackground);
-        scheme_ = colorSchemeOf(anchor);
-        setWindowColorScheme(this, scheme_);
-        auto* layout = new QVBoxLayout(this);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-        layout->setContentsMargins(kShadowMargin, kShadowMargin + kArrowHeight, kShadowMargin, kShadowMargin);
-        detail_ = new ChargerLinkDetail(content, this);
-        layout->addWidget(detail_);
-    }
-
-    Link link() const { return link_; }
-    ChargerLinkDetail* detail() const { return detail_; }
-
-    void setContent(const ChargerLinkContent& content)
-    {
-        if (detail_->content() == content) return;
-        detail_->setContent(content);
-        place();
-    }
-
-    void present()
-    {
-        place();
-        show();
-    }
-
-    // Dismissal without telling the view, which already knows.
-    void dismissQuietly()
-    {
-        onClosed_ = nullptr;
-        close();
-    }
-
-    void place()
-    {
-        layout()->activate();
-        adjustSize();
-        if (!anchor_) return;
-        const QRect chip(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
-        const QScreen* screen = anchor_->screen();
-        const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
-        const int center = chip.center().x();
-        int x = center - width() / 2;
-        x = std::clamp(x, available.left(), std::max(available.left(), available.right() - width() + 1));
-        move(x, chip.bottom() + 1 - kShadowMargin);
-        const qreal clearance = kPopoverRadius + kArrowWidth / 2;
-        arrowX_ = std::clamp<qreal>(center - x, kShadowMargin + clearance,
-                                    std::max<qreal>(kShadowMargin + clearance, width() - kShadowMargin - clearance));
-        update();
-    }
-
-    // The body with its arrow, in the popover's coordinates.
-    QPainterPath shape() const
-    {
-        const QRectF all = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
-        const QRectF body = all.adjusted(0, kArrowHeight, 0, 0);
-        QPainterPath path = continuousRoundedRect(body, kPopoverRadius);
-        QPainterPath arrow;
-        arrow.moveTo(arrowX_ - kArrowWidth / 2, body.top() + 1);
-        arrow.quadTo(arrowX_ - 2, all.top() + 1, arrowX_, all.top());
-        arrow.quadTo(arrowX_ + 2, all.top() + 1, arrowX_ + kArrowWidth / 2, body.top() + 1);
-        arrow.closeSubpath();
-        return path.united(arrow);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath path = shape();
-        paintShadow(painter, path,
-                    ShadowStyle{QColor(0, 0, 0, scheme_ == ColorScheme::dark ? 120 : 70), 16, QPointF(0, 4)});
-        paintMaterial(painter, path, VisualEffectMaterial::popover, VisualEffectBlendingMode::behindWindow, scheme_);
-        strokePath(painter, path,
-                   scheme_ == ColorScheme::dark ? withOpacity(Qt::white, 0.16) : withOpacity(Qt::black, 0.16), 0.75);
-    }
-
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (!rect().contains(event->position().toPoint()) && anchor_ &&
-            anchor_->rect().contains(anchor_->mapFromGlobal(event->globalPosition().toPoint()))) {
-            setAttribute(Qt::WA_NoMouseReplay);
-        }
-        QWidget::mousePressEvent(event);
-    }
-
-    void hideEvent(QHideEvent* event) override
-    {
-        QWidget::hideEvent(event);
-        if (std::function<void()> closed = std::exchange(onClosed_, nullptr)) closed();
-        deleteLater();
-    }
-
-private:
-    Link link_;
-    QPointer<Chip> anchor_;
-    std::function<void()> onClosed_;
-    ChargerLinkDetail* detail_ = nullptr;
-    ColorScheme scheme_ = ColorScheme::light;
-    qreal arrowX_ = 0;
-};
-
 ChargerChainView::ChargerChainView(QWidget* parent) : ChargerChainView(ChargerChainInputs{}, parent) {}
 
 ChargerChainView::ChargerChainView(const ChargerChainInputs& inputs, QWidget* parent) : QWidget(parent), inputs_(inputs)
@@ -398,7 +276,7 @@ ChargerChainView::ChargerChainView(const ChargerChainInputs& inputs, QWidget* pa
 ChargerChainView::~ChargerChainView()
 {
     if (popover_) {
-        popover_->dismissQuietly();
+        disconnect(popover_, nullptr, this, nullptr);
         delete popover_.data();
     }
 }
@@ -423,11 +301,12 @@ void ChargerChainView::refresh()
     const bool mac = showsMacChip(inputs_);
     connectors_[1]->setVisible(mac);
     chips_[2]->setVisible(mac);
-    if (popover_) {
-        if (popover_->link() == Link::mac && !mac) {
+    if (popover_ && open_) {
+        if (open_ == Link::mac && !mac) {
             closePopover();
-        } else {
-            popover_->setContent(detail(inputs_, popover_->link()));
+        } else if (ChargerLinkDetail* shown = popoverDetail(); shown->content() != detail(inputs_, *open_)) {
+            shown->setContent(detail(inputs_, *open_));
+            popover_->place();
         }
     }
 }
@@ -444,7 +323,7 @@ QWidget* ChargerChainView::popover() const
 
 ChargerLinkDetail* ChargerChainView::popoverDetail() const
 {
-    return popover_ ? popover_->detail() : nullptr;
+    return popover_ ? static_cast<ChargerLinkDetail*>(popover_->content()) : nullptr;
 }
 
 void ChargerChainView::toggle(Link link)
@@ -460,19 +339,33 @@ void ChargerChainView::openPopover(Link link)
 {
     if (open_ == link && popover_) return;
     if (link == Link::mac && !ChargerChainRules::showsMacChip(inputs_)) return;
-    if (popover_) popover_->dismissQuietly();
+    dismissPopover();
     open_ = link;
     Chip* anchor = chips_[static_cast<std::size_t>(link)];
-    popover_ =
-        new Popover(link, anchor, ChargerChainRules::detail(inputs_, link), [this, link] { popoverClosed(link); });
+    // Under the chip in the chip's appearance. A click on its own chip closes it without reaching the chip again,
+    // so that click does not open it anew; a click on another chip goes on to that chip.
+    popover_ = new AnchoredPopover(new ChargerLinkDetail(ChargerChainRules::detail(inputs_, link)), anchor,
+                                   AnchoredPopover::ArrowEdge::top);
+    popover_->setObjectName(QStringLiteral("ChargerLinkPopover"));
+    popover_->setSwallowsAnchorPress(true);
+    connect(popover_, &AnchoredPopover::closed, this, [this, link] { popoverClosed(link); });
     popover_->present();
     Q_EMIT openLinkChanged(open_);
 }
 
+void ChargerChainView::dismissPopover()
+{
+    // Without telling the view, which already knows.
+    if (popover_) {
+        disconnect(popover_, nullptr, this, nullptr);
+        popover_->close();
+    }
+    popover_.clear();
+}
+
 void ChargerChainView::closePopover()
 {
-    if (popover_) popover_->dismissQuietly();
-    popover_.clear();
+    dismissPopover();
     if (open_) {
         open_.reset();
         Q_EMIT openLinkChanged(open_);
@@ -483,6 +376,7 @@ void ChargerChainView::popoverClosed(Link link)
 {
     // Dismissed by the user (a click elsewhere, Escape): clears the open link only while it still names this one.
     if (open_ != link) return;
+    popover_.clear();
     open_.reset();
     Q_EMIT openLinkChanged(open_);
 }

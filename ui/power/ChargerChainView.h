@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 
+class AnchoredPopover;
 class ChargerLinkDetail;
 class QHBoxLayout;
 
@@ -51,16 +52,16 @@ Q_SIGNALS:
 private:
     class Chip;
     class Connector;
-    class Popover;
 
     void refresh();
     void chipHovered(Link link, bool hovered);
     void popoverClosed(Link link);
+    void dismissPopover();
 
     ChargerChainInputs inputs_;
     std::optional<Link> open_;
     std::optional<Link> hovered_;
     std::array<Chip*, 3> chips_{};
     std::array<Connector*, 2> connectors_{};
-    QPointer<Popover> popover_;
+    QPointer<AnchoredPopover> popover_;
 };

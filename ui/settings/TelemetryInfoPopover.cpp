@@ -3,15 +3,13 @@
 #include "foundation/LocalizationManager.h"
 #include "foundation/Localized.h"
 #include "foundation/ProcessWide.h"
+#include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 
-#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
-#include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -61,59 +59,6 @@ QLabel* wrappingLabel(const QString& text, const QFont& font, std::optional<QCol
     }
     return label;
 }
-
-// The window that carries the popover: a rounded panel with an arrow on top pointing at the anchor.
-class PopoverWindow final : public QWidget {
-public:
-    static constexpr int kArrowHeight = 8;
-    static constexpr int kArrowHalfWidth = 9;
-
-    PopoverWindow(QWidget* content, std::function<void()> onClosed)
-        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
-          onClosed_(std::move(onClosed))
-    {
-        setObjectName(QStringLiteral("telemetryInfoPopoverWindow"));
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, kArrowHeight, 0, 0);
-        content->setParent(this);
-        layout->addWidget(content);
-    }
-    ~PopoverWindow() override
-    {
-        if (onClosed_) std::exchange(onClosed_, {})();
-    }
-
-    qreal arrowX = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme scheme = colorSchemeOf(this);
-        QPainterPath body;
-        body.addRoundedRect(QRectF(rect()).adjusted(0.5, kArrowHeight + 0.5, -0.5, -0.5), 10, 10);
-        QPainterPath arrow;
-        arrow.moveTo(arrowX - kArrowHalfWidth, kArrowHeight + 1);
-        arrow.lineTo(arrowX, 0.5);
-        arrow.lineTo(arrowX + kArrowHalfWidth, kArrowHeight + 1);
-        arrow.closeSubpath();
-        const QPainterPath shape = body.united(arrow);
-        painter.fillPath(shape, systemColor(SystemColor::windowBackground, scheme));
-        painter.setPen(QPen(systemColor(SystemColor::separator, scheme), 0.5));
-        painter.drawPath(shape);
-    }
-    void closeEvent(QCloseEvent* event) override
-    {
-        if (onClosed_) std::exchange(onClosed_, {})();
-        QWidget::closeEvent(event);
-    }
-
-private:
-    std::function<void()> onClosed_;
-};
 
 } // namespace
 
@@ -198,16 +143,10 @@ TelemetryInfoPopover::TelemetryInfoPopover(std::function<void(const QUrl&)> open
 QWidget* TelemetryInfoPopover::showBelow(QWidget* anchor, std::function<void(const QUrl&)> openURL,
                                          std::function<void()> onClosed)
 {
-    auto* window = new PopoverWindow(new TelemetryInfoPopover(std::move(openURL)), std::move(onClosed));
-    window->adjustSize();
-    const QPoint anchorBottom = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
-    QPoint topLeft(anchorBottom.x() - window->width() / 2, anchorBottom.y());
-    if (const QScreen* screen = anchor->screen()) {
-        const QRect area = screen->availableGeometry();
-        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - window->width())));
-    }
-    window->arrowX = anchorBottom.x() - topLeft.x();
-    window->move(topLeft);
-    window->show();
+    auto* window =
+        new AnchoredPopover(new TelemetryInfoPopover(std::move(openURL)), anchor, AnchoredPopover::ArrowEdge::top);
+    window->setObjectName(QStringLiteral("telemetryInfoPopoverWindow"));
+    if (onClosed) QObject::connect(window, &AnchoredPopover::closed, window, std::move(onClosed));
+    window->present();
     return window;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/Localized.h"
 #include "platform/UserDefaults.h"
+#include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/ImageAssets.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
@@ -10,7 +11,6 @@
 #include "ui/kit/SystemFont.h"
 #include "ui/kit/WallpaperHelper.h"
 #include "ui/menubar/MenuBarIconPicker.h"
-#include "ui/tutorial/AnchoredPopover.h"
 #include "ui/tutorial/MenuBarHelpPopover.h"
 #include "ui/tutorial/RemoveBatteryIconTutorial.h"
 #include "ui/tutorial/TutorialText.h"
@@ -337,7 +337,8 @@ void MenuBarPreviewCard::refresh()
 void MenuBarPreviewCard::showHelpPopover()
 {
     if (helpPopover_) return;
-    helpPopover_ = new AnchoredPopover(new MenuBarHelpPopover(env_), helpButton_);
+    helpPopover_ = new AnchoredPopover(new MenuBarHelpPopover(env_), helpButton_,
+                                       AnchoredPopover::ArrowEdge::topOrBottom, ColorScheme::dark);
     // Closing the popover clears the state at once; the window itself is deleted a moment later.
     connect(helpPopover_, &AnchoredPopover::closed, this, [this] { helpPopover_ = nullptr; });
     helpPopover_->present();
@@ -346,7 +347,8 @@ void MenuBarPreviewCard::showHelpPopover()
 void MenuBarPreviewCard::showVideoTutorial()
 {
     if (tutorialPopover_) return;
-    tutorialPopover_ = new AnchoredPopover(new RemoveBatteryIconTutorial(env_), tutorialButton_);
+    tutorialPopover_ = new AnchoredPopover(new RemoveBatteryIconTutorial(env_), tutorialButton_,
+                                           AnchoredPopover::ArrowEdge::topOrBottom, ColorScheme::dark);
     connect(tutorialPopover_, &AnchoredPopover::closed, this, [this] { tutorialPopover_ = nullptr; });
     tutorialPopover_->present();
 }

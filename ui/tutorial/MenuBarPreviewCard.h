@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/NotificationCenter.h"
+#include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/SymbolName.h"
 #include "ui/menubar/BatteryIconAppearance.h"
 #include "ui/menubar/MenuBarIconPreviewView.h"
@@ -16,7 +17,6 @@
 #include <functional>
 #include <vector>
 
-class AnchoredPopover;
 class MenuBarIconPicker;
 class QAbstractButton;
 class WallpaperHelper;

@@ -5,8 +5,8 @@
 #include "platform/UserDefaults.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
+#include "ui/kit/AnchoredPopover.h"
 #include "ui/menubar/MenuBarIconPicker.h"
-#include "ui/tutorial/AnchoredPopover.h"
 #include "ui/tutorial/MenuBarHelpPopover.h"
 #include "ui/tutorial/RemoveBatteryIconTutorial.h"
 

@@ -4,7 +4,7 @@
 #include "platform/ManualScheduler.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
-#include "ui/tutorial/AnchoredPopover.h"
+#include "ui/kit/AnchoredPopover.h"
 #include "ui/tutorial/CompactInstructionStep.h"
 #include "ui/tutorial/MenuBarHelpPopover.h"
 #include "ui/tutorial/SafeVideoPlayerView.h"
@@ -62,7 +62,7 @@ TEST_F(TutorialTest, ShowsHeaderFourStepsInOrderAndTheVideoArea)
 {
     auto* content = new RemoveBatteryIconTutorial(env(resourcesWithVideo()));
     const RemoveBatteryIconTutorial& tutorial = *content;
-    AnchoredPopover popover(content, nullptr);
+    AnchoredPopover popover(content, nullptr, AnchoredPopover::ArrowEdge::topOrBottom, ColorScheme::dark);
     popover.present();
     scheduler.runPending();
 
@@ -131,7 +131,8 @@ TEST_F(TutorialTest, HelpPopoverOpensOnlyItsOwnLink)
     log.drain();
     EXPECT_TRUE(log.entries().back().message.contains(QStringLiteral("ignoring a link outside the allow-list")));
 
-    AnchoredPopover popover(new MenuBarHelpPopover(env(QString())), nullptr);
+    AnchoredPopover popover(new MenuBarHelpPopover(env(QString())), nullptr, AnchoredPopover::ArrowEdge::topOrBottom,
+                            ColorScheme::dark);
     popover.present();
     save(popover, "help-popover.png");
 }

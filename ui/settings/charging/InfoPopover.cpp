@@ -1,21 +1,18 @@
 #include "ui/settings/charging/InfoPopover.h"
 
 #include "foundation/Localized.h"
+#include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 
-#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
-#include <QtGui/QScreen>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -70,63 +67,6 @@ QLabel* wrappingLabel(const QString& text, const QFont& font, SystemColor color,
     label->setPalette(palette);
     return label;
 }
-
-// The popup that carries the explanation: a rounded panel with an arrow on its leading edge pointing back at the
-// button, so that it opens on the button's trailing side.
-class PopoverWindow final : public QWidget {
-public:
-    static constexpr int kArrowDepth = 8;
-    static constexpr int kArrowHalfHeight = 9;
-
-    PopoverWindow(QWidget* content, std::function<void()> onClosed)
-        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
-          onClosed_(std::move(onClosed))
-    {
-        setObjectName(QStringLiteral("infoPopoverWindow"));
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(kArrowDepth, 0, 0, 0);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-        content->setParent(this);
-        layout->addWidget(content);
-    }
-    ~PopoverWindow() override { finish(); }
-
-    qreal arrowY = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme scheme = colorSchemeOf(this);
-        QPainterPath body;
-        body.addRoundedRect(QRectF(rect()).adjusted(kArrowDepth + 0.5, 0.5, -0.5, -0.5), 10, 10);
-        QPainterPath arrow;
-        arrow.moveTo(kArrowDepth + 1, arrowY - kArrowHalfHeight);
-        arrow.lineTo(0.5, arrowY);
-        arrow.lineTo(kArrowDepth + 1, arrowY + kArrowHalfHeight);
-        arrow.closeSubpath();
-        const QPainterPath shape = body.united(arrow);
-        painter.fillPath(shape, systemColor(SystemColor::windowBackground, scheme));
-        painter.setPen(QPen(systemColor(SystemColor::separator, scheme), 0.5));
-        painter.drawPath(shape);
-    }
-    void closeEvent(QCloseEvent* event) override
-    {
-        finish();
-        QWidget::closeEvent(event);
-    }
-
-private:
-    void finish()
-    {
-        if (onClosed_) std::exchange(onClosed_, {})();
-    }
-
-    std::function<void()> onClosed_;
-};
 
 // The one explanation open in the application.
 QPointer<InfoPopoverButton>& openButton()
@@ -199,6 +139,7 @@ InfoPopoverButton::~InfoPopoverButton()
     if (popup_) {
         QWidget* popup = popup_;
         popup_.clear();
+        disconnect(popup, nullptr, this, nullptr);
         delete popup;
     }
 }
@@ -212,23 +153,13 @@ void InfoPopoverButton::setPresented(bool presented)
     }
     const QPointer<InfoPopoverButton> other = openButton();
 
-    auto* window = new PopoverWindow(new InfoPopoverView(content_), [button = QPointer<InfoPopoverButton>(this)] {
-        if (button) button->popupClosed();
-    });
-    if (const auto pinned = pinnedColorScheme(this)) setWindowColorScheme(window, pinned);
-    window->adjustSize();
     // Beside the button on its trailing side, the arrow at the button's vertical centre (kept on the screen).
-    const QPoint anchor = mapToGlobal(QPoint(width(), height() / 2));
-    QPoint topLeft(anchor.x(), anchor.y() - window->height() / 2);
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - window->height())));
-    }
-    window->arrowY = anchor.y() - topLeft.y();
-    window->move(topLeft);
+    auto* window = new AnchoredPopover(new InfoPopoverView(content_), this, AnchoredPopover::ArrowEdge::leading);
+    window->setObjectName(QStringLiteral("infoPopoverWindow"));
+    connect(window, &AnchoredPopover::closed, this, &InfoPopoverButton::popupClosed);
     popup_ = window;
     openButton() = this;
-    window->show();
+    window->present();
     // The other explanation goes once this one stands: closing the only popup first would hand the activation back
     // to the window, which closes the popup opened right after.
     if (other && other != this) other->setPresented(false);

@@ -6,6 +6,7 @@
 #include "battery/ChargeControlSettings.h"
 #include "charging/ChargingHarness.h"
 #include "platform/ManualScheduler.h"
+#include "ui/kit/AnchoredPopover.h"
 #include "ui/settings/ModernSettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
 
@@ -165,7 +166,8 @@ TEST(InfoPopoverTest, OneExplanationIsOpenAtATime)
     EXPECT_EQ(title->text(), QStringLiteral("One"));
     EXPECT_EQ(first->popup()->findChild<QLabel*>(QStringLiteral("infoPopoverExampleLabel"))->text(),
               QStringLiteral("EXAMPLE"));
-    EXPECT_GE(first->popup()->x(), first->mapToGlobal(QPoint(first->width(), 0)).x()) << "on the trailing side";
+    EXPECT_GE(first->popup()->x() + AnchoredPopover::kShadowMargin, first->mapToGlobal(QPoint(first->width(), 0)).x())
+        << "on the trailing side";
 
     // Checked before the event loop runs: the offscreen platform turns the application inactive when a popup
     // closes, and Qt then closes every popup.
