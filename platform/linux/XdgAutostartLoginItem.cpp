@@ -22,7 +22,7 @@ constexpr qint64 kMaxEntryBytes = 64 * 1024;
 QString configHome()
 {
     const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
-    // The specification ignores a relative value.
+    // The base-directory rules say a relative XDG_CONFIG_HOME is to be ignored.
     if (!xdg.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(xdg))) return QString::fromLocal8Bit(xdg);
     return QDir::homePath() + QStringLiteral("/.config");
 }

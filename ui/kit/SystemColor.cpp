@@ -1,7 +1,10 @@
 #include "ui/kit/SystemColor.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QString>
 #include <QtCore/QTextBoundaryFinder>
+#include <QtGui/QPalette>
+#include <QtWidgets/QWidget>
 
 #include <algorithm>
 #include <cstdint>
@@ -178,4 +181,57 @@ QLinearGradient standardGradient(const QColor& color, QPointF start, QPointF end
     gradient.setColorAt(0.0, top);
     gradient.setColorAt(1.0, color);
     return gradient;
+}
+
+namespace {
+
+// Keeps one widget's text colour on its scheme.
+class TextColorFollower final : public QObject {
+public:
+    TextColorFollower(QWidget* widget, SystemColor color, double opacity)
+        : QObject(widget), color_(color), opacity_(opacity)
+    {
+        widget->installEventFilter(this);
+    }
+
+    void set(SystemColor color, double opacity)
+    {
+        color_ = color;
+        opacity_ = opacity;
+    }
+
+    void apply(QWidget* widget) const
+    {
+        const QColor wanted = withOpacity(systemColor(color_, colorSchemeOf(widget)), opacity_);
+        if (widget->palette().color(QPalette::WindowText) == wanted) return;
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, wanted);
+        widget->setPalette(palette);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::ParentChange || type == QEvent::PaletteChange)
+            apply(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    SystemColor color_;
+    double opacity_;
+};
+
+} // namespace
+
+void setTextSystemColor(QWidget* widget, SystemColor color, double opacity)
+{
+    if (widget == nullptr) return;
+    auto* follower = widget->findChild<TextColorFollower*>(QString(), Qt::FindDirectChildrenOnly);
+    if (follower == nullptr)
+        follower = new TextColorFollower(widget, color, opacity);
+    else
+        follower->set(color, opacity);
+    follower->apply(widget);
 }

@@ -65,5 +65,10 @@ enum class SystemColor {
 DynamicColor dynamicColor(SystemColor color);
 QColor systemColor(SystemColor color, ColorScheme scheme);
 
+// Colours the widget's text (its palette's WindowText) with `color` of the scheme it is drawn in, and again whenever
+// it is shown, moves to another parent or its window's palette changes, so a label made before it reached its window,
+// or kept across a change of appearance, reads in light and dark alike.
+void setTextSystemColor(QWidget* widget, SystemColor color, double opacity = 1.0);
+
 // The soft top-to-bottom "standard gradient" of a colour: a lighter tint at `start`, the colour at `end`.
 QLinearGradient standardGradient(const QColor& color, QPointF start, QPointF end);

@@ -37,8 +37,6 @@ AccessibilityStepRow::AccessibilityStepRow(int number, const QString& text, QWid
     text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
     text_->setFont(systemFont(12));
-    QPalette palette = text_->palette();
-    palette.setColor(QPalette::WindowText, secondary);
-    text_->setPalette(palette);
+    setTextSystemColor(text_, SystemColor::secondaryLabel);
     line->addWidget(text_, 1, Qt::AlignTop);
 }

@@ -50,17 +50,19 @@ QColor sys(SystemColor color)
     return systemColor(color, applicationColorScheme());
 }
 
-QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent, std::optional<QColor> color = std::nullopt,
-                  bool wrap = false)
+// A label in a system colour of the scheme it is drawn in (none: the palette's own text colour).
+struct TextColor {
+    SystemColor color;
+    double opacity = 1.0;
+};
+
+QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent,
+                  std::optional<TextColor> color = std::nullopt, bool wrap = false)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(wrap);
-    if (color) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, *color);
-        label->setPalette(palette);
-    }
+    if (color) setTextSystemColor(label, color->color, color->opacity);
     return label;
 }
 
@@ -191,7 +193,7 @@ void GeneralSettingsView::build()
     column->setSpacing(16);
 
     QLabel* subtitle = textLabel(localized(subtitleKey(), "General settings page subtitle"),
-                                 textStyleFont(TextStyle::subheadline), body, sys(SystemColor::secondaryLabel));
+                                 textStyleFont(TextStyle::subheadline), body, TextColor{SystemColor::secondaryLabel});
     subtitle->setObjectName(QStringLiteral("pageSubtitle"));
     subtitle->setContentsMargins(30, 0, 30, 0);
     column->addWidget(subtitle);
@@ -303,7 +305,7 @@ QWidget* GeneralSettingsView::buildLaunchAtLoginRow()
     approvalHint_ = textLabel(localized(QStringLiteral("Allow Ambrel in System Settings → General → Login Items to "
                                                        "finish turning this on."),
                                         "Launch at Login hint while the login item waits for approval"),
-                              systemFont(11), column, sys(SystemColor::secondaryLabel), true);
+                              systemFont(11), column, TextColor{SystemColor::secondaryLabel}, true);
     approvalHint_->setObjectName(QStringLiteral("loginItemApprovalHint"));
     approvalHint_->setContentsMargins(16 + 24 + 14, 0, 16, 12);
     approvalHint_->setVisible(false);
@@ -348,7 +350,7 @@ QWidget* GeneralSettingsView::buildDismissalColumn()
     granted->addWidget(check);
     granted->addWidget(
         textLabel(localized(QStringLiteral("Accessibility permission granted"), "Accessibility permission state"),
-                  systemFont(12, FontWeight::medium), grantedLine_, sys(SystemColor::secondaryLabel)));
+                  systemFont(12, FontWeight::medium), grantedLine_, TextColor{SystemColor::secondaryLabel}));
     granted->addStretch(1);
     extra->addWidget(grantedLine_);
 
@@ -366,17 +368,15 @@ QWidget* GeneralSettingsView::buildGuide()
     auto* column = new QVBoxLayout(guide);
     column->setContentsMargins(16, 12, 16, 14);
     column->setSpacing(12);
-    const QColor secondary = sys(SystemColor::secondaryLabel);
 
     auto* intro = new QVBoxLayout;
     intro->setSpacing(4);
     intro->addWidget(textLabel(localized(QStringLiteral("One permission needed"), "Accessibility guide heading"),
-                               systemFont(12, FontWeight::semibold), guide,
-                               withOpacity(sys(SystemColor::label), 0.65)));
+                               systemFont(12, FontWeight::semibold), guide, TextColor{SystemColor::label, 0.65}));
     intro->addWidget(textLabel(localized(QStringLiteral("Ambrel only uses Accessibility to dismiss battery-related "
                                                         "system notifications — nothing else."),
                                          "Accessibility guide explanation"),
-                               systemFont(11), guide, secondary, true));
+                               systemFont(11), guide, TextColor{SystemColor::secondaryLabel}, true));
     column->addLayout(intro);
 
     const QString buttonName =
@@ -396,7 +396,7 @@ QWidget* GeneralSettingsView::buildGuide()
     column->addWidget(textLabel(localized(QStringLiteral("Revoke anytime in System Settings → Privacy & Security → "
                                                          "Accessibility."),
                                           "Accessibility guide footer"),
-                                systemFont(11), guide, secondary, true));
+                                systemFont(11), guide, TextColor{SystemColor::secondaryLabel}, true));
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -483,9 +483,8 @@ QWidget* GeneralSettingsView::buildAlertsAppearanceColumn()
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 0, 16, 0);
     const QFont caption = textStyleFont(TextStyle::caption1);
-    const QColor secondary = sys(SystemColor::secondaryLabel);
-    header->addWidget(
-        textLabel(localized(QStringLiteral("Preview"), "Glow preview label"), caption, preview, secondary));
+    header->addWidget(textLabel(localized(QStringLiteral("Preview"), "Glow preview label"), caption, preview,
+                                TextColor{SystemColor::secondaryLabel}));
     header->addStretch(1);
     showGlowSwitch_ = new SettingsSwitch(sys(SystemColor::controlAccent), SettingsSwitch::Size::mini, preview);
     showGlowSwitch_->setObjectName(QStringLiteral("showGlowSwitch"));
@@ -496,7 +495,7 @@ QWidget* GeneralSettingsView::buildAlertsAppearanceColumn()
         updatePreview();
     });
     header->addWidget(showGlowSwitch_);
-    header->addWidget(textLabel(showGlow, caption, preview, secondary));
+    header->addWidget(textLabel(showGlow, caption, preview, TextColor{SystemColor::secondaryLabel}));
     block->addLayout(header);
 
     auto* stageHolder = new QWidget(preview);

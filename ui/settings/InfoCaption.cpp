@@ -48,10 +48,7 @@ InfoCaption::InfoCaption(const QString& text, QWidget* parent) : QWidget(parent)
     label_->setTextFormat(Qt::PlainText);
     label_->setFont(font);
     label_->setWordWrap(true);
-    QPalette palette = label_->palette();
-    palette.setColor(QPalette::WindowText,
-                     withOpacity(systemColor(SystemColor::secondaryLabel, colorSchemeOf(this)), 0.95));
-    label_->setPalette(palette);
+    setTextSystemColor(label_, SystemColor::secondaryLabel, 0.95);
     line->addWidget(label_, 1, Qt::AlignTop);
 }
 

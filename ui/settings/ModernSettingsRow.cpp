@@ -34,9 +34,7 @@ ModernSettingsRow::ModernSettingsRow(Fields fields, QWidget* parent)
     subtitleLabel_ = new QLabel(localized(fields.subtitle, "Settings row subtitle"), this);
     subtitleLabel_->setObjectName(QStringLiteral("rowSubtitle"));
     subtitleLabel_->setFont(systemFont(12));
-    QPalette palette = subtitleLabel_->palette();
-    palette.setColor(QPalette::WindowText, systemColor(SystemColor::secondaryLabel, colorSchemeOf(this)));
-    subtitleLabel_->setPalette(palette);
+    setTextSystemColor(subtitleLabel_, SystemColor::secondaryLabel);
     for (QLabel* label : {titleLabel_, subtitleLabel_}) {
         label->setWordWrap(true);
         label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);

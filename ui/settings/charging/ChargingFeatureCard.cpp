@@ -59,9 +59,7 @@ QLabel* textLabel(const QString& text, const QFont& font, SystemColor color, QWi
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, systemColor(color, colorSchemeOf(parent)));
-    label->setPalette(palette);
+    setTextSystemColor(label, color);
     return label;
 }
 

@@ -30,9 +30,7 @@ public:
         else
             setContentsMargins(6, 1, 6, 1);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, systemColor(color_, colorSchemeOf(parent)));
-        setPalette(palette);
+        setTextSystemColor(this, color_);
     }
 
 protected:
@@ -60,9 +58,7 @@ QLabel* makeLabel(const QString& text, const QFont& font, SystemColor color, QWi
 {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, systemColor(color, colorSchemeOf(parent)));
-    label->setPalette(palette);
+    setTextSystemColor(label, color);
     return label;
 }
 

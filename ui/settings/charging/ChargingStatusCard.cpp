@@ -67,9 +67,7 @@ QLabel* makeLabel(const QString& text, const QFont& font, SystemColor color, boo
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, systemColor(color, colorSchemeOf(parent)));
-    label->setPalette(palette);
+    setTextSystemColor(label, color);
     if (wraps) {
         label->setWordWrap(true);
         label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);

@@ -84,9 +84,7 @@ QWidget* dischargeSafetyNotice(const ChargingService& service, QWidget* parent)
     reason->setFont(systemFont(11.5));
     reason->setWordWrap(true);
     reason->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    QPalette palette = reason->palette();
-    palette.setColor(QPalette::WindowText, systemColor(SystemColor::secondaryLabel, scheme));
-    reason->setPalette(palette);
+    setTextSystemColor(reason, SystemColor::secondaryLabel);
 
     // Qt has no first-baseline alignment: both sit at the top, where the symbol's box and the first line share
     // their height closely enough at 11 pt.

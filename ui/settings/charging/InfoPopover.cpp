@@ -62,9 +62,7 @@ QLabel* wrappingLabel(const QString& text, const QFont& font, SystemColor color,
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, systemColor(color, colorSchemeOf(parent)));
-    label->setPalette(palette);
+    setTextSystemColor(label, color);
     return label;
 }
 
@@ -105,9 +103,7 @@ InfoPopoverView::InfoPopoverView(const InfoPopoverContent& content, QWidget* par
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::WindowText, systemColor(SystemColor::separator, colorSchemeOf(this)));
-    divider->setPalette(dividerPalette);
+    setTextSystemColor(divider, SystemColor::separator);
     column->addWidget(divider);
 
     auto* example = new QVBoxLayout;
