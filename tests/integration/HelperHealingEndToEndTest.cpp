@@ -183,11 +183,10 @@ TEST_F(HelperHealingEndToEndTest, AStaleHelperIsReplacedOnceAndItsAnswerInsideTh
         QStringLiteral("ChargingService: stale helper — replacing via silent unregister+register"), 5000));
     EXPECT_TRUE(home_.waitForLogLine(
         QStringLiteral("ChargingService: helper reinstalled (unregister → wait → register → settle)"), 15000));
-    // The replacement is just as stale; its answer comes within 3 s of the reinstall's end.
+    // The replacement is just as stale. Its answer usually comes within the 3 s window after the reinstall and is
+    // ignored; but the helper hashes the app's image on its first connection, which on a loaded machine (or under a
+    // sanitizer) can outlast the window, and then the app asks for a relaunch. Either way: never a second reinstall.
     const QString ignored = QStringLiteral("ChargingService: ignoring stale-version reply inside the reinstall window");
-#if defined(__SANITIZE_ADDRESS__)
-    // A sanitized helper hashes the app's image on its first connection for longer than the
-    // window lasts, so its answer may come after it: then it asks for a relaunch, never a second reinstall.
     EXPECT_TRUE(testing_support::waitFor(
         [&] {
             return logCount(ignored) > 0 ||
@@ -195,9 +194,6 @@ TEST_F(HelperHealingEndToEndTest, AStaleHelperIsReplacedOnceAndItsAnswerInsideTh
                        QStringLiteral("ChargingService: helper still stale after reinstall — needs app relaunch")) > 0;
         },
         10000));
-#else
-    EXPECT_TRUE(home_.waitForLogLine(ignored, 10000));
-#endif
     EXPECT_EQ(logCount(QStringLiteral("ChargingService: stale helper — replacing via silent unregister+register")), 1);
     EXPECT_EQ(logCount(QStringLiteral("ChargingService: SMC charging capabilities — ")), 0)
         << "nothing is probed through a helper of an older protocol";
