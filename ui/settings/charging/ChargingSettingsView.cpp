@@ -154,7 +154,8 @@ void ChargingSettingsView::relayout()
 
     QWidget* fresh = buildStack(snapshot);
     if (stack_) {
-        column_->replaceWidget(stack_, fresh);
+        // The layout hands back the old item, which is ours to free.
+        delete column_->replaceWidget(stack_, fresh);
         stack_->hide();
         stack_->deleteLater();
     } else {
