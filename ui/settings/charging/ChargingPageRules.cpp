@@ -3,6 +3,7 @@
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
 #include "foundation/Localized.h"
+#include "ui/settings/charging/ChargingFeatureRules.h"
 
 namespace charging_page {
 
@@ -33,20 +34,26 @@ ChargingPageSnapshot chargingPageSnapshot(const ChargingService& service, const 
     return s;
 }
 
+// The Charge Limit card decides both for its own content; the page asks the same rules of its snapshot.
 bool chargeControlReady(const ChargingPageSnapshot& s)
 {
-    return s.mode == Mode::nativeLimit || s.helperRunning;
+    return charging_features::chargeControlReady(s.mode, s.helperRunning);
 }
 
 bool showsMacOSOverrideHint(const ChargingPageSnapshot& s)
 {
-    if (s.mode == Mode::nativeLimit) return false;
-    if (s.emulateMacOSLimitHold) return true;
-    if (!s.manageEnabled || !s.helperRunning) return false;
-    if (s.macOSChargingInterference) return true;
-    const std::int64_t effectiveLimit = s.chargeLimitOverrideActive ? 100 : s.limitPercent;
-    return s.isSystemHoldingCharge && !s.isHeatPausedByUs && !s.isDischargingByUs &&
-           s.effectivePercent < effectiveLimit;
+    charging_features::OverrideHintFacts facts;
+    facts.mode = s.mode;
+    facts.emulateMacOSLimitHold = s.emulateMacOSLimitHold;
+    facts.manageEnabled = s.manageEnabled;
+    facts.helperRunning = s.helperRunning;
+    facts.macOSChargingInterference = s.macOSChargingInterference;
+    facts.systemHoldingCharge = s.isSystemHoldingCharge;
+    facts.heatPausedByUs = s.isHeatPausedByUs;
+    facts.dischargingByUs = s.isDischargingByUs;
+    facts.effectivePercent = s.effectivePercent;
+    facts.effectiveLimit = s.chargeLimitOverrideActive ? 100 : s.limitPercent;
+    return charging_features::showsMacOSOverrideHint(facts);
 }
 
 bool showsBetaDisclaimer(const ChargingPageSnapshot& s)
