@@ -62,17 +62,17 @@ QLabel* makeLabel(const QString& text, const QFont& font, SystemColor color, QWi
     return label;
 }
 
-chargingstatus::SliderSpec specFor(ChargingSliderSection::Kind kind, bool nativeLimit)
+chargingstatus::SliderSetup setupFor(ChargingSliderSection::Kind kind, bool nativeLimit)
 {
     switch (kind) {
     case ChargingSliderSection::Kind::limit:
-        return chargingstatus::limitSliderSpec(nativeLimit);
+        return chargingstatus::limitSliderSetup(nativeLimit);
     case ChargingSliderSection::Kind::sailingThreshold:
-        return chargingstatus::sailingThresholdSliderSpec();
+        return chargingstatus::sailingThresholdSliderSetup();
     case ChargingSliderSection::Kind::heatThreshold:
         break;
     }
-    return chargingstatus::heatThresholdSliderSpec();
+    return chargingstatus::heatThresholdSliderSetup();
 }
 
 } // namespace
@@ -81,8 +81,8 @@ ChargingSliderSection::ChargingSliderSection(Kind kind, ChargingService& service
                                              bool nativeLimit, double lower, double upper, QWidget* parent)
     : QWidget(parent), kind_(kind), service_(service), battery_(battery)
 {
-    const chargingstatus::SliderSpec spec = specFor(kind, nativeLimit);
-    badgeFormat_ = spec.badgeFormat;
+    const chargingstatus::SliderSetup setup = setupFor(kind, nativeLimit);
+    badgeFormat_ = setup.badgeFormat;
     const bool isLimit = kind == Kind::limit;
 
     auto* outer = new QVBoxLayout(this);
@@ -102,10 +102,10 @@ ChargingSliderSection::ChargingSliderSection(Kind kind, ChargingService& service
     auto* valueRow = new QHBoxLayout;
     valueRow->setContentsMargins(0, 0, 0, 0);
     valueRow->setSpacing(6);
-    title_ = makeLabel(spec.label, systemFont(isLimit ? 14 : 13, isLimit ? FontWeight::medium : FontWeight::regular),
+    title_ = makeLabel(setup.label, systemFont(isLimit ? 14 : 13, isLimit ? FontWeight::medium : FontWeight::regular),
                        SystemColor::label, this);
     title_->setObjectName(QStringLiteral("sliderTitle"));
-    badge_ = new ValueBadge(spec.color, isLimit, this);
+    badge_ = new ValueBadge(setup.color, isLimit, this);
     badge_->setObjectName(QStringLiteral("valueBadge"));
     valueRow->addWidget(title_, 0, Qt::AlignVCenter);
     valueRow->addWidget(badge_, 0, Qt::AlignVCenter);
@@ -118,7 +118,7 @@ ChargingSliderSection::ChargingSliderSection(Kind kind, ChargingService& service
     column->addLayout(valueRow);
 
     if (isLimit) {
-        hint_ = makeLabel(spec.hint, systemFont(12), SystemColor::secondaryLabel, this);
+        hint_ = makeLabel(setup.hint, systemFont(12), SystemColor::secondaryLabel, this);
         hint_->setObjectName(QStringLiteral("sliderHint"));
         hint_->setWordWrap(true);
         column->addWidget(hint_);
@@ -126,16 +126,16 @@ ChargingSliderSection::ChargingSliderSection(Kind kind, ChargingService& service
 
     slider_ = new ModernSlider(
         {[this] { return static_cast<double>(storedValue()); }, [this](double value) { write(value); }}, lower, upper,
-        spec.step, spec.color, this);
+        setup.step, setup.color, this);
     slider_->setObjectName(QStringLiteral("slider"));
     column->addWidget(slider_);
 
     auto* scale = new QHBoxLayout;
     scale->setContentsMargins(0, 0, 0, 0);
     scale->setSpacing(0);
-    for (qsizetype i = 0; i < spec.scaleLabels.size(); ++i) {
+    for (qsizetype i = 0; i < setup.scaleLabels.size(); ++i) {
         if (i > 0) scale->addStretch(1);
-        QLabel* label = makeLabel(spec.scaleLabels[i], systemFont(10), SystemColor::secondaryLabel, this);
+        QLabel* label = makeLabel(setup.scaleLabels[i], systemFont(10), SystemColor::secondaryLabel, this);
         scale->addWidget(label, 0, Qt::AlignVCenter);
         scale_.append(label);
     }
@@ -187,9 +187,9 @@ void ChargingSliderSection::write(double value)
 
 void ChargingSliderSection::refresh()
 {
-    chargingstatus::SliderSpec spec;
-    spec.badgeFormat = badgeFormat_;
-    badge_->setText(chargingstatus::valueBadgeText(spec, storedValue()));
+    chargingstatus::SliderSetup setup;
+    setup.badgeFormat = badgeFormat_;
+    badge_->setText(chargingstatus::valueBadgeText(setup, storedValue()));
     if (temperature_ && battery_) temperature_->setText(chargingstatus::temperatureText(battery_->temperature()));
     slider_->update();
 }
@@ -204,17 +204,17 @@ ChargingSliderSection* limitSliderSection(ChargingService& service, bool nativeL
 ChargingSliderSection* sailingThresholdSection(ChargingService& service, QWidget* parent)
 {
     if (!service.sailingModeEnabled()) return nullptr;
-    const chargingstatus::SliderSpec spec = chargingstatus::sailingThresholdSliderSpec();
-    return new ChargingSliderSection(ChargingSliderSection::Kind::sailingThreshold, service, nullptr, false, spec.lower,
-                                     spec.upper, parent);
+    const chargingstatus::SliderSetup setup = chargingstatus::sailingThresholdSliderSetup();
+    return new ChargingSliderSection(ChargingSliderSection::Kind::sailingThreshold, service, nullptr, false,
+                                     setup.lower, setup.upper, parent);
 }
 
 ChargingSliderSection* heatThresholdSection(ChargingService& service, const BatteryService& battery, QWidget* parent)
 {
     if (!service.heatProtectionEnabled()) return nullptr;
-    const chargingstatus::SliderSpec spec = chargingstatus::heatThresholdSliderSpec();
+    const chargingstatus::SliderSetup setup = chargingstatus::heatThresholdSliderSetup();
     auto* section = new ChargingSliderSection(ChargingSliderSection::Kind::heatThreshold, service, &battery, false,
-                                              spec.lower, spec.upper, parent);
+                                              setup.lower, setup.upper, parent);
     QObject::connect(&battery, &BatteryService::temperatureChanged, section, &ChargingSliderSection::refresh);
     return section;
 }

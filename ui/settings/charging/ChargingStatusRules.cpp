@@ -12,60 +12,60 @@ const char* const kCelsiusBadge = "%lld°C";
 
 } // namespace
 
-SliderSpec limitSliderSpec(bool nativeLimit)
+SliderSetup limitSliderSetup(bool nativeLimit)
 {
-    SliderSpec spec;
-    spec.lower = nativeLimit ? 80 : 50;
-    spec.upper = 100;
-    spec.step = nativeLimit ? 5 : 1;
-    spec.color = SystemColor::green;
-    spec.label = localized(QStringLiteral("Stop charging at"), "Charge limit slider label");
-    spec.badgeFormat = QString::fromUtf8(kPercentBadge);
+    SliderSetup setup;
+    setup.lower = nativeLimit ? 80 : 50;
+    setup.upper = 100;
+    setup.step = nativeLimit ? 5 : 1;
+    setup.color = SystemColor::green;
+    setup.label = localized(QStringLiteral("Stop charging at"), "Charge limit slider label");
+    setup.badgeFormat = QString::fromUtf8(kPercentBadge);
     // Shown as they stand: a percentage reads the same in every language the tables carry.
-    spec.scaleLabels = nativeLimit ? QStringList{QStringLiteral("80%"), QStringLiteral("90%"), QStringLiteral("100%")}
-                                   : QStringList{QStringLiteral("50%"), QStringLiteral("80%"), QStringLiteral("100%")};
-    spec.hint = nativeLimit ? localized(QStringLiteral("macOS offers limits from 80 to 100 percent, in steps of 5."),
-                                        "Charge limit hint in the macOS charge-limit mode")
-                            // A format, so that "% i" of the plain text is not read as a conversion.
-                            : formatLocalized(localized(QStringLiteral("%lld%% is a good default for long-term "
-                                                                       "battery health."),
-                                                        "Charge limit hint; %lld is the suggested limit"),
-                                              {80});
-    return spec;
+    setup.scaleLabels = nativeLimit ? QStringList{QStringLiteral("80%"), QStringLiteral("90%"), QStringLiteral("100%")}
+                                    : QStringList{QStringLiteral("50%"), QStringLiteral("80%"), QStringLiteral("100%")};
+    setup.hint = nativeLimit ? localized(QStringLiteral("macOS offers limits from 80 to 100 percent, in steps of 5."),
+                                         "Charge limit hint in the macOS charge-limit mode")
+                             // A format, so that "% i" of the plain text is not read as a conversion.
+                             : formatLocalized(localized(QStringLiteral("%lld%% is a good default for long-term "
+                                                                        "battery health."),
+                                                         "Charge limit hint; %lld is the suggested limit"),
+                                               {80});
+    return setup;
 }
 
-SliderSpec sailingThresholdSliderSpec()
+SliderSetup sailingThresholdSliderSetup()
 {
-    SliderSpec spec;
-    spec.lower = 1;
-    spec.upper = 20;
-    spec.step = 1;
-    spec.color = SystemColor::cyan;
-    spec.label = localized(QStringLiteral("Resume charging when battery drops by"), "Sailing Mode threshold label");
-    spec.badgeFormat = QString::fromUtf8(kPercentBadge);
-    spec.scaleLabels = {localized(QStringLiteral("1%"), "Sailing Mode threshold scale minimum"),
-                        localized(QStringLiteral("20%"), "Sailing Mode threshold scale maximum")};
-    return spec;
+    SliderSetup setup;
+    setup.lower = 1;
+    setup.upper = 20;
+    setup.step = 1;
+    setup.color = SystemColor::cyan;
+    setup.label = localized(QStringLiteral("Resume charging when battery drops by"), "Sailing Mode threshold label");
+    setup.badgeFormat = QString::fromUtf8(kPercentBadge);
+    setup.scaleLabels = {localized(QStringLiteral("1%"), "Sailing Mode threshold scale minimum"),
+                         localized(QStringLiteral("20%"), "Sailing Mode threshold scale maximum")};
+    return setup;
 }
 
-SliderSpec heatThresholdSliderSpec()
+SliderSetup heatThresholdSliderSetup()
 {
-    SliderSpec spec;
-    spec.lower = 30;
-    spec.upper = 50;
-    spec.step = 1;
-    spec.color = SystemColor::orange;
-    spec.label = localized(QStringLiteral("Pause above"), "Heat Protection threshold label");
-    spec.badgeFormat = QString::fromUtf8(kCelsiusBadge);
-    spec.scaleLabels = {localized(QStringLiteral("30°C"), "Heat Protection threshold scale minimum"),
-                        localized(QStringLiteral("40°C"), "Heat Protection threshold scale middle"),
-                        localized(QStringLiteral("50°C"), "Heat Protection threshold scale maximum")};
-    return spec;
+    SliderSetup setup;
+    setup.lower = 30;
+    setup.upper = 50;
+    setup.step = 1;
+    setup.color = SystemColor::orange;
+    setup.label = localized(QStringLiteral("Pause above"), "Heat Protection threshold label");
+    setup.badgeFormat = QString::fromUtf8(kCelsiusBadge);
+    setup.scaleLabels = {localized(QStringLiteral("30°C"), "Heat Protection threshold scale minimum"),
+                         localized(QStringLiteral("40°C"), "Heat Protection threshold scale middle"),
+                         localized(QStringLiteral("50°C"), "Heat Protection threshold scale maximum")};
+    return setup;
 }
 
-QString valueBadgeText(const SliderSpec& spec, std::int64_t value)
+QString valueBadgeText(const SliderSetup& setup, std::int64_t value)
 {
-    const QString format = spec.badgeFormat == QString::fromUtf8(kCelsiusBadge)
+    const QString format = setup.badgeFormat == QString::fromUtf8(kCelsiusBadge)
                                ? localized(QStringLiteral("%lld°C"), "Temperature in degrees Celsius")
                                : localized(QStringLiteral("%lld%%"), "Percentage value");
     return formatLocalized(format, {static_cast<long long>(value)});

@@ -17,7 +17,7 @@ class ChargingService;
 namespace chargingstatus {
 
 // One of the page's three sliders.
-struct SliderSpec {
+struct SliderSetup {
     double lower = 0;
     double upper = 100;
     double step = 1;
@@ -29,12 +29,12 @@ struct SliderSpec {
 };
 
 // The charge limit: 80…100 in steps of 5 in the macOS-limit mode (`nativeLimit`), else 50…100 in steps of 1.
-SliderSpec limitSliderSpec(bool nativeLimit);
-SliderSpec sailingThresholdSliderSpec();
-SliderSpec heatThresholdSliderSpec();
+SliderSetup limitSliderSetup(bool nativeLimit);
+SliderSetup sailingThresholdSliderSetup();
+SliderSetup heatThresholdSliderSetup();
 
-// The badge of `spec` over the stored setting: 80 → "80%", 38 → "38°C".
-QString valueBadgeText(const SliderSpec& spec, std::int64_t value);
+// The badge of `setup` over the stored setting: 80 → "80%", 38 → "38°C".
+QString valueBadgeText(const SliderSetup& setup, std::int64_t value);
 // The battery temperature beside the heat threshold: "Now: —" for exactly 0 (no reading yet), else whole degrees.
 QString temperatureText(double celsius);
 

@@ -8,21 +8,21 @@ using namespace chargingstatus;
 
 namespace {
 
-TEST(ChargingSliderSpecs, RangeStepColourAndScaleFollowTheSlider)
+TEST(ChargingSliderSetups, RangeStepColourAndScaleFollowTheSlider)
 {
     struct Case {
         const char* name;
-        SliderSpec spec;
+        SliderSetup setup;
         double lower, upper, step;
         SystemColor color;
         QStringList scale;
     };
     const Case cases[] = {
-        {"limit, macOS limit", limitSliderSpec(true), 80, 100, 5, SystemColor::green, {"80%", "90%", "100%"}},
-        {"limit, other modes", limitSliderSpec(false), 50, 100, 1, SystemColor::green, {"50%", "80%", "100%"}},
-        {"sailing", sailingThresholdSliderSpec(), 1, 20, 1, SystemColor::cyan, {"1%", "20%"}},
+        {"limit, macOS limit", limitSliderSetup(true), 80, 100, 5, SystemColor::green, {"80%", "90%", "100%"}},
+        {"limit, other modes", limitSliderSetup(false), 50, 100, 1, SystemColor::green, {"50%", "80%", "100%"}},
+        {"sailing", sailingThresholdSliderSetup(), 1, 20, 1, SystemColor::cyan, {"1%", "20%"}},
         {"heat",
-         heatThresholdSliderSpec(),
+         heatThresholdSliderSetup(),
          30,
          50,
          1,
@@ -31,28 +31,28 @@ TEST(ChargingSliderSpecs, RangeStepColourAndScaleFollowTheSlider)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.spec.lower, c.lower);
-        EXPECT_EQ(c.spec.upper, c.upper);
-        EXPECT_EQ(c.spec.step, c.step);
-        EXPECT_EQ(c.spec.color, c.color);
-        EXPECT_EQ(c.spec.scaleLabels, c.scale);
+        EXPECT_EQ(c.setup.lower, c.lower);
+        EXPECT_EQ(c.setup.upper, c.upper);
+        EXPECT_EQ(c.setup.step, c.step);
+        EXPECT_EQ(c.setup.color, c.color);
+        EXPECT_EQ(c.setup.scaleLabels, c.scale);
     }
 }
 
-TEST(ChargingSliderSpecs, OnlyTheLimitHasAHintAndItNamesTheMode)
+TEST(ChargingSliderSetups, OnlyTheLimitHasAHintAndItNamesTheMode)
 {
-    EXPECT_EQ(limitSliderSpec(true).hint, "macOS offers limits from 80 to 100 percent, in steps of 5.");
-    EXPECT_EQ(limitSliderSpec(false).hint, "80% is a good default for long-term battery health.");
-    EXPECT_TRUE(sailingThresholdSliderSpec().hint.isEmpty());
-    EXPECT_TRUE(heatThresholdSliderSpec().hint.isEmpty());
+    EXPECT_EQ(limitSliderSetup(true).hint, "macOS offers limits from 80 to 100 percent, in steps of 5.");
+    EXPECT_EQ(limitSliderSetup(false).hint, "80% is a good default for long-term battery health.");
+    EXPECT_TRUE(sailingThresholdSliderSetup().hint.isEmpty());
+    EXPECT_TRUE(heatThresholdSliderSetup().hint.isEmpty());
 }
 
-TEST(ChargingSliderSpecs, BadgeShowsTheStoredValueEvenOutsideTheRange)
+TEST(ChargingSliderSetups, BadgeShowsTheStoredValueEvenOutsideTheRange)
 {
-    EXPECT_EQ(valueBadgeText(limitSliderSpec(true), 83), "83%");
-    EXPECT_EQ(valueBadgeText(limitSliderSpec(true), 60), "60%");
-    EXPECT_EQ(valueBadgeText(sailingThresholdSliderSpec(), 5), "5%");
-    EXPECT_EQ(valueBadgeText(heatThresholdSliderSpec(), 38), QString::fromUtf8("38°C"));
+    EXPECT_EQ(valueBadgeText(limitSliderSetup(true), 83), "83%");
+    EXPECT_EQ(valueBadgeText(limitSliderSetup(true), 60), "60%");
+    EXPECT_EQ(valueBadgeText(sailingThresholdSliderSetup(), 5), "5%");
+    EXPECT_EQ(valueBadgeText(heatThresholdSliderSetup(), 38), QString::fromUtf8("38°C"));
 }
 
 TEST(ChargingTemperatureText, ZeroMeansNoReadingAndOthersRoundToWholeDegrees)
