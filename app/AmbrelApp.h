@@ -111,6 +111,7 @@ public:
     AlertManager& alertManager() { return *alertManager_; }
     SoundRegistry& soundRegistry() { return *soundRegistry_; }
     SoundPlayer& soundPlayer() { return *soundPlayer_; }
+    CustomSoundManager& customSoundManager() { return *customSounds_; }
     BluetoothDeviceService& bluetoothService() { return *bluetoothService_; }
     // The application's Bluetooth permission: the environment's when it has one, else the platform's.
     BluetoothAuthorization bluetoothAuthorization() const;

@@ -31,6 +31,7 @@
 #include "ui/onboarding/TranslationFeedbackManager.h"
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
+#include "ui/settings/alerts/NewAlertsSettingsView.h"
 #include "ui/settings/charging/ChargingSettingsView.h"
 
 #include <QtCore/QPointer>
@@ -308,5 +309,21 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
                                                                            battery_.get(), platform.workspace(),
                                                                            platform.scheduler(), defaults_},
                                         parent);
+    if (page == SettingsPage::alerts)
+        return new NewAlertsSettingsView(AlertsPageServices{*alertManager_,
+                                                            battery_.get(),
+                                                            *soundRegistry_,
+                                                            *soundPlayer_,
+                                                            *customSounds_,
+                                                            platform.scheduler(),
+                                                            defaults_,
+                                                            platform.notificationCenter(),
+                                                            {},
+                                                            {},
+                                                            {},
+                                                            [this] {
+                                                                if (settingsScene_) settingsScene_->open();
+                                                            }},
+                                         parent);
     return nullptr;
 }

@@ -18,14 +18,12 @@
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "ui/kit/ModalAlertPanel.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtGui/QDesktopServices>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPushButton>
 
 #include <cmath>
 #include <memory>
@@ -262,34 +260,8 @@ SupportMail::Environment supportMailEnvironment(const DiagnosticsSources& source
         mailComposer,
         fileRevealer,
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
-        showModalAlert,
+        runModalAlert,
         [sources, &logger] { return diagnosticsReport(sources, logger); },
         currentLanguageCode,
     };
-}
-
-int showModalAlert(const ModalAlert& alert)
-{
-    // A process without a widget application (tests, the command line) has nobody to ask.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || alert.buttons.isEmpty()) return -1;
-
-    QMessageBox box;
-    box.setWindowTitle(QStringLiteral("Ambrel"));
-    box.setIcon(QMessageBox::Information);
-    box.setText(alert.title);
-    box.setInformativeText(alert.message);
-    std::vector<QPushButton*> buttons;
-    for (qsizetype i = 0; i < alert.buttons.size(); ++i)
-        buttons.push_back(box.addButton(alert.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
-    box.setDefaultButton(buttons.front());
-    if (buttons.size() > 1) box.setEscapeButton(buttons.back());
-    // A menu-bar application is rarely the active one when the user clicks into it.
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.show();
-    box.raise();
-    box.activateWindow();
-    box.exec();
-
-    const auto pressed = std::find(buttons.begin(), buttons.end(), box.clickedButton());
-    return pressed == buttons.end() ? -1 : static_cast<int>(pressed - buttons.begin());
 }

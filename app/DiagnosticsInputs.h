@@ -67,11 +67,8 @@ ChargingReportState chargingForReport(const platform::UserDefaults& defaults,
 AlertsReportState alertsForReport(const platform::UserDefaults& defaults, const SoundRegistry& sounds);
 
 // The support mail on this program's services: the report above, the default mail
-// program for "mailto:" links and showModalAlert. Everything referenced must
+// program for "mailto:" links and runModalAlert. Everything referenced must
 // outlive the returned environment.
 SupportMail::Environment supportMailEnvironment(const DiagnosticsSources& sources, LogManager& logger,
                                                 platform::MailComposer& mailComposer,
                                                 platform::FileRevealer& fileRevealer);
-// A modal message box in front of every application, with the alert's buttons in
-// order (the first the default); the index of the one pressed, -1 when closed otherwise.
-int showModalAlert(const ModalAlert& alert);

@@ -21,6 +21,8 @@
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/IOSDevicePageShots.h"
 #include "ui/settings/SettingsShots.h"
+#include "ui/settings/alerts/AlertsPageShots.h"
+#include "ui/settings/alerts/NewAlertsSettingsView.h"
 #include "ui/settings/charging/ChargingPageShots.h"
 #include "ui/tutorial/MenuBarPreviewCard.h"
 #include "ui/tutorial/RemoveBatteryIconTutorial.h"
@@ -268,10 +270,12 @@ void ReviewShots::tick()
         if (!chargers) return finish(false, chargers.error());
         const auto powerFlow = renderPowerFlowShots(folder_);
         if (!powerFlow) return finish(false, powerFlow.error());
-        // General shows its Accessibility guide open, as a user without the permission sees it.
+        // General shows its Accessibility guide open, as a user without the permission sees it; Alerts one card
+        // open with its editor and preview.
         const auto settings = renderSettingsShots(folder_, [this](SettingsPage page, QWidget* parent) -> QWidget* {
             QWidget* view = settingsPages_ ? settingsPages_(page, parent) : nullptr;
             if (auto* general = qobject_cast<GeneralSettingsView*>(view)) general->showGuideForReview();
+            if (auto* alerts = qobject_cast<NewAlertsSettingsView*>(view)) openFirstAlertCardForReview(*alerts);
             if (view || page == SettingsPage::iosDevices) return view;
             return new PendingSettingsPage(page, parent);
         });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ModalAlert.h"
 #include "platform/Paths.h"
 #include "platform/Result.h"
 
@@ -22,15 +23,6 @@ class Scheduler;
 class SystemInfo;
 class UserDefaults;
 } // namespace platform
-
-// A modal alert panel; buttons in order, the first the default.
-struct ModalAlert {
-    QString title;
-    QString message;
-    QStringList buttons;
-
-    bool operator==(const ModalAlert&) const = default;
-};
 
 // Why the diagnostics file could not be written.
 struct DiagnosticsExportError {

@@ -28,6 +28,8 @@ namespace {
 
 // Settings views on screen: the application stays regular until the last one goes.
 int gViewsOnScreen = 0;
+// Every settings view on screen, with or without an activation policy to keep.
+int gAllViewsOnScreen = 0;
 
 bool isDark(const QWidget* widget)
 {
@@ -312,6 +314,11 @@ void SettingsWindowView::navigate(platform::NotificationCenter& notifications, S
     notifications.post(QString::fromLatin1(kSettingsNavigateToPageNotification), nullptr, navigationUserInfo(page));
 }
 
+bool SettingsWindowView::isAnyOnScreen()
+{
+    return gAllViewsOnScreen > 0;
+}
+
 SettingsSidebarItem* SettingsWindowView::sidebarItem(SettingsPage page) const
 {
     const auto it = items_.find(page);
@@ -485,6 +492,7 @@ void SettingsWindowView::hideEvent(QHideEvent* event)
 void SettingsWindowView::handleAppear()
 {
     onScreen_ = true;
+    ++gAllViewsOnScreen;
     applyThinDivider();
     applyAppearance();
     if (env_.activation) {
@@ -504,6 +512,7 @@ void SettingsWindowView::handleAppear()
 void SettingsWindowView::handleDisappear()
 {
     onScreen_ = false;
+    --gAllViewsOnScreen;
     navigateObserver_.reset();
     if (!env_.activation) return;
     if (--gViewsOnScreen == 0) {

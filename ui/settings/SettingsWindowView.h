@@ -63,6 +63,8 @@ public:
 
     // Asks an open settings window to show page, synchronously; with none open nothing happens.
     static void navigate(platform::NotificationCenter& notifications, SettingsPage page);
+    // Whether any settings view is on screen now (and so obeys navigate).
+    static bool isAnyOnScreen();
 
     SettingsPage selectedPage() const { return selected_; }
     // A plain assignment of the selected page, as a row's click does.

@@ -1,0 +1,168 @@
+#include "ui/settings/alerts/ScaledToast.h"
+
+#include "ui/kit/SystemColor.h"
+#include "ui/overlays/OverlayWindow.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class Tint { alert, red, white };
+
+const QColor kAlertColor = OverlayWindow::platformColor(AlertColor::orange);
+
+QColor colorOf(Tint tint)
+{
+    switch (tint) {
+    case Tint::alert:
+        return kAlertColor;
+    case Tint::red:
+        return systemColor(SystemColor::red, ColorScheme::dark);
+    case Tint::white:
+        break;
+    }
+    return QColor(Qt::white);
+}
+
+struct LookCase {
+    const char* name;
+    std::int64_t level;
+    bool charging;
+    AlertType type;
+    const char* symbol;
+    Tint symbolColor;
+    const char* title;
+    Tint titleColor;
+    const char* subtitle;
+    bool critical;
+    qreal shadowRadius;
+    QColor shadowColor;
+};
+
+const QColor kRedShadow = withOpacity(systemColor(SystemColor::red, ColorScheme::dark), 0.3);
+const QColor kAlertShadow = withOpacity(kAlertColor, 0.3);
+const QColor kBlackShadow = withOpacity(Qt::black, 0.2);
+
+constexpr AlertType low = AlertType::lowBattery;
+constexpr AlertType charged = AlertType::charged;
+
+const LookCase kLooks[] = {
+    // The critical look and the battery steps by level.
+    {"critical at 4", 4, false, low, "battery.0", Tint::red, "4% Remaining", Tint::red, "Connect charger immediately",
+     true, 18, kRedShadow},
+    {"not critical at 5", 5, false, low, "battery.0", Tint::alert, "5% Remaining", Tint::white, "3min until empty",
+     false, 15, kBlackShadow},
+    {"30 is the last quarter", 30, false, low, "battery.25", Tint::alert, "30% Remaining", Tint::white,
+     "1h 18min until empty", false, 15, kBlackShadow},
+    {"31 is half", 31, false, low, "battery.50", Tint::alert, "31% Remaining", Tint::white, "1h 18min until empty",
+     false, 15, kBlackShadow},
+    {"85 is three quarters", 85, false, low, "battery.75", Tint::alert, "85% Remaining", Tint::white,
+     "4h 51min until empty", false, 15, kBlackShadow},
+    {"86 is full", 86, false, low, "battery.100", Tint::alert, "86% Remaining", Tint::white, "4h 51min until empty",
+     false, 15, kBlackShadow},
+    {"charged alert at 100", 100, true, charged, "bolt.fill", Tint::alert, "100% Charged", Tint::alert,
+     "1min until full", false, 15, kAlertShadow},
+    // The title follows the type, its colour the charging state; a low level while charging is never critical.
+    {"charged type not charging", 80, false, charged, "battery.75", Tint::alert, "80% Charged", Tint::white,
+     "4h 48min until empty", false, 15, kBlackShadow},
+    {"low type while charging", 19, true, low, "bolt.fill", Tint::alert, "19% Remaining", Tint::alert,
+     "1h 37min until full", false, 15, kAlertShadow},
+    {"charging at 3", 3, true, charged, "bolt.fill", Tint::alert, "3% Charged", Tint::alert, "1h 56min until full",
+     false, 15, kAlertShadow},
+    // The estimates from the level alone.
+    {"19 on battery", 19, false, low, "battery.25", Tint::alert, "19% Remaining", Tint::white, "11min until empty",
+     false, 15, kBlackShadow},
+    {"20 on battery", 20, false, low, "battery.25", Tint::alert, "20% Remaining", Tint::white, "1h 12min until empty",
+     false, 15, kBlackShadow},
+    {"49 on battery", 49, false, low, "battery.50", Tint::alert, "49% Remaining", Tint::white, "2h 29min until empty",
+     false, 15, kBlackShadow},
+    {"50 on battery", 50, false, low, "battery.50", Tint::alert, "50% Remaining", Tint::white, "2h 30min until empty",
+     false, 15, kBlackShadow},
+    {"100 on battery", 100, false, low, "battery.100", Tint::alert, "100% Remaining", Tint::white,
+     "5h 0min until empty", false, 15, kBlackShadow},
+    {"5 charging", 5, true, charged, "bolt.fill", Tint::alert, "5% Charged", Tint::alert, "1h 54min until full", false,
+     15, kAlertShadow},
+    {"20 charging", 20, true, charged, "bolt.fill", Tint::alert, "20% Charged", Tint::alert, "1h 36min until full",
+     false, 15, kAlertShadow},
+    {"49 charging", 49, true, charged, "bolt.fill", Tint::alert, "49% Charged", Tint::alert, "1h 1min until full",
+     false, 15, kAlertShadow},
+    {"50 charging is minutes only", 50, true, charged, "bolt.fill", Tint::alert, "50% Charged", Tint::alert,
+     "60min until full", false, 15, kAlertShadow},
+    {"80 charging", 80, true, charged, "bolt.fill", Tint::alert, "80% Charged", Tint::alert, "24min until full", false,
+     15, kAlertShadow},
+};
+
+TEST(ScaledToastLook, FollowsLevelChargingAndType)
+{
+    for (const LookCase& c : kLooks) {
+        SCOPED_TRACE(c.name);
+        const ScaledToastLook look = scaledToastLook(c.level, c.charging, kAlertColor, c.type);
+        EXPECT_EQ(look.symbol.toString(), QString::fromUtf8(c.symbol));
+        EXPECT_EQ(look.symbolColor, colorOf(c.symbolColor));
+        EXPECT_EQ(look.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(look.titleColor, colorOf(c.titleColor));
+        EXPECT_EQ(look.subtitle, QString::fromUtf8(c.subtitle));
+        EXPECT_EQ(look.isCritical, c.critical);
+        EXPECT_EQ(look.subtitleColor, c.critical ? withOpacity(colorOf(Tint::red), 0.8) : withOpacity(Qt::white, 0.75));
+        EXPECT_EQ(look.shadow.radius, c.shadowRadius);
+        EXPECT_EQ(look.shadow.color, c.shadowColor);
+        EXPECT_EQ(look.shadow.offset, QPointF(0, 5));
+    }
+}
+
+TEST(CompactAlertPill, IsTheAlertsToastAtAFixedSize)
+{
+    for (const std::int64_t level : {std::int64_t{4}, std::int64_t{80}, std::int64_t{123456789}}) {
+        SCOPED_TRACE(level);
+        BatteryAlert alert;
+        alert.type = AlertType::charged;
+        alert.percentage = level;
+        alert.color = AlertColor::green;
+        CompactAlertPill pill(alert, true);
+        EXPECT_EQ(pill.size(), QSize(136, 36));
+        EXPECT_EQ(pill.sizeHint(), QSize(136, 36));
+        const ScaledToastLook look = pill.look();
+        const ScaledToastLook expected =
+            scaledToastLook(level, true, OverlayWindow::platformColor(AlertColor::green), AlertType::charged);
+        EXPECT_EQ(look.title, expected.title);
+        EXPECT_EQ(look.symbolColor, expected.symbolColor);
+    }
+}
+
+TEST(CompactAlertPill, DrawsTheCapsuleAndLeavesTheCornersClear)
+{
+    BatteryAlert alert;
+    alert.percentage = 15;
+    CompactAlertPill pill(alert, false);
+    const QImage image = pill.grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "outside the capsule";
+    EXPECT_GT(image.pixelColor(68, 18).alpha(), 0) << "inside the capsule";
+}
+
+TEST(ScaledToast, Screenshots)
+{
+    const struct {
+        const char* file;
+        std::int64_t level;
+        bool charging;
+        AlertType type;
+    } shots[] = {
+        {"scaled-toast-critical.png", 4, false, AlertType::lowBattery},
+        {"scaled-toast-charged.png", 100, true, AlertType::charged},
+    };
+    QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+    for (const auto& shot : shots) {
+        ScaledToast toast(shot.level, shot.charging, false, kAlertColor, shot.type);
+        EXPECT_EQ(toast.frameRect().size(), QSizeF(340, 90));
+        QImage image(toast.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(QColor(0x20, 0x20, 0x28)); // the preview's dark screen behind it
+        toast.render(&image);
+        EXPECT_TRUE(image.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + QString::fromUtf8(shot.file))) << shot.file;
+    }
+}
+
+} // namespace

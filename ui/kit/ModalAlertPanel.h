@@ -1,0 +1,9 @@
+#pragma once
+
+#include "foundation/ModalAlert.h"
+
+// Runs `alert` as a modal message box in front of every application, its buttons in order (the first the default,
+// the last the escape button when there are several), with the warning or information icon of its style. Answers
+// the index of the button pressed, -1 when the box was closed otherwise or there is no widget application (tests,
+// the command line) to ask.
+int runModalAlert(const ModalAlert& alert);

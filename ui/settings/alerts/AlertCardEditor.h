@@ -1,0 +1,95 @@
+#pragma once
+
+#include "battery/BatteryAlert.h"
+#include "ui/settings/ModernSlider.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QWidget>
+
+#include <map>
+
+class CompactSoundDropdown;
+class ModernAlertCard;
+class QHBoxLayout;
+class QVBoxLayout;
+class SettingsSwitch;
+struct AlertsPageServices;
+
+// One colour swatch of the editor: a 24 pt circle in the colour's gradient; while selected, ringed 2 pt in the
+// colour and drawn at 110 %.
+class AlertColorSwatch final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    AlertColorSwatch(AlertColor color, QWidget* parent = nullptr);
+
+    AlertColor color() const { return color_; }
+    bool isSelected() const { return selected_; }
+    void setSelected(bool selected);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AlertColor color_;
+    bool selected_ = false;
+};
+
+// One position button of the editor: the position's symbol on a 28 × 20 pt rounded tile, white on the accent colour
+// while selected, secondary on a faint tile otherwise.
+class AlertPositionButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    AlertPositionButton(AlertPosition position, QWidget* parent = nullptr);
+
+    AlertPosition position() const { return position_; }
+    bool isSelected() const { return selected_; }
+    void setSelected(bool selected);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AlertPosition position_;
+    bool selected_ = false;
+};
+
+// The controls of an expanded alert card: the percentage row (title and a 1…100 slider in the copy's colour) and the
+// control row (Color, Position, Sound, Border Glow, Persistent). Each control shows the card's editing copy and
+// writes through the card's edit… functions; call refresh() after the copy changed. The swatches offered follow the
+// type of the card's stored alert.
+class AlertCardEditor final : public QWidget {
+    Q_OBJECT
+
+public:
+    AlertCardEditor(ModernAlertCard& card, const AlertsPageServices& services, QWidget* parent = nullptr);
+
+    void refresh();
+
+    ModernSlider* slider() const { return slider_; }
+    // Null for a colour the type does not offer.
+    AlertColorSwatch* swatch(AlertColor color) const;
+    AlertPositionButton* positionButton(AlertPosition position) const;
+    CompactSoundDropdown* soundPicker() const { return soundPicker_; }
+    SettingsSwitch* glowSwitch() const { return glowSwitch_; }
+    SettingsSwitch* persistentSwitch() const { return persistentSwitch_; }
+
+private:
+    void placeSlider();
+
+    ModernAlertCard& card_;
+    QVBoxLayout* percentageRow_ = nullptr;
+    // The slider's colour is fixed when it is made, so a colour change replaces it.
+    QPointer<ModernSlider> slider_;
+    std::map<AlertColor, AlertColorSwatch*> swatches_;
+    std::map<AlertPosition, AlertPositionButton*> positions_;
+    CompactSoundDropdown* soundPicker_ = nullptr;
+    SettingsSwitch* glowSwitch_ = nullptr;
+    SettingsSwitch* persistentSwitch_ = nullptr;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "foundation/ModalAlert.h"
+#include "ui/kit/OpenPanel.h"
+#include "ui/overlays/ToastContent.h"
+
+#include <functional>
+
+class AlertManager;
+class BatteryService;
+class CustomSoundManager;
+class QWidget;
+class SoundPlayer;
+class SoundRegistry;
+
+namespace platform {
+class NotificationCenter;
+class Scheduler;
+class UserDefaults;
+} // namespace platform
+
+// What the Alerts page and its parts (sections, cards, editor, preview, power-source rows, custom sounds) work on.
+// The page hands one of these down by reference; everything named must outlive the page.
+struct AlertsPageServices {
+    AlertManager& alertManager;
+    BatteryService* battery; // the application's battery model; null reads as not charging
+    SoundRegistry& soundRegistry;
+    SoundPlayer& soundPlayer;
+    CustomSoundManager& customSounds;
+    platform::Scheduler& scheduler;              // the new card's delayed open, the import result's later pass
+    platform::UserDefaults& defaults;            // the standard domain (the open-once flag)
+    platform::NotificationCenter& notifications; // settings-window navigation
+
+    // Runs a modal alert and answers the index of the button pressed (-1: none). Empty runs runModalAlert.
+    std::function<int(const ModalAlert&)> runModal = {};
+    // Opens the file panel as a window of its own. Empty runs presentOpenPanel.
+    std::function<void(const OpenPanelRequest&, QWidget* parent, OpenPanelCompletion)> openPanel = {};
+    // The toast presenter's showToast, as the preview's "Test" calls it. Empty calls OverlayWindow::showToast.
+    std::function<void(const ToastContent&)> showToast = {};
+    // Brings the settings window forward and the application to the front (the card's "Info" link, after it has
+    // set the flag or navigated). Empty does nothing more.
+    std::function<void()> openSettingsWindow = {};
+
+    // The hooks with their defaults filled in.
+    int modal(const ModalAlert& alert) const;
+    void presentOpenPanel(const OpenPanelRequest& request, QWidget* parent, OpenPanelCompletion completion) const;
+    void presentToast(const ToastContent& content) const;
+};

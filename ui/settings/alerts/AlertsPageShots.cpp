@@ -1,0 +1,14 @@
+#include "ui/settings/alerts/AlertsPageShots.h"
+
+#include "ui/settings/alerts/CleanAlertSection.h"
+#include "ui/settings/alerts/NewAlertsSettingsView.h"
+
+bool openFirstAlertCardForReview(NewAlertsSettingsView& page)
+{
+    for (CleanAlertSection* section : {page.lowBatterySection(), page.chargedSection()}) {
+        if (!section || section->alerts().empty()) continue;
+        section->setExpanded(true, section->alerts().front());
+        return true;
+    }
+    return false;
+}

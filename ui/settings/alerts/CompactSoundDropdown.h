@@ -1,0 +1,76 @@
+#pragma once
+
+#include "battery/AlertSound.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <vector>
+
+class SoundPlayer;
+class SoundRegistry;
+
+// The picker's label: `name` whole up to 12 characters as the user sees them (grapheme clusters), else its first 12
+// followed by "...".
+QString soundPickerLabel(const QString& name);
+// The sound the closed picker shows for a bound file name: the registry's sound of that name, else "No Sound".
+AlertSound soundPickerCurrentSound(const SoundRegistry& registry, const QString& selectedFilename);
+
+// One section of the picker's menu: a category with sounds, in category order; categories without sounds are left
+// out. `checked` marks every entry whose file name equals the bound one exactly.
+struct SoundPickerSection {
+    SoundCategory category;
+    QString heading; // the category's display name
+    struct Entry {
+        AlertSound sound;
+        bool checked = false;
+    };
+    std::vector<Entry> entries;
+};
+std::vector<SoundPickerSection> soundPickerSections(const SoundRegistry& registry, const QString& selectedFilename);
+
+// The compact pop-up with which an alert's sound is chosen: the current sound's name beside an up-down chevron; its
+// menu, built afresh each time it opens, lists the registry's sounds by category with a check mark at the bound one.
+// Choosing an entry writes its file name through `binding.set`, then calls `onSoundSelected`, then previews the sound
+// on `player` unless it is "No Sound". It keeps no state: call update() after the bound value changed elsewhere.
+class CompactSoundDropdown final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Binding {
+        std::function<QString()> get;
+        std::function<void(const QString&)> set;
+    };
+
+    CompactSoundDropdown(Binding selectedSound, std::function<void(const AlertSound&)> onSoundSelected,
+                         SoundRegistry& soundRegistry, SoundPlayer& player, QWidget* parent = nullptr);
+    ~CompactSoundDropdown() override;
+
+    // The text the closed picker shows now.
+    QString labelText() const;
+    // Does what choosing `sound` in the menu does.
+    void choose(const AlertSound& sound);
+    // Opens the menu under the control (tests may close it at once).
+    void openMenu();
+    // The menu opened last, while it is open.
+    QMenu* menu() const { return menu_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    Binding binding_;
+    std::function<void(const AlertSound&)> onSoundSelected_;
+    SoundRegistry& registry_;
+    SoundPlayer& player_;
+    // A window of its own, not a child: a choice may lead the host to destroy this control while the menu is still
+    // inside its own event handling.
+    QPointer<QMenu> menu_;
+    QString shownLabel_;
+};

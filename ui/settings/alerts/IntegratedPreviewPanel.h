@@ -1,0 +1,62 @@
+#pragma once
+
+#include "battery/BatteryAlert.h"
+#include "ui/overlays/ToastContent.h"
+
+#include <QtCore/QRectF>
+#include <QtWidgets/QWidget>
+
+class CompactAlertPill;
+class QPushButton;
+class WallpaperHelper;
+struct AlertsPageServices;
+
+// Where the miniature toast sits on the 180 pt high preview screen of width `screenWidth`: centred across, 16 pt
+// below the top for a top alert, centred down for a centred one.
+QRectF previewPillRect(double screenWidth, AlertPosition position);
+// What "Test" hands the toast presenter for `alert`: its level and type, the charging look of a charged alert, no
+// custom texts, icon or tint, no hollow border, no time text.
+ToastContent previewTestToast(const BatteryAlert& alert);
+
+// The preview under an alert's editor: an "Alert Preview" header with a "Test" button, and a miniature screen with a
+// menu bar, the alert's toast in miniature at its position and, when the alert glows, its coloured edge. The charging
+// look follows the alert's type, never the Mac. "Test" fires the alert as it stands (saved or not): the real toast,
+// then its sound. Call setAlert with each edit.
+class IntegratedPreviewPanel final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr double kScreenHeight = 180;
+
+    IntegratedPreviewPanel(const BatteryAlert& alert, bool isCharging, const AlertsPageServices& services,
+                           QWidget* parent = nullptr);
+
+    const BatteryAlert& alert() const { return alert_; }
+    void setAlert(const BatteryAlert& alert);
+    // Kept as the caller passed it; nothing here draws or tests from it.
+    bool isCharging() const { return isCharging_; }
+
+    // The test action.
+    void test();
+
+    QPushButton* testButton() const { return testButton_; }
+    CompactAlertPill* pill() const { return pill_; }
+    // The miniature screen, in panel coordinates.
+    QRect screenRect() const;
+    // Held for the panel's lifetime; its picture is never drawn.
+    const WallpaperHelper& wallpaperHelper() const { return *wallpaperHelper_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuildScreen();
+
+    BatteryAlert alert_;
+    bool isCharging_;
+    const AlertsPageServices& services_;
+    WallpaperHelper* wallpaperHelper_ = nullptr;
+    QPushButton* testButton_ = nullptr;
+    QWidget* screen_ = nullptr;
+    CompactAlertPill* pill_ = nullptr;
+};
