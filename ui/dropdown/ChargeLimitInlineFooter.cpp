@@ -6,7 +6,6 @@
 #include "platform/UserDefaults.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/kit/Animation.h"
-#include "ui/kit/Canvas.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
@@ -33,17 +32,6 @@ QColor primary(ColorScheme scheme, double opacity)
 QColor secondary(ColorScheme scheme, double opacity)
 {
     return withOpacity(systemColor(SystemColor::secondaryLabel, scheme), opacity);
-}
-
-// A symbol filled with the standard gradient of `color`, centred in `frame`.
-void paintGradientSymbol(QPainter& painter, const QRectF& frame, const SymbolName& name, double pointSize,
-                         const QColor& color)
-{
-    paintDeviceLayer(painter, frame, [&](QPainter& layer, const QRectF& bounds, qreal) {
-        SymbolProvider::shared().paint(layer, bounds, name, {pointSize, FontWeight::semibold, Qt::white});
-        layer.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        layer.fillRect(bounds, standardGradient(color, bounds.topLeft(), bounds.bottomLeft()));
-    });
 }
 
 void drawText(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& color, const QString& text)
@@ -127,7 +115,8 @@ protected:
         const qreal midY = height() / 2.0;
 
         qreal x = kHorizontal;
-        paintGradientSymbol(painter, QRectF(x, midY - 7, 14, 14), line_.icon, 10, tint);
+        SymbolProvider::shared().paintGradient(painter, QRectF(x, midY - 7, 14, 14), line_.icon,
+                                               {10, FontWeight::semibold, tint});
         x += 14 + kSpacing;
 
         // From the trailing edge: chevron, then "Set up".
@@ -245,8 +234,9 @@ protected:
         painter.restore();
         x += 12 + kSpacing;
 
-        paintGradientSymbol(painter, QRectF(x, midY - 7, 14, 14), overrideSymbol(on_), 10,
-                            on_ ? green : systemColor(SystemColor::secondaryLabel, scheme));
+        SymbolProvider::shared().paintGradient(
+            painter, QRectF(x, midY - 7, 14, 14), overrideSymbol(on_),
+            {10, FontWeight::semibold, on_ ? green : systemColor(SystemColor::secondaryLabel, scheme)});
         x += 14 + kSpacing;
 
         const QRectF track(width() - kTrailing - 28, midY - 8, 28, 16);

@@ -11,6 +11,7 @@
 #include "ui/kit/HoverTracker.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
+#include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
@@ -167,44 +168,6 @@ void ShrinkingLabel::paintEvent(QPaintEvent*)
 // --- the header's parts
 
 namespace batteryheader {
-
-// A system symbol at its natural size.
-class SymbolView final : public QWidget {
-public:
-    SymbolView(double pointSize, FontWeight weight, QWidget* parent)
-        : QWidget(parent), pointSize_(pointSize), weight_(weight)
-    {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    void set(const SymbolName& name, const QColor& color)
-    {
-        if (name == name_ && color == color_) return;
-        name_ = name;
-        color_ = color;
-        updateGeometry();
-        update();
-    }
-    const SymbolName& name() const { return name_; }
-    QSize sizeHint() const override
-    {
-        const QSizeF size = SymbolProvider::shared().naturalSize(name_, {pointSize_, weight_, color_});
-        return {ceilToInt(size.width()), ceilToInt(size.height())};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        SymbolProvider::shared().paint(painter, rect(), name_, {pointSize_, weight_, color_});
-    }
-
-private:
-    double pointSize_;
-    FontWeight weight_;
-    SymbolName name_ = "bolt.fill"_sym;
-    QColor color_;
-};
 
 // The big number: the percent at 36 bold rounded and "%" at 20 medium rounded, 70 % opacity, 6 apart on one
 // baseline with the "%" lifted 2 points.
@@ -462,7 +425,7 @@ MenuBarBatteryStatusHeaderView::MenuBarBatteryStatusHeaderView(DropdownEnvironme
 
     // Left column: the big number and the state line.
     percentage_ = new PercentageLine(this);
-    stateSymbol_ = new SymbolView(13, FontWeight::medium, this);
+    stateSymbol_ = new SymbolGlyph("bolt.fill"_sym, {13, FontWeight::medium}, SymbolGlyph::Fill::plain, this);
     stateSymbol_->setObjectName(QStringLiteral("stateSymbol"));
     stateLabel_ = new ShrinkingLabel(systemFont(13, FontWeight::medium), 2, 0.65, this);
     stateLabel_->setObjectName(QStringLiteral("stateLabel"));
@@ -552,7 +515,8 @@ void MenuBarBatteryStatusHeaderView::render()
     const bool drainingOnAC = showsDrainingOnAC(in);
 
     percentage_->set(percentText(in.percent), localized(QStringLiteral("%"), ""), levelColor(in));
-    stateSymbol_->set(powerSourceSymbol(in), powerSourceSymbolColor(in));
+    stateSymbol_->setSymbol(powerSourceSymbol(in));
+    stateSymbol_->setColor(powerSourceSymbolColor(in));
     stateLabel_->setVisible(!drainingOnAC);
     drainingRow_->setVisible(drainingOnAC);
     stateLabel_->setText(powerSourceLabel(in));

@@ -10,13 +10,13 @@
 
 struct DropdownEnvironment;
 class ChargeLimitInlineFooter;
+class SymbolGlyph;
 
 namespace batteryheader {
 class DrainingLink;
 class LevelBar;
 class LowPowerBadge;
 class PercentageLine;
-class SymbolView;
 } // namespace batteryheader
 
 // Text that keeps its nominal font while it fits in `maxLines` lines, then shrinks step by step down to
@@ -91,7 +91,7 @@ private:
     DropdownEnvironment& env_;
     batteryheader::Inputs inputs_;
     batteryheader::PercentageLine* percentage_ = nullptr;
-    batteryheader::SymbolView* stateSymbol_ = nullptr;
+    SymbolGlyph* stateSymbol_ = nullptr;
     ShrinkingLabel* stateLabel_ = nullptr;
     QWidget* drainingRow_ = nullptr;
     ShrinkingLabel* pluggedIn_ = nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/ProcessWide.h"
 #include "ui/kit/Canvas.h"
 #include "ui/kit/ImageAssets.h"
+#include "ui/kit/SystemColor.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
@@ -206,6 +207,19 @@ void SymbolProvider::paintFitted(QPainter& painter, const QRectF& rect, const Sy
     const QRectF target(rect.center().x() - fitted.width() / 2, rect.center().y() - fitted.height() / 2, fitted.width(),
                         fitted.height());
     drawGlyph(painter, *g, g->bounds, target, style.color);
+}
+
+void SymbolProvider::paintGradient(QPainter& painter, const QRectF& rect, const SymbolName& name,
+                                   const SymbolStyle& style) const
+{
+    // The glyph in white as a mask, then the gradient through it. The layer may reach a fraction of a pixel past
+    // `rect` (it is whole device pixels), so the fill covers all of it while the gradient spans `rect` alone.
+    paintDeviceLayer(painter, rect, [&](QPainter& layer, const QRectF& bounds, qreal) {
+        const QRectF frame(QPointF(0, 0), rect.size());
+        paint(layer, frame, name, {style.pointSize, style.weight, Qt::white});
+        layer.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        layer.fillRect(bounds, standardGradient(style.color, frame.topLeft(), frame.bottomLeft()));
+    });
 }
 
 void SymbolProvider::drawGlyph(QPainter& painter, const Glyph& glyph, const QRectF& viewBoxPart, const QRectF& target,

@@ -67,6 +67,10 @@ public:
     // Draws the glyph stretched to fit `rect` with its aspect ratio kept, centred: a resizable symbol with
     // aspect-fit. `style.pointSize` only sets the stroke weight.
     void paintFitted(QPainter& painter, const QRectF& rect, const SymbolName& name, const SymbolStyle& style) const;
+    // Draws the symbol as paint() places it, filled with standardGradient(style.color) running from `rect`'s top
+    // to its bottom: the gradient fill of a template shape. It is drawn on a layer covering `rect`, so any part of
+    // the glyph outside `rect` is cut off.
+    void paintGradient(QPainter& painter, const QRectF& rect, const SymbolName& name, const SymbolStyle& style) const;
 
     // The symbol at its natural size as an image of `devicePixelRatio`.
     QImage image(const SymbolName& name, const SymbolStyle& style, qreal devicePixelRatio) const;

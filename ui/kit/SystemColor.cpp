@@ -4,6 +4,7 @@
 #include <QtCore/QString>
 #include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QPalette>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -234,4 +235,13 @@ void setTextSystemColor(QWidget* widget, SystemColor color, double opacity)
     else
         follower->set(color, opacity);
     follower->apply(widget);
+}
+
+QLabel* systemColorLabel(const QString& text, const QFont& font, SystemColor color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    setTextSystemColor(label, color);
+    return label;
 }

@@ -7,6 +7,11 @@
 #include <QtGui/QColor>
 #include <QtGui/QLinearGradient>
 
+class QFont;
+class QLabel;
+class QString;
+class QWidget;
+
 // Colour text such as "04BB66" or "#80FF0000" to an sRGB colour. Leading and trailing characters that are
 // neither letters, marks nor digits are ignored; an optional 0x prefix is allowed; 3 characters repeat
 // each digit (F → FF), 6 are RRGGBB and 8 are AARRGGBB (alpha first). The length counts every character
@@ -69,6 +74,8 @@ QColor systemColor(SystemColor color, ColorScheme scheme);
 // it is shown, moves to another parent or its window's palette changes, so a label made before it reached its window,
 // or kept across a change of appearance, reads in light and dark alike.
 void setTextSystemColor(QWidget* widget, SystemColor color, double opacity = 1.0);
+// A plain-text label (its text never read as markup) in `font`, its text coloured as setTextSystemColor does.
+QLabel* systemColorLabel(const QString& text, const QFont& font, SystemColor color, QWidget* parent = nullptr);
 
 // The soft top-to-bottom "standard gradient" of a colour: a lighter tint at `start`, the colour at `end`.
 QLinearGradient standardGradient(const QColor& color, QPointF start, QPointF end);

@@ -66,19 +66,6 @@ QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent,
     return label;
 }
 
-QWidget* insetDivider(QWidget* parent)
-{
-    auto* holder = new QWidget(parent);
-    auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(16, 0, 16, 0);
-    auto* line = new QFrame(holder);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("QFrame { border: none; background: rgba(128, 128, 128, 60); }"));
-    layout->addWidget(line);
-    return holder;
-}
-
 QIcon symbolIcon(const SymbolName& name, double pointSize, FontWeight weight, const QColor& color)
 {
     return QIcon(SymbolProvider::shared().pixmap(name, {pointSize, weight, color}, 2.0));
@@ -337,7 +324,7 @@ QWidget* GeneralSettingsView::buildDismissalColumn()
     auto* extra = new QVBoxLayout(dismissalExtra_);
     extra->setContentsMargins(0, 0, 0, 0);
     extra->setSpacing(0);
-    extra->addWidget(insetDivider(dismissalExtra_));
+    extra->addWidget(settingsRowDivider(dismissalExtra_));
 
     grantedLine_ = new QWidget(dismissalExtra_);
     grantedLine_->setObjectName(QStringLiteral("accessibilityGrantedLine"));
@@ -466,7 +453,7 @@ QWidget* GeneralSettingsView::buildAlertsAppearanceColumn()
                {localized(QStringLiteral("Default"), "Notification (alert bubble) size option"), "Default"},
                {localized(QStringLiteral("Larger"), "Notification (alert bubble) size option"), "Larger"}},
               kNotificationScaleKey);
-    layout->addWidget(insetDivider(column));
+    layout->addWidget(settingsRowDivider(column));
     pickerRow(localized(QStringLiteral("Screen Edge Glow"), "Notification appearance setting"), glowPicker_,
               "screenGlowPicker",
               {{localized(QStringLiteral("Soft"), "Screen edge glow intensity option"), "Soft"},
@@ -474,7 +461,7 @@ QWidget* GeneralSettingsView::buildAlertsAppearanceColumn()
                {localized(QStringLiteral("Default"), "Screen edge glow intensity option"), "Default"},
                {localized(QStringLiteral("Bold"), "Screen edge glow intensity option"), "Bold"}},
               kScreenGlowIntensityKey);
-    layout->addWidget(insetDivider(column));
+    layout->addWidget(settingsRowDivider(column));
 
     auto* preview = new QWidget(column);
     auto* block = new QVBoxLayout(preview);

@@ -7,6 +7,7 @@
 #include "ui/settings/SettingsContainerRules.h"
 #include "ui/settings/SettingsIcon.h"
 
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -53,4 +54,17 @@ ModernSettingsRow::ModernSettingsRow(SymbolName icon, QColor iconColor, const QS
     : ModernSettingsRow(Fields{std::move(icon), std::move(iconColor), title, subtitle, std::nullopt, 16, content},
                         parent)
 {
+}
+
+QWidget* settingsRowDivider(QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(16, 0, 16, 0);
+    auto* line = new QFrame(holder);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("QFrame { border: none; background: rgba(128, 128, 128, 60); }"));
+    layout->addWidget(line);
+    return holder;
 }

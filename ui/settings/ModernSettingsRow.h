@@ -52,3 +52,6 @@ private:
     QLabel* subtitleLabel_ = nullptr;
     QWidget* content_ = nullptr;
 };
+
+// The divider between two rows of a settings card: a 1 pt line inset 16 pt on both sides.
+QWidget* settingsRowDivider(QWidget* parent = nullptr);

@@ -36,8 +36,11 @@ void SettingsIcon::paintEvent(QPaintEvent*)
         painter.fillPath(tile, withOpacity(tint_, 0.15));
     }
 
-    // Draw the glyph in white into a mask, then fill the mask with the tint's gradient: the gradient fill of a
-    // template shape.
+    if (!look_.usesAsset) {
+        SymbolProvider::shared().paintGradient(painter, frame, symbol_, {look_.pointSize, look_.weight, tint_});
+        return;
+    }
+    // The asset in white as a mask, then the tint's gradient through it: the gradient fill of a template image.
     const qreal dpr = devicePixelRatioF();
     QImage mask(
         QSize(static_cast<int>(std::ceil(frame.width() * dpr)), static_cast<int>(std::ceil(frame.height() * dpr))),
@@ -47,16 +50,12 @@ void SettingsIcon::paintEvent(QPaintEvent*)
     {
         QPainter glyph(&mask);
         glyph.setRenderHint(QPainter::Antialiasing);
-        if (look_.usesAsset) {
-            const QRectF box(frame.center() - QPointF(look_.side / 2, look_.side / 2), QSizeF(look_.side, look_.side));
-            const double aspect = imageAssetAspectRatio(*customAsset_).value_or(1.0);
-            QSizeF fitted =
-                aspect >= 1 ? QSizeF(box.width(), box.width() / aspect) : QSizeF(box.height() * aspect, box.height());
-            const QRectF target(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
-            paintImageAsset(glyph, target, *customAsset_, QColor(Qt::white));
-        } else {
-            SymbolProvider::shared().paint(glyph, frame, symbol_, {look_.pointSize, look_.weight, Qt::white});
-        }
+        const QRectF box(frame.center() - QPointF(look_.side / 2, look_.side / 2), QSizeF(look_.side, look_.side));
+        const double aspect = imageAssetAspectRatio(*customAsset_).value_or(1.0);
+        QSizeF fitted =
+            aspect >= 1 ? QSizeF(box.width(), box.width() / aspect) : QSizeF(box.height() * aspect, box.height());
+        const QRectF target(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+        paintImageAsset(glyph, target, *customAsset_, QColor(Qt::white));
         glyph.setCompositionMode(QPainter::CompositionMode_SourceIn);
         glyph.fillRect(frame, standardGradient(tint_, frame.topLeft(), frame.bottomLeft()));
     }

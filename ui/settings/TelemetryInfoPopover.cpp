@@ -5,47 +5,15 @@
 #include "foundation/ProcessWide.h"
 #include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/ColorScheme.h"
-#include "ui/kit/SymbolProvider.h"
+#include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 
-#include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-#include <cmath>
-
 namespace {
-
-class HeaderSymbol final : public QWidget {
-public:
-    explicit HeaderSymbol(QWidget* parent) : QWidget(parent)
-    {
-        const QSizeF natural = SymbolProvider::shared().naturalSize("lock.shield"_sym, {18});
-        setFixedSize(static_cast<int>(std::ceil(natural.width())), static_cast<int>(std::ceil(natural.height())));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal dpr = devicePixelRatioF();
-        QImage mask(size() * dpr, QImage::Format_ARGB32_Premultiplied);
-        mask.setDevicePixelRatio(dpr);
-        mask.fill(Qt::transparent);
-        {
-            QPainter glyph(&mask);
-            glyph.setRenderHint(QPainter::Antialiasing);
-            SymbolProvider::shared().paint(glyph, rect(), "lock.shield"_sym, {18, FontWeight::regular, Qt::white});
-            glyph.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            const QColor teal = systemColor(SystemColor::teal, colorSchemeOf(this));
-            glyph.fillRect(rect(), standardGradient(teal, QPointF(0, 0), QPointF(0, height())));
-        }
-        painter.drawImage(QPointF(0, 0), mask);
-    }
-};
 
 QLabel* wrappingLabel(const QString& text, const QFont& font, std::optional<QColor> color, QWidget* parent)
 {
@@ -87,7 +55,8 @@ TelemetryInfoPopover::TelemetryInfoPopover(std::function<void(const QUrl&)> open
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(new HeaderSymbol(this), 0, Qt::AlignVCenter);
+    header->addWidget(new SymbolGlyph("lock.shield"_sym, {18}, SystemColor::teal, SymbolGlyph::Fill::gradient, this), 0,
+                      Qt::AlignVCenter);
     auto* title = new QLabel(localized(QStringLiteral("Anonymous Usage Data"), "Usage data popover title"), this);
     title->setObjectName(QStringLiteral("popoverTitle"));
     title->setFont(textStyleFont(TextStyle::headline));

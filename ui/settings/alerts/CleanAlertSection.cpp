@@ -6,11 +6,13 @@
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/HoverTracker.h"
 #include "ui/kit/ShapePath.h"
+#include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/settings/SettingsContainerRules.h"
 #include "ui/settings/SettingsIcon.h"
+#include "ui/settings/SettingsPlateButton.h"
 #include "ui/settings/alerts/AlertsPageServices.h"
 #include "ui/settings/alerts/ModernAlertCard.h"
 
@@ -18,7 +20,6 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -33,84 +34,6 @@ constexpr int kSideInset = 4;
 constexpr int kBodySpacing = 12;
 constexpr int kSubtitleSpacing = 6;
 constexpr std::chrono::milliseconds kNewCardOpenDelay{100};
-
-// A symbol at its natural size in a system colour.
-class PlainSymbol final : public QWidget {
-public:
-    PlainSymbol(SymbolName symbol, SymbolStyle style, SystemColor color, QWidget* parent)
-        : QWidget(parent), symbol_(std::move(symbol)), style_(style), color_(color)
-    {
-        const QSizeF natural = SymbolProvider::shared().naturalSize(symbol_, style_);
-        setFixedSize(static_cast<int>(std::ceil(natural.width())), static_cast<int>(std::ceil(natural.height())));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        SymbolStyle style = style_;
-        style.color = systemColor(color_, colorSchemeOf(this));
-        SymbolProvider::shared().paint(painter, QRectF(rect()), symbol_, style);
-    }
-
-private:
-    SymbolName symbol_;
-    SymbolStyle style_;
-    SystemColor color_;
-};
-
-// The "Add …" button, drawn as the page's reset button: "plus" and the text in 13 pt medium secondary, padded 14/8,
-// on an 8 pt rounded tile of the secondary colour at 10 % (20 % while hovered).
-class AddAlertButton final : public QPushButton {
-public:
-    AddAlertButton(const QString& text, std::function<bool()> hovered, QWidget* parent)
-        : QPushButton(text, parent), hovered_(std::move(hovered))
-    {
-        setFont(systemFont(13, FontWeight::medium));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QSizeF symbol = SymbolProvider::shared().naturalSize(kSymbol, symbolStyle(Qt::black));
-        const QFontMetricsF metrics(font());
-        return {static_cast<int>(std::ceil(14 + symbol.width() + 6 + metrics.horizontalAdvance(text()) + 14)),
-                static_cast<int>(std::ceil(8 + std::max(symbol.height(), metrics.height()) + 8))};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor secondary = systemColor(SystemColor::secondaryLabel, colorSchemeOf(this));
-        painter.fillPath(continuousRoundedRect(QRectF(rect()), 8), withOpacity(secondary, hovered_() ? 0.2 : 0.1));
-        const QSizeF symbol = SymbolProvider::shared().naturalSize(kSymbol, symbolStyle(secondary));
-        const QRectF symbolRect(14, (height() - symbol.height()) / 2, symbol.width(), symbol.height());
-        SymbolProvider::shared().paint(painter, symbolRect, kSymbol, symbolStyle(secondary));
-        painter.setFont(font());
-        painter.setPen(secondary);
-        painter.drawText(QRectF(symbolRect.right() + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         text());
-    }
-
-private:
-    static SymbolStyle symbolStyle(const QColor& color) { return {13, FontWeight::medium, color}; }
-    inline static const SymbolName kSymbol = "plus"_sym;
-    std::function<bool()> hovered_;
-};
-
-QLabel* textLabel(const QString& text, const QFont& font, SystemColor color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    setTextSystemColor(label, color);
-    return label;
-}
 
 } // namespace
 
@@ -129,8 +52,8 @@ CleanAlertSection::CleanAlertSection(Fields fields, std::vector<BatteryAlert> al
     header->addWidget(
         new SettingsIcon(fields_.icon, fields_.iconColor, std::nullopt, cardHeaderIconLook(std::nullopt), false, this),
         0, Qt::AlignVCenter);
-    auto* title = textLabel(localized(fields_.title, "Alert section title"), systemFont(17, FontWeight::semibold),
-                            SystemColor::label, this);
+    auto* title = systemColorLabel(localized(fields_.title, "Alert section title"),
+                                   systemFont(17, FontWeight::semibold), SystemColor::label, this);
     title->setObjectName(QStringLiteral("sectionTitle"));
     header->addWidget(title, 0, Qt::AlignVCenter);
     header->addStretch(1);
@@ -142,11 +65,11 @@ CleanAlertSection::CleanAlertSection(Fields fields, std::vector<BatteryAlert> al
     subtitleRow->setContentsMargins(kSideInset, 0, kSideInset, 0);
     subtitleRow->setSpacing(kSubtitleSpacing);
     const QFont caption = textStyleFont(TextStyle::caption1);
-    subtitleRow->addWidget(new PlainSymbol("info.circle.fill"_sym, {textStylePointSize(TextStyle::caption1)},
-                                           SystemColor::secondaryLabel, this),
+    subtitleRow->addWidget(new SymbolGlyph("info.circle.fill"_sym, {textStylePointSize(TextStyle::caption1)},
+                                           SystemColor::secondaryLabel, SymbolGlyph::Fill::plain, this),
                            0, Qt::AlignVCenter);
-    auto* subtitle =
-        textLabel(localized(fields_.subtitle, "Alert section subtitle"), caption, SystemColor::secondaryLabel, this);
+    auto* subtitle = systemColorLabel(localized(fields_.subtitle, "Alert section subtitle"), caption,
+                                      SystemColor::secondaryLabel, this);
     subtitle->setObjectName(QStringLiteral("sectionSubtitle"));
     subtitleRow->addWidget(subtitle, 0, Qt::AlignVCenter);
     subtitleRow->addStretch(1);
@@ -161,16 +84,10 @@ CleanAlertSection::CleanAlertSection(Fields fields, std::vector<BatteryAlert> al
     const QString addText = formatLocalized(
         localized(QStringLiteral("Add %@"), "Button to add a new alert of the given type, e.g. 'Add Charged Alert'"),
         {displayName(fields_.alertType)});
-    addButton_ = new AddAlertButton(
-        addText, [this] { return isAddButtonHovered_; }, this);
+    // It looks exactly like the page's "Reset All Alerts".
+    addButton_ = new SettingsPlateButton(addText, {"plus"_sym}, this);
     addButton_->setObjectName(QStringLiteral("addAlertButton"));
-    // Hover changes at once rather than over the 0.1 s ease.
-    auto* hover = new HoverTracker(addButton_);
-    connect(hover, &HoverTracker::hoveredChanged, this, [this](bool hovered) {
-        isAddButtonHovered_ = hovered;
-        addButton_->update();
-    });
-    connect(addButton_, &QPushButton::clicked, this, [this] { addAlert(); });
+    connect(addButton_, &QAbstractButton::clicked, this, [this] { addAlert(); });
     auto* addRow = new QHBoxLayout;
     addRow->addStretch(1);
     addRow->addWidget(addButton_);
@@ -240,6 +157,11 @@ void CleanAlertSection::setAlerts(std::vector<BatteryAlert> alerts)
         cardsLayout_->addWidget(card);
         card->show();
     }
+}
+
+bool CleanAlertSection::isAddButtonHovered() const
+{
+    return addButton_->isHovered();
 }
 
 QList<ModernAlertCard*> CleanAlertSection::cards() const

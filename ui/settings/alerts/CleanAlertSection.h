@@ -13,7 +13,7 @@
 #include <vector>
 
 class ModernAlertCard;
-class QPushButton;
+class SettingsPlateButton;
 class QVBoxLayout;
 struct AlertsPageServices;
 
@@ -44,8 +44,8 @@ public:
     const std::optional<QUuid>& expandedAlertId() const { return expandedAlertId_; }
     QList<ModernAlertCard*> cards() const;
     ModernAlertCard* card(const QUuid& id) const;
-    QPushButton* addButton() const { return addButton_; }
-    bool isAddButtonHovered() const { return isAddButtonHovered_; }
+    SettingsPlateButton* addButton() const { return addButton_; }
+    bool isAddButtonHovered() const;
 
     // The hooks.
     void setExpanded(bool expanded, const BatteryAlert& alert);
@@ -63,9 +63,8 @@ private:
     std::vector<BatteryAlert> alerts_;
     const AlertsPageServices& services_;
     std::optional<QUuid> expandedAlertId_;
-    bool isAddButtonHovered_ = false;
     QVBoxLayout* cardsLayout_ = nullptr;
     std::vector<std::pair<QUuid, ModernAlertCard*>> cards_; // in the order of alerts_
-    QPushButton* addButton_ = nullptr;
+    SettingsPlateButton* addButton_ = nullptr;
     std::vector<platform::TimerHandle> delayedOpens_;
 };

@@ -14,6 +14,7 @@
 #include "ui/kit/SystemFont.h"
 #include "ui/settings/ModernSettingsRow.h"
 #include "ui/settings/SettingsCardSection.h"
+#include "ui/settings/SettingsPlateButton.h"
 #include "ui/settings/alerts/AlertsPageServices.h"
 
 #include <QtCore/QPointer>
@@ -92,54 +93,6 @@ private:
     HoverTracker* hover_ = nullptr;
 };
 
-const SymbolName kImportSymbol = "square.and.arrow.down"_sym;
-
-// The import row's button: "square.and.arrow.down" and "Import" on a rounded rectangle of the secondary colour at
-// 10 %, 20 % while hovered (the 0.1 s ease of the hover is shown as an immediate change).
-class ImportButton final : public QAbstractButton {
-public:
-    explicit ImportButton(QWidget* parent) : QAbstractButton(parent)
-    {
-        setObjectName(QStringLiteral("importButton"));
-        setText(localized("Import", "Button / open panel prompt: import"));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setFont(systemFont(13, FontWeight::medium));
-        hover_ = new HoverTracker(this);
-        connect(hover_, &HoverTracker::hoveredChanged, this, [this] { update(); });
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        const QSizeF symbol = SymbolProvider::shared().naturalSize(kImportSymbol, {13, FontWeight::medium});
-        const double width = 12 + symbol.width() + 6 + metrics.horizontalAdvance(text()) + 12;
-        const double height = 6 + std::max(symbol.height(), metrics.height()) + 6;
-        return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(continuousRoundedRect(QRectF(rect()), 6),
-                         withOpacity(sys(SystemColor::secondaryLabel, this), hover_->isHovered() ? 0.2 : 0.1));
-        const QColor primary = sys(SystemColor::label, this);
-        const QSizeF symbol = SymbolProvider::shared().naturalSize(kImportSymbol, {13, FontWeight::medium});
-        const QRectF symbolRect(12, (height() - symbol.height()) / 2, symbol.width(), symbol.height());
-        SymbolProvider::shared().paint(painter, symbolRect, kImportSymbol, {13, FontWeight::medium, primary});
-        painter.setFont(font());
-        painter.setPen(primary);
-        painter.drawText(QRectF(symbolRect.right() + 6, 0, width() - symbolRect.right() - 6, height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
-    }
-
-private:
-    HoverTracker* hover_ = nullptr;
-};
-
 // The waveform tile of a sound row: 24 × 24 pt, purple at 15 % behind the symbol.
 class WaveformTile final : public QWidget {
 public:
@@ -155,20 +108,6 @@ protected:
         SymbolProvider::shared().paint(painter, QRectF(rect()), "waveform"_sym, {14, FontWeight::medium, purple});
     }
 };
-
-QWidget* insetDivider(QWidget* parent)
-{
-    auto* holder = new QWidget(parent);
-    holder->setObjectName(QStringLiteral("customSoundsDivider"));
-    auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(16, 0, 16, 0);
-    auto* line = new QFrame(holder);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("QFrame { border: none; background: rgba(128, 128, 128, 60); }"));
-    layout->addWidget(line);
-    return holder;
-}
 
 ModalAlert okAlert(QString title, QString message, ModalAlert::Style style)
 {
@@ -284,7 +223,9 @@ CustomSoundsSection::CustomSoundsSection(const AlertsPageServices& services, std
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    importButton_ = new ImportButton(content);
+    importButton_ = new SettingsPlateButton(localized("Import", "Button / open panel prompt: import"),
+                                            {"square.and.arrow.down"_sym, SystemColor::label, 13, 12, 6, 6}, content);
+    importButton_->setObjectName(QStringLiteral("importButton"));
     connect(importButton_, &QAbstractButton::clicked, this, [this] { presentImportPanel(); });
     auto* importRow = new ModernSettingsRow(
         "plus.circle.fill"_sym, sys(SystemColor::purple, parent),
@@ -328,7 +269,7 @@ void CustomSoundsSection::reloadList()
     auto* column = new QVBoxLayout(list_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(insetDivider(list_));
+    column->addWidget(settingsRowDivider(list_));
     for (const AlertSound& sound : customSounds_) {
         auto* row = new CustomSoundRow(
             sound,

@@ -7,11 +7,13 @@
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
+#include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/kit/WallpaperHelper.h"
 #include "ui/overlays/OverlayWindow.h"
+#include "ui/settings/alerts/AlertCardRules.h"
 #include "ui/settings/alerts/AlertsPageServices.h"
 #include "ui/settings/alerts/ScaledToast.h"
 
@@ -27,46 +29,6 @@ namespace {
 
 constexpr qreal kPillTopInset = 16;
 constexpr qreal kScreenCornerRadius = 8;
-
-SystemColor systemColorOf(AlertColor color)
-{
-    switch (color) {
-    case AlertColor::red:
-        return SystemColor::red;
-    case AlertColor::orange:
-        return SystemColor::orange;
-    case AlertColor::yellow:
-        return SystemColor::yellow;
-    case AlertColor::green:
-        break;
-    }
-    return SystemColor::green;
-}
-
-// A symbol drawn at its natural size in a system colour of the widget's scheme.
-class SymbolGlyph final : public QWidget {
-public:
-    SymbolGlyph(SymbolName name, SymbolStyle style, SystemColor color, QWidget* parent)
-        : QWidget(parent), name_(std::move(name)), style_(style), color_(color)
-    {
-        setFixedSize(SymbolProvider::shared().naturalSize(name_, style_).toSize());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        SymbolStyle style = style_;
-        style.color = systemColor(color_, colorSchemeOf(this));
-        SymbolProvider::shared().paint(painter, QRectF(rect()), name_, style);
-    }
-
-private:
-    SymbolName name_;
-    SymbolStyle style_;
-    SystemColor color_;
-};
 
 // The header's "Test": "play.fill" and the title in white on a capsule filled with the alert colour's gradient.
 class TestButton final : public QPushButton {
@@ -105,7 +67,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         const QRectF bounds(rect());
-        const QColor tint = systemColor(systemColorOf(color_), colorSchemeOf(this));
+        const QColor tint = systemColor(alertSystemColor(color_), colorSchemeOf(this));
         painter.fillPath(capsulePath(bounds), standardGradient(tint, bounds.topLeft(), bounds.bottomLeft()));
 
         const QSizeF symbol = SymbolProvider::shared().naturalSize(kSymbol, symbolStyle());
@@ -254,9 +216,9 @@ IntegratedPreviewPanel::IntegratedPreviewPanel(const BatteryAlert& alert, bool i
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(6);
-    header->addWidget(
-        new SymbolGlyph("eye.fill"_sym, {12, FontWeight::medium, QColor()}, SystemColor::secondaryLabel, this), 0,
-        Qt::AlignVCenter);
+    header->addWidget(new SymbolGlyph("eye.fill"_sym, {12, FontWeight::medium}, SystemColor::secondaryLabel,
+                                      SymbolGlyph::Fill::plain, this),
+                      0, Qt::AlignVCenter);
     auto* title = new QLabel(localized(QStringLiteral("Alert Preview"), "Header of the alert preview panel"), this);
     title->setObjectName(QStringLiteral("previewTitle"));
     title->setFont(systemFont(13, FontWeight::medium));

@@ -7,6 +7,7 @@
 #include "ui/kit/HoverTracker.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
+#include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
@@ -45,55 +46,6 @@ QSize symbolBox(const SymbolName& name, const SymbolStyle& style)
     const QSizeF natural = SymbolProvider::shared().naturalSize(name, style);
     return {static_cast<int>(std::ceil(natural.width())), static_cast<int>(std::ceil(natural.height()))};
 }
-
-QLabel* textLabel(const QString& text, const QFont& font, SystemColor color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    setTextSystemColor(label, color);
-    return label;
-}
-
-// A symbol filled with the standard gradient of a colour that may change.
-class GradientSymbol final : public QWidget {
-public:
-    GradientSymbol(SymbolName symbol, SymbolStyle style, QWidget* parent)
-        : QWidget(parent), symbol_(std::move(symbol)), style_(style)
-    {
-        setFixedSize(symbolBox(symbol_, style_));
-    }
-
-    void setColor(const QColor& color)
-    {
-        if (style_.color == color) return;
-        style_.color = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        // The glyph in white as a mask, then the gradient through it: the gradient fill of a template shape.
-        const qreal dpr = devicePixelRatioF();
-        QImage mask(size() * dpr, QImage::Format_ARGB32_Premultiplied);
-        mask.setDevicePixelRatio(dpr);
-        mask.fill(Qt::transparent);
-        {
-            QPainter glyph(&mask);
-            glyph.setRenderHint(QPainter::Antialiasing);
-            SymbolProvider::shared().paint(glyph, rect(), symbol_, {style_.pointSize, style_.weight, Qt::white});
-            glyph.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            glyph.fillRect(rect(), standardGradient(style_.color, QPointF(0, 0), QPointF(0, height())));
-        }
-        QPainter painter(this);
-        painter.drawImage(QPointF(0, 0), mask);
-    }
-
-private:
-    SymbolName symbol_;
-    SymbolStyle style_;
-};
 
 // The percentage pill: monospaced text on a rounded tile of the alert's colour at 15 %.
 class PercentPill final : public QLabel {
@@ -340,7 +292,8 @@ void ModernAlertCard::buildHeader()
 
     auto* summaryGroup = new QHBoxLayout;
     summaryGroup->setSpacing(kSummarySpacing);
-    typeSymbol_ = new GradientSymbol(alertTypeSymbol(alert().type), {16, FontWeight::medium, Qt::black}, header_);
+    typeSymbol_ = new SymbolGlyph(alertTypeSymbol(alert().type), {16, FontWeight::medium, Qt::black},
+                                  SymbolGlyph::Fill::gradient, header_);
     typeSymbol_->setObjectName(QStringLiteral("alertTypeSymbol"));
     summaryGroup->addWidget(typeSymbol_, 0, Qt::AlignVCenter);
 
@@ -356,7 +309,7 @@ void ModernAlertCard::buildHeader()
     pillRow->addWidget(tag_, 0, Qt::AlignVCenter);
     pillRow->addStretch(1);
     texts->addLayout(pillRow);
-    summary_ = textLabel(QString(), systemFont(12), SystemColor::secondaryLabel, header_);
+    summary_ = systemColorLabel(QString(), systemFont(12), SystemColor::secondaryLabel, header_);
     summary_->setObjectName(QStringLiteral("summaryLine"));
     texts->addWidget(summary_);
     summaryGroup->addLayout(texts);
@@ -459,10 +412,10 @@ QWidget* ModernAlertCard::buildChargeLimitSection(QWidget* parent)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(textLabel(localized(QStringLiteral("Stop charging at this percentage"),
-                                         "Title of the charge-limit section of a charged alert card"),
-                               systemFont(13, FontWeight::medium), SystemColor::label, section));
-    explanation_ = textLabel(QString(), systemFont(11), SystemColor::secondaryLabel, section);
+    texts->addWidget(systemColorLabel(localized(QStringLiteral("Stop charging at this percentage"),
+                                                "Title of the charge-limit section of a charged alert card"),
+                                      systemFont(13, FontWeight::medium), SystemColor::label, section));
+    explanation_ = systemColorLabel(QString(), systemFont(11), SystemColor::secondaryLabel, section);
     explanation_->setObjectName(QStringLiteral("chargeLimitExplanation"));
     explanation_->setWordWrap(true);
     texts->addWidget(explanation_);
@@ -487,7 +440,7 @@ void ModernAlertCard::refresh()
 {
     const BatteryAlert& copy = editingAlert();
     const QColor tint = systemColor(alertSystemColor(copy.color), colorSchemeOf(this));
-    static_cast<GradientSymbol*>(typeSymbol_)->setColor(tint);
+    static_cast<SymbolGlyph*>(typeSymbol_)->setColor(tint);
     pill_->setText(percentPillText(copy.percentage));
     static_cast<PercentPill*>(pill_)->setTint(tint);
     tag_->setVisible(alert().useAsChargeLimit);

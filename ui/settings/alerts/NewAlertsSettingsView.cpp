@@ -5,13 +5,13 @@
 #include "foundation/Localized.h"
 #include "platform/Scheduler.h"
 #include "ui/kit/ColorScheme.h"
-#include "ui/kit/HoverTracker.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/settings/ModernSettingsRow.h"
 #include "ui/settings/SettingsCardSection.h"
+#include "ui/settings/SettingsPlateButton.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/alerts/AlertsPageRules.h"
 #include "ui/settings/alerts/CleanAlertSection.h"
@@ -20,7 +20,6 @@
 #include "ui/settings/alerts/PowerSourceSettingsRow.h"
 
 #include <QtCore/QPointer>
-#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -41,67 +40,6 @@ QColor sys(SystemColor color)
 {
     return systemColor(color, applicationColorScheme());
 }
-
-// "Reset All Alerts": symbol and text in the secondary colour on a rounded plate of that colour at 10 %, 20 % while
-// hovered. The 0.1 s hover fade is an immediate change here.
-class ResetAlertsButton final : public QPushButton {
-public:
-    static constexpr double kFontSize = 13;
-    static constexpr double kPaddingX = 14;
-    static constexpr double kPaddingY = 8;
-    static constexpr double kSpacing = 6;
-    static constexpr double kCornerRadius = 8;
-
-    explicit ResetAlertsButton(QWidget* parent)
-        : QPushButton(localized(QStringLiteral("Reset All Alerts"), "Button to reset all alerts to defaults"), parent),
-          hover_(new HoverTracker(this))
-    {
-        setObjectName(QStringLiteral("resetAllAlertsButton"));
-        setFont(systemFont(kFontSize, FontWeight::medium));
-        setCursor(Qt::PointingHandCursor);
-        setFlat(true);
-        connect(hover_, &HoverTracker::hoveredChanged, this, [this] { update(); });
-    }
-
-    bool isHovered() const { return hover_->isHovered(); }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        const double width = kPaddingX * 2 + symbolSize() + kSpacing + metrics.horizontalAdvance(text());
-        const double height = kPaddingY * 2 + std::max(metrics.height(), symbolSize());
-        return QSizeF(width, height).toSize() + QSize(1, 1);
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor secondary = systemColor(SystemColor::secondaryLabel, colorSchemeOf(this));
-        painter.fillPath(continuousRoundedRect(QRectF(rect()), kCornerRadius),
-                         withOpacity(secondary, isHovered() ? 0.2 : 0.1));
-
-        const QFontMetricsF metrics(font());
-        const double contentWidth = symbolSize() + kSpacing + metrics.horizontalAdvance(text());
-        const double left = (width() - contentWidth) / 2;
-        const QPixmap symbol = SymbolProvider::shared().pixmap(
-            "arrow.counterclockwise"_sym, {kFontSize, FontWeight::medium, secondary}, devicePixelRatioF());
-        const QSizeF symbolBox = QSizeF(symbol.size()) / symbol.devicePixelRatio();
-        painter.drawPixmap(QPointF(left + (symbolSize() - symbolBox.width()) / 2, (height() - symbolBox.height()) / 2),
-                           symbol);
-        painter.setPen(secondary);
-        painter.setFont(font());
-        painter.drawText(QRectF(left + symbolSize() + kSpacing, 0, metrics.horizontalAdvance(text()) + 1, height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-private:
-    double symbolSize() const { return QFontMetricsF(font()).height(); }
-
-    HoverTracker* hover_;
-};
 
 } // namespace
 
@@ -204,24 +142,6 @@ QWidget* NewAlertsSettingsView::buildGeneralCard(QWidget* parent)
 QWidget* NewAlertsSettingsView::buildPowerSourceCard(QWidget* parent)
 {
     AlertManager& manager = services_.alertManager;
-    // Each binding writes one field into the store's published power-source alert.
-    auto boolField = [&manager](bool PowerSourceAlert::*field) {
-        return PowerSourceSettingsRow::BoolBinding{[&manager, field] { return manager.powerSourceAlert().*field; },
-                                                   [&manager, field](bool value) {
-                                                       PowerSourceAlert alert = manager.powerSourceAlert();
-                                                       alert.*field = value;
-                                                       manager.setPowerSourceAlert(alert);
-                                                   }};
-    };
-    auto soundField = [&manager](QString PowerSourceAlert::*field) {
-        return PowerSourceSettingsRow::StringBinding{[&manager, field] { return manager.powerSourceAlert().*field; },
-                                                     [&manager, field](const QString& value) {
-                                                         PowerSourceAlert alert = manager.powerSourceAlert();
-                                                         alert.*field = value;
-                                                         manager.setPowerSourceAlert(alert);
-                                                     }};
-    };
-
     auto* rows = new QWidget;
     auto* layout = new QVBoxLayout(rows);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -230,14 +150,16 @@ QWidget* NewAlertsSettingsView::buildPowerSourceCard(QWidget* parent)
         {"bolt.fill"_sym, sys(SystemColor::yellow),
          localized(QStringLiteral("Plugged In"), "Power source alert row title"),
          localized(QStringLiteral("Notify when power adapter is connected"), "Plugged in alert row subtitle"),
-         boolField(&PowerSourceAlert::pluggedInEnabled), soundField(&PowerSourceAlert::pluggedInSoundFilename)},
+         PowerSourceSettingsRow::bindingTo(manager, &PowerSourceAlert::pluggedInEnabled),
+         PowerSourceSettingsRow::bindingTo(manager, &PowerSourceAlert::pluggedInSoundFilename)},
         services_, rows);
     pluggedIn_->setObjectName(QStringLiteral("pluggedInRow"));
     unplugged_ = new PowerSourceSettingsRow(
         {"bolt.slash.fill"_sym, sys(SystemColor::orange),
          localized(QStringLiteral("Unplugged"), "Power source alert row title"),
          localized(QStringLiteral("Notify when power adapter is disconnected"), "Unplugged alert row subtitle"),
-         boolField(&PowerSourceAlert::unpluggedEnabled), soundField(&PowerSourceAlert::unpluggedSoundFilename)},
+         PowerSourceSettingsRow::bindingTo(manager, &PowerSourceAlert::unpluggedEnabled),
+         PowerSourceSettingsRow::bindingTo(manager, &PowerSourceAlert::unpluggedSoundFilename)},
         services_, rows);
     unplugged_->setObjectName(QStringLiteral("unpluggedRow"));
     layout->addWidget(pluggedIn_);
@@ -254,8 +176,11 @@ QWidget* NewAlertsSettingsView::buildResetRow(QWidget* parent)
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, kResetRowTopSpace, 0, 0);
-    resetButton_ = new ResetAlertsButton(row);
-    connect(resetButton_, &QPushButton::clicked, this, [this] { confirmReset(); });
+    resetButton_ =
+        new SettingsPlateButton(localized(QStringLiteral("Reset All Alerts"), "Button to reset all alerts to defaults"),
+                                {"arrow.counterclockwise"_sym}, row);
+    resetButton_->setObjectName(QStringLiteral("resetAllAlertsButton"));
+    connect(resetButton_, &QAbstractButton::clicked, this, [this] { confirmReset(); });
     layout->addStretch(1);
     layout->addWidget(resetButton_);
     layout->addStretch(1);

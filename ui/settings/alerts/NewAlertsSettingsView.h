@@ -9,7 +9,7 @@
 class CleanAlertSection;
 class CustomSoundsSection;
 class PowerSourceSettingsRow;
-class QPushButton;
+class SettingsPlateButton;
 class SettingsSwitch;
 
 // The Alerts page of the settings window: the master switch, the Mac's low-battery and charged alerts, the plug and
@@ -37,7 +37,7 @@ public:
     PowerSourceSettingsRow* pluggedInRow() const { return pluggedIn_; }
     PowerSourceSettingsRow* unpluggedRow() const { return unplugged_; }
     CustomSoundsSection* customSoundsSection() const { return customSounds_; }
-    QPushButton* resetButton() const { return resetButton_; }
+    SettingsPlateButton* resetButton() const { return resetButton_; }
 
 private:
     QWidget* buildGeneralCard(QWidget* parent);
@@ -59,5 +59,5 @@ private:
     PowerSourceSettingsRow* pluggedIn_ = nullptr;
     PowerSourceSettingsRow* unplugged_ = nullptr;
     CustomSoundsSection* customSounds_ = nullptr;
-    QPushButton* resetButton_ = nullptr;
+    SettingsPlateButton* resetButton_ = nullptr;
 };

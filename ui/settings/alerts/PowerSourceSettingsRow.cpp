@@ -80,6 +80,32 @@ PowerSourceSettingsRow::PowerSourceSettingsRow(Fields fields, const AlertsPageSe
     soundLine_->setVisible(lastEnabled_);
 }
 
+namespace {
+
+template <typename Binding, typename Value> Binding fieldBinding(AlertManager& store, Value PowerSourceAlert::*field)
+{
+    return Binding{[&store, field] { return store.powerSourceAlert().*field; },
+                   [&store, field](const Value& value) {
+                       PowerSourceAlert alert = store.powerSourceAlert();
+                       alert.*field = value;
+                       store.setPowerSourceAlert(alert);
+                   }};
+}
+
+} // namespace
+
+PowerSourceSettingsRow::BoolBinding PowerSourceSettingsRow::bindingTo(AlertManager& store,
+                                                                      bool PowerSourceAlert::*field)
+{
+    return fieldBinding<BoolBinding>(store, field);
+}
+
+PowerSourceSettingsRow::StringBinding PowerSourceSettingsRow::bindingTo(AlertManager& store,
+                                                                        QString PowerSourceAlert::*field)
+{
+    return fieldBinding<StringBinding>(store, field);
+}
+
 void PowerSourceSettingsRow::refresh()
 {
     const bool enabled = fields_.isEnabled.get && fields_.isEnabled.get();

@@ -3,24 +3,17 @@
 #include "battery/BatteryAlert.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/SymbolName.h"
+#include "ui/overlays/ToastPreview.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
 
-// What the still copy of the battery toast shows for an alert's level, colour and type. The critical look is a
-// level of 4 or less while not charging. Colours are those of the dark appearance, as the toast is always dark.
-struct ScaledToastLook {
-    SymbolName symbol;
-    QColor symbolColor;
-    QString title;
-    QColor titleColor;
-    QString subtitle;
-    QColor subtitleColor;
-    ShadowStyle shadow;
-    bool isCritical = false;
-};
+// What the still copy of the battery toast shows for an alert's level, colour and type: the parts of the toast
+// preview's look. The critical look is a level of 4 or less while not charging. Colours are those of the dark
+// appearance, as the toast is always dark.
+using ScaledToastLook = ToastPreviewLook;
 ScaledToastLook scaledToastLook(std::int64_t level, bool isCharging, const QColor& alertColor, AlertType alertType);
 
 // A still copy of the battery toast's look at its full 340 × 90 pt: the capsule, the level border in the alert's

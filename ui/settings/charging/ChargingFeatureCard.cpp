@@ -54,15 +54,6 @@ protected:
     }
 };
 
-QLabel* textLabel(const QString& text, const QFont& font, SystemColor color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    setTextSystemColor(label, color);
-    return label;
-}
-
 } // namespace
 
 ChargingFeatureCard::ChargingFeatureCard(Fields fields, Binding isOn, QWidget* expanded, QWidget* parent)
@@ -88,7 +79,7 @@ ChargingFeatureCard::ChargingFeatureCard(Fields fields, Binding isOn, QWidget* e
     texts->setSpacing(kTextSpacing);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(kTitleBadgeSpacing);
-    titleLabel_ = textLabel(fields_.title, systemFont(15, FontWeight::semibold), SystemColor::label, header_);
+    titleLabel_ = systemColorLabel(fields_.title, systemFont(15, FontWeight::semibold), SystemColor::label, header_);
     titleLabel_->setObjectName(QStringLiteral("featureCardTitle"));
     titleLine->addWidget(titleLabel_, 0, Qt::AlignVCenter);
     if (fields_.beta) {
@@ -97,7 +88,7 @@ ChargingFeatureCard::ChargingFeatureCard(Fields fields, Binding isOn, QWidget* e
     }
     titleLine->addStretch(1);
     texts->addLayout(titleLine);
-    subtitleLabel_ = textLabel(fields_.subtitle, systemFont(12), SystemColor::secondaryLabel, header_);
+    subtitleLabel_ = systemColorLabel(fields_.subtitle, systemFont(12), SystemColor::secondaryLabel, header_);
     subtitleLabel_->setObjectName(QStringLiteral("featureCardSubtitle"));
     subtitleLabel_->setWordWrap(true);
     texts->addWidget(subtitleLabel_);

@@ -54,14 +54,6 @@ private:
     bool large_;
 };
 
-QLabel* makeLabel(const QString& text, const QFont& font, SystemColor color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    setTextSystemColor(label, color);
-    return label;
-}
-
 chargingstatus::SliderSetup setupFor(ChargingSliderSection::Kind kind, bool nativeLimit)
 {
     switch (kind) {
@@ -102,8 +94,9 @@ ChargingSliderSection::ChargingSliderSection(Kind kind, ChargingService& service
     auto* valueRow = new QHBoxLayout;
     valueRow->setContentsMargins(0, 0, 0, 0);
     valueRow->setSpacing(6);
-    title_ = makeLabel(setup.label, systemFont(isLimit ? 14 : 13, isLimit ? FontWeight::medium : FontWeight::regular),
-                       SystemColor::label, this);
+    title_ =
+        systemColorLabel(setup.label, systemFont(isLimit ? 14 : 13, isLimit ? FontWeight::medium : FontWeight::regular),
+                         SystemColor::label, this);
     title_->setObjectName(QStringLiteral("sliderTitle"));
     badge_ = new ValueBadge(setup.color, isLimit, this);
     badge_->setObjectName(QStringLiteral("valueBadge"));
@@ -111,14 +104,14 @@ ChargingSliderSection::ChargingSliderSection(Kind kind, ChargingService& service
     valueRow->addWidget(badge_, 0, Qt::AlignVCenter);
     valueRow->addStretch(1);
     if (kind == Kind::heatThreshold) {
-        temperature_ = makeLabel({}, systemFont(11), SystemColor::secondaryLabel, this);
+        temperature_ = systemColorLabel({}, systemFont(11), SystemColor::secondaryLabel, this);
         temperature_->setObjectName(QStringLiteral("temperature"));
         valueRow->addWidget(temperature_, 0, Qt::AlignVCenter);
     }
     column->addLayout(valueRow);
 
     if (isLimit) {
-        hint_ = makeLabel(setup.hint, systemFont(12), SystemColor::secondaryLabel, this);
+        hint_ = systemColorLabel(setup.hint, systemFont(12), SystemColor::secondaryLabel, this);
         hint_->setObjectName(QStringLiteral("sliderHint"));
         hint_->setWordWrap(true);
         column->addWidget(hint_);
@@ -135,7 +128,7 @@ ChargingSliderSection::ChargingSliderSection(Kind kind, ChargingService& service
     scale->setSpacing(0);
     for (qsizetype i = 0; i < setup.scaleLabels.size(); ++i) {
         if (i > 0) scale->addStretch(1);
-        QLabel* label = makeLabel(setup.scaleLabels[i], systemFont(10), SystemColor::secondaryLabel, this);
+        QLabel* label = systemColorLabel(setup.scaleLabels[i], systemFont(10), SystemColor::secondaryLabel, this);
         scale->addWidget(label, 0, Qt::AlignVCenter);
         scale_.append(label);
     }

@@ -42,18 +42,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(continuousRoundedRect(QRectF(rect()), look_.radius), withOpacity(tint, look_.fillOpacity));
 
-        // The symbol drawn opaque, then the gradient laid over its pixels only.
-        const qreal ratio = devicePixelRatioF();
-        QImage glyph =
-            SymbolProvider::shared().image(symbol_, {look_.pointSize, FontWeight::semibold, Qt::white}, ratio);
-        const QSizeF size = glyph.deviceIndependentSize();
-        {
-            QPainter tinter(&glyph);
-            tinter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tinter.fillRect(QRectF(QPointF(0, 0), size),
-                            standardGradient(tint, QPointF(0, 0), QPointF(0, size.height())));
-        }
-        painter.drawImage(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), glyph);
+        // The gradient spans the symbol's own box, not the badge.
+        const SymbolStyle style{look_.pointSize, FontWeight::semibold, tint};
+        const QSizeF size = SymbolProvider::shared().naturalSize(symbol_, style);
+        const QRectF box(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        SymbolProvider::shared().paintGradient(painter, box, symbol_, style);
     }
 
 private:
@@ -64,10 +57,7 @@ private:
 
 QLabel* makeLabel(const QString& text, const QFont& font, SystemColor color, bool wraps, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    setTextSystemColor(label, color);
+    QLabel* label = systemColorLabel(text, font, color, parent);
     if (wraps) {
         label->setWordWrap(true);
         label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);

@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
@@ -26,35 +27,6 @@ QSize symbolBox(const SymbolName& name, double pointSize)
     const QSizeF natural = SymbolProvider::shared().naturalSize(name, {pointSize});
     return {static_cast<int>(std::ceil(natural.width())), static_cast<int>(std::ceil(natural.height()))};
 }
-
-// "info.circle.fill" filled with the gradient of the accent colour.
-class AccentSymbol final : public QWidget {
-public:
-    explicit AccentSymbol(QWidget* parent) : QWidget(parent)
-    {
-        setFixedSize(symbolBox("info.circle.fill"_sym, kTitleSymbolSize));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const qreal dpr = devicePixelRatioF();
-        QImage mask(size() * dpr, QImage::Format_ARGB32_Premultiplied);
-        mask.setDevicePixelRatio(dpr);
-        mask.fill(Qt::transparent);
-        {
-            QPainter glyph(&mask);
-            glyph.setRenderHint(QPainter::Antialiasing);
-            SymbolProvider::shared().paint(glyph, rect(), "info.circle.fill"_sym,
-                                           {kTitleSymbolSize, FontWeight::regular, Qt::white});
-            glyph.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            const QColor accent = systemColor(SystemColor::controlAccent, colorSchemeOf(this));
-            glyph.fillRect(rect(), standardGradient(accent, QPointF(0, 0), QPointF(0, height())));
-        }
-        QPainter painter(this);
-        painter.drawImage(QPointF(0, 0), mask);
-    }
-};
 
 QLabel* wrappingLabel(const QString& text, const QFont& font, SystemColor color, QWidget* parent)
 {
@@ -90,7 +62,9 @@ InfoPopoverView::InfoPopoverView(const InfoPopoverContent& content, QWidget* par
 
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(new AccentSymbol(this), 0, Qt::AlignVCenter);
+    header->addWidget(new SymbolGlyph("info.circle.fill"_sym, {kTitleSymbolSize}, SystemColor::controlAccent,
+                                      SymbolGlyph::Fill::gradient, this),
+                      0, Qt::AlignVCenter);
     auto* title = wrappingLabel(content.title, systemFont(15, FontWeight::semibold), SystemColor::label, this);
     title->setObjectName(QStringLiteral("infoPopoverTitle"));
     header->addWidget(title, 1, Qt::AlignVCenter);

@@ -70,17 +70,11 @@ protected:
         QPainterPath badge;
         badge.addRoundedRect(QRectF(rect()), 6, 6);
         painter.fillPath(badge, withOpacity(color, 0.18));
-        const qreal ratio = devicePixelRatioF();
-        QImage glyph = SymbolProvider::shared().image(name_, {13, FontWeight::semibold, Qt::white}, ratio);
-        {
-            QPainter tint(&glyph);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            const qreal h = glyph.height() / ratio;
-            tint.scale(ratio, ratio);
-            tint.fillRect(QRectF(0, 0, glyph.width() / ratio, h), standardGradient(color, {0, 0}, {0, h}));
-        }
-        const QSizeF size(glyph.width() / ratio, glyph.height() / ratio);
-        painter.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), glyph);
+        // The gradient spans the symbol's own box, not the badge.
+        const SymbolStyle style{13, FontWeight::semibold, color};
+        const QSizeF size = SymbolProvider::shared().naturalSize(name_, style);
+        const QRectF box(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        SymbolProvider::shared().paintGradient(painter, box, name_, style);
     }
 
 private:

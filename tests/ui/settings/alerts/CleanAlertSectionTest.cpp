@@ -1,6 +1,7 @@
 #include "ui/settings/alerts/CleanAlertSection.h"
 
 #include "AlertsPageFixture.h"
+#include "ui/settings/SettingsPlateButton.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/alerts/ModernAlertCard.h"
 

@@ -1,6 +1,7 @@
 #include "AlertsPageFixture.h"
 
 #include "battery/AlertManager.h"
+#include "ui/settings/SettingsPlateButton.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/alerts/AlertsPageRules.h"
 #include "ui/settings/alerts/CleanAlertSection.h"

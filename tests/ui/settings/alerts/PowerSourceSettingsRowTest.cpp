@@ -22,35 +22,20 @@ protected:
         AlertManager& manager = fixture.harness.makeManager();
         manager.setPowerSourceAlert(start);
         const AlertsPageServices& services = fixture.makeServices();
-        auto boolField = [&manager](bool PowerSourceAlert::*field) {
-            return PowerSourceSettingsRow::BoolBinding{[&manager, field] { return manager.powerSourceAlert().*field; },
-                                                       [&manager, field](bool value) {
-                                                           PowerSourceAlert alert = manager.powerSourceAlert();
-                                                           alert.*field = value;
-                                                           manager.setPowerSourceAlert(alert);
-                                                       }};
-        };
-        auto soundField = [&manager](QString PowerSourceAlert::*field) {
-            return PowerSourceSettingsRow::StringBinding{
-                [&manager, field] { return manager.powerSourceAlert().*field; },
-                [&manager, field](const QString& value) {
-                    PowerSourceAlert alert = manager.powerSourceAlert();
-                    alert.*field = value;
-                    manager.setPowerSourceAlert(alert);
-                }};
-        };
         fixture.harness.markLog();
         pluggedIn = std::make_unique<PowerSourceSettingsRow>(
-            PowerSourceSettingsRow::Fields{"bolt.fill"_sym, Qt::yellow, QStringLiteral("Plugged In"),
-                                           QStringLiteral("Notify when power adapter is connected"),
-                                           boolField(&PowerSourceAlert::pluggedInEnabled),
-                                           soundField(&PowerSourceAlert::pluggedInSoundFilename)},
+            PowerSourceSettingsRow::Fields{
+                "bolt.fill"_sym, Qt::yellow, QStringLiteral("Plugged In"),
+                QStringLiteral("Notify when power adapter is connected"),
+                PowerSourceSettingsRow::bindingTo(manager, &PowerSourceAlert::pluggedInEnabled),
+                PowerSourceSettingsRow::bindingTo(manager, &PowerSourceAlert::pluggedInSoundFilename)},
             services);
         unplugged = std::make_unique<PowerSourceSettingsRow>(
-            PowerSourceSettingsRow::Fields{"bolt.slash.fill"_sym, Qt::darkYellow, QStringLiteral("Unplugged"),
-                                           QStringLiteral("Notify when power adapter is disconnected"),
-                                           boolField(&PowerSourceAlert::unpluggedEnabled),
-                                           soundField(&PowerSourceAlert::unpluggedSoundFilename)},
+            PowerSourceSettingsRow::Fields{
+                "bolt.slash.fill"_sym, Qt::darkYellow, QStringLiteral("Unplugged"),
+                QStringLiteral("Notify when power adapter is disconnected"),
+                PowerSourceSettingsRow::bindingTo(manager, &PowerSourceAlert::unpluggedEnabled),
+                PowerSourceSettingsRow::bindingTo(manager, &PowerSourceAlert::unpluggedSoundFilename)},
             services);
         QObject::connect(&manager, &AlertManager::powerSourceAlertChanged, pluggedIn.get(), [this] {
             pluggedIn->refresh();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/kit/SymbolName.h"
+#include "ui/kit/SymbolProvider.h"
+#include "ui/kit/SystemColor.h"
+#include "ui/kit/SystemFont.h"
+
+#include <QtWidgets/QAbstractButton>
+
+class HoverTracker;
+
+// The plain buttons of the settings pages ("Add …", "Reset All Alerts", "Import"): a symbol and a text side by side,
+// centred, on a rounded plate of the secondary colour at 10 %, 20 % while the pointer is over it. The hover change is
+// immediate, not the 0.1 s fade.
+class SettingsPlateButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    struct Look {
+        SymbolName symbol;
+        SystemColor contentColor = SystemColor::secondaryLabel; // the symbol and the text
+        double fontSize = 13;                                   // medium weight, for both
+        double paddingX = 14;
+        double paddingY = 8;
+        double cornerRadius = 8;
+        double spacing = 6;
+    };
+
+    SettingsPlateButton(const QString& text, Look look, QWidget* parent = nullptr);
+
+    bool isHovered() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SymbolStyle symbolStyle(const QColor& color) const;
+
+    Look look_;
+    HoverTracker* hover_ = nullptr;
+};
