@@ -189,13 +189,13 @@ void GeneralSettingsView::build()
     auto* cards = new QVBoxLayout(cardsHolder);
     cards->setContentsMargins(30, 0, 30, 50);
     cards->setSpacing(24);
-    struct CardSpec {
+    struct CardSetup {
         QString title;
         SymbolName symbol;
         SystemColor color;
         QWidget* content;
     };
-    const CardSpec specs[] = {
+    const CardSetup setups[] = {
         {localized(QStringLiteral("Language"), "General settings card title"), "globe"_sym, SystemColor::blue,
          buildLanguageRow()},
         {localized(QStringLiteral("Appearance"), "General settings card title"), "circle.lefthalf.filled"_sym,
@@ -211,9 +211,9 @@ void GeneralSettingsView::build()
         {localized(QStringLiteral("Privacy"), "General settings card title"), "lock.shield"_sym, SystemColor::teal,
          buildPrivacyRow()},
     };
-    for (const CardSpec& spec : specs) {
-        auto* card = new SettingsCardSection(spec.title, spec.symbol, sys(spec.color), spec.content, cardsHolder);
-        card->setObjectName(spec.title);
+    for (const CardSetup& setup : setups) {
+        auto* card = new SettingsCardSection(setup.title, setup.symbol, sys(setup.color), setup.content, cardsHolder);
+        card->setObjectName(setup.title);
         cards->addWidget(card);
         cards_.append(card);
     }
