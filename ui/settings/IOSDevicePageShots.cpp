@@ -5,16 +5,13 @@
 #include "platform/UserDefaults.h"
 #include "ui/devices/IOSDeviceView.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/settings/SettingsShots.h"
 #include "ui/settings/SettingsWindowView.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
-#include <QtWidgets/QApplication>
 
 namespace {
-
-constexpr int kWindowWidth = 900;
-constexpr int kMinimumHeight = 650;
 
 // Two phones as the service reports them: one read in full, one over Wi-Fi with an older battery.
 std::vector<IOSDevice> samplePhones()
@@ -114,19 +111,8 @@ platform::Result<QStringList, QString> renderIOSDevicePageShots(const QString& d
                 });
             view->select(SettingsPage::iosDevices);
             if (!page) return Rendered::failure(QStringLiteral("the page was not created"));
-            view->setGeometry(0, 0, kWindowWidth, kMinimumHeight);
-            window.resize(view->size());
-            window.show();
-            QApplication::processEvents();
-            // As tall as the page, so the shot needs no scrolling: grown by what the page lacks, once laid out.
-            const int needed =
-                page->hasHeightForWidth() ? page->heightForWidth(page->width()) : page->sizeHint().height();
-            const int missing = needed - page->parentWidget()->height();
-            if (missing > 0) {
-                view->resize(kWindowWidth, view->height() + missing);
-                window.resize(view->size());
-                QApplication::processEvents();
-            }
+            showSettingsWindowForShot(window, *view);
+            growSettingsWindowToPage(window, *view);
             const QString path = QDir(dir).filePath(name);
             if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
             written << path;

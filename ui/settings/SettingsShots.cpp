@@ -11,10 +11,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 
-namespace {
+#include <algorithm>
 
-constexpr int kWindowWidth = 900;
-constexpr int kMinimumHeight = 650;
+namespace {
 
 QString schemeName(ColorScheme scheme)
 {
@@ -28,6 +27,29 @@ QString settingsShotSlug(SettingsPage page)
     QString slug = rawValue(page).toLower();
     slug.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
     return slug;
+}
+
+void showSettingsWindowForShot(QWidget& window, SettingsWindowView& view)
+{
+    view.setGeometry(0, 0, kSettingsShotWidth, kSettingsShotMinimumHeight);
+    window.resize(view.size());
+    window.show();
+    QApplication::processEvents();
+}
+
+void growSettingsWindowToPage(QWidget& window, SettingsWindowView& view)
+{
+    auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("settingsPageScroll"));
+    QWidget* content = scroll ? scroll->widget() : nullptr;
+    if (!content) return;
+    // What the page asks for, or what it already takes when its layout has grown it past that.
+    const int asked =
+        content->hasHeightForWidth() ? content->heightForWidth(content->width()) : content->sizeHint().height();
+    const int missing = std::max(asked, content->height()) - content->parentWidget()->height();
+    if (missing <= 0) return;
+    view.resize(kSettingsShotWidth, view.height() + missing);
+    window.resize(view.size());
+    QApplication::processEvents();
 }
 
 platform::Result<QStringList, QString> renderSettingsShots(const QString& dir, SettingsWindowView::PageFactory pages)
@@ -57,21 +79,8 @@ platform::Result<QStringList, QString> renderSettingsShots(const QString& dir, S
         environment.initialPage = page;
         environment.appleSilicon = appleSilicon;
         auto* view = new SettingsWindowView(std::move(environment), factory, &window);
-        view->setGeometry(0, 0, kWindowWidth, kMinimumHeight);
-        window.resize(view->size());
-        window.show();
-        QApplication::processEvents();
-        // As tall as the page, so the shot needs no scrolling: grown by what the page lacks, once laid out.
-        if (QWidget* content = view->findChild<QScrollArea*>(QStringLiteral("settingsPageScroll"))->widget()) {
-            const int needed =
-                content->hasHeightForWidth() ? content->heightForWidth(content->width()) : content->sizeHint().height();
-            const int missing = needed - content->parentWidget()->height();
-            if (missing > 0) {
-                view->resize(kWindowWidth, view->height() + missing);
-                window.resize(view->size());
-                QApplication::processEvents();
-            }
-        }
+        showSettingsWindowForShot(window, *view);
+        growSettingsWindowToPage(window, *view);
         const QString path = QDir(dir).filePath(name);
         const QPixmap shot = sidebarOnly ? view->sidebar()->grab() : window.grab();
         if (!shot.save(path, "PNG")) return false;

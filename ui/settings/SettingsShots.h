@@ -16,5 +16,13 @@
 platform::Result<QStringList, QString> renderSettingsShots(const QString& dir,
                                                            SettingsWindowView::PageFactory pages = {});
 
+// The size a settings window is shot at before it grows to its page.
+inline constexpr int kSettingsShotWidth = 900;
+inline constexpr int kSettingsShotMinimumHeight = 650;
+// Gives `view` (a child of `window`) the shot size and shows the window.
+void showSettingsWindowForShot(QWidget& window, SettingsWindowView& view);
+// Grows `view` and `window` by what the selected page lacks once laid out, so a shot of it needs no scrolling.
+void growSettingsWindowToPage(QWidget& window, SettingsWindowView& view);
+
 // "App Usage" → "app-usage", "iPhone & iPad" → "iphone-ipad".
 QString settingsShotSlug(SettingsPage page);

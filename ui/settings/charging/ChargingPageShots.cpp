@@ -20,20 +20,17 @@
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/settings/SettingsShots.h"
 #include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/charging/ChargingSettingsView.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QScrollArea>
 
 #include <memory>
 
 namespace {
-
-constexpr int kWindowWidth = 900;
-constexpr int kMinimumHeight = 650;
 
 // The helper's launch daemon as registered, or not, by the shot.
 class ShotServiceManagement final : public platform::ServiceManagement {
@@ -222,24 +219,13 @@ platform::Result<QStringList, QString> renderChargingPageShots(const QString& di
                 });
             view->select(SettingsPage::charging);
             if (!page) return Rendered::failure(QStringLiteral("the page was not created"));
-            view->setGeometry(0, 0, kWindowWidth, kMinimumHeight);
-            window.resize(view->size());
-            window.show();
-            QApplication::processEvents();
+            showSettingsWindowForShot(window, *view);
             mac.settle();
             // Past the helper's flip, should the refresh on appear have flipped it.
             mac.scheduler.advance(ChargingSettingsView::kHelperFlipDuration * 2);
             mac.settle();
             QApplication::processEvents();
-            // As tall as the page, so the shot needs no scrolling: grown by what the scroll area hides.
-            auto* scroll = view->findChild<QScrollArea*>();
-            const int missing =
-                scroll && scroll->widget() ? scroll->widget()->height() - scroll->viewport()->height() : 0;
-            if (missing > 0) {
-                view->resize(kWindowWidth, view->height() + missing);
-                window.resize(view->size());
-                QApplication::processEvents();
-            }
+            growSettingsWindowToPage(window, *view);
             const QString path = QDir(dir).filePath(name);
             if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
             written << path;
