@@ -28,7 +28,7 @@ void helperInfoRoundTrip(benchmark::State& state)
         return helperproto::helperInfoReply(
             {helperproto::kProtocolVersion, QString::fromLatin1(helperproto::kHelperVersion)});
     };
-    platform::UnixXpcListener listener(handlers);
+    platform::UnixXpcListener listener(handlers, scheduler);
     const QString path = dir.filePath(QStringLiteral("helper.sock"));
     if (auto listening = listener.listen(path); !listening) {
         state.SkipWithError(listening.error().toUtf8().constData());

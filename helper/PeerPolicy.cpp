@@ -55,16 +55,33 @@ Result<PeerPolicy::Registration, QString> PeerPolicy::parseRegistration(const QB
     return R::success(Registration{static_cast<uid_t>(uidNumber), executable, digest});
 }
 
-Result<void, QString> PeerPolicy::accepts(const platform::XpcPeer& peer) const
+namespace {
+
+QString describe(const platform::XpcPeer& peer)
+{
+    return QStringLiteral("pid %1 (%2, uid %3)").arg(peer.pid).arg(peer.executablePath).arg(peer.uid);
+}
+
+} // namespace
+
+Result<void, QString> PeerPolicy::mayBe(const platform::XpcPeer& peer) const
 {
     using R = Result<void, QString>;
-    const QString who = QStringLiteral("pid %1 (%2, uid %3)").arg(peer.pid).arg(peer.executablePath).arg(peer.uid);
+    const QString who = describe(peer);
     if (peer.uid != registration_.uid)
         return R::failure(who + QStringLiteral(" refused: uid is not the registered uid %1").arg(registration_.uid));
     if (peer.executablePath != registration_.executablePath)
         return R::failure(who + QStringLiteral(" refused: executable is not the registered ") +
                           registration_.executablePath);
+    return R::success();
+}
+
+Result<void, QString> PeerPolicy::accepts(const platform::XpcPeer& peer) const
+{
+    using R = Result<void, QString>;
+    if (auto possible = mayBe(peer); !possible) return possible;
     if (peer.executableSha256 != registration_.sha256)
-        return R::failure(who + QStringLiteral(" refused: executable's SHA-256 differs from the registered digest"));
+        return R::failure(describe(peer) +
+                          QStringLiteral(" refused: executable's SHA-256 differs from the registered digest"));
     return R::success();
 }

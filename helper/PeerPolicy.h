@@ -39,6 +39,9 @@ public:
     // Success when the peer is the registered executable run by the registered user;
     // else the reason, worded for the helper's log.
     platform::Result<void, QString> accepts(const platform::XpcPeer& peer) const;
+    // The part of accepts() that needs no digest (uid and executable path), so a stranger is turned
+    // away before its image is read.
+    platform::Result<void, QString> mayBe(const platform::XpcPeer& peer) const;
 
     const Registration& registration() const { return registration_; }
 

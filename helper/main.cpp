@@ -9,6 +9,7 @@
 #include "platform/LogEscaping.h"
 #include "platform/Paths.h"
 #include "platform/QtScheduler.h"
+#include "platform/RateLimitedLog.h"
 #include "platform/factory/PlatformFactory.h"
 #include "platform/linux/UnixXpcListener.h"
 
@@ -118,14 +119,24 @@ int main(int argc, char** argv)
         });
     };
 
+    // A stranger that keeps connecting must not fill launchd's log.
+    platform::RateLimitedLog refusals(scheduler, logLine, platform::UnixXpcListener::kLogBurst,
+                                      platform::UnixXpcListener::kLogInterval, QStringLiteral("Refused connections"));
     platform::XpcListener::Handlers handlers;
-    handlers.acceptPeer = [&policy](const platform::XpcPeer& peer) {
-        const auto accepted = policy.value().accepts(peer);
-        if (!accepted)
-            logLine(QStringLiteral("Refused a connection from pid %1 (%2): %3")
-                        .arg(peer.pid)
-                        .arg(platform::escapedForLog(peer.executablePath), platform::escapedForLog(accepted.error())));
-        return static_cast<bool>(accepted);
+    // Both decisions log a refusal the same way: the stranger's pid and executable, and why.
+    const auto decided = [&refusals](const platform::XpcPeer& peer, const platform::Result<void, QString>& verdict) {
+        if (!verdict)
+            refusals.write(
+                QStringLiteral("Refused a connection from pid %1 (%2): %3")
+                    .arg(peer.pid)
+                    .arg(platform::escapedForLog(peer.executablePath), platform::escapedForLog(verdict.error())));
+        return static_cast<bool>(verdict);
+    };
+    handlers.prescreenPeer = [&policy, decided](const platform::XpcPeer& peer) {
+        return decided(peer, policy.value().mayBe(peer));
+    };
+    handlers.acceptPeer = [&policy, decided](const platform::XpcPeer& peer) {
+        return decided(peer, policy.value().accepts(peer));
     };
     handlers.handle = [&service, protocolVersion](const platform::XpcPeer&, std::int32_t method,
                                                   const platform::Value::Array& args) {
@@ -143,7 +154,7 @@ int main(int argc, char** argv)
             idleTimer.cancel();
     };
     handlers.log = logLine;
-    platform::UnixXpcListener listener(std::move(handlers));
+    platform::UnixXpcListener listener(std::move(handlers), scheduler);
 
     if (parser.isSet(listenFd)) {
         bool ok = false;

@@ -14,14 +14,20 @@ namespace platform {
 class XpcListener {
 public:
     struct Handlers {
-        // Decides before anything is read from a connection; a refused connection is closed with no
-        // reply and one log line.
+        // Decides on the process that connects before anything is read from it, and on the sender of
+        // each message before the message is decoded (the same sender, alive and running the same image,
+        // is not asked again). A refusal closes the connection with no reply and one log line.
         std::function<bool(const XpcPeer&)> acceptPeer;
-        // Returns a call's reply values. Called for one message at a time across all connections.
+        // Optional: decides on a sender from its uid, pid and executable path alone (executableSha256 is
+        // empty), before its image is digested, so a stranger costs no digest and cannot keep the app's
+        // check waiting. A refusal closes the connection as acceptPeer's does.
+        std::function<bool(const XpcPeer&)> prescreenPeer;
+        // Returns a call's reply values; peer is the call's sender. Called for one message at a time
+        // across all connections.
         std::function<Value::Array(const XpcPeer&, std::int32_t method, const Value::Array&)> handle;
-        // The number of accepted connections still open, after each change.
+        // The number of connections still open that had a sender accepted, after each change.
         std::function<void(int liveConnections)> connectionsChanged;
-        // One line per refusal, malformed frame or failed write; already escaped.
+        // One line per refusal, malformed frame or failed write, rate-limited; already escaped.
         std::function<void(const QString&)> log;
     };
 

@@ -8,7 +8,6 @@
 
 #include <map>
 #include <mutex>
-#include <tuple>
 #include <vector>
 
 #include <poll.h>
@@ -22,8 +21,8 @@ namespace {
 
 using PeerResult = Result<XpcPeer, QString>;
 
-// Identity of an image file: rewriting it in place changes ctime, which its owner cannot set back.
-using ImageKey = std::tuple<dev_t, ino_t, off_t, std::int64_t, std::int64_t>;
+// Bounds the cache against a peer that keeps touching its own image; the registered app needs one entry.
+constexpr std::size_t kMaxCachedImages = 64;
 
 std::int64_t nanoseconds(const timespec& t)
 {
@@ -36,54 +35,10 @@ std::mutex& cacheMutex()
     return m;
 }
 
-std::map<ImageKey, QByteArray>& digestCache()
+std::map<XpcImageKey, QByteArray>& digestCache()
 {
-    static std::map<ImageKey, QByteArray> cache;
+    static std::map<XpcImageKey, QByteArray> cache;
     return cache;
-}
-
-Result<QByteArray, QString> digestOfImage(const QString& procExe)
-{
-    using R = Result<QByteArray, QString>;
-    SafeFile::Options options;
-    options.maxBytes = kXpcMaxExecutableBytes;
-    auto file = SafeFile::open(procExe, options);
-    if (!file) return R::failure(file.error().describe());
-
-    struct stat st {};
-    if (::fstat(file.value().descriptor(), &st) != 0)
-        return R::failure(procExe + QStringLiteral(" cannot be examined"));
-    const ImageKey key{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
-    {
-        std::lock_guard lock(cacheMutex());
-        const auto it = digestCache().find(key);
-        if (it != digestCache().end()) return R::success(it->second);
-    }
-
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    std::vector<char> chunk(1 << 16);
-    qint64 total = 0;
-    for (;;) {
-        const ssize_t n =
-            retryOnInterrupt([&] { return ::read(file.value().descriptor(), chunk.data(), chunk.size()); });
-        if (n < 0) return R::failure(procExe + QStringLiteral(" read failed: ") + systemErrorText(errno));
-        if (n == 0) break;
-        total += n;
-        if (total > kXpcMaxExecutableBytes) return R::failure(procExe + QStringLiteral(" is too large to digest"));
-        hash.addData(QByteArrayView(chunk.data(), n));
-    }
-    QByteArray digest = hash.result();
-    std::lock_guard lock(cacheMutex());
-    digestCache()[key] = digest;
-    return R::success(std::move(digest));
-}
-
-// Not readable = the process has not exited (pidfd_open(2)).
-bool processAlive(int pidfd)
-{
-    pollfd p{pidfd, POLLIN, 0};
-    const int n = retryOnInterrupt([&] { return ::poll(&p, 1, 0); });
-    return n == 0;
 }
 
 // The socket's other end is still open: no hang-up reported.
@@ -95,6 +50,77 @@ bool peerStillConnected(int fd)
 }
 
 } // namespace
+
+namespace detail {
+
+Result<XpcImage, QString> openImageOfProcess(pid_t pid)
+{
+    using R = Result<XpcImage, QString>;
+    const QString procExe = QStringLiteral("/proc/%1/exe").arg(pid);
+    char target[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(procExe).constData(), target, sizeof target);
+    if (n <= 0 || n == sizeof target)
+        return R::failure(procExe + QStringLiteral(" cannot be read: ") + systemErrorText(errno));
+
+    SafeFile::Options options;
+    options.maxBytes = kXpcMaxExecutableBytes;
+    auto file = SafeFile::open(procExe, options);
+    if (!file) return R::failure(file.error().describe());
+    struct stat st {};
+    if (::fstat(file.value().descriptor(), &st) != 0)
+        return R::failure(procExe + QStringLiteral(" cannot be examined"));
+
+    XpcImage image;
+    image.executablePath = QFile::decodeName(QByteArray(target, n));
+    image.key = XpcImageKey{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim)};
+    image.file = std::make_shared<SafeFile>(std::move(file).value());
+    return R::success(std::move(image));
+}
+
+std::optional<QByteArray> cachedImageDigest(const XpcImageKey& key)
+{
+    std::lock_guard lock(cacheMutex());
+    const auto it = digestCache().find(key);
+    if (it == digestCache().end()) return std::nullopt;
+    return it->second;
+}
+
+Result<QByteArray, QString> digestImage(const XpcImage& image, const std::atomic<bool>* cancelled)
+{
+    using R = Result<QByteArray, QString>;
+    if (auto known = cachedImageDigest(image.key)) return R::success(std::move(*known));
+    if (!image.file) return R::failure(image.executablePath + QStringLiteral(" is not open"));
+
+    const int fd = image.file->descriptor();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::vector<char> chunk(1 << 16);
+    qint64 total = 0;
+    for (;;) {
+        if (cancelled && cancelled->load(std::memory_order_relaxed))
+            return R::failure(image.executablePath + QStringLiteral(" was not digested: cancelled"));
+        const ssize_t n = retryOnInterrupt([&] { return ::pread(fd, chunk.data(), chunk.size(), total); });
+        if (n < 0) return R::failure(image.executablePath + QStringLiteral(" read failed: ") + systemErrorText(errno));
+        if (n == 0) break;
+        total += n;
+        if (total > kXpcMaxExecutableBytes)
+            return R::failure(image.executablePath + QStringLiteral(" is too large to digest"));
+        hash.addData(QByteArrayView(chunk.data(), n));
+    }
+    QByteArray digest = hash.result();
+    std::lock_guard lock(cacheMutex());
+    if (digestCache().size() >= kMaxCachedImages) digestCache().clear();
+    digestCache()[image.key] = digest;
+    return R::success(std::move(digest));
+}
+
+bool processAlive(int pidfd)
+{
+    pollfd p{pidfd, POLLIN, 0};
+    const int n = retryOnInterrupt([&] { return ::poll(&p, 1, 0); });
+    return n == 0;
+}
+
+} // namespace detail
 
 Result<XpcPeer, QString> peerOfSocket(int fd)
 {
@@ -111,22 +137,19 @@ Result<XpcPeer, QString> peerOfSocket(int fd)
     // been reused, its end of the socket would be closed by now.
     if (!peerStillConnected(fd)) return PeerResult::failure(QStringLiteral("peer closed the connection"));
 
+    auto image = detail::openImageOfProcess(credentials.pid);
+    if (!image) return PeerResult::failure(image.error());
+    auto digest = detail::digestImage(image.value());
+    if (!digest) return PeerResult::failure(digest.error());
+
+    // Everything above was read from the process the pidfd names only if it is still alive now.
+    if (!detail::processAlive(pidfd.get()))
+        return PeerResult::failure(QStringLiteral("peer pid %1 exited while being checked").arg(credentials.pid));
     XpcPeer peer;
     peer.uid = credentials.uid;
     peer.pid = credentials.pid;
-    const QString procExe = QStringLiteral("/proc/%1/exe").arg(credentials.pid);
-    char target[4096];
-    const ssize_t n = ::readlink(QFile::encodeName(procExe).constData(), target, sizeof target);
-    if (n <= 0 || n == sizeof target)
-        return PeerResult::failure(procExe + QStringLiteral(" cannot be read: ") + systemErrorText(errno));
-    peer.executablePath = QFile::decodeName(QByteArray(target, n));
-    auto digest = digestOfImage(procExe);
-    if (!digest) return PeerResult::failure(digest.error());
+    peer.executablePath = std::move(image).value().executablePath;
     peer.executableSha256 = std::move(digest).value();
-
-    // Everything above was read from the process the pidfd names only if it is still alive now.
-    if (!processAlive(pidfd.get()))
-        return PeerResult::failure(QStringLiteral("peer pid %1 exited while being checked").arg(credentials.pid));
     return PeerResult::success(std::move(peer));
 }
 

@@ -5,9 +5,16 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
 #include <sys/types.h>
 
 namespace platform {
+
+class SafeFile;
 
 // The other end of an XPC stand-in connection, as the kernel reports it (the stand-in for the
 // audit token and the code signature). Nothing here comes from the peer's messages.
@@ -27,7 +34,42 @@ inline constexpr qint64 kXpcMaxExecutableBytes = qint64(512) * 1024 * 1024;
 // The peer of a connected Unix domain socket: SO_PEERCRED uid and pid, a pidfd on that pid, the
 // executable's path and digest, then a check that the pidfd's process is still alive and the socket's
 // other end still open, so a pid reused while we looked cannot pass as the peer. The digest is cached
-// per (device, inode, size, mtime, ctime) of the image. Fails with a one-line reason. Any thread.
+// per image (XpcImageKey). Fails with a one-line reason. Any thread; may read the whole image.
 Result<XpcPeer, QString> peerOfSocket(int fd);
+
+// An image's digest is cached under its device, inode, size and modification time. The change time is
+// left out: chmod or a new link changes it without touching a byte, which made every such change cost
+// a full read. Writing the file changes its modification time (or its size).
+struct XpcImageKey {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNs = 0;
+
+    friend bool operator==(const XpcImageKey&, const XpcImageKey&) = default;
+    friend auto operator<=>(const XpcImageKey&, const XpcImageKey&) = default;
+};
+
+// The steps of the peer check, for a listener that spreads them over threads.
+namespace detail {
+
+// The running image of a process, opened through /proc/<pid>/exe.
+struct XpcImage {
+    QString executablePath; // as XpcPeer::executablePath
+    XpcImageKey key;
+    std::shared_ptr<SafeFile> file; // the open image, for digestImage
+};
+
+// readlink, open and fstat of /proc/<pid>/exe: cheap, never reads the image. Any thread.
+Result<XpcImage, QString> openImageOfProcess(pid_t pid);
+// The digest already known for key. Any thread.
+std::optional<QByteArray> cachedImageDigest(const XpcImageKey& key);
+// Reads the whole image (up to kXpcMaxExecutableBytes) and caches its digest; gives up early once
+// *cancelled is true. Any thread; meant for a worker.
+Result<QByteArray, QString> digestImage(const XpcImage& image, const std::atomic<bool>* cancelled = nullptr);
+// The pidfd's process has not exited (pidfd_open(2): a pidfd turns readable at exit).
+bool processAlive(int pidfd);
+
+} // namespace detail
 
 } // namespace platform

@@ -1,25 +1,62 @@
 #include "platform/linux/UnixXpcListener.h"
 
-#include "platform/LogEscaping.h"
-
 #include "platform/FileDescriptor.h"
+#include "platform/LogEscaping.h"
+#include "platform/SerialQueue.h"
 
 #include <QtCore/QFile>
-#include <QtNetwork/QLocalServer>
-#include <QtNetwork/QLocalSocket>
+#include <QtCore/QSocketNotifier>
 
+#include <atomic>
 #include <cstring>
+#include <optional>
+#include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 
 namespace platform {
 
 namespace {
 
-// Bounds what Qt buffers from one peer between two reads: a little over one largest frame.
-constexpr qint64 kReadBufferBytes = 2 * (kXpcMaxBodyBytes + 4);
+QString refusedPeerLine(uid_t uid, pid_t pid, const QString& executablePath)
+{
+    return QStringLiteral("XPC: refused peer uid=%1 pid=%2 executable=%3")
+        .arg(uid)
+        .arg(pid)
+        .arg(escapedForLog(executablePath));
+}
+
+// Linux 6.5 (asm-generic/socket.h); glibc 2.36 does not name them yet.
+#ifdef SO_PASSPIDFD
+constexpr int kPassPidfd = SO_PASSPIDFD;
+#else
+constexpr int kPassPidfd = 76;
+#endif
+#ifdef SO_PEERPIDFD
+constexpr int kPeerPidfd = SO_PEERPIDFD;
+#else
+constexpr int kPeerPidfd = 77;
+#endif
+#ifdef SCM_PIDFD
+constexpr int kScmPidfd = SCM_PIDFD;
+#else
+constexpr int kScmPidfd = 0x04;
+#endif
+
+constexpr int kBacklog = 64;
+constexpr Duration kAcceptRetry{100};
+constexpr std::size_t kReadChunkBytes = 64 * 1024;
+// Reads per readiness of one connection, so one busy peer cannot starve the others.
+constexpr int kReadsPerWakeup = 16;
+// Replies a peer leaves unread beyond this close its connection.
+constexpr qsizetype kMaxOutgoingBytes = 4 * (kXpcMaxBodyBytes + 4);
+// SCM_MAX_FD: the most descriptors one message can carry.
+constexpr std::size_t kMaxPassedFds = 253;
 
 // True when something accepts connections on the socket file at path.
 bool someoneListens(const QByteArray& path)
@@ -36,25 +73,115 @@ bool someoneListens(const QByteArray& path)
     return result == 0 || errno == EAGAIN || errno == EINPROGRESS;
 }
 
+int socketOption(int fd, int option)
+{
+    int value = -1;
+    socklen_t length = sizeof value;
+    if (::getsockopt(fd, SOL_SOCKET, option, &value, &length) != 0) return -1;
+    return value;
+}
+
+bool enable(int fd, int option)
+{
+    const int on = 1;
+    return ::setsockopt(fd, SOL_SOCKET, option, &on, sizeof on) == 0;
+}
+
+// The socket's other end is still open: no hang-up reported.
+bool peerStillConnected(int fd)
+{
+    pollfd p{fd, POLLRDHUP, 0};
+    const int n = retryOnInterrupt([&] { return ::poll(&p, 1, 0); });
+    return n == 0 || (n == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0);
+}
+
+int pidfdOpen(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
 } // namespace
 
-UnixXpcListener::UnixXpcListener(Handlers handlers, QObject* parent) : QObject(parent), handlers_(std::move(handlers))
+// A process as the kernel named it on a connection or a chunk of its bytes.
+struct UnixXpcListener::Sender {
+    uid_t uid = 0;
+    pid_t pid = 0;
+    std::shared_ptr<FileDescriptor> pidfd;
+};
+
+struct UnixXpcListener::Connection {
+    explicit Connection(int socket) : fd(socket) {}
+
+    std::uint64_t id = 0;
+    FileDescriptor fd;
+    std::unique_ptr<QSocketNotifier> reader;
+    std::unique_ptr<QSocketNotifier> writer;
+    XpcFrameDecoder decoder;
+    QByteArray outgoing;
+    // Counted in liveConnections: a sender of it has been accepted.
+    bool counted = false;
+    // A sender check runs on the worker; the connection's input waits for it.
+    bool checking = false;
+    // The last sender accepted here, for the fast path.
+    struct Known {
+        Sender sender;
+        XpcImageKey image;
+        XpcPeer peer;
+    };
+    std::optional<Known> known;
+    pid_t lastPid = 0;                     // for log lines
+    std::shared_ptr<PendingCheck> pending; // while checking
+};
+
+// A check handed to the worker: the sender, its image, the bytes that wait for it and, once done, the digest.
+struct UnixXpcListener::PendingCheck {
+    Sender sender;
+    detail::XpcImage image;
+    QByteArray bytes;
+    std::optional<Result<QByteArray, QString>> digest;
+    // Set when nobody waits for the result any more (the connection or the listener went), so the
+    // worker stops reading.
+    std::atomic<bool> abandoned{false};
+};
+
+UnixXpcListener::UnixXpcListener(Handlers handlers, Scheduler& scheduler, QObject* parent)
+    : QObject(parent), handlers_(std::move(handlers)), scheduler_(scheduler),
+      log_(scheduler, handlers_.log, kLogBurst, kLogInterval, QStringLiteral("XPC")),
+      checks_(std::make_unique<SerialQueue>(QStringLiteral("io.tarnwick.ambrel.xpc.peer-check")))
 {
 }
 
 UnixXpcListener::~UnixXpcListener()
 {
-    for (auto& [socket, connection] : connections_) {
-        socket->disconnect(this);
-        socket->abort();
-    }
+    // A digest under way stops at its next chunk; what it posts back finds no listener.
+    for (auto& [id, connection] : connections_)
+        if (connection->pending) connection->pending->abandoned = true;
+    alive_.reset();
+    checks_.reset();
+    connections_.clear();
+    delete acceptNotifier_;
+    acceptNotifier_ = nullptr;
+    if (listenFd_ >= 0) ::close(listenFd_);
+    if (adopted_ || ownPath_.isEmpty()) return;
+    // Only the file this listener made: another listener may have replaced it since.
+    const QByteArray native = QFile::encodeName(ownPath_);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == ownDevice_ &&
+        st.st_ino == ownInode_)
+        ::unlink(native.constData());
 }
 
 Result<void, QString> UnixXpcListener::listen(const QString& path, mode_t mode)
 {
     using R = Result<void, QString>;
-    if (server_) return R::failure(QStringLiteral("already serving"));
+    if (listenFd_ >= 0) return R::failure(QStringLiteral("already serving"));
     const QByteArray native = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(native.size()) >= sizeof address.sun_path)
+        return R::failure(path + QStringLiteral(": the path is longer than %1 bytes").arg(sizeof address.sun_path - 1));
+    std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+
     struct stat st {};
     if (::lstat(native.constData(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode)) return R::failure(path + QStringLiteral(" exists and is not a socket"));
@@ -62,115 +189,372 @@ Result<void, QString> UnixXpcListener::listen(const QString& path, mode_t mode)
         if (::unlink(native.constData()) != 0)
             return R::failure(path + QStringLiteral(" (stale) cannot be removed: ") + systemErrorText(errno));
     }
-    server_ = new QLocalServer(this);
-    // Qt binds in a private folder and moves the socket into place, so it never exists with looser rights.
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(path)) {
-        const QString why = server_->errorString();
-        delete server_;
-        server_ = nullptr;
-        return R::failure(path + QStringLiteral(": ") + why);
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (fd.get() < 0) return R::failure(QStringLiteral("cannot create a socket: ") + systemErrorText(errno));
+    // bind() gives the new name the socket inode's mode less the umask, so it never exists with looser rights.
+    if (::fchmod(fd.get(), mode) != 0)
+        return R::failure(path + QStringLiteral(" cannot be given its mode: ") + systemErrorText(errno));
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return R::failure(path + QStringLiteral(": ") + systemErrorText(errno));
+    const auto undo = [&](const QString& why) {
+        ::unlink(native.constData());
+        return R::failure(path + why + systemErrorText(errno));
+    };
+    if (::chmod(native.constData(), mode) != 0) return undo(QStringLiteral(" cannot be given its mode: "));
+    if (::stat(native.constData(), &st) != 0) return undo(QStringLiteral(" cannot be examined: "));
+    if (::listen(fd.get(), kBacklog) != 0) return undo(QStringLiteral(": "));
+    if (auto served = serve(fd.get()); !served) {
+        ::unlink(native.constData());
+        return served;
     }
-    if (::chmod(native.constData(), mode) != 0) {
-        const QString why = systemErrorText(errno);
-        delete server_;
-        server_ = nullptr;
-        return R::failure(path + QStringLiteral(" cannot be given its mode: ") + why);
-    }
-    return startServing();
+    fd.release();
+    ownPath_ = path;
+    ownDevice_ = st.st_dev;
+    ownInode_ = st.st_ino;
+    return R::success();
 }
 
 Result<void, QString> UnixXpcListener::adopt(int fd)
 {
     using R = Result<void, QString>;
-    if (server_) return R::failure(QStringLiteral("already serving"));
-    server_ = new QLocalServer(this);
-    if (!server_->listen(static_cast<qintptr>(fd))) {
-        const QString why = server_->errorString();
-        delete server_;
-        server_ = nullptr;
-        return R::failure(QStringLiteral("cannot serve descriptor %1: ").arg(fd) + why);
-    }
-    return startServing();
+    if (listenFd_ >= 0) return R::failure(QStringLiteral("already serving"));
+    if (socketOption(fd, SO_DOMAIN) != AF_UNIX || socketOption(fd, SO_TYPE) != SOCK_STREAM ||
+        socketOption(fd, SO_ACCEPTCONN) != 1)
+        return R::failure(QStringLiteral("descriptor %1 is not a listening Unix stream socket").arg(fd));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0)
+        return R::failure(QStringLiteral("cannot serve descriptor %1: ").arg(fd) + systemErrorText(errno));
+    if (auto served = serve(fd); !served) return served;
+    adopted_ = true;
+    return R::success();
 }
 
-Result<void, QString> UnixXpcListener::startServing()
+Result<void, QString> UnixXpcListener::serve(int fd)
 {
-    connect(server_, &QLocalServer::newConnection, this, &UnixXpcListener::acceptPending);
+    // Set on the listening socket, these reach every connection: accept() copies them to the new socket,
+    // and bytes sent before it is accepted carry their sender's credentials anyway (unix(7)).
+    if (!enable(fd, SO_PASSCRED))
+        return Result<void, QString>::failure(QStringLiteral("cannot ask for senders' credentials: ") +
+                                              systemErrorText(errno));
+    // Older kernels lack it; each sender's pid is then opened as a pidfd on arrival.
+    enable(fd, kPassPidfd);
+    listenFd_ = fd;
+    acceptNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(acceptNotifier_, &QSocketNotifier::activated, this, &UnixXpcListener::acceptPending);
     return Result<void, QString>::success();
 }
 
 void UnixXpcListener::acceptPending()
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        auto peer = peerOfSocket(static_cast<int>(socket->socketDescriptor()));
-        if (!peer) {
-            log(QStringLiteral("XPC: refused a connection: ") + escapedForLog(peer.error()));
-            socket->abort();
-            socket->deleteLater();
+    for (;;) {
+        const int fd =
+            retryOnInterrupt([&] { return ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK); });
+        if (fd < 0) {
+            if (errno == ECONNABORTED) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            // Out of descriptors, say: the connection stays queued, and the level-triggered notifier would
+            // spin on it; look again a little later.
+            log(QStringLiteral("XPC: cannot accept a connection: ") + systemErrorText(errno));
+            acceptNotifier_->setEnabled(false);
+            acceptRetry_ = scheduler_.schedule(kAcceptRetry, [this] { acceptNotifier_->setEnabled(true); });
+            return;
+        }
+        auto owned = std::make_unique<Connection>(fd);
+        Connection& connection = *owned;
+        connection.id = nextId_++;
+        enable(fd, SO_PASSCRED);
+        enable(fd, kPassPidfd);
+        const std::uint64_t id = connection.id;
+        connection.reader = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        connection.reader->setEnabled(false);
+        connect(connection.reader.get(), &QSocketNotifier::activated, this, [this, id] { onReadable(id); });
+        connection.writer = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+        connection.writer->setEnabled(false);
+        connect(connection.writer.get(), &QSocketNotifier::activated, this, [this, id] { onWritable(id); });
+        connections_.emplace(id, std::move(owned));
+
+        // The process that connected is checked before anything is read, so a stranger is turned away at once.
+        ucred credentials{};
+        socklen_t length = sizeof credentials;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials) {
+            refuse(connection,
+                   QStringLiteral("XPC: refused a connection: no peer credentials: ") + systemErrorText(errno));
             continue;
         }
-        if (!handlers_.acceptPeer || !handlers_.acceptPeer(peer.value())) {
-            log(QStringLiteral("XPC: refused peer uid=%1 pid=%2 executable=%3")
-                    .arg(peer.value().uid)
-                    .arg(peer.value().pid)
-                    .arg(escapedForLog(peer.value().executablePath)));
-            socket->abort();
-            socket->deleteLater();
+        if (credentials.pid <= 0) {
+            refuse(connection, QStringLiteral("XPC: refused a connection: peer has no process in our namespace"));
             continue;
         }
-        socket->setReadBufferSize(kReadBufferBytes);
-        connections_.emplace(socket, Connection{std::move(peer).value(), XpcFrameDecoder()});
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
-        if (handlers_.connectionsChanged) handlers_.connectionsChanged(liveConnections());
-        // Bytes that came with the connection are read only now that the peer is accepted.
-        if (socket->bytesAvailable() > 0) onReadyRead(socket);
+        Sender connector{credentials.uid, credentials.pid, nullptr};
+        int pidfd = -1;
+        socklen_t pidfdLength = sizeof pidfd;
+        if (::getsockopt(fd, SOL_SOCKET, kPeerPidfd, &pidfd, &pidfdLength) != 0) {
+            pidfd = -1;
+            // ESRCH: the connector has exited. Only a kernel without SO_PEERPIDFD gets the pid opened:
+            // it was read before the pidfd was taken; had the peer exited meanwhile and its pid been
+            // reused, its end of the socket would be closed by now.
+            if (errno == ENOPROTOOPT) pidfd = pidfdOpen(credentials.pid);
+            if (pidfd >= 0 && !peerStillConnected(fd)) {
+                ::close(pidfd);
+                pidfd = -1;
+            }
+        }
+        if (pidfd < 0) {
+            refuse(connection, QStringLiteral("XPC: refused a connection: peer pid %1 gone").arg(credentials.pid));
+            continue;
+        }
+        connector.pidfd = std::make_shared<FileDescriptor>(pidfd);
+        if (!check(connection, connector, {})) continue;
+        if (!connection.checking) connection.reader->setEnabled(true);
     }
 }
 
-void UnixXpcListener::onReadyRead(QLocalSocket* socket)
+void UnixXpcListener::onReadable(std::uint64_t id)
 {
-    const auto it = connections_.find(socket);
+    for (int reads = 0; reads < kReadsPerWakeup; ++reads) {
+        const auto it = connections_.find(id);
+        if (it == connections_.end()) return;
+        Connection& connection = *it->second;
+        if (connection.checking) return;
+
+        QByteArray bytes(static_cast<qsizetype>(kReadChunkBytes), Qt::Uninitialized);
+        iovec vector{bytes.data(), kReadChunkBytes};
+        alignas(cmsghdr) char
+            control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int)) + CMSG_SPACE(sizeof(int) * kMaxPassedFds)];
+        msghdr message{};
+        message.msg_iov = &vector;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n =
+            retryOnInterrupt([&] { return ::recvmsg(connection.fd.get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC); });
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) return drop(id); // hung up, or reset
+
+        std::optional<ucred> credentials;
+        std::optional<int> pidfd;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_SOCKET) continue;
+            const std::size_t payload = c->cmsg_len - CMSG_LEN(0);
+            if (c->cmsg_type == SCM_CREDENTIALS && payload >= sizeof(ucred)) {
+                ucred value{};
+                std::memcpy(&value, CMSG_DATA(c), sizeof value);
+                credentials = value;
+            } else if (c->cmsg_type == kScmPidfd && payload >= sizeof(int)) {
+                int value = -1;
+                std::memcpy(&value, CMSG_DATA(c), sizeof value);
+                if (pidfd && *pidfd >= 0) ::close(*pidfd);
+                pidfd = value;
+            } else if (c->cmsg_type == SCM_RIGHTS) {
+                // Descriptors nobody asked for: closed, so a peer cannot fill our table.
+                for (std::size_t i = 0; i + sizeof(int) <= payload; i += sizeof(int)) {
+                    int passed = -1;
+                    std::memcpy(&passed, CMSG_DATA(c) + i, sizeof passed);
+                    if (passed >= 0) ::close(passed);
+                }
+            }
+        }
+        std::shared_ptr<FileDescriptor> senderPidfd;
+        if (pidfd) senderPidfd = std::make_shared<FileDescriptor>(*pidfd);
+        bytes.truncate(n);
+
+        if (message.msg_flags & MSG_CTRUNC) return close(connection, QStringLiteral("control data cut short"));
+        if (!credentials || credentials->pid <= 0)
+            return close(connection, QStringLiteral("bytes without their sender's credentials"));
+        connection.lastPid = credentials->pid;
+        Sender sender{credentials->uid, credentials->pid, senderPidfd};
+        if (pidfd && *pidfd < 0) {
+            // The kernel could not make a pidfd: the sender has exited (its pid may be another's by now).
+            return refuse(connection,
+                          QStringLiteral("XPC: refused a connection: sender pid %1 gone").arg(credentials->pid));
+        }
+        if (!pidfd) {
+            const int opened = pidfdOpen(credentials->pid);
+            if (opened < 0)
+                return refuse(connection,
+                              QStringLiteral("XPC: refused a connection: sender pid %1 gone").arg(credentials->pid));
+            sender.pidfd = std::make_shared<FileDescriptor>(opened);
+        }
+        if (!check(connection, sender, std::move(bytes))) return;
+    }
+}
+
+bool UnixXpcListener::check(Connection& connection, const Sender& sender, QByteArray bytes)
+{
+    auto image = detail::openImageOfProcess(sender.pid);
+    if (!image) {
+        refuse(connection, QStringLiteral("XPC: refused a connection: ") + escapedForLog(image.error()));
+        return false;
+    }
+    // The sender accepted last, still alive (so its pid is still its own) and running the same image.
+    if (const auto& known = connection.known; known && known->sender.pid == sender.pid &&
+                                              known->sender.uid == sender.uid && known->image == image.value().key &&
+                                              detail::processAlive(known->sender.pidfd->get()) &&
+                                              detail::processAlive(sender.pidfd->get()))
+        return deliver(connection, known->peer, bytes);
+
+    if (handlers_.prescreenPeer &&
+        !handlers_.prescreenPeer(XpcPeer{sender.uid, sender.pid, image.value().executablePath, {}})) {
+        refuse(connection, refusedPeerLine(sender.uid, sender.pid, image.value().executablePath));
+        return false;
+    }
+    if (auto digest = detail::cachedImageDigest(image.value().key)) {
+        const XpcPeer peer{sender.uid, sender.pid, image.value().executablePath, std::move(*digest)};
+        return decide(connection, sender, image.value().key, peer, bytes);
+    }
+
+    // Reading a whole image takes long: never on this thread, and never for more than a few at once.
+    if (pendingChecks_ >= kMaxPendingChecks) {
+        refuse(connection,
+               QStringLiteral("XPC: refused a connection: %1 peer checks already under way").arg(pendingChecks_));
+        return false;
+    }
+    ++pendingChecks_;
+    connection.checking = true;
+    connection.reader->setEnabled(false);
+    auto pending = std::make_shared<PendingCheck>();
+    pending->sender = sender;
+    pending->image = std::move(image).value();
+    pending->bytes = std::move(bytes);
+    connection.pending = pending;
+    checks_->async([this, pending, id = connection.id, alive = std::weak_ptr<int>(alive_)] {
+        pending->digest = detail::digestImage(pending->image, &pending->abandoned);
+        scheduler_.post([this, pending, id, alive] {
+            if (alive.expired()) return;
+            checkFinished(id, pending);
+        });
+    });
+    return true;
+}
+
+void UnixXpcListener::checkFinished(std::uint64_t id, const std::shared_ptr<PendingCheck>& pending)
+{
+    --pendingChecks_;
+    const auto it = connections_.find(id);
     if (it == connections_.end()) return;
-    it->second.decoder.append(socket->readAll());
+    Connection& connection = *it->second;
+    connection.checking = false;
+    connection.pending.reset();
+    if (!*pending->digest)
+        return refuse(connection,
+                      QStringLiteral("XPC: refused a connection: ") + escapedForLog(pending->digest->error()));
+    const XpcPeer peer{pending->sender.uid, pending->sender.pid, pending->image.executablePath,
+                       pending->digest->value()};
+    if (!decide(connection, pending->sender, pending->image.key, peer, pending->bytes)) return;
+    // Level-triggered: bytes that arrived meanwhile wake the reader at once.
+    connection.reader->setEnabled(true);
+}
+
+bool UnixXpcListener::decide(Connection& connection, const Sender& sender, const XpcImageKey& image,
+                             const XpcPeer& peer, const QByteArray& bytes)
+{
+    // What was read above belongs to the process the pidfd names only if it is still alive now.
+    if (!detail::processAlive(sender.pidfd->get())) {
+        refuse(connection,
+               QStringLiteral("XPC: refused a connection: peer pid %1 exited while being checked").arg(sender.pid));
+        return false;
+    }
+    if (!handlers_.acceptPeer || !handlers_.acceptPeer(peer)) {
+        refuse(connection, refusedPeerLine(peer.uid, peer.pid, peer.executablePath));
+        return false;
+    }
+    connection.known = Connection::Known{sender, image, peer};
+    if (!connection.counted) {
+        connection.counted = true;
+        ++live_;
+        if (handlers_.connectionsChanged) handlers_.connectionsChanged(live_);
+    }
+    return deliver(connection, peer, bytes);
+}
+
+bool UnixXpcListener::deliver(Connection& connection, const XpcPeer& peer, const QByteArray& bytes)
+{
+    if (bytes.isEmpty()) return true;
+    connection.decoder.append(bytes);
     for (;;) {
-        auto next = it->second.decoder.next();
-        if (!next)
-            return close(socket,
-                         QStringLiteral("malformed frame (%1)").arg(QLatin1String(xpcDecodeErrorName(next.error()))));
-        if (!next.value()) return;
+        auto next = connection.decoder.next();
+        if (!next) {
+            close(connection,
+                  QStringLiteral("malformed frame (%1)").arg(QLatin1String(xpcDecodeErrorName(next.error()))));
+            return false;
+        }
+        if (!next.value()) return true;
         const XpcMessage& call = *next.value();
-        if (call.kind != XpcMessage::Kind::call) return close(socket, QStringLiteral("a reply sent to the service"));
-        Value::Array values =
-            handlers_.handle ? handlers_.handle(it->second.peer, call.method, call.values) : Value::Array{};
+        if (call.kind != XpcMessage::Kind::call) {
+            close(connection, QStringLiteral("a reply sent to the service"));
+            return false;
+        }
+        Value::Array values = handlers_.handle ? handlers_.handle(peer, call.method, call.values) : Value::Array{};
         const QByteArray frame =
             encodeXpcMessage(XpcMessage{call.id, XpcMessage::Kind::reply, call.method, std::move(values)});
-        if (frame.isEmpty()) return close(socket, QStringLiteral("reply to method %1 too large").arg(call.method));
-        socket->write(frame);
+        if (frame.isEmpty()) {
+            close(connection, QStringLiteral("reply to method %1 too large").arg(call.method));
+            return false;
+        }
+        connection.outgoing.append(frame);
+        if (connection.outgoing.size() > kMaxOutgoingBytes) {
+            close(connection, QStringLiteral("replies left unread"));
+            return false;
+        }
+        if (!flush(connection)) return false;
     }
 }
 
-void UnixXpcListener::onDisconnected(QLocalSocket* socket)
+bool UnixXpcListener::flush(Connection& connection)
 {
-    if (connections_.erase(socket) == 0) return;
-    socket->disconnect(this);
-    socket->deleteLater();
-    if (handlers_.connectionsChanged) handlers_.connectionsChanged(liveConnections());
+    while (!connection.outgoing.isEmpty()) {
+        const ssize_t n = retryOnInterrupt([&] {
+            return ::send(connection.fd.get(), connection.outgoing.constData(),
+                          static_cast<std::size_t>(connection.outgoing.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        });
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            connection.writer->setEnabled(true);
+            return true;
+        }
+        if (n < 0) {
+            close(connection, QStringLiteral("write failed: ") + systemErrorText(errno));
+            return false;
+        }
+        connection.outgoing.remove(0, n);
+    }
+    connection.writer->setEnabled(false);
+    return true;
 }
 
-void UnixXpcListener::close(QLocalSocket* socket, const QString& why)
+void UnixXpcListener::onWritable(std::uint64_t id)
 {
-    const auto it = connections_.find(socket);
+    const auto it = connections_.find(id);
+    if (it != connections_.end()) flush(*it->second);
+}
+
+void UnixXpcListener::refuse(Connection& connection, const QString& line)
+{
+    log(line);
+    drop(connection.id);
+}
+
+void UnixXpcListener::close(Connection& connection, const QString& why)
+{
+    const pid_t pid = connection.known ? connection.known->peer.pid : connection.lastPid;
+    log(QStringLiteral("XPC: closed the connection of pid %1: %2").arg(pid).arg(why));
+    drop(connection.id);
+}
+
+void UnixXpcListener::drop(std::uint64_t id)
+{
+    const auto it = connections_.find(id);
     if (it == connections_.end()) return;
-    log(QStringLiteral("XPC: closed the connection of pid %1: %2").arg(it->second.peer.pid).arg(why));
-    onDisconnected(socket);
-    socket->abort();
+    const bool counted = it->second->counted;
+    if (it->second->pending) it->second->pending->abandoned = true;
+    connections_.erase(it);
+    if (!counted) return;
+    --live_;
+    if (handlers_.connectionsChanged) handlers_.connectionsChanged(live_);
 }
 
-void UnixXpcListener::log(const QString& line) const
+void UnixXpcListener::log(const QString& line)
 {
-    if (handlers_.log) handlers_.log(line);
+    log_.write(line);
 }
 
 } // namespace platform

@@ -71,6 +71,9 @@ TEST(PeerPolicy, AcceptsOnlyTheRegisteredUserPathAndDigest)
         EXPECT_TRUE(verdict.error().contains(QString::fromLatin1(c.reason)))
             << c.name << ": " << verdict.error().toStdString();
         EXPECT_TRUE(verdict.error().contains(QStringLiteral("pid 4242"))) << c.name;
+        // Everything but the digest is decided before the image is read.
+        stranger.executableSha256.clear();
+        EXPECT_EQ(policy.mayBe(stranger).ok(), QByteArray(c.reason) == "SHA-256") << c.name;
     }
 }
 

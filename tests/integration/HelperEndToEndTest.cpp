@@ -1,9 +1,11 @@
 // ambrel-sim, the helper it starts on demand, and `ambrel --helper` as separate processes: the
 // charge-control writes reach the simulated battery, a dropped client's forced discharge is
-// released, and a stranger gets nothing.
+// released, a stranger gets nothing (not on a connection it inherited from the app either, and
+// without holding up the app's calls), and the helper is reached again after its idle exit.
 
 #include "integration/SystemProcesses.h"
 
+#include "helper/protocol/AmbrelHelperProtocol.h"
 #include "platform/Paths.h"
 
 #include <QtCore/QDir>
@@ -15,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -80,6 +85,22 @@ protected:
     bool batteryBecomes(const std::function<bool(const Battery&)>& wanted, int deadlineMs) const
     {
         return testing_support::waitFor([&] { return wanted(battery()); }, deadlineMs);
+    }
+
+    QString helperSocket() const
+    {
+        return platform::Paths::underRoot(home_.path())
+            .machServiceSocket(QString::fromLatin1(helperproto::kServiceName), false);
+    }
+    // A helperInfo call that must be answered: how long it took.
+    qint64 timedHelperInfo() const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const Finished info = ambrel({QStringLiteral("helperInfo")});
+        EXPECT_EQ(info.exitCode, 0) << info.output.toStdString();
+        EXPECT_EQ(info.output.trimmed(), QStringLiteral("protocol 7, helper 1.4.0"));
+        return timer.elapsed();
     }
 
     QString helperLog() const
@@ -152,6 +173,94 @@ TEST_F(HelperEndToEndTest, ACopyOfTheAppElsewhereGetsNoReplyAndIsLogged)
     const Finished info = ambrel({QStringLiteral("helperInfo")});
     EXPECT_EQ(info.exitCode, 0);
     EXPECT_EQ(info.output.trimmed(), QStringLiteral("protocol 7, helper 1.4.0"));
+}
+
+// The process that connected turns into the registered app; the child that kept the connection is
+// still a stranger, and its write is refused.
+TEST_F(HelperEndToEndTest, AWriteOnAConnectionInheritedFromTheAppIsRefused)
+{
+    ASSERT_TRUE(batteryBecomes([](const Battery& b) { return b.charging; }, 5000));
+    QProcess probe;
+    ASSERT_TRUE(home_.start(
+        probe, QStringLiteral("ambrel-xpc-probe"),
+        {QStringLiteral("inherit"), helperSocket(), testing_support::programPath(QStringLiteral("ambrel"))}));
+    QString said;
+    const bool done = testing_support::waitFor(
+        [&] {
+            said += QString::fromUtf8(probe.readAll());
+            return said.contains(QLatin1Char('\n'));
+        },
+        15000);
+    probe.kill(); // the app it became, held stopped
+    probe.waitForFinished(5000);
+    ASSERT_TRUE(done) << helperLog().toStdString();
+    EXPECT_EQ(said.trimmed(), QStringLiteral("closed")) << helperLog().toStdString();
+
+    EXPECT_TRUE(helperLog().contains(QStringLiteral("Refused a connection from pid"))) << helperLog().toStdString();
+    EXPECT_EQ(ambrel({QStringLiteral("chargingAllowed")}).output.trimmed(), QStringLiteral("allowed: true"));
+    EXPECT_TRUE(battery().charging);
+}
+
+// launchd's socket stays where the app finds it when the helper ends for want of clients.
+TEST_F(HelperEndToEndTest, TheHelperIsReachedAgainAfterItsIdleExit)
+{
+    const qint64 normal = timedHelperInfo();
+    ASSERT_TRUE(testing_support::waitFor(
+        [&] {
+            return helperLog().contains(QStringLiteral("no client for 30 s; exiting")) &&
+                   !home_.simulatorJson({QStringLiteral("helper"), QStringLiteral("status")})
+                        .contains(QStringLiteral("helperPid"));
+        },
+        45000))
+        << helperLog().toStdString();
+    EXPECT_LT(timedHelperInfo(), normal + 2000);
+}
+
+// Executables too large to digest at once, each a new file, do not stall the helper's only thread.
+TEST_F(HelperEndToEndTest, StrangersWithHugeExecutablesDoNotHoldUpTheAppsCalls)
+{
+    timedHelperInfo(); // the helper runs and knows the app's digest
+    const qint64 normal = timedHelperInfo();
+    constexpr int kStrangers = 6;
+    constexpr qint64 kHugeBytes = qint64(300) * 1024 * 1024; // under the helper's 512 MB limit
+    std::vector<std::unique_ptr<QProcess>> strangers;
+    for (int i = 0; i < kStrangers; ++i) {
+        const QString copy = home_.file(QStringLiteral("huge-%1/ambrel-xpc-probe").arg(i));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+        ASSERT_TRUE(QFile::copy(testing_support::programPath(QStringLiteral("ambrel-xpc-probe")), copy));
+        QFile file(copy);
+        ASSERT_TRUE(file.resize(kHugeBytes)); // sparse: costs no disk, still read in full
+        auto& process = *strangers.emplace_back(std::make_unique<QProcess>());
+        process.setProcessEnvironment(home_.environment());
+        process.start(copy, {QStringLiteral("hold"), helperSocket()});
+    }
+    ASSERT_TRUE(testing_support::waitFor(
+        [&] {
+            return std::all_of(strangers.begin(), strangers.end(), [](const std::unique_ptr<QProcess>& p) {
+                return p->canReadLine() || p->peek(16).contains("connected");
+            });
+        },
+        10000));
+
+    EXPECT_LT(timedHelperInfo(), normal + 2000);
+    for (auto& stranger : strangers)
+        testing_support::stop(*stranger);
+}
+
+// A stranger that connects again and again is refused every time, in a few log lines, not one per refusal.
+TEST_F(HelperEndToEndTest, RepeatedRefusalsLogAFewLinesNotOnePerConnection)
+{
+    constexpr int kConnections = 300;
+    const Finished flood = runProgram(testing_support::programPath(QStringLiteral("ambrel-xpc-probe")),
+                                      {QStringLiteral("flood"), helperSocket(), QString::number(kConnections)});
+    EXPECT_EQ(flood.output.trimmed(), QStringLiteral("flooded"));
+    const QStringList lines = helperLog().split(QLatin1Char('\n'));
+    const auto refusals = std::count_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.contains(QStringLiteral("refused"), Qt::CaseInsensitive);
+    });
+    EXPECT_GE(refusals, 1);
+    EXPECT_LE(refusals, 20) << helperLog().toStdString();
+    EXPECT_EQ(ambrel({QStringLiteral("helperInfo")}).exitCode, 0);
 }
 
 TEST_F(HelperEndToEndTest, ExitStatusesTellAnswersFailuresAndUsageApart)

@@ -1,4 +1,5 @@
 #include "platform/ManualScheduler.h"
+#include "platform/XpcMessage.h"
 #include "platform/XpcPeer.h"
 #include "platform/linux/UnixXpcConnection.h"
 #include "platform/linux/UnixXpcListener.h"
@@ -17,6 +18,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -25,17 +27,6 @@ using platform::Value;
 using platform::XpcError;
 using platform::XpcPeer;
 using Reply = platform::Result<Value::Array, XpcError>;
-
-// Socket I/O needs Qt's event loop; this runs it until the condition holds, for a bounded time.
-bool runUntil(const std::function<bool()>& condition)
-{
-    const QDeadlineTimer deadline(5000);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // Every reply a call's handler was given, so "exactly once" can be checked.
 struct Replies {
@@ -46,6 +37,44 @@ struct Replies {
     }
 };
 
+// A socket bound at path, listening when asked; the caller closes it.
+int boundSocket(const QString& path, bool listening)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || (listening && ::listen(fd, 8) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A blocking connection to the socket at path, or -1.
+int connectedSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool socketFileAt(const QString& path, ino_t* inode = nullptr)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+    if (inode) *inode = st.st_ino;
+    return true;
+}
+
 class UnixXpc : public ::testing::Test {
 protected:
     void SetUp() override
@@ -54,12 +83,25 @@ protected:
         path = dir.filePath(QStringLiteral("io.tarnwick.ambrel.helper.sock"));
     }
 
+    // Socket I/O needs Qt's event loop, and sender checks hop back through the scheduler; this runs
+    // both until the condition holds, for a bounded time.
+    bool runUntil(const std::function<bool()>& condition)
+    {
+        const QDeadlineTimer deadline(5000);
+        while (!condition()) {
+            if (deadline.hasExpired()) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            scheduler.runPending();
+        }
+        return true;
+    }
+
     platform::XpcListener::Handlers handlers()
     {
         platform::XpcListener::Handlers h;
         h.acceptPeer = [this](const XpcPeer& peer) {
             peers.push_back(peer);
-            return accept;
+            return accept && (onlyPid == 0 || peer.pid == onlyPid);
         };
         h.handle = [this](const XpcPeer&, std::int32_t method, const Value::Array& args) {
             ++handled;
@@ -74,7 +116,7 @@ protected:
 
     void startListening()
     {
-        listener = std::make_unique<platform::UnixXpcListener>(handlers());
+        listener = std::make_unique<platform::UnixXpcListener>(handlers(), scheduler);
         const auto started = listener->listen(path);
         ASSERT_TRUE(started.ok()) << started.error().toStdString();
     }
@@ -92,6 +134,7 @@ protected:
     platform::ManualScheduler scheduler;
     std::unique_ptr<platform::UnixXpcListener> listener;
     bool accept = true;
+    pid_t onlyPid = 0; // when set, the one pid accepted
     std::vector<XpcPeer> peers;
     int handled = 0;
     std::vector<int> counts;
@@ -147,6 +190,34 @@ TEST_F(UnixXpc, RefusedPeerIsClosedUnreadUnansweredAndLogged)
     EXPECT_TRUE(counts.empty());
     ASSERT_EQ(logLines.size(), 1u);
     EXPECT_TRUE(logLines[0].contains(QStringLiteral("refused peer"))) << logLines[0].toStdString();
+}
+
+TEST_F(UnixXpc, APrescreenedStrangerIsRefusedBeforeItsImageIsDigested)
+{
+    std::vector<XpcPeer> screened;
+    listener = std::make_unique<platform::UnixXpcListener>(
+        [&] {
+            auto h = handlers();
+            h.prescreenPeer = [&](const XpcPeer& peer) {
+                screened.push_back(peer);
+                return false;
+            };
+            return h;
+        }(),
+        scheduler);
+    ASSERT_TRUE(listener->listen(path).ok());
+    auto connection = client(path);
+    Replies replies;
+    connection->call(1, {Value(false)}, replies.handler());
+    ASSERT_TRUE(runUntil([&] { return !replies.got.empty(); }));
+
+    ASSERT_FALSE(replies.got[0].ok());
+    EXPECT_EQ(handled, 0);
+    ASSERT_EQ(screened.size(), 1u);
+    EXPECT_EQ(screened[0].pid, ::getpid());
+    EXPECT_TRUE(screened[0].executableSha256.isEmpty());
+    EXPECT_FALSE(screened[0].executablePath.isEmpty());
+    EXPECT_TRUE(peers.empty()); // acceptPeer, which needs the digest, was never asked
 }
 
 TEST_F(UnixXpc, TimedOutCallIsAnsweredOnceAndItsLateReplyDropped)
@@ -257,7 +328,7 @@ TEST_F(UnixXpc, ListenCreatesAPrivateSocketAndReplacesOnlyAStaleOne)
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 
     // A live listener is not taken over, and a file that is not a socket is left alone.
-    platform::UnixXpcListener second(handlers());
+    platform::UnixXpcListener second(handlers(), scheduler);
     EXPECT_FALSE(second.listen(path).ok());
     const QString plain = dir.filePath(QStringLiteral("plain"));
     QFile file(plain);
@@ -278,7 +349,7 @@ TEST_F(UnixXpc, AdoptedDescriptorIsServed)
     std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(fd, 8), 0);
-    listener = std::make_unique<platform::UnixXpcListener>(handlers());
+    listener = std::make_unique<platform::UnixXpcListener>(handlers(), scheduler);
     ASSERT_TRUE(listener->adopt(fd).ok());
 
     auto connection = client(path);
@@ -287,6 +358,107 @@ TEST_F(UnixXpc, AdoptedDescriptorIsServed)
     ASSERT_TRUE(runUntil([&] { return !replies.got.empty(); }));
     ASSERT_TRUE(replies.got[0].ok());
     EXPECT_EQ(replies.got[0].value(), (Value::Array{Value(8), Value(true)}));
+}
+
+// The process that connected was accepted; a child that inherited the socket is judged as itself.
+TEST_F(UnixXpc, BytesFromAProcessThatInheritedTheConnectionAreRefusedUnanswered)
+{
+    onlyPid = ::getpid();
+    startListening();
+    const int fd = connectedSocket(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(runUntil([&] { return listener->liveConnections() == 1; }));
+    const QByteArray frame =
+        platform::encodeXpcMessage({1, platform::XpcMessage::Kind::call, 1, Value::Array{Value(false)}});
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only async-signal-safe calls here: the parent has threads. 0 = closed without a reply.
+        ::alarm(10);
+        // The listener's end of the connection came along too; it must close with the listener's copy.
+        if (fd > 3) ::close_range(3, static_cast<unsigned>(fd) - 1, 0);
+        ::close_range(static_cast<unsigned>(fd) + 1, ~0U, 0);
+        if (::write(fd, frame.constData(), static_cast<std::size_t>(frame.size())) != frame.size()) ::_exit(2);
+        char byte = 0;
+        ::_exit(::read(fd, &byte, 1) == 0 ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    ::close(fd);
+    int status = -1;
+    ASSERT_TRUE(runUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the child's call was answered";
+    EXPECT_EQ(handled, 0);
+    EXPECT_TRUE(runUntil([&] { return listener->liveConnections() == 0; }));
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_TRUE(logLines[0].contains(QStringLiteral("refused peer uid=%1 pid=%2").arg(::getuid()).arg(child)))
+        << logLines[0].toStdString();
+}
+
+// The launcher keeps the socket it handed over: the next instance it starts must find it in place.
+TEST_F(UnixXpc, AnAdoptedSocketOutlivesItsListener)
+{
+    const int launcherFd = boundSocket(path, true);
+    ASSERT_GE(launcherFd, 0);
+    listener = std::make_unique<platform::UnixXpcListener>(handlers(), scheduler);
+    ASSERT_TRUE(listener->adopt(::dup(launcherFd)).ok());
+    listener.reset();
+    EXPECT_TRUE(socketFileAt(path));
+
+    listener = std::make_unique<platform::UnixXpcListener>(handlers(), scheduler);
+    ASSERT_TRUE(listener->adopt(::dup(launcherFd)).ok());
+    auto connection = client(path);
+    Replies replies;
+    connection->call(9, {}, replies.handler());
+    ASSERT_TRUE(runUntil([&] { return !replies.got.empty(); }));
+    EXPECT_TRUE(replies.got[0].ok());
+    ::close(launcherFd);
+}
+
+TEST_F(UnixXpc, AListenerRemovesOnlyTheSocketFileItMade)
+{
+    startListening();
+    listener.reset();
+    EXPECT_FALSE(socketFileAt(path));
+
+    // Another listener took the name over meanwhile: its file stays.
+    startListening();
+    ASSERT_EQ(::unlink(QFile::encodeName(path).constData()), 0);
+    const int other = boundSocket(path, true);
+    ASSERT_GE(other, 0);
+    ino_t before = 0, after = 0;
+    ASSERT_TRUE(socketFileAt(path, &before));
+    listener.reset();
+    ASSERT_TRUE(socketFileAt(path, &after));
+    EXPECT_EQ(after, before);
+    ::close(other);
+}
+
+TEST_F(UnixXpc, RefusalsAreLoggedAFewAtOnceThenCountedPerInterval)
+{
+    accept = false;
+    startListening();
+    constexpr int kBurst = platform::UnixXpcListener::kLogBurst;
+    const auto refuseOne = [&] {
+        const std::size_t seen = peers.size();
+        const int fd = connectedSocket(path);
+        const bool refused = fd >= 0 && runUntil([&] { return peers.size() == seen + 1; });
+        ::close(fd);
+        return refused;
+    };
+    for (int i = 0; i < kBurst + 15; ++i)
+        ASSERT_TRUE(refuseOne());
+    EXPECT_EQ(logLines.size(), std::size_t(kBurst));
+
+    scheduler.advance(platform::UnixXpcListener::kLogInterval);
+    ASSERT_EQ(logLines.size(), std::size_t(kBurst + 1));
+    EXPECT_TRUE(logLines.back().contains(QStringLiteral("15 more"))) << logLines.back().toStdString();
+
+    // A whole interval without refusals: the next ones are logged at once again.
+    scheduler.advance(platform::UnixXpcListener::kLogInterval);
+    ASSERT_TRUE(refuseOne());
+    ASSERT_EQ(logLines.size(), std::size_t(kBurst + 2));
+    EXPECT_TRUE(logLines.back().contains(QStringLiteral("refused peer"))) << logLines.back().toStdString();
 }
 
 TEST(PeerOfSocket, RefusesADescriptorThatIsNoConnectedSocket)
