@@ -39,12 +39,9 @@ ShortcutManager::ShortcutManager(Dependencies dependencies, QObject* parent)
         const std::optional<QByteArray> data = deps_.defaults.dataForKey(storeKey());
         auto decoded = data ? decodeShortcutStore(*data)
                             : platform::Result<ShortcutStore, QString>::failure(QStringLiteral("not data"));
-        if (decoded)
-            store_ = std::move(decoded).value();
-        else
-            // Kept as stored until the user changes a shortcut; meanwhile every action has its built-in one.
-            deps_.log.log(QStringLiteral("⚠️ Keyboard shortcuts: stored table ignored (") + decoded.error() +
-                          QStringLiteral("); using the built-in shortcuts"));
+        // An unreadable table is ignored without a word and kept as stored until the user changes a shortcut;
+        // meanwhile every action has its built-in one.
+        if (decoded) store_ = std::move(decoded).value();
     }
     connect(&deps_.hotKeys, &platform::HotKeys::pressed, this, &ShortcutManager::handleHotKey);
 }
@@ -125,10 +122,9 @@ void ShortcutManager::registerHotKey()
         return;
     }
     const std::uint32_t carbon = platform::carbonModifiers(wanted->modifiers);
-    // A hot key without a modifier would take that plain key away from every application.
+    // A hot key without a modifier would take that plain key away from every application: it is kept out, silently
+    // (registrationError() tells).
     if (carbon == 0) {
-        deps_.log.log(QStringLiteral("⚠️ Global shortcut not registered: ") + displayString(*wanted) +
-                      QStringLiteral(" has no modifier key"));
         setRegistrationError(ShortcutRegistrationError::noModifiers);
         return;
     }

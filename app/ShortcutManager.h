@@ -26,8 +26,8 @@ enum class ShortcutRegistrationError {
 
 // The one owner of the keyboard shortcuts: the user's table (persisted under "keyboardShortcutsStore"), the effective
 // shortcut of each action, conflicts between actions, and the global hot key that opens the dropdown by clicking the
-// status item. The table read at construction is ignored, with a log line, when it does not decode; every action
-// then has its built-in shortcut. Nothing is registered until registerHotKey() or save(). Main thread only; every
+// status item. The table read at construction is ignored silently when it does not decode; every action then has its
+// built-in shortcut. Nothing is registered until registerHotKey() or save(). Main thread only; every
 // reference must outlive this object, which unregisters its hot key when it goes.
 class ShortcutManager final : public QObject {
     Q_OBJECT
@@ -70,8 +70,8 @@ public:
                                                     ShortcutAction editing) const;
 
     // Unregisters the current hot key and registers the effective shortcut of openDropdown, unless it was cleared.
-    // An assigned shortcut without modifiers is not registered. Each failure is logged and kept in
-    // registrationError() until the next attempt.
+    // An assigned shortcut without modifiers is not registered, and nothing is logged for it; a registration the
+    // system refuses is logged. Either is kept in registrationError() until the next attempt.
     void registerHotKey();
     bool isHotKeyRegistered() const { return hotKeyRef_.has_value(); }
     // None while the hot key is registered or none is wanted (openDropdown cleared).

@@ -41,6 +41,9 @@ std::optional<std::uint8_t> CableLight::valueFor(const Facts& facts, bool plugge
 
 void CableLight::update(bool plugged)
 {
+    // Battery updates keep coming while quitting (the discharge release changes the power source); the quit value
+    // must be the last write.
+    if (quitting_) return;
     const std::optional<Facts> facts = host_.lightFacts();
     if (!facts) return;
     if (const std::optional<std::uint8_t> value = valueFor(*facts, plugged)) {
@@ -57,6 +60,12 @@ void CableLight::update(bool plugged)
     // Hand the light back in its charging colour; with no cable attached there is nothing to light.
     if (facts->isCharging) write(kCharging);
     lastApplied_.reset();
+}
+
+void CableLight::beginQuit()
+{
+    quitting_ = true;
+    reassertTimer_.cancel();
 }
 
 bool CableLight::writeQuitValue()

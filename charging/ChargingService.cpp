@@ -407,7 +407,7 @@ void ChargingService::scheduleReevaluate()
 void ChargingService::reevaluate()
 {
     BatteryService* battery = battery_.data();
-    if (!battery) return;
+    if (!battery || quitting_) return;
     if (endOverrideIfUnplugged(*battery)) return;
 
     switch (capabilityMode_) {
@@ -655,6 +655,8 @@ void ChargingService::prepareForQuit(std::function<void()> done)
 {
     // done runs once every wait below is over: the helper's confirmation of a discharge release (at most 2 s) and
     // the pause after the cable light's last write. Both run on the scheduler; nothing blocks the main thread.
+    quitting_ = true;
+    cableLight_->beginQuit();
     auto waits = std::make_shared<int>(1);
     auto oneWaitOver = [waits, done = std::move(done)] {
         if (--*waits == 0 && done) done();

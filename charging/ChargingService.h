@@ -391,6 +391,7 @@ private:
     // Internal state.
     QPointer<BatteryService> battery_;
     bool started_ = false;
+    bool quitting_ = false; // the quit sequence decides what the Mac is left with; no decision runs after it starts
     std::optional<platform::Duration> lastDischargeReleaseAt_; // scheduler elapsed time
     bool hasNotifiedLimitThisPlugSession_ = false;
     std::optional<bool> lastPluggedStateForNotifications_;

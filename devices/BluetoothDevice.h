@@ -20,7 +20,8 @@ struct BluetoothBattery {
     enum class Slot { single, left, right, caseCompartment };
 
     Slot slot = Slot::single;
-    // Percent as the source gives it (0...100), not clamped; none when the source has no level for it.
+    // Percent as the source gives it, not clamped (a device may report above 100; views clamp what they draw);
+    // none when the source has no level for it.
     std::optional<int> percent;
     bool isCharging = false;
     // The level is an estimate rather than an exact reading.

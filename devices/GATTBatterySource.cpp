@@ -517,10 +517,6 @@ void GATTBatterySource::handleValueUpdated(const QUuid& identifier,
     if (characteristic.uuid == platform::gattid::batteryLevel()) {
         const gatt::BatteryLevel level = gatt::parseBatteryLevel(value);
         if (level.outcome == gatt::BatteryLevel::Outcome::empty) return;
-        if (level.outcome == gatt::BatteryLevel::Outcome::outOfRange) {
-            log(gatt::batteryOutOfRangeLine(name, level.raw));
-            return;
-        }
         if (record) {
             record->batteryPercent = level.raw;
             writeCacheEntry(identifier, *record, level.raw);

@@ -22,11 +22,12 @@ QString key(const char* text)
     return QString::fromLatin1(text);
 }
 
+// A Battery Level byte: whatever the device sent, 0...255.
 std::optional<int> exactPercent(const QJsonValue& value)
 {
     if (!value.isDouble()) return std::nullopt;
     const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number || number < 0 || number > 100) return std::nullopt;
+    if (!std::isfinite(number) || std::trunc(number) != number || number < 0 || number > 255) return std::nullopt;
     return static_cast<int>(number);
 }
 

@@ -19,7 +19,7 @@ struct GATTCachedReading {
     QString name;
     // DeviceKind's raw value; a text that names no kind is kept as it is and published as other.
     QString kindRaw;
-    // The Battery Level percent, 0...100.
+    // The Battery Level percent, 0...255 as the device sent it.
     int percent = 0;
     // When the entry was last written; kept to the millisecond.
     QDateTime lastSeen;
@@ -48,7 +48,7 @@ public:
     // What one decoding of the stored data gave.
     struct Decoding {
         GATTReadingCacheEntries entries;
-        // Members dropped: a key that is no identifier, a missing or mistyped field, a percent outside 0...100, a
+        // Members dropped: a key that is no identifier, a missing or mistyped field, a percent outside 0...255, a
         // date beyond what a QDateTime holds.
         int droppedEntries = 0;
         // The data was not one JSON object; nothing of it was read.

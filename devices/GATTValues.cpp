@@ -21,7 +21,7 @@ BatteryLevel parseBatteryLevel(const QByteArray& value)
 {
     if (value.isEmpty()) return {};
     const int raw = static_cast<unsigned char>(value.at(0));
-    return {raw <= kBatteryLevelMaximum ? BatteryLevel::Outcome::reading : BatteryLevel::Outcome::outOfRange, raw};
+    return {BatteryLevel::Outcome::reading, raw};
 }
 
 std::optional<bool> batteryLevelStatusCharging(const QByteArray& value)
@@ -71,11 +71,6 @@ QString subscribedLine(const std::optional<QString>& name)
 QString batteryLine(const std::optional<QString>& name, int percent)
 {
     return kPrefix + nameForLog(name) + QStringLiteral("' battery = %1%").arg(percent);
-}
-
-QString batteryOutOfRangeLine(const std::optional<QString>& name, int raw)
-{
-    return kPrefix + nameForLog(name) + QStringLiteral("' battery value %1 out of range — ignored").arg(raw);
 }
 
 QString modelLine(const std::optional<QString>& name, const QString& model, const QString& kindRaw)

@@ -13,7 +13,8 @@ namespace gatt {
 // Longest Manufacturer Name or Model Number text kept (UTF-16 units, never splitting a surrogate pair): a nearby
 // device chooses these strings, and they end up in the stored cache, the rows and the log.
 inline constexpr qsizetype kInformationStringMaxLength = 64;
-// The Battery Level byte is a percentage; anything above this is no reading.
+// The Battery Level byte is meant as a percentage, but a device may send any byte; values above this are passed on
+// as they come (views clamp what they draw).
 inline constexpr int kBatteryLevelMaximum = 100;
 // The no-Battery-Service cooldown, in seconds; its log line prints the same number.
 inline constexpr int kNoBatteryCooldownSeconds = 60;
@@ -23,10 +24,8 @@ struct BatteryLevel {
     enum class Outcome {
         // Empty value: no reading.
         empty,
-        // 0...100: the percent.
+        // The percent, 0...255 as sent: nothing above 100 is clamped or dropped.
         reading,
-        // Above 100: treated as no reading (nothing stored, cached or published); `raw` is kept for the log.
-        outOfRange,
     };
     Outcome outcome = Outcome::empty;
     // The first byte (0...255); 0 for an empty value.
@@ -66,8 +65,6 @@ enum class NoBatteryServiceOutcome {
 QString noBatteryServiceLine(const std::optional<QString>& name, NoBatteryServiceOutcome outcome);
 QString subscribedLine(const std::optional<QString>& name);
 QString batteryLine(const std::optional<QString>& name, int percent);
-// A Battery Level byte above 100, ignored.
-QString batteryOutOfRangeLine(const std::optional<QString>& name, int raw);
 QString modelLine(const std::optional<QString>& name, const QString& model, const QString& kindRaw);
 
 // One text per byte, in order: two lower-case hex digits ("%02x"); none for an empty buffer.

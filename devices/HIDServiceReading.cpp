@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -168,7 +169,9 @@ std::optional<HIDServiceReading> readHIDService(const Value::Dictionary& propert
     device.kind = kind;
     BluetoothBattery battery;
     battery.slot = BluetoothBattery::Slot::single;
-    if (*percent >= 0 && *percent <= 100) battery.percent = static_cast<int>(*percent);
+    // Passed on as the driver reports it, also outside 0...100: the views clamp what they draw. Only a number no level
+    // can hold is none.
+    if (std::in_range<int>(*percent)) battery.percent = static_cast<int>(*percent);
     battery.isCharging = charging;
     device.batteries = {battery};
     device.isConnected = true;

@@ -79,8 +79,8 @@ struct HIDServiceReading {
 };
 
 // One service of a watched class from its whole property dictionary; none when the dictionary is empty or
-// "BatteryPercent" is missing or no number. A percent outside 0…100 leaves the battery without a level (never
-// shown as 255 %), but the device is still listed.
+// "BatteryPercent" is missing or no number. The percent is passed on unchanged, also outside 0…100; one beyond
+// what an int holds leaves the battery without a level, but the device is still listed.
 std::optional<HIDServiceReading> readHIDService(const platform::Value::Dictionary& properties, const QString& className,
                                                 const HIDUsageMap& usages, const QDateTime& now);
 

@@ -18,8 +18,10 @@ struct DischargeKey {
 };
 constexpr std::array<DischargeKey, 3> kDischargeKeyTable{{{"CHIE", 0x08}, {"CH0J", 0x01}, {"CH0I", 0x01}}};
 
-// The light values the application sends (off, green, amber); the original value is allowed too.
-constexpr std::array<std::int64_t, 3> kLedValues{1, 2, 4};
+// ACLC holds one byte. Besides the status colours the app writes, a restore puts back whatever byte the firmware
+// held when the app first probed it, possibly in an earlier run of this helper: every byte is a value the light
+// takes, and nothing wider is.
+constexpr std::int64_t kLedValueMaximum = 0xFF;
 
 bool isLedKey(const QString& key)
 {
@@ -55,17 +57,20 @@ StatusOutcome ChargeKeyOperations::closeWith(StatusOutcome outcome)
 StatusOutcome ChargeKeyOperations::writeChargeInhibit(bool allowed)
 {
     if (!smc_.openSMC()) return closeWith({false, kInhibitWriteFailed});
+    QStringList failed;
     if (!presentSize(QStringLiteral("CHTE"))) {
         const std::uint32_t value = allowed ? 0 : 2;
-        QStringList failed;
         if (!smc_.smcWriteValue(QStringLiteral("CH0B"), value)) failed << QStringLiteral("CH0B");
         if (!smc_.smcWriteValue(QStringLiteral("CH0C"), value)) failed << QStringLiteral("CH0C");
-        if (failed.isEmpty()) return closeWith({true, std::nullopt});
-        // Naming the failed half lets the caller see a pair left half-inhibited.
-        return closeWith({false, kInhibitWriteFailed + QStringLiteral(" (") + failed.join(QStringLiteral(", ")) +
-                                     QStringLiteral(")")});
+    } else if (!smc_.smcWriteValue(QStringLiteral("CHTE"), allowed ? 0 : 1)) {
+        failed << QStringLiteral("CHTE");
     }
-    if (smc_.smcWriteValue(QStringLiteral("CHTE"), allowed ? 0 : 1)) return closeWith({true, std::nullopt});
+    if (failed.isEmpty()) return closeWith({true, std::nullopt});
+    // Only one of the pair failing leaves the Mac half-inhibited; the log says which.
+    if (log_)
+        log_(
+            QStringLiteral("AmbrelHelper: charge %1 write failed for %2")
+                .arg(allowed ? QStringLiteral("allow") : QStringLiteral("inhibit"), failed.join(QStringLiteral(", "))));
     return closeWith({false, kInhibitWriteFailed});
 }
 
@@ -143,18 +148,10 @@ QString ChargeKeyOperations::probeKeyReport(const QString& key)
 StatusOutcome ChargeKeyOperations::writeLEDKeyValue(const QString& key, std::int64_t value)
 {
     const StatusOutcome refused{false, kLedFailed};
-    if (!isLedKey(key)) return refused;
+    if (!isLedKey(key) || value < 0 || value > kLedValueMaximum) return refused;
     if (!smc_.openSMC()) return closeWith(refused);
     const std::optional<std::uint32_t> size = presentSize(key);
     if (!size) return closeWith(refused);
-
-    if (!originalLedValue_) {
-        if (const auto bytes = smc_.smcReadBytes(key, *size)) originalLedValue_ = littleEndian(*bytes);
-    }
-    const bool known = std::find(kLedValues.begin(), kLedValues.end(), value) != kLedValues.end() ||
-                       (originalLedValue_ && value == static_cast<std::int64_t>(*originalLedValue_));
-    if (!known) return closeWith(refused);
-
     QByteArray data(static_cast<qsizetype>(*size), '\0');
     const auto low = static_cast<std::uint32_t>(value);
     for (std::uint32_t i = 0; i < std::min<std::uint32_t>(*size, 4); ++i)

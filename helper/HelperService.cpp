@@ -16,7 +16,8 @@ Value::Array status(const StatusOutcome& outcome)
 
 HelperService::HelperService(platform::Registry& registry, platform::SmcUserClient& client,
                              platform::Scheduler& scheduler, PmsetRunner pmset, LogSink log)
-    : scheduler_(scheduler), pmset_(std::move(pmset)), log_(std::move(log)), smc_(registry, client), operations_(smc_)
+    : scheduler_(scheduler), pmset_(std::move(pmset)), log_(std::move(log)), smc_(registry, client),
+      operations_(smc_, [this](const QString& line) { this->log(line); })
 {
 }
 

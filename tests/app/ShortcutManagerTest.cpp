@@ -118,13 +118,15 @@ TEST_F(ShortcutManagerTest, EverySaveReplacesTheHotKeyInsteadOfAddingOne)
     EXPECT_EQ(hotKeys.only()->combo, (MacKeyCombo{40, 0x0100}));
 }
 
-TEST_F(ShortcutManagerTest, AGlobalShortcutWithoutModifiersIsKeptOutAndTold)
+TEST_F(ShortcutManagerTest, AGlobalShortcutWithoutModifiersIsKeptOutWithoutALogLine)
 {
     manager->registerHotKey();
+    const qsizetype before = logLines().size();
     manager->setShortcut({0, 0, QStringLiteral("A")}, ShortcutAction::openDropdown);
     EXPECT_EQ(hotKeys.registeredCount(), 0u) << "a plain A must not be taken from every application";
     EXPECT_EQ(manager->registrationError(), ShortcutRegistrationError::noModifiers);
-    EXPECT_TRUE(logLines().contains(QStringLiteral("⚠️ Global shortcut not registered: A has no modifier key")));
+    EXPECT_EQ(logLines().mid(before), QStringList{QStringLiteral("Shortcut set: openDropdown = A")})
+        << "nothing logged for the shortcut kept out";
     // Bits that are no shortcut modifier (caps lock) do not count as one.
     manager->setShortcut({0, 0x10000, QStringLiteral("A")}, ShortcutAction::openDropdown);
     EXPECT_EQ(hotKeys.registeredCount(), 0u);
@@ -212,7 +214,7 @@ TEST_F(ShortcutManagerTest, ResettingEmptiesTheTableStoresItAndRegistersTheDefau
     EXPECT_TRUE(logLines().contains(QStringLiteral("Shortcuts reset to defaults")));
 }
 
-TEST_F(ShortcutManagerTest, AnUnreadableStoredTableIsIgnoredWithALogLineAndKept)
+TEST_F(ShortcutManagerTest, AnUnreadableStoredTableIsIgnoredSilentlyAndKept)
 {
     const struct {
         const char* name;
@@ -226,11 +228,11 @@ TEST_F(ShortcutManagerTest, AnUnreadableStoredTableIsIgnoredWithALogLineAndKept)
     };
     for (const auto& c : cases) {
         defaults->set(kStoreKey, c.stored);
+        const qsizetype before = logLines().size();
         restart();
         for (const ShortcutAction action : allShortcutActions())
             EXPECT_EQ(manager->shortcut(action), defaultShortcut(action)) << c.name;
-        EXPECT_TRUE(logLines().last().startsWith(QStringLiteral("⚠️ Keyboard shortcuts: stored table ignored (")))
-            << c.name;
+        EXPECT_EQ(logLines().mid(before), QStringList{}) << c.name;
         EXPECT_EQ(defaults->object(kStoreKey), c.stored) << c.name << ": nothing is overwritten before an edit";
     }
 }

@@ -178,6 +178,32 @@ TEST_F(CableLightTest, QuittingWritesTheQuitValueAndPausesBeforeDone)
     }
 }
 
+TEST_F(CableLightTest, NoDecisionDuringTheQuitPauseOverwritesTheQuitValue)
+{
+    // Held at 82 with a limit of 80, then running from the battery with the adapter attached.
+    launch({82});
+    EXPECT_THAT(lightWrites(), ElementsAre(2));
+    set("chargingForceDischargeActive", true);
+    h.setBattery({82, false});
+    EXPECT_THAT(lightWrites(), ElementsAre(1));
+    // The release is in flight: the app still counts itself as discharging.
+    h.helper.set(Method::setBatteryDischarge, Answer::silent);
+    bool done = false;
+    h.service->prepareForQuit([&] { done = true; });
+    EXPECT_THAT(lightWrites(), ElementsAre(2));
+    const auto dischargeCalls = h.helper.argumentsOf(Method::setBatteryDischarge);
+    // The release puts the Mac back on its adapter, and the battery service reports it within the pause.
+    h.setBattery({82, true});
+    h.advance(100ms);
+    h.setBattery({83, true});
+    EXPECT_THAT(lightWrites(), IsEmpty());
+    h.advance(30s);
+    EXPECT_THAT(lightWrites(), IsEmpty());
+    // Nor does one force the discharge again that the quit released.
+    EXPECT_EQ(h.helper.argumentsOf(Method::setBatteryDischarge), dischargeCalls);
+    EXPECT_TRUE(done);
+}
+
 TEST_F(CableLightTest, TheProbeKeepsTheFirstValueSeenAndTheRestoreWritesIt)
 {
     launch({60}, false);

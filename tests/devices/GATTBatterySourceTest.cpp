@@ -194,8 +194,8 @@ TEST_F(GATTBatterySourceTest, ReadSessionIsCachedOnDisconnectAndTurnsDisconnecte
     EXPECT_EQ(GATTReadingCache(defaults).loadCachedReadings().count(idOf("kb")), 1u);
 }
 
-// A subscribed Battery Level: a changed value arrives as a notification, is cached and handed over; a byte above 100
-// is logged and changes nothing.
+// A subscribed Battery Level: a changed value arrives as a notification, is cached and handed over, a byte above 100
+// as well.
 TEST_F(GATTBatterySourceTest, ABatteryLevelNotificationUpdatesTheRowAndTheCache)
 {
     addPeripheral(
@@ -214,13 +214,11 @@ TEST_F(GATTBatterySourceTest, ABatteryLevelNotificationUpdatesTheRowAndTheCache)
     EXPECT_EQ(row("kb")->batteries.at(0).percent, 40);
     EXPECT_EQ(GATTReadingCache(defaults).loadCachedReadings().at(idOf("kb")).percent, 40);
 
-    const std::size_t handOvers = service.handOvers.size();
-    call(bt::kGattSet, {{bt::kPeripheral, "kb"}, {"battery", 150}});
-    EXPECT_TRUE(
-        lines().contains(QStringLiteral("GATTBatterySource: 'BT Keyboard' battery value 150 out of range — ignored")));
-    EXPECT_EQ(service.handOvers.size(), handOvers);
-    EXPECT_EQ(row("kb")->batteries.at(0).percent, 40);
-    EXPECT_EQ(GATTReadingCache(defaults).loadCachedReadings().at(idOf("kb")).percent, 40);
+    // A byte above 100 is passed on as it came, and survives in the cache.
+    call(bt::kGattSet, {{bt::kPeripheral, "kb"}, {"battery", 0xFF}});
+    EXPECT_TRUE(lines().contains(QStringLiteral("GATTBatterySource: 'BT Keyboard' battery = 255%")));
+    EXPECT_EQ(row("kb")->batteries.at(0).percent, 255);
+    EXPECT_EQ(GATTReadingCache(defaults).loadCachedReadings().at(idOf("kb")).percent, 255);
 }
 
 // The radio going off takes the session without a disconnect: the cached row keeps the link state it had and no drop

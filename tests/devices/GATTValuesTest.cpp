@@ -17,7 +17,7 @@ QByteArray bytes(std::initializer_list<int> values)
     return data;
 }
 
-TEST(GATTValues, BatteryLevelIsTheFirstByteAndAnythingAbove100IsNoReading)
+TEST(GATTValues, BatteryLevelIsTheFirstByteUnsignedAndPassedOnAbove100)
 {
     const struct {
         QByteArray value;
@@ -28,8 +28,8 @@ TEST(GATTValues, BatteryLevelIsTheFirstByteAndAnythingAbove100IsNoReading)
         {bytes({0x00}), {Outcome::reading, 0}, 0},
         {bytes({0x64}), {Outcome::reading, 100}, 100},
         {bytes({0x2a, 0xff, 0x07}), {Outcome::reading, 42}, 42}, // further bytes ignored
-        {bytes({0x65}), {Outcome::outOfRange, 101}, std::nullopt},
-        {bytes({0xff}), {Outcome::outOfRange, 255}, std::nullopt}, // read unsigned, never -1
+        {bytes({0x65}), {Outcome::reading, 101}, 101},
+        {bytes({0xff}), {Outcome::reading, 255}, 255}, // read unsigned, never -1
     };
     for (const auto& c : cases) {
         const BatteryLevel level = gatt::parseBatteryLevel(c.value);
@@ -105,8 +105,8 @@ TEST(GATTValues, LogLinesOfTheReading)
               QStringLiteral("GATTBatterySource: Subscribed to battery notifications for 'BT Keyboard'"));
     EXPECT_EQ(gatt::batteryLine(QStringLiteral("BT Keyboard"), 100),
               QStringLiteral("GATTBatterySource: 'BT Keyboard' battery = 100%"));
-    EXPECT_EQ(gatt::batteryOutOfRangeLine(QStringLiteral("BT Keyboard"), 255),
-              QStringLiteral("GATTBatterySource: 'BT Keyboard' battery value 255 out of range — ignored"));
+    EXPECT_EQ(gatt::batteryLine(QStringLiteral("BT Keyboard"), 255),
+              QStringLiteral("GATTBatterySource: 'BT Keyboard' battery = 255%"));
     // A device chooses its name and model: neither may start a log line of its own.
     EXPECT_EQ(gatt::modelLine(QStringLiteral("Evil\nGATTBatterySource: x"), QStringLiteral("M1\r\n"),
                               QStringLiteral("mouse")),

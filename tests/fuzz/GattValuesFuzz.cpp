@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray value(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
     const gatt::BatteryLevel level = gatt::parseBatteryLevel(value);
-    if (const auto percent = level.percent(); percent && (*percent < 0 || *percent > 100)) std::abort();
-    if (level.outcome == gatt::BatteryLevel::Outcome::outOfRange && level.raw <= 100) std::abort();
+    if (const auto percent = level.percent(); percent && (*percent < 0 || *percent > 255)) std::abort();
     if ((level.outcome == gatt::BatteryLevel::Outcome::empty) != value.isEmpty()) std::abort();
 
     if (gatt::batteryLevelStatusCharging(value).has_value() != (value.size() >= 3)) std::abort();

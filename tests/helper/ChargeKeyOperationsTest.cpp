@@ -16,7 +16,8 @@ void addEveryWritableKey(SmcBench& bench)
     bench.key(QStringLiteral("bfD0"), bytes({100, 0, 0, 0}), QStringLiteral("ui32"));
     bench.key(QStringLiteral("bfE0"), bytes({95, 0, 0, 0}), QStringLiteral("ui32"));
     bench.key(QStringLiteral("bfF0"), bytes({0}));
-    bench.key(QStringLiteral("ACLC"), bytes({3})); // the light's original value
+    // The light as the app left it; its original 3 was read by a probe in an earlier run of the helper.
+    bench.key(QStringLiteral("ACLC"), bytes({4}));
 }
 
 struct WriteCase {
@@ -77,11 +78,22 @@ TEST(ChargeKeyOperations, EveryWriteChecksItsValueBeforeAnySmcWrite)
          [](auto& o) { return o.writeLEDKeyValue(QStringLiteral("ACLC"), 2); },
          {true, std::nullopt},
          {{"ACLC", bytes({2})}}},
-        {"light back to its original value",
+        {"light back to its original value, in a helper started since",
          [](auto& o) { return o.writeLEDKeyValue(QStringLiteral("ACLC"), 3); },
          {true, std::nullopt},
          {{"ACLC", bytes({3})}}},
-        {"light value 5", [](auto& o) { return o.writeLEDKeyValue(QStringLiteral("ACLC"), 5); }, {false, kLedText}, {}},
+        {"light value 0",
+         [](auto& o) { return o.writeLEDKeyValue(QStringLiteral("ACLC"), 0); },
+         {true, std::nullopt},
+         {{"ACLC", bytes({0})}}},
+        {"light value 0xFF",
+         [](auto& o) { return o.writeLEDKeyValue(QStringLiteral("ACLC"), 0xFF); },
+         {true, std::nullopt},
+         {{"ACLC", bytes({0xFF})}}},
+        {"light value 0x100",
+         [](auto& o) { return o.writeLEDKeyValue(QStringLiteral("ACLC"), 0x100); },
+         {false, kLedText},
+         {}},
         {"light value 0x102",
          [](auto& o) { return o.writeLEDKeyValue(QStringLiteral("ACLC"), 0x102); },
          {false, kLedText},
@@ -104,7 +116,8 @@ TEST(ChargeKeyOperations, RangeAndKeyRefusalsDoNotOpenTheSmc)
 {
     for (const Operation& refused : std::vector<Operation>{
              [](auto& o) { return o.writeFirmwareLimit(49); }, [](auto& o) { return o.writeFirmwareLimit(101); },
-             [](auto& o) { return o.writeLEDKeyValue(QStringLiteral("aclc"), 1); }}) {
+             [](auto& o) { return o.writeLEDKeyValue(QStringLiteral("aclc"), 1); },
+             [](auto& o) { return o.writeLEDKeyValue(QStringLiteral("ACLC"), 0x100); }}) {
         SmcBench bench;
         addEveryWritableKey(bench);
         EXPECT_FALSE(refused(bench.operations).success);
@@ -112,16 +125,15 @@ TEST(ChargeKeyOperations, RangeAndKeyRefusalsDoNotOpenTheSmc)
     }
 }
 
-TEST(ChargeKeyOperations, TheLightsOriginalValueIsCapturedOnceForTheProcess)
+TEST(ChargeKeyOperations, EachLightWriteStandsAloneWhateverTheKeyHeldBefore)
 {
     SmcBench bench;
     addEveryWritableKey(bench);
-    EXPECT_TRUE(bench.operations.writeLEDKeyValue(QStringLiteral("ACLC"), 4).success);
-    EXPECT_EQ(bench.operations.originalLedValue(), 3u);
-    // Reading 4 back now does not make 4 the original: 3 still restores, 5 is still refused.
-    EXPECT_TRUE(bench.operations.writeLEDKeyValue(QStringLiteral("ACLC"), 3).success);
-    EXPECT_FALSE(bench.operations.writeLEDKeyValue(QStringLiteral("ACLC"), 5).success);
-    EXPECT_EQ(bench.writes(), (std::vector<W>{{"ACLC", bytes({4})}, {"ACLC", bytes({3})}}));
+    // Whichever byte the key held before, no earlier write narrows what the next may put back.
+    for (const int value : {2, 1, 5, 4})
+        EXPECT_TRUE(bench.operations.writeLEDKeyValue(QStringLiteral("ACLC"), value).success) << value;
+    EXPECT_EQ(bench.writes(),
+              (std::vector<W>{{"ACLC", bytes({2})}, {"ACLC", bytes({1})}, {"ACLC", bytes({5})}, {"ACLC", bytes({4})}}));
 }
 
 struct BandCase {
@@ -284,25 +296,38 @@ struct InhibitCase {
     bool allowed;
     StatusOutcome expected;
     std::vector<W> writes;
+    QStringList log;
 };
 
-TEST(ChargeKeyOperations, ChargeInhibitUsesChteOrThePairAndNamesAFailedHalf)
+TEST(ChargeKeyOperations, ChargeInhibitUsesChteOrThePairAndLogsTheKeysThatFailed)
 {
     const auto chte = [](SmcBench& b) { b.key(QStringLiteral("CHTE"), bytes({0, 0, 0, 0}), QStringLiteral("ui32")); };
     const auto pair = [](SmcBench& b) {
         b.key(QStringLiteral("CH0B"), bytes({0}));
         b.key(QStringLiteral("CH0C"), bytes({0}));
     };
+    const StatusOutcome failed{false, kInhibitText};
     const std::vector<InhibitCase> cases = {
-        {"CHTE stop", chte, false, {true, std::nullopt}, {{"CHTE", bytes({1, 0, 0, 0})}}},
-        {"CHTE allow", chte, true, {true, std::nullopt}, {{"CHTE", bytes({0, 0, 0, 0})}}},
-        {"pair stop", pair, false, {true, std::nullopt}, {{"CH0B", bytes({2})}, {"CH0C", bytes({2})}}},
-        {"pair allow", pair, true, {true, std::nullopt}, {{"CH0B", bytes({0})}, {"CH0C", bytes({0})}}},
+        {"CHTE stop", chte, false, {true, std::nullopt}, {{"CHTE", bytes({1, 0, 0, 0})}}, {}},
+        {"CHTE allow", chte, true, {true, std::nullopt}, {{"CHTE", bytes({0, 0, 0, 0})}}, {}},
+        {"CHTE refused",
+         [](SmcBench& b) {
+             FakeSmcUserClient::Key k = keyOf(QStringLiteral("ui32"), bytes({0, 0, 0, 0}));
+             k.writeResult = 1;
+             b.key(QStringLiteral("CHTE"), k);
+         },
+         false,
+         failed,
+         {{"CHTE", bytes({1, 0, 0, 0})}},
+         {QStringLiteral("AmbrelHelper: charge inhibit write failed for CHTE")}},
+        {"pair stop", pair, false, {true, std::nullopt}, {{"CH0B", bytes({2})}, {"CH0C", bytes({2})}}, {}},
+        {"pair allow", pair, true, {true, std::nullopt}, {{"CH0B", bytes({0})}, {"CH0C", bytes({0})}}, {}},
         {"CH0B missing",
          [](SmcBench& b) { b.key(QStringLiteral("CH0C"), bytes({0})); },
          false,
-         {false, kInhibitText + QStringLiteral(" (CH0B)")},
-         {{"CH0C", bytes({2})}}},
+         failed,
+         {{"CH0C", bytes({2})}},
+         {QStringLiteral("AmbrelHelper: charge inhibit write failed for CH0B")}},
         {"CH0C refused",
          [&](SmcBench& b) {
              pair(b);
@@ -310,17 +335,24 @@ TEST(ChargeKeyOperations, ChargeInhibitUsesChteOrThePairAndNamesAFailedHalf)
              k.writeResult = 1;
              b.key(QStringLiteral("CH0C"), k);
          },
+         true,
+         failed,
+         {{"CH0B", bytes({0})}, {"CH0C", bytes({0})}},
+         {QStringLiteral("AmbrelHelper: charge allow write failed for CH0C")}},
+        {"no keys at all",
+         [](SmcBench&) {},
          false,
-         {false, kInhibitText + QStringLiteral(" (CH0C)")},
-         {{"CH0B", bytes({2})}, {"CH0C", bytes({2})}}},
-        {"no keys at all", [](SmcBench&) {}, false, {false, kInhibitText + QStringLiteral(" (CH0B, CH0C)")}, {}},
-        {"open refused", [](SmcBench& b) { b.client.setOpenRefused(true); }, false, {false, kInhibitText}, {}},
+         failed,
+         {},
+         {QStringLiteral("AmbrelHelper: charge inhibit write failed for CH0B, CH0C")}},
+        {"open refused", [](SmcBench& b) { b.client.setOpenRefused(true); }, false, failed, {}, {}},
     };
     for (const InhibitCase& c : cases) {
         SmcBench bench;
         c.mac(bench);
         EXPECT_EQ(bench.operations.writeChargeInhibit(c.allowed), c.expected) << c.name;
         EXPECT_EQ(bench.writes(), c.writes) << c.name;
+        EXPECT_EQ(bench.log, c.log) << c.name;
         EXPECT_TRUE(bench.closed()) << c.name;
     }
 }

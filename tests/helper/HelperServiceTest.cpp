@@ -70,6 +70,16 @@ TEST(HelperService, RequestsAnswerWithTheirOperationsOutcome)
     EXPECT_EQ(bench.client.openConnections(), 0);
 }
 
+TEST(HelperService, AFailedInhibitRepliesTheFixedTextAndLogsTheKeysThatFailed)
+{
+    ServiceBench bench;
+    bench.client.removeKey(QStringLiteral("CHTE"));
+    bench.client.setKey(QStringLiteral("CH0C"), QStringLiteral("ui8 "), bytes({0}));
+    EXPECT_EQ(bench.call(Method::setChargingAllowed, {Value(false)}),
+              status(false, "SMC write failed \u2014 check Console.app for errors from AppleSMC"));
+    EXPECT_EQ(bench.log, QStringList{QStringLiteral("AmbrelHelper: charge inhibit write failed for CH0B")});
+}
+
 TEST(HelperService, MalformedCallsGetAFailureReplyOfTheirShapeAndTouchNothing)
 {
     struct Case {

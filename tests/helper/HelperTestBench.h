@@ -7,6 +7,7 @@
 #include "fakes/FakeSmcUserClient.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QStringList>
 
 #include <ostream>
 
@@ -24,7 +25,8 @@ struct SmcBench {
     FakeSmcUserClient client;
     platform::RegistryEntryId service = registry.add(QStringLiteral("AppleSMC"));
     SmcAccess smc{registry, client};
-    ChargeKeyOperations operations{smc};
+    QStringList log;
+    ChargeKeyOperations operations{smc, [this](const QString& line) { log << line; }};
 
     void key(const QString& name, QByteArray bytes, const QString& type = QStringLiteral("ui8 "))
     {

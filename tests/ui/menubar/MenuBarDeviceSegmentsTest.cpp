@@ -67,6 +67,17 @@ TEST(MenuBarDeviceStrip, TheLevelBarFillsItsShareOfTheTrackInFullInk)
     EXPECT_EQ(qAlpha(withoutBars.pixel(6, row)), 0) << "no bars unless asked for";
 }
 
+TEST(MenuBarDeviceStrip, ALevelOutsideZeroToHundredIsDrawnClampedToTheTrack)
+{
+    // Sources pass a device's level on unchanged: 255 fills the track and stops at its end, -5 fills nothing.
+    const QImage full = drawn({{segment(255)}, Qt::black, true});
+    const int row = full.height() - 4;
+    EXPECT_EQ(qAlpha(full.pixel(29, row)), 255) << "the whole track";
+    EXPECT_EQ(qAlpha(full.pixel(31, row)), 0) << "nothing past its end";
+    const QImage empty = drawn({{segment(-5)}, Qt::black, true});
+    EXPECT_EQ(qAlpha(empty.pixel(4, row)), 77) << "the bare track";
+}
+
 TEST(MenuBarDeviceStrip, AMissingDeviceIsDrawnFaded)
 {
     const QImage present = drawn({{segment(25)}, Qt::black, true});
