@@ -163,6 +163,10 @@ SingleInstance::SingleInstance(QString runtimeFolder, platform::Scheduler& sched
 
 SingleInstance::~SingleInstance()
 {
+    // The sockets are children, closed after these members are gone: their last signals must not reach us.
+    for (const auto& entry : connections_)
+        entry.first->disconnect(this);
+    connections_.clear();
     stopListening();
     if (lockFd_ >= 0) ::close(lockFd_);
 }
@@ -268,6 +272,7 @@ void SingleInstance::stopListening()
 void SingleInstance::closeListener()
 {
     if (listenFd_ < 0) return;
+    acceptPause_.cancel();
     delete notifier_;
     notifier_ = nullptr;
     ::close(listenFd_);
@@ -328,7 +333,19 @@ void SingleInstance::accept()
 {
     for (;;) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) return; // EAGAIN: no more waiting; anything else: the next activation tries again
+        if (fd < 0) {
+            const int error = errno;
+            if (error == EINTR || error == ECONNABORTED) continue;
+            // The connection stays in the backlog, so the notifier would fire again at once: wait instead.
+            if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) pauseAccepting(error);
+            return; // EAGAIN: no more waiting; anything else: the next activation tries again
+        }
+        if (connections_.size() >= kMaxConnections) {
+            ::close(fd);
+            reportMisuse(Misuse::tooManyConnections,
+                         QStringLiteral("more than %1 connections at once, closed the newest").arg(kMaxConnections));
+            continue;
+        }
         if (!peerIsSameUser(fd)) {
             ::close(fd);
             reportMisuse(Misuse::foreignPeer, QStringLiteral("refused a connection from another user"));
@@ -340,10 +357,44 @@ void SingleInstance::accept()
             delete socket;
             continue;
         }
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connections_.emplace(socket, scheduler_.schedule(kRequestTimeout, [this, socket] {
+            reportMisuse(Misuse::idle,
+                         QStringLiteral("dropped a connection that sent no request within %1 s")
+                             .arg(std::chrono::duration_cast<std::chrono::seconds>(kRequestTimeout).count()));
+            dropConnection(socket);
+        }));
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { dropConnection(socket); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         if (socket->bytesAvailable() > 0) readFrom(socket);
     }
+}
+
+void SingleInstance::dropConnection(QLocalSocket* socket)
+{
+    const auto it = connections_.find(socket);
+    if (it == connections_.end()) return;
+    connections_.erase(it);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    // A descriptor came free: a start waiting in the backlog need not wait out the pause.
+    if (acceptPause_.isActive()) resumeAccepting();
+}
+
+void SingleInstance::pauseAccepting(int error)
+{
+    if (!notifier_ || acceptPause_.isActive()) return;
+    notifier_->setEnabled(false);
+    acceptPause_ = scheduler_.schedule(kAcceptPause, [this] { resumeAccepting(); });
+    reportMisuse(Misuse::outOfDescriptors, QStringLiteral("cannot accept a connection (%1); pausing for %2 ms")
+                                               .arg(QString::fromLocal8Bit(std::strerror(error)))
+                                               .arg(kAcceptPause.count()));
+}
+
+void SingleInstance::resumeAccepting()
+{
+    acceptPause_.cancel();
+    if (notifier_) notifier_->setEnabled(true);
 }
 
 void SingleInstance::readFrom(QLocalSocket* socket)
@@ -375,8 +426,7 @@ void SingleInstance::readFrom(QLocalSocket* socket)
             reportMisuse(Misuse::malformed, QStringLiteral("malformed request ignored: ") + quoted);
             break;
         }
-        socket->abort();
-        socket->deleteLater();
+        dropConnection(socket);
         return;
     }
     socket->write(kConfirmation);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <map>
 #include <optional>
 
 class LogManager;
@@ -39,6 +40,14 @@ public:
     static constexpr platform::Duration kCheckInterval{3'000};
     // At most one line per kind of misuse in this window; the next line counts the ones left out.
     static constexpr platform::Duration kMisuseLogInterval{60'000};
+    // The channel only carries a later start's hand-over, so a few connections at a time are plenty; beyond them
+    // a connection is closed at once, and one that has not sent its whole request in kRequestTimeout is dropped,
+    // so idle peers cannot use up the process's descriptors.
+    static constexpr std::size_t kMaxConnections = 4;
+    static constexpr platform::Duration kRequestTimeout{5'000};
+    // Out of descriptors, accepting stops for this long (or until one of ours closes) rather than spinning on a
+    // connection that stays in the backlog.
+    static constexpr platform::Duration kAcceptPause{1'000};
 
     // What a later start asks of the running instance.
     struct Request {
@@ -105,7 +114,7 @@ Q_SIGNALS:
     void requestReceived(const SingleInstance::Request& request);
 
 private:
-    enum class Misuse { malformed, tooLong, tooManyURLs, foreignPeer };
+    enum class Misuse { malformed, tooLong, tooManyURLs, foreignPeer, tooManyConnections, idle, outOfDescriptors };
     struct MisuseLog {
         std::optional<platform::Duration> lastLogged;
         int suppressed = 0;
@@ -116,6 +125,10 @@ private:
     void checkFiles();
     void accept();
     void readFrom(QLocalSocket* socket);
+    // Forgets an accepted connection and closes it; safe to call more than once.
+    void dropConnection(QLocalSocket* socket);
+    void pauseAccepting(int error);
+    void resumeAccepting();
     void closeListener();
     void recover(bool lockMoved);
     void reportMisuse(Misuse kind, const QString& message);
@@ -131,6 +144,9 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     QFileSystemWatcher* watcher_ = nullptr;
     platform::TimerHandle checkTimer_;
-    std::array<MisuseLog, 4> misuse_{};
+    // The accepted connections still being read or answered, each with its deadline for the request.
+    std::map<QLocalSocket*, platform::TimerHandle> connections_;
+    platform::TimerHandle acceptPause_;
+    std::array<MisuseLog, 7> misuse_{};
     bool recoveryFailing_ = false;
 };

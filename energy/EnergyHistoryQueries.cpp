@@ -65,6 +65,7 @@ std::vector<EnergyStore::DailyBatterySnapshot> readBatteryRows(Statement& rows)
 
 std::vector<EnergyAppAggregate> EnergyStore::topApps(EnergyTimeWindow window, int limit)
 {
+    settle();
     if (db_ == nullptr) return {};
     const std::int64_t now = unixSeconds(clock_());
     // The summary serves windows whose buckets are whole hours and end at now: all three. Even the day's, whose
@@ -83,7 +84,7 @@ std::vector<EnergyAppAggregate> EnergyStore::topAppsFromSamples(EnergyTimeWindow
 
     std::int64_t onBatteryMinutes = 0;
     {
-        Statement count(db_, "SELECT COUNT(DISTINCT ts) FROM samples WHERE ts >= ? AND on_battery = 1;");
+        Statement count(db_, &damage_, "SELECT COUNT(DISTINCT ts) FROM samples WHERE ts >= ? AND on_battery = 1;");
         if (count.valid()) {
             count.bindInt64(1, since);
             if (count.next()) onBatteryMinutes = std::min(count.int64At(0), window.spanSeconds() / 60);
@@ -92,12 +93,13 @@ std::vector<EnergyAppAggregate> EnergyStore::topAppsFromSamples(EnergyTimeWindow
 
     // The apps drive the join, so each app's samples are one range of the covering (bundle_id, ts, energy_impact)
     // index: the cost follows the window's rows, not the whole table.
-    Statement rows(db_, "SELECT a.bundle_id, a.display_name, a.app_path, AVG(s.energy_impact) AS avg_impact, "
-                        "MAX(s.energy_impact) AS peak_impact, COUNT(*) "
-                        "FROM apps a CROSS JOIN samples s ON s.bundle_id = a.bundle_id "
-                        "WHERE s.ts >= ? AND a.app_path IS NOT NULL AND a.bundle_id != ? "
-                        "AND a.app_path NOT LIKE '/System/Library/%' "
-                        "GROUP BY a.bundle_id ORDER BY avg_impact DESC LIMIT ?;");
+    Statement rows(db_, &damage_,
+                   "SELECT a.bundle_id, a.display_name, a.app_path, AVG(s.energy_impact) AS avg_impact, "
+                   "MAX(s.energy_impact) AS peak_impact, COUNT(*) "
+                   "FROM apps a CROSS JOIN samples s ON s.bundle_id = a.bundle_id "
+                   "WHERE s.ts >= ? AND a.app_path IS NOT NULL AND a.bundle_id != ? "
+                   "AND a.app_path NOT LIKE '/System/Library/%' "
+                   "GROUP BY a.bundle_id ORDER BY avg_impact DESC LIMIT ?;");
     if (!rows.valid()) return {};
     rows.bindInt64(1, since);
     rows.bindText(2, options_.ownBundleId);
@@ -191,8 +193,9 @@ std::vector<EnergyAppAggregate> EnergyStore::topAppsFromSummary(EnergyTimeWindow
     std::vector<Candidate> candidates;
     CandidateIndex index;
     {
-        Statement apps(db_, "SELECT bundle_id, display_name, app_path FROM apps WHERE app_path IS NOT NULL "
-                            "AND bundle_id != ? AND app_path NOT LIKE '/System/Library/%';");
+        Statement apps(db_, &damage_,
+                       "SELECT bundle_id, display_name, app_path FROM apps WHERE app_path IS NOT NULL "
+                       "AND bundle_id != ? AND app_path NOT LIKE '/System/Library/%';");
         if (!apps.valid()) return {};
         apps.bindText(1, options_.ownBundleId);
         while (apps.next()) {
@@ -212,8 +215,9 @@ std::vector<EnergyAppAggregate> EnergyStore::topAppsFromSummary(EnergyTimeWindow
     const std::int64_t wholeHoursFrom = edgesCutHours ? firstHour + kHourSeconds : firstHour;
     const bool shiftCutHours = edgesCutHours && readBeforeEdge;
     {
-        Statement hours(db_, "SELECT hour, bundle_id, impact_sum, sample_count, max_impact FROM hourly_app_energy "
-                             "WHERE hour >= ?;");
+        Statement hours(db_, &damage_,
+                        "SELECT hour, bundle_id, impact_sum, sample_count, max_impact FROM hourly_app_energy "
+                        "WHERE hour >= ?;");
         if (!hours.valid()) return {};
         hours.bindInt64(1, wholeHoursFrom);
         while (hours.next()) {
@@ -231,7 +235,7 @@ std::vector<EnergyAppAggregate> EnergyStore::topAppsFromSummary(EnergyTimeWindow
     }
     std::int64_t onBatteryMinutes = 0;
     {
-        Statement ticks(db_, "SELECT SUM(ticks) FROM hourly_battery_ticks WHERE hour >= ?;");
+        Statement ticks(db_, &damage_, "SELECT SUM(ticks) FROM hourly_battery_ticks WHERE hour >= ?;");
         if (ticks.valid()) {
             ticks.bindInt64(1, wholeHoursFrom);
             if (ticks.next()) onBatteryMinutes = ticks.int64At(0);
@@ -239,8 +243,9 @@ std::vector<EnergyAppAggregate> EnergyStore::topAppsFromSummary(EnergyTimeWindow
     }
     if (edgesCutHours) {
         // Grouping these few samples in SQL costs more than adding them up here.
-        Statement rows(db_, "SELECT ts, bundle_id, energy_impact, on_battery FROM samples "
-                            "WHERE ts >= ? AND ts < ? ORDER BY ts;");
+        Statement rows(db_, &damage_,
+                       "SELECT ts, bundle_id, energy_impact, on_battery FROM samples "
+                       "WHERE ts >= ? AND ts < ? ORDER BY ts;");
         if (!rows.valid()) return {};
         // The window's first, partial hour counts whole.
         rows.bindInt64(1, since);
@@ -318,8 +323,9 @@ std::vector<EnergyBucket> EnergyStore::energySeries(const QString& bundleId, std
                                                     std::int64_t bucketWidth, int bucketCount)
 {
     if (db_ == nullptr || bucketWidth <= 0) return {};
-    Statement rows(db_, "SELECT ((ts - ?) / ?) AS bucket, AVG(energy_impact) FROM samples "
-                        "WHERE bundle_id = ? AND ts >= ? AND ts <= ? GROUP BY bucket ORDER BY bucket ASC;");
+    Statement rows(db_, &damage_,
+                   "SELECT ((ts - ?) / ?) AS bucket, AVG(energy_impact) FROM samples "
+                   "WHERE bundle_id = ? AND ts >= ? AND ts <= ? GROUP BY bucket ORDER BY bucket ASC;");
     if (!rows.valid()) return {};
     rows.bindInt64(1, start);
     rows.bindInt64(2, bucketWidth);
@@ -340,26 +346,30 @@ std::vector<EnergyBucket> EnergyStore::energySeries(const QString& bundleId, std
 
 int EnergyStore::sampleCount()
 {
-    Statement count(db_, "SELECT COUNT(*) FROM samples;");
+    settle();
+    Statement count(db_, &damage_, "SELECT COUNT(*) FROM samples;");
     if (!count.valid() || !count.next()) return 0;
     return count.intAt(0);
 }
 
 std::optional<QDateTime> EnergyStore::earliestSampleDate()
 {
+    settle();
     return scalarDate("SELECT MIN(ts) FROM samples;");
 }
 
 std::optional<QString> EnergyStore::latestAppRollupDate()
 {
-    Statement latest(db_, "SELECT MAX(date) FROM daily_app_rollups;");
+    settle();
+    Statement latest(db_, &damage_, "SELECT MAX(date) FROM daily_app_rollups;");
     if (!latest.valid() || !latest.next()) return std::nullopt;
     return latest.textAt(0);
 }
 
 std::optional<EnergyStore::DailyBatterySnapshot> EnergyStore::dailyBatterySnapshot(const QString& dayKey)
 {
-    Statement row(db_, "SELECT " AMBREL_BATTERY_COLUMNS " FROM daily_battery_rollups WHERE date = ?;");
+    settle();
+    Statement row(db_, &damage_, "SELECT " AMBREL_BATTERY_COLUMNS " FROM daily_battery_rollups WHERE date = ?;");
     if (!row.valid()) return std::nullopt;
     row.bindText(1, dayKey);
     if (!row.next()) return std::nullopt;
@@ -368,14 +378,16 @@ std::optional<EnergyStore::DailyBatterySnapshot> EnergyStore::dailyBatterySnapsh
 
 std::vector<EnergyStore::DailyBatterySnapshot> EnergyStore::dailyBatteryRollups(int days)
 {
+    settle();
     if (db_ == nullptr || days <= 0) return {};
     // Day boundaries follow the calendar of the moment; the keys come from the one formatter.
     const QDate today = clock_().toLocalTime().date();
     const QDate first = today.addDays(1 - static_cast<qint64>(days));
     if (!first.isValid()) return {};
 
-    Statement rows(db_, "SELECT date, " AMBREL_BATTERY_COLUMNS
-                        " FROM daily_battery_rollups WHERE date >= ? ORDER BY date ASC;");
+    Statement rows(db_, &damage_,
+                   "SELECT date, " AMBREL_BATTERY_COLUMNS
+                   " FROM daily_battery_rollups WHERE date >= ? ORDER BY date ASC;");
     if (!rows.valid()) return {};
     rows.bindText(1, dayKeys_->key(first));
     std::map<QString, DailyBatterySnapshot> byDay;
@@ -399,8 +411,10 @@ std::vector<EnergyStore::DailyBatterySnapshot> EnergyStore::dailyBatteryRollups(
 std::vector<EnergyStore::DailyBatterySnapshot> EnergyStore::dailyBatteryRollupsInRange(const QString& firstKey,
                                                                                        const QString& lastKey)
 {
-    Statement rows(db_, "SELECT date, " AMBREL_BATTERY_COLUMNS
-                        " FROM daily_battery_rollups WHERE date >= ? AND date <= ? ORDER BY date ASC;");
+    settle();
+    Statement rows(db_, &damage_,
+                   "SELECT date, " AMBREL_BATTERY_COLUMNS
+                   " FROM daily_battery_rollups WHERE date >= ? AND date <= ? ORDER BY date ASC;");
     if (!rows.valid()) return {};
     rows.bindText(1, firstKey);
     rows.bindText(2, lastKey);
@@ -410,13 +424,15 @@ std::vector<EnergyStore::DailyBatterySnapshot> EnergyStore::dailyBatteryRollupsI
 std::vector<EnergyStore::WrappedAppAggregate> EnergyStore::wrappedAppAggregates(const QString& firstKey,
                                                                                 const QString& lastKey, int limit)
 {
-    Statement rows(db_, "SELECT r.bundle_id, a.display_name, a.app_path, "
-                        "SUM(r.avg_energy_impact * r.sample_count) AS total_impact, SUM(r.sample_count), "
-                        "SUM(r.on_battery_samples), COUNT(DISTINCT r.date) "
-                        "FROM daily_app_rollups r JOIN apps a ON a.bundle_id = r.bundle_id "
-                        "WHERE r.date >= ? AND r.date <= ? AND a.app_path IS NOT NULL AND a.bundle_id != ? "
-                        "AND a.app_path NOT LIKE '/System/Library/%' "
-                        "GROUP BY r.bundle_id ORDER BY total_impact DESC LIMIT ?;");
+    settle();
+    Statement rows(db_, &damage_,
+                   "SELECT r.bundle_id, a.display_name, a.app_path, "
+                   "SUM(r.avg_energy_impact * r.sample_count) AS total_impact, SUM(r.sample_count), "
+                   "SUM(r.on_battery_samples), COUNT(DISTINCT r.date) "
+                   "FROM daily_app_rollups r JOIN apps a ON a.bundle_id = r.bundle_id "
+                   "WHERE r.date >= ? AND r.date <= ? AND a.app_path IS NOT NULL AND a.bundle_id != ? "
+                   "AND a.app_path NOT LIKE '/System/Library/%' "
+                   "GROUP BY r.bundle_id ORDER BY total_impact DESC LIMIT ?;");
     if (!rows.valid()) return {};
     rows.bindText(1, firstKey);
     rows.bindText(2, lastKey);
@@ -439,18 +455,21 @@ std::vector<EnergyStore::WrappedAppAggregate> EnergyStore::wrappedAppAggregates(
 
 std::optional<int> EnergyStore::peakOnBatteryHour()
 {
+    settle();
     // Summed per tick first, in the time order of the covering index, so the local hour is worked out once a tick
     // rather than once a row (strftime with localtime dominated the plain per-row form tenfold).
-    Statement peak(db_, "SELECT CAST(strftime('%H', ts, 'unixepoch', 'localtime') AS INTEGER) AS hour, "
-                        "SUM(tick_total) AS total FROM (SELECT ts, SUM(energy_impact) AS tick_total FROM samples "
-                        "WHERE on_battery = 1 GROUP BY ts) GROUP BY hour ORDER BY total DESC LIMIT 1;");
+    Statement peak(db_, &damage_,
+                   "SELECT CAST(strftime('%H', ts, 'unixepoch', 'localtime') AS INTEGER) AS hour, "
+                   "SUM(tick_total) AS total FROM (SELECT ts, SUM(energy_impact) AS tick_total FROM samples "
+                   "WHERE on_battery = 1 GROUP BY ts) GROUP BY hour ORDER BY total DESC LIMIT 1;");
     if (!peak.valid() || !peak.next()) return std::nullopt;
     return peak.optionalIntAt(0);
 }
 
 std::vector<EnergyStore::TempSample> EnergyStore::tempSamples(int hoursBack)
 {
-    Statement rows(db_, "SELECT ts, temp_c FROM temp_samples WHERE ts >= ? ORDER BY ts ASC;");
+    settle();
+    Statement rows(db_, &damage_, "SELECT ts, temp_c FROM temp_samples WHERE ts >= ? ORDER BY ts ASC;");
     if (!rows.valid()) return {};
     rows.bindInt64(1, unixSeconds(clock_()) - static_cast<std::int64_t>(hoursBack) * 3600);
     std::vector<TempSample> out;
@@ -461,7 +480,9 @@ std::vector<EnergyStore::TempSample> EnergyStore::tempSamples(int hoursBack)
 
 std::vector<EnergyStore::LevelSample> EnergyStore::levelSamples(int hoursBack)
 {
-    Statement rows(db_, "SELECT ts, pct, charging, plugged FROM level_samples WHERE ts >= ? ORDER BY ts ASC;");
+    settle();
+    Statement rows(db_, &damage_,
+                   "SELECT ts, pct, charging, plugged FROM level_samples WHERE ts >= ? ORDER BY ts ASC;");
     if (!rows.valid()) return {};
     rows.bindInt64(1, unixSeconds(clock_()) - static_cast<std::int64_t>(hoursBack) * 3600);
     std::vector<LevelSample> out;
@@ -478,6 +499,7 @@ std::vector<EnergyStore::LevelSample> EnergyStore::levelSamples(int hoursBack)
 
 EnergyStore::DataSummary EnergyStore::dataSummary()
 {
+    settle();
     DataSummary summary;
     if (db_ == nullptr) return summary;
     summary.sampleCount = scalarInt("SELECT COUNT(*) FROM samples");
@@ -490,14 +512,14 @@ EnergyStore::DataSummary EnergyStore::dataSummary()
 
 int EnergyStore::scalarInt(const char* sql)
 {
-    Statement scalar(db_, sql);
+    Statement scalar(db_, &damage_, sql);
     if (!scalar.valid() || !scalar.next()) return 0;
     return scalar.intAt(0);
 }
 
 std::optional<QDateTime> EnergyStore::scalarDate(const char* sql)
 {
-    Statement scalar(db_, sql);
+    Statement scalar(db_, &damage_, sql);
     if (!scalar.valid() || !scalar.next()) return std::nullopt;
     const std::int64_t seconds = scalar.int64At(0);
     if (seconds <= 0) return std::nullopt;

@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <map>
+#include <type_traits>
 
 using energy_store::hourOf;
 using energy_store::kHourSeconds;
@@ -88,25 +89,43 @@ constexpr const char* kInsertLevel = "INSERT INTO level_samples(ts, pct, chargin
 
 } // namespace
 
+template <typename Write> auto EnergyStore::writing(Write&& write) -> decltype(write())
+{
+    settle();
+    if constexpr (std::is_void_v<decltype(write())>) {
+        write();
+        if (settle()) write();
+    } else {
+        auto result = write();
+        if (settle()) result = write();
+        return result;
+    }
+}
+
 void EnergyStore::insertSamples(const QDateTime& tick, int windowSeconds, bool onBattery,
                                 const std::vector<SystemStatsBridge::RawEntry>& entries)
+{
+    writing([&] { insertSamplesOnce(tick, windowSeconds, onBattery, entries); });
+}
+
+void EnergyStore::insertSamplesOnce(const QDateTime& tick, int windowSeconds, bool onBattery,
+                                    const std::vector<SystemStatsBridge::RawEntry>& entries)
 {
     if (!writable()) return;
     const std::int64_t ts = unixSeconds(tick);
     // Without the transaction (another one is open) each row commits by itself; the rows are written either way.
-    const bool inTransaction =
-        sqlite3_exec(db_, "BEGIN IMMEDIATE TRANSACTION;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool inTransaction = execCode("BEGIN IMMEDIATE TRANSACTION;") == SQLITE_OK;
     // The summary counts distinct on-battery tick times, so a second write of the same time adds no tick.
     bool newBatteryTick = false;
     if (summaryReady_ && onBattery && !entries.empty()) {
-        Statement exists(db_, kOnBatteryTickExists);
+        Statement exists(db_, &damage_, kOnBatteryTickExists);
         exists.bindInt64(1, ts);
         newBatteryTick = exists.valid() && !exists.next();
     }
     // Only rows that were written reach the summary.
     std::map<QString, TickTotals> written;
     {
-        Statement insert(db_, kInsertSample);
+        Statement insert(db_, &damage_, kInsertSample);
         if (insert.valid()) {
             for (const SystemStatsBridge::RawEntry& entry : entries) {
                 sqlite3_reset(insert.get());
@@ -116,7 +135,10 @@ void EnergyStore::insertSamples(const QDateTime& tick, int windowSeconds, bool o
                 insert.bindOptionalText(4, entry.responsibleBundleId);
                 insert.bindInt(5, windowSeconds);
                 insert.bindInt(6, onBattery ? 1 : 0);
-                if (!stepWrite(insert.get(), kInsertSample)) continue;
+                if (!stepWrite(insert.get(), kInsertSample)) {
+                    if (damage_ != SQLITE_OK) break;
+                    continue;
+                }
                 TickTotals& totals = written[entry.bundleId];
                 totals.max = totals.count == 0 ? entry.energyImpact : std::max(totals.max, entry.energyImpact);
                 totals.sum += entry.energyImpact;
@@ -124,18 +146,23 @@ void EnergyStore::insertSamples(const QDateTime& tick, int windowSeconds, bool o
             }
         }
     }
+    if (damage_ != SQLITE_OK) {
+        // Nothing more goes into a damaged file; the caller writes the tick again on a new one.
+        if (inTransaction && sqlite3_get_autocommit(db_) == 0) execCode("ROLLBACK;");
+        return;
+    }
     if (summaryReady_ && !written.empty()) {
         // The tick goes first: whatever fails after it leaves written rows out of the app hours, and that
         // difference of counts is what the next open looks for.
         const std::int64_t hour = hourOf(ts);
         bool summarised = true;
         if (newBatteryTick) {
-            Statement add(db_, kAddBatteryTick);
+            Statement add(db_, &damage_, kAddBatteryTick);
             add.bindInt64(1, hour);
             summarised = add.valid() && stepWrite(add.get(), kAddBatteryTick);
         }
         if (summarised) {
-            Statement add(db_, kAddAppHour);
+            Statement add(db_, &damage_, kAddAppHour);
             summarised = add.valid();
             for (auto it = written.begin(); summarised && it != written.end(); ++it) {
                 sqlite3_reset(add.get());
@@ -150,72 +177,80 @@ void EnergyStore::insertSamples(const QDateTime& tick, int windowSeconds, bool o
         if (!summarised) abandonSummary();
     }
     if (!inTransaction) return;
-    if (sqlite3_exec(db_, kCommit, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (execCode(kCommit) != SQLITE_OK) {
         reportWriteFailure(kCommit, QString::fromUtf8(sqlite3_errmsg(db_)));
         // Never leave the connection inside a transaction that later writes would silently join.
-        if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+        if (sqlite3_get_autocommit(db_) == 0) execCode("ROLLBACK;");
     }
 }
 
 void EnergyStore::upsertApp(const QString& bundleId, const QString& displayName, const std::optional<QString>& appPath,
                             const QDateTime& lastSeen)
 {
-    if (!writable()) return;
-    Statement upsert(db_, kUpsertApp);
-    if (!upsert.valid()) return;
-    upsert.bindText(1, bundleId);
-    upsert.bindText(2, displayName);
-    upsert.bindOptionalText(3, appPath);
-    upsert.bindInt64(4, unixSeconds(lastSeen));
-    stepWrite(upsert.get(), kUpsertApp);
+    writing([&] {
+        if (!writable()) return;
+        Statement upsert(db_, &damage_, kUpsertApp);
+        if (!upsert.valid()) return;
+        upsert.bindText(1, bundleId);
+        upsert.bindText(2, displayName);
+        upsert.bindOptionalText(3, appPath);
+        upsert.bindInt64(4, unixSeconds(lastSeen));
+        stepWrite(upsert.get(), kUpsertApp);
+    });
 }
 
 int EnergyStore::rollupAppDay(const QDateTime& dayStart, const QDateTime& nextDayStart, const QString& dayKey)
 {
-    if (!writable()) return 0;
-    Statement rollup(db_, kRollupAppDay);
-    if (!rollup.valid()) return 0;
-    rollup.bindText(1, dayKey);
-    rollup.bindInt64(2, unixSeconds(dayStart));
-    rollup.bindInt64(3, unixSeconds(nextDayStart));
-    if (!stepWrite(rollup.get(), kRollupAppDay)) return 0;
-    return sqlite3_changes(db_);
+    return writing([&] {
+        if (!writable()) return 0;
+        Statement rollup(db_, &damage_, kRollupAppDay);
+        if (!rollup.valid()) return 0;
+        rollup.bindText(1, dayKey);
+        rollup.bindInt64(2, unixSeconds(dayStart));
+        rollup.bindInt64(3, unixSeconds(nextDayStart));
+        if (!stepWrite(rollup.get(), kRollupAppDay)) return 0;
+        return sqlite3_changes(db_);
+    });
 }
 
 void EnergyStore::upsertDailyBattery(const DailyBatterySnapshot& snapshot)
 {
-    if (!writable()) return;
-    Statement upsert(db_, kUpsertDailyBattery);
-    if (!upsert.valid()) return;
-    upsert.bindText(1, snapshot.date);
-    upsert.bindOptionalInt(2, snapshot.startPct);
-    upsert.bindOptionalInt(3, snapshot.endPct);
-    upsert.bindOptionalInt(4, snapshot.minPct);
-    upsert.bindOptionalInt(5, snapshot.maxPct);
-    upsert.bindInt(6, snapshot.onBatteryMinutes);
-    upsert.bindInt(7, snapshot.onACMinutes);
-    upsert.bindInt(8, snapshot.screenOnMinutes);
-    upsert.bindOptionalInt(9, snapshot.cycleCountEnd);
-    upsert.bindDouble(10, snapshot.batteryConsumedPct);
-    upsert.bindOptionalDouble(11, snapshot.avgTempC);
-    upsert.bindOptionalDouble(12, snapshot.minTempC);
-    upsert.bindOptionalDouble(13, snapshot.maxTempC);
-    upsert.bindInt(14, snapshot.tempSampleCount);
-    upsert.bindOptionalInt(15, snapshot.maxCapacityMah);
-    upsert.bindOptionalInt(16, snapshot.designCapacityMah);
-    upsert.bindOptionalInt(17, snapshot.healthPct);
-    upsert.bindInt64(18, nowSeconds());
-    stepWrite(upsert.get(), kUpsertDailyBattery);
+    writing([&] {
+        if (!writable()) return;
+        Statement upsert(db_, &damage_, kUpsertDailyBattery);
+        if (!upsert.valid()) return;
+        upsert.bindText(1, snapshot.date);
+        upsert.bindOptionalInt(2, snapshot.startPct);
+        upsert.bindOptionalInt(3, snapshot.endPct);
+        upsert.bindOptionalInt(4, snapshot.minPct);
+        upsert.bindOptionalInt(5, snapshot.maxPct);
+        upsert.bindInt(6, snapshot.onBatteryMinutes);
+        upsert.bindInt(7, snapshot.onACMinutes);
+        upsert.bindInt(8, snapshot.screenOnMinutes);
+        upsert.bindOptionalInt(9, snapshot.cycleCountEnd);
+        upsert.bindDouble(10, snapshot.batteryConsumedPct);
+        upsert.bindOptionalDouble(11, snapshot.avgTempC);
+        upsert.bindOptionalDouble(12, snapshot.minTempC);
+        upsert.bindOptionalDouble(13, snapshot.maxTempC);
+        upsert.bindInt(14, snapshot.tempSampleCount);
+        upsert.bindOptionalInt(15, snapshot.maxCapacityMah);
+        upsert.bindOptionalInt(16, snapshot.designCapacityMah);
+        upsert.bindOptionalInt(17, snapshot.healthPct);
+        upsert.bindInt64(18, nowSeconds());
+        stepWrite(upsert.get(), kUpsertDailyBattery);
+    });
 }
 
 void EnergyStore::insertTempSample(const QDateTime& ts, double tempC)
 {
-    if (!writable()) return;
-    Statement insert(db_, kInsertTemp);
-    if (!insert.valid()) return;
-    insert.bindInt64(1, unixSeconds(ts));
-    insert.bindDouble(2, tempC);
-    stepWrite(insert.get(), kInsertTemp);
+    writing([&] {
+        if (!writable()) return;
+        Statement insert(db_, &damage_, kInsertTemp);
+        if (!insert.valid()) return;
+        insert.bindInt64(1, unixSeconds(ts));
+        insert.bindDouble(2, tempC);
+        stepWrite(insert.get(), kInsertTemp);
+    });
 }
 
 void EnergyStore::recordTempSample(double tempC, const QDateTime& ts)
@@ -225,18 +260,21 @@ void EnergyStore::recordTempSample(double tempC, const QDateTime& ts)
 
 void EnergyStore::insertLevelSample(const QDateTime& ts, int pct, bool charging, bool plugged)
 {
-    if (!writable()) return;
-    Statement insert(db_, kInsertLevel);
-    if (!insert.valid()) return;
-    insert.bindInt64(1, unixSeconds(ts));
-    insert.bindInt(2, pct);
-    insert.bindInt(3, charging ? 1 : 0);
-    insert.bindInt(4, plugged ? 1 : 0);
-    stepWrite(insert.get(), kInsertLevel);
+    writing([&] {
+        if (!writable()) return;
+        Statement insert(db_, &damage_, kInsertLevel);
+        if (!insert.valid()) return;
+        insert.bindInt64(1, unixSeconds(ts));
+        insert.bindInt(2, pct);
+        insert.bindInt(3, charging ? 1 : 0);
+        insert.bindInt(4, plugged ? 1 : 0);
+        stepWrite(insert.get(), kInsertLevel);
+    });
 }
 
 void EnergyStore::pruneSamples(double ageSeconds)
 {
+    settle();
     if (!summaryReady_) {
         deleteOlderThan(kDeleteOldSamples, ageSeconds);
         return;
@@ -244,13 +282,13 @@ void EnergyStore::pruneSamples(double ageSeconds)
     if (!writable()) return;
     const std::int64_t cutoff = pruneCutoff(ageSeconds);
     // Samples and summary go together or not at all.
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE TRANSACTION;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (execCode("BEGIN IMMEDIATE TRANSACTION;") != SQLITE_OK) {
         deleteOlderThan(kDeleteOldSamples, ageSeconds);
         abandonSummary();
         return;
     }
     const auto deleteBefore = [this](const char* sql, std::int64_t before) {
-        Statement prune(db_, sql);
+        Statement prune(db_, &damage_, sql);
         if (!prune.valid()) return false;
         prune.bindInt64(1, before);
         return stepWrite(prune.get(), sql);
@@ -261,18 +299,20 @@ void EnergyStore::pruneSamples(double ageSeconds)
     bool ok = deleteBefore(kDeleteOldSamples, cutoff) && deleteBefore(kDeleteOldAppHours, cutoff) &&
               deleteBefore(kDeleteOldBatteryHours, cutoff);
     if (ok && cutHour < cutoff) ok = rebuildSummary(cutHour, cutHour + kHourSeconds);
-    if (ok && sqlite3_exec(db_, kCommit, nullptr, nullptr, nullptr) == SQLITE_OK) return;
+    if (ok && execCode(kCommit) == SQLITE_OK) return;
     if (ok) reportWriteFailure(kCommit, QString::fromUtf8(sqlite3_errmsg(db_)));
-    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(db_) == 0) execCode("ROLLBACK;");
 }
 
 void EnergyStore::pruneTempSamples(double ageSeconds)
 {
+    settle();
     deleteOlderThan("DELETE FROM temp_samples WHERE ts < ?;", ageSeconds);
 }
 
 void EnergyStore::pruneLevelSamples(double ageSeconds)
 {
+    settle();
     deleteOlderThan("DELETE FROM level_samples WHERE ts < ?;", ageSeconds);
 }
 
@@ -286,7 +326,7 @@ std::int64_t EnergyStore::pruneCutoff(double ageSeconds) const
 void EnergyStore::deleteOlderThan(const char* sql, double ageSeconds)
 {
     if (!writable()) return;
-    Statement prune(db_, sql);
+    Statement prune(db_, &damage_, sql);
     if (!prune.valid()) return;
     prune.bindInt64(1, pruneCutoff(ageSeconds));
     stepWrite(prune.get(), sql);
@@ -297,7 +337,7 @@ void EnergyStore::prepareSummary()
     // Every write of samples here keeps the summary, so differing counts mean rows came or went behind its back
     // (a file from before the summary, another connection's writes, a summary write that failed).
     const auto count = [this](const char* sql) -> std::optional<std::int64_t> {
-        Statement scalar(db_, sql);
+        Statement scalar(db_, &damage_, sql);
         if (!scalar.valid() || !scalar.next()) return std::nullopt;
         return scalar.int64At(0);
     };
@@ -309,20 +349,19 @@ void EnergyStore::prepareSummary()
         summaryReady_ = true;
         return;
     }
-    if (!writable() || sqlite3_exec(db_, "BEGIN IMMEDIATE TRANSACTION;", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return;
+    if (!writable() || execCode("BEGIN IMMEDIATE TRANSACTION;") != SQLITE_OK) return;
     if (rebuildSummary(std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()) &&
-        sqlite3_exec(db_, kCommit, nullptr, nullptr, nullptr) == SQLITE_OK) {
+        execCode(kCommit) == SQLITE_OK) {
         summaryReady_ = true;
         return;
     }
-    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(db_) == 0) execCode("ROLLBACK;");
 }
 
 bool EnergyStore::rebuildSummary(std::int64_t fromHour, std::int64_t toHour)
 {
     for (const char* sql : {kClearAppHours, kClearBatteryHours, kSummariseAppHours, kSummariseBatteryHours}) {
-        Statement statement(db_, sql);
+        Statement statement(db_, &damage_, sql);
         if (!statement.valid()) return false;
         statement.bindInt64(1, fromHour);
         statement.bindInt64(2, toHour);
@@ -342,6 +381,7 @@ void EnergyStore::abandonSummary()
 
 platform::Result<void, EnergyStore::WipeError> EnergyStore::wipeAll()
 {
+    settle();
     if (!writable()) return platform::Result<void, WipeError>::failure(WipeError::noConnection);
     int failed = 0;
     const std::initializer_list<const char*> statements{"DELETE FROM samples;",

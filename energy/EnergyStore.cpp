@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <set>
+#include <utility>
 
 using energy_store::Statement;
 
@@ -39,8 +40,10 @@ const std::map<QString, std::set<QString>>& knownSchema()
 // The file carries no version of its own; a user_version above this one is a newer writer's mark.
 constexpr int kUserVersion = 0;
 
-constexpr int kReadWriteFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-constexpr int kReadOnlyFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX;
+// NOFOLLOW: a link at the file's name would send the app's rows and deletes into whatever it points at.
+constexpr int kReadWriteFlags =
+    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
+constexpr int kReadOnlyFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
 
 const QString kLogPrefix = QStringLiteral("⚡️ EnergyStore");
 
@@ -51,7 +54,20 @@ bool hasDatabaseHeader(const QString& path)
     if (!QFileInfo(path).isFile() || file.size() == 0) return true;
     if (!file.open(QIODevice::ReadOnly)) return true; // let SQLite report what it finds
     static const QByteArray kHeader("SQLite format 3\0", 16);
-    return file.read(kHeader.size()) == kHeader;
+    const QByteArray head = file.read(kHeader.size());
+    // A read that failed says nothing about the file: SQLite reports it, and the file is not judged.
+    if (head.size() != kHeader.size() && file.error() != QFileDevice::NoError) return true;
+    return head == kHeader;
+}
+
+// The first of the file and its companions that is a symbolic link; empty when none is.
+QString linkAmong(const QString& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QString name = path + QString::fromLatin1(suffix);
+        if (QFileInfo(name).isSymLink()) return name;
+    }
+    return {};
 }
 
 } // namespace
@@ -84,29 +100,49 @@ void EnergyStore::open(const platform::Paths& paths)
     const QString support = paths.applicationSupport();
     if (support.isEmpty()) return;
     const QString folder = QDir(support).filePath(QString::fromLatin1(kFolderName));
-    QDir().mkpath(folder); // a failure shows in the open below
-    const QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
-    dbURL_ = path;
+    dbURL_ = QDir(folder).filePath(QString::fromLatin1(kFileName));
+    openFile();
+}
+
+void EnergyStore::openFile()
+{
+    const QString& path = *dbURL_;
+    reopenPending_ = false;
+    QDir().mkpath(QFileInfo(path).path()); // a failure shows in the open below
+
+    if (const QString link = linkAmong(path); !link.isEmpty()) {
+        log_.log(kLogPrefix + QStringLiteral(": ") + link +
+                     QStringLiteral(" is a symbolic link, which is never followed; the energy history is not "
+                                    "recorded while it is there"),
+                 false);
+        return;
+    }
 
     // A foreign header is caught before SQLite opens the file, because closing a connection over it would delete
     // the companions that belong to it.
+    QString problem;
     int rc = hasDatabaseHeader(path) ? openConnection(path, kReadWriteFlags) : SQLITE_NOTADB;
-    if (rc == SQLITE_OK) rc = probe();
-    if (rc != SQLITE_OK && QFileInfo(path).isFile()) {
-        // A file SQLite cannot read as a database: keep it for inspection and start a new history.
-        const QString reason =
-            db_ != nullptr ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
-        closeConnection();
-        if (moveAside(path, reason)) {
+    if (rc == SQLITE_OK) rc = probe(&problem);
+    if (energy_store::isDamage(rc) && QFileInfo(path).isFile()) {
+        // A file SQLite read and found damaged or no database: keep it for inspection and start a new history.
+        if (problem.isEmpty()) problem = QString::fromUtf8(sqlite3_errstr(rc));
+        closeWithoutCheckpoint();
+        if (moveAside(path, problem)) {
             rc = openConnection(path, kReadWriteFlags);
-            if (rc == SQLITE_OK) rc = probe();
+            if (rc == SQLITE_OK) rc = probe(&problem);
         }
     }
     if (rc != SQLITE_OK) {
         closeConnection();
-        log_.log(kLogPrefix + QStringLiteral(": failed to open db at ") + path, false);
+        // Anything else (out of descriptors, an I/O or permission error) leaves the file as it is, to be opened
+        // again by the next read or write.
+        reopenPending_ = !energy_store::isDamage(rc);
+        if (!openFailureLogged_) log_.log(kLogPrefix + QStringLiteral(": failed to open db at ") + path, false);
+        openFailureLogged_ = true;
         return;
     }
+    openFailureLogged_ = false;
+    damage_ = SQLITE_OK;
 
     if (hasForeignSchema()) {
         closeConnection();
@@ -129,6 +165,35 @@ void EnergyStore::open(const platform::Paths& paths)
     prepareSummary();
 }
 
+bool EnergyStore::settle()
+{
+    if (damage_ != SQLITE_OK) return replaceDamagedFile();
+    if (db_ == nullptr && reopenPending_) openFile();
+    return false;
+}
+
+bool EnergyStore::replaceDamagedFile()
+{
+    const int code = std::exchange(damage_, SQLITE_OK);
+    if (db_ == nullptr || !dbURL_) return false;
+    const QString path = *dbURL_;
+    const QString reason = QString::fromUtf8(sqlite3_errstr(code));
+    closeWithoutCheckpoint();
+    readOnly_ = false;
+    summaryReady_ = false;
+    // Once per store: a new file found damaged as well points at the disk, and replacing file after file would
+    // only fill it.
+    if (replacedDamagedFile_ || !moveAside(path, reason)) {
+        log_.log(kLogPrefix + QStringLiteral(": db at ") + path + QStringLiteral(" is damaged (") + reason +
+                     QStringLiteral("); it is left as it is and the energy history is not recorded"),
+                 false);
+        return false;
+    }
+    replacedDamagedFile_ = true;
+    openFile();
+    return db_ != nullptr && !readOnly_;
+}
+
 int EnergyStore::openConnection(const QString& path, int flags)
 {
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr);
@@ -142,13 +207,25 @@ void EnergyStore::closeConnection()
     db_ = nullptr;
 }
 
-int EnergyStore::probe()
+void EnergyStore::closeWithoutCheckpoint()
 {
-    // sqlite3_open_v2 reads nothing; the first statement is what finds a file that is not a database.
-    Statement statement(db_, "SELECT COUNT(*) FROM sqlite_master;");
-    if (!statement.valid()) return sqlite3_errcode(db_);
-    const int rc = sqlite3_step(statement.get());
-    return rc == SQLITE_ROW ? SQLITE_OK : rc;
+    // Closing the last connection copies the WAL into the file; a file about to be kept aside stays as it was.
+    if (db_ != nullptr) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    closeConnection();
+}
+
+int EnergyStore::probe(QString* problem)
+{
+    // sqlite3_open_v2 reads nothing; the first statement is what finds a file that is not a database. A file
+    // with a good header and damaged pages passes that, but not the check of every page's structure.
+    Statement statement(db_, nullptr, "PRAGMA quick_check;");
+    if (!statement.valid()) return sqlite3_extended_errcode(db_);
+    const int rc = statement.step();
+    if (rc != SQLITE_ROW) return rc;
+    const QString verdict = statement.textAt(0).value_or(QString());
+    if (verdict == QLatin1String("ok")) return SQLITE_OK;
+    *problem = verdict;
+    return SQLITE_CORRUPT;
 }
 
 bool EnergyStore::moveAside(const QString& path, const QString& reason)
@@ -173,18 +250,19 @@ bool EnergyStore::moveAside(const QString& path, const QString& reason)
 bool EnergyStore::hasForeignSchema()
 {
     {
-        Statement version(db_, "PRAGMA user_version;");
+        Statement version(db_, &damage_, "PRAGMA user_version;");
         if (version.valid() && version.next() && version.intAt(0) > kUserVersion) return true;
     }
-    Statement tables(db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-                          "ESCAPE '\\';");
+    Statement tables(db_, &damage_,
+                     "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                     "ESCAPE '\\';");
     if (!tables.valid()) return false;
     while (tables.next()) {
         const QString table = tables.textAt(0).value_or(QString());
         const auto known = knownSchema().find(table);
         if (known == knownSchema().end()) return true;
         const QByteArray sql = "PRAGMA table_info(\"" + table.toUtf8() + "\");";
-        Statement columns(db_, sql.constData());
+        Statement columns(db_, &damage_, sql.constData());
         while (columns.valid() && columns.next())
             if (known->second.count(columns.textAt(1).value_or(QString())) == 0) return true;
     }
@@ -248,14 +326,24 @@ void EnergyStore::createSchema()
 
 void EnergyStore::execQuietly(const char* sql)
 {
-    if (db_ != nullptr) sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    execCode(sql);
+}
+
+int EnergyStore::execCode(const char* sql)
+{
+    if (db_ == nullptr) return SQLITE_MISUSE;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    energy_store::noteDamage(&damage_, rc);
+    return rc;
 }
 
 bool EnergyStore::exec(const char* sql)
 {
     if (db_ == nullptr) return false;
     char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
+    energy_store::noteDamage(&damage_, rc);
+    if (rc == SQLITE_OK) return true;
     const QString message = error != nullptr ? QString::fromUtf8(error) : QStringLiteral("?");
     log_.log(kLogPrefix + QStringLiteral(" sql error: ") + message + QStringLiteral(" sql=") + QString::fromUtf8(sql),
              false);
@@ -267,6 +355,7 @@ bool EnergyStore::stepWrite(sqlite3_stmt* statement, const char* sql)
 {
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+    energy_store::noteDamage(&damage_, rc);
     reportWriteFailure(sql, QString::fromUtf8(sqlite3_errmsg(db_)));
     return false;
 }

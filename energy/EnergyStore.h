@@ -38,9 +38,15 @@ struct sqlite3_stmt;
 //
 // Faults: without a connection, or when a statement fails to compile, an operation returns its empty value (no
 // rows, 0, nothing) silently. A write whose step fails is logged, rate-limited per statement, and lost. A file that
-// SQLite cannot read as a database is moved aside ("energy.db.corrupt-<stamp>" with its -wal/-shm) and a new one is
-// created. A file holding a table or column this code does not know (a newer version wrote it) is opened read-only
-// and never migrated or written: reads work, writes do nothing.
+// SQLite read and found to be no database, or damaged (at open, PRAGMA quick_check; later, SQLITE_CORRUPT or
+// SQLITE_NOTADB from any statement), is moved aside as it is ("energy.db.corrupt-<stamp>" with its -wal/-shm, no
+// checkpoint) and a new one is created, logged in one line; a write that met the damage runs once more on the new
+// file. Damage found again in the new file leaves it alone and the store without a connection. A file that could
+// not be opened or read for another reason (out of descriptors, an I/O or permission error) is left as it is,
+// logged once, and opened again at the next read or write. A symbolic link at the file's name or its companions'
+// is never followed: the store logs it and runs without a connection. A file holding a table or column this code
+// does not know (a newer version wrote it) is opened read-only and never migrated or written: reads work, writes
+// do nothing.
 //
 // Time stamps in the file are whole Unix seconds (fraction dropped toward zero); day keys come from dayKeys().
 class EnergyStore final {
@@ -134,6 +140,7 @@ public:
     platform::SerialQueue& queue() { return queue_; }
     // The file's path; absent when there is no Application Support folder.
     const std::optional<QString>& dbURL() const { return dbURL_; }
+    // On queue(), or after waiting for it: a read or write there may open or replace the connection.
     bool hasConnection() const { return db_ != nullptr; }
     // True when the file came from a newer schema and is kept read-only.
     bool isReadOnly() const { return readOnly_; }
@@ -196,16 +203,32 @@ public:
 
 private:
     void open(const platform::Paths& paths);
+    // Opens dbURL_ and prepares it; on failure db_ stays null.
+    void openFile();
+    // Run first by every write and every read but energySeries (which runs while topApps holds a statement, and
+    // a connection with a live statement cannot close): replaces a file found damaged, or opens again one that
+    // failed to open. True when it just replaced a damaged file with a new one that takes writes.
+    bool settle();
+    bool replaceDamagedFile();
+    // Runs a write; when it met damage the store starts afresh and the write runs once more, on the new file.
+    template <typename Write> auto writing(Write&& write) -> decltype(write());
     // Opens path; answers the SQLite code, with db_ set on success.
     int openConnection(const QString& path, int flags);
     void closeConnection();
-    // SQLITE_OK, or why the file cannot be read as a database.
-    int probe();
+    // Closes without copying the WAL into the file, which is about to be kept aside as it is.
+    void closeWithoutCheckpoint();
+    // SQLITE_OK, or why the file cannot be read as a database (problem: quick_check's first finding).
+    int probe(QString* problem);
+    // sqlite3_exec without a log line; its result code, damage noted.
+    int execCode(const char* sql);
     bool moveAside(const QString& path, const QString& reason);
     bool hasForeignSchema();
     void createSchema();
     // A one-shot execution whose failure is expected (the additive migration) and never logged.
     void execQuietly(const char* sql);
+
+    void insertSamplesOnce(const QDateTime& tick, int windowSeconds, bool onBattery,
+                           const std::vector<SystemStatsBridge::RawEntry>& entries);
 
     // A write may run: a connection that is not read-only.
     bool writable() const { return db_ != nullptr && !readOnly_; }
@@ -236,7 +259,12 @@ private:
     const DayKeyFormatter* dayKeys_;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
-    bool summaryReady_ = false; // the summary agrees with the samples
+    // SQLITE_CORRUPT or SQLITE_NOTADB (possibly extended) once a statement met damage; settle() acts on it.
+    int damage_ = 0;
+    bool reopenPending_ = false;       // the last open failed for a reason other than damage
+    bool openFailureLogged_ = false;   // … and said so
+    bool replacedDamagedFile_ = false; // the one replacement after open has happened
+    bool summaryReady_ = false;        // the summary agrees with the samples
     std::optional<QString> dbURL_;
 
     // Per statement text: when its last failure was logged, and how many were held back since.

@@ -13,12 +13,29 @@
 
 namespace energy_store {
 
+// True for the codes SQLite gives a damaged file or one that is no database (also as extended codes).
+inline bool isDamage(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Keeps the first damage code seen in *damage, when there is somewhere to keep it.
+inline void noteDamage(int* damage, int code)
+{
+    if (damage != nullptr && isDamage(code) && *damage == SQLITE_OK) *damage = code;
+}
+
 class Statement {
 public:
-    // Compiles sql on db; valid() is false when db is null or the text does not compile.
-    Statement(sqlite3* db, const char* sql)
+    // Compiles sql on db; valid() is false when db is null or the text does not compile. damage (may be null)
+    // receives SQLITE_CORRUPT or SQLITE_NOTADB when compiling or stepping meets a damaged file.
+    Statement(sqlite3* db, int* damage, const char* sql) : damage_(damage)
     {
-        if (db != nullptr && sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) {
+        if (db == nullptr) return;
+        const int rc = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
+        if (rc != SQLITE_OK) {
+            noteDamage(damage_, sqlite3_extended_errcode(db));
             sqlite3_finalize(statement_);
             statement_ = nullptr;
         }
@@ -62,7 +79,14 @@ public:
             bindNull(index);
     }
 
-    bool next() { return sqlite3_step(statement_) == SQLITE_ROW; }
+    bool next() { return step() == SQLITE_ROW; }
+    // One step; its result code.
+    int step()
+    {
+        const int rc = sqlite3_step(statement_);
+        noteDamage(damage_, rc);
+        return rc;
+    }
 
     bool isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
     int intAt(int column) const { return sqlite3_column_int(statement_, column); }
@@ -85,6 +109,7 @@ public:
 
 private:
     sqlite3_stmt* statement_ = nullptr;
+    int* damage_ = nullptr;
 };
 
 // Whole Unix seconds, the fraction dropped toward zero (also before 1970).

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -114,11 +115,13 @@ bool renameWithoutReplacing(const QString& from, const QString& to)
 }
 
 struct FileContents {
-    enum class State { missing, good, partial, bad };
+    // unreadable: the read itself failed (out of descriptors, an I/O or permission error), so nothing is known
+    // about what the file holds.
+    enum class State { missing, good, partial, bad, unreadable };
     State state = State::missing;
     Value::Dictionary values;
     QStringList badKeys;
-    QString problem;                 // what is wrong with the file, for Partial and Bad, and a dangling link's note
+    QString problem; // what is wrong with the file, for partial, bad and unreadable, and a dangling link's note
     std::optional<QByteArray> bytes; // as read; unset when the file could not be read
 };
 
@@ -142,8 +145,14 @@ FileContents readDomainFile(const QString& path)
             // The user's link to a file not there (yet): an empty domain, written through the link.
             out.problem = read.error().problem;
             return out;
-        default:
+        case SafeFileError::Code::notRegular:
+        case SafeFileError::Code::tooLarge:
             return bad(read.error().problem);
+        default:
+            // EMFILE, EIO, EACCES, …: a file that was not read is not corrupt, whatever it holds.
+            out.state = FileContents::State::unreadable;
+            out.problem = read.error().problem;
+            return out;
         }
     }
     out.bytes = std::move(read).value();
@@ -213,12 +222,14 @@ UserDefaults::~UserDefaults() = default;
 
 std::optional<Value> UserDefaults::object(const QString& key) const
 {
+    retryFailedRead();
     if (auto v = lookup(stored_, key)) return v;
     return lookup(registered_, key);
 }
 
 bool UserDefaults::hasStoredValue(const QString& key) const
 {
+    retryFailedRead();
     return stored_.count(key) > 0;
 }
 
@@ -327,6 +338,7 @@ void UserDefaults::set(const QString& key, const Value& value)
         removeObject(key);
         return;
     }
+    retryFailedRead();
     const auto before = object(key);
     auto it = stored_.find(key);
     const bool changed = it == stored_.end() || !sameValue(it->second, value);
@@ -340,6 +352,7 @@ void UserDefaults::set(const QString& key, const Value& value)
 
 void UserDefaults::removeObject(const QString& key)
 {
+    retryFailedRead();
     const auto before = object(key);
     const bool changed = stored_.erase(key) > 0;
     if (changed) changed_.insert_or_assign(key, std::nullopt);
@@ -364,6 +377,7 @@ void UserDefaults::registerDefaults(const Value::Dictionary& defaults)
 
 Value::Dictionary UserDefaults::dictionaryRepresentation() const
 {
+    retryFailedRead();
     Value::Dictionary out = stored_;
     out.insert(registered_.begin(), registered_.end()); // keeps the stored entry where both exist
     return out;
@@ -371,6 +385,7 @@ Value::Dictionary UserDefaults::dictionaryRepresentation() const
 
 Value::Dictionary UserDefaults::persistentDomain() const
 {
+    retryFailedRead();
     return stored_;
 }
 
@@ -378,6 +393,7 @@ void UserDefaults::reload()
 {
     const Value::Dictionary previous = stored_;
     load();
+    if (readFailed_) return; // nothing was read, so nothing changed
 
     std::set<QString> keys;
     for (const auto& entry : previous)
@@ -403,17 +419,35 @@ ObserverToken UserDefaults::observe(const QString& key, KeyObserver observer)
 void UserDefaults::load()
 {
     FileContents contents = readDomainFile(filePath_);
+    if (contents.state == FileContents::State::unreadable) {
+        holdAfterReadFailure(contents.problem);
+        return;
+    }
+    const bool recovered = std::exchange(readFailed_, false);
     switch (contents.state) {
+    case FileContents::State::unreadable:
+        return;
     case FileContents::State::missing:
     case FileContents::State::good:
+        // Changes made while the file could not be read go over what it holds, and are written now.
+        if (recovered) {
+            for (const auto& [key, value] : changed_) {
+                if (value)
+                    contents.values.insert_or_assign(key, *value);
+                else
+                    contents.values.erase(key);
+            }
+        } else {
+            changed_.clear();
+        }
         stored_ = std::move(contents.values);
-        changed_.clear();
         writesHeld_ = false;
-        writePending_ = false;
+        writePending_ = !changed_.empty();
         if (!contents.problem.isEmpty())
             report(QStringLiteral("User defaults domain %1: %2 %3; the domain starts empty and changes are written "
                                   "to the link's target")
                        .arg(domain_, filePath_, contents.problem));
+        if (writePending_) write();
         return;
     case FileContents::State::partial:
         // A key whose value fails keeps what memory held: the file only lost it.
@@ -427,6 +461,22 @@ void UserDefaults::load()
         keepAside(contents.problem, {}, contents.bytes);
         return;
     }
+}
+
+void UserDefaults::holdAfterReadFailure(const QString& problem)
+{
+    if (readFailed_) return; // reported when it began
+    readFailed_ = true;
+    report(QStringLiteral("User defaults domain %1: %2 %3; it is left as it is, the values in memory are kept and it "
+                          "is read again at the next read or write")
+               .arg(domain_, filePath_, problem));
+}
+
+void UserDefaults::retryFailedRead() const
+{
+    // Reads are const to their callers, but taking the file's values once it can be read is a reload. No
+    // UserDefaults is ever made const: its owners hold it mutable and hand out const references.
+    if (readFailed_) const_cast<UserDefaults*>(this)->reload();
 }
 
 void UserDefaults::keepAside(const QString& problem, const QStringList& droppedKeys,
@@ -475,7 +525,8 @@ QString UserDefaults::asideName() const
 
 bool UserDefaults::write()
 {
-    if (writesHeld_) {
+    // With the file unread, what it holds is unknown: writing memory over it could lose the user's values.
+    if (writesHeld_ || readFailed_) {
         writePending_ = true;
         return false;
     }
@@ -492,7 +543,13 @@ bool UserDefaults::write()
     // Another process may have written the file since it was read: its keys stay, ours are laid over them.
     const DomainLock lock(filePath_);
     Value::Dictionary merged = stored_;
-    if (FileContents onDisk = readDomainFile(filePath_); onDisk.state == FileContents::State::good) {
+    FileContents onDisk = readDomainFile(filePath_);
+    if (onDisk.state == FileContents::State::unreadable) {
+        holdAfterReadFailure(onDisk.problem);
+        writePending_ = true;
+        return false;
+    }
+    if (onDisk.state == FileContents::State::good) {
         merged = std::move(onDisk.values);
         for (const auto& [key, value] : changed_) {
             if (value)

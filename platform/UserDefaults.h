@@ -26,7 +26,7 @@ class Scheduler;
 //
 // The file is read only when it is a regular file of at most 64 MiB (a FIFO, a
 // device, a directory or a runaway file in its place is never opened in a way that
-// blocks, nor read without end). A file that cannot be read or parsed, or is not
+// blocks, nor read without end). A file that was read and cannot be parsed, or is not
 // such a file, is moved aside (kept beside the original as
 // "<file>.corrupt-<yyyyMMdd-HHmmss>", with "-2", "-3", … when that name is taken;
 // never overwritten) and reported through the log sink in one line. Memory
@@ -35,6 +35,12 @@ class Scheduler;
 // of whose values fail to decode is handled the same way, except that its good
 // keys are taken. When the bad file cannot be moved aside it is left untouched
 // and changes stay in memory until a reload() finds a good file.
+//
+// A file whose read fails (out of descriptors, EIO, EACCES, ENOMEM, …) is not judged:
+// it stays where it is and is not written, memory keeps what it held, one line is
+// reported, and every later read or write of the domain tries the file again. The
+// first read that works takes the file's values, with this object's changes since
+// then laid over them and written.
 //
 // A link at the path is the user's: it is followed for reading and writing and
 // kept. One whose target does not exist reads as an empty domain, reported in one
@@ -119,6 +125,9 @@ private:
 
     void load();
     bool write();
+    // The file could not be read (it may well be good): it stays as it is and is not written until a read works.
+    void holdAfterReadFailure(const QString& problem);
+    void retryFailedRead() const;
     // readBytes: the bad file as read, when it could be read (the copy taken when a rename fails).
     void keepAside(const QString& problem, const QStringList& droppedKeys, const std::optional<QByteArray>& readBytes);
     QString asideName() const;
@@ -136,6 +145,7 @@ private:
     std::shared_ptr<Observers> observers_;
     bool writePending_ = false; // the last write failed; memory is ahead of the file
     bool writesHeld_ = false;   // a bad file could not be moved aside; leave it alone
+    bool readFailed_ = false;   // the last read of the file failed; it is tried again at the next use
 };
 
 } // namespace platform

@@ -3,17 +3,23 @@
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
 #include "support/LogLines.h"
+#include "support/SpentDescriptors.h"
 #include "support/TempHome.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtNetwork/QLocalSocket>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <future>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -289,6 +295,92 @@ TEST_F(SingleInstanceTest, MisuseIsDroppedAndLoggedEscapedAtMostOncePerKindAMinu
     EXPECT_EQ(singleInstanceLines(*log).value(3),
               QStringLiteral("⚠️ Single instance: malformed request ignored: [] (1 more like it not logged)"));
     expectHandedOver();
+}
+
+TEST_F(SingleInstanceTest, IdleConnectionsAreCappedAndDroppedSoALaterStartStillGetsThrough)
+{
+    becomeInstance();
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (std::size_t i = 0; i < SingleInstance::kMaxConnections; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(SingleInstance::socketPath(runtime));
+        ASSERT_TRUE(idle.back()->waitForConnected(1000));
+    }
+    QLocalSocket extra;
+    extra.connectToServer(SingleInstance::socketPath(runtime));
+    ASSERT_TRUE(extra.waitForConnected(1000));
+    spinUntil([&] { return extra.state() == QLocalSocket::UnconnectedState; });
+    EXPECT_EQ(extra.state(), QLocalSocket::UnconnectedState) << "a connection beyond the cap is closed at once";
+    for (const auto& peer : idle)
+        EXPECT_EQ(peer->state(), QLocalSocket::ConnectedState);
+
+    scheduler.advance(SingleInstance::kRequestTimeout);
+    const auto allGone = [&] {
+        return std::all_of(idle.begin(), idle.end(),
+                           [](const auto& peer) { return peer->state() == QLocalSocket::UnconnectedState; });
+    };
+    spinUntil(allGone);
+    EXPECT_TRUE(allGone()) << "connections that sent nothing are dropped";
+    expectHandedOver();
+    const QStringList lines = singleInstanceLines(*log);
+    EXPECT_EQ(lines.filter(QStringLiteral("more than 4 connections at once")).size(), 1)
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("sent no request within 5 s")).size(), 1) << lines.join('\n').toStdString();
+}
+
+// Runs in a child process, whose descriptors it uses up; answers 0 when the instance paused accepting instead of
+// spinning, and served the waiting start once descriptors were free again.
+int serveAfterRunningOutOfDescriptors(SingleInstance& running, platform::ManualScheduler& scheduler,
+                                      const QString& runtime, const std::vector<Request>& received)
+{
+    const std::size_t before = received.size();
+    auto* notifier = running.findChild<QSocketNotifier*>();
+    if (!notifier || !notifier->isEnabled()) return 14;
+    const QByteArray path = QFile::encodeName(SingleInstance::socketPath(runtime));
+    const int start = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    if (::connect(start, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) return 10;
+    const QByteArray request = SingleInstance::encode(kLinks);
+    if (::write(start, request.constData(), static_cast<std::size_t>(request.size())) != request.size()) return 11;
+
+    // The start now waits in the listener's backlog, which the instance cannot take it from.
+    testing_support::SpentDescriptors spent;
+    if (!spent.active()) return 12;
+
+    spinUntil([&] { return !notifier->isEnabled(); });
+    if (notifier->isEnabled()) return 2; // still accepting: every turn of the loop fails with EMFILE again
+
+    spent.release();
+    scheduler.advance(SingleInstance::kAcceptPause);
+    if (!notifier->isEnabled()) return 3;
+    spinUntil([&] { return received.size() > before; });
+    if (received.size() != before + 1 || received.back() != kLinks) return 4;
+    return 0;
+}
+
+TEST_F(SingleInstanceTest, RunningOutOfDescriptorsPausesAcceptingAndServesTheWaitingStartLater)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            becomeInstance();
+            // Served once before, so what the sanitizers check on first use (with a pipe, which needs two
+            // descriptors) is settled before the descriptors run out.
+            expectHandedOver();
+            sendRaw("not json\n");
+            const int outcome = serveAfterRunningOutOfDescriptors(running, scheduler, runtime, received);
+            const QStringList lines = singleInstanceLines(*log);
+            std::fprintf(stderr, "outcome %d\n%s\n", outcome, qPrintable(lines.join('\n')));
+            const bool loggedOnce = lines
+                                        .filter(QStringLiteral("cannot accept a connection (Too many open files); "
+                                                               "pausing for 1000 ms"))
+                                        .size() == 1;
+            std::fflush(stderr);
+            ::_exit(outcome != 0 ? outcome : loggedOnce ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

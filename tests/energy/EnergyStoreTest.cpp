@@ -4,6 +4,7 @@
 #include "platform/ManualScheduler.h"
 #include "tests/energy/RawDb.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/SpentDescriptors.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestLogEnvironment.h"
 
@@ -15,6 +16,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 using testing::ElementsAre;
@@ -153,6 +157,169 @@ TEST_F(EnergyStoreTest, AFolderWhereTheFileShouldBeLeavesTheStoreWithoutAConnect
     EXPECT_EQ(onQueue([&] { return store->dataSummary(); }), EnergyStore::DataSummary{});
     EXPECT_FALSE(onQueue([&] { return store->wipeAll(); }).ok());
     EXPECT_TRUE(QFileInfo(dbPath()).isDir());
+}
+
+// A store of a few hundred ticks, closed, so every page of samples sits in the file itself.
+void recordManyTicks(EnergyStore& store, std::int64_t from)
+{
+    store.queue().sync([&] {
+        const std::vector<Entry> apps(20, Entry{"com.some.rather.long.bundle.identifier", {}, 1.5, {}});
+        for (int tick = 0; tick < 200; ++tick)
+            store.insertSamples(QDateTime::fromSecsSinceEpoch(from + tick, Qt::UTC), 60, true, apps);
+    });
+}
+
+// Overwrites the root page of samples (a b-tree page, not the header) with garbage; answers what the file holds.
+QByteArray damageSamplesPages(const QString& path)
+{
+    int page = 0;
+    int pageSize = 0;
+    {
+        RawDb raw(path);
+        page = std::stoi(raw.one("SELECT rootpage FROM sqlite_master WHERE name = 'samples'"));
+        pageSize = std::stoi(raw.one("PRAGMA page_size"));
+        raw.exec("PRAGMA wal_checkpoint(TRUNCATE);");
+    }
+    EXPECT_GT(page, 1);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+    EXPECT_TRUE(file.seek(qint64(page - 1) * pageSize));
+    file.write(QByteArray(pageSize, '\xA5'));
+    file.close();
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+QStringList asideCopies(const QString& path)
+{
+    return QDir(QFileInfo(path).path()).entryList({QFileInfo(path).fileName() + ".corrupt-*"}, QDir::Files);
+}
+
+TEST_F(EnergyStoreTest, AFileWithDamagedPagesIsMovedAsideAsItIsWhenOpenedAndANewHistoryBegins)
+{
+    open();
+    recordManyTicks(*store, now() - 1000);
+    store.reset();
+    const QByteArray damaged = damageSamplesPages(dbPath());
+
+    open();
+    const QString aside = dbPath() + ".corrupt-20260105T090000Z";
+    ASSERT_TRUE(QFileInfo(aside).isFile()) << "moved aside at open";
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged) << "kept byte for byte";
+    ASSERT_TRUE(store->hasConnection());
+    onQueue([&] { store->insertSamples(at(now()), 60, true, {Entry{"com.a", {}, 1, {}}}); });
+    EXPECT_EQ(onQueue([&] { return store->sampleCount(); }), 1);
+    ASSERT_EQ(messages().size(), 1u) << testing::PrintToString(messages());
+    EXPECT_THAT(messages()[0], HasSubstr("⚡️ EnergyStore: moved unreadable db aside to " + aside.toStdString()));
+}
+
+TEST_F(EnergyStoreTest, DamageMetByAWriteMovesTheFileAsideOnceAndTheWriteGoesIntoANewFile)
+{
+    open();
+    recordManyTicks(*store, now() - 1000);
+    const QByteArray damaged = damageSamplesPages(dbPath());
+    // Another connection's write makes the store drop its cached pages and read the damaged ones.
+    RawDb(dbPath()).exec("INSERT INTO temp_samples VALUES (1, 1);");
+
+    const std::vector<Entry> tick{{"com.a", {}, 1, {}}, {"com.b", {}, 2, {}}};
+    onQueue([&] { store->insertSamples(at(now()), 60, true, tick); });
+    onQueue([&] { store->insertSamples(at(now() + 60), 60, true, tick); });
+    EXPECT_EQ(onQueue([&] { return store->sampleCount(); }), 4) << "both ticks are in the new file";
+    store.reset();
+
+    // With its log, which holds the other connection's write.
+    EXPECT_EQ(asideCopies(dbPath()),
+              QStringList({"energy.db.corrupt-20260105T090000Z", "energy.db.corrupt-20260105T090000Z-shm",
+                           "energy.db.corrupt-20260105T090000Z-wal"}));
+    QFile kept(dbPath() + ".corrupt-20260105T090000Z");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged) << "the damaged file is not written to further";
+    const auto lines = messages();
+    const auto moved = std::count_if(lines.begin(), lines.end(), [](const std::string& m) {
+        return m.find("moved unreadable db aside") != std::string::npos;
+    });
+    EXPECT_EQ(moved, 1) << testing::PrintToString(lines);
+    EXPECT_EQ(RawDb(dbPath()).one("PRAGMA quick_check"), "ok");
+}
+
+TEST_F(EnergyStoreTest, ALinkAtTheFileOrItsLogIsNeverFollowed)
+{
+    const std::pair<const char*, const char*> cases[] = {{"the file", ""}, {"its WAL", "-wal"}};
+    for (const auto& [name, suffix] : cases) {
+        SCOPED_TRACE(name);
+        store.reset();
+        for (const char* companion : {"", "-wal", "-shm"})
+            QFile::remove(dbPath() + companion);
+        makeFolder();
+        const QString target = home.file(QString("elsewhere/other.db") + suffix);
+        QDir().mkpath(QFileInfo(target).path());
+        if (*suffix == '\0') {
+            RawDb(target).exec("CREATE TABLE temp_samples(ts INTEGER NOT NULL, temp_c REAL NOT NULL);"
+                               "INSERT INTO temp_samples VALUES (1, 20);");
+        } else {
+            open();
+            store.reset();
+        }
+        ASSERT_TRUE(QFile::link(target, dbPath() + suffix));
+        const QStringList before = QDir(QFileInfo(target).path()).entryList(QDir::Files);
+
+        open();
+        EXPECT_FALSE(store->hasConnection());
+        onQueue([&] { store->insertTempSample(at(now()), 30); });
+        EXPECT_TRUE(onQueue([&] { return store->tempSamples(1); }).empty());
+        store.reset();
+
+        EXPECT_TRUE(QFileInfo(dbPath() + suffix).isSymLink()) << "the link is left as it is";
+        EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files), before) << "nothing beside the target";
+        if (*suffix == '\0') {
+            EXPECT_EQ(RawDb(target).one("SELECT COUNT(*) FROM temp_samples"), "1");
+        }
+        ASSERT_FALSE(messages().empty());
+        EXPECT_THAT(messages().back(),
+                    HasSubstr(dbPath().toStdString() + suffix + " is a symbolic link, which is never followed"));
+    }
+}
+
+// Runs in a child process, whose descriptors it uses up; answers 0 when a file that could not be opened was left
+// as it was and opened at the next read.
+int openAgainOnceDescriptorsAreFree(const std::function<EnergyStore&()>& open, const QString& path,
+                                    const std::function<std::vector<std::string>()>& messages)
+{
+    EnergyStore* store = nullptr;
+    {
+        testing_support::SpentDescriptors spent;
+        if (!spent.active()) return 10;
+        store = &open();
+        if (store->hasConnection()) return 2;
+        store->queue().sync([&] { store->insertTempSample(QDateTime::currentDateTimeUtc(), 30); });
+    }
+    if (!asideCopies(path).isEmpty()) return 3;
+    const auto read = store->queue().syncResult([&] { return store->tempSamples(1); });
+    if (read.size() != 1 || !store->hasConnection()) return 4;
+    const auto lines = messages();
+    const auto failures = std::count_if(lines.begin(), lines.end(), [](const std::string& m) {
+        return m.find("failed to open db") != std::string::npos;
+    });
+    return failures == 1 ? 0 : 5;
+}
+
+TEST_F(EnergyStoreTest, AFileThatCannotBeOpenedIsLeftAsItIsAndOpenedAgainAtTheNextUse)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    open();
+    onQueue([&] { store->insertTempSample(at(now()), 25); });
+    store.reset();
+    EXPECT_EXIT(
+        {
+            const int outcome = openAgainOnceDescriptorsAreFree([this]() -> EnergyStore& { return open(); }, dbPath(),
+                                                                [this] { return messages(); });
+            std::fprintf(stderr, "outcome %d\n%s\n", outcome, testing::PrintToString(messages()).c_str());
+            std::fflush(stderr);
+            ::_exit(outcome);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(EnergyStoreTest, AFileWithAnotherVersionsSchemaIsReadButNeverWritten)

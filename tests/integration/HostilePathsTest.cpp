@@ -43,7 +43,7 @@ const Case kCases[] = {
     {Target::settings, HostileKind::devZero, "is a character device, not a regular file; kept it as"},
     {Target::settings, HostileKind::directory, "is a directory, not a regular file; kept it as"},
     {Target::settings, HostileKind::danglingLink, "which does not exist; the domain starts empty"},
-    {Target::settings, HostileKind::unreadable, "cannot be read (Permission denied); kept it as"},
+    {Target::settings, HostileKind::unreadable, "cannot be read (Permission denied); it is left as it is"},
     {Target::settings, HostileKind::oversize, "is too large (67108865 bytes"},
     {Target::log, HostileKind::fifo, "it is a FIFO, not a regular file"},
     {Target::log, HostileKind::devZero, "it is a character device, not a regular file"},
@@ -114,6 +114,10 @@ void expectNothingLost(const AppRun& run)
     }
     if (run.hostileCase->kind == HostileKind::danglingLink) {
         EXPECT_TRUE(hostile.isSymLink()); // the user's link stays
+        return;
+    }
+    if (run.hostileCase->kind == HostileKind::unreadable) {
+        EXPECT_TRUE(hostile.exists()); // not read, so not judged: it stays where it is
         return;
     }
     const QStringList aside = QDir(hostile.path())

@@ -4,6 +4,7 @@
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/HostilePath.h"
+#include "support/SpentDescriptors.h"
 #include "support/TempHome.h"
 
 #include <QtCore/QDir>
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -344,17 +346,12 @@ TEST_F(UserDefaultsTest, NonRegularOrOversizeFileIsKeptAsideAndANewFileWritten)
         {HostileKind::fifo, "is a FIFO, not a regular file"},
         {HostileKind::devZero, "is a character device, not a regular file"},
         {HostileKind::directory, "is a directory, not a regular file"},
-        {HostileKind::unreadable, "cannot be read (Permission denied)"},
         {HostileKind::oversize, "is too large"},
     };
     const QString neighbour = home.paths().preferences() + "/io.tarnwick.other.json";
     writeBytes(neighbour, R"({"x": {"int": "1"}})");
     for (const Row& row : rows) {
         SCOPED_TRACE(testing_support::hostileKindName(row.kind));
-        if (row.kind == HostileKind::unreadable && !testing_support::permissionBitsBindUs()) {
-            std::printf("note: unreadable row left out: running as root, whom permission bits do not stop\n");
-            continue;
-        }
         log.clear();
         const QString file =
             home.paths().preferences() + QString("/%1.json").arg(testing_support::hostileKindName(row.kind));
@@ -375,6 +372,50 @@ TEST_F(UserDefaultsTest, NonRegularOrOversizeFileIsKeptAsideAndANewFileWritten)
         EXPECT_EQ(log.size(), 1);
     }
     EXPECT_EQ(readBytes(neighbour), R"({"x": {"int": "1"}})");
+}
+
+// Runs in a child process, whose descriptors it uses up; answers 0 when a file that could not be read was left
+// as it was, held off the writes and was taken at the first use once it could be read.
+int readAgainOnceDescriptorsAreFree(const std::function<std::unique_ptr<UserDefaults>()>& open, const QString& file,
+                                    const QStringList& log)
+{
+    const QByteArray original = readBytes(file);
+    // Read once before, so what the sanitizers check on first use (with a pipe, which needs two descriptors) is
+    // settled before the descriptors run out.
+    if (open()->stringForKey("kept") != QString("mine")) return 11;
+    std::unique_ptr<UserDefaults> defaults;
+    {
+        testing_support::SpentDescriptors spent;
+        if (!spent.active()) return 10;
+        defaults = open();
+        defaults->set("k", 1);
+        if (defaults->integerForKey("k") != 1) return 2;
+        defaults->reload();
+    }
+    if (log.size() != 1 || !log[0].contains("cannot be read (Too many open files); it is left as it is")) return 3;
+    if (readBytes(file) != original) return 4;
+    if (!QDir(QFileInfo(file).path()).entryList({"*.corrupt-*"}, QDir::AllEntries | QDir::System).isEmpty()) return 5;
+
+    // The next read takes the file, with the change made meanwhile laid over it and written.
+    if (defaults->stringForKey("kept") != QString("mine")) return 6;
+    if (defaults->integerForKey("k") != 1) return 7;
+    auto reread = open();
+    if (reread->stringForKey("kept") != QString("mine") || reread->integerForKey("k") != 1) return 8;
+    return log.size() == 1 ? 0 : 9;
+}
+
+TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsLeftAsItIsAndReadAgainAtTheNextUse)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    writeBytes(path(), R"({"kept": {"string": "mine"}})");
+    EXPECT_EXIT(
+        {
+            const int outcome = readAgainOnceDescriptorsAreFree([this] { return open(); }, path(), log);
+            std::fprintf(stderr, "outcome %d\n%s\n", outcome, qPrintable(log.join('\n')));
+            std::fflush(stderr);
+            ::_exit(outcome);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(UserDefaultsTest, DanglingLinkIsAnEmptyDomainWrittenThroughTheLink)
