@@ -80,7 +80,10 @@ TEST_F(ChargerCheckEndToEndTest, APlugInRecordsThePairAndEveryPairOutlivesAResta
     replug();
     EXPECT_TRUE(
         home_.waitForLogLine(QStringLiteral("Charger Check: new pair recorded (") + kPlainPair + ")", kRecordedMs));
-    EXPECT_EQ(storedPairs(), (QStringList{kPlainPair, kMarkedPair}));
+    // The line is logged as the pair is recorded, just before the history is stored.
+    const QStringList both{kPlainPair, kMarkedPair};
+    EXPECT_TRUE(testing_support::waitFor([&] { return storedPairs() == both; }, 5000));
+    EXPECT_EQ(storedPairs(), both);
 
     // A new process loads both; its own plug-in updates the plain pair instead of recording it again.
     testing_support::stop(app_);
