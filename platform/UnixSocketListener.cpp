@@ -33,6 +33,10 @@ Result<int, QString> listenOnUnixSocket(const QString& path, int backlog, StaleS
 
     FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0) return R::failure(QStringLiteral("cannot create a socket: ") + systemErrorText(errno));
+    // bind() gives the new name the socket inode's mode less the umask, so it never exists with looser rights.
+    if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0)
+        return R::failure(
+            QStringLiteral("cannot give the socket for %1 its mode: %2").arg(path, systemErrorText(errno)));
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(bytes.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd.get(), backlog) != 0)
         return R::failure(QStringLiteral("cannot listen at %1: %2").arg(path, systemErrorText(errno)));

@@ -12,9 +12,9 @@ enum class StaleSocketFile {
     removeAnything,   // the caller holds the right to the name (a lock) and clears whatever is there
 };
 
-// A non-blocking, close-on-exec Unix stream socket listening at path, its file made 0600 (the
-// folder should be private too: the mode is set just after bind, which creates the name with the
-// umask). Returns the descriptor, or a message fit for a log line. Any thread.
+// A non-blocking, close-on-exec Unix stream socket listening at path, its file made 0600 (given to
+// the socket before bind, so the name never exists with looser rights). Returns the descriptor, or
+// a message fit for a log line. Any thread.
 Result<int, QString> listenOnUnixSocket(const QString& path, int backlog, StaleSocketFile stale);
 
 } // namespace platform

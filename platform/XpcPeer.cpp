@@ -41,6 +41,13 @@ std::map<XpcImageKey, QByteArray>& digestCache()
     return cache;
 }
 
+// Linux 6.5 (asm-generic/socket.h); glibc 2.36 does not name it yet.
+#ifdef SO_PEERPIDFD
+constexpr int kPeerPidfd = SO_PEERPIDFD;
+#else
+constexpr int kPeerPidfd = 77;
+#endif
+
 // The socket's other end is still open: no hang-up reported.
 bool peerStillConnected(int fd)
 {
@@ -120,34 +127,56 @@ bool processAlive(int pidfd)
     return n == 0;
 }
 
+int openPidfd(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+Result<ConnectedProcess, QString> connectedProcess(int fd)
+{
+    using R = Result<ConnectedProcess, QString>;
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
+        return R::failure(QStringLiteral("no peer credentials: ") + systemErrorText(errno));
+    if (credentials.pid <= 0) return R::failure(QStringLiteral("peer has no process in our namespace"));
+
+    int pidfd = -1;
+    socklen_t pidfdLength = sizeof pidfd;
+    if (::getsockopt(fd, SOL_SOCKET, kPeerPidfd, &pidfd, &pidfdLength) != 0) {
+        pidfd = -1;
+        // ESRCH: the peer has exited. Only a kernel without SO_PEERPIDFD gets the pid opened: it was read
+        // before the pidfd was taken; had the peer exited meanwhile and its pid been reused, its end of the
+        // socket would be closed by now.
+        if (errno == ENOPROTOOPT) pidfd = openPidfd(credentials.pid);
+        if (pidfd >= 0 && !peerStillConnected(fd)) {
+            ::close(pidfd);
+            pidfd = -1;
+        }
+    }
+    if (pidfd < 0) return R::failure(QStringLiteral("peer pid %1 gone").arg(credentials.pid));
+    return R::success(ConnectedProcess{credentials.uid, credentials.pid, std::make_shared<FileDescriptor>(pidfd)});
+}
+
 } // namespace detail
 
 Result<XpcPeer, QString> peerOfSocket(int fd)
 {
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
-        return PeerResult::failure(QStringLiteral("no peer credentials: ") + systemErrorText(errno));
-    if (credentials.pid <= 0) return PeerResult::failure(QStringLiteral("peer has no process in our namespace"));
+    auto connected = detail::connectedProcess(fd);
+    if (!connected) return PeerResult::failure(connected.error());
+    const detail::ConnectedProcess& process = connected.value();
 
-    const FileDescriptor pidfd(static_cast<int>(::syscall(SYS_pidfd_open, credentials.pid, 0)));
-    if (pidfd.get() < 0)
-        return PeerResult::failure(QStringLiteral("peer pid %1 gone: ").arg(credentials.pid) + systemErrorText(errno));
-    // The pid was read before the pidfd was taken: if the peer had exited meanwhile and the pid
-    // been reused, its end of the socket would be closed by now.
-    if (!peerStillConnected(fd)) return PeerResult::failure(QStringLiteral("peer closed the connection"));
-
-    auto image = detail::openImageOfProcess(credentials.pid);
+    auto image = detail::openImageOfProcess(process.pid);
     if (!image) return PeerResult::failure(image.error());
     auto digest = detail::digestImage(image.value());
     if (!digest) return PeerResult::failure(digest.error());
 
     // Everything above was read from the process the pidfd names only if it is still alive now.
-    if (!detail::processAlive(pidfd.get()))
-        return PeerResult::failure(QStringLiteral("peer pid %1 exited while being checked").arg(credentials.pid));
+    if (!detail::processAlive(process.pidfd->get()))
+        return PeerResult::failure(QStringLiteral("peer pid %1 exited while being checked").arg(process.pid));
     XpcPeer peer;
-    peer.uid = credentials.uid;
-    peer.pid = credentials.pid;
+    peer.uid = process.uid;
+    peer.pid = process.pid;
     peer.executablePath = std::move(image).value().executablePath;
     peer.executableSha256 = std::move(digest).value();
     return PeerResult::success(std::move(peer));

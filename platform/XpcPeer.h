@@ -14,6 +14,7 @@
 
 namespace platform {
 
+class FileDescriptor;
 class SafeFile;
 
 // The other end of an XPC stand-in connection, as the kernel reports it (the stand-in for the
@@ -69,6 +70,18 @@ std::optional<QByteArray> cachedImageDigest(const XpcImageKey& key);
 Result<QByteArray, QString> digestImage(const XpcImage& image, const std::atomic<bool>* cancelled = nullptr);
 // The pidfd's process has not exited (pidfd_open(2): a pidfd turns readable at exit).
 bool processAlive(int pidfd);
+// pidfd_open(2) on pid: the descriptor, or -1 (errno set) when the process has gone.
+int openPidfd(pid_t pid);
+
+// The process at the other end of a connected socket, as SO_PEERCRED names it, with a pidfd on it:
+// SO_PEERPIDFD where the kernel has it; else the pid is opened, and kept only while the socket's other
+// end is still open, so a pid reused while we looked cannot pass. Fails with a one-line reason.
+struct ConnectedProcess {
+    uid_t uid = 0;
+    pid_t pid = 0;
+    std::shared_ptr<FileDescriptor> pidfd;
+};
+Result<ConnectedProcess, QString> connectedProcess(int fd);
 
 } // namespace detail
 

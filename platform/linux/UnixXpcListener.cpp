@@ -3,6 +3,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/LogEscaping.h"
 #include "platform/SerialQueue.h"
+#include "platform/UnixSocketListener.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSocketNotifier>
@@ -13,10 +14,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
 
 namespace platform {
@@ -36,11 +35,6 @@ QString refusedPeerLine(uid_t uid, pid_t pid, const QString& executablePath)
 constexpr int kPassPidfd = SO_PASSPIDFD;
 #else
 constexpr int kPassPidfd = 76;
-#endif
-#ifdef SO_PEERPIDFD
-constexpr int kPeerPidfd = SO_PEERPIDFD;
-#else
-constexpr int kPeerPidfd = 77;
 #endif
 #ifdef SCM_PIDFD
 constexpr int kScmPidfd = SCM_PIDFD;
@@ -87,27 +81,7 @@ bool enable(int fd, int option)
     return ::setsockopt(fd, SOL_SOCKET, option, &on, sizeof on) == 0;
 }
 
-// The socket's other end is still open: no hang-up reported.
-bool peerStillConnected(int fd)
-{
-    pollfd p{fd, POLLRDHUP, 0};
-    const int n = retryOnInterrupt([&] { return ::poll(&p, 1, 0); });
-    return n == 0 || (n == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0);
-}
-
-int pidfdOpen(pid_t pid)
-{
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-}
-
 } // namespace
-
-// A process as the kernel named it on a connection or a chunk of its bytes.
-struct UnixXpcListener::Sender {
-    uid_t uid = 0;
-    pid_t pid = 0;
-    std::shared_ptr<FileDescriptor> pidfd;
-};
 
 struct UnixXpcListener::Connection {
     explicit Connection(int socket) : fd(socket) {}
@@ -176,33 +150,17 @@ Result<void, QString> UnixXpcListener::listen(const QString& path, mode_t mode)
     using R = Result<void, QString>;
     if (listenFd_ >= 0) return R::failure(QStringLiteral("already serving"));
     const QByteArray native = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (static_cast<std::size_t>(native.size()) >= sizeof address.sun_path)
-        return R::failure(path + QStringLiteral(": the path is longer than %1 bytes").arg(sizeof address.sun_path - 1));
-    std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
-
-    struct stat st {};
-    if (::lstat(native.constData(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode)) return R::failure(path + QStringLiteral(" exists and is not a socket"));
-        if (someoneListens(native)) return R::failure(path + QStringLiteral(" is served by another listener"));
-        if (::unlink(native.constData()) != 0)
-            return R::failure(path + QStringLiteral(" (stale) cannot be removed: ") + systemErrorText(errno));
-    }
-    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (fd.get() < 0) return R::failure(QStringLiteral("cannot create a socket: ") + systemErrorText(errno));
-    // bind() gives the new name the socket inode's mode less the umask, so it never exists with looser rights.
-    if (::fchmod(fd.get(), mode) != 0)
-        return R::failure(path + QStringLiteral(" cannot be given its mode: ") + systemErrorText(errno));
-    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return R::failure(path + QStringLiteral(": ") + systemErrorText(errno));
+    if (someoneListens(native)) return R::failure(path + QStringLiteral(" is served by another listener"));
+    auto listening = listenOnUnixSocket(path, kBacklog, StaleSocketFile::removeSocketOnly);
+    if (!listening) return R::failure(listening.error());
+    FileDescriptor fd(listening.value());
     const auto undo = [&](const QString& why) {
         ::unlink(native.constData());
         return R::failure(path + why + systemErrorText(errno));
     };
+    struct stat st {};
     if (::chmod(native.constData(), mode) != 0) return undo(QStringLiteral(" cannot be given its mode: "));
     if (::stat(native.constData(), &st) != 0) return undo(QStringLiteral(" cannot be examined: "));
-    if (::listen(fd.get(), kBacklog) != 0) return undo(QStringLiteral(": "));
     if (auto served = serve(fd.get()); !served) {
         ::unlink(native.constData());
         return served;
@@ -274,37 +232,12 @@ void UnixXpcListener::acceptPending()
         connections_.emplace(id, std::move(owned));
 
         // The process that connected is checked before anything is read, so a stranger is turned away at once.
-        ucred credentials{};
-        socklen_t length = sizeof credentials;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials) {
-            refuse(connection,
-                   QStringLiteral("XPC: refused a connection: no peer credentials: ") + systemErrorText(errno));
+        auto connected = detail::connectedProcess(fd);
+        if (!connected) {
+            refuse(connection, QStringLiteral("XPC: refused a connection: ") + connected.error());
             continue;
         }
-        if (credentials.pid <= 0) {
-            refuse(connection, QStringLiteral("XPC: refused a connection: peer has no process in our namespace"));
-            continue;
-        }
-        Sender connector{credentials.uid, credentials.pid, nullptr};
-        int pidfd = -1;
-        socklen_t pidfdLength = sizeof pidfd;
-        if (::getsockopt(fd, SOL_SOCKET, kPeerPidfd, &pidfd, &pidfdLength) != 0) {
-            pidfd = -1;
-            // ESRCH: the connector has exited. Only a kernel without SO_PEERPIDFD gets the pid opened:
-            // it was read before the pidfd was taken; had the peer exited meanwhile and its pid been
-            // reused, its end of the socket would be closed by now.
-            if (errno == ENOPROTOOPT) pidfd = pidfdOpen(credentials.pid);
-            if (pidfd >= 0 && !peerStillConnected(fd)) {
-                ::close(pidfd);
-                pidfd = -1;
-            }
-        }
-        if (pidfd < 0) {
-            refuse(connection, QStringLiteral("XPC: refused a connection: peer pid %1 gone").arg(credentials.pid));
-            continue;
-        }
-        connector.pidfd = std::make_shared<FileDescriptor>(pidfd);
-        if (!check(connection, connector, {})) continue;
+        if (!check(connection, connected.value(), {})) continue;
         if (!connection.checking) connection.reader->setEnabled(true);
     }
 }
@@ -369,7 +302,7 @@ void UnixXpcListener::onReadable(std::uint64_t id)
                           QStringLiteral("XPC: refused a connection: sender pid %1 gone").arg(credentials->pid));
         }
         if (!pidfd) {
-            const int opened = pidfdOpen(credentials->pid);
+            const int opened = detail::openPidfd(credentials->pid);
             if (opened < 0)
                 return refuse(connection,
                               QStringLiteral("XPC: refused a connection: sender pid %1 gone").arg(credentials->pid));

@@ -61,7 +61,8 @@ public:
     int liveConnections() const override { return live_; }
 
 private:
-    struct Sender;
+    // A process as the kernel named it on a connection or a chunk of its bytes.
+    using Sender = detail::ConnectedProcess;
     struct Connection;
     struct PendingCheck;
 
