@@ -41,9 +41,6 @@ std::optional<std::uint8_t> CableLight::valueFor(const Facts& facts, bool plugge
 
 void CableLight::update(bool plugged)
 {
-    // Battery updates keep coming while quitting (the discharge release changes the power source); the quit value
-    // must be the last write.
-    if (quitting_) return;
     const std::optional<Facts> facts = host_.lightFacts();
     if (!facts) return;
     if (const std::optional<std::uint8_t> value = valueFor(*facts, plugged)) {
@@ -64,7 +61,6 @@ void CableLight::update(bool plugged)
 
 void CableLight::beginQuit()
 {
-    quitting_ = true;
     reassertTimer_.cancel();
 }
 

@@ -67,8 +67,8 @@ public:
 
     // One decision pass's update, with the pass's plugged state.
     void update(bool plugged);
-    // The quit sequence has begun: from now on no decision pass writes the light and the re-assertion stops, so the
-    // quit value is the last thing written.
+    // The quit sequence has begun: the re-assertion stops. The service runs no decision pass after this, so the quit
+    // value is the last thing written.
     void beginQuit();
     // At quit: when the light is driven, writes 2 at or above the limit and 4 below it and answers true (the caller
     // then pauses briefly so the write can go out); false when nothing was written.
@@ -104,7 +104,6 @@ private:
     platform::Scheduler& scheduler_;
     LogManager& log_;
     std::optional<std::uint8_t> lastApplied_;
-    bool quitting_ = false;
     platform::TimerHandle reassertTimer_;
     int consecutiveFailures_ = 0;
     QString lastProbeResult_;
