@@ -16,6 +16,7 @@
 #include "foundation/LogManager.h"
 #include "foundation/ProcessWide.h"
 #include "platform/LogEscaping.h"
+#include "platform/MainThreadWaits.h"
 #include "platform/Platform.h"
 #include "platform/QtScheduler.h"
 #include "platform/factory/PlatformFactory.h"
@@ -117,6 +118,7 @@ void waitForQuitPreparation(AmbrelApp& ambrel, platform::Scheduler& scheduler)
     QEventLoop loop;
     QObject::connect(&ambrel, &AmbrelApp::quitPrepared, &loop, &QEventLoop::quit);
     const platform::TimerHandle bound = scheduler.schedule(std::chrono::seconds(3), [&loop] { loop.quit(); });
+    const platform::mainthreadwaits::EventLoopScope running;
     loop.exec();
 }
 
@@ -371,7 +373,10 @@ int main(int argc, char** argv)
         if (quitAfterSeconds)
             quitTimer = scheduler.schedule(platform::Duration(static_cast<long long>(*quitAfterSeconds * 1000)),
                                            [] { QApplication::quit(); });
-        const int exitCode = QApplication::exec();
+        const int exitCode = [] {
+            const platform::mainthreadwaits::EventLoopScope running;
+            return QApplication::exec();
+        }();
         if (status == 0) status = exitCode;
     }
     log.drain();

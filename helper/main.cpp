@@ -7,6 +7,7 @@
 #include "helper/PmsetRunner.h"
 #include "helper/protocol/AmbrelHelperProtocol.h"
 #include "platform/LogEscaping.h"
+#include "platform/MainThreadWaits.h"
 #include "platform/Paths.h"
 #include "platform/QtScheduler.h"
 #include "platform/RateLimitedLog.h"
@@ -169,5 +170,6 @@ int main(int argc, char** argv)
                 .arg(protocolVersion)
                 .arg(QString::fromLatin1(helperproto::kHelperVersion)));
     armIdle();
+    const platform::mainthreadwaits::EventLoopScope running;
     return QCoreApplication::exec();
 }

@@ -1,5 +1,7 @@
 #include "platform/ManualScheduler.h"
 
+#include "platform/MainThreadWaits.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -49,6 +51,8 @@ TimerHandle ManualScheduler::add(Duration delay, Task task, bool repeating)
 void ManualScheduler::advance(Duration d)
 {
     const Duration limit = elapsed_ + std::max(d, Duration::zero());
+    // What the clock delivers stands for the main loop's work.
+    const mainthreadwaits::EventLoopScope loop;
     runPending();
     while (runOneTimer(limit)) {
     }
@@ -59,6 +63,7 @@ void ManualScheduler::advance(Duration d)
 std::size_t ManualScheduler::runPending()
 {
     std::size_t ran = 0;
+    const mainthreadwaits::EventLoopScope loop;
     for (;;) {
         std::vector<Task> batch;
         {

@@ -170,7 +170,8 @@ template <typename T, typename Fallback> void fillIn(std::unique_ptr<T>& slot, F
 } // namespace
 
 Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink log)
-    : paths_(std::move(paths)), scheduler_(scheduler), log_(std::move(log)), backends_(std::move(backends))
+    : paths_(std::move(paths)), scheduler_(scheduler), log_(std::move(log)), backends_(std::move(backends)),
+      backgroundWork_(std::make_unique<BackgroundWork>(scheduler))
 {
     fillIn(backends_.powerSources, [] { return std::make_unique<UnsupportedPowerSources>(); });
     fillIn(backends_.registry, [] { return std::make_unique<UnsupportedRegistry>(); });

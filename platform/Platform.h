@@ -3,6 +3,7 @@
 #include "platform/Accessibility.h"
 #include "platform/ApplicationActivation.h"
 #include "platform/AudioPlayer.h"
+#include "platform/BackgroundWork.h"
 #include "platform/Bluetooth.h"
 #include "platform/ClassicBluetooth.h"
 #include "platform/Displays.h"
@@ -169,6 +170,8 @@ public:
     std::unique_ptr<XpcConnection> makeXpcConnection(const QString& serviceName, bool privileged);
     // The status bar, built on first use over the standard defaults; null in a process without one.
     StatusBar* statusBar();
+    // Where calls that may wait on another process run, off the main thread (see MainThreadWaits.h).
+    BackgroundWork& backgroundWork() { return *backgroundWork_; }
 
 private:
     Paths paths_;
@@ -178,6 +181,8 @@ private:
     Backends backends_;
     std::unique_ptr<UserDefaults> standard_;
     std::map<QString, std::unique_ptr<UserDefaults>> suites_;
+    // After the backends, so it stops (running what is queued) while they still exist.
+    std::unique_ptr<BackgroundWork> backgroundWork_;
     // Last, so it goes first: it holds on to the standard defaults.
     std::unique_ptr<StatusBar> statusBar_;
 };

@@ -1,5 +1,7 @@
 #include "platform/SerialQueue.h"
 
+#include "platform/MainThreadWaits.h"
+
 namespace platform {
 
 SerialQueue::SerialQueue(QString label) : label_(std::move(label)), worker_([this] { run(); }) {}
@@ -34,6 +36,7 @@ void SerialQueue::sync(const std::function<void()>& task)
         task();
         return;
     }
+    mainthreadwaits::noteWaitingCall("SerialQueue::sync");
     std::mutex doneMutex;
     std::condition_variable doneSignal;
     bool done = false;

@@ -23,7 +23,7 @@ InProcessChannel::~InProcessChannel()
     service_.setEventSink({});
 }
 
-platform::Result<QJsonValue, QString> InProcessChannel::call(const QString& op, const QJsonObject& arguments)
+platform::Result<QJsonValue, QString> InProcessChannel::send(const QString& op, const QJsonObject& arguments)
 {
     std::lock_guard lock(mutex_);
     return service_.handle(op, arguments);

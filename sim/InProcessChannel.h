@@ -30,11 +30,13 @@ public:
     InProcessChannel& operator=(const InProcessChannel&) = delete;
 
     // Interface: platform::SimChannel
-    platform::Result<QJsonValue, QString> call(const QString& op, const QJsonObject& arguments = {}) override;
     platform::SimSubscription subscribe(const QStringList& events, EventHandler handler) override;
 
     // Moves the machine's time forward by realSeconds scaled by its speed, under the channel's lock.
     void tick(double realSeconds);
+
+protected:
+    platform::Result<QJsonValue, QString> send(const QString& op, const QJsonObject& arguments) override;
 
 private:
     void deliver(const QString& event, const QJsonObject& fields);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MainThreadWaits.h"
 #include "platform/Result.h"
 
 #include <QtCore/QJsonObject>
@@ -58,16 +59,20 @@ public:
 
     virtual ~SimChannel() = default;
 
-    // Sends op with its arguments and waits for the reply. Thread-safe.
-    // Failure carries the daemon's error text or the transport's.
-    virtual Result<QJsonValue, QString> call(const QString& op, const QJsonObject& arguments = {}) = 0;
+    // Sends op with its arguments and waits for the reply. Thread-safe, but never on the main thread once its loop
+    // runs (see MainThreadWaits.h). Failure carries the daemon's error text or the transport's.
+    Result<QJsonValue, QString> call(const QString& op, const QJsonObject& arguments = {})
+    {
+        mainthreadwaits::noteWaitingCall("SimChannel::call");
+        return send(op, arguments);
+    }
     // call() for an op the simulator may take long over (identifying the caller hashes its whole image): a transport
     // with a reply deadline waits up to replyTimeout for this one.
-    virtual Result<QJsonValue, QString> callAllowing(std::chrono::milliseconds replyTimeout, const QString& op,
-                                                     const QJsonObject& arguments = {})
+    Result<QJsonValue, QString> callAllowing(std::chrono::milliseconds replyTimeout, const QString& op,
+                                             const QJsonObject& arguments = {})
     {
-        Q_UNUSED(replyTimeout);
-        return call(op, arguments);
+        mainthreadwaits::noteWaitingCall("SimChannel::callAllowing");
+        return sendAllowing(replyTimeout, op, arguments);
     }
 
     // Adds a handler of the named events (an empty list: every event) and keeps it while the
@@ -75,6 +80,16 @@ public:
     // others. Handlers may run on any thread (backends hop to the main thread through the
     // scheduler), one event at a time per handler.
     virtual SimSubscription subscribe(const QStringList& events, EventHandler handler) = 0;
+
+protected:
+    // The transport of call() and callAllowing().
+    virtual Result<QJsonValue, QString> send(const QString& op, const QJsonObject& arguments) = 0;
+    virtual Result<QJsonValue, QString> sendAllowing(std::chrono::milliseconds replyTimeout, const QString& op,
+                                                     const QJsonObject& arguments)
+    {
+        Q_UNUSED(replyTimeout);
+        return send(op, arguments);
+    }
 };
 
 } // namespace platform

@@ -164,12 +164,12 @@ void SocketSimChannel::noteReachable(bool reachable)
     if (reachable_.exchange(reachable) != reachable && observer_) observer_(reachable);
 }
 
-Result<QJsonValue, QString> SocketSimChannel::call(const QString& op, const QJsonObject& arguments)
+Result<QJsonValue, QString> SocketSimChannel::send(const QString& op, const QJsonObject& arguments)
 {
-    return callAllowing(replyTimeout_, op, arguments);
+    return sendAllowing(replyTimeout_, op, arguments);
 }
 
-Result<QJsonValue, QString> SocketSimChannel::callAllowing(std::chrono::milliseconds replyTimeout, const QString& op,
+Result<QJsonValue, QString> SocketSimChannel::sendAllowing(std::chrono::milliseconds replyTimeout, const QString& op,
                                                            const QJsonObject& arguments)
 {
     std::lock_guard lock(callMutex_);

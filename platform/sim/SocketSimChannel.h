@@ -58,10 +58,12 @@ public:
     const QString& socketPath() const { return socketPath_; }
 
     // Interface: SimChannel
-    Result<QJsonValue, QString> call(const QString& op, const QJsonObject& arguments = {}) override;
-    Result<QJsonValue, QString> callAllowing(std::chrono::milliseconds replyTimeout, const QString& op,
-                                             const QJsonObject& arguments = {}) override;
     SimSubscription subscribe(const QStringList& events, EventHandler handler) override;
+
+protected:
+    Result<QJsonValue, QString> send(const QString& op, const QJsonObject& arguments) override;
+    Result<QJsonValue, QString> sendAllowing(std::chrono::milliseconds replyTimeout, const QString& op,
+                                             const QJsonObject& arguments) override;
 
 private:
     class Reader;

@@ -3,6 +3,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+#include "support/WaitingCallCheck.h"
 #include <gtest/gtest.h>
 
 // The shell builds windows and draws images, so its tests run under a QApplication on the offscreen
@@ -18,5 +19,6 @@ int main(int argc, char** argv)
     applyApplicationFont();
 
     ::testing::InitGoogleTest(&argc, argv);
+    installWaitingCallCheck();
     return RUN_ALL_TESTS();
 }

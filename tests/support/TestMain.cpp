@@ -1,6 +1,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 
+#include "support/WaitingCallCheck.h"
 #include <gtest/gtest.h>
 
 // A QCoreApplication exists for every test, as in the real programs, so Qt
@@ -14,5 +15,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("AMBREL_HOME")) qputenv("AMBREL_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    installWaitingCallCheck();
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include <QtGui/QFont>
 #include <QtWidgets/QApplication>
 
+#include "support/WaitingCallCheck.h"
 #include <gtest/gtest.h>
 
 // The Qt backends draw windows, so their tests run under a QApplication on the offscreen platform,
@@ -23,5 +24,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("Inter")));
     ::testing::InitGoogleTest(&argc, argv);
+    installWaitingCallCheck();
     return RUN_ALL_TESTS();
 }

@@ -54,7 +54,7 @@ public:
     int subscriberCount() const { return dispatch_.size(); }
 
     // Interface: SimChannel
-    platform::Result<QJsonValue, QString> call(const QString& op, const QJsonObject& arguments) override
+    platform::Result<QJsonValue, QString> send(const QString& op, const QJsonObject& arguments) override
     {
         std::lock_guard lock(mutex_);
         calls_.push_back({op, arguments});

@@ -38,7 +38,7 @@ public:
         if (again) dispatch_.deliver(QString::fromLatin1(kReattachedEvent), {});
     }
 
-    Result<QJsonValue, QString> call(const QString& op, const QJsonObject& arguments = {}) override
+    Result<QJsonValue, QString> send(const QString& op, const QJsonObject& arguments) override
     {
         return current_->call(op, arguments);
     }

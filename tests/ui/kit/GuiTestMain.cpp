@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QApplication>
 
+#include "support/WaitingCallCheck.h"
 #include <gtest/gtest.h>
 
 // UI tests need fonts, images and widgets, so they run under a QApplication on the offscreen platform
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     applyApplicationFont();
     ::testing::InitGoogleTest(&argc, argv);
+    installWaitingCallCheck();
     return RUN_ALL_TESTS();
 }
