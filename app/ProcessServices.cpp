@@ -4,7 +4,6 @@
 #include "app/SoftwareUpdateManager.h"
 #include "devices/GATTDiagnostic.h"
 #include "devices/mobile/IOSDeviceService.h"
-#include "energy/DayKeyFormatter.h"
 #include "energy/EnergyDailyAggregator.h"
 #include "energy/EnergySampler.h"
 #include "energy/EnergyStore.h"
@@ -111,7 +110,7 @@ struct ProcessServices::EnergyEngine {
               EnergyStore::Options{platform::BundleInfo::main().identifier().value_or(QString()), nullptr}),
           topCoalitions(p.systemStatistics()), shapeLog([&log](const QString& line) { log.log(line, false); }),
           aggregator(EnergyDailyAggregator::Dependencies{
-              p.scheduler(), p.notificationCenter(), log, store, DayKeyFormatter::shared(), {}})
+              p.scheduler(), p.notificationCenter(), log, store, store.dayKeys(), {}})
     {
     }
 

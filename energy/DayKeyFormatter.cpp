@@ -2,12 +2,6 @@
 
 DayKeyFormatter::DayKeyFormatter(QTimeZone zone) : zone_(std::move(zone)) {}
 
-const DayKeyFormatter& DayKeyFormatter::shared()
-{
-    static const DayKeyFormatter formatter;
-    return formatter;
-}
-
 QString DayKeyFormatter::key(const QDateTime& instant) const
 {
     return key(instant.toTimeZone(zone_).date());

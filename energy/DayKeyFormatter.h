@@ -11,9 +11,6 @@ class DayKeyFormatter {
 public:
     explicit DayKeyFormatter(QTimeZone zone = QTimeZone::systemTimeZone());
 
-    // The process's one formatter, created on first use with the time zone current then. Thread-safe.
-    static const DayKeyFormatter& shared();
-
     QString key(const QDateTime& instant) const;
     QString key(const QDate& date) const;
     const QTimeZone& timeZone() const { return zone_; }

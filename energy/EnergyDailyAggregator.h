@@ -40,7 +40,7 @@ public:
         platform::NotificationCenter& notifications; // the screens' sleep and wake arrive here
         LogManager& log;
         EnergyStore& store;             // every call through store.queue().sync(...)
-        const DayKeyFormatter& dayKeys; // DayKeyFormatter::shared() in the application
+        const DayKeyFormatter& dayKeys; // the store's dayKeys() in the application
         // The Mac's current time zone for the rollup's day boundaries (read at each run); the system zone when empty.
         std::function<QTimeZone()> currentZone;
     };

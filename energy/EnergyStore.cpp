@@ -82,8 +82,7 @@ EnergyStore::DailyBatterySnapshot EnergyStore::DailyBatterySnapshot::empty(QStri
 EnergyStore::EnergyStore(const platform::Paths& paths, LogManager& log, std::function<QDateTime()> clock,
                          Options options)
     : log_(log), clock_(std::move(clock)), options_(std::move(options)),
-      dayKeys_(options_.dayKeys != nullptr ? options_.dayKeys : &DayKeyFormatter::shared()),
-      queue_(QString::fromLatin1(kQueueLabel))
+      dayKeys_(options_.dayKeys != nullptr ? options_.dayKeys : &ownDayKeys_), queue_(QString::fromLatin1(kQueueLabel))
 {
     open(paths);
 }

@@ -58,7 +58,8 @@ public:
     struct Options {
         // The running application's bundle identifier, left out of the app rankings; empty when it has none.
         QString ownBundleId;
-        // The day-key formatter; DayKeyFormatter::shared() when null. Must outlive the store.
+        // The day-key formatter; when null, the store's own, frozen in the time zone current at its creation. Must
+        // outlive the store.
         const DayKeyFormatter* dayKeys = nullptr;
     };
 
@@ -256,6 +257,7 @@ private:
     LogManager& log_;
     std::function<QDateTime()> clock_;
     Options options_;
+    DayKeyFormatter ownDayKeys_;
     const DayKeyFormatter* dayKeys_;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;

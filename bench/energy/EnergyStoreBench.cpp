@@ -148,7 +148,7 @@ void stepAndReset(sqlite3_stmt* statement)
 void fillHistory(const QString& dbPath, int sampleDays)
 {
     constexpr int kRollupDays = 365;
-    const DayKeyFormatter& keys = DayKeyFormatter::shared();
+    const DayKeyFormatter keys; // the system zone, as the store's own
     const std::int64_t now = kNow.toSecsSinceEpoch();
     const std::int64_t firstDay = now - kRollupDays * kDay;
     RawConnection raw(dbPath);
@@ -389,7 +389,7 @@ void BM_DailyBatteryRollupsOfAYear(benchmark::State& state)
 
 void BM_WrappedAppAggregatesOfAYear(benchmark::State& state)
 {
-    const DayKeyFormatter& keys = DayKeyFormatter::shared();
+    const DayKeyFormatter keys; // the system zone, as the store's own
     const QString first = keys.key(kNow.addDays(-364));
     const QString last = keys.key(kNow);
     onQueue(state, [&](EnergyStore& store) { return store.wrappedAppAggregates(first, last, 50); });
