@@ -29,6 +29,7 @@
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
+#include "ui/overlays/OverlayWindow.h"
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 #include "ui/settings/alerts/NewAlertsSettingsView.h"
@@ -141,9 +142,10 @@ void AmbrelApp::buildDropdownEnvironment()
 
     translationFeedback_ = std::make_unique<TranslationFeedbackManager>(*localization_, defaults_);
     DiagnosticsSources diagnostics{platform, soundRegistry_.get()};
-    diagnostics.deviceServiceReport = [] {
-        BluetoothDeviceService* service = BluetoothDeviceService::current();
-        return service ? service->diagnosticsReport() : QString();
+    diagnostics.localization = localization_;
+    // The device service is made later in start-up; until then the report has no block of it.
+    diagnostics.deviceServiceReport = [this] {
+        return bluetoothService_ ? bluetoothService_->diagnosticsReport() : QString();
     };
     supportMail_ = std::make_unique<SupportMail>(
         supportMailEnvironment(diagnostics, log, platform.mailComposer(), platform.fileRevealer()));
@@ -289,19 +291,19 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
     if (page == SettingsPage::general) {
         return new GeneralSettingsView(
             GeneralSettingsView::Dependencies{
-                defaults_,
-                platform.scheduler(),
-                env_.log,
-                platform.loginItem(),
-                platform.accessibility(),
+                defaults_, platform.scheduler(), env_.log, platform.loginItem(), platform.accessibility(),
                 localization_,
                 [&analytics = env_.shared.analytics()](bool enabled) { analytics.setTelemetryEnabled(enabled); },
                 env_.openURL,
                 [&presentation](const QString& reason, bool verbose) {
                     presentation.scanAndDismissBatteryAlert(reason, verbose);
                 },
-                {},
-                {}},
+                [overlays = env_.overlays](const ToastContent& content) {
+                    if (overlays) overlays->showToast(content);
+                },
+                [overlays = env_.overlays](const QColor& color) {
+                    if (overlays) overlays->glow().showScreenGlow(color);
+                }},
             parent);
     }
     if (page == SettingsPage::charging)
@@ -320,7 +322,9 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
                                                             platform.notificationCenter(),
                                                             {},
                                                             {},
-                                                            {},
+                                                            [overlays = env_.overlays](const ToastContent& content) {
+                                                                if (overlays) overlays->showToast(content);
+                                                            },
                                                             [this] {
                                                                 if (settingsScene_) settingsScene_->open();
                                                             }},

@@ -22,13 +22,6 @@ QString key(const char* name)
     return QString::fromLatin1(name);
 }
 
-// The most recently created service; cleared by its destructor.
-QPointer<BluetoothDeviceService>& currentService()
-{
-    static QPointer<BluetoothDeviceService> current;
-    return current;
-}
-
 // A Mac at 19 % or less and not charging; a charging Mac never is.
 constexpr int kLowMacPercent = 19;
 // The manual refresh's one advertisement window.
@@ -46,7 +39,6 @@ BluetoothDeviceService::BluetoothDeviceService(Dependencies dependencies, QObjec
 {
     logDeviceLine(QStringLiteral("BluetoothDeviceService initialized (monitoring ") +
                   (isEnabled() ? QStringLiteral("ON") : QStringLiteral("OFF")) + QLatin1Char(')'));
-    currentService() = this;
 
     if (deps_.battery) {
         battery_ = deps_.battery;
@@ -87,12 +79,6 @@ BluetoothDeviceService::~BluetoothDeviceService()
     gattSource_.reset();
     kvcSource_.reset();
     ioregSource_.reset();
-    if (currentService() == this) currentService() = nullptr;
-}
-
-BluetoothDeviceService* BluetoothDeviceService::current()
-{
-    return currentService().data();
 }
 
 void BluetoothDeviceService::copyMacBattery()

@@ -85,9 +85,6 @@ public:
     explicit BluetoothDeviceService(Dependencies dependencies, QObject* parent = nullptr);
     ~BluetoothDeviceService() override;
 
-    // The most recently created service that still exists, or null.
-    static BluetoothDeviceService* current();
-
     // What each reader handed over last; each reader replaces its own map whole, on the main thread, then calls
     // recomputeDevices().
     DeviceMap ioregDevices;

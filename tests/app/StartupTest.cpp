@@ -46,7 +46,6 @@ TEST(Startup, TheSupportReportCarriesTheRunningDeviceServicesBlock)
     ShellHarness shell;
     ShellRun& run = shell.start();
     run.launch();
-    EXPECT_EQ(BluetoothDeviceService::current(), &run.app->bluetoothService());
     run.app->bluetoothService().setMockSetting(QStringLiteral("mock:mouse"),
                                                BluetoothDeviceService::mockDevice(QStringLiteral("mock:mouse")));
     ASSERT_NE(run.app->supportMail(), nullptr);

@@ -98,7 +98,6 @@ TEST(BluetoothDeviceService, CreationStartsEachReaderWhenItsConditionsHoldAndMer
     BluetoothDeviceService& service = desk.makeService();
     desk.scheduler.advance(1s);
     EXPECT_EQ(desk.lines().first(), QStringLiteral("BluetoothDeviceService initialized (monitoring ON)"));
-    EXPECT_EQ(BluetoothDeviceService::current(), &service);
     for (const char* line :
          {"IORegHIDSource started (polling every 30s)", "IOBluetoothKVCSource started (polling every 30s)",
           "BLEContinuitySource.start() — deferring manager creation to next tick",
