@@ -9,6 +9,7 @@
 #include "ui/kit/SystemFont.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -38,11 +39,16 @@ QLabel* wrappingLabel(const QString& text, const QFont& font, SystemColor color,
     return label;
 }
 
-// The one explanation open in the application.
-QPointer<InfoPopoverButton>& openButton()
+// The explanation open in the application, other than `self`: found in the application's windows, which own
+// every button, so no record of it is kept beside them.
+InfoPopoverButton* otherOpenButton(const InfoPopoverButton* self)
 {
-    static QPointer<InfoPopoverButton> button;
-    return button;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        for (InfoPopoverButton* button : window->findChildren<InfoPopoverButton*>()) {
+            if (button != self && button->isPresented()) return button;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -121,14 +127,13 @@ void InfoPopoverButton::setPresented(bool presented)
         popup_->close();
         return;
     }
-    const QPointer<InfoPopoverButton> other = openButton();
+    const QPointer<InfoPopoverButton> other = otherOpenButton(this);
 
     // Beside the button on its trailing side, the arrow at the button's vertical centre (kept on the screen).
     auto* window = new AnchoredPopover(new InfoPopoverView(content_), this, AnchoredPopover::ArrowEdge::leading);
     window->setObjectName(QStringLiteral("infoPopoverWindow"));
     connect(window, &AnchoredPopover::closed, this, &InfoPopoverButton::popupClosed);
     popup_ = window;
-    openButton() = this;
     window->present();
     // The other explanation goes once this one stands: closing the only popup first would hand the activation back
     // to the window, which closes the popup opened right after.
@@ -139,7 +144,6 @@ void InfoPopoverButton::setPresented(bool presented)
 void InfoPopoverButton::popupClosed()
 {
     popup_.clear();
-    if (openButton() == this) openButton().clear();
     update();
     Q_EMIT presentedChanged(false);
 }

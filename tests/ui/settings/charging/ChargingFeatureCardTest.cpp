@@ -189,6 +189,24 @@ TEST(InfoPopoverTest, OneExplanationIsOpenAtATime)
     EXPECT_FALSE(second->isPresented());
 }
 
+// The one open explanation is the application's, not a window's: no record of it is kept beside the buttons.
+TEST(InfoPopoverTest, OpeningOneInAnotherWindowClosesTheFirst)
+{
+    QWidget left;
+    QWidget right;
+    auto* first = new InfoPopoverButton({QStringLiteral("One"), QStringLiteral("b1"), QStringLiteral("e1")}, &left);
+    auto* second = new InfoPopoverButton({QStringLiteral("Two"), QStringLiteral("b2"), QStringLiteral("e2")}, &right);
+    left.show();
+    right.show();
+    first->setPresented(true);
+    ASSERT_TRUE(first->isPresented());
+    second->setPresented(true);
+    EXPECT_FALSE(first->isPresented());
+    EXPECT_TRUE(second->isPresented());
+    second->setPresented(false);
+    EXPECT_FALSE(second->isPresented());
+}
+
 TEST(DischargingPulseDotTest, PulsesOnTheSchedulerOnlyWhileShown)
 {
     platform::ManualScheduler scheduler;
