@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/kit/Animation.h"
+#include "ui/kit/CollapsibleSectionCard.h"
 #include "ui/kit/SectionDragFlag.h"
 #include "ui/kit/ShapeEffects.h"
 
@@ -173,7 +174,7 @@ ReorderableMenuBarSections::ReorderableMenuBarSections(platform::UserDefaults& d
                                                        QWidget* parent)
     : QWidget(parent), defaults_(defaults), scheduler_(scheduler), haptics_(haptics), content_(std::move(content)),
       model_(std::make_unique<SectionDragModel>(loadOrder(defaults), hasCustomOrder(defaults), scheduler,
-                                                static_cast<SectionDragEffects&>(*this)))
+                                                static_cast<SectionDragEffects&>(*this), dragFlag_))
 {
     setObjectName(QStringLiteral("ReorderableMenuBarSections"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -199,7 +200,14 @@ void ReorderableMenuBarSections::setSections(const std::set<MenuBarSection>& vis
     for (const MenuBarSection section : visible) {
         if (slots_.count(section) > 0) continue;
         auto* slot = new ReorderableSectionSlot(section, this);
-        slot->setContent(content_ ? content_(section, slot) : nullptr);
+        QWidget* content = content_ ? content_(section, slot) : nullptr;
+        if (content) {
+            // The section's cards swallow header clicks while this view drags a section.
+            if (auto* card = qobject_cast<CollapsibleSectionCard*>(content)) card->setSectionDragFlag(&dragFlag_);
+            for (auto* card : content->findChildren<CollapsibleSectionCard*>())
+                card->setSectionDragFlag(&dragFlag_);
+        }
+        slot->setContent(content);
         watch(slot);
         slots_[section] = slot;
     }
@@ -220,11 +228,6 @@ QWidget* ReorderableMenuBarSections::sectionWidget(MenuBarSection section) const
 {
     const auto it = slots_.find(section);
     return it == slots_.end() ? nullptr : it->second->content();
-}
-
-bool ReorderableMenuBarSections::isDraggingSection()
-{
-    return SectionDragFlag::isDraggingSection();
 }
 
 int ReorderableMenuBarSections::slotHeight(const ReorderableSectionSlot* slot, int width) const

@@ -3,6 +3,7 @@
 #include "platform/NotificationCenter.h"
 #include "ui/dropdown/MenuBarSection.h"
 #include "ui/dropdown/SectionDragModel.h"
+#include "ui/kit/SectionDragFlag.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -89,7 +90,7 @@ public:
     const SectionDragModel& dragModel() const { return *model_; }
 
     // True from a section's lift until 0.25 s after its drop; the section headers ignore clicks meanwhile.
-    static bool isDraggingSection();
+    bool isDraggingSection() const { return dragFlag_.isDraggingSection(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -131,6 +132,8 @@ private:
     platform::Scheduler& scheduler_;
     platform::HapticFeedback& haptics_;
     Content content_;
+    // Handed to the model and to every section card; declared before the model, which lets it go at teardown.
+    SectionDragFlag dragFlag_;
     std::unique_ptr<SectionDragModel> model_;
     std::map<MenuBarSection, ReorderableSectionSlot*> slots_;
     std::optional<Press> press_;

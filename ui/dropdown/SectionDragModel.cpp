@@ -17,8 +17,9 @@ std::optional<int> indexOf(const std::vector<MenuBarSection>& list, MenuBarSecti
 } // namespace
 
 SectionDragModel::SectionDragModel(std::vector<MenuBarSection> fullOrder, bool hasCustomOrder,
-                                   platform::Scheduler& scheduler, SectionDragEffects& effects)
-    : fullOrder_(std::move(fullOrder)), hasCustomOrder_(hasCustomOrder), scheduler_(scheduler), effects_(effects)
+                                   platform::Scheduler& scheduler, SectionDragEffects& effects, SectionDragFlag& flag)
+    : fullOrder_(std::move(fullOrder)), hasCustomOrder_(hasCustomOrder), scheduler_(scheduler), effects_(effects),
+      flag_(flag)
 {
 }
 
@@ -84,7 +85,7 @@ void SectionDragModel::beginDrag(MenuBarSection section)
 {
     lastDragged_ = section;
     targetIndex_ = indexOf(orderedVisible(), section);
-    SectionDragFlag::beginDrag();
+    flag_.beginDrag();
     dragged_ = section;
     effects_.presentationChanged(SectionDragEffects::Transition::lift);
     effects_.performHaptic(platform::HapticPattern::generic);
@@ -194,7 +195,7 @@ void SectionDragModel::endDrag(MenuBarSection section)
     dragY_ = 0;
     siblingOffsets_.clear();
     effects_.presentationChanged(SectionDragEffects::Transition::settle);
-    SectionDragFlag::scheduleReset(scheduler_);
+    flag_.scheduleReset(scheduler_);
     restoreCursor();
 }
 
@@ -209,7 +210,7 @@ void SectionDragModel::cancelDrag()
     dragY_ = 0;
     siblingOffsets_.clear();
     effects_.presentationChanged(SectionDragEffects::Transition::settle);
-    SectionDragFlag::scheduleReset(scheduler_);
+    flag_.scheduleReset(scheduler_);
     restoreCursor();
 }
 

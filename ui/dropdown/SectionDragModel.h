@@ -11,6 +11,8 @@
 #include <set>
 #include <vector>
 
+class SectionDragFlag;
+
 namespace platform {
 class Scheduler;
 }
@@ -44,9 +46,10 @@ public:
     static constexpr double kLiftedScale = 1.02;
     static constexpr int kLiftedZIndex = 10;
 
-    // scheduler and effects must outlive the model.
+    // scheduler, effects and flag must outlive the model; the model sets the flag at a lift and resets it after a
+    // drop or a cancel.
     SectionDragModel(std::vector<MenuBarSection> fullOrder, bool hasCustomOrder, platform::Scheduler& scheduler,
-                     SectionDragEffects& effects);
+                     SectionDragEffects& effects, SectionDragFlag& flag);
     ~SectionDragModel();
     SectionDragModel(const SectionDragModel&) = delete;
     SectionDragModel& operator=(const SectionDragModel&) = delete;
@@ -100,6 +103,7 @@ private:
     bool devicesFirst_ = false;
     platform::Scheduler& scheduler_;
     SectionDragEffects& effects_;
+    SectionDragFlag& flag_;
 
     std::optional<MenuBarSection> dragged_;
     double dragY_ = 0;

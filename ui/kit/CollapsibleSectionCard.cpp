@@ -105,7 +105,7 @@ CollapsibleSectionCard::CollapsibleSectionCard(QWidget* parent) : QWidget(parent
 
     connect(header_, &QAbstractButton::clicked, this, [this] {
         // A drop ends over some header; it must not read as a click on it.
-        if (SectionDragFlag::isDraggingSection()) return;
+        if (dragFlag_ && dragFlag_->isDraggingSection()) return;
         Q_EMIT headerActivated();
     });
     applyTitleColor();

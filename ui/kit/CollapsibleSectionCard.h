@@ -15,14 +15,16 @@ class QLabel;
 class QVariantAnimation;
 class QVBoxLayout;
 class SectionDisclosureChevron;
+class SectionDragFlag;
 
 // The collapsible cards of the dropdown (battery details, energy list, devices): 12 points of space above a
 // dropdown Card, whose first row is the header and whose body below it shows only while expanded.
 //
 // The header is a button in the plain style: a leading icon, the title (12 points, medium, primary), flexible
 // space and the SectionDisclosureChevron, inset 16 × 12, the whole row taking clicks. A click while a section is
-// being dragged (SectionDragFlag) is swallowed; any other emits headerActivated(). The card never changes its own
-// state: its owner decides and calls setExpanded(), so shortcuts and stored settings take the same path.
+// being dragged (the SectionDragFlag its holder hands it) is swallowed; any other emits headerActivated(). The card
+// never changes its own state: its owner decides and calls setExpanded(), so shortcuts and stored settings take the
+// same path.
 //
 // Opening along a curve grows the body from nothing to its height (and turns the chevron along the same curve);
 // opening or closing without one is immediate. Main thread only.
@@ -53,6 +55,10 @@ public:
     QWidget* body() const { return body_; }
     Card* card() const { return card_; }
 
+    // The flag of the view that lets the user drag this card's section; none (the default) never swallows a click.
+    // The flag must outlive the card or be replaced first.
+    void setSectionDragFlag(const SectionDragFlag* flag) { dragFlag_ = flag; }
+
     bool isExpanded() const { return expanded_; }
     // Opens or closes the body; with a curve it grows along it, without one it shows or hides at once. Setting the
     // state it already has changes nothing, and an unfinished opening is cut short by a later change.
@@ -81,6 +87,7 @@ private:
     SectionDisclosureChevron* chevron_ = nullptr;
     QWidget* body_ = nullptr;
     QVBoxLayout* bodyLayout_ = nullptr;
+    const SectionDragFlag* dragFlag_ = nullptr;
     bool expanded_ = false;
     std::optional<AnimationCurve> lastTransition_;
     QPointer<QVariantAnimation> opening_;

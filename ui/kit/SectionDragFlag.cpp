@@ -1,45 +1,17 @@
 #include "ui/kit/SectionDragFlag.h"
 
-#include "platform/Scheduler.h"
-
 #include <chrono>
-
-namespace {
-
-bool dragging = false;
-int generation = 0;
-// The reset of the last drop; a later drop replaces it (the older reset would find its generation stale anyway).
-platform::TimerHandle pendingReset;
-
-} // namespace
-
-bool SectionDragFlag::isDraggingSection()
-{
-    return dragging;
-}
-
-int SectionDragFlag::dragGeneration()
-{
-    return generation;
-}
 
 void SectionDragFlag::beginDrag()
 {
-    ++generation;
-    dragging = true;
+    ++generation_;
+    dragging_ = true;
 }
 
 void SectionDragFlag::scheduleReset(platform::Scheduler& scheduler)
 {
-    const int mine = ++generation;
-    pendingReset = scheduler.schedule(std::chrono::milliseconds(kResetDelayMs), [mine] {
-        if (generation == mine) dragging = false;
+    const int mine = ++generation_;
+    pendingReset_ = scheduler.schedule(std::chrono::milliseconds(kResetDelayMs), [this, mine] {
+        if (generation_ == mine) dragging_ = false;
     });
-}
-
-void SectionDragFlag::resetForTesting()
-{
-    pendingReset.cancel();
-    dragging = false;
-    generation = 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/dropdown/SectionDragModel.h"
 #include "ui/kit/Card.h"
+#include "ui/kit/CollapsibleSectionCard.h"
 #include "ui/kit/SectionDragFlag.h"
 
 #include <QtCore/QDir>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
 namespace {
 
@@ -89,9 +91,6 @@ public:
 // Sections stacked from y = 0, 300 points wide, with these heights.
 class SectionDragModelTest : public testing::Test {
 protected:
-    void SetUp() override { SectionDragFlag::resetForTesting(); }
-    void TearDown() override { SectionDragFlag::resetForTesting(); }
-
     void layOut(const std::vector<std::pair<S, double>>& heights)
     {
         std::set<S> visible;
@@ -108,7 +107,8 @@ protected:
 
     platform::ManualScheduler scheduler;
     RecordingEffects effects;
-    SectionDragModel model{{battery, energy, devices}, false, scheduler, effects};
+    SectionDragFlag flag;
+    SectionDragModel model{{battery, energy, devices}, false, scheduler, effects, flag};
 };
 
 TEST_F(SectionDragModelTest, OnlyAPressInTheGripBandLifts)
@@ -126,15 +126,15 @@ TEST_F(SectionDragModelTest, OnlyAPressInTheGripBandLifts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SectionDragFlag::resetForTesting();
         RecordingEffects fresh;
-        SectionDragModel m({battery, energy, devices}, false, scheduler, fresh);
+        SectionDragFlag freshFlag;
+        SectionDragModel m({battery, energy, devices}, false, scheduler, fresh, freshFlag);
         m.setVisible({battery, energy}, false);
         m.recordFrame(battery, QRectF(0, 100, 300, 100));
         m.recordFrame(energy, QRectF(0, 200, 300, 80));
         m.handleDragChanged(battery, QPointF(0, 100) + c.offsetFromTopLeft, 8);
         EXPECT_EQ(m.dragged().has_value(), c.lifts);
-        EXPECT_EQ(SectionDragFlag::isDraggingSection(), c.lifts);
+        EXPECT_EQ(freshFlag.isDraggingSection(), c.lifts);
         EXPECT_EQ(fresh.log.startsWith(QStringLiteral("present lift")), c.lifts);
     }
 }
@@ -168,9 +168,9 @@ TEST_F(SectionDragModelTest, LiftThenFollowsWithOvershootDampedTo18Percent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SectionDragFlag::resetForTesting();
         RecordingEffects fresh;
-        SectionDragModel m({battery, energy, devices}, false, scheduler, fresh);
+        SectionDragFlag freshFlag;
+        SectionDragModel m({battery, energy, devices}, false, scheduler, fresh, freshFlag);
         showThreeSections(m);
         m.handleDragChanged(c.section, m.frame(c.section)->topLeft() + QPointF(10, 10), c.ty);
         EXPECT_NEAR(m.dragY(), c.dragY, 1e-9);
@@ -252,7 +252,7 @@ TEST_F(SectionDragModelTest, TheCommitKeepsTheDroppedSectionWhereThePointerLeftI
         void saveOrder(const Order&) override { offset = m->offset(energy); }
         void presentationChanged(Transition) override {}
     } spy;
-    SectionDragModel m({battery, energy, devices}, false, scheduler, spy);
+    SectionDragModel m({battery, energy, devices}, false, scheduler, spy, flag);
     spy.m = &m;
     m.setVisible({battery, energy}, false);
     m.recordFrame(battery, QRectF(0, 0, 300, 100));
@@ -266,12 +266,12 @@ TEST_F(SectionDragModelTest, TheFlagStaysSetUntilAQuarterSecondAfterTheLastDrop)
 {
     layOut({{battery, 100}, {energy, 80}});
     drag(battery, 20);
-    EXPECT_TRUE(ReorderableMenuBarSections::isDraggingSection());
+    EXPECT_TRUE(flag.isDraggingSection());
     model.endDrag(battery);
     scheduler.advance(249ms);
-    EXPECT_TRUE(SectionDragFlag::isDraggingSection());
+    EXPECT_TRUE(flag.isDraggingSection());
     scheduler.advance(1ms);
-    EXPECT_FALSE(SectionDragFlag::isDraggingSection());
+    EXPECT_FALSE(flag.isDraggingSection());
 
     // A drag begun inside the quarter second outlives the earlier drop's reset.
     drag(battery, 20);
@@ -279,12 +279,12 @@ TEST_F(SectionDragModelTest, TheFlagStaysSetUntilAQuarterSecondAfterTheLastDrop)
     scheduler.advance(100ms);
     drag(battery, 20);
     scheduler.advance(200ms);
-    EXPECT_TRUE(SectionDragFlag::isDraggingSection());
+    EXPECT_TRUE(flag.isDraggingSection());
     model.endDrag(battery);
     scheduler.advance(249ms);
-    EXPECT_TRUE(SectionDragFlag::isDraggingSection());
+    EXPECT_TRUE(flag.isDraggingSection());
     scheduler.advance(1ms);
-    EXPECT_FALSE(SectionDragFlag::isDraggingSection());
+    EXPECT_FALSE(flag.isDraggingSection());
 }
 
 TEST_F(SectionDragModelTest, ACancelledDragEndsCleanly)
@@ -302,9 +302,9 @@ TEST_F(SectionDragModelTest, ACancelledDragEndsCleanly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SectionDragFlag::resetForTesting();
         RecordingEffects fresh;
-        SectionDragModel m({battery, energy, devices}, false, scheduler, fresh);
+        SectionDragFlag freshFlag;
+        SectionDragModel m({battery, energy, devices}, false, scheduler, fresh, freshFlag);
         showThreeSections(m);
         m.handleDragChanged(battery, QPointF(10, 20), 60);
         c.cancel(m);
@@ -318,9 +318,9 @@ TEST_F(SectionDragModelTest, ACancelledDragEndsCleanly)
         // The gesture's late end changes nothing more.
         m.endDrag(battery);
         EXPECT_EQ(fresh.log.count(QStringLiteral("pop")), 1);
-        EXPECT_TRUE(SectionDragFlag::isDraggingSection());
+        EXPECT_TRUE(freshFlag.isDraggingSection());
         scheduler.advance(250ms);
-        EXPECT_FALSE(SectionDragFlag::isDraggingSection());
+        EXPECT_FALSE(freshFlag.isDraggingSection());
     }
 }
 
@@ -332,12 +332,12 @@ TEST_F(SectionDragModelTest, ALateResetNeverClearsANewerDrag)
     scheduler.advance(100ms);
     drag(energy, -20); // a new lift inside the quarter second
     scheduler.advance(200ms);
-    EXPECT_TRUE(SectionDragFlag::isDraggingSection());
+    EXPECT_TRUE(flag.isDraggingSection());
     model.cancelDrag();
     scheduler.advance(249ms);
-    EXPECT_TRUE(SectionDragFlag::isDraggingSection());
+    EXPECT_TRUE(flag.isDraggingSection());
     scheduler.advance(1ms);
-    EXPECT_FALSE(SectionDragFlag::isDraggingSection());
+    EXPECT_FALSE(flag.isDraggingSection());
 }
 
 // --- the widget ---------------------------------------------------------------------------------------------------
@@ -367,14 +367,11 @@ class ReorderableMenuBarSectionsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        SectionDragFlag::resetForTesting();
         view.resize(300, view.heightForWidth(300));
         view.setSections({battery, energy, devices}, false);
         view.resize(300, view.heightForWidth(300));
         view.show();
     }
-    void TearDown() override { SectionDragFlag::resetForTesting(); }
-
     PlainSection* section(S s) const { return static_cast<PlainSection*>(view.sectionWidget(s)); }
     // Mouse events at a fixed global point, whichever way the section has moved since.
     void at(QTest::MouseAction action, S s, QPoint global)
@@ -417,9 +414,9 @@ TEST_F(ReorderableMenuBarSectionsTest, DraggingTheTopSectionBelowTheNextStoresTh
     const QPoint start = section(battery)->mapToGlobal(QPoint(150, 20));
     at(QTest::MousePress, battery, start);
     at(QTest::MouseMove, battery, start + QPoint(0, 5)); // under the 8 points: no drag yet
-    EXPECT_FALSE(ReorderableMenuBarSections::isDraggingSection());
+    EXPECT_FALSE(view.isDraggingSection());
     at(QTest::MouseMove, battery, start + QPoint(0, 20));
-    EXPECT_TRUE(ReorderableMenuBarSections::isDraggingSection());
+    EXPECT_TRUE(view.isDraggingSection());
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
     at(QTest::MouseMove, battery, start + QPoint(0, 60));
@@ -434,9 +431,9 @@ TEST_F(ReorderableMenuBarSectionsTest, DraggingTheTopSectionBelowTheNextStoresTh
     // Once lifted, the section's press was ended outside it and the real release withheld: no click.
     EXPECT_EQ(section(battery)->releases, 1);
     EXPECT_EQ(section(battery)->releasesInside, 0);
-    EXPECT_TRUE(ReorderableMenuBarSections::isDraggingSection());
+    EXPECT_TRUE(view.isDraggingSection());
     scheduler.advance(250ms);
-    EXPECT_FALSE(ReorderableMenuBarSections::isDraggingSection());
+    EXPECT_FALSE(view.isDraggingSection());
 }
 
 TEST_F(ReorderableMenuBarSectionsTest, AClickInTheGripBandReachesTheSection)
@@ -460,12 +457,60 @@ TEST_F(ReorderableMenuBarSectionsTest, HidingThePanelMidDragEndsTheDrag)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(defaults.contains(QString::fromLatin1(kMenuBarSectionOrderKey)));
     scheduler.advance(250ms);
-    EXPECT_FALSE(ReorderableMenuBarSections::isDraggingSection());
+    EXPECT_FALSE(view.isDraggingSection());
+}
+
+// The view's flag reaches the cards it holds, directly or inside a section, and no other view's.
+TEST(ReorderableMenuBarSectionsCardsTest, TheHeldCardsSwallowHeaderClicksOnlyWhileThisViewDrags)
+{
+    QTemporaryDir dir;
+    platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel"), dir.filePath(QStringLiteral("d.json")));
+    platform::ManualScheduler scheduler;
+    RecordingHaptics haptics;
+    const auto makeViews = [&] {
+        return std::make_unique<ReorderableMenuBarSections>(
+            defaults, scheduler, haptics, [](S s, QWidget* parent) -> QWidget* {
+                if (s == battery) return new CollapsibleSectionCard(parent);
+                auto* wrapper = new QWidget(parent);
+                (new QVBoxLayout(wrapper))->addWidget(new CollapsibleSectionCard(wrapper));
+                return wrapper;
+            });
+    };
+    auto view = makeViews();
+    auto other = makeViews();
+    for (ReorderableMenuBarSections* v : {view.get(), other.get()}) {
+        v->setSections({battery, energy}, false);
+        v->resize(300, v->heightForWidth(300));
+        v->show();
+    }
+    int activations = 0;
+    for (ReorderableMenuBarSections* v : {view.get(), other.get()}) {
+        for (auto* card : v->findChildren<CollapsibleSectionCard*>())
+            QObject::connect(card, &CollapsibleSectionCard::headerActivated, [&] { ++activations; });
+    }
+    const auto clickHeaders = [](ReorderableMenuBarSections& v) {
+        for (auto* card : v.findChildren<CollapsibleSectionCard*>())
+            card->header()->click();
+    };
+
+    QWidget* top = view->sectionWidget(battery);
+    const QPoint start = top->mapToGlobal(QPoint(150, 20));
+    QTest::mousePress(top, Qt::LeftButton, {}, top->mapFromGlobal(start));
+    QTest::mouseMove(top, top->mapFromGlobal(start + QPoint(0, 20)));
+    ASSERT_TRUE(view->isDraggingSection());
+    clickHeaders(*view);
+    EXPECT_EQ(activations, 0) << "both cards of the dragging view swallow the click";
+    clickHeaders(*other);
+    EXPECT_EQ(activations, 2) << "another view's cards are not held by this drag";
+
+    QTest::mouseRelease(top, Qt::LeftButton, {}, top->mapFromGlobal(start + QPoint(0, 20)));
+    scheduler.advance(250ms);
+    clickHeaders(*view);
+    EXPECT_EQ(activations, 4);
 }
 
 TEST(ReorderableMenuBarSectionsLookTest, LiftedCardScreenshot)
 {
-    SectionDragFlag::resetForTesting();
     QTemporaryDir dir;
     platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel"), dir.filePath(QStringLiteral("d.json")));
     platform::ManualScheduler scheduler;

@@ -57,7 +57,6 @@ class BatterySpecsViewTest : public testing::Test {
 protected:
     BatterySpecsViewTest()
     {
-        SectionDragFlag::resetForTesting();
         mac.registry.add(QStringLiteral("AppleSmartBattery"), {{"DesignCapacity", 5000},
                                                                {"NominalChargeCapacity", 4600},
                                                                {"AppleRawCurrentCapacity", 3000},
@@ -70,7 +69,6 @@ protected:
         settle();
         view = std::make_unique<BatterySpecsView>(*battery, notifications);
     }
-    ~BatterySpecsViewTest() override { SectionDragFlag::resetForTesting(); }
 
     // Waits for the service's reads and runs what they posted back.
     void settle()
@@ -181,7 +179,9 @@ TEST_F(BatterySpecsViewTest, ReleasingLeavesAnotherOwnersSamplingRunning)
 TEST_F(BatterySpecsViewTest, HeaderClicksWaitForTheDragToEndWhileTheShortcutStillActs)
 {
     view->show();
-    SectionDragFlag::beginDrag();
+    SectionDragFlag drag;
+    view->setSectionDragFlag(&drag);
+    drag.beginDrag();
     view->header()->click();
     EXPECT_FALSE(view->isExpanded());
     EXPECT_FALSE(sampling());
@@ -189,7 +189,8 @@ TEST_F(BatterySpecsViewTest, HeaderClicksWaitForTheDragToEndWhileTheShortcutStil
     post(ambrelShortcutToggleBatteryInfo);
     EXPECT_TRUE(view->isExpanded());
 
-    SectionDragFlag::resetForTesting();
+    drag.scheduleReset(mac.scheduler);
+    mac.scheduler.advance(std::chrono::milliseconds(SectionDragFlag::kResetDelayMs));
     view->header()->click();
     EXPECT_FALSE(view->isExpanded());
 }

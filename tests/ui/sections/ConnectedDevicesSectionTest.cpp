@@ -62,9 +62,6 @@ TEST(ConnectedDevicesExpansionTest, ShowsExpandedAndTogglesByTheStoredFlagsAndTh
 
 class ConnectedDevicesSectionTest : public testing::Test {
 protected:
-    ConnectedDevicesSectionTest() { SectionDragFlag::resetForTesting(); }
-    ~ConnectedDevicesSectionTest() override { SectionDragFlag::resetForTesting(); }
-
     std::unique_ptr<ConnectedDevicesSection> make(bool desktop)
     {
         return std::make_unique<ConnectedDevicesSection>(devices.service, defaults, notifications, desktop,
@@ -114,7 +111,9 @@ TEST_F(ConnectedDevicesSectionTest, OnALaptopItStartsExpandedAndTheHeaderCollaps
 TEST_F(ConnectedDevicesSectionTest, HeaderClicksWaitForTheDragToEndWhileTheShortcutStillActs)
 {
     auto section = make(false);
-    SectionDragFlag::beginDrag();
+    SectionDragFlag drag;
+    section->setSectionDragFlag(&drag);
+    drag.beginDrag();
     section->header()->click();
     EXPECT_TRUE(section->isExpanded());
     EXPECT_EQ(stored(ConnectedDevicesSection::kUserToggledKey), std::nullopt) << "nothing written";
@@ -122,7 +121,8 @@ TEST_F(ConnectedDevicesSectionTest, HeaderClicksWaitForTheDragToEndWhileTheShort
     toggleByShortcut();
     EXPECT_FALSE(section->isExpanded());
 
-    SectionDragFlag::resetForTesting();
+    drag.scheduleReset(scheduler);
+    scheduler.advance(std::chrono::milliseconds(SectionDragFlag::kResetDelayMs));
     section->header()->click();
     EXPECT_TRUE(section->isExpanded());
 }

@@ -15,9 +15,6 @@ namespace {
 
 class MenuBarEnergyTopListTest : public testing::Test {
 protected:
-    MenuBarEnergyTopListTest() { SectionDragFlag::resetForTesting(); }
-    ~MenuBarEnergyTopListTest() override { SectionDragFlag::resetForTesting(); }
-
     std::unique_ptr<MenuBarEnergyTopList> make()
     {
         return std::make_unique<MenuBarEnergyTopList>(sampler, defaults, notifications, 3);
@@ -77,7 +74,9 @@ TEST_F(MenuBarEnergyTopListTest, FollowsTheSettingWrittenElsewhere)
 TEST_F(MenuBarEnergyTopListTest, HeaderClicksWaitForTheDragToEndWhileTheShortcutStillActs)
 {
     auto list = make();
-    SectionDragFlag::beginDrag();
+    SectionDragFlag drag;
+    list->setSectionDragFlag(&drag);
+    drag.beginDrag();
     list->header()->click();
     EXPECT_FALSE(list->isExpanded());
     EXPECT_EQ(stored(), std::nullopt) << "nothing written";
