@@ -14,7 +14,6 @@
 #include "foundation/BatteryReportSection.h"
 #include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
-#include "foundation/ProcessWide.h"
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
@@ -114,9 +113,9 @@ QString soundName(const SoundRegistry& sounds, const QString& filename)
     return sound ? sound->name : AlertSound::noSound().name;
 }
 
-QString currentLanguageCode()
+QString languageCode(const LocalizationManager* localization)
 {
-    if (const LocalizationManager* manager = ProcessWide<LocalizationManager>::get()) return manager->effectiveCode();
+    if (localization) return localization->effectiveCode();
     return AppLanguage(AppLanguage::system).effectiveCode();
 }
 
@@ -262,6 +261,6 @@ SupportMail::Environment supportMailEnvironment(const DiagnosticsSources& source
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
         runModalAlert,
         [sources, &logger] { return diagnosticsReport(sources, logger); },
-        currentLanguageCode,
+        [localization = sources.localization] { return languageCode(localization); },
     };
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class LocalizationManager;
 class LogManager;
 class SoundRegistry;
 
@@ -37,6 +38,8 @@ struct DiagnosticsSources {
     std::function<QString()> deviceServiceReport = {};
     // The helper daemon's raw service-management status (0 to 3).
     std::function<std::optional<std::int64_t>()> helperRegistrationStatus = {};
+    // The application's language, as the mail's language code names it; null: the system's. Main thread.
+    const LocalizationManager* localization = nullptr;
 };
 
 // The report of the running program. Blocks: see buildDiagnosticsReport. The one

@@ -6,8 +6,12 @@
 // The one way a process-wide instance is reached: the owner keeps the object and the Installation that
 // install() returns; get() answers the object while the installation lives, and null before and after.
 // The installer never owns the object, so who destroys it, and when, stays with the code that made it.
-// Only what many layers reach without being handed it is installed (the logger, the language); every
-// other service is handed down through constructors.
+// Only two instances are installed, because code that is never handed anything reaches them:
+// - LocalizationManager, for localized(): the text lookup behind some seven hundred calls in every layer, free
+//   functions and model code included, made from any thread, as the system's string lookup is.
+// - LogManager, for the symbol catalogue's warnings: SymbolProvider::shared() is loaded on first use, from any
+//   view's paint path, before or without any service.
+// Everything else, views' locales included, is handed down by its owner through constructors or context structs.
 //
 // get() may be called from any thread. install() and the end of an installation belong to start-up and
 // shutdown, when no other thread uses the instance; the object must outlive its installation.

@@ -1,8 +1,6 @@
 #include "ui/settings/TelemetryInfoPopover.h"
 
-#include "foundation/LocalizationManager.h"
 #include "foundation/Localized.h"
-#include "foundation/ProcessWide.h"
 #include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SymbolGlyph.h"
@@ -41,11 +39,13 @@ QString TelemetryInfoPopover::whereItGoesBody()
                            {link});
 }
 
-TelemetryInfoPopover::TelemetryInfoPopover(std::function<void(const QUrl&)> openURL, QWidget* parent) : QWidget(parent)
+TelemetryInfoPopover::TelemetryInfoPopover(const QLocale& locale, std::function<void(const QUrl&)> openURL,
+                                           QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("telemetryInfoPopover"));
     setFixedWidth(kWidth);
-    if (LocalizationManager* manager = ProcessWide<LocalizationManager>::get()) setLocale(manager->locale());
+    setLocale(locale);
 
     const ColorScheme scheme = colorSchemeOf(this);
     const QColor secondary = systemColor(SystemColor::secondaryLabel, scheme);
@@ -109,11 +109,11 @@ TelemetryInfoPopover::TelemetryInfoPopover(std::function<void(const QUrl&)> open
     column->addWidget(footer);
 }
 
-QWidget* TelemetryInfoPopover::showBelow(QWidget* anchor, std::function<void(const QUrl&)> openURL,
-                                         std::function<void()> onClosed)
+QWidget* TelemetryInfoPopover::showBelow(QWidget* anchor, const QLocale& locale,
+                                         std::function<void(const QUrl&)> openURL, std::function<void()> onClosed)
 {
-    auto* window =
-        new AnchoredPopover(new TelemetryInfoPopover(std::move(openURL)), anchor, AnchoredPopover::ArrowEdge::top);
+    auto* window = new AnchoredPopover(new TelemetryInfoPopover(locale, std::move(openURL)), anchor,
+                                       AnchoredPopover::ArrowEdge::top);
     window->setObjectName(QStringLiteral("telemetryInfoPopoverWindow"));
     if (onClosed) QObject::connect(window, &AnchoredPopover::closed, window, std::move(onClosed));
     window->present();

@@ -1,9 +1,7 @@
 #include "ui/tutorial/MenuBarHelpPopover.h"
 
-#include "foundation/LocalizationManager.h"
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
-#include "foundation/ProcessWide.h"
 #include "platform/LogEscaping.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
@@ -24,7 +22,7 @@ constexpr int kPadding = 16;
 MenuBarHelpPopover::MenuBarHelpPopover(const TutorialEnvironment& env, QWidget* parent) : QWidget(parent), env_(env)
 {
     setObjectName(QStringLiteral("MenuBarHelpPopover"));
-    if (auto* manager = ProcessWide<LocalizationManager>::get()) setLocale(manager->locale());
+    if (env.locale) setLocale(env.locale());
     setFixedWidth(kWidth);
     const QColor primary = systemColor(SystemColor::label, ColorScheme::dark);
     const QColor secondary = systemColor(SystemColor::secondaryLabel, ColorScheme::dark);

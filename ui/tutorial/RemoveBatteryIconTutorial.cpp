@@ -1,8 +1,6 @@
 #include "ui/tutorial/RemoveBatteryIconTutorial.h"
 
-#include "foundation/LocalizationManager.h"
 #include "foundation/Localized.h"
-#include "foundation/ProcessWide.h"
 #include "ui/kit/CollapsibleSectionCard.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
@@ -60,7 +58,7 @@ std::optional<QString> RemoveBatteryIconTutorial::videoPath(const QString& resou
 RemoveBatteryIconTutorial::RemoveBatteryIconTutorial(const TutorialEnvironment& env, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("RemoveBatteryIconTutorial"));
-    if (auto* manager = ProcessWide<LocalizationManager>::get()) setLocale(manager->locale());
+    if (env.locale) setLocale(env.locale());
     setFixedWidth(kWidth);
 
     auto* column = new QVBoxLayout(this);

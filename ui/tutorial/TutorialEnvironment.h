@@ -2,6 +2,7 @@
 
 #include "platform/SystemInfo.h"
 
+#include <QtCore/QLocale>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
@@ -25,6 +26,8 @@ struct TutorialEnvironment {
     QString resourcesFolder;
     // Opens a link of the help text; called only with a target the view allows. Empty: the desktop's opener.
     std::function<bool(const QUrl&)> openUrl;
+    // The locale of the application's chosen language, read as each popover is made; empty: the default locale.
+    std::function<QLocale()> locale = {};
 
     // "<bundle>/Resources" of the running program (BundleInfo::main()).
     static QString bundledResourcesFolder();
