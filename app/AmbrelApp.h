@@ -26,6 +26,7 @@ class QWidget;
 class AmbrelAppDelegate;
 class BatteryService;
 class BluetoothDeviceService;
+class OverlayWindow;
 class ChargeControlSettings;
 class ChargingService;
 class DisplayBrightness;
@@ -85,6 +86,8 @@ public:
         std::function<void(const QUrl&)> openURL;
         // The application's Bluetooth permission; without it, the platform's.
         std::function<BluetoothAuthorization()> bluetoothAuthorization;
+        // The toast presenter the settings pages' previews show on; null shows them nowhere.
+        OverlayWindow* overlays = nullptr;
     };
 
     explicit AmbrelApp(Environment environment, QObject* parent = nullptr);

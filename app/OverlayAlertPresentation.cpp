@@ -7,21 +7,17 @@
 #include "ui/overlays/OverlayWindow.h"
 
 OverlayAlertPresentation::OverlayAlertPresentation(platform::Platform& platform, LogManager& log,
-                                                   const LocalizationManager* localization)
+                                                   const LocalizationManager* localization, OverlayWindow::Views views)
     : platform_(platform), context_{platform.scheduler(), platform.standardUserDefaults(), log,
                                     [localization] { return localization ? localization->locale() : QLocale(); }},
+      overlays_(std::make_unique<OverlayWindow>(context_, std::move(views))),
       monitor_(std::make_unique<BatteryNotificationMonitor>(platform.accessibility(), platform.workspace(),
                                                             platform.standardUserDefaults(), platform.scheduler(), log))
 {
-    OverlayContext::install(&context_);
 }
 
-OverlayAlertPresentation::~OverlayAlertPresentation()
-{
-    // The panels are widgets: they go before the application object does.
-    OverlayWindow::closeAll();
-    if (OverlayContext::current() == &context_) OverlayContext::install(nullptr);
-}
+// The presenter's panels are widgets: they go with it, before the application object does.
+OverlayAlertPresentation::~OverlayAlertPresentation() = default;
 
 ToastContent OverlayAlertPresentation::toastContent(const ToastRequest& request)
 {
@@ -41,13 +37,13 @@ ToastContent OverlayAlertPresentation::toastContent(const ToastRequest& request)
 
 void OverlayAlertPresentation::showToast(const ToastRequest& toast)
 {
-    OverlayWindow::showToast(toastContent(toast));
+    overlays_->showToast(toastContent(toast));
 }
 
 void OverlayAlertPresentation::showDeviceToast(const BatteryAlert& alert, const BluetoothDevice& device,
                                                std::optional<std::int64_t> displayPercent)
 {
-    OverlayWindow::showDeviceToast(alert, device, displayPercent);
+    overlays_->showDeviceToast(alert, device, displayPercent);
 }
 
 void OverlayAlertPresentation::startBatteryNotificationMonitor(std::int64_t level, bool isCharging)

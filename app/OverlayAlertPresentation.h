@@ -2,6 +2,7 @@
 
 #include "app/AlertPresentation.h"
 #include "ui/overlays/OverlayContext.h"
+#include "ui/overlays/OverlayWindow.h"
 #include "ui/overlays/ToastContent.h"
 
 #include <functional>
@@ -19,12 +20,14 @@ class Platform;
 // the monitor that closes the system's own battery notifications, and system notifications through the
 // platform's notification centre (without sound; a later one with the same identifier replaces the earlier).
 //
-// It installs the overlays' context (time, the standard defaults, the log, the in-app language's locale) for its
-// life, and closes what the presenter shows when it goes. One per process; main thread only; the references
+// It owns the overlays' context (time, the standard defaults, the log, the in-app language's locale) and the toast
+// presenter made over it, which closes what it shows when it goes. One per process; main thread only; the references
 // outlive it.
 class OverlayAlertPresentation final : public AlertPresentation {
 public:
-    OverlayAlertPresentation(platform::Platform& platform, LogManager& log, const LocalizationManager* localization);
+    // `views` builds what the presenter shows; empty members take the real views.
+    OverlayAlertPresentation(platform::Platform& platform, LogManager& log, const LocalizationManager* localization,
+                             OverlayWindow::Views views = {});
     ~OverlayAlertPresentation() override;
     OverlayAlertPresentation(const OverlayAlertPresentation&) = delete;
     OverlayAlertPresentation& operator=(const OverlayAlertPresentation&) = delete;
@@ -33,6 +36,9 @@ public:
     static ToastContent toastContent(const ToastRequest& request);
 
     BatteryNotificationMonitor& monitor() { return *monitor_; }
+    // The toast presenter, also for the settings' previews.
+    OverlayWindow& overlays() { return *overlays_; }
+    const OverlayContext& overlayContext() const { return context_; }
 
     // Interface: AlertPresentation
     void showToast(const ToastRequest& toast) override;
@@ -45,5 +51,6 @@ public:
 private:
     platform::Platform& platform_;
     OverlayContext context_;
+    std::unique_ptr<OverlayWindow> overlays_;
     std::unique_ptr<BatteryNotificationMonitor> monitor_;
 };

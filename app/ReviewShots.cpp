@@ -6,6 +6,7 @@
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
 #include "charging/LowPowerModeController.h"
+#include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/dropdown/DropdownEnvironment.h"
@@ -48,9 +49,10 @@ constexpr int kToastSettleTicks = 12;
 } // namespace
 
 ReviewShots::ReviewShots(QString folder, QWidget* menuBar, MenuBarExtra& extra, OnboardingManager& onboarding,
-                         platform::Scheduler& scheduler, LogManager& log, LowPower lowPower, QObject* parent)
+                         OverlayWindow& overlays, platform::Scheduler& scheduler, LogManager& log, LowPower lowPower,
+                         QObject* parent)
     : QObject(parent), folder_(std::move(folder)), menuBar_(menuBar), extra_(extra), onboarding_(onboarding),
-      scheduler_(scheduler), log_(log), lowPower_(lowPower)
+      overlays_(overlays), scheduler_(scheduler), log_(log), lowPower_(lowPower)
 {
 }
 
@@ -217,10 +219,10 @@ void ReviewShots::tick()
         if (!toast) return;
         if (!saveOverDesktop(toast, QStringLiteral("toast-critical-dark.png"), true))
             return finish(false, QStringLiteral("toast-critical-dark.png"));
-        if (GlowPanel* glow = GlowWindow::currentGlowPanel();
+        if (GlowPanel* glow = overlays_.glow().currentGlowPanel();
             !glow || !saveOverDesktop(glow, QStringLiteral("glow.png"), true, 0.5))
             return finish(false, QStringLiteral("glow.png"));
-        OverlayWindow::closeAll();
+        overlays_.closeAll();
         BatteryAlert alert;
         alert.id = QUuid::createUuid();
         alert.percentage = 20;
@@ -236,7 +238,7 @@ void ReviewShots::tick()
         device.isConnected = true;
         device.isReadingLive = true;
         device.source = BluetoothDevice::Source::bleContinuity;
-        OverlayWindow::showDeviceToast(alert, device, std::nullopt);
+        overlays_.showDeviceToast(alert, device, std::nullopt);
         enter(Stage::toastDeviceShot, kToastSettleTicks);
         return;
     }
@@ -245,7 +247,7 @@ void ReviewShots::tick()
         if (!toast) return;
         if (!saveOverDesktop(toast, QStringLiteral("toast-device.png"), true))
             return finish(false, QStringLiteral("toast-device.png"));
-        OverlayWindow::closeAll();
+        overlays_.closeAll();
         Q_EMIT env.charging.chargingNotificationRequested(NotificationKind::limitHit);
         enter(Stage::toastChargingShot, kToastSettleTicks);
         return;
@@ -255,7 +257,7 @@ void ReviewShots::tick()
         if (!toast) return;
         if (!saveOverDesktop(toast, QStringLiteral("toast-charging.png"), false))
             return finish(false, QStringLiteral("toast-charging.png"));
-        OverlayWindow::closeAll();
+        overlays_.closeAll();
         stage_ = Stage::previewCardShot;
         return;
     }
@@ -361,7 +363,7 @@ QWidget* ReviewShots::lowPowerOfferWindow()
 
 QWidget* ReviewShots::settledToast(std::optional<std::int64_t> level)
 {
-    ToastPanel* panel = OverlayWindow::currentPanel();
+    ToastPanel* panel = overlays_.currentPanel();
     if (!panel || !panel->isVisible()) return nullptr;
     if (level) {
         const auto* toast = qobject_cast<const Toast*>(panel->view());
@@ -404,9 +406,12 @@ bool ReviewShots::save(QWidget* widget, const QString& name)
 bool ReviewShots::savePreviewCardShots()
 {
     DropdownEnvironment& env = extra_.dropdownEnvironment();
-    const TutorialEnvironment tutorialEnv{scheduler_, log_, systemVersion_,
+    const TutorialEnvironment tutorialEnv{scheduler_,
+                                          log_,
+                                          systemVersion_,
                                           TutorialEnvironment::bundledResourcesFolder(),
-                                          [](const QUrl&) { return false; }};
+                                          [](const QUrl&) { return false; },
+                                          [&localization = env.localization] { return localization.locale(); }};
     // The onboarding's card, with the picker, at the settings page's width.
     MenuBarIconType choice = storedMenuBarIconType(env.defaults);
     MenuBarPreviewCard card({[&choice] { return choice; }, [&choice](MenuBarIconType type) { choice = type; }}, true,

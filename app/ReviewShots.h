@@ -14,6 +14,7 @@
 #include <deque>
 #include <optional>
 
+class OverlayWindow;
 class BatteryService;
 class LogManager;
 class LowPowerModeController;
@@ -57,8 +58,10 @@ public:
         BatteryService* battery = nullptr;
     };
 
+    // `overlays` is the presenter the application's alerts show their toasts on.
     ReviewShots(QString folder, QWidget* menuBar, MenuBarExtra& extra, OnboardingManager& onboarding,
-                platform::Scheduler& scheduler, LogManager& log, LowPower lowPower, QObject* parent = nullptr);
+                OverlayWindow& overlays, platform::Scheduler& scheduler, LogManager& log, LowPower lowPower,
+                QObject* parent = nullptr);
     ~ReviewShots() override;
 
     void start();
@@ -124,6 +127,7 @@ private:
     QPointer<QWidget> menuBar_;
     MenuBarExtra& extra_;
     OnboardingManager& onboarding_;
+    OverlayWindow& overlays_;
     platform::Scheduler& scheduler_;
     LogManager& log_;
     LowPower lowPower_;

@@ -328,7 +328,8 @@ int main(int argc, char** argv)
 
         // Fired alerts become toasts, the glow and system notifications; it outlives the application object.
         OverlayAlertPresentation presentation(*machine, log, &shared.localization());
-        AmbrelApp ambrel(AmbrelApp::Environment{*machine, log, shared, {}, &presentation, openSystemURL, {}});
+        AmbrelApp ambrel(AmbrelApp::Environment{
+            *machine, log, shared, {}, &presentation, openSystemURL, {}, &presentation.overlays()});
         ambrel.body();
         AmbrelAppDelegate& delegate = ambrel.delegate();
 
@@ -356,7 +357,7 @@ int main(int argc, char** argv)
         if (parser.isSet(shotsOption)) {
             shots = std::make_unique<ReviewShots>(
                 parser.value(shotsOption), strip ? strip->widget() : nullptr, *ambrel.menuBarExtra(),
-                ambrel.onboardingManager(), scheduler, log,
+                ambrel.onboardingManager(), presentation.overlays(), scheduler, log,
                 ReviewShots::LowPower{ambrel.lowPowerModeController(), &ambrel.battery()});
             shots->setSystemVersion(machine->systemInfo().operatingSystemVersion());
             if (SettingsScene* scene = ambrel.settingsScene())

@@ -89,7 +89,8 @@ private:
 // The application as app/main.cpp wires it over the simulated Mac, minus the single-instance lock, the signal
 // watcher and the network analytics client.
 struct InProcessApp {
-    explicit InProcessApp(const SystemHome& home)
+    // `onToast` sees every battery toast the presenter shows, as the real view shows it.
+    explicit InProcessApp(const SystemHome& home, std::function<void(const ToastContent&)> onToast = {})
         : homeVariable(home.path()), paths(platform::Paths::underRoot(home.path()))
     {
         auto created = platform::PlatformFactory::create(
@@ -116,9 +117,18 @@ struct InProcessApp {
         options.terminator = [](const QString&) {};
         shared = std::make_unique<ProcessServices>(*machine, *machine->statusBar(), *log, analytics, network,
                                                    std::move(options));
-        presentation = std::make_unique<OverlayAlertPresentation>(*machine, *log, &shared->localization());
-        app = std::make_unique<AmbrelApp>(
-            AmbrelApp::Environment{*machine, *log, *shared, {}, presentation.get(), [](const QUrl&) {}, {}});
+        OverlayWindow::Views views;
+        if (onToast)
+            views.makeToast = [this, onToast](const ToastContent& content, ToastManager& manager,
+                                              std::function<void()> onDismiss) {
+                onToast(content);
+                return static_cast<QWidget*>(
+                    new Toast(presentation->overlayContext(), content, manager, std::move(onDismiss)));
+            };
+        presentation =
+            std::make_unique<OverlayAlertPresentation>(*machine, *log, &shared->localization(), std::move(views));
+        app = std::make_unique<AmbrelApp>(AmbrelApp::Environment{
+            *machine, *log, *shared, {}, presentation.get(), [](const QUrl&) {}, {}, &presentation->overlays()});
         app->body();
     }
     ~InProcessApp()
@@ -152,32 +162,23 @@ protected:
     {
         ASSERT_TRUE(home_.isValid());
         ASSERT_TRUE(home_.startSimulator(sim_, QString::fromLatin1(testing_support::kTestScenario)));
-        // Every toast the presenter shows is recorded, and shown as the real view.
-        previousViews_ = OverlayWindow::installViews(
-            {[this](const ToastContent& content, ToastManager& manager, std::function<void()> onDismiss) {
-                 toasts_.push_back(content);
-                 return static_cast<QWidget*>(new Toast(content, manager, std::move(onDismiss)));
-             },
-             {},
-             {}});
     }
-    void TearDown() override
+    void TearDown() override { testing_support::stop(sim_); }
+    // Every toast the presenter shows is recorded, and shown as the real view.
+    std::function<void(const ToastContent&)> recordToasts()
     {
-        OverlayWindow::closeAll();
-        OverlayWindow::installViews(previousViews_);
-        testing_support::stop(sim_);
+        return [this](const ToastContent& content) { toasts_.push_back(content); };
     }
 
     SystemHome home_;
     QProcess sim_;
-    OverlayWindow::Views previousViews_;
     std::vector<ToastContent> toasts_;
 };
 
 TEST_F(AlertsPageEndToEndTest, AnAlertEditedOnThePageFiresAsEditedAndTestShowsTheSameToast)
 {
     StdoutCapture output(home_.file(QStringLiteral("stdout.txt")));
-    InProcessApp ambrel(home_);
+    InProcessApp ambrel(home_, recordToasts());
     ASSERT_TRUE(ambrel.error.isEmpty()) << ambrel.error.toStdString();
     ASSERT_TRUE(home_.simulator({QStringLiteral("unplug")}) == 0);
     ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("🚀 SESSION START"), 15000)) << home_.logTail();
@@ -245,7 +246,7 @@ TEST_F(AlertsPageEndToEndTest, AnAlertEditedOnThePageFiresAsEditedAndTestShowsTh
     EXPECT_EQ(fired.level, 15);
     EXPECT_FALSE(fired.isCharging);
     EXPECT_TRUE(fired.isCentered);
-    EXPECT_TRUE(OverlayWindow::isShowing());
+    EXPECT_TRUE(ambrel.presentation->overlays().isShowing());
     EXPECT_TRUE(testing_support::waitFor(
         [&] { return output.text().contains(sound.filename) && output.text().contains(QStringLiteral("sound")); },
         5000))

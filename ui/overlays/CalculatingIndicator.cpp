@@ -2,7 +2,6 @@
 
 #include "foundation/Localized.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/overlays/OverlayContext.h"
 
 #include <QtCore/QTimeZone>
 #include <QtGui/QFontMetricsF>
@@ -37,7 +36,8 @@ double calculatingDotOpacity(int index, double seconds)
     return 0.25 + 0.75 * v;
 }
 
-CalculatingIndicator::CalculatingIndicator(QColor color, QWidget* parent) : QWidget(parent), color_(std::move(color))
+CalculatingIndicator::CalculatingIndicator(platform::Scheduler& scheduler, QColor color, QWidget* parent)
+    : QWidget(parent), scheduler_(scheduler), color_(std::move(color))
 {
     setObjectName(QStringLiteral("calculatingIndicator"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -87,8 +87,7 @@ QSize CalculatingIndicator::sizeHint() const
 
 double CalculatingIndicator::nowSeconds() const
 {
-    const OverlayContext* context = OverlayContext::current();
-    return context ? secondsSinceReferenceDate(context->scheduler.now()) : 0.0;
+    return secondsSinceReferenceDate(scheduler_.now());
 }
 
 void CalculatingIndicator::paintEvent(QPaintEvent*)
@@ -125,8 +124,7 @@ void CalculatingIndicator::paintEvent(QPaintEvent*)
 void CalculatingIndicator::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (const OverlayContext* context = OverlayContext::current())
-        redraw_ = context->scheduler.scheduleRepeating(kRedrawInterval, [this] { update(); });
+    redraw_ = scheduler_.scheduleRepeating(kRedrawInterval, [this] { update(); });
 }
 
 void CalculatingIndicator::hideEvent(QHideEvent* event)

@@ -13,16 +13,16 @@
 double calculatingDotOpacity(int index, double seconds);
 
 // "Calculating" and three pulsing dots, standing in for the toast's subtitle while the time left is estimated. The
-// dots are redrawn 30 times a second on the installed overlay scheduler, only while the indicator is shown; their
+// dots are redrawn 30 times a second on the given scheduler, only while the indicator is shown; their
 // opacity comes from the time of each redraw and keeps no state. Overlay views that scale as a whole set their scale
-// and opacity; the widget is resized to fit.
+// and opacity; the widget is resized to fit. The scheduler outlives the indicator.
 class CalculatingIndicator : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr platform::Duration kRedrawInterval{33};
 
-    explicit CalculatingIndicator(QColor color, QWidget* parent = nullptr);
+    CalculatingIndicator(platform::Scheduler& scheduler, QColor color, QWidget* parent = nullptr);
 
     const QColor& color() const { return color_; }
     QString text() const;
@@ -48,6 +48,7 @@ protected:
 private:
     double nowSeconds() const;
 
+    platform::Scheduler& scheduler_;
     QColor color_;
     qreal contentScale_ = 1;
     qreal contentOpacity_ = 1;

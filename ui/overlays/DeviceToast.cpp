@@ -113,9 +113,9 @@ DeviceToastGeometry deviceToastGeometry()
     return g;
 }
 
-DeviceToast::DeviceToast(const DeviceToastContent& content, ToastManager& manager, std::function<void()> onDismiss,
-                         QWidget* parent)
-    : QWidget(parent), content_(content), manager_(&manager), onDismiss_(std::move(onDismiss)),
+DeviceToast::DeviceToast(const OverlayContext& context, const DeviceToastContent& content, ToastManager& manager,
+                         std::function<void()> onDismiss, QWidget* parent)
+    : QWidget(parent), context_(context), content_(content), manager_(&manager), onDismiss_(std::move(onDismiss)),
       symbol_(resolveDeviceSymbol(deviceSymbolCandidates(content.device)))
 {
     setObjectName(QStringLiteral("DeviceToast"));
@@ -125,15 +125,12 @@ DeviceToast::DeviceToast(const DeviceToastContent& content, ToastManager& manage
     setFocusPolicy(Qt::NoFocus);
     resize(kToastSize);
 
-    if (const OverlayContext* context = OverlayContext::current()) {
-        scaleFactor_ = storedNotificationScaleFactor(context->defaults);
-        scaleObserver_ = context->defaults.observe(QString::fromLatin1(kNotificationScaleKey),
-                                                   [this](const QString&, const platform::Value&) {
-                                                       if (const OverlayContext* now = OverlayContext::current())
-                                                           scaleFactor_ = storedNotificationScaleFactor(now->defaults);
-                                                       update();
-                                                   });
-    }
+    scaleFactor_ = storedNotificationScaleFactor(context_.defaults);
+    scaleObserver_ = context_.defaults.observe(QString::fromLatin1(kNotificationScaleKey),
+                                               [this](const QString&, const platform::Value&) {
+                                                   scaleFactor_ = storedNotificationScaleFactor(context_.defaults);
+                                                   update();
+                                               });
 
     // Only changes count: a manager that already asked before the view came on screen is not replayed.
     connect(&manager, &ToastManager::shouldExitChanged, this, [this](bool exit) {
@@ -174,11 +171,9 @@ void DeviceToast::animateIn()
     const AnimationCurve spring = AnimationCurve::spring(0.6, 0.75);
     animateProperty(this, "animationScale", kCentredOvershoot, spring);
     animateProperty(this, "animationOpacity", 1.0, spring);
-    if (const OverlayContext* context = OverlayContext::current()) {
-        settleTask_ = context->scheduler.schedule(std::chrono::milliseconds(kCentredSettleDelayMs), [this] {
-            animateProperty(this, "animationScale", 1.0, AnimationCurve::spring(0.4, 0.8));
-        });
-    }
+    settleTask_ = context_.scheduler.schedule(std::chrono::milliseconds(kCentredSettleDelayMs), [this] {
+        animateProperty(this, "animationScale", 1.0, AnimationCurve::spring(0.4, 0.8));
+    });
 }
 
 void DeviceToast::setHovering(bool hovering)
@@ -213,10 +208,7 @@ void DeviceToast::animateOut()
         // The callback may close the panel and with it this view, so it comes last.
         if (const auto callback = onDismiss_) callback();
     };
-    if (const OverlayContext* context = OverlayContext::current())
-        dismissTask_ = context->scheduler.schedule(std::chrono::milliseconds(kDismissDelayMs), dismiss);
-    else
-        dismiss();
+    dismissTask_ = context_.scheduler.schedule(std::chrono::milliseconds(kDismissDelayMs), dismiss);
 }
 
 bool DeviceToast::event(QEvent* event)

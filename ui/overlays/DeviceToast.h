@@ -14,6 +14,7 @@
 #include <vector>
 
 class ToastManager;
+struct OverlayContext;
 
 // The device toast's rules, free of pixels.
 
@@ -50,8 +51,8 @@ DeviceToastGeometry deviceToastGeometry();
 // Its size hint is the toast's 340 × 90 frame, so a panel sizes itself around the toast alone; inside a panel it
 // spreads over the panel's whole area to give its motion and shadow room, and keeps the toast where the panel's
 // layout placed it. Scaled by the "notificationScale" setting, which it follows while shown. Timing of the
-// delayed steps (the centred settle, the dismissal) comes from OverlayContext::current()->scheduler; the motion
-// itself runs on Qt's animation clock. Dark appearance always. Main thread only.
+// delayed steps (the centred settle, the dismissal) comes from the given OverlayContext's scheduler; the motion
+// itself runs on Qt's animation clock. Dark appearance always. Main thread only; the context outlives the view.
 class DeviceToast : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double slideOffset READ slideOffset WRITE setSlideOffset)
@@ -66,8 +67,8 @@ public:
     static constexpr int kDismissDelayMs = 280;
     static constexpr int kCentredSettleDelayMs = 300;
 
-    DeviceToast(const DeviceToastContent& content, ToastManager& manager, std::function<void()> onDismiss,
-                QWidget* parent = nullptr);
+    DeviceToast(const OverlayContext& context, const DeviceToastContent& content, ToastManager& manager,
+                std::function<void()> onDismiss, QWidget* parent = nullptr);
     ~DeviceToast() override;
 
     const DeviceToastContent& content() const { return content_; }
@@ -118,6 +119,7 @@ private:
     // Maps a point of this widget into the toast's own 340 × 90 frame, undoing its scale and offset.
     QPointF toToast(const QPointF& point) const;
 
+    const OverlayContext& context_;
     DeviceToastContent content_;
     QPointer<ToastManager> manager_;
     std::function<void()> onDismiss_;

@@ -20,20 +20,6 @@ namespace {
 const QString kShowGlowKey = QStringLiteral("showLowBatteryScreenGlow");
 const QString kIntensityKey = QStringLiteral("screenGlowIntensity");
 
-// Type-level state of the glow.
-QPointer<GlowPanel> glowPanel;
-// Starts the fade-out; replaced by each new glow, which cancels it first.
-platform::TimerHandle glowFadeOutWorkItem;
-// Closes the panel a fade-out was started for. Not cancelled by a newer glow: it finds that glow in glowPanel
-// and leaves it alone.
-platform::TimerHandle glowFadeCompletion;
-
-platform::Scheduler* scheduler()
-{
-    const OverlayContext* context = OverlayContext::current();
-    return context ? &context->scheduler : nullptr;
-}
-
 } // namespace
 
 QPainterPath glowBandPath(const QRectF& bounds, qreal width)
@@ -118,15 +104,23 @@ GlowPanel::GlowPanel(const QRect& frame)
     setGeometry(frame);
 }
 
+GlowWindow::GlowWindow(const OverlayContext& context) : context_(context) {}
+
+GlowWindow::~GlowWindow()
+{
+    fadeOutWorkItem_.cancel();
+    fadeCompletion_.cancel();
+    if (GlowPanel* panel = glowPanel_) panel->close();
+}
+
 void GlowWindow::showScreenGlow(const QColor& color, QScreen* screen)
 {
-    const OverlayContext* context = OverlayContext::current();
-    if (!context || !context->defaults.boolForKey(kShowGlowKey)) return;
+    if (!context_.defaults.boolForKey(kShowGlowKey)) return;
 
-    glowFadeOutWorkItem.cancel();
-    if (glowPanel) {
-        GlowPanel* old = glowPanel;
-        glowPanel = nullptr;
+    fadeOutWorkItem_.cancel();
+    if (glowPanel_) {
+        GlowPanel* old = glowPanel_;
+        glowPanel_ = nullptr;
         old->close();
     }
 
@@ -136,7 +130,7 @@ void GlowWindow::showScreenGlow(const QColor& color, QScreen* screen)
     const QRect frame = screen->geometry();
 
     const ScreenGlowAppearance appearance =
-        screenGlowAppearance(screenGlowIntensityFromSetting(context->defaults.stringForKey(kIntensityKey)));
+        screenGlowAppearance(screenGlowIntensityFromSetting(context_.defaults.stringForKey(kIntensityKey)));
     auto* panel = new GlowPanel(frame);
     QColor edge = color;
     edge.setAlphaF(static_cast<float>(appearance.opacity));
@@ -145,31 +139,25 @@ void GlowWindow::showScreenGlow(const QColor& color, QScreen* screen)
 
     panel->setWindowOpacity(0);
     panel->show();
-    glowPanel = panel;
+    glowPanel_ = panel;
     animateProperty(panel, "windowOpacity", 1.0, AnimationCurve::easeIn(kFadeInMs / 1000.0));
 
-    glowFadeOutWorkItem =
-        context->scheduler.schedule(std::chrono::milliseconds(kFadeOutStartMs), [] { GlowWindow::fadeOutAndClose(); });
+    fadeOutWorkItem_ =
+        context_.scheduler.schedule(std::chrono::milliseconds(kFadeOutStartMs), [this] { fadeOutAndClose(); });
 }
 
 void GlowWindow::fadeOutAndClose()
 {
-    platform::Scheduler* clock = scheduler();
-    if (!glowPanel || !clock) return;
-    QPointer<GlowPanel> panel = glowPanel;
+    if (!glowPanel_) return;
+    QPointer<GlowPanel> panel = glowPanel_;
     animateProperty(panel, "windowOpacity", 0.0, AnimationCurve::easeOut(kFadeOutMs / 1000.0));
-    glowFadeCompletion =
-        clock->schedule(std::chrono::milliseconds(kFadeOutMs), [panel] { GlowWindow::closeGlowPanel(panel); });
+    fadeCompletion_ =
+        context_.scheduler.schedule(std::chrono::milliseconds(kFadeOutMs), [this, panel] { closeGlowPanel(panel); });
 }
 
 void GlowWindow::closeGlowPanel(GlowPanel* panel)
 {
     if (!panel) return;
     panel->close();
-    if (glowPanel == panel) glowPanel = nullptr;
-}
-
-GlowPanel* GlowWindow::currentGlowPanel()
-{
-    return glowPanel;
+    if (glowPanel_ == panel) glowPanel_ = nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Scheduler.h"
+
 #include <QtCore/QLineF>
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>
@@ -10,6 +12,7 @@
 #include <array>
 
 class QScreen;
+struct OverlayContext;
 
 // One band of the glow: the strip along one edge, filled by a linear gradient from the edge line (the glow's
 // colour) to the inner line (transparent), not extended beyond either line.
@@ -64,9 +67,10 @@ private:
     GlowView* view_;
 };
 
-// The screen-edge glow: a short flash of colour along the edges of the main screen, one at a time. Type-level
-// state, main thread only; time comes from OverlayContext::current()->scheduler, and with no context installed
-// nothing is shown. Reads "showLowBatteryScreenGlow" (the master switch) and "screenGlowIntensity" on every call.
+// The screen-edge glow: a short flash of colour along the edges of the main screen, one at a time per presenter (the
+// application has one, in its toast presenter). Main thread only; time and settings come from the context, which
+// outlives the presenter. Reads "showLowBatteryScreenGlow" (the master switch) and "screenGlowIntensity" on every
+// call. The glow on screen goes with its presenter.
 //
 // Timeline of one glow: fades in over 0.6 s (ease-in), starts fading out 2.0 s after the request (1.0 s,
 // ease-out) and is closed 3.0 s after it. A new request closes the glow on screen at once, without a fade. The
@@ -74,7 +78,10 @@ private:
 // whatever the animations do. Nothing is scheduled while no glow shows.
 class GlowWindow {
 public:
-    GlowWindow() = delete;
+    explicit GlowWindow(const OverlayContext& context);
+    ~GlowWindow();
+    GlowWindow(const GlowWindow&) = delete;
+    GlowWindow& operator=(const GlowWindow&) = delete;
 
     static constexpr int kFadeInMs = 600;
     static constexpr int kFadeOutStartMs = 2000;
@@ -82,12 +89,21 @@ public:
 
     // Shows a new glow in `color` (its own alpha is replaced by the strength's) on `screen`, or on the
     // primary screen when none is given. Does nothing at all while the master switch is off.
-    static void showScreenGlow(const QColor& color, QScreen* screen = nullptr);
+    void showScreenGlow(const QColor& color, QScreen* screen = nullptr);
     // Starts the fade-out of the glow on screen; the panel is closed when it completes.
-    static void fadeOutAndClose();
+    void fadeOutAndClose();
     // Closes `panel`, and forgets it as the glow on screen only if it still is that panel.
-    static void closeGlowPanel(GlowPanel* panel);
+    void closeGlowPanel(GlowPanel* panel);
 
     // The glow panel on screen (or fading out), else null.
-    static GlowPanel* currentGlowPanel();
+    GlowPanel* currentGlowPanel() const { return glowPanel_; }
+
+private:
+    const OverlayContext& context_;
+    QPointer<GlowPanel> glowPanel_;
+    // Starts the fade-out; replaced by each new glow, which cancels it first.
+    platform::TimerHandle fadeOutWorkItem_;
+    // Closes the panel a fade-out was started for. Not cancelled by a newer glow: it finds that glow in glowPanel_
+    // and leaves it alone.
+    platform::TimerHandle fadeCompletion_;
 };

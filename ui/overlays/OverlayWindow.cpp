@@ -22,53 +22,6 @@ constexpr std::int64_t kGlowBelowLevel = 5;
 constexpr std::int64_t kCenterBelowLevel = 6;
 constexpr const char* kCenterAtCriticalKey = "showCenteredToastAtCritical";
 
-// The presenter's process-wide state; main thread only.
-struct Presenter {
-    bool isShowing = false;
-    // Held strongly; closed panels that are no longer current are deleted once control returns to the loop.
-    QPointer<ToastPanel> currentPanel;
-    QPointer<ToastManager> currentManager;
-    platform::TimerHandle autoDismissWorkItem;
-    bool isExitRequested = false;
-    std::vector<OverlayWindow::PendingToast> pendingToasts;
-    std::int64_t pendingSequence = 0;
-    // The 0.35 s follow-ups: not cancellable one by one, so every one scheduled is kept until it ran.
-    std::vector<platform::TimerHandle> followUps;
-    OverlayWindow::Views views;
-};
-
-Presenter& state()
-{
-    static Presenter presenter;
-    return presenter;
-}
-
-OverlayWindow::Views realViews()
-{
-    OverlayWindow::Views views;
-    views.makeToast = [](const ToastContent& content, ToastManager& manager, std::function<void()> onDismiss) {
-        return static_cast<QWidget*>(new Toast(content, manager, std::move(onDismiss)));
-    };
-    views.makeDeviceToast = [](const DeviceToastContent& content, ToastManager& manager,
-                               std::function<void()> onDismiss) {
-        return static_cast<QWidget*>(new DeviceToast(content, manager, std::move(onDismiss)));
-    };
-    views.showScreenGlow = [](const QColor& color) { GlowWindow::showScreenGlow(color); };
-    return views;
-}
-
-const OverlayWindow::Views& views()
-{
-    Presenter& s = state();
-    if (!s.views.makeToast || !s.views.makeDeviceToast || !s.views.showScreenGlow) {
-        const OverlayWindow::Views real = realViews();
-        if (!s.views.makeToast) s.views.makeToast = real.makeToast;
-        if (!s.views.makeDeviceToast) s.views.makeDeviceToast = real.makeDeviceToast;
-        if (!s.views.showScreenGlow) s.views.showScreenGlow = real.showScreenGlow;
-    }
-    return s.views;
-}
-
 void closeAndRelease(ToastPanel* panel)
 {
     if (!panel) return;
@@ -77,54 +30,69 @@ void closeAndRelease(ToastPanel* panel)
     panel->deleteLater();
 }
 
-// Marks the start of a presentation; false when no context is installed (nothing can be timed or shown).
-bool beginPresentation()
+} // namespace
+
+OverlayWindow::OverlayWindow(const OverlayContext& context, Views views)
+    : context_(context), glow_(context), views_(std::move(views))
 {
-    if (!OverlayContext::current()) return false;
-    Presenter& s = state();
-    s.isShowing = true;
-    s.autoDismissWorkItem.cancel();
-    return true;
+    if (!views_.makeToast)
+        views_.makeToast = [this](const ToastContent& content, ToastManager& manager, std::function<void()> onDismiss) {
+            return static_cast<QWidget*>(new Toast(context_, content, manager, std::move(onDismiss)));
+        };
+    if (!views_.makeDeviceToast)
+        views_.makeDeviceToast = [this](const DeviceToastContent& content, ToastManager& manager,
+                                        std::function<void()> onDismiss) {
+            return static_cast<QWidget*>(new DeviceToast(context_, content, manager, std::move(onDismiss)));
+        };
+    if (!views_.showScreenGlow) views_.showScreenGlow = [this](const QColor& color) { glow_.showScreenGlow(color); };
+}
+
+OverlayWindow::~OverlayWindow()
+{
+    closeAll();
+}
+
+// Marks the start of a presentation.
+void OverlayWindow::beginPresentation()
+{
+    isShowing_ = true;
+    autoDismissWorkItem_.cancel();
 }
 
 // Shared by both kinds of toast once the panel's content is known: replaces the toast on screen, shows
 // the new panel and arms the automatic exit.
-void presentPanel(ToastPanel* panel, bool centered, bool keepUntilDismissed)
+void OverlayWindow::presentPanel(ToastPanel* panel, bool centered, bool keepUntilDismissed)
 {
-    Presenter& s = state();
     panel->place(QGuiApplication::primaryScreen(), centered);
     // New, and always on top, so it is mapped in front without raising (which would ask for activation).
     panel->show();
-    s.currentPanel = panel;
-    s.isExitRequested = false;
+    currentPanel_ = panel;
+    isExitRequested_ = false;
     if (!keepUntilDismissed)
-        s.autoDismissWorkItem = OverlayContext::current()->scheduler.schedule(OverlayWindow::kAutoDismissDelay,
-                                                                              [] { OverlayWindow::requestExit(); });
+        autoDismissWorkItem_ = context_.scheduler.schedule(kAutoDismissDelay, [this] { requestExit(); });
 }
 
 // A fresh panel and manager, after the toast on screen (if any) was told to leave.
-std::pair<ToastPanel*, ToastManager*> freshPanel()
+std::pair<ToastPanel*, ToastManager*> OverlayWindow::freshPanel()
 {
-    Presenter& s = state();
-    if (s.currentPanel) OverlayWindow::dismissCurrentToast();
+    if (currentPanel_) dismissCurrentToast();
     auto* panel = new ToastPanel();
     // The manager lives as long as the panel that shows its toast.
     auto* manager = new ToastManager(panel);
-    s.currentManager = manager;
+    currentManager_ = manager;
     return {panel, manager};
 }
 
-// The view's onDismiss: holds its panel weakly.
-std::function<void()> dismissalCallback(ToastPanel* panel)
+// The view's onDismiss: holds its panel and the presenter weakly.
+std::function<void()> OverlayWindow::dismissalCallback(ToastPanel* panel)
 {
-    return [weak = QPointer<ToastPanel>(panel)] { OverlayWindow::closeToastPanel(weak.data()); };
-}
-
-} // namespace
-
-OverlayWindow::Views OverlayWindow::installViews(Views installed)
-{
-    return std::exchange(state().views, std::move(installed));
+    return [this, alive = std::weak_ptr<int>(alive_), weak = QPointer<ToastPanel>(panel)] {
+        if (alive.expired()) {
+            closeAndRelease(weak.data());
+            return;
+        }
+        closeToastPanel(weak.data());
+    };
 }
 
 QColor OverlayWindow::platformColor(AlertColor color)
@@ -164,27 +132,25 @@ void OverlayWindow::showToast(std::optional<BatteryAlert> alert, std::int64_t le
 
 void OverlayWindow::showToast(const ToastContent& request)
 {
-    Presenter& s = state();
-    if (s.isShowing) {
+    if (isShowing_) {
         enqueuePendingToast(
-            request.customTitle ? kNoticePriority : kAlertPriority, [request] { OverlayWindow::showToast(request); },
+            request.customTitle ? kNoticePriority : kAlertPriority, [this, request] { showToast(request); },
             request.alert.has_value());
         return;
     }
-    if (!beginPresentation()) return;
-    const OverlayContext& context = *OverlayContext::current();
-    const bool centerAtCritical = context.defaults.boolForKey(QString::fromLatin1(kCenterAtCriticalKey));
+    beginPresentation();
+    const bool centerAtCritical = context_.defaults.boolForKey(QString::fromLatin1(kCenterAtCriticalKey));
 
     if (request.alert && request.alert->showGlow)
-        views().showScreenGlow(platformColor(request.alert->color));
+        views_.showScreenGlow(platformColor(request.alert->color));
     else if (!request.alert && request.level < kGlowBelowLevel && !request.isCharging)
-        views().showScreenGlow(systemColor(SystemColor::red, ColorScheme::dark));
+        views_.showScreenGlow(systemColor(SystemColor::red, ColorScheme::dark));
 
     auto [panel, manager] = freshPanel();
     ToastContent content = request;
     content.isCentered = shouldCenterToast(request.alert, request.level, request.isCharging, centerAtCritical);
-    QWidget* view = views().makeToast(content, *manager, dismissalCallback(panel));
-    if (view && context.locale) view->setLocale(context.locale());
+    QWidget* view = views_.makeToast(content, *manager, dismissalCallback(panel));
+    if (view && context_.locale) view->setLocale(context_.locale());
     // The battery toast carries the room for its motion itself.
     panel->setView(view, QMargins());
     presentPanel(panel, content.isCentered, request.alert && request.alert->keepUntilDismissed);
@@ -193,15 +159,14 @@ void OverlayWindow::showToast(const ToastContent& request)
 void OverlayWindow::showDeviceToast(const BatteryAlert& alert, const BluetoothDevice& device,
                                     std::optional<std::int64_t> displayPercent)
 {
-    Presenter& s = state();
-    if (s.isShowing) {
+    if (isShowing_) {
         enqueuePendingToast(
-            kAlertPriority,
-            [alert, device, displayPercent] { OverlayWindow::showDeviceToast(alert, device, displayPercent); }, true);
+            kAlertPriority, [this, alert, device, displayPercent] { showDeviceToast(alert, device, displayPercent); },
+            true);
         return;
     }
-    if (!beginPresentation()) return;
-    if (alert.showGlow) views().showScreenGlow(platformColor(alert.color));
+    beginPresentation();
+    if (alert.showGlow) views_.showScreenGlow(platformColor(alert.color));
 
     auto [panel, manager] = freshPanel();
     DeviceToastContent content;
@@ -211,16 +176,13 @@ void OverlayWindow::showDeviceToast(const BatteryAlert& alert, const BluetoothDe
     content.alertColor = platformColor(alert.color);
     content.isCentered = alert.position == AlertPosition::center;
     // Unlike the battery toast, the device toast follows the application's locale.
-    panel->setView(views().makeDeviceToast(content, *manager, dismissalCallback(panel)), ToastPanel::kViewMargins);
+    panel->setView(views_.makeDeviceToast(content, *manager, dismissalCallback(panel)), ToastPanel::kViewMargins);
     presentPanel(panel, content.isCentered, alert.keepUntilDismissed);
 }
 
 void OverlayWindow::enqueuePendingToast(std::int64_t priority, std::function<void()> present, bool carriesAlert)
 {
-    const OverlayContext* context = OverlayContext::current();
-    if (!context) return;
-    Presenter& s = state();
-    auto& queue = s.pendingToasts;
+    auto& queue = pendingToasts_;
     if (queue.size() >= kQueueCapacity) {
         // The lowest priority, the newest of those on a tie.
         const auto victim = std::min_element(queue.begin(), queue.end(), [](const auto& a, const auto& b) {
@@ -230,9 +192,9 @@ void OverlayWindow::enqueuePendingToast(std::int64_t priority, std::function<voi
         if (victim->carriesAlert && !carriesAlert) return;
         queue.erase(victim);
     }
-    ++s.pendingSequence;
+    ++pendingSequence_;
     queue.push_back(
-        PendingToast{priority, s.pendingSequence, context->scheduler.elapsed(), std::move(present), carriesAlert});
+        PendingToast{priority, pendingSequence_, context_.scheduler.elapsed(), std::move(present), carriesAlert});
     std::stable_sort(queue.begin(), queue.end(), [](const PendingToast& a, const PendingToast& b) {
         return a.priority != b.priority ? a.priority > b.priority : a.sequence < b.sequence;
     });
@@ -240,33 +202,28 @@ void OverlayWindow::enqueuePendingToast(std::int64_t priority, std::function<voi
 
 void OverlayWindow::presentNextPendingToast()
 {
-    Presenter& s = state();
-    const OverlayContext* context = OverlayContext::current();
-    if (s.isShowing || !context) return;
-    const platform::Duration cutoff = context->scheduler.elapsed() - kMaximumWait;
-    std::erase_if(s.pendingToasts, [cutoff](const PendingToast& entry) { return entry.enqueuedAt < cutoff; });
-    if (s.pendingToasts.empty()) return;
-    PendingToast next = std::move(s.pendingToasts.front());
-    s.pendingToasts.erase(s.pendingToasts.begin());
+    if (isShowing_) return;
+    const platform::Duration cutoff = context_.scheduler.elapsed() - kMaximumWait;
+    std::erase_if(pendingToasts_, [cutoff](const PendingToast& entry) { return entry.enqueuedAt < cutoff; });
+    if (pendingToasts_.empty()) return;
+    PendingToast next = std::move(pendingToasts_.front());
+    pendingToasts_.erase(pendingToasts_.begin());
     next.present();
 }
 
 void OverlayWindow::schedulePresentNext()
 {
-    Presenter& s = state();
-    const OverlayContext* context = OverlayContext::current();
-    if (s.pendingToasts.empty() || !context) return;
-    std::erase_if(s.followUps, [](const platform::TimerHandle& handle) { return !handle.isActive(); });
-    s.followUps.push_back(context->scheduler.schedule(kNextToastGap, [] { OverlayWindow::presentNextPendingToast(); }));
+    if (pendingToasts_.empty()) return;
+    std::erase_if(followUps_, [](const platform::TimerHandle& handle) { return !handle.isActive(); });
+    followUps_.push_back(context_.scheduler.schedule(kNextToastGap, [this] { presentNextPendingToast(); }));
 }
 
 void OverlayWindow::requestExit()
 {
-    Presenter& s = state();
-    if (s.isExitRequested || !s.currentManager) return;
-    s.isExitRequested = true;
-    s.autoDismissWorkItem.cancel();
-    ToastManager& manager = *s.currentManager;
+    if (isExitRequested_ || !currentManager_) return;
+    isExitRequested_ = true;
+    autoDismissWorkItem_.cancel();
+    ToastManager& manager = *currentManager_;
     if (manager.hasTriggeredExit) return;
     manager.hasTriggeredExit = true;
     manager.setShouldExit(true);
@@ -274,11 +231,10 @@ void OverlayWindow::requestExit()
 
 void OverlayWindow::dismissCurrentToast()
 {
-    Presenter& s = state();
-    s.autoDismissWorkItem.cancel();
-    QPointer<ToastPanel> panel = std::exchange(s.currentPanel, nullptr);
-    QPointer<ToastManager> manager = std::exchange(s.currentManager, nullptr);
-    s.isExitRequested = false;
+    autoDismissWorkItem_.cancel();
+    QPointer<ToastPanel> panel = std::exchange(currentPanel_, nullptr);
+    QPointer<ToastManager> manager = std::exchange(currentManager_, nullptr);
+    isExitRequested_ = false;
     if (manager && !manager->hasTriggeredExit) {
         manager->hasTriggeredExit = true;
         manager->setShouldExit(true);
@@ -288,19 +244,18 @@ void OverlayWindow::dismissCurrentToast()
 
 void OverlayWindow::closeToastPanel(ToastPanel* panel)
 {
-    Presenter& s = state();
-    if (panel && panel != s.currentPanel.data()) {
+    if (panel && panel != currentPanel_.data()) {
         closeAndRelease(panel);
         return;
     }
-    closeAndRelease(s.currentPanel.data());
-    s.currentPanel = nullptr;
-    s.currentManager = nullptr;
-    s.isExitRequested = false;
-    s.isShowing = false;
+    closeAndRelease(currentPanel_.data());
+    currentPanel_ = nullptr;
+    currentManager_ = nullptr;
+    isExitRequested_ = false;
+    isShowing_ = false;
     // A task left behind would find no manager and do nothing; cancelling it keeps the idle presenter
     // without a timer.
-    s.autoDismissWorkItem.cancel();
+    autoDismissWorkItem_.cancel();
     schedulePresentNext();
 }
 
@@ -313,48 +268,22 @@ bool OverlayWindow::shouldCenterToast(const std::optional<BatteryAlert>& alert, 
 
 void OverlayWindow::closeAll()
 {
-    Presenter& s = state();
-    s.autoDismissWorkItem.cancel();
-    s.followUps.clear();
-    s.pendingToasts.clear();
-    delete s.currentPanel.data();
-    s.currentPanel = nullptr;
-    s.currentManager = nullptr;
-    s.isExitRequested = false;
-    s.isShowing = false;
+    autoDismissWorkItem_.cancel();
+    followUps_.clear();
+    pendingToasts_.clear();
+    delete currentPanel_.data();
+    currentPanel_ = nullptr;
+    currentManager_ = nullptr;
+    isExitRequested_ = false;
+    isShowing_ = false;
 }
 
-bool OverlayWindow::isShowing()
+ToastPanel* OverlayWindow::currentPanel() const
 {
-    return state().isShowing;
+    return currentPanel_.data();
 }
 
-ToastPanel* OverlayWindow::currentPanel()
+ToastManager* OverlayWindow::currentManager() const
 {
-    return state().currentPanel.data();
-}
-
-ToastManager* OverlayWindow::currentManager()
-{
-    return state().currentManager.data();
-}
-
-bool OverlayWindow::isExitRequested()
-{
-    return state().isExitRequested;
-}
-
-bool OverlayWindow::isAutoDismissPending()
-{
-    return state().autoDismissWorkItem.isActive();
-}
-
-const std::vector<OverlayWindow::PendingToast>& OverlayWindow::pendingToasts()
-{
-    return state().pendingToasts;
-}
-
-std::int64_t OverlayWindow::pendingSequence()
-{
-    return state().pendingSequence;
+    return currentManager_.data();
 }

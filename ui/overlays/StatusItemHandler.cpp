@@ -2,7 +2,6 @@
 
 #include "platform/StatusBar.h"
 #include "ui/kit/SymbolProvider.h"
-#include "ui/overlays/OverlayWindow.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ const QString kAutosaveName = QStringLiteral("AmbrelToastTester");
 StatusItemHandler::StatusItemHandler(ShowToast showToast, QObject* parent)
     : QObject(parent), showToast_(std::move(showToast))
 {
-    if (!showToast_) showToast_ = [](const ToastContent& content) { OverlayWindow::showToast(content); };
+    if (!showToast_) showToast_ = [](const ToastContent&) {};
 }
 
 void StatusItemHandler::handleStatusItemClick(platform::StatusItem* sender)

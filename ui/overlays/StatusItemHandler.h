@@ -30,8 +30,8 @@ public:
     // QImage text key under which the button image carries its accessibility description.
     static constexpr const char* kDescriptionTextKey = "Description";
 
-    // `showToast` presents a toast; by default the presenter's OverlayWindow::showToast.
-    explicit StatusItemHandler(ShowToast showToast = {}, QObject* parent = nullptr);
+    // `showToast` presents a toast (the presenter's OverlayWindow::showToast); empty shows nothing.
+    explicit StatusItemHandler(ShowToast showToast, QObject* parent = nullptr);
 
     std::int64_t currentLevel() const { return currentLevel_; }
     bool isCharging() const { return isCharging_; }

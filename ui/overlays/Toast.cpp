@@ -69,30 +69,28 @@ struct Toast::Layout {
     QPointF closeCentre;
 };
 
-Toast::Toast(const ToastContent& content, ToastManager& manager, std::function<void()> onDismiss, QWidget* parent)
-    : QWidget(parent), content_(content), manager_(manager), onDismiss_(std::move(onDismiss))
+Toast::Toast(const OverlayContext& context, const ToastContent& content, ToastManager& manager,
+             std::function<void()> onDismiss, QWidget* parent)
+    : QWidget(parent), context_(context), content_(content), manager_(manager), onDismiss_(std::move(onDismiss))
 {
     setObjectName(QStringLiteral("toast"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setFixedSize(sizeHint());
 
-    if (const OverlayContext* context = OverlayContext::current()) {
-        scheduler_ = &context->scheduler;
-        sizeFactor_ = storedNotificationScaleFactor(context->defaults);
-        scaleObserver_ = context->defaults.observe(QString::fromLatin1(kNotificationScaleKey),
-                                                   [this](const QString&, const platform::Value&) {
-                                                       if (const OverlayContext* now = OverlayContext::current())
-                                                           sizeFactor_ = storedNotificationScaleFactor(now->defaults);
-                                                       layoutChildren();
-                                                       update();
-                                                   });
-    }
+    sizeFactor_ = storedNotificationScaleFactor(context_.defaults);
+    scaleObserver_ = context_.defaults.observe(QString::fromLatin1(kNotificationScaleKey),
+                                               [this](const QString&, const platform::Value&) {
+                                                   sizeFactor_ = storedNotificationScaleFactor(context_.defaults);
+                                                   layoutChildren();
+                                                   update();
+                                               });
 
     closeButton_ = new ToastCloseButton(kCloseLabel, this);
     connect(closeButton_, &QAbstractButton::clicked, this, &Toast::requestDismiss);
     const ToastSubtitle subtitle = toastSubtitle(content_);
-    if (subtitle.showsCalculatingIndicator) indicator_ = new CalculatingIndicator(subtitle.color, this);
+    if (subtitle.showsCalculatingIndicator)
+        indicator_ = new CalculatingIndicator(context_.scheduler, subtitle.color, this);
 
     hover_ = new HoverTracker(this);
     connect(hover_, &HoverTracker::hoveredChanged, this, &Toast::setHovering);
@@ -167,11 +165,7 @@ void Toast::animate(const QByteArray& property, const QVariant& to, const Animat
 
 void Toast::after(platform::Duration delay, std::function<void()> step)
 {
-    if (!scheduler_) {
-        step();
-        return;
-    }
-    steps_.push_back(scheduler_->schedule(delay, std::move(step)));
+    steps_.push_back(context_.scheduler.schedule(delay, std::move(step)));
 }
 
 // --- Choreography ------------------------------------------------------------------------------------------------

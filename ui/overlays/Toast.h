@@ -19,6 +19,7 @@
 #include <vector>
 
 class CalculatingIndicator;
+struct OverlayContext;
 class HoverTracker;
 class ToastCloseButton;
 
@@ -32,9 +33,9 @@ class ToastCloseButton;
 // other edges), so a presenter hosts it as it is, without margins of its own; the capsule sits at capsuleRect(). The
 // user's size setting is applied inside, as a scale about the capsule's centre; the widget's size never changes.
 //
-// Timing (the settle steps, the critical bump, the dismissal) runs on the installed OverlayContext's scheduler;
-// the springs and fades in between are drawn on Qt's animation clock. Without an installed context the delayed
-// steps run at once. Main thread only; the manager must outlive the view.
+// Timing (the settle steps, the critical bump, the dismissal) runs on the given OverlayContext's scheduler; the springs
+// and fades in between are drawn on Qt's animation clock. Main thread only; the context and the manager must outlive
+// the view.
 class Toast : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal slideOffset READ slideOffset WRITE setSlideOffset)
@@ -52,8 +53,8 @@ public:
     static constexpr QMargins kPadding{60, 160, 60, 60};
     static constexpr platform::Duration kDismissDelay{500};
 
-    Toast(const ToastContent& content, ToastManager& manager, std::function<void()> onDismiss,
-          QWidget* parent = nullptr);
+    Toast(const OverlayContext& context, const ToastContent& content, ToastManager& manager,
+          std::function<void()> onDismiss, QWidget* parent = nullptr);
     ~Toast() override;
 
     const ToastContent& content() const { return content_; }
@@ -125,10 +126,10 @@ private:
     void layoutChildren();
     Layout computeLayout() const;
 
+    const OverlayContext& context_;
     ToastContent content_;
     ToastManager& manager_;
     std::function<void()> onDismiss_;
-    platform::Scheduler* scheduler_ = nullptr;
     double sizeFactor_ = 1.0;
     platform::ObserverToken scaleObserver_;
 

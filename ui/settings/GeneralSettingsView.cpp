@@ -4,7 +4,6 @@
 #include "foundation/LocalizationManager.h"
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
-#include "foundation/ProcessWide.h"
 #include "platform/Accessibility.h"
 #include "platform/UserDefaults.h"
 #include "ui/kit/AppAppearance.h"
@@ -13,9 +12,7 @@
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/overlays/AccessibilitySettingsLink.h"
-#include "ui/overlays/GlowWindow.h"
 #include "ui/overlays/NotificationScale.h"
-#include "ui/overlays/OverlayWindow.h"
 #include "ui/overlays/ToastPreview.h"
 #include "ui/settings/AccessibilityStepRow.h"
 #include "ui/settings/GeneralSettingsRules.h"
@@ -125,7 +122,6 @@ GeneralSettingsView::GeneralSettingsView(Dependencies dependencies, QWidget* par
     : QWidget(parent), deps_(std::move(dependencies))
 {
     setObjectName(QStringLiteral("generalSettingsView"));
-    if (!deps_.localization) deps_.localization = ProcessWide<LocalizationManager>::get();
     accessibilityGranted_ = deps_.accessibility.isProcessTrusted();
 
     for (const char* key :
@@ -546,9 +542,11 @@ void GeneralSettingsView::showTelemetryInfo()
 {
     if (telemetryPopover_) return;
     if (!telemetryInfoButton_) return;
-    telemetryPopover_ = TelemetryInfoPopover::showBelow(telemetryInfoButton_, deps_.openURL, [self = QPointer(this)] {
-        if (self) self->telemetryPopover_ = nullptr;
-    });
+    const QLocale locale = deps_.localization ? deps_.localization->locale() : QLocale();
+    telemetryPopover_ =
+        TelemetryInfoPopover::showBelow(telemetryInfoButton_, locale, deps_.openURL, [self = QPointer(this)] {
+            if (self) self->telemetryPopover_ = nullptr;
+        });
 }
 
 void GeneralSettingsView::followDefaults()
@@ -725,15 +723,8 @@ void GeneralSettingsView::previewNotification()
 {
     ToastContent content;
     content.level = kPreviewBatteryLevel;
-    if (deps_.showToast)
-        deps_.showToast(content);
-    else
-        OverlayWindow::showToast(content);
-    const QColor orange = sys(SystemColor::orange);
-    if (deps_.showScreenGlow)
-        deps_.showScreenGlow(orange);
-    else
-        GlowWindow::showScreenGlow(orange);
+    if (deps_.showToast) deps_.showToast(content);
+    if (deps_.showScreenGlow) deps_.showScreenGlow(sys(SystemColor::orange));
 }
 
 void GeneralSettingsView::showGuideForReview()

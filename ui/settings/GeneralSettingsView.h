@@ -50,7 +50,7 @@ public:
         platform::LoginItem& loginItem;
         // Trust queries are made here, on the main thread, as the page waits for the system's answer.
         platform::Accessibility& accessibility;
-        // The language picker's manager; null takes the installed ProcessWide one (none: the picker is disabled).
+        // The language picker's manager, whose locale the popover takes too; null disables the picker.
         LocalizationManager* localization = nullptr;
         // Stores and applies the usage-data opt-in (AnalyticsSignals::setTelemetryEnabled); empty writes the key.
         std::function<void(bool)> setTelemetryEnabled;
@@ -58,8 +58,8 @@ public:
         std::function<void(const QUrl&)> openURL;
         // BatteryNotificationMonitor::scanAndDismissBatteryAlert(reason, verbose); empty closes nothing.
         std::function<void(const QString& reason, bool verbose)> scanAndDismissBatteryAlert;
-        // The presenter's OverlayWindow::showToast and the glow's GlowWindow::showScreenGlow (main screen); empty
-        // hooks call those.
+        // The presenter's OverlayWindow::showToast and its glow's GlowWindow::showScreenGlow (main screen); empty
+        // hooks show nothing.
         std::function<void(const ToastContent&)> showToast;
         std::function<void(const QColor&)> showScreenGlow;
     };

@@ -63,9 +63,6 @@ TEST(DeviceToastRules, ALongNameShrinksToThreeQuartersBeforeItIsCutAtTheTail)
 
 class DeviceToastTest : public ::testing::Test {
 protected:
-    void SetUp() override { OverlayContext::install(&context); }
-    void TearDown() override { OverlayContext::install(nullptr); }
-
     static DeviceToastContent sample(AlertType type = AlertType::lowBattery, std::int64_t percent = 12,
                                      bool centered = false)
     {
@@ -83,7 +80,7 @@ protected:
     }
     std::unique_ptr<DeviceToast> make(const DeviceToastContent& content)
     {
-        return std::make_unique<DeviceToast>(content, manager, [this] { ++dismissals; });
+        return std::make_unique<DeviceToast>(context, content, manager, [this] { ++dismissals; });
     }
 
     testing_support::TempHome home;
@@ -204,7 +201,7 @@ TEST_F(DeviceToastTest, TheEntryStartsAboveOrSmallAndTheCentredOneSettlesAfterAT
 TEST_F(DeviceToastTest, InAPanelTheToastKeepsItsPlaceAndSpreadsOverThePanelForItsMotion)
 {
     ToastPanel panel;
-    auto* toast = new DeviceToast(sample(), manager, [] {});
+    auto* toast = new DeviceToast(context, sample(), manager, [] {});
     panel.setView(toast, ToastPanel::kViewMargins);
     EXPECT_EQ(panel.fittingSize(), QSize(460, 310));
     panel.resize(panel.fittingSize());
@@ -229,7 +226,7 @@ TEST_F(DeviceToastTest, Screenshots)
     for (const auto& shot : shots) {
         ToastManager own;
         ToastPanel panel;
-        auto* toast = new DeviceToast(shot.content, own, [] {});
+        auto* toast = new DeviceToast(context, shot.content, own, [] {});
         panel.setView(toast, ToastPanel::kViewMargins);
         panel.resize(panel.fittingSize());
         panel.show();

@@ -109,12 +109,6 @@ protected:
         defaults.registerDefaults(
             {{QStringLiteral("showLowBatteryScreenGlow"), platform::Value(true)},
              {QStringLiteral("screenGlowIntensity"), platform::Value(QStringLiteral("Default"))}});
-        OverlayContext::install(&context);
-    }
-    void TearDown() override
-    {
-        GlowWindow::closeGlowPanel(GlowWindow::currentGlowPanel());
-        OverlayContext::install(nullptr);
     }
 
     static QColor red() { return systemColor(SystemColor::red, ColorScheme::light); }
@@ -125,6 +119,7 @@ protected:
     platform::UserDefaults defaults{QStringLiteral("test"), home.file(QStringLiteral("defaults.json"))};
     LogManager log{testing_support::testLogEnvironment(home.paths().applicationSupport())};
     OverlayContext context{scheduler, defaults, log, {}};
+    GlowWindow glow{context};
 };
 
 TEST_F(GlowWindowTest, AGlowCoversTheMainScreenAtTheStrengthsAlphaWhateverTheColoursOwn)
@@ -132,9 +127,9 @@ TEST_F(GlowWindowTest, AGlowCoversTheMainScreenAtTheStrengthsAlphaWhateverTheCol
     defaults.set(QStringLiteral("screenGlowIntensity"), platform::Value(QStringLiteral("Bold")));
     QColor halfOrange = systemColor(SystemColor::orange, ColorScheme::light);
     halfOrange.setAlphaF(0.5f);
-    GlowWindow::showScreenGlow(halfOrange);
+    glow.showScreenGlow(halfOrange);
 
-    GlowPanel* panel = GlowWindow::currentGlowPanel();
+    GlowPanel* panel = glow.currentGlowPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->geometry(), QGuiApplication::primaryScreen()->geometry()) << "the full frame, menu bar included";
@@ -147,8 +142,8 @@ TEST_F(GlowWindowTest, AGlowCoversTheMainScreenAtTheStrengthsAlphaWhateverTheCol
 
 TEST_F(GlowWindowTest, ThePanelLetsEveryClickThroughAndNeverTakesFocus)
 {
-    GlowWindow::showScreenGlow(red());
-    GlowPanel* panel = GlowWindow::currentGlowPanel();
+    glow.showScreenGlow(red());
+    GlowPanel* panel = glow.currentGlowPanel();
     ASSERT_NE(panel, nullptr);
 
     const Qt::WindowFlags flags = panel->windowFlags();
@@ -166,37 +161,37 @@ TEST_F(GlowWindowTest, ThePanelLetsEveryClickThroughAndNeverTakesFocus)
 TEST_F(GlowWindowTest, AGlowFadesOutTwoSecondsAfterTheRequestAndIsGoneAfterThree)
 {
     EXPECT_EQ(scheduler.pendingTimers(), 0u);
-    GlowWindow::showScreenGlow(red());
-    QPointer<GlowPanel> panel = GlowWindow::currentGlowPanel();
+    glow.showScreenGlow(red());
+    QPointer<GlowPanel> panel = glow.currentGlowPanel();
     EXPECT_EQ(panel->windowOpacity(), 0.0) << "it fades in from nothing";
 
     scheduler.advance(1999ms);
     EXPECT_TRUE(isOnScreen(panel));
     scheduler.advance(1ms);
     EXPECT_TRUE(isOnScreen(panel)) << "fading out";
-    EXPECT_EQ(GlowWindow::currentGlowPanel(), panel);
+    EXPECT_EQ(glow.currentGlowPanel(), panel);
     scheduler.advance(999ms);
     EXPECT_TRUE(isOnScreen(panel));
     scheduler.advance(1ms);
     EXPECT_FALSE(isOnScreen(panel));
-    EXPECT_EQ(GlowWindow::currentGlowPanel(), nullptr);
+    EXPECT_EQ(glow.currentGlowPanel(), nullptr);
     EXPECT_EQ(scheduler.pendingTimers(), 0u) << "nothing is scheduled while no glow shows";
 }
 
 TEST_F(GlowWindowTest, ASecondGlowClosesTheFirstAtOnceAndKeepsItsOwnTimeline)
 {
-    GlowWindow::showScreenGlow(red());
-    QPointer<GlowPanel> first = GlowWindow::currentGlowPanel();
+    glow.showScreenGlow(red());
+    QPointer<GlowPanel> first = glow.currentGlowPanel();
     scheduler.advance(1s);
-    GlowWindow::showScreenGlow(red());
-    QPointer<GlowPanel> second = GlowWindow::currentGlowPanel();
+    glow.showScreenGlow(red());
+    QPointer<GlowPanel> second = glow.currentGlowPanel();
 
     EXPECT_FALSE(isOnScreen(first)) << "cut off without a fade";
     EXPECT_NE(second, first);
     EXPECT_TRUE(isOnScreen(second));
     scheduler.advance(2999ms); // 4.0 s: the first one's fade-out never ran
     EXPECT_TRUE(isOnScreen(second));
-    EXPECT_EQ(GlowWindow::currentGlowPanel(), second);
+    EXPECT_EQ(glow.currentGlowPanel(), second);
     scheduler.advance(1ms);
     EXPECT_FALSE(isOnScreen(second));
     EXPECT_EQ(scheduler.pendingTimers(), 0u);
@@ -204,59 +199,66 @@ TEST_F(GlowWindowTest, ASecondGlowClosesTheFirstAtOnceAndKeepsItsOwnTimeline)
 
 TEST_F(GlowWindowTest, TheFirstFadesCompletionLeavesANewerGlowAlone)
 {
-    GlowWindow::showScreenGlow(red());
-    QPointer<GlowPanel> first = GlowWindow::currentGlowPanel();
+    glow.showScreenGlow(red());
+    QPointer<GlowPanel> first = glow.currentGlowPanel();
     scheduler.advance(2500ms); // the first is fading out
-    GlowWindow::showScreenGlow(red());
-    QPointer<GlowPanel> second = GlowWindow::currentGlowPanel();
+    glow.showScreenGlow(red());
+    QPointer<GlowPanel> second = glow.currentGlowPanel();
     EXPECT_FALSE(isOnScreen(first)) << "closed at once, mid-fade";
 
     scheduler.advance(500ms); // 3.0 s: the first fade completes
     EXPECT_TRUE(isOnScreen(second));
-    EXPECT_EQ(GlowWindow::currentGlowPanel(), second);
+    EXPECT_EQ(glow.currentGlowPanel(), second);
     scheduler.advance(2000ms); // 5.0 s: 2.5 s into the second
     EXPECT_TRUE(isOnScreen(second));
     scheduler.advance(500ms);
     EXPECT_FALSE(isOnScreen(second));
-    EXPECT_EQ(GlowWindow::currentGlowPanel(), nullptr);
+    EXPECT_EQ(glow.currentGlowPanel(), nullptr);
 }
 
 TEST_F(GlowWindowTest, WithTheSwitchOffARequestChangesNothingNotEvenTheGlowOnScreen)
 {
-    GlowWindow::showScreenGlow(red());
-    QPointer<GlowPanel> running = GlowWindow::currentGlowPanel();
+    glow.showScreenGlow(red());
+    QPointer<GlowPanel> running = glow.currentGlowPanel();
     defaults.set(QStringLiteral("showLowBatteryScreenGlow"), platform::Value(false));
     scheduler.advance(1s);
 
-    GlowWindow::showScreenGlow(red());
-    EXPECT_EQ(GlowWindow::currentGlowPanel(), running);
+    glow.showScreenGlow(red());
+    EXPECT_EQ(glow.currentGlowPanel(), running);
     EXPECT_TRUE(isOnScreen(running));
     scheduler.advance(2s); // the running glow keeps its own course
     EXPECT_FALSE(isOnScreen(running));
 
-    GlowWindow::showScreenGlow(red());
-    EXPECT_EQ(GlowWindow::currentGlowPanel(), nullptr);
+    glow.showScreenGlow(red());
+    EXPECT_EQ(glow.currentGlowPanel(), nullptr);
     EXPECT_EQ(scheduler.pendingTimers(), 0u);
 }
 
 TEST_F(GlowWindowTest, ClosingAnOldPanelKeepsTheCurrentOne)
 {
-    GlowWindow::showScreenGlow(red());
-    QPointer<GlowPanel> first = GlowWindow::currentGlowPanel();
-    GlowWindow::showScreenGlow(red());
-    GlowPanel* second = GlowWindow::currentGlowPanel();
+    glow.showScreenGlow(red());
+    QPointer<GlowPanel> first = glow.currentGlowPanel();
+    glow.showScreenGlow(red());
+    GlowPanel* second = glow.currentGlowPanel();
 
-    GlowWindow::closeGlowPanel(first);
-    EXPECT_EQ(GlowWindow::currentGlowPanel(), second);
-    GlowWindow::closeGlowPanel(nullptr);
-    EXPECT_EQ(GlowWindow::currentGlowPanel(), second);
+    glow.closeGlowPanel(first);
+    EXPECT_EQ(glow.currentGlowPanel(), second);
+    glow.closeGlowPanel(nullptr);
+    EXPECT_EQ(glow.currentGlowPanel(), second);
 }
 
-TEST(GlowWindowWithoutContext, ShowsNothing)
+TEST_F(GlowWindowTest, TheGlowOnScreenGoesWithItsPresenter)
 {
-    OverlayContext::install(nullptr);
-    GlowWindow::showScreenGlow(Qt::red);
-    EXPECT_EQ(GlowWindow::currentGlowPanel(), nullptr);
+    QPointer<GlowPanel> panel;
+    {
+        GlowWindow own(context);
+        own.showScreenGlow(red());
+        panel = own.currentGlowPanel();
+        ASSERT_TRUE(isOnScreen(panel));
+    }
+    EXPECT_FALSE(isOnScreen(panel));
+    scheduler.advance(std::chrono::seconds(5)); // its fade-out and close were cancelled with it
+    EXPECT_EQ(glow.currentGlowPanel(), nullptr);
 }
 
 } // namespace

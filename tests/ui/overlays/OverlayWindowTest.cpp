@@ -88,9 +88,9 @@ ToastContent alertToast(const BatteryAlert& alert)
 
 class OverlayWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    // Views that record what the presenter asked for.
+    OverlayWindow::Views fakeViews()
     {
-        OverlayContext::install(&context);
         OverlayWindow::Views fakes;
         fakes.makeToast = [this](const ToastContent& content, ToastManager& manager, std::function<void()> done) {
             auto* view = new FakeToastView(manager, std::move(done), scheduler);
@@ -104,14 +104,12 @@ protected:
             return view;
         };
         fakes.showScreenGlow = [this](const QColor& color) { glows.push_back(color); };
-        previousViews = OverlayWindow::installViews(std::move(fakes));
-        firstSequence = OverlayWindow::pendingSequence() + 1;
+        return fakes;
     }
-    void TearDown() override
+    void SetUp() override
     {
-        OverlayWindow::closeAll();
-        OverlayWindow::installViews(std::move(previousViews));
-        OverlayContext::install(nullptr);
+        overlays = std::make_unique<OverlayWindow>(context, fakeViews());
+        firstSequence = overlays->pendingSequence() + 1;
     }
 
     // The levels of the battery toasts shown so far, in order.
@@ -125,7 +123,7 @@ protected:
     std::vector<std::int64_t> queuedSequences() const
     {
         std::vector<std::int64_t> sequences;
-        for (const auto& entry : OverlayWindow::pendingToasts())
+        for (const auto& entry : overlays->pendingToasts())
             sequences.push_back(entry.sequence - firstSequence + 1);
         return sequences;
     }
@@ -137,45 +135,46 @@ protected:
     platform::UserDefaults defaults{QStringLiteral("test"), home.file(QStringLiteral("defaults.json"))};
     LogManager log{testing_support::testLogEnvironment(home.paths().applicationSupport())};
     OverlayContext context{scheduler, defaults, log, {}};
-    OverlayWindow::Views previousViews;
     std::vector<Shown> shown;
     std::vector<QColor> glows;
-    // Sequence numbers never restart within the process; tests count from the first one they hand out.
+    // Tests count sequence numbers from the first one they hand out.
     std::int64_t firstSequence = 0;
+    // Made last, so it goes first: its panels close while the views' fixtures still stand.
+    std::unique_ptr<OverlayWindow> overlays;
 };
 
 TEST_F(OverlayWindowTest, AToastLeavesAfterThreeSecondsAndItsPanelClosesWhenTheViewIsDone)
 {
-    OverlayWindow::showToast(plainToast(40));
+    overlays->showToast(plainToast(40));
     ASSERT_EQ(shown.size(), 1u);
-    ASSERT_TRUE(OverlayWindow::isShowing());
-    EXPECT_TRUE(OverlayWindow::currentPanel()->isVisible());
+    ASSERT_TRUE(overlays->isShowing());
+    EXPECT_TRUE(overlays->currentPanel()->isVisible());
 
     scheduler.advance(2999ms);
     EXPECT_FALSE(shown[0].manager->shouldExit());
     scheduler.advance(1ms);
     EXPECT_TRUE(shown[0].manager->shouldExit());
-    EXPECT_TRUE(OverlayWindow::isExitRequested());
-    EXPECT_TRUE(OverlayWindow::isShowing()) << "leaving, not yet closed";
+    EXPECT_TRUE(overlays->isExitRequested());
+    EXPECT_TRUE(overlays->isShowing()) << "leaving, not yet closed";
 
     scheduler.advance(500ms);
-    EXPECT_FALSE(OverlayWindow::isShowing());
-    EXPECT_EQ(OverlayWindow::currentPanel(), nullptr);
+    EXPECT_FALSE(overlays->isShowing());
+    EXPECT_EQ(overlays->currentPanel(), nullptr);
     EXPECT_EQ(scheduler.pendingTimers(), 0u) << "nothing runs while no toast shows";
 }
 
 TEST_F(OverlayWindowTest, QueuedToastsFollowByPriorityThenAgeAThirdOfASecondAfterThePanelCloses)
 {
-    OverlayWindow::showToast(plainToast(50));
-    OverlayWindow::showToast(noticeToast(80));          // priority 5
-    OverlayWindow::showToast(alertToast(lowAlert(15))); // priority 10, queued later
+    overlays->showToast(plainToast(50));
+    overlays->showToast(noticeToast(80));          // priority 5
+    overlays->showToast(alertToast(lowAlert(15))); // priority 10, queued later
     const BluetoothDevice mouse = singleBatteryDevice("mouse", "Mouse", 20);
-    OverlayWindow::showDeviceToast(lowAlert(25), mouse, std::nullopt); // priority 10, after the alert
+    overlays->showDeviceToast(lowAlert(25), mouse, std::nullopt); // priority 10, after the alert
     ASSERT_EQ(shown.size(), 1u) << "queued requests build nothing";
     EXPECT_THAT(queuedSequences(), ElementsAre(2, 3, 1));
 
     viewLeaves();
-    EXPECT_FALSE(OverlayWindow::isShowing());
+    EXPECT_FALSE(overlays->isShowing());
     scheduler.advance(349ms);
     EXPECT_EQ(shown.size(), 1u) << "the next toast waits 0.35 s";
     scheduler.advance(1ms);
@@ -190,11 +189,11 @@ TEST_F(OverlayWindowTest, QueuedToastsFollowByPriorityThenAgeAThirdOfASecondAfte
 
 TEST_F(OverlayWindowTest, ARequestDuringThePauseIsShownAtOnceAndTheQueueWaitsForItsEnd)
 {
-    OverlayWindow::showToast(plainToast(50));
-    OverlayWindow::showToast(plainToast(40));
+    overlays->showToast(plainToast(50));
+    overlays->showToast(plainToast(40));
     viewLeaves();
     scheduler.advance(100ms);
-    OverlayWindow::showToast(plainToast(30));
+    overlays->showToast(plainToast(30));
     scheduler.advance(1000ms);
     EXPECT_THAT(shownLevels(), ElementsAre(50, 30));
     viewLeaves();
@@ -241,12 +240,12 @@ TEST_F(OverlayWindowTest, AFullQueueDropsTheNewestOfTheLowestPriorityButNeverABa
          {1, 2, 3, 4, 6}},
     };
     for (const Case& c : cases) {
-        OverlayWindow::closeAll();
-        firstSequence = OverlayWindow::pendingSequence() + 1;
+        overlays->closeAll();
+        firstSequence = overlays->pendingSequence() + 1;
         for (const Entry& e : c.queued)
-            OverlayWindow::enqueuePendingToast(
+            overlays->enqueuePendingToast(
                 e.priority, [] {}, e.alert);
-        OverlayWindow::enqueuePendingToast(
+        overlays->enqueuePendingToast(
             c.newcomer.priority, [] {}, c.newcomer.alert);
         EXPECT_THAT(queuedSequences(), ElementsAreArray(c.expected)) << c.name;
     }
@@ -254,13 +253,13 @@ TEST_F(OverlayWindowTest, AFullQueueDropsTheNewestOfTheLowestPriorityButNeverABa
 
 TEST_F(OverlayWindowTest, ShowRequestsQueueWithThePriorityOfTheirKind)
 {
-    OverlayWindow::showToast(plainToast(50));
-    OverlayWindow::showToast(noticeToast(80));
-    OverlayWindow::showToast(alertToast(lowAlert(15)));
-    OverlayWindow::showDeviceToast(lowAlert(25), BluetoothDevice{}, 30);
-    OverlayWindow::showToast(plainToast(40));
+    overlays->showToast(plainToast(50));
+    overlays->showToast(noticeToast(80));
+    overlays->showToast(alertToast(lowAlert(15)));
+    overlays->showDeviceToast(lowAlert(25), BluetoothDevice{}, 30);
+    overlays->showToast(plainToast(40));
     std::vector<std::pair<std::int64_t, bool>> entries;
-    for (const auto& entry : OverlayWindow::pendingToasts())
+    for (const auto& entry : overlays->pendingToasts())
         entries.emplace_back(entry.priority, entry.carriesAlert);
     EXPECT_THAT(entries,
                 ElementsAre(std::pair<std::int64_t, bool>{10, true}, std::pair<std::int64_t, bool>{10, true},
@@ -279,20 +278,20 @@ TEST_F(OverlayWindowTest, ARequestThatWaitedMoreThanAMinuteIsNeverShown)
         {"60.01 s old when drained", 59'660ms, false},
     };
     for (const Case& c : cases) {
-        OverlayWindow::closeAll();
+        overlays->closeAll();
         shown.clear();
-        OverlayWindow::showToast(alertToast([] {
+        overlays->showToast(alertToast([] {
             BatteryAlert kept = lowAlert(10);
             kept.keepUntilDismissed = true;
             return kept;
         }()));
-        OverlayWindow::showToast(plainToast(33));
+        overlays->showToast(plainToast(33));
         scheduler.advance(c.closeAfter);
         viewLeaves();
         scheduler.advance(350ms);
         EXPECT_EQ(shown.size(), c.presented ? 2u : 1u) << c.name;
-        EXPECT_THAT(OverlayWindow::pendingToasts(), IsEmpty()) << c.name;
-        EXPECT_EQ(OverlayWindow::isShowing(), c.presented) << c.name;
+        EXPECT_THAT(overlays->pendingToasts(), IsEmpty()) << c.name;
+        EXPECT_EQ(overlays->isShowing(), c.presented) << c.name;
     }
 }
 
@@ -300,75 +299,75 @@ TEST_F(OverlayWindowTest, AToastKeptUntilDismissedStaysUntilItsViewLeaves)
 {
     BatteryAlert kept = lowAlert(10);
     kept.keepUntilDismissed = true;
-    OverlayWindow::showToast(alertToast(kept));
-    EXPECT_FALSE(OverlayWindow::isAutoDismissPending());
+    overlays->showToast(alertToast(kept));
+    EXPECT_FALSE(overlays->isAutoDismissPending());
     scheduler.advance(10min);
-    EXPECT_TRUE(OverlayWindow::isShowing());
+    EXPECT_TRUE(overlays->isShowing());
     EXPECT_FALSE(shown[0].manager->shouldExit());
 
     viewLeaves(); // its close button
-    EXPECT_FALSE(OverlayWindow::isShowing());
+    EXPECT_FALSE(overlays->isShowing());
 }
 
 TEST_F(OverlayWindowTest, TheExitIsAskedForOnceWhoeverAsks)
 {
-    OverlayWindow::showToast(plainToast(40));
+    overlays->showToast(plainToast(40));
     ToastManager& manager = *shown[0].manager;
     int asked = 0;
     QObject::connect(&manager, &ToastManager::shouldExitChanged, [&asked](bool exit) { asked += exit ? 1 : 0; });
 
-    OverlayWindow::requestExit();
-    OverlayWindow::requestExit();
+    overlays->requestExit();
+    overlays->requestExit();
     scheduler.advance(3000ms); // the auto-dismiss was cancelled by the first request
     EXPECT_EQ(asked, 1);
 
     // The close button got there first: the timer's request publishes nothing more.
-    OverlayWindow::closeAll();
-    OverlayWindow::showToast(plainToast(30));
+    overlays->closeAll();
+    overlays->showToast(plainToast(30));
     ToastManager& second = *shown[1].manager;
     second.hasTriggeredExit = true;
-    OverlayWindow::requestExit();
+    overlays->requestExit();
     EXPECT_FALSE(second.shouldExit());
-    EXPECT_TRUE(OverlayWindow::isExitRequested());
+    EXPECT_TRUE(overlays->isExitRequested());
 }
 
 TEST_F(OverlayWindowTest, ALateDismissalOfAReplacedToastLeavesTheCurrentOneAlone)
 {
-    OverlayWindow::showToast(plainToast(40));
-    OverlayWindow::closeToastPanel(nullptr);
-    OverlayWindow::showToast(plainToast(30));
-    OverlayWindow::showToast(plainToast(20)); // queued
-    ToastPanel* current = OverlayWindow::currentPanel();
+    overlays->showToast(plainToast(40));
+    overlays->closeToastPanel(nullptr);
+    overlays->showToast(plainToast(30));
+    overlays->showToast(plainToast(20)); // queued
+    ToastPanel* current = overlays->currentPanel();
 
     // The first toast's view finishes leaving only now.
     ASSERT_FALSE(shown[0].view.isNull());
     shown[0].view->dismiss();
-    EXPECT_EQ(OverlayWindow::currentPanel(), current);
-    EXPECT_TRUE(OverlayWindow::isShowing());
-    EXPECT_EQ(OverlayWindow::pendingToasts().size(), 1u);
+    EXPECT_EQ(overlays->currentPanel(), current);
+    EXPECT_TRUE(overlays->isShowing());
+    EXPECT_EQ(overlays->pendingToasts().size(), 1u);
     scheduler.advance(350ms);
     EXPECT_EQ(shown.size(), 2u) << "nothing was scheduled for the queue";
 }
 
 TEST_F(OverlayWindowTest, ReplacingTheToastOnScreenTellsItsViewToLeaveAndClosesItsPanelAtOnce)
 {
-    OverlayWindow::showToast(plainToast(40));
-    QPointer<ToastPanel> old = OverlayWindow::currentPanel();
-    QPointer<ToastManager> oldManager = OverlayWindow::currentManager();
+    overlays->showToast(plainToast(40));
+    QPointer<ToastPanel> old = overlays->currentPanel();
+    QPointer<ToastManager> oldManager = overlays->currentManager();
     bool told = false;
     QObject::connect(oldManager.data(), &ToastManager::shouldExitChanged, [&told](bool exit) { told = exit; });
 
-    OverlayWindow::dismissCurrentToast();
+    overlays->dismissCurrentToast();
     EXPECT_TRUE(told);
     EXPECT_FALSE(old->isVisible());
-    EXPECT_EQ(OverlayWindow::currentPanel(), nullptr);
-    EXPECT_TRUE(OverlayWindow::isShowing()) << "left for the caller that presents next";
+    EXPECT_EQ(overlays->currentPanel(), nullptr);
+    EXPECT_TRUE(overlays->isShowing()) << "left for the caller that presents next";
 }
 
 TEST_F(OverlayWindowTest, TheGlowIsLitWhenAToastIsShownNeverWhileItWaits)
 {
-    OverlayWindow::showToast(plainToast(50));
-    OverlayWindow::showToast(alertToast(lowAlert(10, true)));
+    overlays->showToast(plainToast(50));
+    overlays->showToast(alertToast(lowAlert(10, true)));
     EXPECT_THAT(glows, IsEmpty());
     viewLeaves();
     scheduler.advance(350ms);
@@ -388,37 +387,37 @@ TEST_F(OverlayWindowTest, GlowAndPlacementFollowTheAlertOrTheLevel)
         bool centered;
     };
     const Case cases[] = {
-        {"no alert at 4 on battery", [] { OverlayWindow::showToast(plainToast(4)); }, true, {red}, true},
-        {"no alert at 5 on battery", [] { OverlayWindow::showToast(plainToast(5)); }, true, {}, true},
-        {"no alert at 5 with the setting off", [] { OverlayWindow::showToast(plainToast(5)); }, false, {}, false},
-        {"no alert at 6", [] { OverlayWindow::showToast(plainToast(6)); }, true, {}, false},
-        {"no alert at 3 while charging", [] { OverlayWindow::showToast(plainToast(3, true)); }, true, {}, false},
+        {"no alert at 4 on battery", [this] { overlays->showToast(plainToast(4)); }, true, {red}, true},
+        {"no alert at 5 on battery", [this] { overlays->showToast(plainToast(5)); }, true, {}, true},
+        {"no alert at 5 with the setting off", [this] { overlays->showToast(plainToast(5)); }, false, {}, false},
+        {"no alert at 6", [this] { overlays->showToast(plainToast(6)); }, true, {}, false},
+        {"no alert at 3 while charging", [this] { overlays->showToast(plainToast(3, true)); }, true, {}, false},
         {"a centred alert without glow at 2",
-         [] {
+         [this] {
              ToastContent c = alertToast(lowAlert(2, false, AlertPosition::center));
-             OverlayWindow::showToast(c);
+             overlays->showToast(c);
          },
          false,
          {},
          true},
         {"a glowing alert at the top at 3",
-         [] { OverlayWindow::showToast(alertToast(lowAlert(3, true))); },
+         [this] { overlays->showToast(alertToast(lowAlert(3, true))); },
          true,
          {orange},
          false},
         {"a device alert without glow at 2, setting on",
-         [device] { OverlayWindow::showDeviceToast(lowAlert(5), device, std::nullopt); },
+         [this, device] { overlays->showDeviceToast(lowAlert(5), device, std::nullopt); },
          true,
          {},
          false},
         {"a glowing centred device alert",
-         [device] { OverlayWindow::showDeviceToast(lowAlert(5, true, AlertPosition::center), device, 3); },
+         [this, device] { overlays->showDeviceToast(lowAlert(5, true, AlertPosition::center), device, 3); },
          false,
          {orange},
          true},
     };
     for (const Case& c : cases) {
-        OverlayWindow::closeAll();
+        overlays->closeAll();
         shown.clear();
         glows.clear();
         defaults.set(QStringLiteral("showCenteredToastAtCritical"), c.centerAtCritical);
@@ -446,24 +445,33 @@ TEST_F(OverlayWindowTest, ADeviceToastShowsTheGivenPercentElseTheDevicesLowestEl
         {"the alert's threshold", unknown, std::nullopt, 20},
     };
     for (const Case& c : cases) {
-        OverlayWindow::closeAll();
+        overlays->closeAll();
         shown.clear();
-        OverlayWindow::showDeviceToast(lowAlert(20), c.device, c.displayPercent);
+        overlays->showDeviceToast(lowAlert(20), c.device, c.displayPercent);
         ASSERT_EQ(shown.size(), 1u) << c.name;
         EXPECT_EQ(shown[0].device->displayPercent, c.expected) << c.name;
         EXPECT_EQ(shown[0].device->alertColor, OverlayWindow::platformColor(AlertColor::orange)) << c.name;
     }
 }
 
-TEST_F(OverlayWindowTest, WithoutAContextNothingIsShownOrQueued)
+TEST_F(OverlayWindowTest, EachPresenterKeepsItsOwnToastQueueAndTimersAndClosesThemWhenItGoes)
 {
-    OverlayContext::install(nullptr);
-    OverlayWindow::showToast(plainToast(3));
-    OverlayWindow::enqueuePendingToast(10, [] {});
-    EXPECT_FALSE(OverlayWindow::isShowing());
-    EXPECT_THAT(shown, IsEmpty());
-    EXPECT_THAT(glows, IsEmpty());
-    EXPECT_THAT(OverlayWindow::pendingToasts(), IsEmpty());
+    auto other = std::make_unique<OverlayWindow>(context, fakeViews());
+    overlays->showToast(plainToast(40));
+    other->showToast(plainToast(30));
+    EXPECT_EQ(shownLevels(), (std::vector<std::int64_t>{40, 30})) << "neither waits behind the other's toast";
+    EXPECT_THAT(overlays->pendingToasts(), IsEmpty());
+    other->showToast(plainToast(20));
+    EXPECT_EQ(other->pendingToasts().size(), 1u);
+    EXPECT_THAT(overlays->pendingToasts(), IsEmpty());
+
+    QPointer<ToastPanel> otherPanel = other->currentPanel();
+    other.reset();
+    EXPECT_TRUE(otherPanel.isNull()) << "its panel went with it";
+    scheduler.advance(10s);
+    EXPECT_EQ(shownLevels(), (std::vector<std::int64_t>{40, 30})) << "its queue and timers went too";
+    EXPECT_FALSE(overlays->isShowing()) << "the remaining one still timed and closed its toast";
+    EXPECT_EQ(scheduler.pendingTimers(), 0u) << "no timer of the one that went is left";
 }
 
 TEST(ToastPanel, NeverTakesFocusOrActivatesAndFloatsWithoutAFrameOrShadow)

@@ -381,12 +381,9 @@ TEST(CalculatingIndicator, EachDotPulsesEveryOnePointTwoSecondsAndLagsTheOneBefo
 
 class ToastViewTest : public ::testing::Test {
 protected:
-    void SetUp() override { OverlayContext::install(&context); }
-    void TearDown() override { OverlayContext::install(nullptr); }
-
     std::unique_ptr<Toast> makeToast(const ToastContent& content)
     {
-        return std::make_unique<Toast>(content, manager, [this] { ++dismissals; });
+        return std::make_unique<Toast>(context, content, manager, [this] { ++dismissals; });
     }
 
     static double motionTarget(const Toast& toast, const char* property)
@@ -469,7 +466,7 @@ TEST_F(ToastViewTest, AShouldExitAlreadyTrueWhenShownIsNotActedOn)
 TEST_F(ToastViewTest, ThePresenterMayDeleteTheViewInsideOnDismiss)
 {
     Toast* raw = nullptr;
-    raw = new Toast(Content(15), manager, [&] {
+    raw = new Toast(context, Content(15), manager, [&] {
         ++dismissals;
         delete raw;
     });
@@ -542,7 +539,7 @@ TEST_F(ToastViewTest, OnlyACriticalToastPulsesAndOnlyACentredOneBounces)
     };
     for (const auto& c : cases) {
         ToastManager own;
-        Toast toast(c.content, own, [] {});
+        Toast toast(context, c.content, own, [] {});
         toast.show();
         EXPECT_EQ(toast.isCritical(), c.pulses) << c.name;
         const auto pulse = toast.lastMotion("criticalPulse");
@@ -587,7 +584,7 @@ TEST_F(ToastViewTest, WhileChargingTheBoltFadesInAndTheBorderStartsItsSweepUnles
     EXPECT_DOUBLE_EQ(charging->borderAnimation().trailAnimation(), 0.6) << "the trail starts empty, at the level";
 
     ToastManager other;
-    Toast hollow(Content(60).charging().icon("leaf.fill"_sym).hollow(), other, [] {});
+    Toast hollow(context, Content(60).charging().icon("leaf.fill"_sym).hollow(), other, [] {});
     hollow.show();
     EXPECT_FALSE(hollow.lastMotion("chargingIconOpacity")) << "a custom symbol does not fade in";
     EXPECT_DOUBLE_EQ(hollow.borderAnimation().trailAnimation(), 0) << "no level border, no sweep";
@@ -685,7 +682,7 @@ TEST_F(ToastViewTest, Screenshots)
     };
     QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
     for (const auto& shot : shots) {
-        Toast toast(shot.content, manager, [] {});
+        Toast toast(context, shot.content, manager, [] {});
         const QImage image = settledPicture(toast, shot.hovered);
         EXPECT_TRUE(image.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + QString::fromUtf8(shot.file))) << shot.file;
     }

@@ -1,7 +1,6 @@
 #include "ui/settings/alerts/AlertsPageServices.h"
 
 #include "ui/kit/ModalAlertPanel.h"
-#include "ui/overlays/OverlayWindow.h"
 
 int AlertsPageServices::modal(const ModalAlert& alert) const
 {
@@ -19,8 +18,5 @@ void AlertsPageServices::presentOpenPanel(const OpenPanelRequest& request, QWidg
 
 void AlertsPageServices::presentToast(const ToastContent& content) const
 {
-    if (showToast)
-        showToast(content);
-    else
-        OverlayWindow::showToast(content);
+    if (showToast) showToast(content);
 }

@@ -35,7 +35,7 @@ struct AlertsPageServices {
     std::function<int(const ModalAlert&)> runModal = {};
     // Opens the file panel as a window of its own. Empty runs presentOpenPanel.
     std::function<void(const OpenPanelRequest&, QWidget* parent, OpenPanelCompletion)> openPanel = {};
-    // The toast presenter's showToast, as the preview's "Test" calls it. Empty calls OverlayWindow::showToast.
+    // The toast presenter's showToast, as the preview's "Test" calls it. Empty shows nothing.
     std::function<void(const ToastContent&)> showToast = {};
     // Brings the settings window forward and the application to the front (the card's "Info" link, after it has
     // set the flag or navigated). Empty does nothing more.
