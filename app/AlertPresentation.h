@@ -53,8 +53,8 @@ public:
     virtual void postNotification(const SystemNotificationRequest& notification) = 0;
 };
 
-// Until the toasts and the system notifications have their own homes, fired alerts are heard (their
-// sound) and logged, and shown nowhere.
+// For an application built without a presentation of its own (headless runs, tests of the services): fired alerts
+// are heard (their sound) and logged, and shown nowhere.
 class SilentAlertPresentation final : public AlertPresentation {
 public:
     void showToast(const ToastRequest&) override {}

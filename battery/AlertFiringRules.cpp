@@ -29,14 +29,12 @@ std::vector<BatteryAlert> enabledOfType(const std::vector<BatteryAlert>& alerts,
 
 void sortDescending(std::vector<BatteryAlert>& alerts)
 {
-    std::stable_sort(alerts.begin(), alerts.end(),
-                     [](const BatteryAlert& a, const BatteryAlert& b) { return a.percentage > b.percentage; });
+    stableSortAlerts(alerts, [](const BatteryAlert& a, const BatteryAlert& b) { return a.percentage > b.percentage; });
 }
 
 void sortAscending(std::vector<BatteryAlert>& alerts)
 {
-    std::stable_sort(alerts.begin(), alerts.end(),
-                     [](const BatteryAlert& a, const BatteryAlert& b) { return a.percentage < b.percentage; });
+    stableSortAlerts(alerts, [](const BatteryAlert& a, const BatteryAlert& b) { return a.percentage < b.percentage; });
 }
 
 QString noTriggerLine(const LevelChange& c, std::int64_t p)

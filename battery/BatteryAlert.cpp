@@ -7,6 +7,7 @@
 #include <QtCore/QJsonParseError>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -223,7 +224,21 @@ bool alertOrderPrecedes(const BatteryAlert& a, const BatteryAlert& b)
 
 void sortInAlertOrder(std::vector<BatteryAlert>& alerts)
 {
-    std::stable_sort(alerts.begin(), alerts.end(), alertOrderPrecedes);
+    stableSortAlerts(alerts, alertOrderPrecedes);
+}
+
+void stableSortAlerts(std::vector<BatteryAlert>& alerts,
+                      const std::function<bool(const BatteryAlert&, const BatteryAlert&)>& precedes)
+{
+    std::vector<std::size_t> order(alerts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return precedes(alerts[a], alerts[b]); });
+    std::vector<BatteryAlert> sorted;
+    sorted.reserve(alerts.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(alerts[i]));
+    alerts = std::move(sorted);
 }
 
 platform::Result<DecodedAlertList, DecodingError> decodeAlertList(const QByteArray& data)

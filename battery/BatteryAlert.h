@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -82,6 +83,11 @@ size_t qHash(const BatteryAlert& alert, size_t seed = 0) noexcept;
 bool alertOrderPrecedes(const BatteryAlert& a, const BatteryAlert& b);
 // Stable: ties keep their relative order, and sorting twice changes nothing.
 void sortInAlertOrder(std::vector<BatteryAlert>& alerts);
+// A stable sort of alerts by `precedes` that moves each alert once, straight to its place. std::stable_sort moves an
+// alert into a temporary and back, where GCC 12 takes the temporary's empty optional for uninitialised
+// (-Wmaybe-uninitialized at -O1, a false positive).
+void stableSortAlerts(std::vector<BatteryAlert>& alerts,
+                      const std::function<bool(const BatteryAlert&, const BatteryAlert&)>& precedes);
 
 // A stored alert list, decoded element by element so that one bad element does not
 // lose the others.

@@ -350,9 +350,9 @@ private:
     std::optional<CableLight::Facts> lightFacts() const override;
     void lastLEDProbeResultDidChange(const QString& result) override;
     void ledOriginalValuesDidChange(const std::map<QString, std::int64_t>& values) override;
-    // TODO(#17): the limit-reached toast of the macOS charge-limit mode.
+    // The Mac's own limit mode started or stopped holding the charge: nothing of ours to do.
     void systemHoldingChargeDidChange(bool holding);
-    // TODO(#17): the toasts themselves; for now the request is only signalled.
+    // Signalled only: AlertCoordinator turns the request into the charging toast.
     void notify(NotificationKind kind) override;
 
     // Interface: ChargeInhibitRequests::Host (with the members above)

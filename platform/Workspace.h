@@ -52,9 +52,6 @@ public:
         (void)bundlePath;
         return std::nullopt;
     }
-    // Opens the application bundle at bundlePath with the default configuration
-    // (openApplicationAtURL:configuration:completionHandler:), which brings a running one forward; false when
-    // the request could not be made. A platform without application bundles opens none.
     // Opens an address in its default application (NSWorkspace openURL:): web pages in the browser, System Settings
     // panes by their "x-apple.systempreferences:" address; false when nothing could open it.
     virtual bool openURL(const QUrl& url)
@@ -62,6 +59,9 @@ public:
         (void)url;
         return false;
     }
+    // Opens the application bundle at bundlePath with the default configuration
+    // (openApplicationAtURL:configuration:completionHandler:), which brings a running one forward; false when
+    // the request could not be made. A platform without application bundles opens none.
     virtual bool openApplication(const QString& bundlePath)
     {
         (void)bundlePath;

@@ -14,7 +14,7 @@ class Machine;
 class MachineService;
 
 // A platform::SimChannel straight onto a MachineService in this process, so the
-// platform backends and the Parts above them run in unit tests against a simulated
+// platform backends and the services above them run in unit tests against a simulated
 // Mac without a daemon. Calls are serialised by a lock; events reach every subscribed
 // handler synchronously, on the thread whose call caused them, before that call
 // returns (a handler may call back into the channel). The machine never goes away, so

@@ -27,7 +27,7 @@ struct AppState {
     QString bundlePath;
 };
 
-// The system facts the Parts read besides the power hardware: the OS version,
+// The system facts the app reads besides the power hardware: the OS version,
 // kernel values by name, Low Power Mode, the displays with their brightness, and
 // the running applications.
 class SystemModel {

@@ -415,11 +415,19 @@ TEST_F(IORegHIDSourceTest, FailuresShrinkTheResultAndTheSourceCarriesOn)
 TEST_F(IORegHIDSourceTest, AScanAfterTheOwnerHasGoneIsDropped)
 {
     auto owner = std::make_unique<RecordingDeviceService>(&BluetoothDeviceService::ioregDevices);
-    IORegHIDSource orphan(*owner, registry, DeviceSourceContext{scheduler, *log});
+    auto orphan = std::make_unique<IORegHIDSource>(*owner, registry, DeviceSourceContext{scheduler, *log});
+    orphan->start();
+    ASSERT_EQ(owner->handOvers.size(), 1u);
     owner.reset();
-    addMouse();
-    orphan.rescan();
-    SUCCEED();
+
+    // The scan still reads the registry, and hands over to no one.
+    add({{"class", kEventService}, {"product", "Gadget"}, {"vid", 0x46D}, {"pid", 0xB01}, {"percent", 20}});
+    orphan->rescan();
+    EXPECT_EQ(linesStarting("IOReg: unclassified").size(), 1) << "the scan read the entry added after the owner went";
+    EXPECT_EQ(scans(), 0) << "nothing reaches another service";
+
+    orphan.reset();
+    EXPECT_EQ(simNotifications(), 0) << "the orphan still releases what it holds";
 }
 
 TEST_F(IORegHIDSourceTest, AQueuedScanOfADestroyedSourceDoesNothing)

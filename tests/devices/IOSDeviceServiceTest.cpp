@@ -3,6 +3,7 @@
 #include "foundation/LogManager.h"
 #include "platform/BuildInfo.h"
 #include "platform/ManualScheduler.h"
+#include "support/HandBackScheduler.h"
 #include "support/LogLines.h"
 #include "support/TestLogEnvironment.h"
 
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <thread>
 
 using Connection = IOSDevice::Connection;
 using Listing = IOSDeviceService::Listing;
@@ -443,21 +443,15 @@ protected:
     void create(platform::Duration limit = 5s)
     {
         service =
-            std::make_unique<IOSDeviceService>(IOSDeviceService::Environment{scheduler, log, tools.folders(), limit});
+            std::make_unique<IOSDeviceService>(IOSDeviceService::Environment{handBack, log, tools.folders(), limit});
         QObject::connect(service.get(), &IOSDeviceService::changed,
                          [this] { connectingSeen.push_back(service->connecting()); });
         ASSERT_TRUE(settle());
     }
-    // Runs what the service's queue hands back until the refresh has ended; false after 10 real seconds.
+    // Runs what the service's queue hands back until the refresh has ended; false when it stops handing back.
     bool settle()
     {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        for (;;) {
-            scheduler.runPending();
-            if (!service->isRefreshing()) return true;
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::yield();
-        }
+        return handBack.runUntil([this] { return !service->isRefreshing(); });
     }
     // One poll later, settled.
     bool poll()
@@ -470,6 +464,7 @@ protected:
 
     ToolFolders tools;
     platform::ManualScheduler scheduler;
+    testing_support::HandBackScheduler handBack{scheduler};
     LogManager log{testing_support::memoryLogEnvironment()};
     std::unique_ptr<IOSDeviceService> service;
     std::vector<bool> connectingSeen;

@@ -6,6 +6,7 @@
 #include "fakes/FakeWorkspace.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SleepWake.h"
+#include "support/HandBackScheduler.h"
 #include "tests/energy/RawDb.h"
 
 #include <gmock/gmock.h>
@@ -18,7 +19,6 @@
 
 #include <atomic>
 #include <future>
-#include <thread>
 
 namespace {
 
@@ -111,10 +111,10 @@ protected:
     }
 
     // The sampler with the pipelines on `pipelines`, which the test runs by hand (on this, the main thread), or on
-    // its own queue.
-    EnergySampler& makeSampler(bool ownQueue = false)
+    // its own queue; on the Mac's scheduler unless given another.
+    EnergySampler& makeSampler(bool ownQueue = false, platform::Scheduler* scheduler = nullptr)
     {
-        EnergySampler::Dependencies deps{mac.scheduler,
+        EnergySampler::Dependencies deps{scheduler ? *scheduler : mac.scheduler,
                                          notifications,
                                          *mac.logger,
                                          topCoalitions,
@@ -493,15 +493,12 @@ TEST_F(EnergySamplerTest, ATickWhoseEntriesAreAllFilteredOutStillPublishes)
 
 TEST_F(EnergySamplerTest, OnItsOwnQueueThePipelineHopsToTheMainThreadAndPublishes)
 {
-    makeSampler(/*ownQueue=*/true).start(makeBattery(false));
+    testing_support::HandBackScheduler handBack(mac.scheduler);
+    makeSampler(/*ownQueue=*/true, &handBack).start(makeBattery(false));
     mac.scheduler.advance(seconds(5));
 
-    // The pipeline waits for its main-thread steps, which run here.
-    const auto deadline = std::chrono::steady_clock::now() + seconds(10);
-    while (!sampler->lastSampleAt() && std::chrono::steady_clock::now() < deadline) {
-        mac.scheduler.runPending();
-        std::this_thread::yield();
-    }
+    // The pipeline waits for its main-thread steps, which run here as each is handed over.
+    ASSERT_TRUE(handBack.runUntil([this] { return sampler->lastSampleAt().has_value(); }));
     EXPECT_EQ(sampler->lastSampleAt(), at(seconds(5)));
     EXPECT_EQ(sampler->liveTop().size(), 2u);
     EXPECT_EQ(query("SELECT COUNT(*) FROM samples"), std::vector<std::string>{"2"});

@@ -136,12 +136,18 @@ TEST(FreedesktopUserNotificationCenter, FailuresAreLoggedOnceUntilOneIsShown)
 TEST(FreedesktopUserNotificationCenter, AnswersAfterTheCenterIsGoneAreHarmless)
 {
     FakeServer server;
+    QStringList log;
     {
-        FreedesktopUserNotificationCenter center(server.sender(), {});
+        FreedesktopUserNotificationCenter center(server.sender(), [&log](const QString& line) { log << line; });
         center.add(kLatch);
+        center.add(kLatch); // waits for the first answer's number
+        center.add({QStringLiteral("other"), QStringLiteral("Other"), QString(), true});
     }
+    ASSERT_EQ(server.sent.size(), 2u);
     server.answer(Reply::success(1));
-    SUCCEED();
+    EXPECT_EQ(server.sent.size(), 2u) << "the waiting repeat went with the center";
+    server.answer(Reply::failure(QStringLiteral("timed out")));
+    EXPECT_TRUE(log.isEmpty()) << "a gone center logs nothing";
 }
 
 TEST(FreedesktopUserNotificationCenter, WithoutABusAddingOnlyLogs)

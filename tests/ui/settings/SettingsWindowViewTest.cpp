@@ -10,6 +10,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QSplitter>
@@ -276,19 +277,27 @@ TEST_F(SettingsWindowTest, FallbackOpensOnTheFlaggedPageAndBuildsAfreshAfterClos
     EXPECT_EQ(activation_.activationPolicy(), ActivationPolicy::regular);
 }
 
-// Not a check: the times are reported for the record (first frame of a new window, a page switch).
+// The times are reported for the record (first frame of a new window, a page switch); what they time is checked:
+// each is one frame that shows one page, built for it, with the one before released.
 TEST_F(SettingsWindowTest, ReportsOpenAndSwitchTimes)
 {
     QElapsedTimer clock;
     clock.start();
     auto w = window();
     w->show();
-    (void)w->grab();
+    const QImage opened = w->grab().toImage();
     const qint64 open = clock.nsecsElapsed();
+    EXPECT_EQ(opened.size(), w->size() * w->devicePixelRatio());
+    EXPECT_EQ(shownProbe(), SettingsPage::general);
+    EXPECT_EQ(alive_, 1);
+
     clock.restart();
     view_->select(SettingsPage::about);
-    (void)w->grab();
+    const QImage switched = w->grab().toImage();
     const qint64 change = clock.nsecsElapsed();
+    EXPECT_EQ(shownProbe(), SettingsPage::about);
+    EXPECT_EQ(alive_, 1) << "the switch builds one page and releases the other";
+    EXPECT_NE(switched, opened) << "the switched page reached the frame";
     std::cout << "settings window open to first frame: " << open / 1000 << " µs; page switch: " << change / 1000
               << " µs\n";
     RecordProperty("openToFirstFrameMicroseconds", static_cast<int>(open / 1000));

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/ManualScheduler.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+namespace testing_support {
+
+// The manual scheduler as a service sees it whose work runs on a thread of its own and hops back through post():
+// each post wakes the test waiting in runUntil, so the test runs the hand-back when it is queued instead of polling
+// a clock. Timers stay on the manual scheduler's virtual time.
+class HandBackScheduler final : public platform::Scheduler {
+public:
+    explicit HandBackScheduler(platform::ManualScheduler& inner) : inner_(inner) {}
+
+    QDateTime now() const override { return inner_.now(); }
+    platform::Duration elapsed() const override { return inner_.elapsed(); }
+    platform::TimerHandle schedule(platform::Duration delay, platform::Task task) override
+    {
+        return inner_.schedule(delay, std::move(task));
+    }
+    platform::TimerHandle scheduleRepeating(platform::Duration interval, platform::Task task) override
+    {
+        return inner_.scheduleRepeating(interval, std::move(task));
+    }
+    void post(platform::Task task) override
+    {
+        inner_.post(std::move(task));
+        {
+            const std::lock_guard lock(mutex_);
+            ++posts_;
+        }
+        posted_.notify_all();
+    }
+
+    // Runs what has been handed back until done() holds, sleeping until the next post in between. False when no
+    // post comes within `silence`: the work never handed back (a hang, not a slow machine).
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds silence = std::chrono::seconds(60))
+    {
+        for (;;) {
+            std::uint64_t seen = 0;
+            {
+                const std::lock_guard lock(mutex_);
+                seen = posts_;
+            }
+            inner_.runPending();
+            if (done()) return true;
+            std::unique_lock lock(mutex_);
+            if (!posted_.wait_for(lock, silence, [&] { return posts_ != seen; })) return false;
+        }
+    }
+
+private:
+    platform::ManualScheduler& inner_;
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::uint64_t posts_ = 0;
+};
+
+} // namespace testing_support
