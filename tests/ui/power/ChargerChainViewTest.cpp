@@ -154,4 +154,3 @@ TEST_F(ChargerChainViewTest, TheWeakChipIsOrangeAndTheMacChipGoesWithoutAKnownMa
     EXPECT_EQ(pixelsNear(chain->chip(Link::cable)->grab().toImage(), orange), 0);
     EXPECT_FALSE(chain->chip(Link::mac)->isVisible());
 }
-

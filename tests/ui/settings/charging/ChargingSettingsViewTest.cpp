@@ -265,4 +265,3 @@ TEST_F(ChargingSettingsViewTest, OverrideHintButtonOpensTheSamePane)
     button->click();
     EXPECT_EQ(workspace.opened, std::vector<QString>{QString::fromLatin1(kBatterySettingsURL)});
 }
-
