@@ -1,96 +1,24 @@
-#include "app/AmbrelApp.h"
-#include "app/AmbrelAppDelegate.h"
-#include "app/AppNotifications.h"
+#include "app/ApplicationLaunch.h"
 #include "app/DiagnosticsInputs.h"
 #include "app/HelperCommand.h"
-#include "app/MenuBarExtra.h"
-#include "app/OverlayAlertPresentation.h"
-#include "app/ProcessServices.h"
 #include "app/RegisteredDefaults.h"
-#include "app/ReviewShots.h"
-#include "app/SettingsScene.h"
 #include "app/SingleInstance.h"
 #include "app/UnixSignalWatcher.h"
-#include "foundation/HttpAnalyticsClient.h"
-#include "foundation/Localized.h"
 #include "foundation/LogManager.h"
-#include "foundation/ProcessWide.h"
-#include "platform/LogEscaping.h"
-#include "platform/MainThreadWaits.h"
 #include "platform/Platform.h"
 #include "platform/QtScheduler.h"
 #include "platform/factory/PlatformFactory.h"
 #include "platform/linux/UnixXpcConnection.h"
-#include "platform/qt/MenuBarStripStatusBar.h"
-#include "platform/qt/UserDefaultsFileWatcher.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/menubar/IconGallery.h"
 
 #include <QtCore/QCommandLineParser>
-#include <QtCore/QEventLoop>
-#include <QtCore/QProcessEnvironment>
-#include <QtCore/QScopeGuard>
-#include <QtNetwork/QNetworkAccessManager>
 #include <QtWidgets/QApplication>
 
 #include <csignal>
 #include <cstdio>
-#include <mutex>
 
 namespace {
-
-// Lines that arrive before the logger knows the platform's system facts are held
-// back until the logger exists; after retire() (the logger is going) they are dropped.
-// The platform may report from its own threads, hence the lock around every use.
-class StartupLogSink {
-public:
-    void operator()(const QString& line)
-    {
-        std::lock_guard lock(mutex_);
-        if (log_)
-            log_->log(line);
-        else if (!retired_)
-            held_ << line;
-    }
-    void release(LogManager& log)
-    {
-        std::lock_guard lock(mutex_);
-        log_ = &log;
-        for (const QString& line : std::as_const(held_))
-            log_->log(line);
-        held_.clear();
-    }
-    void retire()
-    {
-        std::lock_guard lock(mutex_);
-        log_ = nullptr;
-        retired_ = true;
-    }
-
-private:
-    std::mutex mutex_;
-    LogManager* log_ = nullptr;
-    bool retired_ = false;
-    QStringList held_;
-};
-
-// The desktop's light/dark switch reaches the application as a palette change; the shell listens for the
-// system's appearance notification instead.
-class ThemeChangeRelay final : public QObject {
-public:
-    explicit ThemeChangeRelay(platform::NotificationCenter& notifications) : notifications_(notifications) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-            notifications_.post(QString::fromLatin1(kInterfaceThemeChangedNotification));
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    platform::NotificationCenter& notifications_;
-};
 
 void printError(const QString& message)
 {
@@ -107,19 +35,6 @@ void printText(FILE* stream, const QString& text)
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
-}
-
-// The charging service releases a discharge before the process ends, waiting for the helper's reply at most
-// 2 s; the event loop has stopped, so a nested one turns meanwhile. The 3 s bound only guards against a
-// service that never answers.
-void waitForQuitPreparation(AmbrelApp& ambrel, platform::Scheduler& scheduler)
-{
-    if (!ambrel.isPreparingQuit()) return;
-    QEventLoop loop;
-    QObject::connect(&ambrel, &AmbrelApp::quitPrepared, &loop, &QEventLoop::quit);
-    const platform::TimerHandle bound = scheduler.schedule(std::chrono::seconds(3), [&loop] { loop.quit(); });
-    const platform::mainthreadwaits::EventLoopScope running;
-    loop.exec();
 }
 
 // `ambrel --helper CALL [ARGS…]`: no window, no single instance, so it runs beside the app.
@@ -173,9 +88,6 @@ int main(int argc, char** argv)
     QCommandLineOption statusBarOption(QStringLiteral("status-bar"),
                                        QStringLiteral("Where the menu-bar item lives: strip (default) or tray."),
                                        QStringLiteral("KIND"), QStringLiteral("strip"));
-    QCommandLineOption shotsOption(
-        QStringLiteral("shots"), QStringLiteral("Save screenshots of the menu bar and the panel into DIR, then quit."),
-        QStringLiteral("DIR"));
     QCommandLineOption diagnosticsOption(
         QStringLiteral("diagnostics"), QStringLiteral("Print the support report of this Mac and the app, then quit."));
     QCommandLineOption renderIconsOption(QStringLiteral("render-icons"),
@@ -186,7 +98,6 @@ int main(int argc, char** argv)
     parser.addOption(renderIconsOption);
     parser.addOption(platformOption);
     parser.addOption(statusBarOption);
-    parser.addOption(shotsOption);
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("ambrel:// links to open."),
                                  QStringLiteral("[url...]"));
     parser.process(app);
@@ -238,8 +149,8 @@ int main(int argc, char** argv)
     platform::QtScheduler scheduler;
     SingleInstance instance(paths.runtime(), scheduler);
     auto listening = platform::Result<void, QString>::success();
-    // A review run never takes the place of a running instance.
-    if (!parser.isSet(shotsOption) && !printsReport) {
+    // A report run never takes the place of a running instance.
+    if (!printsReport) {
         const auto claimed = instance.claim(request);
         if (!claimed) {
             printError(claimed.error());
@@ -255,131 +166,36 @@ int main(int argc, char** argv)
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, [] { QApplication::quit(); });
 
-    auto sink = std::make_shared<StartupLogSink>();
-    const platform::Platform::LogSink platformLog = [sink](const QString& line) { (*sink)(line); };
-    platform::PlatformChoice choice{*kind, std::nullopt, {}};
-    // A report run shows no menu-bar item.
-    if (!printsReport) {
-        choice.statusBar = *statusBarKind;
-        choice.stripOptions = platform::MenuBarStripStatusBar::optionsFromEnvironment(
-            QProcessEnvironment::systemEnvironment(), platformLog);
-    }
-    auto created = platform::PlatformFactory::create(choice, paths, scheduler, platformLog);
-    if (!created) {
-        printError(created.error());
-        return 1;
-    }
-    std::unique_ptr<platform::Platform> machine = std::move(created).value();
-
-    LogManager::Environment environment = LogManager::defaultEnvironment();
-    // The platform outlives every use the logger makes of it: main drains the log before it goes.
-    environment.systemInfo = std::shared_ptr<const platform::SystemInfo>(&machine->systemInfo(), [](auto*) {});
-    // The process-wide logger: installed here, before the services, and gone only after them.
-    LogManager log(environment);
-    sink->release(log);
-    const auto retireSink = qScopeGuard([&sink] { sink->retire(); });
-    const auto installedLog = ProcessWide<LogManager>::install(log);
+    ApplicationLaunch launch;
+    launch.makePlatform = [&paths, &scheduler](const platform::PlatformChoice& choice,
+                                               platform::Platform::LogSink log) {
+        return platform::PlatformFactory::create(choice, paths, scheduler, std::move(log));
+    };
+    launch.kind = *kind;
+    launch.statusBar = *statusBarKind;
     if (printsReport) {
         // The same report the support mail attaches, read with the app's registered defaults in place.
-        machine->standardUserDefaults().registerDefaults(registeredDefaultsDictionary());
-        const QByteArray text = diagnosticsReport(DiagnosticsSources{*machine}, log).toUtf8();
-        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
-        log.drain();
-        return 0;
+        launch.instead = [](platform::Platform& machine, LogManager& log) {
+            machine.standardUserDefaults().registerDefaults(registeredDefaultsDictionary());
+            const QByteArray text = diagnosticsReport(DiagnosticsSources{machine}, log).toUtf8();
+            std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+            return 0;
+        };
+    } else {
+        launch.instance = &instance;
+        launch.listening = std::move(listening);
+        launch.urls = request.urls;
     }
-    instance.setLog(&log);
-    const auto detachInstanceLog = qScopeGuard([&instance] { instance.setLog(nullptr); });
-    if (!listening)
-        log.log(QStringLiteral("⚠️ Single instance: not listening (") + platform::escapedForLog(listening.error()) +
-                QStringLiteral("); later starts will not reach this one"));
-
-    applyApplicationFont();
-    platform::UserDefaults& defaults = machine->standardUserDefaults();
-    // Another process (`defaults write`, a second instance) may change the domain while this one runs.
-    platform::UserDefaultsFileWatcher defaultsWatcher(defaults, scheduler);
-    platform::StatusBar* statusBar = machine->statusBar();
-    if (!statusBar) {
-        printError(QStringLiteral("no status bar to show the menu-bar item in"));
-        log.drain();
+    platform::TimerHandle quitTimer;
+    if (quitAfterSeconds)
+        launch.started = [&quitTimer, &scheduler, seconds = *quitAfterSeconds](ApplicationLaunch::Running&) {
+            quitTimer = scheduler.schedule(platform::Duration(static_cast<long long>(seconds * 1000)),
+                                           [] { QApplication::quit(); });
+        };
+    const auto ran = runApplication(launch, scheduler);
+    if (!ran) {
+        printError(ran.error());
         return 1;
     }
-    auto* strip = dynamic_cast<platform::MenuBarStripStatusBar*>(statusBar);
-
-    int status = 0;
-    {
-        QNetworkAccessManager network;
-        HttpAnalyticsClient::registerDefaults(defaults);
-        HttpAnalyticsClient analyticsClient(defaults, log, network);
-        ProcessServices::Options options;
-        // The new process finds the lock held and no one listening, so it waits until this one has ended
-        // (marking its exit clean on the way) and takes over; a later start meanwhile waits the same way.
-        options.relauncher = [&instance]() {
-            instance.stopListening();
-            auto launched = MenuBarIconVisibility::launchNewInstance();
-            if (!launched) static_cast<void>(instance.listen());
-            return launched;
-        };
-        const auto openSystemURL = [&log, &machine](const QUrl& url) {
-            if (machine->workspace().openURL(url)) return;
-            log.log(QStringLiteral("🔗 No system settings on this machine to open: ") + platform::escapedURLForLog(url));
-        };
-        options.openURL = openSystemURL;
-        ProcessServices shared(*machine, *statusBar, log, analyticsClient, network, std::move(options));
-
-        // Fired alerts become toasts, the glow and system notifications; it outlives the application object.
-        OverlayAlertPresentation presentation(*machine, log, &shared.localization());
-        AmbrelApp ambrel(AmbrelApp::Environment{
-            *machine, log, shared, {}, &presentation, openSystemURL, {}, &presentation.overlays()});
-        ambrel.body();
-        AmbrelAppDelegate& delegate = ambrel.delegate();
-
-        QObject::connect(&instance, &SingleInstance::requestReceived, &delegate,
-                         [&delegate](const SingleInstance::Request& received) {
-                             if (received.urls.isEmpty())
-                                 delegate.applicationShouldHandleReopen(false);
-                             else
-                                 delegate.application(received.urls);
-                             delegate.applicationDidBecomeActive();
-                         });
-        if (!request.urls.isEmpty()) scheduler.post([&delegate, urls = request.urls] { delegate.application(urls); });
-        QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
-                         [&delegate](Qt::ApplicationState s) {
-                             if (s == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
-                         });
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, &ambrel, [&ambrel, &scheduler] {
-            ambrel.applicationWillTerminate();
-            waitForQuitPreparation(ambrel, scheduler);
-        });
-        ThemeChangeRelay themeRelay(machine->notificationCenter());
-        app.installEventFilter(&themeRelay);
-
-        std::unique_ptr<ReviewShots> shots;
-        if (parser.isSet(shotsOption)) {
-            shots = std::make_unique<ReviewShots>(
-                parser.value(shotsOption), strip ? strip->widget() : nullptr, *ambrel.menuBarExtra(),
-                ambrel.onboardingManager(), presentation.overlays(), scheduler, log,
-                ReviewShots::LowPower{ambrel.lowPowerModeController(), &ambrel.battery()});
-            shots->setSystemVersion(machine->systemInfo().operatingSystemVersion());
-            if (SettingsScene* scene = ambrel.settingsScene())
-                shots->setSettingsPages(
-                    [scene](SettingsPage page, QWidget* parent) { return scene->makePage(page, parent); });
-            QObject::connect(shots.get(), &ReviewShots::finished, &app, [&status](bool ok) {
-                status = ok ? 0 : 1;
-                QApplication::quit();
-            });
-            shots->start();
-        }
-
-        platform::TimerHandle quitTimer;
-        if (quitAfterSeconds)
-            quitTimer = scheduler.schedule(platform::Duration(static_cast<long long>(*quitAfterSeconds * 1000)),
-                                           [] { QApplication::quit(); });
-        const int exitCode = [] {
-            const platform::mainthreadwaits::EventLoopScope running;
-            return QApplication::exec();
-        }();
-        if (status == 0) status = exitCode;
-    }
-    log.drain();
-    return status;
+    return ran.value();
 }

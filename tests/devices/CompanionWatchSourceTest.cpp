@@ -5,7 +5,7 @@
 #include "platform/ManualScheduler.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
-#include "platform/lockdown/SimLockdownBinding.h"
+#include "platform/sim/SimLockdownBinding.h"
 #include "platform/sim/SimProtocol.h"
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"

@@ -8,7 +8,7 @@
 #include "support/TestLogEnvironment.h"
 
 #if AMBREL_VARIANT_APPLE
-#include "platform/lockdown/SimLockdownBinding.h"
+#include "platform/sim/SimLockdownBinding.h"
 #include "platform/sim/SimProtocol.h"
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"

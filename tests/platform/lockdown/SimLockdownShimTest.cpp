@@ -1,5 +1,5 @@
 #include "platform/lockdown/LockdownShim.h"
-#include "platform/lockdown/SimLockdownBinding.h"
+#include "platform/sim/SimLockdownBinding.h"
 
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"

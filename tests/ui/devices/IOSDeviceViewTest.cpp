@@ -4,6 +4,7 @@
 #include "platform/ManualScheduler.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/PictureChecks.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/settings/SettingsWindowView.h"
 
@@ -247,9 +248,11 @@ TEST_F(IOSDeviceViewTest, SettingsWindowCreatesThePageAfreshEachTimeItOpens)
 }
 
 // Saves the page in both appearances for review by eye.
-TEST_F(IOSDeviceViewTest, SavesScreenshots)
+// Two devices in a window of the scheme's colour: the page draws over it, the Intel variant's notice
+// changes what shows, and the dark page is darker than the light one.
+TEST_F(IOSDeviceViewTest, PictureShowsThePageForEachVariantAndAppearance)
 {
-    QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+    QImage pictures[2][2]; // [dark][intel]
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         for (const bool intel : {false, true}) {
             QWidget window;
@@ -262,14 +265,17 @@ TEST_F(IOSDeviceViewTest, SavesScreenshots)
             window.resize(688, view->height() + 48);
             window.show();
             QApplication::processEvents();
-            const QString name =
-                QStringLiteral("ios-page%1-%2.png")
-                    .arg(intel ? QStringLiteral("-intel") : QString(),
-                         scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
-            EXPECT_TRUE(window.grab().save(QDir(QStringLiteral(AMBREL_TEST_OUTPUT_DIR)).filePath(name)))
-                << name.toStdString();
+            const QImage picture = window.grab().toImage();
+            // The window's own colour shows in its 24-point margin.
+            EXPECT_GT(inkShare(picture, picture.pixelColor(4, picture.height() / 2)), 0.02)
+                << "dark " << (scheme == ColorScheme::dark) << ", intel " << intel;
+            pictures[scheme == ColorScheme::dark][intel] = picture;
         }
     }
+    for (const int dark : {0, 1})
+        EXPECT_GT(differingShare(pictures[dark][0], pictures[dark][1]), 0.01) << "dark " << dark;
+    for (const int intel : {0, 1})
+        EXPECT_LT(meanLightness(pictures[1][intel]), meanLightness(pictures[0][intel]) - 60) << "intel " << intel;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "DropdownTestEnvironment.h"
 #include "foundation/KeyboardShortcut.h"
+#include "support/PictureChecks.h"
 #include "ui/dropdown/MenuBarDropdownView.h"
 
 #include <QtGui/QGuiApplication>
@@ -277,26 +278,32 @@ TEST_F(DropdownPanelTest, DestroyedWhileOpenItDisappearsFirst)
     EXPECT_FALSE(e.bluetooth.menuBarVisible());
 }
 
-TEST_F(DropdownPanelTest, Screenshots)
+// Over a desktop colour: the window's corner stays the desktop's (rounded, with its shadow margin clear), its middle
+// is the panel's own material, and the dark panel is darker than the light one.
+TEST_F(DropdownPanelTest, PictureShowsARoundedPanelOverTheDesktop)
 {
+    double lightness[2] = {};
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         panel = std::make_unique<DropdownPanel>(e.env, scheme);
         panel->openBelow(item());
-        QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
-        // The desktop behind the window, so its shadow and rounded corners show.
         QWidget* window = panel->window();
-        QPixmap own(window->size() * 2);
+        QImage own(window->size() * 2, QImage::Format_ARGB32_Premultiplied);
         own.setDevicePixelRatio(2);
         own.fill(Qt::transparent);
         window->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
-        QPixmap pixmap(own.size());
-        pixmap.setDevicePixelRatio(2);
-        pixmap.fill(scheme == ColorScheme::light ? QColor(0x9D, 0xB4, 0xCF) : QColor(0x24, 0x2A, 0x38));
-        QPainter(&pixmap).drawPixmap(0, 0, own);
-        const QString name = scheme == ColorScheme::light ? QStringLiteral("dropdown-panel-light.png")
-                                                          : QStringLiteral("dropdown-panel-dark.png");
-        EXPECT_TRUE(pixmap.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + name));
+        const QColor desktop = scheme == ColorScheme::light ? QColor(0x9D, 0xB4, 0xCF) : QColor(0x24, 0x2A, 0x38);
+        QImage picture(own.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(2);
+        picture.fill(desktop);
+        QPainter(&picture).drawImage(0, 0, own);
+
+        EXPECT_EQ(picture.size(), window->size() * 2);
+        EXPECT_EQ(inkShare(picture.copy(0, 0, 2, 2), desktop), 0) << "the corner is drawn over";
+        const QRect middle(picture.width() / 4, picture.height() / 4, picture.width() / 2, picture.height() / 2);
+        EXPECT_GT(inkShare(picture.copy(middle), desktop), 0.6) << "the panel leaves the desktop showing";
+        lightness[scheme == ColorScheme::dark] = meanLightness(picture.copy(middle));
     }
+    EXPECT_LT(lightness[1], lightness[0] - 60);
 }
 
 } // namespace

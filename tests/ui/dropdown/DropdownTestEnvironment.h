@@ -78,11 +78,16 @@ public:
     static bool saveScreenshot(QWidget& widget, const QString& name)
     {
         QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
-        QPixmap pixmap(widget.size() * 2);
-        pixmap.setDevicePixelRatio(2);
-        pixmap.fill(paletteFor(colorSchemeOf(&widget)).window().color());
-        widget.render(&pixmap);
-        return pixmap.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + name);
+        return picture(widget).save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + name);
+    }
+    // The widget drawn at twice its point size over its scheme's window colour.
+    static QImage picture(QWidget& widget)
+    {
+        QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(paletteFor(colorSchemeOf(&widget)).window().color());
+        widget.render(&image);
+        return image;
     }
 
 private:

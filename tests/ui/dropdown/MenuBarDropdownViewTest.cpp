@@ -10,6 +10,7 @@
 #include "foundation/LocalizationManager.h"
 #include "platform/HapticFeedback.h"
 #include "support/DeviceServiceFixture.h"
+#include "support/PictureChecks.h"
 #include "ui/devices/ConnectedDevicesSection.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/dropdown/MenuBarBatteryStatusHeaderView.h"
@@ -263,26 +264,36 @@ TEST_F(MenuBarDropdownViewTest, AppearingTellsTheDevicesAndListensForKeysOnce)
     window->close();
 }
 
-TEST_F(MenuBarDropdownViewTest, Screenshots)
+// The whole dropdown with energy available: at least 360 points tall, with something drawn in every band of it, and
+// dark in the dark appearance.
+TEST_F(MenuBarDropdownViewTest, PictureShowsTheWholeDropdownInEitherAppearance)
 {
     e.energy.setAvailable(true);
+    double lightness[2] = {};
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         MenuBarDropdownView& v = open();
         setWindowColorScheme(window.get(), scheme);
         settle();
         window->show();
         settle();
-        QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
-        QPixmap pixmap(window->size() * 2);
-        pixmap.setDevicePixelRatio(2);
-        pixmap.fill(scheme == ColorScheme::light ? QColor(0xC8, 0xD4, 0xE4) : QColor(0x1E, 0x24, 0x30));
-        window->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
-        const QString name =
-            scheme == ColorScheme::light ? QStringLiteral("dropdown-light.png") : QStringLiteral("dropdown-dark.png");
-        EXPECT_TRUE(pixmap.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + name));
+        const QColor backdrop = scheme == ColorScheme::light ? QColor(0xC8, 0xD4, 0xE4) : QColor(0x1E, 0x24, 0x30);
+        QImage picture(window->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(2);
+        picture.fill(backdrop);
+        window->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
         EXPECT_GE(v.height(), 360);
+        // Every horizontal band of the view carries something drawn over the material (as its left edge shows it
+        // halfway down): no section was left blank.
+        const QColor material = picture.pixelColor(8, picture.height() / 2);
+        const int bands = 4;
+        for (int band = 0; band < bands; ++band) {
+            const QRect area(0, picture.height() * band / bands, picture.width(), picture.height() / bands);
+            EXPECT_GT(inkShare(picture.copy(area), material), 0.03) << "band " << band;
+        }
+        lightness[scheme == ColorScheme::dark] = meanLightness(picture);
         window->close();
     }
+    EXPECT_LT(lightness[1], lightness[0] - 60);
 }
 
 } // namespace

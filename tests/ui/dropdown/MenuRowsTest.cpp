@@ -1,6 +1,7 @@
 #include "ui/dropdown/DropdownMenuRows.h"
 
 #include "DropdownTestEnvironment.h"
+#include "support/PictureChecks.h"
 #include "ui/dropdown/DeveloperSection.h"
 #include "ui/dropdown/LowPowerModeToggleRow.h"
 #include "ui/dropdown/MacOSMenuButton.h"
@@ -257,8 +258,8 @@ TEST(DeveloperSectionTest, HideClearsTheFlagAndTheSliderKeepsWholeSeconds)
     EXPECT_EQ(section.findChildren<QWidget*>(QStringLiteral("developerCard")).size(), 6);
 }
 
-// The column on the rows card of a 320-point panel, as the dropdown shows it.
-void savePanel(RowsEnvironment& e, ColorScheme scheme, const QString& name)
+// The column on the rows card of a 320-point panel, as the dropdown shows it, drawn at twice the point size.
+QImage panelPicture(RowsEnvironment& e, ColorScheme scheme)
 {
     QWidget window;
     setWindowColorScheme(&window, scheme);
@@ -278,17 +279,26 @@ void savePanel(RowsEnvironment& e, ColorScheme scheme, const QString& name)
     window.adjustSize();
     window.show();
     QApplication::processEvents();
-    EXPECT_TRUE(DropdownTestEnvironment::saveScreenshot(window, name));
+    return DropdownTestEnvironment::picture(window);
 }
 
-TEST(DropdownMenuRowsTest, Screenshots)
+// In German, light on battery, then dark in Low Power Mode without a battery reading: the column fills the panel's
+// width with rows drawn over the material, and the dark appearance draws it dark.
+TEST(DropdownMenuRowsTest, PictureShowsTheRowsInEitherAppearance)
 {
     RowsEnvironment e(AppLanguage::de);
     e.env.actions.shortVersion = [] { return std::optional<QString>(QStringLiteral("1.6.2")); };
-    savePanel(e, ColorScheme::light, QStringLiteral("rows-light.png"));
+    const QImage light = panelPicture(e, ColorScheme::light);
     e.h.mac.systemInfo.setLowPowerMode(true);
     e.h.setBattery({});
-    savePanel(e, ColorScheme::dark, QStringLiteral("rows-dark.png"));
+    const QImage dark = panelPicture(e, ColorScheme::dark);
+    for (const QImage* picture : {&light, &dark}) {
+        EXPECT_EQ(picture->width(), 640);
+        EXPECT_GT(picture->height(), 2 * 200) << "a column of rows and the developer section";
+        // The material in the left margin, halfway down, is what the rows are drawn over.
+        EXPECT_GT(inkShare(*picture, picture->pixelColor(12, picture->height() / 2)), 0.03);
+    }
+    EXPECT_LT(meanLightness(dark), meanLightness(light) - 60);
 }
 
 } // namespace

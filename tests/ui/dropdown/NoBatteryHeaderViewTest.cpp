@@ -1,6 +1,7 @@
 #include "ui/dropdown/NoBatteryHeaderView.h"
 
 #include "DropdownTestEnvironment.h"
+#include "support/PictureChecks.h"
 #include "support/TempHome.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/SystemColor.h"
@@ -98,8 +99,8 @@ TEST_F(NoBatteryHeaderViewTest, CapsuleExplainsItselfInItsTooltipInBothStates)
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("appName"))->text(), QStringLiteral("Ambrel"));
 }
 
-// The header on the dropdown's card in a 320-point panel.
-void savePanel(platform::UserDefaults& defaults, ColorScheme scheme, const QString& name)
+// The header on the dropdown's card in a 320-point panel, drawn at twice the point size.
+QImage panelPicture(platform::UserDefaults& defaults, ColorScheme scheme)
 {
     QWidget window;
     setWindowColorScheme(&window, scheme);
@@ -117,15 +118,24 @@ void savePanel(platform::UserDefaults& defaults, ColorScheme scheme, const QStri
     window.adjustSize();
     window.show();
     QApplication::processEvents();
-    EXPECT_TRUE(DropdownTestEnvironment::saveScreenshot(window, name));
+    return DropdownTestEnvironment::picture(window);
 }
 
-TEST_F(NoBatteryHeaderViewTest, Screenshots)
+// The panel grows when the header opens, draws over its material in every state, and dark when dark.
+TEST_F(NoBatteryHeaderViewTest, PictureGrowsOpenAndFollowsTheAppearance)
 {
-    savePanel(defaults, ColorScheme::light, QStringLiteral("desktop-header.png"));
+    const QImage closed = panelPicture(defaults, ColorScheme::light);
     defaults.set(kKey, platform::Value(true));
-    savePanel(defaults, ColorScheme::light, QStringLiteral("desktop-header-open.png"));
-    savePanel(defaults, ColorScheme::dark, QStringLiteral("desktop-header-open-dark.png"));
+    const QImage open = panelPicture(defaults, ColorScheme::light);
+    const QImage openDark = panelPicture(defaults, ColorScheme::dark);
+    for (const QImage* picture : {&closed, &open, &openDark}) {
+        EXPECT_EQ(picture->width(), 640);
+        // The material in the left margin, halfway down, is what the card is drawn over.
+        EXPECT_GT(inkShare(*picture, picture->pixelColor(12, picture->height() / 2)), 0.03);
+    }
+    EXPECT_GT(open.height(), closed.height() + 20);
+    EXPECT_EQ(openDark.height(), open.height());
+    EXPECT_LT(meanLightness(openDark), meanLightness(open) - 60);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/PictureChecks.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/overlays/DeviceToast.h"
@@ -211,7 +212,9 @@ TEST_F(DeviceToastTest, InAPanelTheToastKeepsItsPlaceAndSpreadsOverThePanelForIt
 }
 
 // Review shots: the toast at rest in its panel, over a desktop.
-TEST_F(DeviceToastTest, Screenshots)
+// At rest over a desktop gradient: the panel draws its toast over much of the desktop, the low and charged toasts
+// differ, and the hovered one differs from the resting low one (its close button and hover light).
+TEST_F(DeviceToastTest, PictureShowsEachToastOverTheDesktop)
 {
     const struct {
         const char* file;
@@ -222,7 +225,7 @@ TEST_F(DeviceToastTest, Screenshots)
         {"toast-device-charged.png", sample(AlertType::charged, 100), false},
         {"toast-device-hover.png", sample(AlertType::lowBattery, 25), true},
     };
-    QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+    std::vector<QImage> pictures;
     for (const auto& shot : shots) {
         ToastManager own;
         ToastPanel panel;
@@ -244,17 +247,23 @@ TEST_F(DeviceToastTest, Screenshots)
         own2x.setDevicePixelRatio(2);
         own2x.fill(Qt::transparent);
         panel.render(&own2x, QPoint(), QRegion(), QWidget::DrawChildren);
-        QPixmap pixmap(own2x.size());
-        pixmap.setDevicePixelRatio(2);
-        QPainter painter(&pixmap);
+        QImage desktopOnly(own2x.size(), QImage::Format_ARGB32_Premultiplied);
+        desktopOnly.setDevicePixelRatio(2);
+        QImage picture(own2x.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(2);
+        QPainter painter(&picture);
         QLinearGradient desktop(0, 0, panel.width(), panel.height());
         desktop.setColorAt(0, QColor(0x6D, 0x8F, 0xB8));
         desktop.setColorAt(1, QColor(0xC9, 0xA8, 0x8E));
         painter.fillRect(QRectF(QPointF(), QSizeF(panel.size())), desktop);
+        QPainter(&desktopOnly).fillRect(QRectF(QPointF(), QSizeF(panel.size())), desktop);
         painter.drawPixmap(0, 0, own2x);
         painter.end();
-        EXPECT_TRUE(pixmap.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + QString::fromLatin1(shot.file)));
+        EXPECT_GT(differingShare(picture, desktopOnly), 0.15) << shot.file;
+        pictures.push_back(picture);
     }
+    EXPECT_GT(differingShare(pictures[0], pictures[1]), 0.01) << "low and charged look alike";
+    EXPECT_GT(differingShare(pictures[0], pictures[2]), 0.001) << "hovering shows nothing";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/overlays/ToastPreview.h"
+#include "support/PictureChecks.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/overlays/ToastCloseButton.h"
 
@@ -159,7 +160,9 @@ TEST(ToastPreview, TheRedShadowOfACriticalPreviewLiesUnderTheCapsuleAtTwiceThePi
     EXPECT_EQ(farCorner, QColor(Qt::white));
 }
 
-TEST(ToastPreview, Screenshots)
+// Over a settings page's grey: each preview draws over much of its area, the half-size one over far less, and the
+// critical preview (no close button, another level) differs from the low one.
+TEST(ToastPreview, PictureShowsEachPreviewAtItsScale)
 {
     const struct {
         const char* file;
@@ -168,20 +171,27 @@ TEST(ToastPreview, Screenshots)
         bool close;
         double scale;
     } shots[] = {
-        {"preview-low.png", 15, false, true, 1.0},
-        {"preview-critical.png", 4, false, false, 1.0},
-        {"preview-charging.png", 60, true, true, 1.0},
-        {"preview-half.png", 85, false, true, 0.5},
+        {"low", 15, false, true, 1.0},
+        {"critical", 4, false, false, 1.0},
+        {"charging", 60, true, true, 1.0},
+        {"half", 85, false, true, 0.5},
     };
-    QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+    const QColor page(0xEC, 0xEC, 0xEC);
+    std::vector<QImage> pictures;
+    std::vector<double> ink;
     for (const auto& shot : shots) {
         ToastPreview preview(shot.level, shot.charging, shot.close, shot.scale);
         QImage image(preview.size() * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
-        image.fill(QColor(0xEC, 0xEC, 0xEC)); // a settings page behind it
+        image.fill(page);
         preview.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        EXPECT_TRUE(image.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + QString::fromUtf8(shot.file))) << shot.file;
+        ink.push_back(inkShare(image, page));
+        EXPECT_GT(ink.back(), 0.1) << shot.file;
+        pictures.push_back(image);
     }
+    // Half the size covers about a quarter of the area.
+    EXPECT_LT(ink[3], ink[0] * 0.5);
+    EXPECT_GT(differingShare(pictures[0], pictures[1]), 0.005);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/PictureChecks.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/overlays/BatteryGradientBorder.h"
 #include "ui/overlays/CalculatingIndicator.h"
@@ -629,7 +630,7 @@ TEST_F(ToastViewTest, TheIndicatorRedrawsOnlyWhileItsToastIsShownAndNothingTicks
 // --- Pictures --------------------------------------------------------------------------------------------------------
 
 // The toast at rest over a desktop-like backdrop, as it sits on screen.
-QImage settledPicture(Toast& toast, bool hovered)
+QImage settledPicture(Toast& toast, bool hovered, bool withToast = true)
 {
     toast.setSlideOffset(0);
     toast.setAnimationScale(1);
@@ -653,11 +654,13 @@ QImage settledPicture(Toast& toast, bool hovered)
         painter.fillRect(QRect(QPoint(), area.size()), desktop);
     }
     // Rendered onto the image itself (not through a painter), so the kit's blurs see its pixel ratio.
-    toast.render(&image, QPoint(), QRegion(area), QWidget::DrawChildren);
+    if (withToast) toast.render(&image, QPoint(), QRegion(area), QWidget::DrawChildren);
     return image;
 }
 
-TEST_F(ToastViewTest, Screenshots)
+// Settled on a desktop gradient: each toast covers its capsule with its own drawing, leaves the desktop showing
+// past its shadow, and a hovered one adds its close button.
+TEST_F(ToastViewTest, PictureShowsTheCapsuleOverTheDesktop)
 {
     const struct {
         const char* file;
@@ -680,11 +683,18 @@ TEST_F(ToastViewTest, Screenshots)
              .hollow(),
          false},
     };
-    QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
     for (const auto& shot : shots) {
         Toast toast(context, shot.content, manager, [] {});
         const QImage image = settledPicture(toast, shot.hovered);
-        EXPECT_TRUE(image.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + QString::fromUtf8(shot.file))) << shot.file;
+        const QImage desktop = settledPicture(toast, shot.hovered, false);
+        // settledPicture draws the capsule with a 40-point margin around it.
+        const QRect capsule(2 * 40, 2 * 40, image.width() - 4 * 40, image.height() - 4 * 40);
+        EXPECT_GT(differingShare(image.copy(capsule), desktop.copy(capsule)), 0.6) << shot.file;
+        EXPECT_EQ(differingShare(image.copy(0, 0, 4, 4), desktop.copy(0, 0, 4, 4)), 0) << shot.file;
+        if (shot.hovered) {
+            Toast resting(context, shot.content, manager, [] {});
+            EXPECT_GT(differingShare(image, settledPicture(resting, false)), 0.001) << shot.file;
+        }
     }
 }
 

@@ -3,9 +3,7 @@
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/power/ChargerLinkDetail.h"
-#include "ui/power/ChargerShots.h"
 
-#include <QtCore/QFileInfo>
 #include <QtGui/QEnterEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -155,13 +153,4 @@ TEST_F(ChargerChainViewTest, TheWeakChipIsOrangeAndTheMacChipGoesWithoutAKnownMa
     EXPECT_GT(pixelsNear(chain->chip(Link::charger)->grab().toImage(), orange), 10);
     EXPECT_EQ(pixelsNear(chain->chip(Link::cable)->grab().toImage(), orange), 0);
     EXPECT_FALSE(chain->chip(Link::mac)->isVisible());
-}
-
-TEST(ChargerShots, WritesTheChainAndHistoryImages)
-{
-    const auto written = renderChargerShots(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
-    ASSERT_TRUE(written) << written.error().toStdString();
-    EXPECT_EQ(written.value().size(), 4);
-    for (const QString& path : written.value())
-        EXPECT_GT(QFileInfo(path).size(), 1000) << path.toStdString();
 }

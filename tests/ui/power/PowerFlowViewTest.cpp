@@ -3,9 +3,7 @@
 #include "power/ChargerCheckHarness.h"
 #include "power/USBPeripheralService.h"
 #include "ui/power/ChargerChainView.h"
-#include "ui/power/PowerFlowShots.h"
 
-#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 
@@ -211,26 +209,6 @@ TEST_F(PowerFlowViewTest, LiveTelemetryChangesAskForAReadingAfterFiveSeconds)
     card().hide();
     sample(1400);
     EXPECT_EQ(mac.service().lastRead(), live) << "nor do cards off screen";
-}
-
-// --- the review screenshots ---
-
-TEST(PowerFlowShots, WritesEveryCardInBothAppearances)
-{
-    const QString dir = QStringLiteral(AMBREL_TEST_OUTPUT_DIR);
-    const auto written = renderPowerFlowShots(dir);
-    ASSERT_TRUE(written) << written.error().toStdString();
-    QStringList names;
-    for (const QString& path : written.value()) {
-        EXPECT_GT(QFileInfo(path).size(), 0) << path.toStdString();
-        names << QFileInfo(path).fileName();
-    }
-    EXPECT_EQ(
-        names,
-        (QStringList{QStringLiteral("power-flow-charging-light.png"), QStringLiteral("power-flow-charging-dark.png"),
-                     QStringLiteral("power-flow-battery-light.png"), QStringLiteral("power-flow-battery-dark.png"),
-                     QStringLiteral("power-flow-placeholder-light.png"),
-                     QStringLiteral("power-flow-placeholder-dark.png")}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "battery/BatteryService.h"
 #include "battery/FakeMac.h"
 #include "foundation/KeyboardShortcut.h"
+#include "support/PictureChecks.h"
 #include "ui/kit/SectionDragFlag.h"
 
 #include <QtWidgets/QLabel>
@@ -195,21 +196,30 @@ TEST_F(BatterySpecsViewTest, HeaderClicksWaitForTheDragToEndWhileTheShortcutStil
     EXPECT_FALSE(view->isExpanded());
 }
 
-TEST_F(BatterySpecsViewTest, Screenshots)
+// Drawn in the panel: the section shows ink over the material, grows when its details open, and the dark
+// appearance draws it dark.
+TEST_F(BatterySpecsViewTest, PictureShowsTheSectionGrowingOpenInEitherAppearance)
 {
     battery->sampleLivePower();
     settle();
+    QImage pictures[2][2]; // [dark][expanded]
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QString suffix = scheme == ColorScheme::light ? QStringLiteral("light") : QStringLiteral("dark");
         for (const bool expanded : {false, true}) {
             SectionPanel panel(scheme);
             auto* section = new BatterySpecsView(*battery, notifications, &panel.window());
             panel.add(section);
             if (expanded) section->expandDetails();
-            panel.save(QStringLiteral("battery-specs-%1-%2.png")
-                           .arg(expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"), suffix));
+            const QImage picture = panel.picture();
+            EXPECT_EQ(picture.width(), 2 * SectionPanel::kWidth);
+            EXPECT_GT(inkShare(SectionPanel::sections(picture), SectionPanel::backdrop(picture)), 0.01)
+                << "nothing drawn, expanded " << expanded;
+            pictures[scheme == ColorScheme::dark][expanded] = picture;
         }
     }
+    for (const int dark : {0, 1})
+        EXPECT_GT(pictures[dark][1].height(), pictures[dark][0].height() + 40) << "dark " << dark;
+    for (const int expanded : {0, 1})
+        EXPECT_LT(meanLightness(pictures[1][expanded]), meanLightness(pictures[0][expanded]) - 60);
 }
 
 } // namespace

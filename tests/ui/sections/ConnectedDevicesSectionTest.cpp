@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "support/DeviceServiceFixture.h"
 #include "support/LogLines.h"
+#include "support/PictureChecks.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
 #include "ui/kit/SectionDragFlag.h"
@@ -159,10 +160,14 @@ TEST_F(ConnectedDevicesSectionTest, WithMonitoringOffAndNoDeviceTheBodyStaysClos
     EXPECT_TRUE(section->isExpanded()) << "monitoring on shows the body";
 }
 
-TEST_F(ConnectedDevicesSectionTest, Screenshots)
+// Drawn in the panel: each state shows ink over the material, three devices take more room than none and none
+// more than the closed section, and the dark appearance draws it dark.
+TEST_F(ConnectedDevicesSectionTest, PictureGrowsWithItsStateInEitherAppearance)
 {
+    int heights[2][3] = {}; // [dark][state]
+    double lightness[2][3] = {};
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QString suffix = scheme == ColorScheme::light ? QStringLiteral("light") : QStringLiteral("dark");
+        const int dark = scheme == ColorScheme::dark;
         const struct {
             const char* name;
             bool expanded;
@@ -172,15 +177,26 @@ TEST_F(ConnectedDevicesSectionTest, Screenshots)
             {"empty", true, {}},
             {"devices", true, {device("Magic Keyboard", 87), device("AirPods Pro", 40), device("Mouse", {})}},
         };
-        for (const auto& state : states) {
+        for (int i = 0; i < 3; ++i) {
+            const auto& state = states[i];
             defaults.set(QString::fromLatin1(ConnectedDevicesSection::kExpandedKey), platform::Value(state.expanded));
             devices.show(state.devices);
             SectionPanel panel(scheme);
             panel.add(new ConnectedDevicesSection(devices.service, defaults, notifications, false,
                                                   BluetoothAuthorization::allowedAlways, &panel.window()));
-            panel.save(QStringLiteral("connected-devices-%1-%2.png").arg(QString::fromLatin1(state.name), suffix));
+            const QImage picture = panel.picture();
+            EXPECT_GT(inkShare(SectionPanel::sections(picture), SectionPanel::backdrop(picture)), 0.01)
+                << "nothing drawn: " << state.name;
+            heights[dark][i] = picture.height();
+            lightness[dark][i] = meanLightness(picture);
         }
     }
+    for (const int dark : {0, 1}) {
+        EXPECT_GT(heights[dark][1], heights[dark][0]) << "dark " << dark;
+        EXPECT_GT(heights[dark][2], heights[dark][1]) << "dark " << dark;
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LT(lightness[1][i], lightness[0][i] - 60) << i;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "battery/FakeMac.h"
 #include "fakes/FakeEnergySamplerService.h"
 #include "support/DeviceServiceFixture.h"
+#include "support/PictureChecks.h"
 #include "ui/devices/ConnectedDevicesSection.h"
 #include "ui/energy/MenuBarEnergyTopList.h"
 #include "ui/insights/BatterySpecsView.h"
@@ -11,9 +12,10 @@
 
 namespace {
 
-// The three sections one under the other as the dropdown stacks them, for the eye: the battery details open, the
-// energy list closed and the devices section in its empty state.
-TEST(DropdownSectionsStack, Screenshots)
+// The three sections one under the other as the dropdown stacks them: the battery details open, the energy list
+// closed and the devices section in its empty state. Each keeps its own band of the panel, in order, and draws in
+// it, in either appearance.
+TEST(DropdownSectionsStack, EachSectionDrawsInItsOwnBandInOrder)
 {
     FakeMac mac;
     mac.registry.add(QStringLiteral("AppleSmartBattery"), {{"DesignCapacity", 5000},
@@ -37,11 +39,21 @@ TEST(DropdownSectionsStack, Screenshots)
         auto* specs = new BatterySpecsView(battery, notifications, &panel.window());
         specs->expandDetails();
         panel.add(specs);
-        panel.add(new MenuBarEnergyTopList(sampler, *mac.defaults, notifications, 3, &panel.window()));
-        panel.add(new ConnectedDevicesSection(devices.service, *mac.defaults, notifications, false,
-                                              BluetoothAuthorization::allowedAlways, &panel.window()));
-        panel.save(scheme == ColorScheme::light ? QStringLiteral("dropdown-sections-light.png")
-                                                : QStringLiteral("dropdown-sections-dark.png"));
+        auto* energy = new MenuBarEnergyTopList(sampler, *mac.defaults, notifications, 3, &panel.window());
+        panel.add(energy);
+        auto* connected = new ConnectedDevicesSection(devices.service, *mac.defaults, notifications, false,
+                                                      BluetoothAuthorization::allowedAlways, &panel.window());
+        panel.add(connected);
+        const QImage picture = panel.picture();
+        const QColor backdrop = SectionPanel::backdrop(picture);
+        int below = 2 * (SectionPanel::kPadding + SectionPanel::kHeaderHeight);
+        for (const QWidget* section : std::initializer_list<const QWidget*>{specs, energy, connected}) {
+            const QRect band(section->geometry().topLeft() * 2, section->geometry().size() * 2);
+            EXPECT_GE(band.top(), below) << section->metaObject()->className() << " overlaps the one above";
+            EXPECT_LE(band.bottom(), picture.height()) << section->metaObject()->className();
+            EXPECT_GT(inkShare(picture.copy(band), backdrop), 0.01) << section->metaObject()->className();
+            below = band.bottom();
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "fakes/FakeEnergySamplerService.h"
 #include "foundation/KeyboardShortcut.h"
 #include "platform/UserDefaults.h"
+#include "support/PictureChecks.h"
 #include "support/TempHome.h"
 #include "ui/kit/SectionDragFlag.h"
 
@@ -95,18 +96,26 @@ TEST_F(MenuBarEnergyTopListTest, WithoutASampleTheBodyShowsTheEmptyState)
     EXPECT_TRUE(list->findChild<QLabel*>(QStringLiteral("collecting"))->isVisible());
 }
 
-TEST_F(MenuBarEnergyTopListTest, Screenshots)
+// Drawn in the panel: the list shows ink over the material, is taller open than closed, and the dark appearance
+// draws it dark.
+TEST_F(MenuBarEnergyTopListTest, PictureShowsTheListGrowingOpenInEitherAppearance)
 {
+    QImage pictures[2][2]; // [dark][expanded]
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QString suffix = scheme == ColorScheme::light ? QStringLiteral("light") : QStringLiteral("dark");
         for (const bool expanded : {false, true}) {
             defaults.set(QStringLiteral("menuBarEnergyExpanded"), platform::Value(expanded));
             SectionPanel panel(scheme);
             panel.add(new MenuBarEnergyTopList(sampler, defaults, notifications, 3, &panel.window()));
-            panel.save(QStringLiteral("energy-top-list-%1-%2.png")
-                           .arg(expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"), suffix));
+            const QImage picture = panel.picture();
+            EXPECT_GT(inkShare(SectionPanel::sections(picture), SectionPanel::backdrop(picture)), 0.01)
+                << "nothing drawn, expanded " << expanded;
+            pictures[scheme == ColorScheme::dark][expanded] = picture;
         }
     }
+    for (const int dark : {0, 1})
+        EXPECT_GT(pictures[dark][1].height(), pictures[dark][0].height() + 40) << "dark " << dark;
+    for (const int expanded : {0, 1})
+        EXPECT_LT(meanLightness(pictures[1][expanded]), meanLightness(pictures[0][expanded]) - 60);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "ui/kit/SystemFont.h"
 #include "ui/kit/VisualEffectView.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
@@ -14,15 +13,15 @@
 
 #include <gtest/gtest.h>
 
-// Runs every kit animation under `widget` to its end at once, so a screenshot shows the settled layout.
+// Runs every kit animation under `widget` to its end at once, so a picture shows the settled layout.
 inline void finishAnimations(QWidget& widget)
 {
     for (QVariantAnimation* animation : widget.findChildren<QVariantAnimation*>())
         animation->setCurrentTime(animation->totalDuration());
 }
 
-// A stand-in for the dropdown for screenshots: 320 points wide on the popover material, 12 points of padding, a
-// placeholder where the battery header sits, then the sections one under the other.
+// A stand-in for the dropdown for pictures of its sections: 320 points wide on the popover material, 12 points of
+// padding, a placeholder where the battery header sits, then the sections one under the other.
 class SectionPanel {
 public:
     static constexpr int kWidth = 320;
@@ -47,8 +46,12 @@ public:
 
     void add(QWidget* section) { layout_->addWidget(section); }
 
-    // Shows the panel at its fitted height and saves it at twice the point size.
-    void save(const QString& name)
+    // The header placeholder's height and the panel's padding, in points.
+    static constexpr int kHeaderHeight = 64;
+    static constexpr int kPadding = 12;
+
+    // Shows the panel at its fitted height and draws it at twice the point size.
+    QImage picture()
     {
         window_.setFixedWidth(kWidth);
         window_.show();
@@ -62,9 +65,17 @@ public:
         image.setDevicePixelRatio(2);
         image.fill(Qt::transparent);
         window_.render(&image);
-        QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
-        EXPECT_TRUE(image.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + name)) << name.toStdString();
+        return image;
     }
+
+    // The part of a picture below the header placeholder, where the sections lie.
+    static QImage sections(const QImage& picture)
+    {
+        const int top = 2 * (kPadding + kHeaderHeight);
+        return picture.copy(0, top, picture.width(), picture.height() - top);
+    }
+    // The material behind the sections, as drawn in the left padding halfway down (clear of rounded corners).
+    static QColor backdrop(const QImage& picture) { return picture.pixelColor(kPadding, picture.height() / 2); }
 
 private:
     VisualEffectView window_;

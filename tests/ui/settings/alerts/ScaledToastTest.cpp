@@ -1,5 +1,6 @@
 #include "ui/settings/alerts/ScaledToast.h"
 
+#include "support/PictureChecks.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/overlays/OverlayWindow.h"
 
@@ -142,27 +143,34 @@ TEST(CompactAlertPill, DrawsTheCapsuleAndLeavesTheCornersClear)
     EXPECT_GT(image.pixelColor(68, 18).alpha(), 0) << "inside the capsule";
 }
 
-TEST(ScaledToast, Screenshots)
+// Over the preview's dark screen: each still toast keeps its 340 × 90 frame, draws over most of it, and the
+// critical and charged toasts differ.
+TEST(ScaledToast, PictureShowsEachToastInItsFrame)
 {
     const struct {
-        const char* file;
+        const char* name;
         std::int64_t level;
         bool charging;
         AlertType type;
     } shots[] = {
-        {"scaled-toast-critical.png", 4, false, AlertType::lowBattery},
-        {"scaled-toast-charged.png", 100, true, AlertType::charged},
+        {"critical", 4, false, AlertType::lowBattery},
+        {"charged", 100, true, AlertType::charged},
     };
-    QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+    const QColor screen(0x20, 0x20, 0x28);
+    std::vector<QImage> pictures;
     for (const auto& shot : shots) {
         ScaledToast toast(shot.level, shot.charging, false, kAlertColor, shot.type);
         EXPECT_EQ(toast.frameRect().size(), QSizeF(340, 90));
         QImage image(toast.size() * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
-        image.fill(QColor(0x20, 0x20, 0x28)); // the preview's dark screen behind it
+        image.fill(screen);
         toast.render(&image);
-        EXPECT_TRUE(image.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + QString::fromUtf8(shot.file))) << shot.file;
+        const QRectF frame = toast.frameRect();
+        const QRect drawn(QPoint(qRound(frame.x() * 2), qRound(frame.y() * 2)), QSize(680, 180));
+        EXPECT_GT(inkShare(image.copy(drawn), screen), 0.5) << shot.name;
+        pictures.push_back(image);
     }
+    EXPECT_GT(differingShare(pictures[0], pictures[1]), 0.01);
 }
 
 } // namespace

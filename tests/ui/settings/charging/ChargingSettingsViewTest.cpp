@@ -2,13 +2,11 @@
 
 #include "charging/ChargingHarness.h"
 #include "platform/Workspace.h"
-#include "ui/settings/charging/ChargingPageShots.h"
 #include "ui/settings/charging/ChargingStatusCard.h"
 #include "ui/settings/charging/FirmwareCards.h"
 #include "ui/settings/charging/NativeLimitCard.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
 #include <QtGui/QEnterEvent>
 #include <QtGui/QGuiApplication>
@@ -266,20 +264,4 @@ TEST_F(ChargingSettingsViewTest, OverrideHintButtonOpensTheSamePane)
     ASSERT_NE(button, nullptr);
     button->click();
     EXPECT_EQ(workspace.opened, std::vector<QString>{QString::fromLatin1(kBatterySettingsURL)});
-}
-
-TEST(ChargingPageShots, WritesEveryStateInBothAppearances)
-{
-    const auto written = renderChargingPageShots(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
-    ASSERT_TRUE(written) << written.error().toStdString();
-    QStringList names;
-    for (const QString& path : written.value()) {
-        EXPECT_GT(QFileInfo(path).size(), 0) << path.toStdString();
-        names << QFileInfo(path).fileName();
-    }
-    QStringList expected;
-    for (const char* state : {"off", "active", "banner", "native"})
-        for (const char* scheme : {"light", "dark"})
-            expected << QStringLiteral("settings-charging-%1-%2.png").arg(QLatin1String(state), QLatin1String(scheme));
-    EXPECT_EQ(names, expected);
 }

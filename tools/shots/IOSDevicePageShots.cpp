@@ -1,11 +1,11 @@
-#include "ui/settings/IOSDevicePageShots.h"
+#include "tools/shots/IOSDevicePageShots.h"
 
 #include "platform/ManualScheduler.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "tools/shots/SettingsShots.h"
 #include "ui/devices/IOSDeviceView.h"
 #include "ui/kit/ColorScheme.h"
-#include "ui/settings/SettingsShots.h"
 #include "ui/settings/SettingsWindowView.h"
 
 #include <QtCore/QDir>

@@ -1,4 +1,4 @@
-#include "ui/power/PowerFlowShots.h"
+#include "tools/shots/PowerFlowShots.h"
 
 #include "battery/BatteryService.h"
 #include "foundation/LogManager.h"

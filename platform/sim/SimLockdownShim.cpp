@@ -4,7 +4,7 @@
 // phone holds up no other call. Device events come from the channel's events and are raised on a thread of the shim's
 // own, one subscriber after the other.
 #include "platform/lockdown/LockdownShim.h"
-#include "platform/lockdown/SimLockdownBinding.h"
+#include "platform/sim/SimLockdownBinding.h"
 
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"

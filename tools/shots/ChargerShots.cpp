@@ -1,4 +1,4 @@
-#include "ui/power/ChargerShots.h"
+#include "tools/shots/ChargerShots.h"
 
 #include "ui/kit/Card.h"
 #include "ui/kit/ColorScheme.h"

@@ -1,4 +1,4 @@
-#include "ui/settings/charging/ChargingPageShots.h"
+#include "tools/shots/ChargingPageShots.h"
 
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
@@ -10,17 +10,17 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
 #include "platform/PowerAssertions.h"
-#include "platform/ServiceManagement.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotificationCenter.h"
-#include "platform/Workspace.h"
-#include "platform/XpcConnection.h"
 #include "platform/sim/SimBackends.h"
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
+#include "tests/fakes/FakeServiceManagement.h"
+#include "tests/fakes/FakeWorkspace.h"
+#include "tests/fakes/FakeXpcConnection.h"
+#include "tools/shots/SettingsShots.h"
 #include "ui/kit/ColorScheme.h"
-#include "ui/settings/SettingsShots.h"
 #include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/charging/ChargingSettingsView.h"
 
@@ -32,69 +32,29 @@
 
 namespace {
 
-// The helper's launch daemon as registered, or not, by the shot.
-class ShotServiceManagement final : public platform::ServiceManagement {
-public:
-    explicit ShotServiceManagement(platform::DaemonStatus status) : status_(status) {}
-    platform::DaemonStatus status(const QString&) override { return status_; }
-    platform::Result<void, platform::ServiceError> registerDaemon(const QString&) override
-    {
-        return platform::Result<void, platform::ServiceError>::success();
-    }
-    platform::Result<void, platform::ServiceError> unregisterDaemon(const QString&) override
-    {
-        return platform::Result<void, platform::ServiceError>::success();
-    }
-
-private:
-    platform::DaemonStatus status_;
-};
-
 // A helper that answers every call at once: protocol 7, the inhibit keys usable, every write done.
-class ShotHelperConnection final : public platform::XpcConnection {
-public:
-    explicit ShotHelperConnection(platform::Scheduler& scheduler) : scheduler_(scheduler) {}
-    void call(std::int32_t raw, platform::Value::Array, platform::XpcReplyHandler handler, platform::Duration) override
-    {
-        const auto method = static_cast<helperproto::Method>(raw);
-        platform::Value::Array reply;
-        switch (method) {
-        case helperproto::Method::helperInfo:
-            reply = helperproto::helperInfoReply({7, QStringLiteral("1.4.0")});
-            break;
-        case helperproto::Method::probeSMCKeys:
-            reply = {platform::Value(
-                QStringLiteral("CHTE  ok size=4 type=ui32  bytes=00000000\nCH0B  missing\nCH0C  missing\n"
-                               "CHIE  ok size=1 type=hex_  bytes=00\nCH0J  missing\nCH0I  missing\nBCLM  missing\n"
-                               "bfF0  missing\nbfD0  missing\nbfE0  missing\nACLC  ok size=1 type=ui8   bytes=04"))};
-            break;
-        case helperproto::Method::setBatteryDischarge:
-            reply = helperproto::statusReply(true, QStringLiteral("CHIE"));
-            break;
-        default:
-            reply = helperproto::statusReply(true, std::nullopt);
-            break;
-        }
-        scheduler_.post([handler = std::move(handler), reply = std::move(reply)] {
-            handler(platform::Result<platform::Value::Array, platform::XpcError>::success(reply));
-        });
+std::optional<FakeXpcConnection::Outcome> answerAsAWorkingHelper(std::int32_t raw, const platform::Value::Array&)
+{
+    platform::Value::Array reply;
+    switch (static_cast<helperproto::Method>(raw)) {
+    case helperproto::Method::helperInfo:
+        reply = helperproto::helperInfoReply({7, QStringLiteral("1.4.0")});
+        break;
+    case helperproto::Method::probeSMCKeys:
+        reply = {platform::Value(
+            QStringLiteral("CHTE  ok size=4 type=ui32  bytes=00000000\nCH0B  missing\nCH0C  missing\n"
+                           "CHIE  ok size=1 type=hex_  bytes=00\nCH0J  missing\nCH0I  missing\nBCLM  missing\n"
+                           "bfF0  missing\nbfD0  missing\nbfE0  missing\nACLC  ok size=1 type=ui8   bytes=04"))};
+        break;
+    case helperproto::Method::setBatteryDischarge:
+        reply = helperproto::statusReply(true, QStringLiteral("CHIE"));
+        break;
+    default:
+        reply = helperproto::statusReply(true, std::nullopt);
+        break;
     }
-    void resume() override {}
-    void invalidate() override {}
-
-private:
-    platform::Scheduler& scheduler_;
-};
-
-// Opens nothing: the shots only show the page.
-class ShotWorkspace final : public platform::Workspace {
-public:
-    std::vector<platform::RunningApplication> runningApplications() override { return {}; }
-    bool terminate(std::int64_t) override { return false; }
-    bool forceTerminate(std::int64_t) override { return false; }
-    bool isTerminated(std::int64_t) override { return true; }
-    void terminateSelf() override {}
-};
+    return FakeXpcConnection::Outcome::success(std::move(reply));
+}
 
 LogManager::Environment memoryOnlyLog()
 {
@@ -116,9 +76,13 @@ struct SimulatedMac {
         : channel(std::make_shared<sim::InProcessChannel>(std::move(machine))),
           backends(platform::simBackends(channel, scheduler)), log(memoryOnlyLog()),
           smc(*backends.registry, *backends.smcUserClient, log),
-          defaults(QStringLiteral("io.tarnwick.ambrel.shots"), defaultsPath), services(shot.daemon),
+          defaults(QStringLiteral("io.tarnwick.ambrel.shots"), defaultsPath), helperConnections(scheduler),
           battery(*backends.powerSources, *backends.registry, *backends.systemInfo, smc, defaults, scheduler, log)
     {
+        services.setStatus(shot.daemon);
+        // The daemon stays as the shot shows it, whatever the page asks of it.
+        services.setRegisterLeadsTo(shot.daemon);
+        helperConnections.setResponder(answerAsAWorkingHelper);
         defaults.set(QStringLiteral("chargingManageEnabled"), platform::Value(shot.manage));
         ChargingService::Dependencies dependencies{
             defaults,
@@ -130,7 +94,7 @@ struct SimulatedMac {
             backends.userNotifications ? *backends.userNotifications : userNotificationsFallback(),
             backends.nativeChargeLimit ? *backends.nativeChargeLimit : nativeFallback,
             backends.powerAssertions ? *backends.powerAssertions : assertionsFallback,
-            [this] { return std::make_unique<ShotHelperConnection>(scheduler); },
+            helperConnections.factory(),
             QStringLiteral("/Applications/Ambrel.app")};
         charging = std::make_unique<ChargingService>(std::move(dependencies));
         if (shot.nativeLimit) {
@@ -172,11 +136,12 @@ struct SimulatedMac {
     SMCService smc;
     platform::UserDefaults defaults;
     platform::NotificationCenter notifications;
-    ShotServiceManagement services;
+    FakeServiceManagement services;
+    FakeXpcConnectionMaker helperConnections;
     platform::UnsupportedNativeChargeLimitFramework nativeFallback;
     platform::UnsupportedPowerAssertions assertionsFallback;
     BatteryService battery;
-    ShotWorkspace workspace;
+    FakeWorkspace workspace;
     std::unique_ptr<ChargingService> charging;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/settings/alerts/AlertsPageShots.h"
+#include "tools/shots/AlertsPageShots.h"
 
 #include "ui/settings/alerts/CleanAlertSection.h"
 #include "ui/settings/alerts/NewAlertsSettingsView.h"

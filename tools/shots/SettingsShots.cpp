@@ -1,4 +1,4 @@
-#include "ui/settings/SettingsShots.h"
+#include "tools/shots/SettingsShots.h"
 
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"

@@ -1,0 +1,206 @@
+#include "app/ApplicationLaunch.h"
+
+#include "app/AmbrelApp.h"
+#include "app/AmbrelAppDelegate.h"
+#include "app/AppNotifications.h"
+#include "app/OverlayAlertPresentation.h"
+#include "app/ProcessServices.h"
+#include "foundation/HttpAnalyticsClient.h"
+#include "foundation/LogManager.h"
+#include "foundation/ProcessWide.h"
+#include "platform/LogEscaping.h"
+#include "platform/MainThreadWaits.h"
+#include "platform/qt/MenuBarStripStatusBar.h"
+#include "platform/qt/UserDefaultsFileWatcher.h"
+#include "ui/kit/SystemFont.h"
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QScopeGuard>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtWidgets/QApplication>
+
+#include <mutex>
+
+namespace {
+
+// Lines that arrive before the logger knows the platform's system facts are held
+// back until the logger exists; after retire() (the logger is going) they are dropped.
+// The platform may report from its own threads, hence the lock around every use.
+class StartupLogSink {
+public:
+    void operator()(const QString& line)
+    {
+        std::lock_guard lock(mutex_);
+        if (log_)
+            log_->log(line);
+        else if (!retired_)
+            held_ << line;
+    }
+    void release(LogManager& log)
+    {
+        std::lock_guard lock(mutex_);
+        log_ = &log;
+        for (const QString& line : std::as_const(held_))
+            log_->log(line);
+        held_.clear();
+    }
+    void retire()
+    {
+        std::lock_guard lock(mutex_);
+        log_ = nullptr;
+        retired_ = true;
+    }
+
+private:
+    std::mutex mutex_;
+    LogManager* log_ = nullptr;
+    bool retired_ = false;
+    QStringList held_;
+};
+
+// The desktop's light/dark switch reaches the application as a palette change; the shell listens for the
+// system's appearance notification instead.
+class ThemeChangeRelay final : public QObject {
+public:
+    explicit ThemeChangeRelay(platform::NotificationCenter& notifications) : notifications_(notifications) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+            notifications_.post(QString::fromLatin1(kInterfaceThemeChangedNotification));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    platform::NotificationCenter& notifications_;
+};
+
+// The charging service releases a discharge before the process ends, waiting for the helper's reply at most
+// 2 s; the event loop has stopped, so a nested one turns meanwhile. The 3 s bound only guards against a
+// service that never answers.
+void waitForQuitPreparation(AmbrelApp& ambrel, platform::Scheduler& scheduler)
+{
+    if (!ambrel.isPreparingQuit()) return;
+    QEventLoop loop;
+    QObject::connect(&ambrel, &AmbrelApp::quitPrepared, &loop, &QEventLoop::quit);
+    const platform::TimerHandle bound = scheduler.schedule(std::chrono::seconds(3), [&loop] { loop.quit(); });
+    const platform::mainthreadwaits::EventLoopScope running;
+    loop.exec();
+}
+
+} // namespace
+
+platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, platform::QtScheduler& scheduler)
+{
+    using Ran = platform::Result<int, QString>;
+    if (!launch.makePlatform) return Ran::failure(QStringLiteral("no way to make the platform"));
+    auto sink = std::make_shared<StartupLogSink>();
+    const platform::Platform::LogSink platformLog = [sink](const QString& line) { (*sink)(line); };
+    platform::PlatformChoice choice{launch.kind, std::nullopt, {}};
+    // A report run shows no menu-bar item.
+    if (!launch.instead) {
+        choice.statusBar = launch.statusBar;
+        choice.stripOptions = platform::MenuBarStripStatusBar::optionsFromEnvironment(
+            QProcessEnvironment::systemEnvironment(), platformLog);
+    }
+    auto created = launch.makePlatform(choice, platformLog);
+    if (!created) return Ran::failure(created.error());
+    std::unique_ptr<platform::Platform> machine = std::move(created).value();
+
+    LogManager::Environment environment = LogManager::defaultEnvironment();
+    // The platform outlives every use the logger makes of it: the log is drained before it goes.
+    environment.systemInfo = std::shared_ptr<const platform::SystemInfo>(&machine->systemInfo(), [](auto*) {});
+    // The process-wide logger: installed here, before the services, and gone only after them.
+    LogManager log(environment);
+    sink->release(log);
+    const auto retireSink = qScopeGuard([&sink] { sink->retire(); });
+    const auto installedLog = ProcessWide<LogManager>::install(log);
+    if (launch.instead) {
+        const int status = launch.instead(*machine, log);
+        log.drain();
+        return Ran::success(status);
+    }
+    SingleInstance* instance = launch.instance;
+    if (instance) instance->setLog(&log);
+    const auto detachInstanceLog = qScopeGuard([instance] {
+        if (instance) instance->setLog(nullptr);
+    });
+    if (instance && !launch.listening)
+        log.log(QStringLiteral("⚠️ Single instance: not listening (") +
+                platform::escapedForLog(launch.listening.error()) +
+                QStringLiteral("); later starts will not reach this one"));
+
+    applyApplicationFont();
+    platform::UserDefaults& defaults = machine->standardUserDefaults();
+    // Another process (`defaults write`, a second instance) may change the domain while this one runs.
+    platform::UserDefaultsFileWatcher defaultsWatcher(defaults, scheduler);
+    platform::StatusBar* statusBar = machine->statusBar();
+    if (!statusBar) {
+        log.drain();
+        return Ran::failure(QStringLiteral("no status bar to show the menu-bar item in"));
+    }
+    auto* strip = dynamic_cast<platform::MenuBarStripStatusBar*>(statusBar);
+
+    int status = 0;
+    {
+        QNetworkAccessManager network;
+        HttpAnalyticsClient::registerDefaults(defaults);
+        HttpAnalyticsClient analyticsClient(defaults, log, network);
+        ProcessServices::Options options;
+        // The new process finds the lock held and no one listening, so it waits until this one has ended
+        // (marking its exit clean on the way) and takes over; a later start meanwhile waits the same way.
+        if (instance)
+            options.relauncher = [instance]() {
+                instance->stopListening();
+                auto launched = MenuBarIconVisibility::launchNewInstance();
+                if (!launched) static_cast<void>(instance->listen());
+                return launched;
+            };
+        const auto openSystemURL = [&log, &machine](const QUrl& url) {
+            if (machine->workspace().openURL(url)) return;
+            log.log(QStringLiteral("🔗 No system settings on this machine to open: ") + platform::escapedURLForLog(url));
+        };
+        options.openURL = openSystemURL;
+        ProcessServices shared(*machine, *statusBar, log, analyticsClient, network, std::move(options));
+
+        // Fired alerts become toasts, the glow and system notifications; it outlives the application object.
+        OverlayAlertPresentation presentation(*machine, log, &shared.localization());
+        AmbrelApp ambrel(AmbrelApp::Environment{
+            *machine, log, shared, {}, &presentation, openSystemURL, {}, &presentation.overlays()});
+        ambrel.body();
+        AmbrelAppDelegate& delegate = ambrel.delegate();
+
+        if (instance)
+            QObject::connect(instance, &SingleInstance::requestReceived, &delegate,
+                             [&delegate](const SingleInstance::Request& received) {
+                                 if (received.urls.isEmpty())
+                                     delegate.applicationShouldHandleReopen(false);
+                                 else
+                                     delegate.application(received.urls);
+                                 delegate.applicationDidBecomeActive();
+                             });
+        if (!launch.urls.isEmpty()) scheduler.post([&delegate, urls = launch.urls] { delegate.application(urls); });
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &delegate,
+                         [&delegate](Qt::ApplicationState s) {
+                             if (s == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
+                         });
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &ambrel, [&ambrel, &scheduler] {
+            ambrel.applicationWillTerminate();
+            waitForQuitPreparation(ambrel, scheduler);
+        });
+        ThemeChangeRelay themeRelay(machine->notificationCenter());
+        qApp->installEventFilter(&themeRelay);
+
+        ApplicationLaunch::Running running{*machine, log, ambrel, presentation.overlays(), strip};
+        if (launch.started) launch.started(running);
+
+        status = [] {
+            const platform::mainthreadwaits::EventLoopScope loop;
+            return QApplication::exec();
+        }();
+    }
+    log.drain();
+    return Ran::success(status);
+}
