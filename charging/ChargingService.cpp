@@ -107,6 +107,7 @@ ChargingService::~ChargingService()
 {
     // Nothing may call back into a half-destroyed service.
     observers_.clear();
+    settingObservers_.clear();
     for (const auto& connection : batteryConnections_)
         disconnect(connection);
 }
