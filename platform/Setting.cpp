@@ -26,6 +26,13 @@ std::optional<bool> boolOrInteger(const Value& value)
     return std::nullopt;
 }
 
+std::optional<bool> boolOrNumber(const Value& value)
+{
+    if (const auto b = value.asBool()) return *b;
+    if (value.isNumber()) return UserDefaults::boolFromValue(value);
+    return std::nullopt;
+}
+
 std::optional<std::int64_t> integerOrReal(const Value& value)
 {
     if (const auto i = value.asInt64()) return *i;

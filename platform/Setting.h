@@ -29,6 +29,8 @@ std::optional<std::int64_t> integerOnly(const Value& value);
 std::optional<QString> stringOnly(const Value& value);
 // A Boolean, or an integer (non-zero is true).
 std::optional<bool> boolOrInteger(const Value& value);
+// A Boolean, or any number read as the Mac reads it as a Boolean (non-zero is true).
+std::optional<bool> boolOrNumber(const Value& value);
 // An integer, or a finite double below 1e15 in size, truncated toward zero.
 std::optional<std::int64_t> integerOrReal(const Value& value);
 // The Mac's typed reads (UserDefaults::boolForKey, integerForKey, stringForKey): every present value converts.
