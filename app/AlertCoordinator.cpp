@@ -152,9 +152,8 @@ void AlertCoordinator::triggerDeviceAlert(const BatteryAlert& alert, const Bluet
 
 void AlertCoordinator::showChargingNotification(NotificationKind kind)
 {
-    // The alerts' master switch; only a stored false silences the notices.
-    const auto enabled = services_.defaults.object(QStringLiteral("notificationsEnabled"));
-    if (enabled && enabled->asBool() == false) return;
+    // The alerts' master switch, read at each toast; only a stored false silences the notices.
+    if (!alertsettings::kNotificationsEnabledGate.readFrom(services_.defaults)) return;
     const std::int64_t limit = services_.charging.effectiveLimit();
     services_.log.log(QStringLiteral("ChargingService: firing notification kind=") + caseName(kind) +
                       QStringLiteral(" at effectiveLimit=") + QString::number(limit) + QStringLiteral("%"));

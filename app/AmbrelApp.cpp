@@ -109,22 +109,11 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
          [](AmbrelApp& app) {
              platform::Platform& platform = app.env_.platform;
              app.createSounds();
-             app.chargeControl_ = std::make_unique<ChargeControlSettings>(app.defaults_, platform.notificationCenter());
-             ChargingService& charging = app.env_.shared.chargingService();
-             app.chargeControl_->setController(
-                 {[&charging] { return charging.helperStatus().isRunning(); },
-                  // Switching management on has already registered it; a second request is only for a helper
-                  // that is not registered at all or failed to.
-                  [&charging] {
-                      const ChargingHelperStatus::Kind kind = charging.helperStatus().kind;
-                      if (kind == ChargingHelperStatus::Kind::notRegistered ||
-                          kind == ChargingHelperStatus::Kind::error)
-                          charging.registerHelper();
-                  },
-                  [&charging] { return charging.capabilityMode() == ChargingCapabilityMode::nativeLimit; }, true});
+             // The charging service's settings: one object posts the charge configuration notification.
+             ChargeControlSettings& chargeControl = app.env_.shared.chargingService().settings();
              app.alertManager_ =
                  std::make_unique<AlertManager>(app.defaults_, platform.notificationCenter(), platform.scheduler(),
-                                                app.env_.log, *app.chargeControl_, *app.soundRegistry_);
+                                                app.env_.log, chargeControl, *app.soundRegistry_);
          }},
         // The device service chooses how often it scans from the alert manager.
         {Phase::constructor, "createDeviceService",

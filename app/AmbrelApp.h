@@ -27,7 +27,6 @@ class AmbrelAppDelegate;
 class BatteryService;
 class BluetoothDeviceService;
 class OverlayWindow;
-class ChargeControlSettings;
 class ChargingService;
 class DisplayBrightness;
 class LowPowerHelperOfferPresenter;
@@ -179,7 +178,6 @@ private:
     LocalizationManager* localization_ = nullptr;
     std::unique_ptr<SMCService> smc_;
     std::unique_ptr<BatteryService> battery_;
-    std::unique_ptr<ChargeControlSettings> chargeControl_;
     std::unique_ptr<CustomSoundManager> customSounds_;
     std::unique_ptr<SoundRegistry> soundRegistry_;
     std::unique_ptr<SoundPlayer> soundPlayer_;

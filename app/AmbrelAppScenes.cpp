@@ -48,11 +48,6 @@ namespace {
 // Putting the icon back is checked once the bar has laid it out again.
 constexpr platform::Duration kRestoredIconCheckDelay{1500};
 
-QString key(const char* name)
-{
-    return QString::fromLatin1(name);
-}
-
 } // namespace
 
 BluetoothAuthorization AmbrelApp::bluetoothAuthorization() const
@@ -190,27 +185,9 @@ void AmbrelApp::connectSceneObservers()
     MenuBarServices* services = menuBarServices_.get();
     const auto refresh = [services] { services->updateMenuBarIcon(); };
 
-    connect(preferences_.get(), &MenuBarPreferences::changed, this, [this, refresh](const QString& changed) {
-        if (changed == QLatin1String(MenuBarPreferences::kMenuBarIconInsertedKey)) {
-            handleMenuBarIconRemoved(preferences_->menuBarIconInserted());
-            return;
-        }
-        static const QStringList imageKeys{
-            key(kMenuBarIconTypeKey),
-            key(kStaticLogoColorKey),
-            key(MenuBarPreferences::kShowTimeInMenuBarKey),
-            key(MenuBarPreferences::kShowTimeAndPercentInMenuBarKey),
-            key(kBatteryIconAppearanceKey),
-            key(MenuBarPreferences::kMinimalStatusColorsKey),
-            key(kBatteryIndicatorAppearanceKey),
-            key(MenuBarPreferences::kBatteryIndicatorStatusColorsKey),
-            key(MenuBarPreferences::kHideMenuBarTextKey),
-            key(kMenuBarIconSizeKey),
-            key(MenuBarPreferences::kShowAmbrelIconInMenuBarKey),
-            key(MenuBarPreferences::kMenuBarDevicePinBarsKey),
-        };
-        if (imageKeys.contains(changed)) refresh();
-    });
+    connect(preferences_.get(), &MenuBarPreferences::menuBarIconInsertedChanged, this,
+            [this](bool inserted) { handleMenuBarIconRemoved(inserted); });
+    connect(preferences_.get(), &MenuBarPreferences::iconImageChanged, services, refresh);
     connect(battery, &BatteryService::percentChanged, alerts, &AlertCoordinator::handleBatteryChange);
     connect(battery, &BatteryService::isChargingChanged, alerts, &AlertCoordinator::handlePowerSourceChange);
     connect(bluetoothService_.get(), &BluetoothDeviceService::devicesChanged, alerts,

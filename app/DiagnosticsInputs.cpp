@@ -8,7 +8,6 @@
 #include "battery/SoundRegistry.h"
 #include "battery/SoundResources.h"
 #include "charging/ChargingService.h"
-#include "charging/ChargingSettings.h"
 #include "charging/NativeLimitMode.h"
 #include "foundation/AppLanguage.h"
 #include "foundation/BatteryReportSection.h"
@@ -40,14 +39,15 @@ constexpr const char* kShowAmbrelIconKey = "showAmbrelIconInMenuBar";
 constexpr const char* kPinBarsKey = "menuBarDevicePinBars";
 constexpr const char* kPinnedDevicesKey = "menuBarPinnedDevices";
 
-// The charge control's keys beyond the alert store's.
+// The charge control's keys beyond battery/ChargeSettingKeys.h; the report reads every key as stored (the Mac's
+// typed reads), not with the charge control's defaults.
 constexpr const char* kCapabilityProbedAtKey = ChargingService::kCapabilityProbedAtKey;
 constexpr const char* kCapabilityProbeSummaryKey = ChargingService::kCapabilityProbeSummaryKey;
 constexpr const char* kNativeLimitInfoKey = ChargingService::kNativeLimitInfoKey;
 constexpr const char* kNativeLimitLastStateKey = NativeLimitMode::kLastStateKey;
-constexpr const char* kAutoDischargeEnabledKey = ChargingSettings::kAutoDischargeEnabledKey;
-constexpr const char* kForceDischargeActiveKey = ChargingSettings::kForceDischargeActiveKey;
-constexpr const char* kHeatProtectionEnabledKey = ChargingSettings::kHeatProtectionEnabledKey;
+constexpr const char* kAutoDischargeEnabledKey = chargesettings::kAutoDischargeEnabled.name;
+constexpr const char* kForceDischargeActiveKey = chargesettings::kForceDischargeActive.name;
+constexpr const char* kHeatProtectionEnabledKey = chargesettings::kHeatProtectionEnabled.name;
 
 // Seconds from the Unix epoch to 2001-01-01 00:00:00 UTC, the epoch of stored dates.
 constexpr double kReferenceDateOffsetSeconds = 978'307'200.0;
@@ -161,18 +161,18 @@ ChargingReportState chargingForReport(const platform::UserDefaults& defaults,
 {
     ChargingReportState state;
     state.helperRegistrationStatus = helperRegistrationStatus;
-    state.capabilityModeDetected = defaults.stringForKey(key(ChargeControlSettings::capabilityModeDetectedKey));
+    state.capabilityModeDetected = defaults.stringForKey(key(chargesettings::kCapabilityModeDetected.name));
     if (const std::optional<platform::Value> probedAt = defaults.object(key(kCapabilityProbedAtKey)))
         state.capabilityProbedAt = probedAt->asDate();
     state.capabilityProbeSummary = defaults.stringForKey(key(kCapabilityProbeSummaryKey));
     state.nativeLimitInfo = defaults.stringForKey(key(kNativeLimitInfoKey));
     state.nativeLimitLastState = defaults.stringForKey(key(kNativeLimitLastStateKey));
-    state.manageEnabled = defaults.boolForKey(key(ChargeControlSettings::manageEnabledKey));
-    if (defaults.contains(key(ChargeControlSettings::limitPercentKey)))
-        state.limitPercent = defaults.integerForKey(key(ChargeControlSettings::limitPercentKey));
-    state.limitOverrideActive = defaults.boolForKey(key(ChargeControlSettings::limitOverrideActiveKey));
-    state.sailingModeEnabled = defaults.boolForKey(key(ChargeControlSettings::sailingModeEnabledKey));
-    state.sailingThresholdPercent = defaults.integerForKey(key(ChargeControlSettings::sailingThresholdPercentKey));
+    state.manageEnabled = defaults.boolForKey(key(chargesettings::kManageEnabled.name));
+    if (defaults.contains(key(chargesettings::kLimitPercent.name)))
+        state.limitPercent = defaults.integerForKey(key(chargesettings::kLimitPercent.name));
+    state.limitOverrideActive = defaults.boolForKey(key(chargesettings::kLimitOverrideActive.name));
+    state.sailingModeEnabled = defaults.boolForKey(key(chargesettings::kSailingModeEnabled.name));
+    state.sailingThresholdPercent = defaults.integerForKey(key(chargesettings::kSailingThresholdPercent.name));
     state.autoDischargeEnabled = defaults.boolForKey(key(kAutoDischargeEnabledKey));
     state.forceDischargeActive = defaults.boolForKey(key(kForceDischargeActiveKey));
     state.heatProtectionEnabled = defaults.boolForKey(key(kHeatProtectionEnabledKey));

@@ -18,10 +18,9 @@ MenuBarExtra::MenuBarExtra(Services services, QObject* parent) : QObject(parent)
     // The user ⌘-dragged the item off the bar: the binding hears it as the setting turning false.
     connect(item_.get(), &platform::StatusItem::removedByUser, this,
             [this] { services_.preferences.setMenuBarIconInserted(false); });
-    connect(&services_.preferences, &MenuBarPreferences::changed, this, [this](const QString& key) {
-        if (key == QLatin1String(MenuBarPreferences::kMenuBarIconInsertedKey)) applyInsertion();
-        if (key == QLatin1String(kAppAppearanceKey)) applyAppearance();
-    });
+    connect(&services_.preferences, &MenuBarPreferences::menuBarIconInsertedChanged, this,
+            [this] { applyInsertion(); });
+    connect(&services_.preferences, &MenuBarPreferences::appAppearanceChanged, this, [this] { applyAppearance(); });
     connect(&services_.battery, &BatteryService::changed, this, [this] {
         if (!image_) item_->setTitle(labelText());
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/NotificationCenter.h"
+#include "platform/Setting.h"
 #include "ui/kit/AppAppearance.h"
 #include "ui/menubar/BatteryIconAppearance.h"
 #include "ui/menubar/MenuBarIconSize.h"
@@ -10,60 +11,91 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <functional>
 #include <vector>
 
 namespace platform {
 class UserDefaults;
 }
 
-// The 16 menu-bar and appearance settings the application object binds, read from the standard defaults
-// at each call. A key without a value answers the binding's default (which matches the registered one
-// where the key is registered); a value of the wrong kind or an unknown raw value answers it too.
-// Emits changed(key) after each change of a bound key's effective value. Main thread only; the defaults
-// must outlive it.
+// The menu-bar and appearance switches the application object binds, declared once: a key without a value, or a
+// value of another kind, answers the binding's default (which matches the registered one where the key is
+// registered); numbers count as Booleans, as the defaults' own Boolean read has them.
+namespace menubarsettings {
+using platform::SettingKey;
+namespace sr = platform::settingread;
+inline constexpr SettingKey<bool> kShowTimeInMenuBar{"showTimeInMenuBar", false, sr::boolOrNumber};
+inline constexpr SettingKey<bool> kShowTimeAndPercentInMenuBar{"showTimeAndPercentInMenuBar", false, sr::boolOrNumber};
+inline constexpr SettingKey<bool> kMinimalStatusColors{"minimalStatusColors", true, sr::boolOrNumber};
+inline constexpr SettingKey<bool> kBatteryIndicatorStatusColors{"batteryIndicatorStatusColors", true, sr::boolOrNumber};
+inline constexpr SettingKey<bool> kHideMenuBarText{"hideMenuBarText", false, sr::boolOrNumber};
+inline constexpr SettingKey<bool> kShowAmbrelIconInMenuBar{"showAmbrelIconInMenuBar", true, sr::boolOrNumber};
+inline constexpr SettingKey<bool> kMenuBarDevicePinBars{"menuBarDevicePinBars", false, sr::boolOrNumber};
+inline constexpr SettingKey<bool> kMenuBarIconInserted{"menuBarIconInserted", true, sr::boolOrNumber};
+inline constexpr SettingKey<bool> kShowAboutOnLaunch{"showAboutOnLaunch", false, sr::boolOrNumber};
+inline constexpr SettingKey<bool> kOpenAtLogin{"openAtLogin", false, sr::boolOrNumber};
+} // namespace menubarsettings
+
+// The 16 menu-bar and appearance settings the application object binds, read from the standard defaults at each
+// call; the enumerations (icon type, logo colour, the two appearances, icon size, app appearance) through their own
+// readers, an unknown raw value answering the default. Each change of a bound key's effective value is announced by
+// the signal of what it affects, whoever wrote it, an outside defaults write included. Main thread only; the
+// defaults must outlive it.
 class MenuBarPreferences final : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kShowTimeInMenuBarKey = "showTimeInMenuBar";
-    static constexpr const char* kShowTimeAndPercentInMenuBarKey = "showTimeAndPercentInMenuBar";
-    static constexpr const char* kMinimalStatusColorsKey = "minimalStatusColors";
-    static constexpr const char* kBatteryIndicatorStatusColorsKey = "batteryIndicatorStatusColors";
-    static constexpr const char* kHideMenuBarTextKey = "hideMenuBarText";
-    static constexpr const char* kShowAmbrelIconInMenuBarKey = "showAmbrelIconInMenuBar";
-    static constexpr const char* kMenuBarDevicePinBarsKey = "menuBarDevicePinBars";
-    static constexpr const char* kMenuBarIconInsertedKey = "menuBarIconInserted";
-    static constexpr const char* kShowAboutOnLaunchKey = "showAboutOnLaunch";
-    static constexpr const char* kOpenAtLoginKey = "openAtLogin";
+    static constexpr const char* kShowTimeInMenuBarKey = menubarsettings::kShowTimeInMenuBar.name;
+    static constexpr const char* kShowTimeAndPercentInMenuBarKey = menubarsettings::kShowTimeAndPercentInMenuBar.name;
+    static constexpr const char* kMinimalStatusColorsKey = menubarsettings::kMinimalStatusColors.name;
+    static constexpr const char* kBatteryIndicatorStatusColorsKey = menubarsettings::kBatteryIndicatorStatusColors.name;
+    static constexpr const char* kHideMenuBarTextKey = menubarsettings::kHideMenuBarText.name;
+    static constexpr const char* kShowAmbrelIconInMenuBarKey = menubarsettings::kShowAmbrelIconInMenuBar.name;
+    static constexpr const char* kMenuBarDevicePinBarsKey = menubarsettings::kMenuBarDevicePinBars.name;
+    static constexpr const char* kMenuBarIconInsertedKey = menubarsettings::kMenuBarIconInserted.name;
+    static constexpr const char* kShowAboutOnLaunchKey = menubarsettings::kShowAboutOnLaunch.name;
+    static constexpr const char* kOpenAtLoginKey = menubarsettings::kOpenAtLogin.name;
 
     explicit MenuBarPreferences(platform::UserDefaults& defaults, QObject* parent = nullptr);
 
-    // The bound keys, in declaration order.
-    static const std::vector<QString>& keys();
-
     MenuBarIconType menuBarIconType() const;
     StaticLogoColor staticLogoColor() const;
-    bool showTimeInMenuBar() const;
-    bool showTimeAndPercentInMenuBar() const;
+    bool showTimeInMenuBar() const { return showTimeInMenuBar_.get(); }
+    bool showTimeAndPercentInMenuBar() const { return showTimeAndPercentInMenuBar_.get(); }
     BatteryIconAppearance batteryIconAppearance() const;
-    bool minimalStatusColors() const;
+    bool minimalStatusColors() const { return minimalStatusColors_.get(); }
     BatteryIconAppearance batteryIndicatorAppearance() const;
-    bool batteryIndicatorStatusColors() const;
-    bool hideMenuBarText() const;
+    bool batteryIndicatorStatusColors() const { return batteryIndicatorStatusColors_.get(); }
+    bool hideMenuBarText() const { return hideMenuBarText_.get(); }
     MenuBarIconSize menuBarIconSize() const;
-    bool showAmbrelIconInMenuBar() const;
-    bool menuBarDevicePinBars() const;
+    bool showAmbrelIconInMenuBar() const { return showAmbrelIconInMenuBar_.get(); }
+    bool menuBarDevicePinBars() const { return menuBarDevicePinBars_.get(); }
     AppAppearance appAppearance() const;
-    bool menuBarIconInserted() const;
-    void setMenuBarIconInserted(bool inserted);
-    bool showAboutOnLaunch() const;
-    bool openAtLogin() const;
+    bool menuBarIconInserted() const { return menuBarIconInserted_.get(); }
+    void setMenuBarIconInserted(bool inserted) { menuBarIconInserted_.set(inserted); }
+    bool showAboutOnLaunch() const { return showAboutOnLaunch_.get(); }
+    bool openAtLogin() const { return openAtLogin_.get(); }
 
 Q_SIGNALS:
-    void changed(const QString& key);
+    // A setting the menu-bar image is drawn from (icon type and size, logo colour, appearances, the text and
+    // colour switches, the Ambrel icon, the pin bars).
+    void iconImageChanged();
+    void menuBarIconInsertedChanged(bool inserted);
+    void appAppearanceChanged();
 
 private:
-    bool boolValue(const char* key, bool fallback) const;
+    void watchKey(const char* key, const std::function<void()>& announce);
+    void watch(platform::Setting<bool>& setting, const std::function<void()>& announce);
 
     platform::UserDefaults& defaults_;
+    platform::Setting<bool> showTimeInMenuBar_;
+    platform::Setting<bool> showTimeAndPercentInMenuBar_;
+    platform::Setting<bool> minimalStatusColors_;
+    platform::Setting<bool> batteryIndicatorStatusColors_;
+    platform::Setting<bool> hideMenuBarText_;
+    platform::Setting<bool> showAmbrelIconInMenuBar_;
+    platform::Setting<bool> menuBarDevicePinBars_;
+    platform::Setting<bool> menuBarIconInserted_;
+    platform::Setting<bool> showAboutOnLaunch_;
+    platform::Setting<bool> openAtLogin_;
     std::vector<platform::ObserverToken> observers_;
 };

@@ -54,7 +54,7 @@ AlertManager::AlertManager(platform::UserDefaults& userDefaults, platform::Notif
                            platform::Scheduler& scheduler, LogManager& log, ChargeControlSettings& chargeControl,
                            const SoundRegistry& sounds, QObject* parent)
     : QObject(parent), userDefaults_(userDefaults), scheduler_(scheduler), log_(log), chargeControl_(chargeControl),
-      sounds_(sounds)
+      sounds_(sounds), notificationsSetting_(userDefaults, alertsettings::kNotificationsEnabled)
 {
     const bool loadedPowerSourceAlert = loadAlerts();
     installDefaultAlerts(loadedPowerSourceAlert);
@@ -63,6 +63,10 @@ AlertManager::AlertManager(platform::UserDefaults& userDefaults, platform::Notif
     logState(QStringLiteral("after init"));
     constructing_ = false;
 
+    // The master switch follows every writer: the settings page saves it through here, and an outside defaults
+    // write reaches it through the defaults' reload.
+    notificationsObserver_ =
+        notificationsSetting_.onChange([this](bool, bool enabled) { setNotificationsEnabled(enabled); });
     chargeConfigObserver_ =
         notificationCenter.addObserver(key(kChargeConfigDidChangeNotification), nullptr,
                                        [guard = QPointer<AlertManager>(this)](const platform::Notification&) {
@@ -271,9 +275,9 @@ void AlertManager::moveChargeLimit(std::int64_t percent, bool switchManagementOn
     scheduler_.post([guard = QPointer<AlertManager>(this), percent, switchManagementOn] {
         if (!guard) return;
         ChargeControlSettings& charge = guard->chargeControl_;
-        charge.setLimitPercent(percent);
-        if (switchManagementOn && !charge.manageEnabled()) {
-            charge.setManageEnabled(true);
+        charge.limitPercent.set(percent);
+        if (switchManagementOn && !charge.manageEnabled.get()) {
+            charge.manageEnabled.set(true);
             if (!charge.isHelperRunning() && !charge.isNativeLimitMode()) charge.registerHelper();
         }
     });
@@ -295,7 +299,7 @@ void AlertManager::saveAlerts()
         log(QStringLiteral("Alerts saved to UserDefaults"));
     }
     userDefaults_.set(key(powerSourceKey), powerSourceAlert_.toJson());
-    userDefaults_.set(key(notificationsKey), notificationsEnabled_);
+    notificationsSetting_.set(notificationsEnabled_);
 }
 
 bool AlertManager::loadAlerts()
@@ -337,12 +341,8 @@ bool AlertManager::loadAlerts()
     }
     if (!loadedPowerSource) log(QStringLiteral("No saved power source alert found. Will use defaults."));
 
-    if (userDefaults_.contains(key(notificationsKey))) {
-        setNotificationsEnabled(userDefaults_.boolForKey(key(notificationsKey)));
-    } else {
-        setNotificationsEnabled(true);
-        userDefaults_.set(key(notificationsKey), true);
-    }
+    setNotificationsEnabled(notificationsSetting_.get());
+    if (!notificationsSetting_.contains()) notificationsSetting_.set(true);
     return loadedPowerSource;
 }
 

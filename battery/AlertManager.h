@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battery/AlertSettingKeys.h"
 #include "battery/BatteryAlert.h"
 #include "battery/DeviceBatteryReading.h"
 #include "platform/NotificationCenter.h"
@@ -32,7 +33,7 @@ class AlertManager final : public QObject {
 public:
     static constexpr const char* alertsKey = "flexibleBatteryAlerts";
     static constexpr const char* powerSourceKey = "powerSourceAlerts";
-    static constexpr const char* notificationsKey = "notificationsEnabled";
+    static constexpr const char* notificationsKey = alertsettings::kNotificationsEnabled.name;
     static constexpr const char* firedThresholdsKey = "lowBatteryAlertFiredThresholds";
     static constexpr const char* didMigrateKeepUntilDismissedKey = "didMigrateKeepUntilDismissedPerAlert";
     static constexpr const char* legacyKeepUntilDismissedKey = "keepAlertsUntilDismissed";
@@ -118,4 +119,6 @@ private:
     bool storedListUnreadable_ = false;
     bool constructing_ = true;
     platform::ObserverToken chargeConfigObserver_;
+    platform::Setting<bool> notificationsSetting_;
+    platform::ObserverToken notificationsObserver_;
 };

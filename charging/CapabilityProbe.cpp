@@ -101,7 +101,7 @@ void CapabilityProbe::handleReport(const QString& report, const QStringList& key
     host_.setCapabilityMode(detected);
     host_.setCableLEDSupported(parsed.usable.contains(QStringLiteral("ACLC")));
     deps_.log.log(prefix + QStringLiteral(" → mode=%1").arg(rawValue(detected)) + suffix, true);
-    deps_.defaults.set(QString::fromLatin1(ChargeControlSettings::capabilityModeDetectedKey), rawValue(detected));
+    deps_.defaults.set(chargesettings::kCapabilityModeDetected.key(), rawValue(detected));
     deps_.defaults.set(QString::fromLatin1(kCapabilityProbedAtKey), deps_.scheduler.now());
     if (detected == ChargingCapabilityMode::unsupported)
         host_.setLastErrorMessage(QStringLiteral("No supported charge-control keys on this Mac"));
@@ -123,8 +123,7 @@ void CapabilityProbe::adoptNativeLimitMode(const QString& reason)
     deps_.log.log(QStringLiteral("ChargingService: charge control mode=nativeLimit (%1); macOS offers %2%")
                       .arg(reason, joinedLimits(offered)),
                   true);
-    deps_.defaults.set(QString::fromLatin1(ChargeControlSettings::capabilityModeDetectedKey),
-                       rawValue(ChargingCapabilityMode::nativeLimit));
+    deps_.defaults.set(chargesettings::kCapabilityModeDetected.key(), rawValue(ChargingCapabilityMode::nativeLimit));
     deps_.defaults.set(QString::fromLatin1(kCapabilityProbedAtKey), deps_.scheduler.now());
     deps_.defaults.set(QString::fromLatin1(kNativeLimitInfoKey),
                        QStringLiteral("PowerUI limits ") + limitListNotation(offered));

@@ -29,7 +29,7 @@ QString boolText(bool value)
 } // namespace
 
 ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
-    : QObject(parent), deps_(std::move(dependencies)), settings_(deps_.defaults)
+    : QObject(parent), deps_(std::move(dependencies)), settings_(deps_.defaults, deps_.notifications)
 {
     if (deps_.bundlePath.isEmpty()) deps_.bundlePath = platform::BundleInfo::main().bundlePath();
     if (deps_.homePath.isEmpty()) deps_.homePath = QDir::homePath();
@@ -92,12 +92,22 @@ ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
             deps_.scheduler.post(guarded([this] { lastSystemWakeAt_ = deps_.scheduler.now(); }));
         }));
     observeSettings();
+    settings_.setController({[this] { return helperStatus_.isRunning(); },
+                             // Switching management on has already registered it; a second request is only for a
+                             // helper that is not registered at all or failed to.
+                             [this] {
+                                 if (helperStatus_.kind == ChargingHelperStatus::Kind::notRegistered ||
+                                     helperStatus_.kind == ChargingHelperStatus::Kind::error)
+                                     registerHelper();
+                             },
+                             [this] { return capabilityMode_ == ChargingCapabilityMode::nativeLimit; }});
 }
 
 ChargingService::~ChargingService()
 {
     // Nothing may call back into a half-destroyed service.
     observers_.clear();
+    settingObservers_.clear();
     for (const auto& connection : batteryConnections_)
         disconnect(connection);
 }
@@ -185,7 +195,7 @@ void ChargingService::setDischargingByUs(bool value)
 
 std::int64_t ChargingService::effectiveLimit() const
 {
-    return chargingrules::effectiveLimit(settings_.inputs());
+    return chargingrules::effectiveLimit(chargingInputs());
 }
 
 bool ChargingService::isDischargeActiveOrRecent() const
@@ -285,57 +295,49 @@ void ChargingService::start(BatteryService& battery)
 
 // --- settings
 
-platform::Value ChargingService::typedSetting(const QString& key) const
+template <typename T, typename Handler>
+void ChargingService::onSettingChange(platform::Setting<T>& setting, Handler handler)
 {
-    if (key == QLatin1String(ChargingSettings::kLimitPercentKey)) return Value(static_cast<long long>(limitPercent()));
-    if (key == QLatin1String(ChargingSettings::kSailingThresholdPercentKey))
-        return Value(static_cast<long long>(sailingThresholdPercent()));
-    if (key == QLatin1String(ChargingSettings::kHeatThresholdCelsiusKey))
-        return Value(static_cast<long long>(heatThresholdCelsius()));
-    if (key == QLatin1String(ChargingSettings::kManageEnabledKey)) return manageEnabled();
-    if (key == QLatin1String(ChargingSettings::kSailingModeEnabledKey)) return sailingModeEnabled();
-    if (key == QLatin1String(ChargingSettings::kHeatProtectionEnabledKey)) return heatProtectionEnabled();
-    if (key == QLatin1String(ChargingSettings::kSleepPreventionEnabledKey)) return sleepPreventionEnabled();
-    if (key == QLatin1String(ChargingSettings::kCableLEDEnabledKey)) return cableLEDEnabled();
-    if (key == QLatin1String(ChargingSettings::kAutoDischargeEnabledKey)) return autoDischargeEnabled();
-    if (key == QLatin1String(ChargingSettings::kForceDischargeActiveKey)) return forceDischargeActive();
-    if (key == QLatin1String(ChargingSettings::kLimitOverrideActiveKey)) return chargeLimitOverrideActive();
-    return {};
+    settingObservers_.push_back(setting.onChange([this, handler](const T& previous, const T& value) {
+        handler(previous, value);
+        Q_EMIT changed();
+    }));
 }
 
 void ChargingService::observeSettings()
 {
-    for (const QString& key : ChargingSettings::keys()) {
-        seenSettings_[key] = typedSetting(key);
-        observers_.push_back(
-            deps_.defaults.observe(key, [this](const QString& changed, const Value&) { settingObserved(changed); }));
-    }
+    using std::int64_t;
+    onSettingChange(settings_.manageEnabled, [this](bool, bool) { manageEnabledDidChange(); });
+    onSettingChange(settings_.limitPercent, [this](int64_t, int64_t value) { limitPercentDidChange(value); });
+    onSettingChange(settings_.sailingModeEnabled, [this](bool, bool) { sailingModeEnabledDidChange(); });
+    onSettingChange(settings_.sailingThresholdPercent,
+                    [this](int64_t, int64_t) { sailingThresholdPercentDidChange(); });
+    onSettingChange(settings_.autoDischargeEnabled, [this](bool, bool) { autoDischargeEnabledDidChange(); });
+    onSettingChange(settings_.forceDischargeActive, [this](bool, bool) { forceDischargeActiveDidChange(); });
+    onSettingChange(settings_.limitOverrideActive,
+                    [this](bool previous, bool) { chargeLimitOverrideDidChange(previous); });
+    // The heat threshold alters no hold; the debounced pass takes it up, so a slider drag decides once.
+    onSettingChange(settings_.heatThresholdCelsius, [this](int64_t, int64_t) { scheduleReevaluate(); });
+    // Heat protection, sleep prevention and the cable light have no change handling: the next pass reads them.
+    onSettingChange(settings_.heatProtectionEnabled, [](bool, bool) {});
+    onSettingChange(settings_.sleepPreventionEnabled, [](bool, bool) {});
+    onSettingChange(settings_.cableLEDEnabled, [](bool, bool) {});
 }
 
-void ChargingService::settingObserved(const QString& key)
+chargingrules::Inputs ChargingService::chargingInputs() const
 {
-    // The value as the settings read it (with its default), so that a stored value equal to the default, or one
-    // rewritten in another numeric type, is no change.
-    const Value now = typedSetting(key);
-    Value& seen = seenSettings_[key];
-    if (seen == now) return;
-    const Value old = std::exchange(seen, now);
-    const bool oldBool = old.asBool().value_or(false);
-    if (key == QLatin1String(ChargingSettings::kManageEnabledKey))
-        manageEnabledDidChange(oldBool);
-    else if (key == QLatin1String(ChargingSettings::kLimitPercentKey))
-        limitPercentDidChange(old.asInt64().value_or(0));
-    else if (key == QLatin1String(ChargingSettings::kSailingModeEnabledKey))
-        sailingModeEnabledDidChange();
-    else if (key == QLatin1String(ChargingSettings::kSailingThresholdPercentKey))
-        sailingThresholdPercentDidChange();
-    else if (key == QLatin1String(ChargingSettings::kAutoDischargeEnabledKey))
-        autoDischargeEnabledDidChange();
-    else if (key == QLatin1String(ChargingSettings::kForceDischargeActiveKey))
-        forceDischargeActiveDidChange(oldBool);
-    else if (key == QLatin1String(ChargingSettings::kLimitOverrideActiveKey))
-        chargeLimitOverrideDidChange(oldBool);
-    // Heat protection, sleep prevention and the cable light have no change handling: the next pass reads them.
+    chargingrules::Inputs in;
+    in.manageEnabled = manageEnabled();
+    in.limitPercent = limitPercent();
+    in.sailingModeEnabled = sailingModeEnabled();
+    in.sailingThresholdPercent = sailingThresholdPercent();
+    in.heatProtectionEnabled = heatProtectionEnabled();
+    in.heatThresholdCelsius = heatThresholdCelsius();
+    in.sleepPreventionEnabled = sleepPreventionEnabled();
+    in.autoDischargeEnabled = autoDischargeEnabled();
+    in.forceDischargeActive = forceDischargeActive();
+    in.chargeLimitOverrideActive = chargeLimitOverrideActive();
+    return in;
 }
 
 void ChargingService::resetHold()
@@ -345,21 +347,20 @@ void ChargingService::resetHold()
     firmwareModes_->forgetApplied();
 }
 
-void ChargingService::manageEnabledDidChange(bool)
+void ChargingService::manageEnabledDidChange()
 {
     resetHold();
     reevaluate();
-    deps_.notifications.post(QString::fromLatin1(kChargeConfigDidChangeNotification));
     // Switching management on asks for the helper, whoever flipped the switch.
     if (manageEnabled() && !helperStatus_.isRunning() && capabilityMode_ != ChargingCapabilityMode::nativeLimit)
         registerHelper();
 }
 
-void ChargingService::limitPercentDidChange(std::int64_t)
+void ChargingService::limitPercentDidChange(std::int64_t value)
 {
     resetHold();
     scheduleReevaluate();
-    deps_.notifications.post(QString::fromLatin1(kChargeConfigDidChangeNotification));
+    Q_EMIT limitPercentChanged(value);
 }
 
 void ChargingService::sailingModeEnabledDidChange()
@@ -380,7 +381,7 @@ void ChargingService::autoDischargeEnabledDidChange()
     reevaluate();
 }
 
-void ChargingService::forceDischargeActiveDidChange(bool)
+void ChargingService::forceDischargeActiveDidChange()
 {
     // Forced discharge and the one-time charge to full exclude each other.
     if (forceDischargeActive() && chargeLimitOverrideActive()) setChargeLimitOverrideActive(false);
@@ -454,7 +455,7 @@ bool ChargingService::endOverrideIfUnplugged(const BatteryService& battery)
 
 void ChargingService::applyInhibitDecision(const BatteryService& battery)
 {
-    const chargingrules::Inputs in = settings_.inputs();
+    const chargingrules::Inputs in = chargingInputs();
     // The Mac counts as plugged in while we discharge it.
     const bool plugged = battery.isCharging() || requests_->lastAppliedDischarge() == true || isDischargingByUs_;
     if (!plugged && lastPluggedStateForNotifications_ == true) hasNotifiedLimitThisPlugSession_ = false;
@@ -589,7 +590,18 @@ void ChargingService::ledOriginalValuesDidChange(const std::map<QString, std::in
     Q_EMIT ledOriginalValuesChanged(values);
     Q_EMIT changed();
 }
-void ChargingService::systemHoldingChargeDidChange(bool) {}
+void ChargingService::systemHoldingChargeDidChange(bool holding)
+{
+    // In the macOS charge-limit mode macOS pauses charging itself; its hold at (or within 2 points of) the limit is
+    // the moment the limit is reached, announced once per plug session as the helper's pause is.
+    const BatteryService* battery = battery_.data();
+    if (!holding || capabilityMode_ != ChargingCapabilityMode::nativeLimit || !manageEnabled() ||
+        chargeLimitOverrideActive() || !battery || battery->percent() < limitPercent() - 2 ||
+        hasNotifiedLimitThisPlugSession_)
+        return;
+    hasNotifiedLimitThisPlugSession_ = true;
+    notify(NotificationKind::limitHit);
+}
 
 void ChargingService::releaseSleepAssertion()
 {

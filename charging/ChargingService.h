@@ -1,9 +1,10 @@
 #pragma once
 
+#include "battery/ChargeControlSettings.h"
 #include "charging/CableLight.h"
 #include "charging/CapabilityProbe.h"
 #include "charging/ChargeInhibitRequests.h"
-#include "charging/ChargingSettings.h"
+#include "charging/ChargingRules.h"
 #include "charging/ChargingTypes.h"
 #include "charging/FirmwareLimitModes.h"
 #include "charging/HelperClient.h"
@@ -96,7 +97,6 @@ public:
     };
 
     static constexpr const char* kOverrideSawACKey = "chargingOverrideSawAC";
-    static constexpr const char* kCapabilityModeDetectedKey = ChargeControlSettings::capabilityModeDetectedKey;
     static constexpr const char* kCapabilityProbedAtKey = CapabilityProbe::kCapabilityProbedAtKey;
     static constexpr const char* kCapabilityProbeSummaryKey = CapabilityProbe::kCapabilityProbeSummaryKey;
     static constexpr const char* kNativeLimitInfoKey = CapabilityProbe::kNativeLimitInfoKey;
@@ -131,29 +131,32 @@ public:
     // start() has run, with a battery service that still exists.
     bool isStarted() const { return !battery_.isNull(); }
 
-    // Settings (stored at once; the change handling follows from the store).
-    bool manageEnabled() const override { return settings_.manageEnabled(); }
-    std::int64_t limitPercent() const override { return settings_.limitPercent(); }
-    bool sailingModeEnabled() const { return settings_.sailingModeEnabled(); }
-    std::int64_t sailingThresholdPercent() const { return settings_.sailingThresholdPercent(); }
-    bool heatProtectionEnabled() const { return settings_.heatProtectionEnabled(); }
-    std::int64_t heatThresholdCelsius() const { return settings_.heatThresholdCelsius(); }
-    bool sleepPreventionEnabled() const { return settings_.sleepPreventionEnabled(); }
-    bool cableLEDEnabled() const { return settings_.cableLEDEnabled(); }
-    bool autoDischargeEnabled() const { return settings_.autoDischargeEnabled(); }
-    bool forceDischargeActive() const override { return settings_.forceDischargeActive(); }
-    bool chargeLimitOverrideActive() const override { return settings_.chargeLimitOverrideActive(); }
-    void setManageEnabled(bool enabled) { settings_.setManageEnabled(enabled); }
-    void setLimitPercent(std::int64_t percent) { settings_.setLimitPercent(percent); }
-    void setSailingModeEnabled(bool enabled) { settings_.setSailingModeEnabled(enabled); }
-    void setSailingThresholdPercent(std::int64_t points) { settings_.setSailingThresholdPercent(points); }
-    void setHeatProtectionEnabled(bool enabled) { settings_.setHeatProtectionEnabled(enabled); }
-    void setHeatThresholdCelsius(std::int64_t celsius) { settings_.setHeatThresholdCelsius(celsius); }
-    void setSleepPreventionEnabled(bool enabled) { settings_.setSleepPreventionEnabled(enabled); }
-    void setCableLEDEnabled(bool enabled) { settings_.setCableLEDEnabled(enabled); }
-    void setAutoDischargeEnabled(bool enabled) { settings_.setAutoDischargeEnabled(enabled); }
-    void setForceDischargeActive(bool active) { settings_.setForceDischargeActive(active); }
-    void setChargeLimitOverrideActive(bool active) { settings_.setChargeLimitOverrideActive(active); }
+    // Settings (stored at once; the change handling follows from the store, as it does for every other writer).
+    // A value outside the setting's range is refused and nothing is stored.
+    ChargeControlSettings& settings() { return settings_; }
+    const ChargeControlSettings& settings() const { return settings_; }
+    bool manageEnabled() const override { return settings_.manageEnabled.get(); }
+    std::int64_t limitPercent() const override { return settings_.limitPercent.get(); }
+    bool sailingModeEnabled() const { return settings_.sailingModeEnabled.get(); }
+    std::int64_t sailingThresholdPercent() const { return settings_.sailingThresholdPercent.get(); }
+    bool heatProtectionEnabled() const { return settings_.heatProtectionEnabled.get(); }
+    std::int64_t heatThresholdCelsius() const { return settings_.heatThresholdCelsius.get(); }
+    bool sleepPreventionEnabled() const { return settings_.sleepPreventionEnabled.get(); }
+    bool cableLEDEnabled() const { return settings_.cableLEDEnabled.get(); }
+    bool autoDischargeEnabled() const { return settings_.autoDischargeEnabled.get(); }
+    bool forceDischargeActive() const override { return settings_.forceDischargeActive.get(); }
+    bool chargeLimitOverrideActive() const override { return settings_.limitOverrideActive.get(); }
+    void setManageEnabled(bool enabled) { settings_.manageEnabled.set(enabled); }
+    void setLimitPercent(std::int64_t percent) { settings_.limitPercent.set(percent); }
+    void setSailingModeEnabled(bool enabled) { settings_.sailingModeEnabled.set(enabled); }
+    void setSailingThresholdPercent(std::int64_t points) { settings_.sailingThresholdPercent.set(points); }
+    void setHeatProtectionEnabled(bool enabled) { settings_.heatProtectionEnabled.set(enabled); }
+    void setHeatThresholdCelsius(std::int64_t celsius) { settings_.heatThresholdCelsius.set(celsius); }
+    void setSleepPreventionEnabled(bool enabled) { settings_.sleepPreventionEnabled.set(enabled); }
+    void setCableLEDEnabled(bool enabled) { settings_.cableLEDEnabled.set(enabled); }
+    void setAutoDischargeEnabled(bool enabled) { settings_.autoDischargeEnabled.set(enabled); }
+    void setForceDischargeActive(bool active) { settings_.forceDischargeActive.set(active); }
+    void setChargeLimitOverrideActive(bool active) { settings_.limitOverrideActive.set(active); }
 
     // Published state.
     ChargingHelperStatus helperStatus() const override { return helperStatus_; }
@@ -257,6 +260,9 @@ Q_SIGNALS:
     void lastLEDProbeResultChanged(const QString& value);
     void ledOriginalValuesChanged(const std::map<QString, std::int64_t>& value);
     void debugEmulationChanged(const ChargingService::DebugEmulation& value);
+    // The stored charge limit changed, whoever wrote it (the service's setter, the alert store, macOS's own limit
+    // adopted, an outside defaults write); followed by changed(), as is a change of any other setting.
+    void limitPercentChanged(std::int64_t value);
     // A charging toast is due (the toast presenter shows it).
     void chargingNotificationRequested(NotificationKind kind);
     // After any published change.
@@ -272,7 +278,7 @@ private:
     void notePluggedForNotifications(bool plugged) override;
 
     // Interface: FirmwareLimitModes::Host
-    chargingrules::Inputs chargingInputs() const override { return settings_.inputs(); }
+    chargingrules::Inputs chargingInputs() const override;
     void noteHelperReplied() override;
     void recordXPCFailure(const QString& description, const QString& context) override;
     void setLastErrorMessage(std::optional<QString> message) override;
@@ -316,17 +322,15 @@ private:
     void setNativeLimitError(std::optional<QString> value) override;
     void setCableLEDSupported(bool value) override;
 
-    // Settings observation: each key's last seen value, and the handler run with the old one on a change.
+    // Connects each setting's change handling; every change then ends in changed().
     void observeSettings();
-    // The setting's value as read now (with its default), as a Bool or an integer Value.
-    platform::Value typedSetting(const QString& key) const;
-    void settingObserved(const QString& key);
-    void manageEnabledDidChange(bool previous);
-    void limitPercentDidChange(std::int64_t previous);
+    template <typename T, typename Handler> void onSettingChange(platform::Setting<T>& setting, Handler handler);
+    void manageEnabledDidChange();
+    void limitPercentDidChange(std::int64_t value);
     void sailingModeEnabledDidChange();
     void sailingThresholdPercentDidChange();
     void autoDischargeEnabledDidChange();
-    void forceDischargeActiveDidChange(bool previous);
+    void forceDischargeActiveDidChange();
     void chargeLimitOverrideDidChange(bool previous);
     // A setting that alters the hold: re-send the inhibit state, and sailing starts afresh.
     void resetHold();
@@ -368,7 +372,7 @@ private:
     Dependencies deps_;
     // The service-management calls, off the main thread; declared early so it outlives their users.
     platform::SerialQueue systemQueue_{QStringLiteral("io.tarnwick.ambrel.charging.system")};
-    ChargingSettings settings_;
+    ChargeControlSettings settings_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 
     // Published.
@@ -403,7 +407,7 @@ private:
     platform::TimerHandle inhibitReassertTimer_;
     platform::TimerHandle quitLightPauseTimer_;
 
-    std::map<QString, platform::Value> seenSettings_;
+    std::vector<platform::ObserverToken> settingObservers_;
     std::vector<platform::ObserverToken> observers_;
     std::vector<QMetaObject::Connection> batteryConnections_;
 

@@ -39,6 +39,15 @@ BluetoothDeviceService::BluetoothDeviceService(Dependencies dependencies, QObjec
 {
     logDeviceLine(QStringLiteral("BluetoothDeviceService initialized (monitoring ") +
                   (isEnabled() ? QStringLiteral("ON") : QStringLiteral("OFF")) + QLatin1Char(')'));
+    // The switches follow every writer; an outside defaults write reaches the running service.
+    monitoringObserver_ = monitoringEnabled_.onChange([this](bool, bool enabled) {
+        applyMonitoring(enabled);
+        Q_EMIT isEnabledChanged(enabled);
+    });
+    watchRelayObserver_ = watchRelayEnabled_.onChange([this](bool, bool enabled) {
+        Q_EMIT appleWatchRelayEnabledChanged(enabled);
+        applyWatchRelay(enabled);
+    });
 
     if (deps_.battery) {
         battery_ = deps_.battery;
@@ -71,6 +80,8 @@ BluetoothDeviceService::BluetoothDeviceService(Dependencies dependencies, QObjec
 BluetoothDeviceService::~BluetoothDeviceService()
 {
     pinsSubscription_ = {};
+    monitoringObserver_ = {};
+    watchRelayObserver_ = {};
     disconnect(batterySubscription_);
     disconnect(alertManagerSubscription_);
     watchSource_.reset();
@@ -89,13 +100,12 @@ void BluetoothDeviceService::copyMacBattery()
 
 bool BluetoothDeviceService::isEnabled() const
 {
-    const QString k = key(kMonitoringEnabledKey);
-    return deps_.defaults.contains(k) ? deps_.defaults.boolForKey(k) : true;
+    return monitoringEnabled_.get();
 }
 
 bool BluetoothDeviceService::isAppleWatchRelayEnabled() const
 {
-    return deps_.defaults.boolForKey(key(kAppleWatchRelayEnabledKey));
+    return watchRelayEnabled_.get();
 }
 
 bool BluetoothDeviceService::onboardingCompleted() const
@@ -145,9 +155,15 @@ void BluetoothDeviceService::startAllowedSources()
 void BluetoothDeviceService::setIsEnabled(bool enabled)
 {
     const bool changed = enabled != isEnabled();
-    deps_.defaults.set(key(kMonitoringEnabledKey), platform::Value(enabled));
     logDeviceLine(QStringLiteral("Bluetooth monitoring ") +
                   (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")) + QStringLiteral(" by user"));
+    // A change runs applyMonitoring through the setting's handler; the same value again is applied once more.
+    monitoringEnabled_.set(enabled);
+    if (!changed) applyMonitoring(enabled);
+}
+
+void BluetoothDeviceService::applyMonitoring(bool enabled)
+{
     if (enabled) {
         // The scan mode is left for the next event to recompute.
         startAllowedSources();
@@ -166,15 +182,22 @@ void BluetoothDeviceService::setIsEnabled(bool enabled)
         gattDevices.clear();
         recomputeDevices();
     }
-    if (changed) Q_EMIT isEnabledChanged(enabled);
 }
 
 void BluetoothDeviceService::setIsAppleWatchRelayEnabled(bool enabled)
 {
-    deps_.defaults.set(key(kAppleWatchRelayEnabledKey), platform::Value(enabled));
+    const bool changed = enabled != isAppleWatchRelayEnabled();
     logDeviceLine(QStringLiteral("Apple Watch relay ") +
                   (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")) + QStringLiteral(" by user"));
-    Q_EMIT appleWatchRelayEnabledChanged(enabled);
+    watchRelayEnabled_.set(enabled);
+    if (!changed) {
+        Q_EMIT appleWatchRelayEnabledChanged(enabled);
+        applyWatchRelay(enabled);
+    }
+}
+
+void BluetoothDeviceService::applyWatchRelay(bool enabled)
+{
     if (enabled) {
         startWatchRelayIfNeeded();
     } else {

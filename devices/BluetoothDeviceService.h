@@ -2,6 +2,7 @@
 
 #include "devices/BluetoothDevice.h"
 #include "devices/DeviceScanMode.h"
+#include "devices/DeviceSettingKeys.h"
 #include "devices/DeviceSourceContext.h"
 #include "devices/mobile/CompanionWatchSource.h"
 #include "platform/NotificationCenter.h"
@@ -42,8 +43,8 @@ class UserDefaults;
 class BluetoothDeviceService : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kMonitoringEnabledKey = "bluetoothMonitoringEnabled";
-    static constexpr const char* kAppleWatchRelayEnabledKey = "appleWatchRelayEnabled";
+    static constexpr const char* kMonitoringEnabledKey = devicesettings::kMonitoringEnabled.name;
+    static constexpr const char* kAppleWatchRelayEnabledKey = devicesettings::kAppleWatchRelayEnabled.name;
     static constexpr const char* kHiddenDeviceIDsKey = "hiddenBluetoothDeviceIDs";
     // Bound to nothing: the list order is fixed.
     static constexpr const char* kSortOrderKey = "bluetoothDeviceSortOrder";
@@ -206,6 +207,9 @@ private:
     // The start step shared by creation, the switch and onboarding.
     void startAllowedSources();
     void copyMacBattery();
+    // What a switch turning on or off does, for every writer (the settings page, an outside defaults write).
+    void applyMonitoring(bool enabled);
+    void applyWatchRelay(bool enabled);
 
     Dependencies deps_;
     std::vector<BluetoothDevice> devices_;
@@ -229,4 +233,8 @@ private:
     std::set<QString> loggedFactoryMerges_;
     // Held by posted deliveries, which do nothing once the service is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    platform::Setting<bool> monitoringEnabled_{deps_.defaults, devicesettings::kMonitoringEnabled};
+    platform::Setting<bool> watchRelayEnabled_{deps_.defaults, devicesettings::kAppleWatchRelayEnabled};
+    platform::ObserverToken monitoringObserver_;
+    platform::ObserverToken watchRelayObserver_;
 };

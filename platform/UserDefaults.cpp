@@ -236,7 +236,12 @@ bool UserDefaults::hasStoredValue(const QString& key) const
 bool UserDefaults::boolForKey(const QString& key) const
 {
     const auto v = object(key);
-    if (!v) return false;
+    return v ? boolFromValue(*v) : false;
+}
+
+bool UserDefaults::boolFromValue(const Value& value)
+{
+    const Value* v = &value;
     switch (v->type()) {
     case Value::Type::boolean:
         return *v->asBool();
@@ -261,7 +266,12 @@ bool UserDefaults::boolForKey(const QString& key) const
 std::int64_t UserDefaults::integerForKey(const QString& key) const
 {
     const auto v = object(key);
-    if (!v) return 0;
+    return v ? integerFromValue(*v) : 0;
+}
+
+std::int64_t UserDefaults::integerFromValue(const Value& value)
+{
+    const Value* v = &value;
     switch (v->type()) {
     case Value::Type::boolean:
         return *v->asBool() ? 1 : 0;
@@ -294,7 +304,12 @@ double UserDefaults::doubleForKey(const QString& key) const
 std::optional<QString> UserDefaults::stringForKey(const QString& key) const
 {
     const auto v = object(key);
-    if (!v) return std::nullopt;
+    return v ? stringFromValue(*v) : std::nullopt;
+}
+
+std::optional<QString> UserDefaults::stringFromValue(const Value& value)
+{
+    const Value* v = &value;
     switch (v->type()) {
     case Value::Type::string:
         return v->asString();

@@ -169,8 +169,8 @@ TEST_F(DiagnosticsInputsTest, StoredChargingKeysAreReadByName)
 {
     platform::NotificationCenter notifications;
     ChargeControlSettings charge(defaults(), notifications);
-    charge.setLimitPercent(80);
-    charge.setManageEnabled(true);
+    charge.limitPercent.set(80);
+    charge.manageEnabled.set(true);
     defaults().set(key("chargingCapabilityModeDetected"), "inhibitKeys");
     defaults().set(key("chargingCapabilityProbedAt"), QDateTime(QDate(2025, 3, 14), QTime(8, 0), Qt::UTC));
     defaults().set(key("chargingCapabilityProbeSummary"), "CH0B=yes");
@@ -277,8 +277,8 @@ TEST(DiagnosticsReportOnTheSimulatedMac, ALaptopGivesEverySectionInOrder)
     SoundRegistry sounds(SoundResources::bundled(), customSounds, quiet);
     ChargeControlSettings charge(defaults, mac->notificationCenter());
     AlertManager alerts(defaults, mac->notificationCenter(), scheduler, logger, charge, sounds);
-    charge.setLimitPercent(80);
-    charge.setManageEnabled(true);
+    charge.limitPercent.set(80);
+    charge.manageEnabled.set(true);
     defaults.set(key("hasCompletedOnboarding"), true);
     defaults.set(key("menuBarPinnedDevices"),
                  QByteArray(R"([{"aliasIDs":["bt:5C-52-30-AA-10-01"],"name":"Magic Keyboard","kind":"keyboard",)"

@@ -38,7 +38,7 @@ public:
             testing_support::testLogEnvironment(home.paths().applicationSupport(), &bundle));
 
         charge = std::make_unique<ChargeControlSettings>(*defaults, notifications);
-        charge->setController({[this] { return helperRunning; }, [this] { ++helperRegistrations; }, {}, false});
+        charge->setController({[this] { return helperRunning; }, [this] { ++helperRegistrations; }, {}});
 
         const QString resources = home.file(QStringLiteral("Resources/Sounds"));
         QDir().mkpath(resources);

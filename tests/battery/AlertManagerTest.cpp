@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -225,13 +226,13 @@ TEST(AlertManagerTest, LinkingWhileManagementIsOffMovesTheLimitAndEndsLinked)
     h.markLog();
     m.toggleUseAsChargeLimit(id, true);
     // The charge control moves only after the operation has logged its state.
-    EXPECT_EQ(h.charge->limitPercent(), 80);
+    EXPECT_EQ(h.charge->limitPercent.get(), 80);
     EXPECT_TRUE(
         h.newLogLines().contains(QStringLiteral("--- AlertManager State (after toggling charge-limit flag) ---")));
 
     h.scheduler.runPending();
-    EXPECT_EQ(h.charge->limitPercent(), 75);
-    EXPECT_TRUE(h.charge->manageEnabled());
+    EXPECT_EQ(h.charge->limitPercent.get(), 75);
+    EXPECT_TRUE(h.charge->manageEnabled.get());
     EXPECT_EQ(posts, 2);
     EXPECT_EQ(h.helperRegistrations, 1);
     EXPECT_EQ(links(m), (std::vector<bool>{false, true, false}));
@@ -246,7 +247,7 @@ TEST(AlertManagerTest, LinkingWhileManagementIsOffMovesTheLimitAndEndsLinked)
     h.helperRunning = true;
     m.toggleUseAsChargeLimit(m.batteryAlerts()[2].id, true);
     h.scheduler.runPending();
-    EXPECT_EQ(h.charge->limitPercent(), 90);
+    EXPECT_EQ(h.charge->limitPercent.get(), 90);
     EXPECT_EQ(links(m), (std::vector<bool>{false, false, true}));
     EXPECT_EQ(h.helperRegistrations, 1);
 }
@@ -263,7 +264,7 @@ TEST(AlertManagerTest, EditingALinkedAlertMovesTheLimitOnlyWithinItsRange)
     edited.percentage = 85;
     m.updateAlert(edited);
     h.scheduler.runPending();
-    EXPECT_EQ(h.charge->limitPercent(), 85);
+    EXPECT_EQ(h.charge->limitPercent.get(), 85);
     EXPECT_TRUE(m.batteryAlerts()[3].useAsChargeLimit);
 
     // Out of range: the edit is kept, the link is dropped, the limit stays.
@@ -271,7 +272,7 @@ TEST(AlertManagerTest, EditingALinkedAlertMovesTheLimitOnlyWithinItsRange)
     h.markLog();
     m.updateAlert(edited);
     h.scheduler.runPending();
-    EXPECT_EQ(h.charge->limitPercent(), 85);
+    EXPECT_EQ(h.charge->limitPercent.get(), 85);
     EXPECT_EQ(m.batteryAlerts()[3].percentage, 150);
     EXPECT_FALSE(m.batteryAlerts()[3].useAsChargeLimit);
     EXPECT_TRUE(h.newLogLines().contains(QStringLiteral("⚠️ Charge limit link refused: alert ") +
@@ -286,10 +287,10 @@ TEST(AlertManagerTest, EditingALinkedAlertMovesTheLimitOnlyWithinItsRange)
     m.updateAlert(edited);
     m.toggleUseAsChargeLimit(edited.id, true);
     h.scheduler.runPending();
-    ASSERT_EQ(h.charge->limitPercent(), 90);
+    ASSERT_EQ(h.charge->limitPercent.get(), 90);
     m.toggleUseAsChargeLimit(lowId, true);
     h.scheduler.runPending();
-    EXPECT_EQ(h.charge->limitPercent(), 90);
+    EXPECT_EQ(h.charge->limitPercent.get(), 90);
     EXPECT_EQ(links(m), (std::vector<bool>{false, false, false, true}));
 
     // A linked device alert never moves the limit.
@@ -297,7 +298,7 @@ TEST(AlertManagerTest, EditingALinkedAlertMovesTheLimitOnlyWithinItsRange)
     m.setBatteryAlerts({m.batteryAlerts()[3], device});
     m.updateAlert(device);
     h.scheduler.runPending();
-    EXPECT_EQ(h.charge->limitPercent(), 90);
+    EXPECT_EQ(h.charge->limitPercent.get(), 90);
 }
 
 TEST(AlertManagerTest, AddsNewAlertsWithTheirDefaultsInOrder)
@@ -355,6 +356,28 @@ TEST(AlertManagerTest, PublishesOnlyRealChanges)
     EXPECT_FALSE(m.hasEnabledDeviceAlerts());
     m.setBatteryAlerts({alertOf(AlertType::lowBattery, 20, QStringLiteral("d"))});
     EXPECT_TRUE(m.hasEnabledDeviceAlerts());
+}
+
+TEST(AlertManagerTest, TheMasterSwitchFollowsAWriteFromAnotherProcess)
+{
+    AlertHarness h;
+    AlertManager& m = h.makeManager();
+    m.setBatteryAlerts({low(5)});
+    QSignalSpy enabled(&m, &AlertManager::notificationsEnabledChanged);
+    platform::UserDefaults theirs(h.defaults->domain(), h.defaults->filePath());
+    const auto outside = [&](const std::function<void()>& write) {
+        write();
+        h.defaults->reload();
+    };
+
+    outside([&] { theirs.set(QStringLiteral("notificationsEnabled"), false); });
+    EXPECT_FALSE(m.notificationsEnabled());
+    EXPECT_FALSE(m.checkAlerts(5, 6, false, false, false)) << "a switched-off master switch fires nothing";
+
+    outside([&] { theirs.removeObject(QStringLiteral("notificationsEnabled")); });
+    EXPECT_TRUE(m.notificationsEnabled()) << "an absent switch is on";
+    EXPECT_TRUE(m.checkAlerts(5, 6, false, false, false));
+    EXPECT_EQ(enabled.count(), 2);
 }
 
 } // namespace

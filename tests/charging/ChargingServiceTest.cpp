@@ -181,7 +181,7 @@ TEST_F(ChargingServiceTest, SwitchingManagementOnByAnyWriterRegistersTheHelperAn
     EXPECT_EQ(h.services.registerCalls(), 0);
 
     // As the alert store does: straight into the defaults.
-    h.mac.defaults->set(QString::fromLatin1(ChargeControlSettings::manageEnabledKey), true);
+    h.mac.defaults->set(QString::fromLatin1(chargesettings::kManageEnabled.name), true);
     h.settle();
     EXPECT_EQ(h.services.registerCalls(), 1);
     EXPECT_EQ(h.services.lastPlistName(), QStringLiteral("io.tarnwick.ambrel.helper.plist"));

@@ -179,6 +179,36 @@ TEST(BluetoothDeviceService, SwitchingMonitoringOffKeepsOnlyTheMocksAndOnStartsT
     EXPECT_NE(desk.named(QStringLiteral("Magic Keyboard")), nullptr);
 }
 
+TEST(BluetoothDeviceService, TheSwitchesFollowAWriteFromAnotherProcess)
+{
+    Desk desk;
+    BluetoothDeviceService& service = desk.makeService();
+    desk.scheduler.advance(1s);
+    ASSERT_FALSE(service.devices().empty());
+    std::vector<bool> monitoring;
+    QObject::connect(&service, &BluetoothDeviceService::isEnabledChanged,
+                     [&monitoring](bool enabled) { monitoring.push_back(enabled); });
+    std::vector<bool> relay;
+    QObject::connect(&service, &BluetoothDeviceService::appleWatchRelayEnabledChanged,
+                     [&relay](bool enabled) { relay.push_back(enabled); });
+
+    platform::UserDefaults theirs(desk.defaults.domain(), desk.defaults.filePath());
+    theirs.set(QString::fromLatin1(BluetoothDeviceService::kMonitoringEnabledKey), platform::Value(false));
+    theirs.set(QString::fromLatin1(BluetoothDeviceService::kAppleWatchRelayEnabledKey), platform::Value(true));
+    desk.defaults.reload();
+    EXPECT_FALSE(service.isEnabled());
+    EXPECT_TRUE(desk.logged(QStringLiteral("IORegHIDSource stopped")));
+    EXPECT_TRUE(service.devices().empty());
+    EXPECT_THAT(monitoring, ElementsAre(false));
+    EXPECT_THAT(relay, ElementsAre(true));
+
+    theirs.removeObject(QString::fromLatin1(BluetoothDeviceService::kMonitoringEnabledKey));
+    desk.defaults.reload();
+    desk.scheduler.advance(1s);
+    EXPECT_THAT(monitoring, ElementsAre(false, true)) << "an absent switch is on";
+    EXPECT_NE(desk.named(QStringLiteral("Magic Keyboard")), nullptr);
+}
+
 TEST(BluetoothDeviceService, TheRefreshAsksEveryRunningReaderAndNothingWhileMonitoringIsOff)
 {
     Desk desk;

@@ -2,7 +2,6 @@
 
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
-#include "charging/ChargingSettings.h"
 #include "platform/UserDefaults.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/kit/Animation.h"
@@ -285,10 +284,7 @@ ChargeLimitInlineFooter::ChargeLimitInlineFooter(DropdownEnvironment& env, QWidg
     connect(overrideRow_, &QAbstractButton::clicked, this, &ChargeLimitInlineFooter::toggleOverride);
     connect(&env_.battery, &BatteryService::changed, this, &ChargeLimitInlineFooter::render);
     connect(&env_.charging, &ChargingService::changed, this, &ChargeLimitInlineFooter::render);
-    // The settings shown here publish no signal of the service; their keys do.
-    for (const char* key : {ChargingSettings::kLimitPercentKey, ChargingSettings::kLimitOverrideActiveKey})
-        settingObservers_.push_back(env_.defaults.observe(
-            QString::fromLatin1(key), [this](const QString&, const platform::Value&) { render(); }));
+    // The charging settings shown here are the service's: a change from any writer ends in its changed().
     render();
 }
 

@@ -45,5 +45,4 @@ private:
     chargelimitfooter::StateLine* stateLine_ = nullptr;
     chargelimitfooter::Hairline* overrideHairline_ = nullptr;
     chargelimitfooter::OverrideRow* overrideRow_ = nullptr;
-    std::vector<platform::ObserverToken> settingObservers_;
 };

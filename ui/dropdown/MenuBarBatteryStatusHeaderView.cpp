@@ -2,7 +2,6 @@
 
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
-#include "charging/ChargingSettings.h"
 #include "foundation/Localized.h"
 #include "platform/UserDefaults.h"
 #include "ui/dropdown/ChargeLimitInlineFooter.h"
@@ -493,11 +492,7 @@ MenuBarBatteryStatusHeaderView::MenuBarBatteryStatusHeaderView(DropdownEnvironme
             [this] { env_.notifications.post(QString::fromLatin1(kExpandBatteryInfoNotification)); });
     connect(&env_.battery, &BatteryService::changed, this, &MenuBarBatteryStatusHeaderView::render);
     connect(&env_.charging, &ChargingService::changed, this, &MenuBarBatteryStatusHeaderView::render);
-    // The charging settings shown here publish no signal of the service; their keys do.
-    for (const char* key : {ChargingSettings::kManageEnabledKey, ChargingSettings::kLimitPercentKey,
-                            ChargingSettings::kLimitOverrideActiveKey})
-        settingObservers_.push_back(env_.defaults.observe(
-            QString::fromLatin1(key), [this](const QString&, const platform::Value&) { render(); }));
+    // The charging settings shown here are the service's: a change from any writer ends in its changed().
     render();
 }
 

@@ -101,5 +101,4 @@ private:
     batteryheader::LowPowerBadge* lowPowerBadge_ = nullptr;
     batteryheader::LevelBar* levelBar_ = nullptr;
     ChargeLimitInlineFooter* footer_ = nullptr;
-    std::vector<platform::ObserverToken> settingObservers_;
 };

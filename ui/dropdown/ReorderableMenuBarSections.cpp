@@ -178,9 +178,11 @@ ReorderableMenuBarSections::ReorderableMenuBarSections(platform::UserDefaults& d
 {
     setObjectName(QStringLiteral("ReorderableMenuBarSections"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    // Whether devices may come first depends on the stored keys; the full order itself is read once, here.
+    // The order and whether devices may come first follow the stored keys, whoever writes them (a defaults write
+    // from another process reaches the running panel).
     for (const char* key : {kMenuBarSectionOrderKey, kMenuBarSectionOrderUserReorderedKey}) {
         observers_.push_back(defaults_.observe(QString::fromLatin1(key), [this](const QString&, const auto&) {
+            model_->setFullOrder(loadOrder(defaults_));
             model_->setHasCustomOrder(hasCustomOrder(defaults_));
             if (!model_->dragged()) presentationChanged(Transition::immediate);
         }));

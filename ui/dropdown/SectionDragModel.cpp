@@ -38,6 +38,13 @@ void SectionDragModel::setHasCustomOrder(bool hasCustomOrder)
     hasCustomOrder_ = hasCustomOrder;
 }
 
+void SectionDragModel::setFullOrder(std::vector<MenuBarSection> fullOrder)
+{
+    // A drag in progress keeps its own order; its drop stores it.
+    if (dragged_) return;
+    fullOrder_ = std::move(fullOrder);
+}
+
 std::vector<MenuBarSection> SectionDragModel::orderedVisible() const
 {
     return ::orderedVisible(fullOrder_, visible_, devicesFirst_, hasCustomOrder_);

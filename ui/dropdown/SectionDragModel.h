@@ -57,6 +57,8 @@ public:
     // The caller's visible set and devices-first wish. A dragged section that leaves the set ends its drag.
     void setVisible(std::set<MenuBarSection> visible, bool devicesFirst);
     void setHasCustomOrder(bool hasCustomOrder);
+    // The stored order as written elsewhere (another process, the developer tools); ignored during a drag.
+    void setFullOrder(std::vector<MenuBarSection> fullOrder);
 
     const std::vector<MenuBarSection>& fullOrder() const { return fullOrder_; }
     std::vector<MenuBarSection> orderedVisible() const;

@@ -436,6 +436,16 @@ TEST_F(ReorderableMenuBarSectionsTest, DraggingTheTopSectionBelowTheNextStoresTh
     EXPECT_FALSE(view.isDraggingSection());
 }
 
+TEST_F(ReorderableMenuBarSectionsTest, AnOrderWrittenByAnotherProcessIsShownAtOnce)
+{
+    platform::UserDefaults theirs(defaults.domain(), defaults.filePath());
+    theirs.set(QString::fromLatin1(kMenuBarSectionOrderKey), platform::Value(QStringLiteral("devices,battery,energy")));
+    defaults.reload();
+    EXPECT_EQ(view.orderedVisible(), (Order{devices, battery, energy}));
+    EXPECT_EQ(section(devices)->mapTo(&view, QPoint()), QPoint(0, 0));
+    EXPECT_EQ(section(battery)->mapTo(&view, QPoint()), QPoint(0, 60));
+}
+
 TEST_F(ReorderableMenuBarSectionsTest, AClickInTheGripBandReachesTheSection)
 {
     const QPoint start = section(energy)->mapToGlobal(QPoint(150, 20));

@@ -2,7 +2,6 @@
 
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
-#include "charging/ChargingSettings.h"
 #include "foundation/Localized.h"
 #include "ui/kit/Animation.h"
 #include "ui/kit/ColorScheme.h"
@@ -59,14 +58,6 @@ QWidget* sidePadded(QWidget* content, QWidget* parent, int bottom = 0)
     return holder;
 }
 
-const char* const kObservedSettings[] = {
-    ChargingSettings::kManageEnabledKey,          ChargingSettings::kLimitPercentKey,
-    ChargingSettings::kSailingModeEnabledKey,     ChargingSettings::kSailingThresholdPercentKey,
-    ChargingSettings::kHeatProtectionEnabledKey,  ChargingSettings::kHeatThresholdCelsiusKey,
-    ChargingSettings::kSleepPreventionEnabledKey, ChargingSettings::kCableLEDEnabledKey,
-    ChargingSettings::kAutoDischargeEnabledKey,   ChargingSettings::kLimitOverrideActiveKey,
-};
-
 } // namespace
 
 ChargingSettingsView::ChargingSettingsView(Dependencies dependencies, QWidget* parent)
@@ -88,9 +79,6 @@ ChargingSettingsView::ChargingSettingsView(Dependencies dependencies, QWidget* p
     connections_.push_back(connect(&deps_.service, &ChargingService::changed, this, [this] { scheduleRelayout(); }));
     if (deps_.battery)
         connections_.push_back(connect(deps_.battery, &BatteryService::changed, this, [this] { scheduleRelayout(); }));
-    for (const char* key : kObservedSettings)
-        observers_.push_back(deps_.defaults.observe(
-            QString::fromLatin1(key), [this](const QString&, const platform::Value&) { scheduleRelayout(); }));
     relayout();
 }
 

@@ -101,6 +101,5 @@ private:
     platform::TimerHandle retryTimer_;
 
     std::vector<QMetaObject::Connection> connections_;
-    std::vector<platform::ObserverToken> observers_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

@@ -134,6 +134,7 @@ ChargingSliderSection::ChargingSliderSection(Kind kind, ChargingService& service
     }
     column->addLayout(scale);
 
+    connect(&service_, &ChargingService::changed, this, &ChargingSliderSection::refresh);
     refresh();
 }
 
@@ -158,24 +159,17 @@ void ChargingSliderSection::write(double value)
     const QPointer<ChargingSliderSection> self(this);
     switch (kind_) {
     case Kind::limit:
-        // The service observes the stored key and runs its limit change handling with the old value.
         service_.setLimitPercent(integer);
         break;
     case Kind::sailingThreshold:
         service_.setSailingThresholdPercent(integer);
         break;
-    case Kind::heatThreshold: {
-        // The heat threshold has no change handling in the service; only the debounced pass follows a change.
-        const std::int64_t old = service_.heatThresholdCelsius();
+    case Kind::heatThreshold:
         service_.setHeatThresholdCelsius(integer);
-        if (service_.heatThresholdCelsius() != old) service_.scheduleReevaluate();
         break;
     }
-    }
-    if (!self) return;
-    // Settings are not published state, so nothing else redraws the badge: announce the write at once.
-    refresh();
-    Q_EMIT settingWritten();
+    // A value the service refused or already had publishes nothing; the thumb goes back to the stored value.
+    if (self) refresh();
 }
 
 void ChargingSliderSection::refresh()

@@ -13,9 +13,10 @@ class QLabel;
 
 // One slider block of the charging page: its value row (label, value badge, and in the heat block the battery
 // temperature), the charge limit's hint, the slider and its scale. Each value the slider delivers is written to the
-// charging service at once (see the three builders) and then announced: the block re-reads the service, so the
-// badge and the thumb follow the drag, and emits settingWritten() for the page. The service's own 0.25 s debounce
-// still holds the hardware writes back until the drag pauses.
+// charging service at once (see the three builders); the block re-reads the service after each write and after each
+// change the service publishes, so the badge and the thumb follow the drag and a write from elsewhere (an alert, a
+// defaults write) alike. The service's own 0.25 s debounce still holds the hardware writes back until the drag
+// pauses.
 //
 // The badge shows the stored setting, not the slider's position. Main thread only; the service (and the battery
 // service of the heat block) must outlive the block.
@@ -36,10 +37,6 @@ public:
 
     // Re-reads the setting (and the temperature) into the badge and the thumb.
     void refresh();
-
-Q_SIGNALS:
-    // After every write of the slider, also of an unchanged value.
-    void settingWritten();
 
 private:
     friend ChargingSliderSection* limitSliderSection(ChargingService&, bool, std::int64_t, std::int64_t, QWidget*);

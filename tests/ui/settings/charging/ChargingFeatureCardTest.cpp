@@ -52,7 +52,7 @@ TEST_F(ChargingFeatureCardTest, ChargeLimitSwitchStoresTellsTheServiceAndRegiste
 
     card->toggle()->click();
     h.settle();
-    EXPECT_TRUE(stored(ChargeControlSettings::manageEnabledKey));
+    EXPECT_TRUE(stored(chargesettings::kManageEnabled.name));
     EXPECT_EQ(configChanges, 1) << "the management handler ran with the old value";
     EXPECT_EQ(h.services.registerCalls(), 1) << "one turn, one registration";
     EXPECT_EQ(service.helperStatus(), ChargingHelperStatus::requiresApproval());
@@ -60,7 +60,7 @@ TEST_F(ChargingFeatureCardTest, ChargeLimitSwitchStoresTellsTheServiceAndRegiste
 
     card->toggle()->click();
     h.settle();
-    EXPECT_FALSE(stored(ChargeControlSettings::manageEnabledKey));
+    EXPECT_FALSE(stored(chargesettings::kManageEnabled.name));
     EXPECT_EQ(configChanges, 2);
     EXPECT_EQ(h.services.registerCalls(), 1) << "switching off never registers";
     EXPECT_EQ(h.services.unregisterCalls(), 0) << "nor unregisters";
@@ -79,7 +79,7 @@ TEST_F(ChargingFeatureCardTest, ChargeLimitOnWithTheHelperRunningRegistersNothin
 
 TEST_F(ChargingFeatureCardTest, HeatProtectionSwitchReevaluatesAtOnceAndOnlyWhileTheHelperRuns)
 {
-    h.mac.defaults->set(QString::fromLatin1(ChargeControlSettings::manageEnabledKey), true);
+    h.mac.defaults->set(QString::fromLatin1(chargesettings::kManageEnabled.name), true);
     ChargingService& service = h.start({70, true, 45.0});
     std::unique_ptr<ChargingFeatureCard> card(makeFeatureCard(service, FeatureSwitch::heatProtection));
     ASSERT_FALSE(service.isHeatPausedByUs());

@@ -12,7 +12,7 @@
 
 namespace {
 
-// A started service over the fakes, with a counter of the config notifications and of the sections' announcements.
+// A started service over the fakes, with a counter of the config notifications.
 class ChargingSlidersTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -31,7 +31,6 @@ protected:
 
     std::unique_ptr<ChargingSliderSection> watch(ChargingSliderSection* section)
     {
-        if (section) QObject::connect(section, &ChargingSliderSection::settingWritten, [this] { ++announcements; });
         return std::unique_ptr<ChargingSliderSection>(section);
     }
 
@@ -45,7 +44,6 @@ protected:
     ChargingService* service = nullptr;
     platform::ObserverToken token;
     int configChanges = 0;
-    int announcements = 0;
 };
 
 TEST_F(ChargingSlidersTest, LimitInMacOSModeShowsStoredValueAndWritesAStepOfFiveWithinItsRange)
@@ -61,12 +59,19 @@ TEST_F(ChargingSlidersTest, LimitInMacOSModeShowsStoredValueAndWritesAStepOfFive
     EXPECT_EQ(service->limitPercent(), 85);
     EXPECT_EQ(section->badge()->text(), "85%");
     EXPECT_EQ(configChanges, 1);
-    EXPECT_EQ(announcements, 1);
 
-    // The same value again is written and announced, but the service sees no change.
+    // The same value again is written, but the service sees no change.
     press(*section, 0.31);
     EXPECT_EQ(configChanges, 1);
-    EXPECT_EQ(announcements, 2);
+}
+
+TEST_F(ChargingSlidersTest, TheBadgeFollowsALimitWrittenElsewhere)
+{
+    auto section = watch(limitSliderSection(*service, false, 50, 100));
+    service->settings().limitPercent.set(65); // the alert store's write
+    EXPECT_EQ(section->badge()->text(), "65%");
+    harness.mac.defaults->set(QStringLiteral("chargingLimitPercent"), platform::Value(70));
+    EXPECT_EQ(section->badge()->text(), "70%");
 }
 
 TEST_F(ChargingSlidersTest, LimitBelowTheMacOSRangeIsLeftUntilTheSliderMoves)
@@ -107,7 +112,6 @@ TEST_F(ChargingSlidersTest, HeatThresholdSchedulesTheDebouncedPassOnlyWhenItChan
 
     harness.advance(ChargingService::kDebounce);
     press(*section, 0.5);
-    EXPECT_EQ(announcements, 2);
     EXPECT_FALSE(reevaluationPending());
     EXPECT_EQ(configChanges, 0);
 }

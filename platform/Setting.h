@@ -1,0 +1,176 @@
+#pragma once
+
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/Value.h"
+
+#include <QtCore/QString>
+
+#include <algorithm>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// How a stored value reads as a setting's type. nullopt: the value does not count and the declaration's default
+// applies, as it does for an absent key. Each subsystem picks the reading its key has always had, so a value written
+// by hand ("defaults write … -int 1") reads as it did before the declaration existed.
+template <typename T> using SettingReader = std::optional<T> (*)(const Value&);
+
+namespace settingread {
+// Only a value stored with the setting's own type counts.
+std::optional<bool> boolOnly(const Value& value);
+std::optional<std::int64_t> integerOnly(const Value& value);
+std::optional<QString> stringOnly(const Value& value);
+// A Boolean, or an integer (non-zero is true).
+std::optional<bool> boolOrInteger(const Value& value);
+// A Boolean, or any number read as the Mac reads it as a Boolean (non-zero is true).
+std::optional<bool> boolOrNumber(const Value& value);
+// An integer, or a finite double below 1e15 in size, truncated toward zero.
+std::optional<std::int64_t> integerOrReal(const Value& value);
+// The Mac's typed reads (UserDefaults::boolForKey, integerForKey, stringForKey): every present value converts.
+std::optional<bool> macBool(const Value& value);
+std::optional<std::int64_t> macInteger(const Value& value);
+std::optional<QString> macString(const Value& value);
+} // namespace settingread
+
+// Both ends included.
+template <typename T> struct SettingRange {
+    T lowest;
+    T highest;
+    constexpr bool contains(const T& v) const { return !(v < lowest) && !(highest < v); }
+};
+
+// One user-defaults key, declared once in the subsystem that owns it: the key's name (the stored contract, never
+// renamed), its type, what an absent or unreadable value reads as, how a stored value is read, and the values a
+// write accepts (none: every value).
+template <typename T> struct SettingKey {
+    const char* name;
+    T defaultValue;
+    SettingReader<T> read;
+    std::optional<SettingRange<T>> range = std::nullopt;
+
+    QString key() const { return QString::fromLatin1(name); }
+    // The effective value of the key in defaults, read now.
+    T readFrom(const UserDefaults& defaults) const
+    {
+        const std::optional<Value> stored = defaults.object(key());
+        if (!stored) return defaultValue;
+        return read(*stored).value_or(defaultValue);
+    }
+    // The value as stored, when it is present and readable; no default applied.
+    std::optional<T> storedIn(const UserDefaults& defaults) const
+    {
+        const std::optional<Value> stored = defaults.object(key());
+        if (!stored) return std::nullopt;
+        return read(*stored);
+    }
+    bool accepts(const T& value) const { return !range || range->contains(value); }
+};
+
+namespace detail {
+inline Value settingValue(bool v)
+{
+    return Value(v);
+}
+inline Value settingValue(std::int64_t v)
+{
+    return Value(static_cast<long long>(v));
+}
+inline Value settingValue(double v)
+{
+    return Value(v);
+}
+inline Value settingValue(const QString& v)
+{
+    return Value(v);
+}
+} // namespace detail
+
+// A declared key bound to one defaults domain: typed reads and writes, and change handlers called with the old and
+// the new effective value. A change is a change of the value as read (default applied), whoever wrote it: this
+// process through set(), another writer of the same domain object, or another process whose write reaches this one
+// through UserDefaults::reload() (the app's file watcher calls it). A write of the value already in effect, a stored
+// value equal to the default, or the same number rewritten in another numeric type is no change.
+//
+// Handlers run in the order they were added, within the key observer of UserDefaults. One that writes the key itself
+// starts a new delivery to every handler; the handlers after it in the older delivery are skipped, so each handler
+// sees the newest value once. Main thread only; defaults must outlive this object.
+template <typename T> class Setting {
+public:
+    using ChangeHandler = std::function<void(const T& oldValue, const T& newValue)>;
+
+    Setting(UserDefaults& defaults, const SettingKey<T>& declaration)
+        : defaults_(defaults), declaration_(declaration), state_(std::make_shared<State>())
+    {
+        state_->seen = declaration_.readFrom(defaults_);
+        keyObserver_ = defaults_.observe(declaration_.key(), [this](const QString&, const Value&) { observed(); });
+    }
+    Setting(const Setting&) = delete;
+    Setting& operator=(const Setting&) = delete;
+
+    const SettingKey<T>& declaration() const { return declaration_; }
+    T get() const { return declaration_.readFrom(defaults_); }
+    std::optional<T> stored() const { return declaration_.storedIn(defaults_); }
+    // Stored, or registered as a default (UserDefaults::contains).
+    bool contains() const { return defaults_.contains(declaration_.key()); }
+
+    // Stores value; false, and nothing stored, when the declaration's range refuses it.
+    bool set(const T& value)
+    {
+        if (!declaration_.accepts(value)) return false;
+        defaults_.set(declaration_.key(), detail::settingValue(value));
+        return true;
+    }
+    void remove() { defaults_.removeObject(declaration_.key()); }
+
+    // The token removes the handler, also after this object died.
+    [[nodiscard]] ObserverToken onChange(ChangeHandler handler)
+    {
+        const int id = ++state_->nextId;
+        state_->handlers.push_back({id, std::make_shared<ChangeHandler>(std::move(handler))});
+        return ObserverToken([weak = std::weak_ptr<State>(state_), id] {
+            if (auto state = weak.lock()) std::erase_if(state->handlers, [id](const Entry& e) { return e.id == id; });
+        });
+    }
+
+private:
+    struct Entry {
+        int id;
+        std::shared_ptr<ChangeHandler> handler;
+    };
+    struct State {
+        T seen{};
+        int nextId = 0;
+        std::uint64_t generation = 0;
+        std::vector<Entry> handlers;
+    };
+
+    void observed()
+    {
+        T now = get();
+        if (now == state_->seen) return;
+        T old = std::exchange(state_->seen, now);
+        const std::uint64_t generation = ++state_->generation;
+        const std::shared_ptr<State> state = state_; // a handler may destroy this Setting
+        const std::vector<Entry> handlers = state->handlers;
+        for (const Entry& entry : handlers) {
+            if (state->generation != generation) return;
+            const bool stillAdded = std::any_of(state->handlers.begin(), state->handlers.end(),
+                                                [&](const Entry& e) { return e.id == entry.id; });
+            if (stillAdded) (*entry.handler)(old, now);
+        }
+    }
+
+    UserDefaults& defaults_;
+    SettingKey<T> declaration_;
+    std::shared_ptr<State> state_;
+    ObserverToken keyObserver_;
+};
+
+} // namespace platform

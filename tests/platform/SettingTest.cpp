@@ -1,0 +1,159 @@
+#include "platform/Setting.h"
+
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+using platform::ObserverToken;
+using platform::Setting;
+using platform::SettingKey;
+using platform::SettingRange;
+using platform::UserDefaults;
+using platform::Value;
+namespace sr = platform::settingread;
+
+namespace {
+
+constexpr SettingKey<std::int64_t> kLimit{"limit", 80, sr::integerOrReal, SettingRange<std::int64_t>{50, 100}};
+constexpr SettingKey<bool> kSwitch{"switch", true, sr::boolOrInteger};
+
+class SettingTest : public ::testing::Test {
+protected:
+    QString path() const { return home.paths().preferences() + "/io.tarnwick.ambrel.json"; }
+    std::unique_ptr<UserDefaults> open() { return std::make_unique<UserDefaults>("io.tarnwick.ambrel", path()); }
+
+    template <typename T> ObserverToken record(Setting<T>& setting, std::vector<std::pair<T, T>>& into)
+    {
+        return setting.onChange([&into](const T& old, const T& now) { into.emplace_back(old, now); });
+    }
+
+    testing_support::TempHome home;
+    std::unique_ptr<UserDefaults> defaults = open();
+};
+
+TEST(SettingReadTest, EachReadingTakesOnlyWhatItsKeyHasAlwaysAccepted)
+{
+    struct Case {
+        const char* name;
+        Value stored;
+        std::optional<bool> boolOrInteger;
+        std::optional<std::int64_t> integerOrReal;
+        bool macBool;
+        std::int64_t macInteger;
+    };
+    const Case cases[] = {
+        {"a Boolean", Value(true), true, std::nullopt, true, 1},
+        {"a non-zero integer", Value(3), true, 3, true, 3},
+        {"zero", Value(0), false, 0, false, 0},
+        {"a double truncates", Value(79.9), std::nullopt, 79, true, 79},
+        {"a runaway double", Value(1e300), std::nullopt, std::nullopt, true, 0},
+        {"a numeric string", Value("85"), std::nullopt, std::nullopt, true, 85},
+        {"YES", Value("YES"), std::nullopt, std::nullopt, true, 0},
+        {"data", Value(QByteArray("x")), std::nullopt, std::nullopt, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sr::boolOrInteger(c.stored), c.boolOrInteger);
+        EXPECT_EQ(sr::integerOrReal(c.stored), c.integerOrReal);
+        EXPECT_EQ(sr::macBool(c.stored), c.macBool);
+        EXPECT_EQ(sr::macInteger(c.stored), c.macInteger);
+    }
+}
+
+TEST_F(SettingTest, AbsentOrUnreadableReadsAsTheDefaultAndStoredReadsAsNone)
+{
+    Setting<std::int64_t> limit(*defaults, kLimit);
+    EXPECT_EQ(limit.get(), 80);
+    EXPECT_EQ(limit.stored(), std::nullopt);
+    defaults->set("limit", Value("not a number"));
+    EXPECT_EQ(limit.get(), 80);
+    EXPECT_EQ(limit.stored(), std::nullopt);
+    defaults->set("limit", Value(60.0));
+    EXPECT_EQ(limit.get(), 60);
+    EXPECT_EQ(limit.stored(), 60);
+}
+
+TEST_F(SettingTest, AWriteIsOneChangeWithOldAndNewValueAndAnEqualValueIsNone)
+{
+    Setting<std::int64_t> limit(*defaults, kLimit);
+    std::vector<std::pair<std::int64_t, std::int64_t>> changes;
+    ObserverToken token = record(limit, changes);
+
+    EXPECT_TRUE(limit.set(90));
+    defaults->set("limit", Value(90.0)); // the same number in another type
+    limit.remove();                      // back to the default
+    limit.set(80);                       // the default, now stored
+    const std::vector<std::pair<std::int64_t, std::int64_t>> expected{{80, 90}, {90, 80}};
+    EXPECT_EQ(changes, expected);
+    EXPECT_TRUE(defaults->hasStoredValue("limit"));
+}
+
+TEST_F(SettingTest, AValueOutsideTheRangeIsRefusedAndNothingIsStored)
+{
+    Setting<std::int64_t> limit(*defaults, kLimit);
+    std::vector<std::pair<std::int64_t, std::int64_t>> changes;
+    ObserverToken token = record(limit, changes);
+    for (const std::int64_t refused : {49, 101}) {
+        EXPECT_FALSE(limit.set(refused));
+        EXPECT_FALSE(defaults->hasStoredValue("limit"));
+    }
+    EXPECT_TRUE(limit.set(50));
+    EXPECT_TRUE(limit.set(100));
+    EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(SettingTest, AWriteOfAnotherProcessArrivesAtTheReload)
+{
+    Setting<bool> on(*defaults, kSwitch);
+    std::vector<std::pair<bool, bool>> changes;
+    ObserverToken token = record(on, changes);
+
+    auto theirs = open();
+    theirs->set("switch", Value(0));
+    EXPECT_TRUE(changes.empty()) << "nothing arrives before the file is read again";
+    defaults->reload();
+    theirs->removeObject("switch");
+    defaults->reload();
+    const std::vector<std::pair<bool, bool>> expected{{true, false}, {false, true}};
+    EXPECT_EQ(changes, expected);
+}
+
+TEST_F(SettingTest, AHandlerThatWritesTheKeyLetsEveryHandlerSeeTheNewestValueOnce)
+{
+    Setting<std::int64_t> limit(*defaults, kLimit);
+    std::vector<std::pair<std::int64_t, std::int64_t>> first;
+    std::vector<std::pair<std::int64_t, std::int64_t>> second;
+    ObserverToken clamp = limit.onChange([&](std::int64_t old, std::int64_t now) {
+        first.emplace_back(old, now);
+        if (now > 90) limit.set(90);
+    });
+    ObserverToken after = record(limit, second);
+
+    limit.set(95);
+    const std::vector<std::pair<std::int64_t, std::int64_t>> expectedFirst{{80, 95}, {95, 90}};
+    const std::vector<std::pair<std::int64_t, std::int64_t>> expectedSecond{{95, 90}};
+    EXPECT_EQ(first, expectedFirst);
+    EXPECT_EQ(second, expectedSecond);
+}
+
+TEST_F(SettingTest, ARemovedHandlerIsNotCalledAndItsTokenOutlivesTheSetting)
+{
+    auto on = std::make_unique<Setting<bool>>(*defaults, kSwitch);
+    int calls = 0;
+    ObserverToken removed = on->onChange([&](bool, bool) { ++calls; });
+    ObserverToken kept = on->onChange([&](bool, bool) { ++calls; });
+    removed.reset();
+    on->set(false);
+    EXPECT_EQ(calls, 1);
+    on.reset();
+    defaults->set("switch", Value(true));
+    kept.reset();
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
