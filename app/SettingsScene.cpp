@@ -12,6 +12,8 @@ SettingsScene::SettingsScene(platform::NotificationCenter& notifications, platfo
     : notifications_(notifications), defaults_(defaults), operatingSystemMajor_(operatingSystemMajor),
       pages_(std::move(pages))
 {
+    if (pages_ && pages_->activation)
+        activation_ = std::make_unique<SettingsActivation>(*pages_->activation, pages_->log);
 }
 
 SettingsScene::~SettingsScene()
@@ -47,7 +49,7 @@ SettingsWindowView* SettingsScene::makeView(SettingsPage initialPage, QWidget* p
     environment.initialPage = initialPage;
     environment.bindsAppearance = true;
     if (pages_) {
-        environment.activation = pages_->activation;
+        environment.activation = activation_.get();
         environment.log = pages_->log;
         environment.localization = pages_->localization;
         environment.showTranslationFeedback = pages_->showTranslationFeedback;

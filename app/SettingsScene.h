@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/settings/SettingsActivation.h"
 #include "ui/settings/SettingsWindowView.h"
 
 #include <QtCore/QPointer>
@@ -9,6 +10,7 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class IOSDeviceService;
@@ -75,5 +77,7 @@ private:
     platform::UserDefaults& defaults_;
     int operatingSystemMajor_;
     std::optional<SettingsScenePages> pages_;
+    // Shared by every view this scene makes, its window's and the start-up fallback's.
+    std::unique_ptr<SettingsActivation> activation_;
     QPointer<QWidget> window_;
 };

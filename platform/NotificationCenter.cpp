@@ -52,6 +52,12 @@ ObserverToken NotificationCenter::addObserver(const QString& name, const void* o
     });
 }
 
+bool NotificationCenter::isObserved(const QString& name) const
+{
+    return std::any_of(shared_->observers.begin(), shared_->observers.end(),
+                       [&name](const auto& observer) { return observer->name == name && !observer->object; });
+}
+
 void NotificationCenter::post(const QString& name, const void* object, Value::Dictionary userInfo)
 {
     const Notification notification{name, object, std::move(userInfo)};

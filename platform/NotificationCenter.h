@@ -63,6 +63,8 @@ public:
     // object == nullptr observes the name from any sender.
     [[nodiscard]] ObserverToken addObserver(const QString& name, const void* object, Handler handler);
     void post(const QString& name, const void* object = nullptr, Value::Dictionary userInfo = {});
+    // Whether a post of name (from any sender) would reach anyone now.
+    bool isObserved(const QString& name) const;
 
 private:
     struct Observer;

@@ -3,7 +3,6 @@
 #include "foundation/LocalizationManager.h"
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
-#include "platform/ApplicationActivation.h"
 #include "platform/UserDefaults.h"
 #include "ui/kit/AppAppearance.h"
 #include "ui/kit/ColorScheme.h"
@@ -12,6 +11,7 @@
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/kit/VisualEffectView.h"
+#include "ui/settings/SettingsActivation.h"
 #include "ui/settings/SettingsPageBadge.h"
 #include "ui/settings/SettingsSidebarItem.h"
 #include "ui/settings/SettingsWindowRules.h"
@@ -25,11 +25,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-// Settings views on screen: the application stays regular until the last one goes.
-int gViewsOnScreen = 0;
-// Every settings view on screen, with or without an activation policy to keep.
-int gAllViewsOnScreen = 0;
 
 bool isDark(const QWidget* widget)
 {
@@ -314,9 +309,9 @@ void SettingsWindowView::navigate(platform::NotificationCenter& notifications, S
     notifications.post(QString::fromLatin1(kSettingsNavigateToPageNotification), nullptr, navigationUserInfo(page));
 }
 
-bool SettingsWindowView::isAnyOnScreen()
+bool SettingsWindowView::isAnyOnScreen(const platform::NotificationCenter& notifications)
 {
-    return gAllViewsOnScreen > 0;
+    return notifications.isObserved(QString::fromLatin1(kSettingsNavigateToPageNotification));
 }
 
 SettingsSidebarItem* SettingsWindowView::sidebarItem(SettingsPage page) const
@@ -492,16 +487,9 @@ void SettingsWindowView::hideEvent(QHideEvent* event)
 void SettingsWindowView::handleAppear()
 {
     onScreen_ = true;
-    ++gAllViewsOnScreen;
     applyThinDivider();
     applyAppearance();
-    if (env_.activation) {
-        if (gViewsOnScreen++ == 0) {
-            env_.activation->setActivationPolicy(platform::ActivationPolicy::regular);
-            if (env_.log) env_.log->log(QStringLiteral("⚙️ Settings window appeared: activation policy regular"));
-        }
-        env_.activation->activateIgnoringOtherApps();
-    }
+    if (env_.activation) env_.activation->viewAppeared();
     if (const auto page = consumeOpenOnceFlags(env_.defaults)) select(*page);
     navigateObserver_ = env_.notifications.addObserver(
         QString::fromLatin1(kSettingsNavigateToPageNotification), nullptr, [this](const platform::Notification& n) {
@@ -512,13 +500,8 @@ void SettingsWindowView::handleAppear()
 void SettingsWindowView::handleDisappear()
 {
     onScreen_ = false;
-    --gAllViewsOnScreen;
     navigateObserver_.reset();
-    if (!env_.activation) return;
-    if (--gViewsOnScreen == 0) {
-        env_.activation->setActivationPolicy(platform::ActivationPolicy::accessory);
-        if (env_.log) env_.log->log(QStringLiteral("⚙️ Settings window closed: activation policy accessory"));
-    }
+    if (env_.activation) env_.activation->viewDisappeared();
 }
 
 void SettingsWindowView::paintEvent(QPaintEvent*)

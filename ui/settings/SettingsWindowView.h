@@ -14,6 +14,7 @@ class LocalizationManager;
 class LogManager;
 class QScrollArea;
 class QSplitter;
+class SettingsActivation;
 class SettingsSidebarItem;
 
 namespace platform {
@@ -40,8 +41,8 @@ public:
     struct Environment {
         platform::NotificationCenter& notifications;
         platform::UserDefaults& defaults;
-        // The application's activation policy; none leaves it alone.
-        platform::ApplicationActivation* activation = nullptr;
+        // Keeps the application regular while the owner's views are on screen; none leaves the policy alone.
+        SettingsActivation* activation = nullptr;
         LogManager* log = nullptr;
         // Its language change rebuilds the content and its effective language decides the translation nudge; none
         // shows no nudge.
@@ -63,8 +64,8 @@ public:
 
     // Asks an open settings window to show page, synchronously; with none open nothing happens.
     static void navigate(platform::NotificationCenter& notifications, SettingsPage page);
-    // Whether any settings view is on screen now (and so obeys navigate).
-    static bool isAnyOnScreen();
+    // Whether a settings view is on screen now, and so obeys navigate: each observes it only while on screen.
+    static bool isAnyOnScreen(const platform::NotificationCenter& notifications);
 
     SettingsPage selectedPage() const { return selected_; }
     // A plain assignment of the selected page, as a row's click does.

@@ -4,6 +4,7 @@
 #include "foundation/ProcessWide.h"
 #include "platform/ApplicationActivation.h"
 #include "platform/UserDefaults.h"
+#include "ui/settings/SettingsActivation.h"
 #include "ui/settings/SettingsSidebarItem.h"
 #include "ui/settings/SettingsWindowRules.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
@@ -56,7 +57,8 @@ protected:
     SettingsWindowView::Environment environment(SettingsPage initial = SettingsPage::general)
     {
         SettingsWindowView::Environment env{notifications_, defaults_};
-        env.activation = &activation_;
+        if (!settingsActivation_) settingsActivation_ = std::make_unique<SettingsActivation>(activation_, log_.get());
+        env.activation = settingsActivation_.get();
         env.log = log_.get();
         env.localization = localization_.get();
         env.showTranslationFeedback = [this] { ++feedbackRequests_; };
@@ -98,6 +100,8 @@ protected:
     QString preferred_ = QStringLiteral("en");
     std::unique_ptr<LogManager> log_;
     std::unique_ptr<LocalizationManager> localization_;
+    // One for every view of a test, as the settings scene has.
+    std::unique_ptr<SettingsActivation> settingsActivation_;
     ProcessWide<LocalizationManager>::Installation installed_;
     SettingsWindowView* view_ = nullptr;
     int alive_ = 0;

@@ -553,7 +553,7 @@ void ModernAlertCard::setChargeLimitLinked(bool linked)
 
 void ModernAlertCard::openChargingSettings()
 {
-    if (SettingsWindowView::isAnyOnScreen()) {
+    if (SettingsWindowView::isAnyOnScreen(services_.notifications)) {
         // An open window would not read the flag until its content comes on screen again, so it is told to switch
         // now; posted, because switching pages destroys this page.
         platform::NotificationCenter& notifications = services_.notifications;

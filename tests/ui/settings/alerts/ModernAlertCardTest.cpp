@@ -178,7 +178,10 @@ TEST_F(ModernAlertCardTest, PickingASoundWritesTheCopyAndPlaysItOnce)
 
 TEST_F(ModernAlertCardTest, InfoSetsTheFlagWhenNoSettingsWindowIsOnScreen)
 {
-    ASSERT_FALSE(SettingsWindowView::isAnyOnScreen());
+    ASSERT_FALSE(SettingsWindowView::isAnyOnScreen(f.harness.notifications));
+    // A view that is not on screen does not obey navigate.
+    SettingsWindowView hidden(f.harness.notifications, *f.harness.defaults);
+    ASSERT_FALSE(SettingsWindowView::isAnyOnScreen(f.harness.notifications));
     auto card = makeCard(charged(80), true);
     card->infoButton()->click();
     EXPECT_TRUE(f.harness.defaults->boolForKey(QString::fromLatin1(kOpenSettingsToChargingOnceKey)));
@@ -189,7 +192,7 @@ TEST_F(ModernAlertCardTest, InfoNavigatesAnOpenSettingsWindowOnTheScheduler)
 {
     SettingsWindowView window(f.harness.notifications, *f.harness.defaults);
     window.show();
-    ASSERT_TRUE(SettingsWindowView::isAnyOnScreen());
+    ASSERT_TRUE(SettingsWindowView::isAnyOnScreen(f.harness.notifications));
     auto card = makeCard(charged(80), true);
 
     card->infoButton()->click();
