@@ -108,7 +108,7 @@ public:
         backends.workspace = std::move(apps);
         backends.displays = std::make_unique<FakeDisplays>();
         backends.audioPlayerFactory = FakeAudioPlayer::factory(sounds);
-        auto keys = std::make_unique<FakeHotKeys>();
+        auto keys = std::make_unique<FakeHotKeys>(scheduler);
         hotKeys = keys.get();
         backends.hotKeys = std::move(keys);
         platform = std::make_unique<platform::Platform>(paths, scheduler, std::move(backends));
