@@ -496,11 +496,10 @@ SimBluetooth::SimBluetooth(SimChannel& channel, Scheduler& scheduler) : hub_(std
     std::weak_ptr<Hub> weak = hub_;
     subscription_ = channel.subscribe(
         {QString::fromLatin1(bt::kEventStateChanged), QString::fromLatin1(bt::kEventDiscovered),
-         QString::fromLatin1(bt::kEventAuthorizationChanged),
-         QString::fromLatin1(bt::kEventConnected), QString::fromLatin1(bt::kEventFailedToConnect),
-         QString::fromLatin1(bt::kEventDisconnected), QString::fromLatin1(bt::kEventServicesDiscovered),
-         QString::fromLatin1(bt::kEventCharacteristicsDiscovered), QString::fromLatin1(bt::kEventValueUpdated),
-         QString::fromLatin1(bt::kEventServicesModified)},
+         QString::fromLatin1(bt::kEventAuthorizationChanged), QString::fromLatin1(bt::kEventConnected),
+         QString::fromLatin1(bt::kEventFailedToConnect), QString::fromLatin1(bt::kEventDisconnected),
+         QString::fromLatin1(bt::kEventServicesDiscovered), QString::fromLatin1(bt::kEventCharacteristicsDiscovered),
+         QString::fromLatin1(bt::kEventValueUpdated), QString::fromLatin1(bt::kEventServicesModified)},
         [weak, &scheduler, rereads = &rereads_](const QString& event, const QJsonObject& fields) {
             if (event == QLatin1String(bt::kEventAuthorizationChanged)) {
                 if (const auto hub = weak.lock())
