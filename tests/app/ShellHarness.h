@@ -150,12 +150,13 @@ public:
         powerSources->emitChange();
         settleBatteryReads();
     }
-    // Runs posted work and waits for the battery service's reads (a marker on its queue) until
-    // neither has any left.
+    // Runs posted work and waits for the battery service's reads (a marker on its queue) and the
+    // background worker until none has any left.
     void settleBatteryReads()
     {
         do {
             if (app) app->battery().readQueue().sync([] {});
+            platform->backgroundWork().waitUntilIdle();
         } while (scheduler.runPending() > 0);
     }
 
