@@ -92,12 +92,13 @@ void AmbrelApp::body()
     // Low Power Mode closes only the dropdown this shell shows, before its offer window opens.
     pmset_ = std::make_unique<PrivilegedPmset>(platform.privilegedRunner());
     displayBrightness_ = std::make_unique<DisplayBrightness>(platform.displays(), log);
-    lowPowerMode_ = std::make_unique<LowPowerModeController>(LowPowerModeController::Dependencies{
-        shared.chargingService(), *pmset_, *displayBrightness_, defaults_, platform.scheduler(), log, [this] {
-            if (!menuBarExtra_ || !menuBarExtra_->contentWindow()) return 0;
-            menuBarExtra_->closeContent();
-            return 1;
-        }});
+    lowPowerMode_ = std::make_unique<LowPowerModeController>(
+        LowPowerModeController::Dependencies{shared.chargingService(), *pmset_, *displayBrightness_, defaults_,
+                                             platform.scheduler(), platform.backgroundWork(), log, [this] {
+                                                 if (!menuBarExtra_ || !menuBarExtra_->contentWindow()) return 0;
+                                                 menuBarExtra_->closeContent();
+                                                 return 1;
+                                             }});
     lowPowerOffer_ = std::make_unique<LowPowerHelperOfferPresenter>(*lowPowerMode_, shared.chargingService());
     lowPowerMode_->setOfferWindow(lowPowerOffer_.get());
 
@@ -268,7 +269,12 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
     if (page == SettingsPage::general) {
         return new GeneralSettingsView(
             GeneralSettingsView::Dependencies{
-                defaults_, platform.scheduler(), env_.log, platform.loginItem(), platform.accessibility(),
+                defaults_,
+                platform.scheduler(),
+                platform.backgroundWork(),
+                env_.log,
+                platform.loginItem(),
+                platform.accessibility(),
                 localization_,
                 [&analytics = env_.shared.analytics()](bool enabled) { analytics.setTelemetryEnabled(enabled); },
                 env_.openURL,
@@ -284,10 +290,10 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
             parent);
     }
     if (page == SettingsPage::charging)
-        return new ChargingSettingsView(ChargingSettingsView::Dependencies{env_.shared.chargingService(),
-                                                                           battery_.get(), platform.workspace(),
-                                                                           platform.scheduler(), defaults_},
-                                        parent);
+        return new ChargingSettingsView(
+            ChargingSettingsView::Dependencies{env_.shared.chargingService(), battery_.get(), platform.workspace(),
+                                               platform.backgroundWork(), platform.scheduler(), defaults_},
+            parent);
     if (page == SettingsPage::alerts)
         return new NewAlertsSettingsView(AlertsPageServices{*alertManager_,
                                                             battery_.get(),

@@ -158,9 +158,18 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
                 if (!launched) static_cast<void>(instance->listen());
                 return launched;
             };
-        const auto openSystemURL = [&log, &machine](const QUrl& url) {
-            if (machine->workspace().openURL(url)) return;
-            log.log(QStringLiteral("🔗 No system settings on this machine to open: ") + platform::escapedURLForLog(url));
+        // The system opens addresses from another process: asked on the worker, a refusal logged when it comes
+        // back, unless this block has ended by then.
+        const auto urlOpening = std::make_shared<int>(0);
+        const auto openSystemURL = [&log, &machine, opening = std::weak_ptr<const void>(urlOpening)](const QUrl& url) {
+            platform::Workspace& workspace = machine->workspace();
+            machine->backgroundWork().run(
+                platform::WorkOwner(opening), [&workspace, url] { return workspace.openURL(url); },
+                [&log, url](bool opened) {
+                    if (opened) return;
+                    log.log(QStringLiteral("🔗 No system settings on this machine to open: ") +
+                            platform::escapedURLForLog(url));
+                });
         };
         options.openURL = openSystemURL;
         ProcessServices shared(*machine, *statusBar, log, analyticsClient, network, std::move(options));

@@ -221,17 +221,16 @@ void MenuBarServices::handleWake()
     steps_.after(kWakeCatchUpDelay, [this] { services_.alerts.wakeCatchUpAlerts(QStringLiteral("system wake")); });
 }
 
-std::optional<double> MenuBarServices::systemUptimeSeconds() const
+std::optional<std::int64_t> MenuBarServices::bootTimeSeconds(const platform::SystemInfo& system)
 {
     // struct timeval: 8-byte seconds, then microseconds, in host byte order.
     char buffer[16] = {};
     std::size_t size = sizeof(buffer);
-    const platform::SystemInfo& system = services_.shared.platform().systemInfo();
     if (!system.sysctlByName("kern.boottime", buffer, &size) || size < sizeof(std::int64_t)) return std::nullopt;
     std::int64_t bootTime = 0;
     std::memcpy(&bootTime, buffer, sizeof(bootTime));
     if (bootTime <= 0) return std::nullopt;
-    return static_cast<double>(services_.scheduler.now().toSecsSinceEpoch() - bootTime);
+    return bootTime;
 }
 
 void MenuBarServices::celebrateRelaunchIfPending(bool retry)
@@ -265,10 +264,20 @@ void MenuBarServices::checkIconVisibilityAtLaunch()
     if (services_.defaults.doubleForKey(QString::fromLatin1(MenuBarIconVisibility::kCelebrationPendingKey)) != 0)
         return;
     if (!services_.onboarding.isOnboardingCompleted()) return;
-    // A launch at login finds the menu bar still filling up; what looks hidden then usually is not for long.
-    // An unreadable boot time counts as long enough.
-    if (const std::optional<double> uptime = systemUptimeSeconds(); uptime && *uptime < kMinimumUptimeSeconds) return;
-    if (visibility.runningMenuBarManagerName()) return;
-    services_.shared.menuBarIconHelp().showIfNeeded(MenuBarIconHelpTrigger::manualLaunch,
-                                                    [this] { openSettingsToAbout(); });
+    // The boot time is the system's answer from another process: read on the worker, after the look at the running
+    // applications that the line above asked for, so the manager below is as of now.
+    const platform::SystemInfo& system = services_.shared.platform().systemInfo();
+    services_.shared.platform().backgroundWork().run(
+        this, [&system] { return bootTimeSeconds(system); },
+        [this](std::optional<std::int64_t> bootTime) {
+            // A launch at login finds the menu bar still filling up; what looks hidden then usually is not for
+            // long. An unreadable boot time counts as long enough.
+            if (bootTime) {
+                const double uptime = static_cast<double>(services_.scheduler.now().toSecsSinceEpoch() - *bootTime);
+                if (uptime < kMinimumUptimeSeconds) return;
+            }
+            if (services_.shared.menuBarIconVisibility().runningMenuBarManagerName()) return;
+            services_.shared.menuBarIconHelp().showIfNeeded(MenuBarIconHelpTrigger::manualLaunch,
+                                                            [this] { openSettingsToAbout(); });
+        });
 }

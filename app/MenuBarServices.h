@@ -7,6 +7,7 @@
 
 #include <QtCore/QObject>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -22,6 +23,7 @@ class WidgetDeepLinkRouter;
 
 namespace platform {
 class Scheduler;
+class SystemInfo;
 class UserDefaults;
 } // namespace platform
 
@@ -97,8 +99,9 @@ private:
     void celebrateRelaunchIfPending(bool retry);
     // The help card after a manual launch with a hidden icon.
     void checkIconVisibilityAtLaunch();
-    // Seconds since the system started (kern.boottime); none when unreadable.
-    std::optional<double> systemUptimeSeconds() const;
+    // When the system started (kern.boottime), in seconds since the epoch; none when unreadable. Waits on the system:
+    // on the worker only.
+    static std::optional<std::int64_t> bootTimeSeconds(const platform::SystemInfo& system);
 
     Services services_;
     DelayedSteps steps_;

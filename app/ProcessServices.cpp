@@ -162,7 +162,7 @@ MenuBarIconVisibility& ProcessServices::menuBarIconVisibility()
     return lazily(visibility_, [this] {
         return std::make_unique<MenuBarIconVisibility>(
             statusBar_, platform_.workspace(), platform_.standardUserDefaults(), log_, platform_.scheduler(),
-            options_.relauncher, [this](const QString& reason) { terminateApp(reason); });
+            platform_.backgroundWork(), options_.relauncher, [this](const QString& reason) { terminateApp(reason); });
     });
 }
 

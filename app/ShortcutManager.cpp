@@ -112,6 +112,8 @@ std::optional<ShortcutAction> ShortcutManager::conflictingAction(std::uint16_t k
 
 void ShortcutManager::registerHotKey()
 {
+    // A newer attempt makes every answer still on its way stale.
+    const std::uint64_t attempt = ++registrationAttempt_;
     if (hotKeyRef_) {
         deps_.hotKeys.unregisterHotKey(*hotKeyRef_);
         hotKeyRef_.reset();
@@ -128,17 +130,33 @@ void ShortcutManager::registerHotKey()
         setRegistrationError(ShortcutRegistrationError::noModifiers);
         return;
     }
-    const auto registered = deps_.hotKeys.registerHotKey({wanted->keyCode, carbon}, kHotKeyId);
+    platform::HotKeys& hotKeys = deps_.hotKeys;
+    hotKeys.registerHotKey({wanted->keyCode, carbon}, kHotKeyId,
+                           [self = QPointer<ShortcutManager>(this), &hotKeys, attempt, shown = displayString(*wanted)](
+                               platform::Result<platform::HotKeyRef, platform::HotKeyError> registered) {
+                               if (!self || attempt != self->registrationAttempt_) {
+                                   // Nobody wants this one any more (the manager went, or another shortcut is being
+                                   // registered).
+                                   if (registered) hotKeys.unregisterHotKey(registered.value());
+                                   return;
+                               }
+                               self->registrationAnswered(registered, shown);
+                           });
+}
+
+void ShortcutManager::registrationAnswered(
+    const platform::Result<platform::HotKeyRef, platform::HotKeyError>& registered, const QString& shown)
+{
     if (!registered) {
         deps_.log.log(QStringLiteral("⚠️ Global shortcut registration failed (%1) for ")
                           .arg(platform::hotKeyStatus(registered.error())) +
-                      displayString(*wanted));
+                      shown);
         setRegistrationError(registrationErrorOf(registered.error()));
         return;
     }
     hotKeyRef_ = registered.value();
     setRegistrationError(std::nullopt);
-    deps_.log.log(QStringLiteral("Global shortcut registered: ") + displayString(*wanted));
+    deps_.log.log(QStringLiteral("Global shortcut registered: ") + shown);
 }
 
 void ShortcutManager::handleHotKey(platform::HotKeyId id)

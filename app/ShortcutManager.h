@@ -71,7 +71,8 @@ public:
 
     // Unregisters the current hot key and registers the effective shortcut of openDropdown, unless it was cleared.
     // An assigned shortcut without modifiers is not registered, and nothing is logged for it; a registration the
-    // system refuses is logged. Either is kept in registrationError() until the next attempt.
+    // system refuses is logged. Either is kept in registrationError() until the next attempt. The system answers
+    // later, on the main thread; until then the hot key is not registered and the error stays as it was.
     void registerHotKey();
     bool isHotKeyRegistered() const { return hotKeyRef_.has_value(); }
     // None while the hot key is registered or none is wanted (openDropdown cleared).
@@ -86,10 +87,13 @@ private:
     // The hot-key callback: one hop to the main queue, then the click unless a recorder is capturing.
     void handleHotKey(platform::HotKeyId id);
     void setRegistrationError(std::optional<ShortcutRegistrationError> error);
+    void registrationAnswered(const platform::Result<platform::HotKeyRef, platform::HotKeyError>& registered,
+                              const QString& shown);
 
     Dependencies deps_;
     Store store_;
     bool isCapturing_ = false;
     std::optional<platform::HotKeyRef> hotKeyRef_;
+    std::uint64_t registrationAttempt_ = 0;
     std::optional<ShortcutRegistrationError> registrationError_;
 };

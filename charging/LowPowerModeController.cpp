@@ -4,6 +4,7 @@
 #include "charging/ChargingService.h"
 #include "foundation/DisplayBrightness.h"
 #include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
 #include "platform/UserDefaults.h"
 
 #include <algorithm>
@@ -15,6 +16,26 @@ QString onOff(bool on)
 {
     return on ? QStringLiteral("ON") : QStringLiteral("OFF");
 }
+
+// The built-in display's brightness; none without the display services or a built-in display, or when it cannot
+// be read. Waits on the display services: on the worker only.
+std::optional<float> readBuiltInBrightness(DisplayBrightness& brightness, std::optional<platform::DisplayId>* used)
+{
+    if (!brightness.loadDisplayServices()) return std::nullopt;
+    const auto display = brightness.builtInDisplayID();
+    if (used) *used = display;
+    if (!display) return std::nullopt;
+    const auto value = brightness.brightness(*display);
+    if (!value) return std::nullopt;
+    return value.value();
+}
+
+// What putting a remembered brightness back found and did.
+struct BrightnessRestore {
+    std::optional<float> current;
+    bool alreadyThere = false;
+    bool restored = false;
+};
 
 } // namespace
 
@@ -55,14 +76,31 @@ void LowPowerModeController::setLowPowerMode(bool on, BatteryService& battery, C
     auto pending = std::make_shared<Pending>();
     pending->on = on;
     pending->completion = std::move(completion);
-    if (on) {
-        if (deps_.defaults.boolForKey(QString::fromLatin1(kRestoreBrightnessKey)))
-            pending->brightnessBefore = readBuiltInBrightness();
-    } else {
+    if (!on) {
         turningOffViaAmbrel_ = true;
+    } else if (deps_.defaults.boolForKey(QString::fromLatin1(kRestoreBrightnessKey))) {
+        // The brightness before the switch, read first on the worker; the switch follows its answer. The pending
+        // switch owns the read, so that a controller gone meanwhile still tells its caller.
+        DisplayBrightness& brightness = deps_.brightness;
+        deps_.work.run(
+            pending, [&brightness] { return readBuiltInBrightness(brightness, nullptr); },
+            [this, alive = std::weak_ptr<int>(lifetime_), pending](std::optional<float> before) {
+                if (alive.expired()) {
+                    if (pending->completion) pending->completion(true);
+                    return;
+                }
+                pending->brightnessBefore = before;
+                startSwitch(pending);
+            });
+        return;
     }
+    startSwitch(std::move(pending));
+}
 
-    Step result = resultStep(pending);
+void LowPowerModeController::startSwitch(std::shared_ptr<Pending> pending)
+{
+    const bool on = pending->on;
+    Step result = resultStep(std::move(pending));
     if (deps_.charging.isHelperReady()) {
         deps_.charging.setLowPowerMode(on, [this, on, alive = std::weak_ptr<int>(lifetime_),
                                             result](bool success, std::optional<QString> message) {
@@ -152,16 +190,6 @@ void LowPowerModeController::refreshBatteryAfterToggle()
 
 // --- the brightness memory -------------------------------------------------------------------------
 
-std::optional<float> LowPowerModeController::readBuiltInBrightness()
-{
-    if (!deps_.brightness.loadDisplayServices()) return std::nullopt;
-    const auto display = deps_.brightness.builtInDisplayID();
-    if (!display) return std::nullopt;
-    const auto value = deps_.brightness.brightness(*display);
-    if (!value) return std::nullopt;
-    return value.value();
-}
-
 void LowPowerModeController::handleBrightnessAfterToggle(const Pending& pending, bool failed)
 {
     if (failed) {
@@ -190,22 +218,30 @@ void LowPowerModeController::handleBrightnessAfterToggle(const Pending& pending,
 
 void LowPowerModeController::restoreBrightness(float remembered)
 {
-    const QString rememberedText = brightnessPercentText(remembered);
-    std::optional<platform::DisplayId> display;
-    std::optional<float> current;
-    if (deps_.brightness.loadDisplayServices()) display = deps_.brightness.builtInDisplayID();
-    if (display) {
-        if (const auto read = deps_.brightness.brightness(*display)) current = read.value();
-    }
-    if (current && std::fabs(*current - remembered) < kBrightnessTolerance) {
-        log(QStringLiteral("LowPowerMode: brightness already at %1, nothing to restore").arg(rememberedText));
-    } else {
-        const bool restored =
-            display && static_cast<bool>(deps_.brightness.setBrightness(*display, std::clamp(remembered, 0.0f, 1.0f)));
-        log(QStringLiteral("LowPowerMode: brightness restored %1 → %2%3")
-                .arg(brightnessPercentText(current), rememberedText, restored ? QString() : QStringLiteral(" FAILED")));
-    }
-    turningOffViaAmbrel_ = false;
+    DisplayBrightness& brightness = deps_.brightness;
+    deps_.work.run(
+        lifetime_,
+        [&brightness, remembered] {
+            BrightnessRestore restore;
+            std::optional<platform::DisplayId> display;
+            restore.current = readBuiltInBrightness(brightness, &display);
+            restore.alreadyThere = restore.current && std::fabs(*restore.current - remembered) < kBrightnessTolerance;
+            if (!restore.alreadyThere)
+                restore.restored =
+                    display &&
+                    static_cast<bool>(brightness.setBrightness(*display, std::clamp(remembered, 0.0f, 1.0f)));
+            return restore;
+        },
+        [this, remembered](const BrightnessRestore& restore) {
+            const QString rememberedText = brightnessPercentText(remembered);
+            if (restore.alreadyThere)
+                log(QStringLiteral("LowPowerMode: brightness already at %1, nothing to restore").arg(rememberedText));
+            else
+                log(QStringLiteral("LowPowerMode: brightness restored %1 → %2%3")
+                        .arg(brightnessPercentText(restore.current), rememberedText,
+                             restore.restored ? QString() : QStringLiteral(" FAILED")));
+            turningOffViaAmbrel_ = false;
+        });
 }
 
 void LowPowerModeController::batteryLowPowerModeChanged(bool on)

@@ -18,8 +18,9 @@ class DisplayBrightness;
 class LogManager;
 
 namespace platform {
+class BackgroundWork;
 class UserDefaults;
-}
+} // namespace platform
 
 // What the helper offer window shows.
 struct NudgePhase {
@@ -37,8 +38,9 @@ struct NudgePhase {
 // this application turns it off (when the user asked for that), and after the first successful password switch
 // without a helper it offers once, in a small window of its own, to install the helper.
 //
-// One per process, owned by the shell. Main thread only: the helper's reply, the privileged run's result, timers
-// and the helper's status reach it as tasks that do nothing once it is gone. Every log line goes through the
+// One per process, owned by the shell. Main thread only: the helper's reply, the privileged run's result, timers,
+// the brightness reads and writes (made on the background worker, as they wait on the display services) and the
+// helper's status reach it as tasks that do nothing once it is gone. Every log line goes through the
 // logger without the flush flag.
 class LowPowerModeController : public QObject {
     Q_OBJECT
@@ -60,6 +62,7 @@ public:
         DisplayBrightness& brightness;
         platform::UserDefaults& defaults; // the standard domain
         platform::Scheduler& scheduler;
+        platform::BackgroundWork& work; // the brightness reads and writes
         LogManager& log;
         // Closes the dropdown windows the shell registered (never another panel of the application) and answers
         // how many it closed; empty: there is no dropdown to close.
@@ -120,6 +123,7 @@ private:
     using Step = std::function<void(bool failed)>;
 
     Step resultStep(std::shared_ptr<Pending> pending);
+    void startSwitch(std::shared_ptr<Pending> pending);
     void handleHelperReply(bool on, bool success, const std::optional<QString>& message, Step result);
     void runPasswordPath(bool on, Step then);
     Step offerStep(Step result);
@@ -130,7 +134,6 @@ private:
     void helperStateDidChange();
     void batteryLowPowerModeChanged(bool on);
     bool shouldOfferLowPowerHelper() const;
-    std::optional<float> readBuiltInBrightness();
     void setNudgePhase(NudgePhase phase);
     void keep(platform::TimerHandle timer);
     platform::Task guarded(std::function<void()> task);

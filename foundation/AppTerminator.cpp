@@ -1,6 +1,7 @@
 #include "foundation/AppTerminator.h"
 
 #include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
 
 #include <algorithm>
 
@@ -16,14 +17,15 @@ void AppTerminator::terminate(const QString& reason)
     scheduler_.post([&workspace] { workspace.terminateSelf(); });
 }
 
-std::vector<platform::RunningApplication> AppTerminator::runningApps(const QString& bundleIdentifier)
+std::vector<platform::RunningApplication> AppTerminator::matchingApps(std::vector<platform::RunningApplication> running,
+                                                                      const QString& bundleIdentifier)
 {
     std::vector<platform::RunningApplication> exact;
     std::vector<platform::RunningApplication> related;
     if (bundleIdentifier.isEmpty()) return exact;
 
     const QString asChild = bundleIdentifier + QLatin1Char('.');
-    for (platform::RunningApplication& app : workspace_.runningApplications()) {
+    for (platform::RunningApplication& app : running) {
         const QString& id = app.bundleIdentifier;
         if (id.isEmpty()) continue;
         if (id == bundleIdentifier) {
@@ -35,23 +37,46 @@ std::vector<platform::RunningApplication> AppTerminator::runningApps(const QStri
     return exact.empty() ? related : exact;
 }
 
-void AppTerminator::quitApps(const QString& bundleIdentifier)
+void AppTerminator::quitApps(const QString& bundleIdentifier, platform::BackgroundWork& work)
 {
-    std::vector<platform::RunningApplication> apps = runningApps(bundleIdentifier);
-    if (apps.empty()) {
-        logger_.log(QStringLiteral("⚡️ AppTerminator: no running app matched ") + bundleIdentifier);
-        return;
-    }
-    for (const platform::RunningApplication& app : apps)
-        workspace_.terminate(app.processIdentifier);
+    platform::Workspace& workspace = workspace_;
+    work.run(
+        lifetime_,
+        [&workspace, bundleIdentifier] {
+            std::vector<platform::RunningApplication> apps =
+                matchingApps(workspace.runningApplications(), bundleIdentifier);
+            for (const platform::RunningApplication& app : apps)
+                workspace.terminate(app.processIdentifier);
+            return apps;
+        },
+        [this, &work, bundleIdentifier](std::vector<platform::RunningApplication> apps) {
+            if (apps.empty()) {
+                logger_.log(QStringLiteral("⚡️ AppTerminator: no running app matched ") + bundleIdentifier);
+                return;
+            }
+            std::erase_if(pendingForceQuits_, [](const platform::TimerHandle& handle) { return !handle.isActive(); });
+            pendingForceQuits_.push_back(scheduler_.schedule(
+                kForceQuitDelay, [this, &work, apps = std::move(apps)] { forceUnfinished(apps, work); }));
+        });
+}
 
-    std::erase_if(pendingForceQuits_, [](const platform::TimerHandle& handle) { return !handle.isActive(); });
-    pendingForceQuits_.push_back(scheduler_.schedule(kForceQuitDelay, [this, apps = std::move(apps)] {
-        for (const platform::RunningApplication& app : apps) {
-            if (workspace_.isTerminated(app.processIdentifier)) continue;
-            const QString id = app.bundleIdentifier.isEmpty() ? QStringLiteral("?") : app.bundleIdentifier;
-            logger_.log(QStringLiteral("⚡️ AppTerminator: force-quitting ") + id);
-            workspace_.forceTerminate(app.processIdentifier);
-        }
-    }));
+void AppTerminator::forceUnfinished(const std::vector<platform::RunningApplication>& apps,
+                                    platform::BackgroundWork& work)
+{
+    platform::Workspace& workspace = workspace_;
+    work.run(
+        lifetime_,
+        [&workspace, apps] {
+            std::vector<QString> forced;
+            for (const platform::RunningApplication& app : apps) {
+                if (workspace.isTerminated(app.processIdentifier)) continue;
+                workspace.forceTerminate(app.processIdentifier);
+                forced.push_back(app.bundleIdentifier.isEmpty() ? QStringLiteral("?") : app.bundleIdentifier);
+            }
+            return forced;
+        },
+        [this](const std::vector<QString>& forced) {
+            for (const QString& id : forced)
+                logger_.log(QStringLiteral("⚡️ AppTerminator: force-quitting ") + id);
+        });
 }

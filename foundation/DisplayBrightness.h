@@ -23,7 +23,7 @@ enum class BrightnessError {
 // neither read nor set; the user sees nothing and the log holds one line.
 //
 // The binding is made once per instance (the program keeps one), safe from any
-// thread; the brightness calls belong on the main thread.
+// thread; so are the brightness calls, which wait on the display services and so are made off the main thread.
 class DisplayBrightness final {
 public:
     // The references must outlive the instance.

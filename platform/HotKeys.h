@@ -2,10 +2,13 @@
 
 #include "platform/MacKeys.h"
 #include "platform/Result.h"
+#include "platform/Scheduler.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -56,30 +59,43 @@ constexpr int hotKeyStatus(HotKeyError error)
 // code and the modifiers are Carbon's bits (MacKeys.h). A registration lasts until it is unregistered or the process
 // ends.
 //
-// Main thread only. register and unregister answer at once, as the system does; pressed() is emitted on the main
-// thread, once per press of a registered combination, with the identifier it was registered under.
+// Main thread only. The system's answer to a registration may take a moment (the hot-key service is another
+// process), so it comes back through a completion, on the main thread and never inside the call; pressed() is
+// emitted on the main thread, once per press of a registered combination, with the identifier it was registered
+// under.
 class HotKeys : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
     ~HotKeys() override = default;
 
-    virtual Result<HotKeyRef, HotKeyError> registerHotKey(const MacKeyCombo& combo, HotKeyId id) = 0;
-    // Unknown or already unregistered refs are ignored.
+    using RegisterDone = std::function<void(Result<HotKeyRef, HotKeyError>)>;
+    // done is called once while this object lives, unless the ref it would hand out was unregistered first (see
+    // unregisterHotKey); a caller gone by then must unregister the ref it is handed.
+    virtual void registerHotKey(const MacKeyCombo& combo, HotKeyId id, RegisterDone done) = 0;
+    // Unknown or already unregistered refs are ignored. Returns at once.
     virtual void unregisterHotKey(HotKeyRef ref) = 0;
 
 Q_SIGNALS:
     void pressed(platform::HotKeyId id);
 };
 
-// A machine without global hot keys: every registration fails as unsupported.
+// A machine without global hot keys: every registration fails as unsupported, answered through the scheduler.
 class UnsupportedHotKeys final : public HotKeys {
 public:
-    Result<HotKeyRef, HotKeyError> registerHotKey(const MacKeyCombo&, HotKeyId) override
+    // scheduler must outlive this object.
+    explicit UnsupportedHotKeys(Scheduler& scheduler) : scheduler_(scheduler) {}
+
+    void registerHotKey(const MacKeyCombo&, HotKeyId, RegisterDone done) override
     {
-        return Result<HotKeyRef, HotKeyError>::failure(HotKeyError::unsupported);
+        scheduler_.post([self = QPointer<UnsupportedHotKeys>(this), done = std::move(done)] {
+            if (self && done) done(Result<HotKeyRef, HotKeyError>::failure(HotKeyError::unsupported));
+        });
     }
     void unregisterHotKey(HotKeyRef) override {}
+
+private:
+    Scheduler& scheduler_;
 };
 
 } // namespace platform

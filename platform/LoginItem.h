@@ -25,7 +25,8 @@ struct LoginItemError {
 };
 
 // Starting the application itself when the user logs in (SMAppService.mainApp). Each call answers from the system's
-// current state; may block briefly. Main thread only.
+// current state and may wait while the system (another process) answers, so the main thread makes none once its loop
+// runs: callers ask from a worker (Platform::backgroundWork()). Thread-safe.
 class LoginItem {
 public:
     virtual ~LoginItem() = default;

@@ -194,7 +194,7 @@ Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink
     fillIn(backends_.accessibility, [] { return std::make_unique<UnsupportedAccessibility>(); });
     fillIn(backends_.systemStatistics, [] { return std::make_unique<UnsupportedSystemStatistics>(); });
     fillIn(backends_.processList, [] { return std::make_unique<UnsupportedProcessList>(); });
-    fillIn(backends_.hotKeys, [] { return std::make_unique<UnsupportedHotKeys>(); });
+    fillIn(backends_.hotKeys, [this] { return std::make_unique<UnsupportedHotKeys>(scheduler_); });
     fillIn(backends_.applicationActivation, [] { return std::make_unique<LocalApplicationActivation>(); });
     fillIn(backends_.notificationAuthorization,
            [this] { return std::make_unique<UnsupportedNotificationAuthorization>(scheduler_); });

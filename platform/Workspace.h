@@ -20,7 +20,9 @@ struct RunningApplication {
     QString bundlePath;
 };
 
-// The running applications and asking them to quit; the installed applications' bundles. Main thread only.
+// The running applications and asking them to quit; the installed applications' bundles. Every call may be made
+// from any thread. All but terminateSelf may wait while the system (another process) answers, so the main thread
+// makes none once its loop runs: callers ask from a worker (Platform::backgroundWork()) and take the answer back.
 class Workspace {
 public:
     virtual ~Workspace() = default;
@@ -34,8 +36,6 @@ public:
     // Asks this application itself to quit (NSApplication terminate), later on the main thread.
     virtual void terminateSelf() = 0;
 
-    // The two lookups below may be called from any thread (the energy sampler calls them off the main thread, so a
-    // slow answer never holds up the menu bar).
     // The path of the installed application bundle with that identifier (URLForApplicationWithBundleIdentifier:),
     // e.g. "/Applications/Orbit.app"; none when the system knows no such application. A platform without
     // application bundles knows none.

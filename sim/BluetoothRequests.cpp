@@ -266,7 +266,10 @@ std::optional<platform::Result<QJsonValue, QString>> handleBluetoothRequest(Mach
         if (!raw)
             return Reply::failure(
                 QStringLiteral("\"%1\" is not notDetermined, restricted, denied or allowedAlways").arg(name));
+        const bool changed = model.authorization() != *raw;
         model.setAuthorization(*raw);
+        if (changed && send)
+            send(QString::fromLatin1(bt::kEventAuthorizationChanged), {{QLatin1String(bt::kAuthorization), *raw}});
         return Reply::success(model.toJson());
     }
     if (op == QLatin1String(bt::kAdd) || op == QLatin1String(bt::kSet) || op == QLatin1String(bt::kRange) ||

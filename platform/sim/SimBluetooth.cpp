@@ -1,11 +1,13 @@
 #include "platform/sim/SimBluetooth.h"
 
+#include "platform/SerialQueue.h"
 #include "platform/sim/SimProtocol.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QPointer>
 
 #include <algorithm>
+#include <atomic>
 
 #include <map>
 #include <vector>
@@ -17,12 +19,28 @@ namespace bt = simproto::bluetooth;
 class SimBluetoothCentral;
 
 // The channel, the scheduler and the live centrals by their ref on the current simulator; the map is read and
-// written on the main thread only.
+// written on the main thread only. The permission is what the simulator last said, from any thread.
 struct SimBluetooth::Hub {
+    Hub(SimChannel& channel, Scheduler& scheduler) : channel(channel), scheduler(scheduler) {}
+
     SimChannel& channel;
     Scheduler& scheduler;
     std::map<qint64, SimBluetoothCentral*> centrals;
+    std::atomic<BluetoothAuthorizationRaw> authorization{0};
 };
+
+namespace {
+
+// The permission as the simulator answers it; one that cannot be reached answers notDetermined (0).
+BluetoothAuthorizationRaw readAuthorization(SimChannel& channel)
+{
+    const auto reply = channel.call(QString::fromLatin1(bt::kReadAuthorization));
+    if (!reply) return 0;
+    return static_cast<BluetoothAuthorizationRaw>(
+        reply.value().toObject().value(QLatin1String(bt::kAuthorization)).toInteger(0));
+}
+
+} // namespace
 
 namespace {
 
@@ -473,18 +491,27 @@ private:
     bool allowDuplicates_ = false;
 };
 
-SimBluetooth::SimBluetooth(SimChannel& channel, Scheduler& scheduler)
-    : hub_(std::make_shared<Hub>(Hub{channel, scheduler, {}}))
+SimBluetooth::SimBluetooth(SimChannel& channel, Scheduler& scheduler) : hub_(std::make_shared<Hub>(channel, scheduler))
 {
     std::weak_ptr<Hub> weak = hub_;
     subscription_ = channel.subscribe(
         {QString::fromLatin1(bt::kEventStateChanged), QString::fromLatin1(bt::kEventDiscovered),
-         QString::fromLatin1(bt::kEventConnected), QString::fromLatin1(bt::kEventFailedToConnect),
-         QString::fromLatin1(bt::kEventDisconnected), QString::fromLatin1(bt::kEventServicesDiscovered),
-         QString::fromLatin1(bt::kEventCharacteristicsDiscovered), QString::fromLatin1(bt::kEventValueUpdated),
-         QString::fromLatin1(bt::kEventServicesModified)},
-        [weak, &scheduler](const QString& event, const QJsonObject& fields) {
+         QString::fromLatin1(bt::kEventAuthorizationChanged), QString::fromLatin1(bt::kEventConnected),
+         QString::fromLatin1(bt::kEventFailedToConnect), QString::fromLatin1(bt::kEventDisconnected),
+         QString::fromLatin1(bt::kEventServicesDiscovered), QString::fromLatin1(bt::kEventCharacteristicsDiscovered),
+         QString::fromLatin1(bt::kEventValueUpdated), QString::fromLatin1(bt::kEventServicesModified)},
+        [weak, &scheduler, rereads = &rereads_](const QString& event, const QJsonObject& fields) {
+            if (event == QLatin1String(bt::kEventAuthorizationChanged)) {
+                if (const auto hub = weak.lock())
+                    hub->authorization = static_cast<BluetoothAuthorizationRaw>(
+                        fields.value(QLatin1String(bt::kAuthorization)).toInteger(0));
+                return;
+            }
             if (event == QLatin1String(SimChannel::kReattachedEvent)) {
+                // The permission may differ on the new simulator, and its changes between were lost.
+                rereads->async([weak] {
+                    if (const auto hub = weak.lock()) hub->authorization = readAuthorization(hub->channel);
+                });
                 scheduler.post([weak] {
                     const auto hub = weak.lock();
                     if (!hub) return;
@@ -505,6 +532,8 @@ SimBluetooth::SimBluetooth(SimChannel& channel, Scheduler& scheduler)
                 if (it != hub->centrals.end()) it->second->handleEvent(event, fields);
             });
         });
+    // The one bounded read at start-up; from then on the simulator's events keep it.
+    hub_->authorization = readAuthorization(channel);
 }
 
 SimBluetooth::~SimBluetooth()
@@ -519,10 +548,7 @@ std::unique_ptr<BluetoothCentral> SimBluetooth::createCentral(QObject* parent)
 
 BluetoothAuthorizationRaw SimBluetooth::authorization() const
 {
-    const auto reply = hub_->channel.call(QString::fromLatin1(bt::kReadAuthorization));
-    if (!reply) return 0;
-    return static_cast<BluetoothAuthorizationRaw>(
-        reply.value().toObject().value(QLatin1String(bt::kAuthorization)).toInteger(0));
+    return hub_->authorization;
 }
 
 } // namespace platform

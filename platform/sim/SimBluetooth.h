@@ -2,6 +2,7 @@
 
 #include "platform/Bluetooth.h"
 #include "platform/Scheduler.h"
+#include "platform/SerialQueue.h"
 #include "platform/sim/SimChannel.h"
 
 #include <memory>
@@ -31,7 +32,9 @@ public:
 
     // Interface: Bluetooth
     std::unique_ptr<BluetoothCentral> createCentral(QObject* parent = nullptr) override;
-    // Read afresh; a simulator that cannot be reached answers notDetermined (0), as nothing has been granted.
+    // Answers at once from what the simulator last said: read once at construction, then kept by its
+    // "bluetoothAuthorizationChanged" events and read again (off the main thread) after a change of simulator. A
+    // simulator that cannot be reached answers notDetermined (0), as nothing has been granted.
     BluetoothAuthorizationRaw authorization() const override;
 
     // What the centrals share with this object.
@@ -39,6 +42,8 @@ public:
 
 private:
     std::shared_ptr<Hub> hub_;
+    // Where the permission is read again after a change of simulator; goes before hub_, so a read never outlives it.
+    SerialQueue rereads_{QStringLiteral("io.tarnwick.ambrel.bluetooth.authorization")};
     SimSubscription subscription_;
 };
 

@@ -20,8 +20,9 @@ std::optional<LoginItemStatus> toLoginItemStatus(const QJsonValue& reply);
 // "errorDescription"} the framework's refusal; anything else is malformed (a negative code of our own).
 Result<void, LoginItemError> toLoginItemResult(const QJsonValue& reply);
 
-// The main application's login item on the simulated Mac (the loginItem.* requests of SimProtocol.h). A lost
-// simulator reads as notFound, and a change that could not be asked as an error with a negative code.
+// The main application's login item on the simulated Mac (the loginItem.* requests of SimProtocol.h), one
+// synchronous request per call, from any thread but the running main one. A lost simulator reads as notFound, and a
+// change that could not be asked as an error with a negative code.
 class SimLoginItem final : public LoginItem {
 public:
     // channel must outlive this object.

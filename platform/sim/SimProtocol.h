@@ -668,6 +668,8 @@ inline constexpr const char* kEventStateChanged = "bluetoothStateChanged";
 // {"central", "identifier": <uuid text>, "name": <text>? (missing: none), "advertisementData": <tagged dictionary,
 //  "kCBAdvDataManufacturerData" as data>, "rssi": <int>}: one advertisement heard by one scanning central
 inline constexpr const char* kEventDiscovered = "bluetoothDiscovered";
+// {"authorization": <int>}: to every subscriber, once per change of the permission (kSetAuthorization)
+inline constexpr const char* kEventAuthorizationChanged = "bluetoothAuthorizationChanged";
 
 // --- LE peripherals with a GATT database (sim/GattPeripheralModel) ---
 // A peripheral is named by its identifier in UUID text, under "peripheral" ("id" is the envelope's). Attribute types

@@ -14,8 +14,9 @@ namespace platform {
 // a missing bundle identifier, name or bundle path reads as "".
 std::vector<RunningApplication> toRunningApplications(const QJsonValue& reply);
 
-// The simulated Mac's workspace. Main thread only. A failed call reads as no
-// applications, false, or no bundle.
+// The simulated Mac's workspace: one synchronous "workspace.*" request per call
+// but terminateSelf, from any thread (the channel is thread-safe), never from the
+// running main thread. A failed call reads as no applications, false, or no bundle.
 class SimWorkspace final : public Workspace {
 public:
     // terminateSelf posts quit to the main thread; an empty quit stands for QCoreApplication::quit.

@@ -94,6 +94,7 @@ TEST(RemovedIconRescue, PuttingTheIconBackIsCheckedOneAndAHalfSecondsLater)
     run.scheduler.advance(1499ms);
     EXPECT_FALSE(anyStartsWith(run.newLogLines(), QStringLiteral("Menu bar icon [icon restored]")));
     run.scheduler.advance(1ms);
+    run.settleBatteryReads(); // the line waits for a look at the running applications, made on the worker
     EXPECT_TRUE(anyStartsWith(run.newLogLines(), QStringLiteral("Menu bar icon [icon restored]: visible")));
 }
 
@@ -162,6 +163,7 @@ TEST(LaunchHelp, OffersTheHelpCardOnlyForAManualLaunchWithAHiddenIcon)
         run.launch();
         run.item()->fakeWindow()->setOcclusionVisible(false);
         run.scheduler.advance(2s);
+        run.settleBatteryReads(); // the running applications and the boot time are read on the worker
         EXPECT_TRUE(anyStartsWith(run.logLines(), QStringLiteral("Menu bar icon [launch]: HIDDEN")));
         run.scheduler.advance(600ms);
         EXPECT_EQ(help(run).panel() != nullptr, c.offered);

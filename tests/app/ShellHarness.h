@@ -108,7 +108,7 @@ public:
         backends.workspace = std::move(apps);
         backends.displays = std::make_unique<FakeDisplays>();
         backends.audioPlayerFactory = FakeAudioPlayer::factory(sounds);
-        auto keys = std::make_unique<FakeHotKeys>();
+        auto keys = std::make_unique<FakeHotKeys>(scheduler);
         hotKeys = keys.get();
         backends.hotKeys = std::move(keys);
         platform = std::make_unique<platform::Platform>(paths, scheduler, std::move(backends));
@@ -150,12 +150,13 @@ public:
         powerSources->emitChange();
         settleBatteryReads();
     }
-    // Runs posted work and waits for the battery service's reads (a marker on its queue) until
-    // neither has any left.
+    // Runs posted work and waits for the battery service's reads (a marker on its queue) and the
+    // background worker until none has any left.
     void settleBatteryReads()
     {
         do {
             if (app) app->battery().readQueue().sync([] {});
+            platform->backgroundWork().waitUntilIdle();
         } while (scheduler.runPending() > 0);
     }
 

@@ -41,7 +41,7 @@ struct ShortcutManagerTest : ::testing::Test {
     testing_support::TempHome home;
     platform::ManualScheduler scheduler;
     LogManager log{testing_support::testLogEnvironment(home.paths().applicationSupport())};
-    FakeHotKeys hotKeys;
+    FakeHotKeys hotKeys{scheduler};
     std::unique_ptr<platform::UserDefaults> defaults;
     std::unique_ptr<ShortcutManager> manager;
     int clicks = 0;
@@ -54,6 +54,7 @@ TEST_F(ShortcutManagerTest, AnEmptyStoreGivesTheBuiltInShortcutsAndControlOption
     EXPECT_EQ(hotKeys.registerCalls(), 0) << "nothing is registered before the menu bar is up";
 
     manager->registerHotKey();
+    scheduler.runPending();
     const auto registered = hotKeys.only();
     ASSERT_TRUE(registered);
     EXPECT_EQ(registered->combo, kDefaultHotKey);
@@ -65,7 +66,9 @@ TEST_F(ShortcutManagerTest, AnEmptyStoreGivesTheBuiltInShortcutsAndControlOption
 TEST_F(ShortcutManagerTest, EditsAreStoredAsTheDocumentedJsonAndReadAtTheNextLaunch)
 {
     manager->setShortcut({3, 0, QStringLiteral("F")}, ShortcutAction::toggleDevices);
+    scheduler.runPending();
     manager->clearShortcut(ShortcutAction::toggleLowPower);
+    scheduler.runPending();
     EXPECT_EQ(storedJson(), QJsonDocument::fromJson(R"({"assigned":{"toggleDevices":{"keyCode":3,"modifiers":0,)"
                                                     R"("character":"F"}},"cleared":["toggleLowPower"]})"));
     const QStringList lines = logLines();
@@ -81,9 +84,12 @@ TEST_F(ShortcutManagerTest, EditsAreStoredAsTheDocumentedJsonAndReadAtTheNextLau
 TEST_F(ShortcutManagerTest, SettingAClearedActionAgainTakesItOffTheClearedList)
 {
     manager->clearShortcut(ShortcutAction::toggleDevices);
+    scheduler.runPending();
     manager->clearShortcut(ShortcutAction::toggleDevices);
+    scheduler.runPending();
     EXPECT_EQ(manager->store().cleared, std::vector<QString>{QStringLiteral("toggleDevices")}) << "listed once";
     manager->setShortcut({2, 0, QStringLiteral("D")}, ShortcutAction::toggleDevices);
+    scheduler.runPending();
     EXPECT_TRUE(manager->store().cleared.empty());
     EXPECT_EQ(manager->shortcut(ShortcutAction::toggleDevices), (AmbrelShortcut{2, 0, QStringLiteral("D")}));
 }
@@ -91,18 +97,22 @@ TEST_F(ShortcutManagerTest, SettingAClearedActionAgainTakesItOffTheClearedList)
 TEST_F(ShortcutManagerTest, ClearingTheGlobalShortcutUnregistersItUntilANewOneIsSet)
 {
     manager->registerHotKey();
+    scheduler.runPending();
     ASSERT_EQ(hotKeys.registeredCount(), 1u);
 
     manager->clearShortcut(ShortcutAction::openDropdown);
+    scheduler.runPending();
     EXPECT_EQ(hotKeys.registeredCount(), 0u);
     EXPECT_FALSE(manager->isHotKeyRegistered());
     EXPECT_EQ(manager->registrationError(), std::nullopt) << "no hot key is wanted, so none is missing";
     // Other edits save and re-register: still nothing for a cleared global shortcut.
     manager->setShortcut({3, 0, QStringLiteral("F")}, ShortcutAction::toggleDevices);
+    scheduler.runPending();
     EXPECT_EQ(hotKeys.registeredCount(), 0u);
 
     const AmbrelShortcut commandShiftB{11, kCommandModifier | kShiftModifier, QStringLiteral("B")};
     manager->setShortcut(commandShiftB, ShortcutAction::openDropdown);
+    scheduler.runPending();
     const auto registered = hotKeys.only();
     ASSERT_TRUE(registered);
     EXPECT_EQ(registered->combo, (MacKeyCombo{11, 0x0300}));
@@ -112,23 +122,38 @@ TEST_F(ShortcutManagerTest, ClearingTheGlobalShortcutUnregistersItUntilANewOneIs
 TEST_F(ShortcutManagerTest, EverySaveReplacesTheHotKeyInsteadOfAddingOne)
 {
     manager->registerHotKey();
+    scheduler.runPending();
     manager->setShortcut({3, 0, QStringLiteral("F")}, ShortcutAction::toggleDevices);
+    scheduler.runPending();
     manager->setShortcut({40, kCommandModifier, QStringLiteral("K")}, ShortcutAction::openDropdown);
+    scheduler.runPending();
     EXPECT_EQ(hotKeys.registeredCount(), 1u);
     EXPECT_EQ(hotKeys.only()->combo, (MacKeyCombo{40, 0x0100}));
+
+    // Saves faster than the system answers: the answers to the older ones are let go as they arrive.
+    manager->setShortcut({11, kCommandModifier, QStringLiteral("B")}, ShortcutAction::openDropdown);
+    manager->setShortcut({12, kCommandModifier, QStringLiteral("C")}, ShortcutAction::openDropdown);
+    EXPECT_FALSE(manager->isHotKeyRegistered()) << "nothing is registered before an answer";
+    scheduler.runPending();
+    EXPECT_EQ(hotKeys.registeredCount(), 1u);
+    EXPECT_EQ(hotKeys.only()->combo, (MacKeyCombo{12, 0x0100}));
+    EXPECT_TRUE(manager->isHotKeyRegistered());
 }
 
 TEST_F(ShortcutManagerTest, AGlobalShortcutWithoutModifiersIsKeptOutWithoutALogLine)
 {
     manager->registerHotKey();
+    scheduler.runPending();
     const qsizetype before = logLines().size();
     manager->setShortcut({0, 0, QStringLiteral("A")}, ShortcutAction::openDropdown);
+    scheduler.runPending();
     EXPECT_EQ(hotKeys.registeredCount(), 0u) << "a plain A must not be taken from every application";
     EXPECT_EQ(manager->registrationError(), ShortcutRegistrationError::noModifiers);
     EXPECT_EQ(logLines().mid(before), QStringList{QStringLiteral("Shortcut set: openDropdown = A")})
         << "nothing logged for the shortcut kept out";
     // Bits that are no shortcut modifier (caps lock) do not count as one.
     manager->setShortcut({0, 0x10000, QStringLiteral("A")}, ShortcutAction::openDropdown);
+    scheduler.runPending();
     EXPECT_EQ(hotKeys.registeredCount(), 0u);
 }
 
@@ -152,6 +177,7 @@ TEST_F(ShortcutManagerTest, ARegistrationTheSystemRefusesIsKeptInTheStateAndLogg
         QObject::connect(manager.get(), &ShortcutManager::registrationErrorChanged,
                          [&announced](auto error) { announced.push_back(error); });
         manager->registerHotKey();
+        scheduler.runPending();
         EXPECT_EQ(manager->registrationError(), c.state) << c.line;
         EXPECT_EQ(announced, (std::vector<std::optional<ShortcutRegistrationError>>{c.state})) << c.line;
         EXPECT_TRUE(logLines().contains(QString::fromUtf8(c.line))) << c.line;
@@ -159,6 +185,7 @@ TEST_F(ShortcutManagerTest, ARegistrationTheSystemRefusesIsKeptInTheStateAndLogg
         // The next save tries again; once it works the error is gone.
         hotKeys.failEveryRegistration(std::nullopt);
         manager->save();
+        scheduler.runPending();
         EXPECT_EQ(manager->registrationError(), std::nullopt);
         EXPECT_TRUE(manager->isHotKeyRegistered());
         restart();
@@ -169,8 +196,10 @@ TEST_F(ShortcutManagerTest, ACombinationAnotherProgramHoldsIsRefusedAsTaken)
 {
     hotKeys.take(kDefaultHotKey);
     manager->registerHotKey();
+    scheduler.runPending();
     EXPECT_EQ(manager->registrationError(), ShortcutRegistrationError::taken);
     manager->setShortcut({11, kCommandModifier | kShiftModifier, QStringLiteral("B")}, ShortcutAction::openDropdown);
+    scheduler.runPending();
     EXPECT_EQ(manager->registrationError(), std::nullopt);
     EXPECT_EQ(hotKeys.only()->combo, (MacKeyCombo{11, 0x0300}));
 }
@@ -178,7 +207,9 @@ TEST_F(ShortcutManagerTest, ACombinationAnotherProgramHoldsIsRefusedAsTaken)
 TEST_F(ShortcutManagerTest, ConflictsAreFoundByKeyCodeAndModifiersAmongTheOtherEffectiveShortcuts)
 {
     manager->setShortcut({3, 0, QStringLiteral("F")}, ShortcutAction::toggleDevices);
+    scheduler.runPending();
     manager->clearShortcut(ShortcutAction::toggleLowPower);
+    scheduler.runPending();
     const struct {
         const char* name;
         std::uint16_t keyCode;
@@ -202,11 +233,14 @@ TEST_F(ShortcutManagerTest, ConflictsAreFoundByKeyCodeAndModifiersAmongTheOtherE
 TEST_F(ShortcutManagerTest, ResettingEmptiesTheTableStoresItAndRegistersTheDefault)
 {
     manager->setShortcut({40, kCommandModifier, QStringLiteral("K")}, ShortcutAction::openDropdown);
+    scheduler.runPending();
     manager->clearShortcut(ShortcutAction::toggleDevices);
+    scheduler.runPending();
     int announcements = 0;
     QObject::connect(manager.get(), &ShortcutManager::storeChanged, [&announcements] { ++announcements; });
 
     manager->resetToDefaults();
+    scheduler.runPending();
     EXPECT_EQ(manager->store(), ShortcutStore{});
     EXPECT_EQ(announcements, 1);
     EXPECT_EQ(storedJson(), QJsonDocument::fromJson(R"({"assigned":{},"cleared":[]})"));
@@ -240,6 +274,7 @@ TEST_F(ShortcutManagerTest, AnUnreadableStoredTableIsIgnoredSilentlyAndKept)
 TEST_F(ShortcutManagerTest, ThePressClicksTheStatusItemOneMainThreadTurnLaterUnlessARecorderCaptures)
 {
     manager->registerHotKey();
+    scheduler.runPending();
     ASSERT_TRUE(hotKeys.press(kDefaultHotKey));
     EXPECT_EQ(clicks, 0) << "the callback only schedules the click";
     scheduler.runPending();
@@ -266,6 +301,7 @@ TEST_F(ShortcutManagerTest, ThePressClicksTheStatusItemOneMainThreadTurnLaterUnl
 TEST_F(ShortcutManagerTest, APressOfSomeoneElsesHotKeyIsNotOurs)
 {
     manager->registerHotKey();
+    scheduler.runPending();
     Q_EMIT hotKeys.pressed(platform::HotKeyId{platform::fourCharSignature("OTHR"), 1});
     scheduler.runPending();
     EXPECT_EQ(clicks, 0);
@@ -274,7 +310,15 @@ TEST_F(ShortcutManagerTest, APressOfSomeoneElsesHotKeyIsNotOurs)
 TEST_F(ShortcutManagerTest, GoingAwayUnregistersTheHotKey)
 {
     manager->registerHotKey();
+    scheduler.runPending();
     manager.reset();
+    EXPECT_EQ(hotKeys.registeredCount(), 0u);
+
+    // Gone before the system answered: the answer's hot key is let go when it comes.
+    restart();
+    manager->registerHotKey();
+    manager.reset();
+    scheduler.runPending();
     EXPECT_EQ(hotKeys.registeredCount(), 0u);
 }
 

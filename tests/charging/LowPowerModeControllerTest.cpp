@@ -4,6 +4,7 @@
 #include "fakes/FakeDisplays.h"
 #include "fakes/FakePrivilegedRunner.h"
 #include "foundation/DisplayBrightness.h"
+#include "platform/BackgroundWork.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ protected:
         h.start();
         displays.addDisplay(kBuiltIn, true, 0.456f);
         controller = std::make_unique<LowPowerModeController>(LowPowerModeController::Dependencies{
-            *h.service, pmset, brightness, *h.mac.defaults, h.mac.scheduler, *h.mac.logger, [this] {
+            *h.service, pmset, brightness, *h.mac.defaults, h.mac.scheduler, work, *h.mac.logger, [this] {
                 ++dropdownCloses;
                 return 1;
             }});
@@ -63,6 +64,7 @@ protected:
     {
         // The harness drains the main thread, which may queue a run for pmset: drain pmset's queue after it too.
         do {
+            work.waitUntilIdle();
             pmset.queue().sync([] {});
             h.settle();
             pmset.queue().sync([] {});
@@ -88,6 +90,7 @@ protected:
     ChargingHarness h;
     FakeDisplays displays;
     DisplayBrightness brightness{displays, *h.mac.logger};
+    platform::BackgroundWork work{h.mac.scheduler}; // after what its brightness calls use
     FakePrivilegedRunner runner;
     PrivilegedPmset pmset{runner};
     FakeOfferWindow window;
@@ -218,11 +221,27 @@ TEST_F(LowPowerModeControllerTest, BrightnessIsRememberedAndRestoredOneSecondAft
     h.advance(platform::Duration{999});
     EXPECT_EQ(displays.brightnessValue(kBuiltIn), 0.2f);
     h.advance(platform::Duration{1});
+    settle(); // the restore runs on the worker
 
     EXPECT_EQ(displays.brightnessValue(kBuiltIn), 0.456f);
     EXPECT_FALSE(controller->isTurningOffViaAmbrel());
     EXPECT_EQ(controller->rememberedBrightness(), std::nullopt);
     EXPECT_THAT(lowPowerLines(), ElementsAre(QStringLiteral("LowPowerMode: brightness restored 20% → 46%")));
+}
+
+TEST_F(LowPowerModeControllerTest, ControllerGoneBeforeTheBrightnessReadTellsTheCallerItFailed)
+{
+    start();
+    setRestoreBrightness(true);
+    std::optional<bool> failed;
+    controller->setLowPowerMode(true, *h.battery, [&failed](bool f) { failed = f; });
+    // The switch waits for the read, which runs on the worker: nothing has been asked yet.
+    EXPECT_TRUE(h.helper.argumentsOf(Method::setLowPowerMode).empty());
+    controller.reset();
+    settle();
+
+    EXPECT_EQ(failed, true);
+    EXPECT_TRUE(h.helper.argumentsOf(Method::setLowPowerMode).empty());
 }
 
 TEST_F(LowPowerModeControllerTest, BrightnessWithinTheToleranceIsLeftAlone)
@@ -236,6 +255,7 @@ TEST_F(LowPowerModeControllerTest, BrightnessWithinTheToleranceIsLeftAlone)
     toggle(false);
     const int callsBefore = displays.brightnessCalls();
     h.advance(platform::Duration{1000});
+    settle();
 
     EXPECT_EQ(displays.brightnessValue(kBuiltIn), 0.46f);
     EXPECT_EQ(displays.brightnessCalls(), callsBefore + 1); // the read only

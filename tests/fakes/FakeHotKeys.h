@@ -1,13 +1,17 @@
 #pragma once
 
 #include "platform/HotKeys.h"
+#include "platform/Scheduler.h"
+
+#include <QtCore/QPointer>
 
 #include <map>
 #include <optional>
 #include <vector>
 
 // Global hot keys in tests: registrations are kept by ref, combinations can be made taken (or the whole service
-// unsupported), and press() delivers a press of a registered combination as the system would.
+// unsupported), and press() delivers a press of a registered combination as the system would. A registration is
+// held at once and answered through the scheduler, as the interface promises (never inside the call).
 class FakeHotKeys final : public platform::HotKeys {
 public:
     struct Registration {
@@ -15,18 +19,15 @@ public:
         platform::HotKeyId id;
     };
 
+    // scheduler must outlive this object.
+    explicit FakeHotKeys(platform::Scheduler& scheduler) : scheduler_(scheduler) {}
+
     // Interface: platform::HotKeys
-    platform::Result<platform::HotKeyRef, platform::HotKeyError> registerHotKey(const platform::MacKeyCombo& combo,
-                                                                                platform::HotKeyId id) override
+    void registerHotKey(const platform::MacKeyCombo& combo, platform::HotKeyId id, RegisterDone done) override
     {
-        using R = platform::Result<platform::HotKeyRef, platform::HotKeyError>;
-        ++registerCalls_;
-        if (failWith_) return R::failure(*failWith_);
-        for (const auto& t : taken_)
-            if (t == combo) return R::failure(platform::HotKeyError::taken);
-        const platform::HotKeyRef ref = nextRef_++;
-        registrations_[ref] = {combo, id};
-        return R::success(ref);
+        scheduler_.post([self = QPointer<FakeHotKeys>(this), answer = answerFor(combo, id), done = std::move(done)] {
+            if (self && done) done(answer);
+        });
     }
     void unregisterHotKey(platform::HotKeyRef ref) override
     {
@@ -59,6 +60,20 @@ public:
     int unregisterCalls() const { return unregisterCalls_; }
 
 private:
+    platform::Result<platform::HotKeyRef, platform::HotKeyError> answerFor(const platform::MacKeyCombo& combo,
+                                                                           platform::HotKeyId id)
+    {
+        using R = platform::Result<platform::HotKeyRef, platform::HotKeyError>;
+        ++registerCalls_;
+        if (failWith_) return R::failure(*failWith_);
+        for (const auto& t : taken_)
+            if (t == combo) return R::failure(platform::HotKeyError::taken);
+        const platform::HotKeyRef ref = nextRef_++;
+        registrations_[ref] = {combo, id};
+        return R::success(ref);
+    }
+
+    platform::Scheduler& scheduler_;
     std::map<platform::HotKeyRef, Registration> registrations_;
     std::vector<platform::MacKeyCombo> taken_;
     std::optional<platform::HotKeyError> failWith_;

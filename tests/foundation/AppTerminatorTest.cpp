@@ -5,6 +5,7 @@
 #include "fakes/FakeDisplays.h"
 #include "fakes/FakeWorkspace.h"
 #include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
 #include "platform/ManualScheduler.h"
 #include "support/TempHome.h"
 
@@ -40,9 +41,22 @@ protected:
 
 class AppTerminatorTest : public LoggedTest {
 protected:
+    // The workspace's calls made on the worker, and their outcomes handed back.
+    void settle()
+    {
+        work.waitUntilIdle();
+        scheduler.runPending();
+    }
+    void advance(platform::Duration duration)
+    {
+        scheduler.advance(duration);
+        settle();
+    }
+
     platform::ManualScheduler scheduler;
     FakeWorkspace workspace;
     AppTerminator terminator{workspace, scheduler, *logger};
+    platform::BackgroundWork work{scheduler}; // after the workspace its calls use
 };
 
 struct MatchCase {
@@ -78,9 +92,9 @@ TEST_F(AppTerminatorTest, RunningAppsPreferExactMatchesThenParentsAndChildrenByD
         FakeWorkspace apps;
         for (const char* id : c.running)
             apps.addApp(QString::fromLatin1(id));
-        AppTerminator finder(apps, scheduler, *logger);
         std::vector<QString> found;
-        for (const platform::RunningApplication& app : finder.runningApps(QString::fromLatin1(c.asked)))
+        for (const platform::RunningApplication& app :
+             AppTerminator::matchingApps(apps.runningApplications(), QString::fromLatin1(c.asked)))
             found.push_back(app.bundleIdentifier);
         std::vector<QString> expected;
         for (const char* id : c.expected)
@@ -95,13 +109,14 @@ TEST_F(AppTerminatorTest, QuitAppsForcesOnlyTheAppThatIgnoredThePoliteQuitAfterO
     const std::int64_t indexer = workspace.addApp(QStringLiteral("com.a.Editor.Indexer"), Obeys::ignore);
     const std::int64_t unrelated = workspace.addApp(QStringLiteral("com.b.Other"), Obeys::ignore);
 
-    terminator.quitApps(QStringLiteral("com.a.Editor"));
+    terminator.quitApps(QStringLiteral("com.a.Editor"), work);
+    settle();
     EXPECT_THAT(workspace.politeRequests(), ElementsAre(renderer, indexer));
 
-    scheduler.advance(1499ms);
+    advance(1499ms);
     EXPECT_THAT(workspace.forcedRequests(), IsEmpty());
 
-    scheduler.advance(1ms);
+    advance(1ms);
     EXPECT_THAT(workspace.forcedRequests(), ElementsAre(indexer));
     EXPECT_TRUE(workspace.isTerminated(indexer));
     EXPECT_FALSE(workspace.isTerminated(unrelated));
@@ -111,10 +126,11 @@ TEST_F(AppTerminatorTest, QuitAppsForcesOnlyTheAppThatIgnoredThePoliteQuitAfterO
 TEST_F(AppTerminatorTest, AppThatQuitsWithinTheDelayIsNeitherForcedNorLogged)
 {
     const std::int64_t slow = workspace.addApp(QStringLiteral("com.a.Editor"), Obeys::ignore);
-    terminator.quitApps(QStringLiteral("com.a.Editor"));
-    scheduler.advance(1s);
+    terminator.quitApps(QStringLiteral("com.a.Editor"), work);
+    settle();
+    advance(1s);
     workspace.finish(slow); // quit late, but before the deadline
-    scheduler.advance(1s);
+    advance(1s);
     EXPECT_THAT(workspace.forcedRequests(), IsEmpty());
     EXPECT_THAT(logLines(), IsEmpty());
 }
@@ -122,7 +138,8 @@ TEST_F(AppTerminatorTest, AppThatQuitsWithinTheDelayIsNeitherForcedNorLogged)
 TEST_F(AppTerminatorTest, QuitAppsWithNoMatchOnlyLogs)
 {
     workspace.addApp(QStringLiteral("com.b.Other"));
-    terminator.quitApps(QStringLiteral("com.a.Editor"));
+    terminator.quitApps(QStringLiteral("com.a.Editor"), work);
+    settle();
     EXPECT_THAT(workspace.politeRequests(), IsEmpty());
     EXPECT_EQ(scheduler.pendingTimers(), 0u);
     EXPECT_THAT(logLines(), ElementsAre(QStringLiteral("⚡️ AppTerminator: no running app matched com.a.Editor")));

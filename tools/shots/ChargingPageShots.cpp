@@ -5,6 +5,7 @@
 #include "foundation/LogManager.h"
 #include "foundation/SMCService.h"
 #include "helper/protocol/AmbrelHelperProtocol.h"
+#include "platform/BackgroundWork.h"
 #include "platform/ManualScheduler.h"
 #include "platform/NativeChargeLimitFramework.h"
 #include "platform/NotificationCenter.h"
@@ -142,6 +143,7 @@ struct SimulatedMac {
     platform::UnsupportedPowerAssertions assertionsFallback;
     BatteryService battery;
     FakeWorkspace workspace;
+    platform::BackgroundWork work{scheduler}; // after the workspace it asks
     std::unique_ptr<ChargingService> charging;
 };
 
@@ -179,7 +181,7 @@ platform::Result<QStringList, QString> renderChargingPageShots(const QString& di
                 mac.notifications, mac.defaults, &window, [&](SettingsPage shown, QWidget* parent) -> QWidget* {
                     if (shown != SettingsPage::charging) return nullptr;
                     page = new ChargingSettingsView(
-                        {*mac.charging, &mac.battery, mac.workspace, mac.scheduler, mac.defaults}, parent);
+                        {*mac.charging, &mac.battery, mac.workspace, mac.work, mac.scheduler, mac.defaults}, parent);
                     return page;
                 });
             view->select(SettingsPage::charging);

@@ -1,6 +1,7 @@
 #include "ui/iconhelp/HelpCardGallery.h"
 
 #include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
 #include "platform/ManualScheduler.h"
 #include "platform/StatusBar.h"
 #include "platform/UserDefaults.h"
@@ -95,8 +96,9 @@ platform::Result<QStringList, QString> renderHelpCardGallery(const QString& dir)
     platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel.gallery"), scratch.filePath("defaults.json"));
     GalleryStatusBar bar;
     GalleryWorkspace workspace;
+    platform::BackgroundWork work(scheduler);
     MenuBarIconVisibility visibility(
-        bar, workspace, defaults, log, scheduler,
+        bar, workspace, defaults, log, scheduler, work,
         [] { return platform::Result<void, QString>::failure(QStringLiteral("review")); }, [](const QString&) {});
     visibility.captureStatusWindow();
 
@@ -126,6 +128,9 @@ platform::Result<QStringList, QString> renderHelpCardGallery(const QString& dir)
                             Shot{"help-card-manager.png", MenuBarIconHelpVariant::manager},
                             Shot{"rescue-card.png", MenuBarIconHelpVariant::rescue}}) {
         workspace.managerRunning = shot.variant == MenuBarIconHelpVariant::namedManager;
+        visibility.refreshRunningMenuBarManager();
+        work.waitUntilIdle();
+        scheduler.runPending();
         MenuBarIconHelpView::Configuration configuration;
         configuration.underNotch = shot.variant == MenuBarIconHelpVariant::notch;
         if (shot.variant == MenuBarIconHelpVariant::rescue) configuration.removal = removal;

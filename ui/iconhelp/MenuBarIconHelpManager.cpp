@@ -75,6 +75,8 @@ void MenuBarIconHelpManager::showIfNeeded(MenuBarIconHelpTrigger trigger, std::f
         panel_->raise();
         return;
     }
+    // The card names a running menu-bar manager: a fresh look at the running applications is in by the recheck.
+    services_.visibility.refreshRunningMenuBarManager();
     std::erase_if(rechecks_, [](const platform::TimerHandle& handle) { return !handle.isActive(); });
     rechecks_.push_back(services_.scheduler.schedule(
         kRecheckDelay, [self = QPointer<MenuBarIconHelpManager>(this), trigger, onOpenSettings] {

@@ -2,6 +2,7 @@
 
 #include "foundation/AppTerminator.h"
 #include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -65,10 +66,10 @@ platform::Result<void, QString> MenuBarIconVisibility::launchNewInstance()
 
 MenuBarIconVisibility::MenuBarIconVisibility(platform::StatusBar& statusBar, platform::Workspace& workspace,
                                              platform::UserDefaults& defaults, LogManager& logger,
-                                             platform::Scheduler& scheduler, Relauncher relauncher,
-                                             Terminator terminator)
+                                             platform::Scheduler& scheduler, platform::BackgroundWork& work,
+                                             Relauncher relauncher, Terminator terminator)
     : statusBar_(statusBar), workspace_(workspace), defaults_(defaults), logger_(logger), scheduler_(scheduler),
-      relauncher_(std::move(relauncher)), terminator_(std::move(terminator))
+      work_(work), relauncher_(std::move(relauncher)), terminator_(std::move(terminator))
 {
     if (!terminator_) {
         appTerminator_ = std::make_unique<AppTerminator>(workspace_, scheduler_, logger_);
@@ -150,32 +151,52 @@ QString MenuBarIconVisibility::frameDescription(const platform::StatusBarWindow&
     return whole(frame.x()) + u',' + whole(frame.y()) + QStringLiteral(" w") + whole(frame.width());
 }
 
-std::optional<MenuBarIconVisibility::MenuBarManager> MenuBarIconVisibility::runningMenuBarManagerName() const
+std::optional<MenuBarIconVisibility::RunningManager>
+MenuBarIconVisibility::menuBarManagerAmong(const std::vector<platform::RunningApplication>& running)
 {
-    for (const platform::RunningApplication& application : workspace_.runningApplications()) {
+    for (const platform::RunningApplication& application : running) {
         if (application.bundleIdentifier.isEmpty()) continue;
         const QString identifier = application.bundleIdentifier.toLower();
         const auto known = menuBarManagers().find(identifier);
-        if (known != menuBarManagers().end()) return MenuBarManager{known->second, identifier};
+        if (known != menuBarManagers().end())
+            return RunningManager{MenuBarManager{known->second, identifier}, application.bundlePath};
     }
     return std::nullopt;
 }
 
+std::optional<MenuBarIconVisibility::MenuBarManager> MenuBarIconVisibility::runningMenuBarManagerName() const
+{
+    if (!runningManager_) return std::nullopt;
+    return runningManager_->manager;
+}
+
+void MenuBarIconVisibility::refreshRunningMenuBarManager(std::function<void()> then)
+{
+    platform::Workspace& workspace = workspace_;
+    work_.run(
+        this, [&workspace] { return menuBarManagerAmong(workspace.runningApplications()); },
+        [this, then = std::move(then)](std::optional<RunningManager> found) {
+            runningManager_ = std::move(found);
+            if (then) then();
+        });
+}
+
 void MenuBarIconVisibility::openMenuBarManager()
 {
-    const std::optional<MenuBarManager> manager = runningMenuBarManagerName();
-    if (!manager) return;
-    const std::vector<platform::RunningApplication> running = workspace_.runningApplications();
-    const auto application = std::find_if(running.begin(), running.end(), [&manager](const auto& candidate) {
-        return candidate.bundleIdentifier.toLower() == manager->bundleIdentifier;
+    refreshRunningMenuBarManager([this] {
+        if (!runningManager_ || runningManager_->bundlePath.isEmpty()) return;
+        logger_.log(QStringLiteral("Menu bar help card: opening ") + runningManager_->manager.displayName, false);
+        // Opening a running application's bundle brings it forward; nothing waits for the outcome.
+        work_.run([&workspace = workspace_, path = runningManager_->bundlePath] { workspace.openApplication(path); });
     });
-    if (application == running.end() || application->bundlePath.isEmpty()) return;
-    logger_.log(QStringLiteral("Menu bar help card: opening ") + manager->displayName, false);
-    // Opening a running application's bundle brings it forward; nothing waits for the outcome.
-    workspace_.openApplication(application->bundlePath);
 }
 
 void MenuBarIconVisibility::logVisibility(const QString& reason)
+{
+    refreshRunningMenuBarManager([this, reason] { logVisibilityNow(reason); });
+}
+
+void MenuBarIconVisibility::logVisibilityNow(const QString& reason)
 {
     const std::optional<platform::Value> autoHide = statusBar_.menuBarAutoHidePreference();
     const bool autoHides = autoHide && autoHide->asBool().value_or(false);

@@ -11,11 +11,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AppTerminator;
 class LogManager;
 
 namespace platform {
+class BackgroundWork;
+struct RunningApplication;
 class Scheduler;
 class UserDefaults;
 class Workspace;
@@ -25,7 +28,9 @@ class Workspace;
 // screen and, if not, the likely reason (the notch of a full menu bar, or overflow and menu-bar
 // managers); the menu bar's own appearance; clicking the item for the global shortcut; opening a
 // running menu-bar manager; and moving the item to the front of the bar by rewriting its preferred
-// position and relaunching. Draws nothing. Main thread only.
+// position and relaunching. Draws nothing. Main thread only. The running applications come from the workspace, which
+// answers from another process: they are read on the background worker, and the running menu-bar manager is known
+// as of the last look.
 class MenuBarIconVisibility final : public QObject {
     Q_OBJECT
 
@@ -58,7 +63,8 @@ public:
     // AppTerminator on the given workspace.
     MenuBarIconVisibility(platform::StatusBar& statusBar, platform::Workspace& workspace,
                           platform::UserDefaults& defaults, LogManager& logger, platform::Scheduler& scheduler,
-                          Relauncher relauncher = launchNewInstance, Terminator terminator = {});
+                          platform::BackgroundWork& work, Relauncher relauncher = launchNewInstance,
+                          Terminator terminator = {});
     ~MenuBarIconVisibility() override;
 
     // The one visible test: the window's occlusion state holds the visible flag.
@@ -84,11 +90,19 @@ public:
     QString preferredPositionKey() const;
     // "<x>,<y> w<width>", each truncated toward zero.
     static QString frameDescription(const platform::StatusBarWindow& window);
-    // The first running application that the table knows, in the workspace's order.
+    // The first running application that the table knows, in the workspace's order, and where its bundle lies.
+    struct RunningManager {
+        MenuBarManager manager;
+        QString bundlePath;
+    };
+    static std::optional<RunningManager> menuBarManagerAmong(const std::vector<platform::RunningApplication>& running);
+    // The running menu-bar manager as of the last look (none before the first).
     std::optional<MenuBarManager> runningMenuBarManagerName() const;
+    // Looks at the running applications again, on the worker; then runs, on the main thread, once the answer is in.
+    void refreshRunningMenuBarManager(std::function<void()> then = {});
     // Brings the running menu-bar manager forward; does nothing and logs nothing without one.
     void openMenuBarManager();
-    // One line about the item's state.
+    // One line about the item's state, logged once the running applications have been looked at again.
     void logVisibility(const QString& reason);
     // Clicks the item, capturing the window first when none is held.
     void statusBarButton();
@@ -101,6 +115,7 @@ public:
 private:
     // The stored preferred position as text ("16.0"), or "unset".
     QString positionText(const QString& key) const;
+    void logVisibilityNow(const QString& reason);
     QString visibilityState() const;
 
     platform::StatusBar& statusBar_;
@@ -108,6 +123,7 @@ private:
     platform::UserDefaults& defaults_;
     LogManager& logger_;
     platform::Scheduler& scheduler_;
+    platform::BackgroundWork& work_;
     Relauncher relauncher_;
     Terminator terminator_;
     std::unique_ptr<AppTerminator> appTerminator_;
@@ -116,4 +132,5 @@ private:
     QMetaObject::Connection appearanceObservation_;
     std::function<void()> onAppearanceChange_;
     bool isRelaunching_ = false;
+    std::optional<RunningManager> runningManager_;
 };

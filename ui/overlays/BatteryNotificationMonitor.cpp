@@ -244,8 +244,10 @@ void BatteryNotificationMonitor::enqueue(const QString& reason, bool verbose, Ki
     ++scansInFlight_;
     // Hops back only while this monitor lives.
     QPointer<BatteryNotificationMonitor> self(this);
-    queue_->async([&a = accessibility_, &log = log_, &scheduler = scheduler_, shared = shared_,
-                   running = workspace_.runningApplications(), reason, verbose, kind, self] {
+    // The running applications are read on the queue too: the workspace answers from another process.
+    queue_->async([&a = accessibility_, &log = log_, &scheduler = scheduler_, &workspace = workspace_, shared = shared_,
+                   reason, verbose, kind, self] {
+        const std::vector<platform::RunningApplication> running = workspace.runningApplications();
         BatteryNotificationScan result{reason, BatteryNotificationScan::Outcome::nothingDismissed};
         if (kind == Kind::debug) {
             if (!a.isProcessTrusted()) {

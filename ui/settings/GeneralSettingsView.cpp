@@ -5,6 +5,7 @@
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
 #include "platform/Accessibility.h"
+#include "platform/BackgroundWork.h"
 #include "platform/UserDefaults.h"
 #include "ui/kit/AppAppearance.h"
 #include "ui/kit/ColorScheme.h"
@@ -122,7 +123,7 @@ GeneralSettingsView::GeneralSettingsView(Dependencies dependencies, QWidget* par
     : QWidget(parent), deps_(std::move(dependencies))
 {
     setObjectName(QStringLiteral("generalSettingsView"));
-    accessibilityGranted_ = deps_.accessibility.isProcessTrusted();
+    queryTrust(false);
 
     for (const char* key :
          {kOpenAtLoginKey, kNotificationScaleKey, kScreenGlowIntensityKey, kDismissSystemBatteryNotificationsKey,
@@ -275,11 +276,9 @@ QWidget* GeneralSettingsView::buildLaunchAtLoginRow()
     launchAtLoginSwitch_ = new SettingsSwitch(sys(SystemColor::green));
     launchAtLoginSwitch_->setObjectName(QStringLiteral("launchAtLoginSwitch"));
     launchAtLoginSwitch_->setAccessibleName(localized(QStringLiteral("Launch at Login"), "Settings row title"));
-    // The switch asks the system; it follows the key, which only the operations write.
-    connect(launchAtLoginSwitch_, &QAbstractButton::clicked, this, [this](bool checked) {
-        setLaunchAtLogin(checked);
-        followDefaults();
-    });
+    // The switch asks the system and keeps the user's choice until it answers; then it follows the key, which only
+    // the operations write.
+    connect(launchAtLoginSwitch_, &QAbstractButton::clicked, this, [this](bool checked) { setLaunchAtLogin(checked); });
     layout->addWidget(new ModernSettingsRow(
         "power"_sym, sys(SystemColor::green),
         localized(QStringLiteral("Launch at Login"), "General settings row title"),
@@ -606,10 +605,11 @@ void GeneralSettingsView::updateDismissalArea()
 {
     if (!dismissalExtra_) return;
     const bool on = deps_.defaults.boolForKey(QString::fromLatin1(kDismissSystemBatteryNotificationsKey));
-    const bool showGuide = reviewGuide_ || !accessibilityGranted_;
+    const bool known = reviewGuide_ || accessibilityGranted_.has_value();
+    const bool showGuide = reviewGuide_ || !accessibilityGranted();
     dismissalExtra_->setVisible(on || reviewGuide_);
-    guide_->setVisible(showGuide);
-    grantedLine_->setVisible(!showGuide);
+    guide_->setVisible(known && showGuide);
+    grantedLine_->setVisible(known && !showGuide);
     updatePoll();
 }
 
@@ -658,34 +658,65 @@ void GeneralSettingsView::hideEvent(QHideEvent* event)
     poll_.cancel();
 }
 
+namespace {
+
+// What one change of the login item found, asked in one go on the worker so that its log lines stay together.
+struct LoginItemChange {
+    platform::LoginItemStatus before = platform::LoginItemStatus::notFound;
+    std::optional<platform::LoginItemError> error; // none: the change succeeded
+    platform::LoginItemStatus after = platform::LoginItemStatus::notFound;
+};
+
+} // namespace
+
 void GeneralSettingsView::setLaunchAtLogin(bool enabled)
 {
-    platform::LoginItem& item = deps_.loginItem;
     log(QStringLiteral("🚀 Setting Launch at Login to: ") + boolText(enabled));
-    log(QStringLiteral("├─ Current status: ") + QString::number(static_cast<std::int64_t>(item.status())));
-    const auto result = enabled ? item.registerItem() : item.unregisterItem();
-    if (result.ok()) {
-        log(enabled ? QStringLiteral("✅ Successfully registered as login item")
-                    : QStringLiteral("✅ Successfully unregistered as login item"));
-        deps_.defaults.set(QString::fromLatin1(kOpenAtLoginKey), platform::Value(enabled));
-    } else {
-        const platform::LoginItemError& error = result.error();
-        log((enabled ? QStringLiteral("❌ Failed to register as login item: ")
-                     : QStringLiteral("❌ Failed to unregister as login item: ")) +
-            error.description);
-        log(QStringLiteral("├─ Error code: ") + QString::number(error.code));
-        log(QStringLiteral("├─ Error domain: ") + error.domain);
-        syncLaunchAtLoginStatus();
-    }
-    const platform::LoginItemStatus status = item.status();
-    log(QStringLiteral("└─ New status: ") + loginItemStatusName(status));
-    lastRegistrationSucceeded_ = enabled && result.ok();
-    if (approvalHint_) approvalHint_->setVisible(showsLoginItemApprovalHint(lastRegistrationSucceeded_, status));
+    platform::LoginItem& item = deps_.loginItem;
+    deps_.work.run(
+        this,
+        [&item, enabled] {
+            LoginItemChange change;
+            change.before = item.status();
+            const auto result = enabled ? item.registerItem() : item.unregisterItem();
+            if (!result) change.error = result.error();
+            change.after = item.status();
+            return change;
+        },
+        [this, enabled](const LoginItemChange& change) {
+            log(QStringLiteral("├─ Current status: ") + QString::number(static_cast<std::int64_t>(change.before)));
+            if (!change.error) {
+                log(enabled ? QStringLiteral("✅ Successfully registered as login item")
+                            : QStringLiteral("✅ Successfully unregistered as login item"));
+                deps_.defaults.set(QString::fromLatin1(kOpenAtLoginKey), platform::Value(enabled));
+            } else {
+                const platform::LoginItemError& error = *change.error;
+                log((enabled ? QStringLiteral("❌ Failed to register as login item: ")
+                             : QStringLiteral("❌ Failed to unregister as login item: ")) +
+                    error.description);
+                log(QStringLiteral("├─ Error code: ") + QString::number(error.code));
+                log(QStringLiteral("├─ Error domain: ") + error.domain);
+                applyLoginItemStatus(change.after);
+            }
+            log(QStringLiteral("└─ New status: ") + loginItemStatusName(change.after));
+            lastRegistrationSucceeded_ = enabled && !change.error;
+            if (approvalHint_)
+                approvalHint_->setVisible(showsLoginItemApprovalHint(lastRegistrationSucceeded_, change.after));
+            // The switch kept the user's choice while the system answered; now it shows the key again.
+            followDefaults();
+        });
 }
 
 void GeneralSettingsView::syncLaunchAtLoginStatus()
 {
-    const platform::LoginItemStatus status = deps_.loginItem.status();
+    platform::LoginItem& item = deps_.loginItem;
+    deps_.work.run(
+        this, [&item] { return item.status(); },
+        [this](platform::LoginItemStatus status) { applyLoginItemStatus(status); });
+}
+
+void GeneralSettingsView::applyLoginItemStatus(platform::LoginItemStatus status)
+{
     const bool isEnabled = launchesAtLogin(status);
     log(QStringLiteral("🔄 Login Item Status: ") + loginItemStatusName(status) + QStringLiteral(" (isEnabled: ") +
         boolText(isEnabled) + QStringLiteral(")"));
@@ -704,19 +735,38 @@ void GeneralSettingsView::dismissNotificationsChanged(bool enabled)
         updateDismissalArea();
         return;
     }
-    // The prompt's own answer is not used: the user grants later, in System Settings.
-    (void)deps_.accessibility.isProcessTrustedWithPrompt();
-    accessibilityGranted_ = deps_.accessibility.isProcessTrusted();
-    updateDismissalArea();
-    if (deps_.defaults.boolForKey(QString::fromLatin1(kDismissSystemBatteryNotificationsKey)) &&
-        deps_.scanAndDismissBatteryAlert)
-        deps_.scanAndDismissBatteryAlert(QStringLiteral("userEnabledToggle"), false);
+    queryTrust(true, [this] {
+        if (deps_.defaults.boolForKey(QString::fromLatin1(kDismissSystemBatteryNotificationsKey)) &&
+            deps_.scanAndDismissBatteryAlert)
+            deps_.scanAndDismissBatteryAlert(QStringLiteral("userEnabledToggle"), false);
+    });
 }
 
 void GeneralSettingsView::refreshAccessibilityStatus()
 {
-    accessibilityGranted_ = deps_.accessibility.isProcessTrusted();
-    updateDismissalArea();
+    queryTrust(false);
+}
+
+void GeneralSettingsView::queryTrust(bool prompt, std::function<void()> then)
+{
+    // The poll repeats every second: a silent query waits for the one already out rather than piling up behind a
+    // slow answer. A prompt is the user's own action and always goes.
+    if (!prompt && trustQueryInFlight_) return;
+    trustQueryInFlight_ = true;
+    platform::Accessibility& accessibility = deps_.accessibility;
+    deps_.work.run(
+        this,
+        [&accessibility, prompt] {
+            // The prompt's own answer is not used: the user grants later, in System Settings.
+            if (prompt) (void)accessibility.isProcessTrustedWithPrompt();
+            return accessibility.isProcessTrusted();
+        },
+        [this, then = std::move(then)](bool trusted) {
+            trustQueryInFlight_ = false;
+            accessibilityGranted_ = trusted;
+            updateDismissalArea();
+            if (then) then();
+        });
 }
 
 void GeneralSettingsView::previewNotification()

@@ -28,6 +28,7 @@ class QStackedLayout;
 
 namespace platform {
 class Accessibility;
+class BackgroundWork;
 class UserDefaults;
 } // namespace platform
 
@@ -39,6 +40,10 @@ class UserDefaults;
 //
 // The page is made anew each time the window shows it; its view states (the trust answer, "Show Glow", the
 // popover) start over. Main thread only; everything in Dependencies must outlive the page.
+//
+// The login item's and the trust's queries may wait on the system, so they run on the background worker and their
+// answers are applied when they come back: until the first trust answer the page shows neither the guide nor the
+// granted line, and the Launch at Login switch keeps the user's choice until the system has answered it.
 class GeneralSettingsView : public QWidget {
     Q_OBJECT
 
@@ -46,9 +51,9 @@ public:
     struct Dependencies {
         platform::UserDefaults& defaults; // the standard domain
         platform::Scheduler& scheduler;   // the guide's 1 s poll
+        platform::BackgroundWork& work;   // runs the login item's and the trust's queries
         LogManager& log;
         platform::LoginItem& loginItem;
-        // Trust queries are made here, on the main thread, as the page waits for the system's answer.
         platform::Accessibility& accessibility;
         // The language picker's manager, whose locale the popover takes too; null disables the picker.
         LocalizationManager* localization = nullptr;
@@ -78,8 +83,8 @@ public:
     // dismissal switch on, without asking the system or storing the setting.
     void showGuideForReview();
 
-    // View state.
-    bool accessibilityGranted() const { return accessibilityGranted_; }
+    // View state. The trust is false until its first answer has come back.
+    bool accessibilityGranted() const { return accessibilityGranted_.value_or(false); }
     bool showGlowInPreview() const { return showGlowInPreview_; }
     bool isGuideVisible() const;
     bool isGrantedLineVisible() const;
@@ -112,11 +117,17 @@ private:
     void updateDismissalArea();
     void updatePreview();
     void updatePoll();
+    // Logs the login item's status and rewrites a stale "openAtLogin" to match it.
+    void applyLoginItemStatus(platform::LoginItemStatus status);
+    // Asks for the trust on the worker (prompting first when asked to), unless a silent query is already out; then
+    // applies the answer and runs then.
+    void queryTrust(bool prompt, std::function<void()> then = {});
     void showTelemetryInfo();
     void log(const QString& line);
 
     Dependencies deps_;
-    bool accessibilityGranted_ = false;
+    std::optional<bool> accessibilityGranted_; // none until the first answer
+    bool trustQueryInFlight_ = false;
     bool showGlowInPreview_ = false;
     bool reviewGuide_ = false;
     bool lastRegistrationSucceeded_ = false;

@@ -1,4 +1,5 @@
 #include "platform/qt/MenuBarStripStatusBar.h"
+#include "platform/BackgroundWork.h"
 #include "platform/qt/StatusBarBackend.h"
 #include "platform/qt/TrayStatusBar.h"
 
@@ -261,11 +262,14 @@ TEST_F(MenuBarStripTest, NotchHidesTheItemUnderItAndTheVisibilityCheckAgrees)
     LogManager logger(std::move(environment));
     platform::ManualScheduler scheduler;
     FakeWorkspace workspace;
-    MenuBarIconVisibility visibility(*bar, workspace, defaults, logger, scheduler, {}, [](const QString&) {});
+    platform::BackgroundWork work(scheduler);
+    MenuBarIconVisibility visibility(*bar, workspace, defaults, logger, scheduler, work, {}, [](const QString&) {});
     visibility.captureStatusWindow();
     EXPECT_TRUE(visibility.isUnderNotch());
     EXPECT_TRUE(visibility.hasNotchDisplay());
     visibility.logVisibility(QStringLiteral("launch"));
+    work.waitUntilIdle();
+    scheduler.runPending();
     EXPECT_TRUE(logger.entries().back().message.contains(QStringLiteral("HIDDEN under the notch (menu bar full)")));
 
     bar->setOptions(stripOptions(Appearance::light, 0, crowd));

@@ -1,5 +1,6 @@
 #include "platform/sim/SimBluetooth.h"
 
+#include "platform/MainThreadWaits.h"
 #include "platform/ManualScheduler.h"
 #include "platform/QtScheduler.h"
 #include "platform/sim/SimEventDispatch.h"
@@ -219,10 +220,13 @@ TEST_F(SimBluetoothTest, ADestroyedCentralIsReleasedOnTheMac)
     scheduler.runPending(); // nothing of it is left to run
 }
 
-TEST_F(SimBluetoothTest, TheAuthorizationIsReadAfreshEachTime)
+TEST_F(SimBluetoothTest, TheAuthorizationFollowsTheSimulatorsChangesWithoutAskingIt)
 {
     EXPECT_EQ(bluetooth.authorization(), kBluetoothAllowedAlways);
     call(bt::kSetAuthorization, {{"authorization", "denied"}});
+    EXPECT_EQ(bluetooth.authorization(), 2);
+    // The answer comes from the event the change sent, not from a request of its own: the main thread asks nothing.
+    const platform::mainthreadwaits::EventLoopScope running;
     EXPECT_EQ(bluetooth.authorization(), 2);
 }
 

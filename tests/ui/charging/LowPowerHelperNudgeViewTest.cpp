@@ -4,6 +4,7 @@
 #include "fakes/FakeDisplays.h"
 #include "fakes/FakePrivilegedRunner.h"
 #include "foundation/DisplayBrightness.h"
+#include "platform/BackgroundWork.h"
 #include "ui/charging/LowPowerHelperOfferWindow.h"
 
 #include <QtCore/QDir>
@@ -242,7 +243,7 @@ protected:
         h.services.setStatus(platform::DaemonStatus::notRegistered);
         h.start();
         controller = std::make_unique<LowPowerModeController>(LowPowerModeController::Dependencies{
-            *h.service, pmset, brightness, *h.mac.defaults, h.mac.scheduler, *h.mac.logger});
+            *h.service, pmset, brightness, *h.mac.defaults, h.mac.scheduler, work, *h.mac.logger});
         presenter = std::make_unique<LowPowerHelperOfferPresenter>(*controller, *h.service);
         controller->setOfferWindow(presenter.get());
         controller->setLowPowerMode(true, *h.battery, [](bool) {});
@@ -259,6 +260,7 @@ protected:
     void settle()
     {
         do {
+            work.waitUntilIdle();
             pmset.queue().sync([] {});
             h.settle();
         } while (h.mac.scheduler.runPending() > 0);
@@ -306,6 +308,7 @@ protected:
     ChargingHarness h;
     FakeDisplays displays;
     DisplayBrightness brightness{displays, *h.mac.logger};
+    platform::BackgroundWork work{h.mac.scheduler}; // after what its brightness calls use
     FakePrivilegedRunner runner;
     PrivilegedPmset pmset{runner};
     std::unique_ptr<LowPowerModeController> controller;

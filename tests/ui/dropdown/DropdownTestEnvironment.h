@@ -8,6 +8,7 @@
 #include "fakes/FakePrivilegedRunner.h"
 #include "foundation/DisplayBrightness.h"
 #include "foundation/LocalizationManager.h"
+#include "platform/BackgroundWork.h"
 #include "platform/HapticFeedback.h"
 #include "support/DeviceServiceFixture.h"
 #include "ui/dropdown/DropdownEnvironment.h"
@@ -36,6 +37,7 @@ public:
     {
         // The harness drains the main thread, which may queue a run for pmset: drain pmset's queue after it too.
         do {
+            work.waitUntilIdle();
             pmset.queue().sync([] {});
             h.settle();
             pmset.queue().sync([] {});
@@ -56,10 +58,11 @@ private:
 public:
     FakeDisplays displays;
     DisplayBrightness brightness{displays, *h.mac.logger};
+    platform::BackgroundWork work{h.mac.scheduler}; // after what its brightness calls use
     FakePrivilegedRunner runner;
     PrivilegedPmset pmset{runner};
     LowPowerModeController lowPowerMode{LowPowerModeController::Dependencies{
-        *h.service, pmset, brightness, *h.mac.defaults, h.mac.scheduler, *h.mac.logger}};
+        *h.service, pmset, brightness, *h.mac.defaults, h.mac.scheduler, work, *h.mac.logger}};
     DeviceServiceFixture devices{*h.mac.defaults, h.mac.scheduler, *h.mac.logger};
     BluetoothDeviceService& bluetooth = devices.service;
     FakeEnergySamplerService energy;

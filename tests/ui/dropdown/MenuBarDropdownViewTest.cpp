@@ -8,6 +8,7 @@
 #include "foundation/DisplayBrightness.h"
 #include "foundation/KeyboardShortcut.h"
 #include "foundation/LocalizationManager.h"
+#include "platform/BackgroundWork.h"
 #include "platform/HapticFeedback.h"
 #include "support/DeviceServiceFixture.h"
 #include "support/PictureChecks.h"
@@ -49,7 +50,7 @@ public:
     {
         h.start();
         controller = std::make_unique<LowPowerModeController>(LowPowerModeController::Dependencies{
-            *h.service, pmset, brightness, *h.mac.defaults, h.mac.scheduler, *h.mac.logger});
+            *h.service, pmset, brightness, *h.mac.defaults, h.mac.scheduler, work, *h.mac.logger});
         localization = std::make_unique<LocalizationManager>(*h.mac.defaults, *h.mac.logger,
                                                              [] { return QStringList{QStringLiteral("en-US")}; });
         feedback = std::make_unique<TranslationFeedbackManager>(*localization, *h.mac.defaults);
@@ -68,6 +69,7 @@ public:
     ChargingHarness h;
     FakeDisplays displays;
     DisplayBrightness brightness{displays, *h.mac.logger};
+    platform::BackgroundWork work{h.mac.scheduler}; // after what its brightness calls use
     FakePrivilegedRunner runner;
     PrivilegedPmset pmset{runner};
     std::unique_ptr<LowPowerModeController> controller;

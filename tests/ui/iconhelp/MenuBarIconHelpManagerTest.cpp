@@ -3,6 +3,7 @@
 #include "fakes/FakeStatusBar.h"
 #include "fakes/FakeWorkspace.h"
 #include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/LogLines.h"
@@ -32,8 +33,8 @@ protected:
         environment.applicationSupportFolder = [folder] { return std::optional<QString>(folder); };
         logger = std::make_unique<LogManager>(std::move(environment));
         visibility = std::make_unique<MenuBarIconVisibility>(
-            bar, workspace, defaults, *logger, scheduler, [] { return platform::Result<void, QString>::success(); },
-            [](const QString&) {});
+            bar, workspace, defaults, *logger, scheduler, work,
+            [] { return platform::Result<void, QString>::success(); }, [](const QString&) {});
         window =
             bar.addWindow(QString::fromLatin1(platform::kStatusBarWindowClassName), QRectF(1400, 958, 34, 24), false);
         visibility->captureStatusWindow();
@@ -48,9 +49,11 @@ protected:
     }
 
     QStringList log() { return testing_support::loggedMessages(*logger); }
+    // The trigger, and the look at the running applications it asks for done on the worker.
     void showIfNeeded()
     {
         manager->showIfNeeded(MenuBarIconHelpTrigger::manualLaunch, [this] { ++settingsOpened; });
+        work.waitUntilIdle();
     }
     void presentRescue()
     {
@@ -69,6 +72,7 @@ protected:
     platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
     FakeStatusBar bar{&defaults};
     FakeWorkspace workspace;
+    platform::BackgroundWork work{scheduler}; // after the workspace it reads
     std::unique_ptr<MenuBarIconVisibility> visibility;
     FakeStatusBarWindow* window = nullptr;
     std::unique_ptr<MenuBarIconHelpManager> manager;
@@ -227,6 +231,9 @@ TEST_F(HelpCardManagerTest, ANamedManagerIsOfferedAndOpened)
     ASSERT_NE(button("trailingButton"), nullptr);
     EXPECT_EQ(button("trailingButton")->text(), QStringLiteral("Open Bartender"));
     button("trailingButton")->click();
+    work.waitUntilIdle();
+    scheduler.runPending();
+    work.waitUntilIdle();
     EXPECT_EQ(workspace.openedApplications(), std::vector<QString>{QStringLiteral("/Applications/Bartender 5.app")});
     EXPECT_THAT(log(), Contains(QStringLiteral("Menu bar help card: opening Bartender")));
 }

@@ -4,6 +4,7 @@
 #include "fakes/FakeStatusBar.h"
 #include "fakes/FakeWorkspace.h"
 #include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/TempHome.h"
@@ -35,13 +36,20 @@ protected:
         environment.applicationSupportFolder = [folder] { return std::optional<QString>(folder); };
         logger = std::make_unique<LogManager>(std::move(environment));
         visibility = std::make_unique<MenuBarIconVisibility>(
-            bar, workspace, defaults, *logger, scheduler,
+            bar, workspace, defaults, *logger, scheduler, work,
             [this] {
                 ++relaunches;
                 using Launched = platform::Result<void, QString>;
                 return launchError ? Launched::failure(*launchError) : Launched::success();
             },
             [this](const QString& reason) { terminations.push_back(reason); });
+    }
+
+    // The running applications read on the worker, and what they tell handed back.
+    void settle()
+    {
+        work.waitUntilIdle();
+        scheduler.runPending();
     }
 
     // The log without its version prefix.
@@ -61,6 +69,7 @@ protected:
     platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
     FakeStatusBar bar{&defaults};
     FakeWorkspace workspace;
+    platform::BackgroundWork work{scheduler}; // after the workspace it reads
     std::optional<QString> launchError;
     int relaunches = 0;
     std::vector<QString> terminations;
@@ -94,6 +103,7 @@ TEST_F(MenuBarIconVisibilityTest, WithoutAStatusWindowEveryCheckStandsDown)
     visibility->captureStatusWindow();
     visibility->statusBarButton();
     visibility->logVisibility(QStringLiteral("launch"));
+    settle();
 
     EXPECT_EQ(visibility->statusWindow(), nullptr);
     EXPECT_EQ(visibility->isMenuBarDark(), std::nullopt);
@@ -146,9 +156,10 @@ TEST_F(MenuBarIconVisibilityTest, HiddenReasonFollowsTheNotch)
         localBar.setNextItemFrame(QRectF(739, 958, 34, 24));
         const auto item = localBar.createItem(QStringLiteral("Item-0"));
         static_cast<FakeStatusItem&>(*item).fakeWindow()->setOcclusionVisible(false);
-        MenuBarIconVisibility local(localBar, workspace, defaults, *logger, scheduler, {}, [](const QString&) {});
+        MenuBarIconVisibility local(localBar, workspace, defaults, *logger, scheduler, work, {}, [](const QString&) {});
         local.captureStatusWindow();
         local.logVisibility(QStringLiteral("launch"));
+        settle();
         EXPECT_TRUE(logLines().back().startsWith(QStringLiteral("Menu bar icon [launch]: ") + str(c.state) + u';'))
             << c.name << ": " << logLines().back().toStdString();
     }
@@ -165,6 +176,7 @@ TEST_F(MenuBarIconVisibilityTest, LogLineNamesStateFrameNotchAutoHidePositionAnd
     visibility->captureStatusWindow();
 
     visibility->logVisibility(QStringLiteral("user reopened app"));
+    settle();
 
     EXPECT_THAT(logLines(), ElementsAre(QStringLiteral("Menu bar icon [user reopened app]: visible; frame: 1512,1079 "
                                                        "w34; notch display: yes; menu bar auto-hide: yes; preferred "
@@ -188,6 +200,7 @@ TEST_F(MenuBarIconVisibilityTest, AutoHideCountsOnlyATrueBoolean)
     for (const Case& c : cases) {
         bar.setAutoHidePreference(c.stored);
         visibility->logVisibility(QStringLiteral("launch"));
+        settle();
         EXPECT_TRUE(logLines().back().contains(QStringLiteral("menu bar auto-hide: ") + str(c.shown) + u';')) << c.name;
     }
 }
@@ -207,6 +220,7 @@ TEST_F(MenuBarIconVisibilityTest, PositionPrintsWithAFractionalDigitOrUnset)
     for (const Case& c : cases) {
         defaults.set(QStringLiteral("NSStatusItem Preferred Position Item-0"), c.stored);
         visibility->logVisibility(QStringLiteral("launch"));
+        settle();
         EXPECT_TRUE(logLines().back().contains(QStringLiteral("preferred position: ") + str(c.shown) + u';'))
             << c.name << ": " << logLines().back().toStdString();
     }
@@ -238,11 +252,15 @@ TEST_F(MenuBarIconVisibilityTest, ManagerIsTheFirstKnownRunningAppInAnyCase)
     workspace.addApp(QStringLiteral("com.apple.Safari"));
     workspace.addApp(QStringLiteral("COM.SURTEESSTUDIOS.BARTENDER"));
     workspace.addApp(QStringLiteral("com.jordanbaird.ice"));
+    EXPECT_EQ(visibility->runningMenuBarManagerName(), std::nullopt) << "known as of the last look only";
+    visibility->refreshRunningMenuBarManager();
+    settle();
     EXPECT_EQ(visibility->runningMenuBarManagerName(),
               (Manager{QStringLiteral("Bartender"), QStringLiteral("com.surteesstudios.bartender")}));
 
     // Opening a manager without a bundle location does nothing and logs nothing.
     visibility->openMenuBarManager();
+    settle();
     EXPECT_THAT(logLines(), IsEmpty());
 }
 
@@ -364,7 +382,7 @@ TEST_F(MenuBarIconVisibilityTest, FailedRelaunchRemovesTheCelebrationAndStaysRea
 
 TEST_F(MenuBarIconVisibilityTest, WithoutATerminatorASuccessfulRelaunchEndsTheApplication)
 {
-    MenuBarIconVisibility own(bar, workspace, defaults, *logger, scheduler,
+    MenuBarIconVisibility own(bar, workspace, defaults, *logger, scheduler, work,
                               [] { return platform::Result<void, QString>::success(); });
     own.relaunchApp();
     scheduler.runPending();

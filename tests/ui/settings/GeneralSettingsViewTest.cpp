@@ -1,6 +1,7 @@
 #include "ui/settings/GeneralSettingsView.h"
 
 #include "platform/Accessibility.h"
+#include "platform/BackgroundWork.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/LogLines.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -46,19 +48,24 @@ private:
     }
 };
 
+// Asked on the worker; the test reads and sets it only while the worker is idle. Holding `answering` keeps a
+// query from answering, as a slow system would.
 class FakeAccessibility final : public platform::Accessibility {
 public:
     bool trusted = false;
     int silentQueries = 0;
     int promptQueries = 0;
+    std::mutex answering;
 
     bool isProcessTrusted() override
     {
+        std::lock_guard slow(answering);
         ++silentQueries;
         return trusted;
     }
     bool isProcessTrustedWithPrompt() override
     {
+        std::lock_guard slow(answering);
         ++promptQueries;
         return trusted;
     }
@@ -88,11 +95,28 @@ protected:
     std::vector<bool> telemetryCalls;
     std::vector<ToastContent> toasts;
     std::vector<QColor> glows;
+    // Last, so its thread has stopped before the fakes it calls go.
+    platform::BackgroundWork work{scheduler};
+
+    // Lets the queries the page sent come back.
+    void settle()
+    {
+        work.waitUntilIdle();
+        scheduler.runPending();
+    }
+    // The guide's poll for that long, each tick's answer back before the next.
+    void poll(int seconds)
+    {
+        for (int second = 0; second < seconds; ++second) {
+            scheduler.advance(std::chrono::milliseconds(1000));
+            settle();
+        }
+    }
 
     std::unique_ptr<GeneralSettingsView> makeView(bool show = true)
     {
-        GeneralSettingsView::Dependencies deps{defaults, scheduler, log, loginItem, accessibility, nullptr, {},
-                                               {},       {},        {},  {}};
+        GeneralSettingsView::Dependencies deps{defaults, scheduler, work, log, loginItem, accessibility,
+                                               nullptr,  {},        {},   {},  {},        {}};
         deps.scanAndDismissBatteryAlert = [this](const QString& reason, bool verbose) {
             scans << reason + (verbose ? QStringLiteral(" verbose") : QString());
         };
@@ -105,6 +129,7 @@ protected:
         auto view = std::make_unique<GeneralSettingsView>(std::move(deps));
         view->resize(700, 1800);
         if (show) view->show();
+        settle();
         return view;
     }
 
@@ -166,6 +191,8 @@ TEST_F(GeneralSettingsViewTest, LaunchAtLoginLogsTheSequenceAndShowsTheRealState
 
         auto* toggle = child<SettingsSwitch>(*view, "launchAtLoginSwitch");
         toggle->click();
+        EXPECT_TRUE(toggle->isChecked()) << "the user's choice stays while the system answers";
+        settle();
         log.drain();
         EXPECT_EQ(messages().mid(before), c.lines);
         EXPECT_EQ(stored(kOpenAtLoginKey), c.storedAfter);
@@ -180,10 +207,12 @@ TEST_F(GeneralSettingsViewTest, ApprovalPendingTurnsOffTheNextTimeTheCardAppears
     loginItem.afterRegister = LoginItemStatus::requiresApproval;
     auto view = makeView();
     child<SettingsSwitch>(*view, "launchAtLoginSwitch")->click();
+    settle();
     ASSERT_TRUE(stored(kOpenAtLoginKey));
 
     view->hide();
     view->show();
+    settle();
     EXPECT_FALSE(stored(kOpenAtLoginKey));
     EXPECT_FALSE(child<SettingsSwitch>(*view, "launchAtLoginSwitch")->isChecked());
     EXPECT_FALSE(view->isApprovalHintVisible());
@@ -202,6 +231,7 @@ TEST_F(GeneralSettingsViewTest, AppearingRewritesAStaleOpenAtLoginAndLogsOnlyARe
 
     view->hide();
     view->show();
+    settle();
     log.drain();
     EXPECT_EQ(messages().size(), 3);
     EXPECT_EQ(messages().last(), QStringLiteral("🔄 Login Item Status: notFound (isEnabled: false)"));
@@ -214,6 +244,7 @@ TEST_F(GeneralSettingsViewTest, DismissalWhileUntrustedPromptsShowsGuideAndPolls
     EXPECT_FALSE(view->isAccessibilityPollRunning());
 
     child<SettingsSwitch>(*view, "dismissSwitch")->click();
+    settle();
     EXPECT_TRUE(stored(kDismissSystemBatteryNotificationsKey));
     EXPECT_EQ(accessibility.promptQueries, 1);
     EXPECT_TRUE(view->isGuideVisible());
@@ -223,19 +254,48 @@ TEST_F(GeneralSettingsViewTest, DismissalWhileUntrustedPromptsShowsGuideAndPolls
     save(*view, QStringLiteral("general-accessibility-guide"));
 
     // Still untrusted: the poll asks silently and never prompts again.
-    scheduler.advance(std::chrono::milliseconds(3000));
+    poll(3);
     EXPECT_TRUE(view->isGuideVisible());
     EXPECT_EQ(accessibility.promptQueries, 1);
 
     accessibility.trusted = true; // granted in System Settings
-    scheduler.advance(std::chrono::milliseconds(1000));
+    poll(1);
     EXPECT_TRUE(view->isGrantedLineVisible());
     EXPECT_FALSE(view->isGuideVisible());
     EXPECT_FALSE(view->isAccessibilityPollRunning());
 
     const int queries = accessibility.silentQueries;
-    scheduler.advance(std::chrono::milliseconds(5000));
+    poll(5);
     EXPECT_EQ(accessibility.silentQueries, queries);
+}
+
+TEST_F(GeneralSettingsViewTest, TrustIsUnknownUntilItsAnswerAndASlowAnswerHoldsBackThePoll)
+{
+    defaults.set(QString::fromLatin1(kDismissSystemBatteryNotificationsKey), platform::Value(true));
+    accessibility.trusted = true;
+    GeneralSettingsView::Dependencies deps{defaults, scheduler, work, log, loginItem, accessibility,
+                                           nullptr,  {},        {},   {},  {},        {}};
+    GeneralSettingsView view(std::move(deps));
+    view.show();
+    // Neither the guide (which would flash for a trusted user) nor the line before the system has answered.
+    EXPECT_FALSE(view.isGuideVisible());
+    EXPECT_FALSE(view.isGrantedLineVisible());
+    settle();
+    EXPECT_TRUE(view.isGrantedLineVisible());
+
+    accessibility.trusted = false;
+    view.hide();
+    view.show();
+    settle();
+    ASSERT_TRUE(view.isAccessibilityPollRunning());
+    const int before = accessibility.silentQueries;
+    // Three ticks while the first answer is still out: one query, not three queued behind it.
+    {
+        std::lock_guard slow(accessibility.answering);
+        scheduler.advance(std::chrono::milliseconds(3000));
+    }
+    settle();
+    EXPECT_EQ(accessibility.silentQueries, before + 1);
 }
 
 TEST_F(GeneralSettingsViewTest, GuidePollLivesOnlyWhileTheGuideIsOnScreen)
@@ -244,11 +304,14 @@ TEST_F(GeneralSettingsViewTest, GuidePollLivesOnlyWhileTheGuideIsOnScreen)
     auto view = makeView(false);
     EXPECT_FALSE(view->isAccessibilityPollRunning()); // not shown yet
     view->show();
+    settle();
     EXPECT_TRUE(view->isAccessibilityPollRunning());
     view->hide();
     EXPECT_FALSE(view->isAccessibilityPollRunning());
     view->show();
+    settle();
     child<SettingsSwitch>(*view, "dismissSwitch")->click(); // off: guide and poll go, nothing else happens
+    settle();
     EXPECT_FALSE(view->isGuideVisible());
     EXPECT_FALSE(view->isAccessibilityPollRunning());
     EXPECT_EQ(accessibility.promptQueries, 0);
@@ -260,16 +323,18 @@ TEST_F(GeneralSettingsViewTest, DismissalWithPermissionShowsGrantedLineAtOnceAnd
     accessibility.trusted = true;
     auto view = makeView();
     child<SettingsSwitch>(*view, "dismissSwitch")->click();
+    settle();
     EXPECT_TRUE(view->isGrantedLineVisible());
     EXPECT_FALSE(view->isAccessibilityPollRunning());
     EXPECT_EQ(scans, QStringList{QStringLiteral("userEnabledToggle")});
 
     // A revoked permission leaves the line until the card comes into view again.
     accessibility.trusted = false;
-    scheduler.advance(std::chrono::milliseconds(2000));
+    poll(2);
     EXPECT_TRUE(view->isGrantedLineVisible());
     view->hide();
     view->show();
+    settle();
     EXPECT_TRUE(view->isGuideVisible());
 }
 

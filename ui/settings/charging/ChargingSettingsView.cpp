@@ -97,7 +97,7 @@ void ChargingSettingsView::showEvent(QShowEvent* event)
 
 void ChargingSettingsView::openBatterySettings()
 {
-    charging_page::openBatterySettings(deps_.workspace);
+    charging_page::openBatterySettings(deps_.workspace, deps_.work);
 }
 
 std::optional<double> ChargingSettingsView::animationProgress() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BackgroundWork.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "ui/settings/charging/ChargingPageRules.h"
@@ -39,6 +40,7 @@ public:
         ChargingService& service;
         BatteryService* battery;          // the application's battery model; null reads as no battery
         platform::Workspace& workspace;   // opens the Battery pane
+        platform::BackgroundWork& work;   // where the workspace is asked
         platform::Scheduler& scheduler;   // the re-lay and the helper animation
         platform::UserDefaults& defaults; // the standard domain, where the charging settings live
     };

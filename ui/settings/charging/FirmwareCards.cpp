@@ -2,6 +2,7 @@
 
 #include "foundation/Localized.h"
 #include "foundation/SupportMail.h"
+#include "platform/BackgroundWork.h"
 #include "platform/Workspace.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SystemFont.h"
@@ -44,11 +45,11 @@ NoteText* addText(QWidget* holder, const QString& text, const QFont& font, Dynam
 
 } // namespace
 
-void openBatterySettings(platform::Workspace& workspace)
+void openBatterySettings(platform::Workspace& workspace, platform::BackgroundWork& work)
 {
     const QUrl url(QString::fromLatin1(kBatterySettingsURL));
     if (!url.isValid()) return;
-    (void)workspace.openURL(url);
+    work.run([&workspace, url] { (void)workspace.openURL(url); });
 }
 
 NoteSymbol::NoteSymbol(SymbolName name, double pointSize, DynamicColor color, const QFont& lineFont, QWidget* parent)

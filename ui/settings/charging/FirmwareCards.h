@@ -12,8 +12,9 @@
 class QPushButton;
 
 namespace platform {
+class BackgroundWork;
 class Workspace;
-}
+} // namespace platform
 
 // The charging page's short notes on why features are missing or why the limit does not take effect, and the
 // action that opens the Battery pane of System Settings. Each builder returns the note's content (its symbol and the
@@ -23,8 +24,9 @@ namespace charging_page {
 
 inline constexpr const char* kBatterySettingsURL = "x-apple.systempreferences:com.apple.preference.battery";
 
-// Asks the workspace to open the Battery pane; a refusal shows nothing.
-void openBatterySettings(platform::Workspace& workspace);
+// Asks the workspace to open the Battery pane, from work (the system answers from another process); a refusal
+// shows nothing.
+void openBatterySettings(platform::Workspace& workspace, platform::BackgroundWork& work);
 
 // A system symbol at its natural size in a tone of the current appearance, standing in a box one text line of
 // `lineFont` high so that it lines up with the first line of the text beside it.

@@ -56,7 +56,7 @@ protected:
     ChargingSettingsView& show()
     {
         page = std::make_unique<ChargingSettingsView>(ChargingSettingsView::Dependencies{
-            *h.service, h.battery.get(), workspace, h.mac.scheduler, *h.mac.defaults});
+            *h.service, h.battery.get(), workspace, work, h.mac.scheduler, *h.mac.defaults});
         page->resize(760, 900);
         page->show();
         h.settle();
@@ -84,6 +84,7 @@ protected:
 
     ChargingHarness h;
     RecordingWorkspace workspace;
+    platform::BackgroundWork work{h.mac.scheduler}; // after the workspace it asks
     std::unique_ptr<ChargingSettingsView> page;
 };
 
@@ -223,6 +224,7 @@ TEST_F(ChargingSettingsViewTest, NativeNoteLinkOpensTheBatteryPaneAndLeavesTheCu
     auto* link = page->findChild<NativeLimitLink*>(QStringLiteral("nativeLimitLink"));
     ASSERT_NE(link, nullptr);
     link->click();
+    work.waitUntilIdle();
     EXPECT_EQ(workspace.opened, std::vector<QString>{QString::fromLatin1(kBatterySettingsURL)});
 
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -263,5 +265,6 @@ TEST_F(ChargingSettingsViewTest, OverrideHintButtonOpensTheSamePane)
     auto* button = hint->findChild<QAbstractButton*>(QStringLiteral("openBatterySettingsButton"));
     ASSERT_NE(button, nullptr);
     button->click();
+    work.waitUntilIdle();
     EXPECT_EQ(workspace.opened, std::vector<QString>{QString::fromLatin1(kBatterySettingsURL)});
 }
