@@ -269,13 +269,8 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
     if (page == SettingsPage::general) {
         return new GeneralSettingsView(
             GeneralSettingsView::Dependencies{
-                defaults_,
-                platform.scheduler(),
-                platform.backgroundWork(),
-                env_.log,
-                platform.loginItem(),
-                platform.accessibility(),
-                localization_,
+                defaults_, platform.scheduler(), platform.backgroundWork(), env_.log, platform.loginItem(),
+                platform.accessibility(), localization_,
                 [&analytics = env_.shared.analytics()](bool enabled) { analytics.setTelemetryEnabled(enabled); },
                 env_.openURL,
                 [&presentation](const QString& reason, bool verbose) {
