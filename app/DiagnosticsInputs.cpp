@@ -209,7 +209,6 @@ DiagnosticsState gatherDiagnosticsState(const DiagnosticsSources& sources)
     platform::UserDefaults& defaults = platform.standardUserDefaults();
 
     DiagnosticsState state;
-    state.batterySection = batteryReportSection(platform.registry(), platform.powerSources());
     state.settings = settingsForReport(defaults);
     state.pins = pinsForReport(defaults, sources.pinSegments);
     state.charging = chargingForReport(defaults, sources.helperRegistrationStatus ? sources.helperRegistrationStatus()
@@ -236,8 +235,14 @@ DiagnosticsState gatherDiagnosticsState(const DiagnosticsSources& sources)
 
 DiagnosticsInputs diagnosticsInputs(const DiagnosticsSources& sources)
 {
-    return DiagnosticsInputs{platform::BundleInfo::main(), sources.platform.systemInfo(), sources.platform.scheduler(),
+    platform::Platform& platform = sources.platform;
+    DiagnosticsInputs inputs{platform::BundleInfo::main(), platform.systemInfo(), platform.scheduler(),
                              [sources] { return gatherDiagnosticsState(sources); }};
+    // The registry and the power sources are the simulated Mac's to answer; both may be read from any thread.
+    inputs.gatherWaitingState = [&platform](DiagnosticsState& state) {
+        state.batterySection = batteryReportSection(platform.registry(), platform.powerSources());
+    };
+    return inputs;
 }
 
 QString diagnosticsReport(const DiagnosticsSources& sources, LogManager& logger)
@@ -261,7 +266,10 @@ SupportMail::Environment supportMailEnvironment(const DiagnosticsSources& source
         fileRevealer,
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
         runModalAlert,
-        [sources, &logger] { return diagnosticsReport(sources, logger); },
+        [sources, &logger](platform::WorkOwner owner, std::function<void(QString)> done) {
+            requestDiagnosticsReport(logger, diagnosticsInputs(sources), sources.platform.backgroundWork(),
+                                     std::move(owner), std::move(done));
+        },
         currentLanguageCode,
     };
 }

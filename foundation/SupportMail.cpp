@@ -171,7 +171,21 @@ void SupportMail::composeFeedbackMail()
 void SupportMail::composeMail(const QString& recipient, const QString& subject, const QString& bodyWithAttachment,
                               const QString& fallbackBody)
 {
-    const auto exported = exportDiagnosticsFile();
+    exportDiagnostics([this, recipient, subject, bodyWithAttachment, fallbackBody](ExportOutcome exported) {
+        composeWithExport(exported, recipient, subject, bodyWithAttachment, fallbackBody);
+    });
+}
+
+void SupportMail::exportDiagnostics(std::function<void(ExportOutcome)> done)
+{
+    // The owner is this object: the report's delivery is dropped once it has gone, so this stays valid in it.
+    environment_.diagnosticsReport(
+        alive_, [this, done = std::move(done)](QString report) { done(exportDiagnosticsFile(report)); });
+}
+
+void SupportMail::composeWithExport(const ExportOutcome& exported, const QString& recipient, const QString& subject,
+                                    const QString& bodyWithAttachment, const QString& fallbackBody)
+{
     const QString info = diagnosticsSystemInfo();
     if (!exported) {
         environment_.logger.log(QStringLiteral("\u26A0\uFE0F Support mail: diagnostics file not written (") +
@@ -199,9 +213,9 @@ void SupportMail::composeMail(const QString& recipient, const QString& subject, 
                             QStringLiteral(" (Direct)"));
 }
 
-platform::Result<QString, DiagnosticsExportError> SupportMail::exportDiagnosticsFile()
+SupportMail::ExportOutcome SupportMail::exportDiagnosticsFile(const QString& report)
 {
-    using Outcome = platform::Result<QString, DiagnosticsExportError>;
+    using Outcome = ExportOutcome;
     const QString folder = exportFolder();
     const QString path = folder + u'/' + diagnosticsFileName(environment_.scheduler.now(), environment_.timeZone);
     if (const auto made = makePrivateFolder(folder); !made) return Outcome::failure({path, made.error()});
@@ -209,7 +223,7 @@ platform::Result<QString, DiagnosticsExportError> SupportMail::exportDiagnostics
     // Written whole beside the target and renamed over it, so a reader never sees half
     // a report, a full disk leaves no empty file to attach, and a second export in the
     // same second replaces the first whole.
-    const QByteArray bytes = environment_.diagnosticsReport().toUtf8();
+    const QByteArray bytes = report.toUtf8();
     if (const auto written = platform::AtomicFile::write(path, bytes, {.mode = kPrivateFileMode, .root = {}}); !written)
         return Outcome::failure({path, written.error().problem});
     return Outcome::success(path);
