@@ -22,10 +22,18 @@ QDateTime distantPast()
 } // namespace
 
 ChargerCheckService::ChargerCheckService(Dependencies dependencies, QObject* parent)
-    : QObject(parent), env_(std::move(dependencies)), lastRead_(distantPast()),
-      macMaxWatts_(ChargerCheckReader::macMaxWatts(env_.systemInfo))
+    : QObject(parent), env_(std::move(dependencies)), lastRead_(distantPast())
 {
     loadHistory();
+    // The model is the simulated Mac's to answer, so it is asked on the worker, ahead of any reading there.
+    const platform::SystemInfo& systemInfo = env_.systemInfo;
+    env_.work.run(
+        alive_,
+        [&systemInfo, onWorker = workerMacMaxWatts_] {
+            *onWorker = ChargerCheckReader::macMaxWatts(systemInfo);
+            return *onWorker;
+        },
+        [this](std::optional<double> watts) { macMaxWatts_ = watts; });
 }
 
 ChargerCheckService::~ChargerCheckService() = default;
@@ -105,7 +113,7 @@ void ChargerCheckService::refresh(bool allowRecording)
     readInFlight_ = true;
     platform::Registry& registry = env_.registry;
     env_.work.run(
-        alive_, [&registry, macMax = macMaxWatts_] { return ChargerCheckReader::read(registry, macMax); },
+        alive_, [&registry, macMax = workerMacMaxWatts_] { return ChargerCheckReader::read(registry, *macMax); },
         [this, session = plugSession_, allowRecording](std::optional<ChargerCheckSnapshot> reading) {
             readInFlight_ = false;
             if (session == plugSession_) applyReading(std::move(reading), allowRecording);

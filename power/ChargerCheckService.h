@@ -57,7 +57,8 @@ public:
         std::function<bool()> isDischargingByUs;
     };
 
-    // Reads the Mac's model and loads the stored history; subscribes to nothing.
+    // Loads the stored history and asks for the Mac's model (macMaxWatts is none until it has come); subscribes to
+    // nothing.
     explicit ChargerCheckService(Dependencies dependencies, QObject* parent = nullptr);
     ~ChargerCheckService() override;
 
@@ -112,6 +113,8 @@ private:
     std::optional<QString> sessionRowID_;
     QPointer<BatteryService> battery_;
     std::optional<double> macMaxWatts_;
+    // The same, as the worker read it before any reading there: only the worker touches it.
+    std::shared_ptr<std::optional<double>> workerMacMaxWatts_ = std::make_shared<std::optional<double>>();
     bool readInFlight_ = false;
     // A refresh asked for while a read was in flight, and whether any of them allowed recording.
     std::optional<bool> refreshAsked_;

@@ -68,6 +68,7 @@ public:
             charger = std::make_unique<ChargerCheckService>(
                 ChargerCheckService::Dependencies{*mac.defaults, mac.scheduler, log, mac.registry, mac.systemInfo, work,
                                                   [this] { return forcedDischarge; }});
+            settle(); // the Mac's model, read on the worker
         }
         return *charger;
     }
