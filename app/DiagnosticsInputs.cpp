@@ -266,9 +266,20 @@ SupportMail::Environment supportMailEnvironment(const DiagnosticsSources& source
         fileRevealer,
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
         runModalAlert,
-        [sources, &logger](platform::WorkOwner owner, std::function<void(QString)> done) {
-            requestDiagnosticsReport(logger, diagnosticsInputs(sources), sources.platform.backgroundWork(),
-                                     std::move(owner), std::move(done));
+        [sources, &logger](platform::WorkOwner owner, std::function<void(MailDiagnostics)> done) {
+            // The report, then the system's version and model, both on the worker; the mail's owner guards each hop.
+            platform::BackgroundWork& work = sources.platform.backgroundWork();
+            const platform::SystemInfo& system = sources.platform.systemInfo();
+            requestDiagnosticsReport(logger, diagnosticsInputs(sources), work, owner,
+                                     [&work, &system, owner, done = std::move(done)](QString report) mutable {
+                                         work.run(
+                                             std::move(owner),
+                                             [&system, report = std::move(report)] {
+                                                 return MailDiagnostics{report, LogManager::osVersionString(system),
+                                                                        LogManager::hardwareModel(system)};
+                                             },
+                                             std::move(done));
+                                     });
         },
         currentLanguageCode,
     };

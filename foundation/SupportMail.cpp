@@ -171,22 +171,26 @@ void SupportMail::composeFeedbackMail()
 void SupportMail::composeMail(const QString& recipient, const QString& subject, const QString& bodyWithAttachment,
                               const QString& fallbackBody)
 {
-    exportDiagnostics([this, recipient, subject, bodyWithAttachment, fallbackBody](ExportOutcome exported) {
-        composeWithExport(exported, recipient, subject, bodyWithAttachment, fallbackBody);
-    });
+    // The owner is this object: the delivery is dropped once it has gone, so this stays valid in it.
+    environment_.diagnosticsReport(
+        alive_, [this, recipient, subject, bodyWithAttachment, fallbackBody](MailDiagnostics diagnostics) {
+            composeWithExport(exportDiagnosticsFile(diagnostics.report),
+                              diagnosticsSystemInfo(diagnostics.osVersion, diagnostics.model), recipient, subject,
+                              bodyWithAttachment, fallbackBody);
+        });
 }
 
 void SupportMail::exportDiagnostics(std::function<void(ExportOutcome)> done)
 {
-    // The owner is this object: the report's delivery is dropped once it has gone, so this stays valid in it.
-    environment_.diagnosticsReport(
-        alive_, [this, done = std::move(done)](QString report) { done(exportDiagnosticsFile(report)); });
+    environment_.diagnosticsReport(alive_, [this, done = std::move(done)](MailDiagnostics diagnostics) {
+        done(exportDiagnosticsFile(diagnostics.report));
+    });
 }
 
-void SupportMail::composeWithExport(const ExportOutcome& exported, const QString& recipient, const QString& subject,
-                                    const QString& bodyWithAttachment, const QString& fallbackBody)
+void SupportMail::composeWithExport(const ExportOutcome& exported, const QString& info, const QString& recipient,
+                                    const QString& subject, const QString& bodyWithAttachment,
+                                    const QString& fallbackBody)
 {
-    const QString info = diagnosticsSystemInfo();
     if (!exported) {
         environment_.logger.log(QStringLiteral("\u26A0\uFE0F Support mail: diagnostics file not written (") +
                                 platform::escapedForLog(exported.error().reason) + QStringLiteral(")"));
@@ -231,11 +235,16 @@ SupportMail::ExportOutcome SupportMail::exportDiagnosticsFile(const QString& rep
 
 QString SupportMail::diagnosticsSystemInfo() const
 {
+    return diagnosticsSystemInfo(LogManager::osVersionString(environment_.systemInfo),
+                                 LogManager::hardwareModel(environment_.systemInfo));
+}
+
+QString SupportMail::diagnosticsSystemInfo(const QString& osVersion, const QString& model) const
+{
     const QString dot = QStringLiteral(" \u00B7 ");
     return QStringLiteral("\n\n---\nAmbrel ") + infoOrQuestionMark(environment_.bundle, "CFBundleShortVersionString") +
            QStringLiteral(" (") + infoOrQuestionMark(environment_.bundle, "CFBundleVersion") + u')' + dot +
-           QStringLiteral("Direct\nmacOS ") + LogManager::osVersionString(environment_.systemInfo) + dot +
-           LogManager::hardwareModel(environment_.systemInfo) + dot + processorFamilyName() +
+           QStringLiteral("Direct\nmacOS ") + osVersion + dot + model + dot + processorFamilyName() +
            QStringLiteral("\nLanguage: ") + environment_.languageCode() + QStringLiteral("\n---");
 }
 

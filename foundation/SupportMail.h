@@ -26,6 +26,14 @@ class SystemInfo;
 class UserDefaults;
 } // namespace platform
 
+// What the support mail needs of the simulated Mac, read off the main thread: the report, and the OS version and
+// model of its system block (LogManager::osVersionString and hardwareModel).
+struct MailDiagnostics {
+    QString report;
+    QString osVersion;
+    QString model;
+};
+
 // Why the diagnostics file could not be written.
 struct DiagnosticsExportError {
     QString path;
@@ -69,9 +77,10 @@ public:
         // Shows the alert in front of every application and returns the index of
         // the button that ended it (-1 for none).
         std::function<int(const ModalAlert&)> showAlert;
-        // Builds the diagnostics report and hands its text to the callback on the main
-        // thread, at once or later, unless the owner has gone by then.
-        std::function<void(platform::WorkOwner owner, std::function<void(QString)> done)> diagnosticsReport;
+        // Builds the diagnostics report (and reads the system's version and model) and
+        // hands them to the callback on the main thread, at once or later, unless the
+        // owner has gone by then.
+        std::function<void(platform::WorkOwner owner, std::function<void(MailDiagnostics)> done)> diagnosticsReport;
         // The effective code of the application's language ("en", "de", …).
         std::function<QString()> languageCode;
         // Zone of the export's time stamp (the user's).
@@ -101,6 +110,8 @@ public:
     void exportDiagnostics(std::function<void(ExportOutcome)> done);
     // "\n\n---\nAmbrel <version> (<build>) · Direct\nmacOS <x.y.z> · <model> · <processor>\nLanguage: <code>\n---"
     QString diagnosticsSystemInfo() const;
+    // The same block with the system's version and model given.
+    QString diagnosticsSystemInfo(const QString& osVersion, const QString& model) const;
 
     // The stored support address when it is a plain address, else the built-in one.
     QString supportAddress() const;
@@ -108,8 +119,8 @@ public:
     QString exportFolder() const;
 
 private:
-    void composeWithExport(const ExportOutcome& exported, const QString& recipient, const QString& subject,
-                           const QString& bodyWithAttachment, const QString& fallbackBody);
+    void composeWithExport(const ExportOutcome& exported, const QString& info, const QString& recipient,
+                           const QString& subject, const QString& bodyWithAttachment, const QString& fallbackBody);
     void tellExportFailed();
 
     Environment environment_;

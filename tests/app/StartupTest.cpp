@@ -54,8 +54,9 @@ TEST(Startup, TheSupportReportCarriesTheRunningDeviceServicesBlock)
     std::optional<SupportMail::ExportOutcome> outcome;
     run.app->supportMail()->exportDiagnostics([&outcome](SupportMail::ExportOutcome o) { outcome = std::move(o); });
     EXPECT_FALSE(outcome) << "the report never arrives within the call";
-    run.platform->backgroundWork().waitUntilIdle();
-    run.scheduler.runPending();
+    do
+        run.platform->backgroundWork().waitUntilIdle();
+    while (run.scheduler.runPending() > 0);
     ASSERT_TRUE(outcome);
     const SupportMail::ExportOutcome& exported = *outcome;
     ASSERT_TRUE(exported);

@@ -68,12 +68,12 @@ protected:
                 alerts.push_back(alert);
                 return nextAnswer;
             },
-            [this](platform::WorkOwner owner, std::function<void(QString)> done) {
+            [this](platform::WorkOwner owner, std::function<void(MailDiagnostics)> done) {
                 ++reportsBuilt;
                 if (holdReports)
                     heldReports.emplace_back(std::move(owner), std::move(done));
                 else
-                    done(report);
+                    done(diagnostics());
             },
             [this] { return language; },
             QTimeZone::utc(),
@@ -119,7 +119,11 @@ protected:
     int reportsBuilt = 0;
     // Reports kept back, as a slow build keeps them, until the test hands them over.
     bool holdReports = false;
-    std::vector<std::pair<platform::WorkOwner, std::function<void(QString)>>> heldReports;
+    std::vector<std::pair<platform::WorkOwner, std::function<void(MailDiagnostics)>>> heldReports;
+    MailDiagnostics diagnostics() const
+    {
+        return {report, LogManager::osVersionString(system), LogManager::hardwareModel(system)};
+    }
     QString language = QStringLiteral("en");
 };
 
@@ -348,7 +352,7 @@ TEST_F(SupportMailTest, TheMailWaitsForItsReportAndAGoneMailDropsIt)
 
     EXPECT_FALSE(heldReports[0].first.alive());
     for (auto& [owner, done] : heldReports)
-        if (owner.alive()) done(report);
+        if (owner.alive()) done(diagnostics());
     EXPECT_EQ(readText(expectedPath()), report);
     ASSERT_EQ(composer.drafts().size(), 1u);
     EXPECT_EQ(loggedMessages().size(), 1);
