@@ -55,6 +55,7 @@ void MenuBarServices::startMenuBarServices()
     visibility.captureStatusWindow();
     visibility.setOnAppearanceChange([this] { updateMenuBarIcon(); });
     steps_.after(kCelebrationDelay, [this] { celebrateRelaunchIfPending(true); });
+    readBootTime();
     steps_.after(kIconVisibilityCheckDelay, [this] { checkIconVisibilityAtLaunch(); });
 
     platform::NotificationCenter& center = services_.notifications;
@@ -221,17 +222,31 @@ void MenuBarServices::handleWake()
     steps_.after(kWakeCatchUpDelay, [this] { services_.alerts.wakeCatchUpAlerts(QStringLiteral("system wake")); });
 }
 
+void MenuBarServices::readBootTime()
+{
+    // The simulated Mac answers sysctl, so the main thread does not wait for it; the check it serves runs seconds
+    // later, and one that finds no answer yet takes the boot time as unreadable.
+    const platform::SystemInfo& system = services_.shared.platform().systemInfo();
+    services_.shared.platform().backgroundWork().run(
+        this,
+        [&system]() -> std::optional<std::int64_t> {
+            // struct timeval: 8-byte seconds, then microseconds, in host byte order.
+            char buffer[16] = {};
+            std::size_t size = sizeof(buffer);
+            if (!system.sysctlByName("kern.boottime", buffer, &size) || size < sizeof(std::int64_t))
+                return std::nullopt;
+            std::int64_t bootTime = 0;
+            std::memcpy(&bootTime, buffer, sizeof(bootTime));
+            if (bootTime <= 0) return std::nullopt;
+            return bootTime;
+        },
+        [this](std::optional<std::int64_t> bootTime) { bootTime_ = bootTime; });
+}
+
 std::optional<double> MenuBarServices::systemUptimeSeconds() const
 {
-    // struct timeval: 8-byte seconds, then microseconds, in host byte order.
-    char buffer[16] = {};
-    std::size_t size = sizeof(buffer);
-    const platform::SystemInfo& system = services_.shared.platform().systemInfo();
-    if (!system.sysctlByName("kern.boottime", buffer, &size) || size < sizeof(std::int64_t)) return std::nullopt;
-    std::int64_t bootTime = 0;
-    std::memcpy(&bootTime, buffer, sizeof(bootTime));
-    if (bootTime <= 0) return std::nullopt;
-    return static_cast<double>(services_.scheduler.now().toSecsSinceEpoch() - bootTime);
+    if (!bootTime_) return std::nullopt;
+    return static_cast<double>(services_.scheduler.now().toSecsSinceEpoch() - *bootTime_);
 }
 
 void MenuBarServices::celebrateRelaunchIfPending(bool retry)

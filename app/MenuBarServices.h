@@ -97,13 +97,17 @@ private:
     void celebrateRelaunchIfPending(bool retry);
     // The help card after a manual launch with a hidden icon.
     void checkIconVisibilityAtLaunch();
-    // Seconds since the system started (kern.boottime); none when unreadable.
+    // Seconds since the system started (kern.boottime, asked for once on the background worker at the start);
+    // none when unreadable or not yet answered.
     std::optional<double> systemUptimeSeconds() const;
+    void readBootTime();
 
     Services services_;
     DelayedSteps steps_;
     bool started_ = false;
     bool hasPresentedStartupSurfaceThisSession_ = false;
+    // Seconds since 1970 of the system's start, as kern.boottime gave it.
+    std::optional<std::int64_t> bootTime_;
     std::optional<TemplateImage> menuBarIconImage_;
     platform::ObserverToken startupOpenObserver_;
     platform::ObserverToken themeChangeObserver_;
