@@ -10,6 +10,7 @@
 #include "app/ReviewShots.h"
 #include "app/SettingsScene.h"
 #include "app/SingleInstance.h"
+#include "app/TestProbe.h"
 #include "app/UnixSignalWatcher.h"
 #include "foundation/HttpAnalyticsClient.h"
 #include "foundation/Localized.h"
@@ -368,6 +369,17 @@ int main(int argc, char** argv)
             });
             shots->start();
         }
+
+        // Only for the end-to-end tests: see TestProbe.h.
+        const std::unique_ptr<TestProbe> probe =
+            TestProbe::fromEnvironment(QProcessEnvironment::systemEnvironment(), scheduler);
+        // Nothing of the running app asks for the USB peripherals yet (the power-flow card that shows them is not
+        // placed), so a probed run starts their service, for its 3 s rescans to run under the test.
+        if (probe) shared.usbPeripheralService();
+        if (probe && probe->opensSettings())
+            scheduler.post([&ambrel] {
+                if (SettingsScene* scene = ambrel.settingsScene()) scene->open();
+            });
 
         platform::TimerHandle quitTimer;
         if (quitAfterSeconds)
