@@ -133,7 +133,20 @@ protected:
     {
         EnergySampler& s = makeSampler();
         s.start(makeBattery(onAC));
+        runPipelines(); // the library's probe
         return s;
+    }
+
+    // On the sampler's own queue: the library's probe runs there, and the timers start once its answer has been
+    // delivered here.
+    void awaitProbeOnOwnQueue()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+        while (!sampler->currentIntervalSeconds() && std::chrono::steady_clock::now() < deadline) {
+            mac.scheduler.runPending();
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(sampler->currentIntervalSeconds()) << "the probe never answered";
     }
 
     // Runs the pipelines queued so far, and those they queue.
@@ -270,6 +283,7 @@ TEST_F(EnergySamplerTest, WithoutTheLibraryNothingTicksAndTheAggregatorNeverStar
 
     // No timer came of it, so a second start probes and logs again.
     s.start(*battery);
+    runPipelines();
     EXPECT_EQ(samplerLines().size(), 2u);
 }
 
@@ -277,6 +291,7 @@ TEST_F(EnergySamplerTest, ASecondStartAfterASuccessfulOneDoesNothing)
 {
     EnergySampler& s = startSampler();
     s.start(*battery);
+    runPipelines();
 
     EXPECT_EQ(samplerLines().size(), 1u);
     EXPECT_EQ(aggregatorStarts, 1);
@@ -494,6 +509,7 @@ TEST_F(EnergySamplerTest, ATickWhoseEntriesAreAllFilteredOutStillPublishes)
 TEST_F(EnergySamplerTest, OnItsOwnQueueThePipelineHopsToTheMainThreadAndPublishes)
 {
     makeSampler(/*ownQueue=*/true).start(makeBattery(false));
+    awaitProbeOnOwnQueue();
     mac.scheduler.advance(seconds(5));
 
     // The pipeline waits for its main-thread steps, which run here.
@@ -512,6 +528,7 @@ TEST_F(EnergySamplerTest, DestroyingTheSamplerWhilePipelineWaitsForTheMainThread
     std::promise<void> called;
     statistics.onCall = [&called] { called.set_value(); };
     makeSampler(/*ownQueue=*/true).start(makeBattery(false));
+    awaitProbeOnOwnQueue();
     sampler->sampleNow(); // not through the scheduler, which would also run the pipeline's main-thread steps
     ASSERT_EQ(called.get_future().wait_for(seconds(10)), std::future_status::ready);
 
