@@ -5,6 +5,8 @@
 #include "app/AppNotifications.h"
 #include "app/OverlayAlertPresentation.h"
 #include "app/ProcessServices.h"
+#include "app/SettingsScene.h"
+#include "app/TestProbe.h"
 #include "foundation/HttpAnalyticsClient.h"
 #include "foundation/LogManager.h"
 #include "foundation/ProcessWide.h"
@@ -204,6 +206,17 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
 
         ApplicationLaunch::Running running{*machine, log, ambrel, presentation.overlays(), strip};
         if (launch.started) launch.started(running);
+
+        // Only for the end-to-end tests: see TestProbe.h.
+        const std::unique_ptr<TestProbe> probe =
+            TestProbe::fromEnvironment(QProcessEnvironment::systemEnvironment(), scheduler);
+        // Nothing of the running app asks for the USB peripherals yet (the power-flow card that shows them is not
+        // placed), so a probed run starts their service, for its 3 s rescans to run under the test.
+        if (probe) shared.usbPeripheralService();
+        if (probe && probe->opensSettings())
+            scheduler.post([&ambrel] {
+                if (SettingsScene* scene = ambrel.settingsScene()) scene->open();
+            });
 
         status = [] {
             const platform::mainthreadwaits::EventLoopScope loop;

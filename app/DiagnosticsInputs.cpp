@@ -208,7 +208,6 @@ DiagnosticsState gatherDiagnosticsState(const DiagnosticsSources& sources)
     platform::UserDefaults& defaults = platform.standardUserDefaults();
 
     DiagnosticsState state;
-    state.batterySection = batteryReportSection(platform.registry(), platform.powerSources());
     state.settings = settingsForReport(defaults);
     state.pins = pinsForReport(defaults, sources.pinSegments);
     state.charging = chargingForReport(defaults, sources.helperRegistrationStatus ? sources.helperRegistrationStatus()
@@ -235,8 +234,14 @@ DiagnosticsState gatherDiagnosticsState(const DiagnosticsSources& sources)
 
 DiagnosticsInputs diagnosticsInputs(const DiagnosticsSources& sources)
 {
-    return DiagnosticsInputs{platform::BundleInfo::main(), sources.platform.systemInfo(), sources.platform.scheduler(),
+    platform::Platform& platform = sources.platform;
+    DiagnosticsInputs inputs{platform::BundleInfo::main(), platform.systemInfo(), platform.scheduler(),
                              [sources] { return gatherDiagnosticsState(sources); }};
+    // The registry and the power sources are the simulated Mac's to answer; both may be read from any thread.
+    inputs.gatherWaitingState = [&platform](DiagnosticsState& state) {
+        state.batterySection = batteryReportSection(platform.registry(), platform.powerSources());
+    };
+    return inputs;
 }
 
 QString diagnosticsReport(const DiagnosticsSources& sources, LogManager& logger)
@@ -260,7 +265,21 @@ SupportMail::Environment supportMailEnvironment(const DiagnosticsSources& source
         fileRevealer,
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
         runModalAlert,
-        [sources, &logger] { return diagnosticsReport(sources, logger); },
+        [sources, &logger](platform::WorkOwner owner, std::function<void(MailDiagnostics)> done) {
+            // The report, then the system's version and model, both on the worker; the mail's owner guards each hop.
+            platform::BackgroundWork& work = sources.platform.backgroundWork();
+            const platform::SystemInfo& system = sources.platform.systemInfo();
+            requestDiagnosticsReport(logger, diagnosticsInputs(sources), work, owner,
+                                     [&work, &system, owner, done = std::move(done)](QString report) mutable {
+                                         work.run(
+                                             std::move(owner),
+                                             [&system, report = std::move(report)] {
+                                                 return MailDiagnostics{report, LogManager::osVersionString(system),
+                                                                        LogManager::hardwareModel(system)};
+                                             },
+                                             std::move(done));
+                                     });
+        },
         [localization = sources.localization] { return languageCode(localization); },
     };
 }

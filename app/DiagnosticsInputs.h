@@ -42,14 +42,15 @@ struct DiagnosticsSources {
     const LocalizationManager* localization = nullptr;
 };
 
-// The report of the running program. Blocks: see buildDiagnosticsReport. The one
-// entry for the support mail and the command line.
+// The report of the running program. Blocks: see buildDiagnosticsReport. For the
+// command line; the support mail asks with requestDiagnosticsReport.
 QString diagnosticsReport(const DiagnosticsSources& sources, LogManager& logger);
 
-// The report's inputs; gatherState reads the sources on the main thread. The
-// sources' platform and services must outlive the inputs.
+// The report's inputs; gatherState reads the sources on the main thread,
+// gatherWaitingState the battery's registry values and power sources wherever the
+// report waits. The sources' platform and services must outlive the inputs.
 DiagnosticsInputs diagnosticsInputs(const DiagnosticsSources& sources);
-// Main thread only.
+// Main thread only. Leaves the battery section to gatherWaitingState.
 DiagnosticsState gatherDiagnosticsState(const DiagnosticsSources& sources);
 
 // The settings section's keys, in order, that have a value (registered defaults count).

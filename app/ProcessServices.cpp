@@ -89,7 +89,7 @@ ChargerCheckService& ProcessServices::chargerCheckService()
     return lazily(chargerCheck_, [this] {
         platform::Platform& p = platform_;
         return std::make_unique<ChargerCheckService>(ChargerCheckService::Dependencies{
-            p.standardUserDefaults(), p.scheduler(), log_, p.registry(), p.systemInfo(),
+            p.standardUserDefaults(), p.scheduler(), log_, p.registry(), p.systemInfo(), p.backgroundWork(),
             [this] { return chargingService().isDischargingByUs(); }});
     });
 }
@@ -97,8 +97,8 @@ ChargerCheckService& ProcessServices::chargerCheckService()
 USBPeripheralService& ProcessServices::usbPeripheralService()
 {
     return lazily(usbPeripherals_, [this] {
-        return std::make_unique<USBPeripheralService>(
-            USBPeripheralService::Dependencies{platform_.registry(), platform_.scheduler(), log_});
+        return std::make_unique<USBPeripheralService>(USBPeripheralService::Dependencies{
+            platform_.registry(), platform_.scheduler(), log_, platform_.backgroundWork()});
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "battery/BatteryService.h"
 #include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
 #include "platform/SleepWake.h"
 
 #include <QtCore/QObject>
@@ -98,7 +99,8 @@ void EnergyDailyAggregator::recordLevelSample(double minSpacing)
     // A Mac on AC that merely holds its charge counts as charging; one on battery never does.
     const bool charging = plugged && !battery_->isDrainingOnAC();
     EnergyStore& store = deps_.store;
-    store.queue().sync([&] { store.insertLevelSample(now, level, charging, plugged); });
+    store.queue().async(
+        [&store, now, level, charging, plugged] { store.insertLevelSample(now, level, charging, plugged); });
     lastLevelSampleAt_ = now;
 }
 
@@ -108,9 +110,13 @@ void EnergyDailyAggregator::tick()
     const QDateTime now = deps_.scheduler.now();
     const QString today = deps_.dayKeys.key(now);
 
-    if (lastTickDay_.isEmpty()) {
-        resumeToday(today);
-    } else if (lastTickDay_ != today) {
+    if (lastTickDay_.isEmpty() && resume_ != Resume::done) {
+        // The first tick of a run waits for today's stored row, so a restart carries the day on; it then runs as
+        // the row arrives, and ticks meanwhile come to that one.
+        if (resume_ == Resume::notAsked) resumeToday(today);
+        return;
+    }
+    if (!lastTickDay_.isEmpty() && lastTickDay_ != today) {
         finalizeDay(lastTickDay_, true);
         resetToday();
         deferRollUp();
@@ -155,23 +161,33 @@ void EnergyDailyAggregator::tick()
 
 void EnergyDailyAggregator::resumeToday(const QString& todayKey)
 {
+    resume_ = Resume::waiting;
     EnergyStore& store = deps_.store;
-    const std::optional<EnergyStore::DailyBatterySnapshot> row =
-        store.queue().syncResult([&] { return store.dailyBatterySnapshot(todayKey); });
-    if (!row) return;
-    todayOnBatteryMinutes_ = row->onBatteryMinutes;
-    todayOnACMinutes_ = row->onACMinutes;
-    todayScreenOnSeconds_ = row->screenOnMinutes * 60.0;
-    todayStartPct_ = row->startPct;
-    todayMinPct_ = row->minPct;
-    todayMaxPct_ = row->maxPct;
-    todayConsumedPct_ = row->batteryConsumedPct;
-    if (row->avgTempC && row->tempSampleCount > 0) {
-        todayTempSum_ = row->tempSampleCount * *row->avgTempC;
-        todayTempCount_ = row->tempSampleCount;
+    platform::runThenDeliver(
+        store.queue(), deps_.scheduler, alive_, [&store, todayKey] { return store.dailyBatterySnapshot(todayKey); },
+        [this, todayKey](std::optional<EnergyStore::DailyBatterySnapshot> row) {
+            resume_ = Resume::done;
+            // A row of a day that ended meanwhile stays as it was stored; the tick starts the new day afresh.
+            if (row && todayKey == deps_.dayKeys.key(deps_.scheduler.now())) applyResumedRow(*row);
+            tick();
+        });
+}
+
+void EnergyDailyAggregator::applyResumedRow(const EnergyStore::DailyBatterySnapshot& row)
+{
+    todayOnBatteryMinutes_ = row.onBatteryMinutes;
+    todayOnACMinutes_ = row.onACMinutes;
+    todayScreenOnSeconds_ = row.screenOnMinutes * 60.0;
+    todayStartPct_ = row.startPct;
+    todayMinPct_ = row.minPct;
+    todayMaxPct_ = row.maxPct;
+    todayConsumedPct_ = row.batteryConsumedPct;
+    if (row.avgTempC && row.tempSampleCount > 0) {
+        todayTempSum_ = row.tempSampleCount * *row.avgTempC;
+        todayTempCount_ = row.tempSampleCount;
     }
-    todayMinTemp_ = row->minTempC;
-    todayMaxTemp_ = row->maxTempC;
+    todayMinTemp_ = row.minTempC;
+    todayMaxTemp_ = row.maxTempC;
     // lastSeenPct stays absent, so a drop across the restart is not counted as consumed.
 }
 
@@ -218,7 +234,7 @@ void EnergyDailyAggregator::finalizeDay(const QString& dayKey, bool final)
     if (battery_->hasHealthData()) day.healthPct = static_cast<int>(battery_->batteryHealth());
 
     EnergyStore& store = deps_.store;
-    store.queue().sync([&] { store.upsertDailyBattery(day); });
+    store.queue().async([&store, day = std::move(day)] { store.upsertDailyBattery(day); });
     if (final)
         deps_.log.log(QStringLiteral("⚡️ DailyAggregator: finalized ") + dayKey + QStringLiteral(" battery rollup"),
                       false);
@@ -231,39 +247,44 @@ void EnergyDailyAggregator::rollUpAppEnergy()
     const QDateTime todayStart = today.startOfDay(zone);
     EnergyStore& store = deps_.store;
 
-    const std::optional<QString> latest = store.queue().syncResult([&] { return store.latestAppRollupDate(); });
-    // A stored key names a day of the formatter's frozen zone; the day after it is taken in the current one.
-    std::optional<QDate> first;
-    if (latest) {
-        const QDate latestDate = QDate::fromString(*latest, QStringLiteral("yyyy-MM-dd"));
-        if (latestDate.isValid()) {
-            const QDate local = latestDate.startOfDay(deps_.dayKeys.timeZone()).toTimeZone(zone).date();
-            const QDate next = local.addDays(1);
-            first = next.isValid() ? next : local;
-        }
-    }
-    if (!first) {
-        const QDate windowStart = today.addDays(-kFirstRunDays);
-        first = windowStart.isValid() ? windowStart : today;
-    }
+    // Runs whole on the store's queue; only the count of rolled days comes back, for the log.
+    const DayKeyFormatter& dayKeys = deps_.dayKeys;
+    platform::runThenDeliver(
+        store.queue(), deps_.scheduler, alive_,
+        [&store, &dayKeys, zone, today, todayStart] {
+            const std::optional<QString> latest = store.latestAppRollupDate();
+            // A stored key names a day of the formatter's frozen zone; the day after it is taken in the current one.
+            std::optional<QDate> first;
+            if (latest) {
+                const QDate latestDate = QDate::fromString(*latest, QStringLiteral("yyyy-MM-dd"));
+                if (latestDate.isValid()) {
+                    const QDate local = latestDate.startOfDay(dayKeys.timeZone()).toTimeZone(zone).date();
+                    const QDate next = local.addDays(1);
+                    first = next.isValid() ? next : local;
+                }
+            }
+            if (!first) {
+                const QDate windowStart = today.addDays(-kFirstRunDays);
+                first = windowStart.isValid() ? windowStart : today;
+            }
 
-    int rolledDays = 0;
-    // Calendar days of the current zone: a day that a clock change makes 23 or 25 hours long is rolled up whole.
-    for (QDateTime cursor = first->startOfDay(zone); cursor.isValid() && cursor < todayStart;) {
-        const QDateTime next = cursor.toTimeZone(zone).date().addDays(1).startOfDay(zone);
-        if (!next.isValid()) break;
-        const QString key = deps_.dayKeys.key(cursor);
-        const int rows = store.queue().syncResult([&] { return store.rollupAppDay(cursor, next, key); });
-        cursor = next;
-        if (rows > 0) ++rolledDays;
-    }
-    if (rolledDays > 0)
-        deps_.log.log(QStringLiteral("⚡️ DailyAggregator: rolled up %1 day(s) of app energy").arg(rolledDays),
-                      false);
-
-    store.queue().sync([&] {
-        store.pruneSamples(kSampleRetention);
-        store.pruneTempSamples(kTempSampleRetention);
-        store.pruneLevelSamples(kLevelSampleRetention);
-    });
+            int rolledDays = 0;
+            // Calendar days of the current zone: a day that a clock change makes 23 or 25 hours long is rolled up
+            // whole.
+            for (QDateTime cursor = first->startOfDay(zone); cursor.isValid() && cursor < todayStart;) {
+                const QDateTime next = cursor.toTimeZone(zone).date().addDays(1).startOfDay(zone);
+                if (!next.isValid()) break;
+                if (store.rollupAppDay(cursor, next, dayKeys.key(cursor)) > 0) ++rolledDays;
+                cursor = next;
+            }
+            store.pruneSamples(kSampleRetention);
+            store.pruneTempSamples(kTempSampleRetention);
+            store.pruneLevelSamples(kLevelSampleRetention);
+            return rolledDays;
+        },
+        [this](int rolledDays) {
+            if (rolledDays > 0)
+                deps_.log.log(
+                    QStringLiteral("⚡️ DailyAggregator: rolled up %1 day(s) of app energy").arg(rolledDays), false);
+        });
 }

@@ -29,8 +29,10 @@ class LogManager;
 // shared aggregator); nothing else makes one.
 //
 // Threads: main thread only (the scheduler's callbacks), including the battery model's change events and the
-// screens' notifications. Every store call is a synchronous dispatch onto the store's queue, so none of these may
-// be called on that queue. Deferred work holds the aggregator weakly and does nothing once it is gone.
+// screens' notifications. Store calls are queued on the store's queue and never waited for: writes go unanswered,
+// and the two reads (today's row at the first tick, the app rollup's count of days for its log line) come back
+// through the scheduler. None of these may be called on that queue. Deferred work holds the aggregator weakly and
+// does nothing once it is gone.
 //
 // Units: minutes and seconds of the Mac's clock (scheduler.now()); percentages 0…100; temperatures °C.
 class EnergyDailyAggregator final {
@@ -39,7 +41,7 @@ public:
         platform::Scheduler& scheduler;              // now(), post() for work deferred onto the main thread
         platform::NotificationCenter& notifications; // the screens' sleep and wake arrive here
         LogManager& log;
-        EnergyStore& store;             // every call through store.queue().sync(...)
+        EnergyStore& store;             // every call queued on store.queue()
         const DayKeyFormatter& dayKeys; // the store's dayKeys() in the application
         // The Mac's current time zone for the rollup's day boundaries (read at each run); the system zone when empty.
         std::function<QTimeZone()> currentZone;
@@ -71,14 +73,16 @@ public:
     // rollUpAppEnergy() onto the main thread. Called once by the sampler.
     void start(BatteryService& battery);
     // Credits the time since the last tick to today, folds in the battery's readings, writes the samples that are
-    // due and rewrites today's row; on a new day, first closes the old day and defers the catch-up.
+    // due and rewrites today's row; on a new day, first closes the old day and defers the catch-up. The first tick
+    // of a run asks for today's stored row and runs once it has come (ticks meanwhile do nothing).
     void tick();
     // Writes one level sample unless one was written less than minSpacing seconds ago (the reading is then dropped).
     void recordLevelSample(double minSpacing);
     // Writes the day's row from today's counters and the battery's readings now; a final write is logged.
     void finalizeDay(const QString& dayKey, bool final);
     // Rolls every complete day without a per-app rollup into one (starting 30 days back when none exists), then
-    // prunes samples, temperature and level readings past their retention. Reads and writes no field.
+    // prunes samples, temperature and level readings past their retention, all on the store's queue. Reads and
+    // writes no field.
     void rollUpAppEnergy();
 
     // The workspace's screens-did-sleep and screens-did-wake notifications.
@@ -94,6 +98,7 @@ private:
     void watchLevelChanges(BatteryService& battery);
     void deferRollUp();
     void resumeToday(const QString& todayKey);
+    void applyResumedRow(const EnergyStore::DailyBatterySnapshot& row);
     void resetToday();
 
     Dependencies deps_;
@@ -101,6 +106,9 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     QPointer<BatteryService> battery_;
+    // Today's stored row, read at the first tick of a run.
+    enum class Resume { notAsked, waiting, done };
+    Resume resume_ = Resume::notAsked;
     bool screenIsAsleep_ = false;
     QDateTime lastTickAt_;
     QString lastTickDay_;

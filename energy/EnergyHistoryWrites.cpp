@@ -255,7 +255,7 @@ void EnergyStore::insertTempSample(const QDateTime& ts, double tempC)
 
 void EnergyStore::recordTempSample(double tempC, const QDateTime& ts)
 {
-    queue_.sync([&] { insertTempSample(ts, tempC); });
+    queue_.async([this, ts, tempC] { insertTempSample(ts, tempC); });
 }
 
 void EnergyStore::insertLevelSample(const QDateTime& ts, int pct, bool charging, bool plugged)

@@ -1,8 +1,8 @@
 #include "energy/EnergyReads.h"
 
-EnergyReads::EnergyReads(EnergyStore& store, const platform::UserDefaults& defaults, std::function<QDateTime()> clock,
-                         MockInputs mock)
-    : store_(store), defaults_(defaults), clock_(std::move(clock)), mock_(std::move(mock))
+EnergyReads::EnergyReads(EnergyStore& store, const platform::UserDefaults& defaults, platform::Scheduler& scheduler,
+                         std::function<QDateTime()> clock, MockInputs mock)
+    : store_(store), defaults_(defaults), scheduler_(scheduler), clock_(std::move(clock)), mock_(std::move(mock))
 {
 }
 
@@ -16,35 +16,45 @@ const DayKeyFormatter& EnergyReads::dayKeys() const
     return mock_.dayKeys != nullptr ? *mock_.dayKeys : store_.dayKeys();
 }
 
-std::vector<EnergyStore::DailyBatterySnapshot> EnergyReads::fetchDailyBatteryRollups(int days)
+void EnergyReads::fetchDailyBatteryRollups(int days, platform::WorkOwner owner,
+                                           Done<std::vector<EnergyStore::DailyBatterySnapshot>> done)
 {
-    return fetchWithDebugOverrides(
+    fetchWithDebugOverrides(
+        std::move(owner), std::move(done),
         [&] { return EnergyMockData::dailyBatteryRollups(days, clock_(), mock_.zone, dayKeys()); },
-        [&](EnergyStore& store) { return store.dailyBatteryRollups(days); });
+        [days](EnergyStore& store) { return store.dailyBatteryRollups(days); });
 }
 
-std::vector<EnergyStore::TempSample> EnergyReads::fetchTempSamples(int hours)
+void EnergyReads::fetchTempSamples(int hours, platform::WorkOwner owner,
+                                   Done<std::vector<EnergyStore::TempSample>> done)
 {
-    return fetchWithDebugOverrides([&] { return EnergyMockData::tempSamples(hours, clock_()); },
-                                   [&](EnergyStore& store) { return store.tempSamples(hours); });
+    fetchWithDebugOverrides(
+        std::move(owner), std::move(done), [&] { return EnergyMockData::tempSamples(hours, clock_()); },
+        [hours](EnergyStore& store) { return store.tempSamples(hours); });
 }
 
-std::vector<EnergyStore::LevelSample> EnergyReads::fetchLevelSamples(int hours)
+void EnergyReads::fetchLevelSamples(int hours, platform::WorkOwner owner,
+                                    Done<std::vector<EnergyStore::LevelSample>> done)
 {
-    return fetchWithDebugOverrides([&] { return EnergyMockData::levelSamples(hours, clock_(), mock_.zone); },
-                                   [&](EnergyStore& store) { return store.levelSamples(hours); });
+    fetchWithDebugOverrides(
+        std::move(owner), std::move(done), [&] { return EnergyMockData::levelSamples(hours, clock_(), mock_.zone); },
+        [hours](EnergyStore& store) { return store.levelSamples(hours); });
 }
 
-std::vector<EnergyAppAggregate> EnergyReads::fetchTopApps(EnergyTimeWindow window, int limit)
+void EnergyReads::fetchTopApps(EnergyTimeWindow window, int limit, platform::WorkOwner owner,
+                               Done<std::vector<EnergyAppAggregate>> done)
 {
-    return fetchWithDebugOverrides(
+    fetchWithDebugOverrides(
+        std::move(owner), std::move(done),
         [&] { return EnergyMockData::topApps(window, limit, clock_(), mock_.applicationPath); },
-        [&](EnergyStore& store) { return store.topApps(window, limit); });
+        [window, limit](EnergyStore& store) { return store.topApps(window, limit); });
 }
 
-int EnergyReads::fetchSampleCount()
+void EnergyReads::fetchSampleCount(platform::WorkOwner owner, Done<int> done)
 {
     Q_ASSERT_X(!store_.queue().isCurrent(), "EnergyReads", "a fetch must not run on the store's queue");
-    if (forcedEmpty()) return 0;
-    return store_.queue().syncResult([&] { return store_.sampleCount(); });
+    if (forcedEmpty()) return deliver(std::move(owner), std::move(done), 0);
+    platform::runThenDeliver(
+        store_.queue(), scheduler_, std::move(owner), [&store = store_] { return store.sampleCount(); },
+        std::move(done));
 }

@@ -5,6 +5,8 @@
 #include "energy/EnergyModels.h"
 #include "energy/EnergySamplerService.h"
 #include "energy/EnergyStore.h"
+#include "platform/BackgroundWork.h"
+#include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QDateTime>
@@ -22,10 +24,11 @@
 // This sits beside the store rather than in it so the store, which runs on its own queue and is shared with the
 // sampler and the aggregator, never reaches into user defaults (main-thread only).
 //
-// Threads: call on the thread that owns the user defaults (the main thread). The database branch enters the store's
-// queue synchronously and waits for the query; the synthetic branch runs on the calling thread and never touches the
-// store. Never call a fetch from the store's queue (asserted): a serial queue that waits on itself deadlocks on the
-// Mac, and here it would run the query in the middle of the queue's current task.
+// Threads: call on the main thread (which owns the user defaults). Every fetch is asynchronous: its answer goes to
+// done on the main thread through the scheduler, never before the call has returned, and is dropped when owner has
+// gone by then. The database branch queues the query on the store's queue and never waits for it; the synthetic
+// branch is made on the calling thread and never touches the store. Answers of one reads object come in the order
+// they were asked for. Never call a fetch from the store's queue (asserted).
 class EnergyReads {
 public:
     // What the synthetic data needs besides "now".
@@ -34,37 +37,54 @@ public:
         const DayKeyFormatter* dayKeys = nullptr;                // the store's dayKeys() when null; must outlive this
         EnergyMockData::ApplicationPathResolver applicationPath; // may be empty: seeds without a path keep none
     };
+    template <typename T> using Done = std::function<void(T)>;
 
-    // store and defaults must outlive this. clock gives "now" for the synthetic data (the store has its own).
-    EnergyReads(EnergyStore& store, const platform::UserDefaults& defaults, std::function<QDateTime()> clock,
-                MockInputs mock);
-    EnergyReads(EnergyStore& store, const platform::UserDefaults& defaults, std::function<QDateTime()> clock)
-        : EnergyReads(store, defaults, std::move(clock), MockInputs())
+    // store, defaults and scheduler must outlive this. clock gives "now" for the synthetic data (the store has its
+    // own); scheduler delivers the answers.
+    EnergyReads(EnergyStore& store, const platform::UserDefaults& defaults, platform::Scheduler& scheduler,
+                std::function<QDateTime()> clock, MockInputs mock);
+    EnergyReads(EnergyStore& store, const platform::UserDefaults& defaults, platform::Scheduler& scheduler,
+                std::function<QDateTime()> clock)
+        : EnergyReads(store, defaults, scheduler, std::move(clock), MockInputs())
     {
     }
 
-    std::vector<EnergyStore::DailyBatterySnapshot> fetchDailyBatteryRollups(int days);
-    std::vector<EnergyStore::TempSample> fetchTempSamples(int hours);
-    std::vector<EnergyStore::LevelSample> fetchLevelSamples(int hours);
-    std::vector<EnergyAppAggregate> fetchTopApps(EnergyTimeWindow window, int limit);
+    void fetchDailyBatteryRollups(int days, platform::WorkOwner owner,
+                                  Done<std::vector<EnergyStore::DailyBatterySnapshot>> done);
+    void fetchTempSamples(int hours, platform::WorkOwner owner, Done<std::vector<EnergyStore::TempSample>> done);
+    void fetchLevelSamples(int hours, platform::WorkOwner owner, Done<std::vector<EnergyStore::LevelSample>> done);
+    void fetchTopApps(EnergyTimeWindow window, int limit, platform::WorkOwner owner,
+                      Done<std::vector<EnergyAppAggregate>> done);
     // The real number of sample rows; only the forced-empty switch changes it (to 0).
-    int fetchSampleCount();
+    void fetchSampleCount(platform::WorkOwner owner, Done<int> done);
 
 private:
     // The shared body: empty when forced, else the synthetic rows, else the query on the store's queue.
-    template <typename Synthetic, typename Query>
-    auto fetchWithDebugOverrides(Synthetic&& synthetic, Query&& query) -> decltype(synthetic())
+    template <typename T, typename Synthetic, typename Query>
+    void fetchWithDebugOverrides(platform::WorkOwner owner, Done<T> done, Synthetic&& synthetic, Query query)
     {
         Q_ASSERT_X(!store_.queue().isCurrent(), "EnergyReads", "a fetch must not run on the store's queue");
-        if (forcedEmpty()) return {};
-        if (defaults_.boolForKey(QString::fromLatin1(EnergySamplerService::kUseFakeEnergyDataKey))) return synthetic();
-        return store_.queue().syncResult([&] { return query(store_); });
+        if (forcedEmpty()) return deliver(std::move(owner), std::move(done), T{});
+        if (defaults_.boolForKey(QString::fromLatin1(EnergySamplerService::kUseFakeEnergyDataKey)))
+            return deliver(std::move(owner), std::move(done), T(synthetic()));
+        platform::runThenDeliver(
+            store_.queue(), scheduler_, std::move(owner),
+            [&store = store_, query = std::move(query)]() -> T { return query(store); }, std::move(done));
+    }
+    // An answer known at once, handed over as the store's would be: on a later turn of the main loop, and only to
+    // an owner still there. Through the store's queue, so it never overtakes an earlier database answer.
+    template <typename T> void deliver(platform::WorkOwner owner, Done<T> done, T answer)
+    {
+        platform::runThenDeliver(
+            store_.queue(), scheduler_, std::move(owner),
+            [answer = std::move(answer)]() mutable { return std::move(answer); }, std::move(done));
     }
     bool forcedEmpty() const;
     const DayKeyFormatter& dayKeys() const;
 
     EnergyStore& store_;
     const platform::UserDefaults& defaults_;
+    platform::Scheduler& scheduler_;
     std::function<QDateTime()> clock_;
     MockInputs mock_;
 };

@@ -111,10 +111,27 @@ platform::Task EnergySampler::whileAlive(std::function<void()> job) const
 
 void EnergySampler::start(BatteryService& battery)
 {
-    if (timer_.isActive()) return;
+    if (timer_.isActive() || probing_) return;
     battery_ = &battery;
+    probing_ = true;
 
-    const bool present = deps_.topCoalitions.isPresent();
+    // Binding the library asks the simulated Mac, so it runs where the pipelines run and the answer hops back.
+    deps_.background([weak = std::weak_ptr<Shared>(shared_), self = this] {
+        const std::shared_ptr<Shared> shared = weak.lock();
+        if (!shared || shared->isCancelled()) return;
+        const bool present = shared->topCoalitions.isPresent();
+        shared->scheduler.post([weak, self, present] {
+            const std::shared_ptr<Shared> alive = weak.lock();
+            if (alive && !alive->isCancelled()) self->finishStart(present);
+        });
+    });
+}
+
+void EnergySampler::finishStart(bool present)
+{
+    probing_ = false;
+    if (!battery_) return;
+    BatteryService& battery = *battery_;
     setAvailable(present);
     if (!present) {
         deps_.log.log(QStringLiteral("⚡️ EnergySampler: libsystemstats unavailable. feature disabled"));

@@ -68,7 +68,8 @@ public:
     ~EnergySampler() override;
 
     // EnergySamplerService:
-    // Probes the library; a no-op while the sampling timer exists (a failed start probes and logs again).
+    // Probes the library off the main thread and starts once the answer is back; a no-op while a probe runs or the
+    // sampling timer exists (a failed start probes and logs again).
     void start(BatteryService& battery) override;
     void sampleNow() override;
 
@@ -96,6 +97,8 @@ private:
     };
 
     static void runPipeline(EnergySampler* self, const std::shared_ptr<Shared>& shared, Tick tick);
+    // The rest of start() once the library's probe has answered.
+    void finishStart(bool present);
     // Runs on the main thread while the sampler lives; a posted or deferred job.
     platform::Task whileAlive(std::function<void()> job) const;
     void publish(std::vector<LiveEnergyRow> rows, const QDateTime& tick);
@@ -118,5 +121,6 @@ private:
     EnergySamplePipeline::MetaMap metaCache_;
 
     bool pipelineRunning_ = false;
+    bool probing_ = false;
     std::optional<Tick> pendingTick_;
 };

@@ -33,7 +33,8 @@ struct sqlite3_stmt;
 // write failed) rebuilds it. While it cannot be trusted (read-only file, failed write) the reads use the samples.
 //
 // Threads: the constructor opens the file on the constructing thread. After that every read and write below is a
-// plain synchronous function that must run on queue(); callers enter it with queue().sync()/syncResult() and wait.
+// plain synchronous function that must run on queue(); callers on the main thread queue it with queue().async() (or
+// platform::runThenDeliver for an answer) and never wait; others may wait with queue().sync()/syncResult().
 // recordTempSample() is the one write that enters the queue itself.
 //
 // Faults: without a connection, or when a statement fails to compile, an operation returns its empty value (no
@@ -165,7 +166,7 @@ public:
     // erases a stored one), capacities and health survive writes without them, the rest is the latest write's.
     void upsertDailyBattery(const DailyBatterySnapshot& snapshot);
     void insertTempSample(const QDateTime& ts, double tempC);
-    // Enters queue() and runs insertTempSample(); must not be called on queue().
+    // Queues insertTempSample() on queue() without waiting for it; must not be called on queue().
     void recordTempSample(double tempC, const QDateTime& ts);
     void insertLevelSample(const QDateTime& ts, int pct, bool charging, bool plugged);
     // Delete the rows older than now − ageSeconds; a row exactly at the cut-off stays.

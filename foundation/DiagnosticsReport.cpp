@@ -180,12 +180,13 @@ QString devicesReportSection(const std::optional<QString>& deviceServiceReport)
     return deviceServiceReport.value_or(QStringLiteral("Bluetooth device service not running\n"));
 }
 
-QString buildDiagnosticsReport(LogManager& logger, const DiagnosticsInputs& inputs)
-{
-    // The main thread may be blocked on this very queue (a log drain, a synchronous
-    // read), so waiting for it from here could never end.
-    if (logger.queue().isCurrent()) return QString::fromLatin1(kDiagnosticsReportOnLoggerQueue);
+namespace {
 
+// The report over a gathered state: enters the logger's queue twice (to open the log
+// file, then to read the log's tail) and waits for both. Not on the logger's queue.
+QString composeReport(LogManager& logger, const DiagnosticsInputs& inputs, const DiagnosticsState& state,
+                      const QDateTime& now)
+{
     const std::optional<QString> logFile = logger.queue().syncResult([&logger] {
         logger.openLogFile();
         return logger.persistentLogFileURL();
@@ -197,14 +198,12 @@ QString buildDiagnosticsReport(LogManager& logger, const DiagnosticsInputs& inpu
     report +=
         QStringLiteral("Bundle Identifier: ") + inputs.bundle.identifier().value_or(QStringLiteral("N/A")) + kNewline;
     report += QStringLiteral("App Path: ") + inputs.bundle.bundlePath() + kNewline;
-    report += QStringLiteral("Date: ") + internetDateTime(inputs.scheduler.now()) + QStringLiteral("\n\n");
+    report += QStringLiteral("Date: ") + internetDateTime(now) + QStringLiteral("\n\n");
     if (logFile) report += QStringLiteral("Persistent Log File: ") + *logFile + QStringLiteral("\n\n");
     report += QStringLiteral("# Device Information\n");
     report += QStringLiteral("OS: macOS ") + LogManager::osVersionString(inputs.systemInfo) + kNewline;
     report += QStringLiteral("Model: ") + LogManager::hardwareModel(inputs.systemInfo) + QStringLiteral("\n\n");
 
-    const DiagnosticsState state =
-        inputs.gatherState ? onMainThread(inputs.scheduler, inputs.gatherState) : DiagnosticsState{};
     report += QStringLiteral("# Battery\n") + state.batterySection + kNewline;
     report += QStringLiteral("# Settings\n") + settingsReportSection(state.settings) + kNewline;
     report += QStringLiteral("# Menu Bar Pins\n") + menuBarPinsReportSection(state.pins, inputs.timeZone) + kNewline;
@@ -215,4 +214,33 @@ QString buildDiagnosticsReport(LogManager& logger, const DiagnosticsInputs& inpu
     report += QStringLiteral("# Logs\n");
     report += logger.queue().syncResult([&logger] { return logger.exportLogText(); });
     return report;
+}
+
+} // namespace
+
+QString buildDiagnosticsReport(LogManager& logger, const DiagnosticsInputs& inputs)
+{
+    // The main thread may be blocked on this very queue (a log drain, a synchronous
+    // read), so waiting for it from here could never end.
+    if (logger.queue().isCurrent()) return QString::fromLatin1(kDiagnosticsReportOnLoggerQueue);
+
+    const QDateTime now = inputs.scheduler.now();
+    DiagnosticsState state =
+        inputs.gatherState ? onMainThread(inputs.scheduler, inputs.gatherState) : DiagnosticsState{};
+    if (inputs.gatherWaitingState) inputs.gatherWaitingState(state);
+    return composeReport(logger, inputs, state, now);
+}
+
+void requestDiagnosticsReport(LogManager& logger, DiagnosticsInputs inputs, platform::BackgroundWork& work,
+                              platform::WorkOwner owner, std::function<void(QString)> done)
+{
+    const QDateTime now = inputs.scheduler.now();
+    DiagnosticsState state = inputs.gatherState ? inputs.gatherState() : DiagnosticsState{};
+    work.run(
+        std::move(owner),
+        [&logger, inputs = std::move(inputs), state = std::move(state), now]() mutable {
+            if (inputs.gatherWaitingState) inputs.gatherWaitingState(state);
+            return composeReport(logger, inputs, state, now);
+        },
+        std::move(done));
 }

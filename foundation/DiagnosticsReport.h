@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BackgroundWork.h"
 #include "platform/Value.h"
 
 #include <QtCore/QDateTime>
@@ -139,6 +140,9 @@ struct DiagnosticsInputs {
     std::function<DiagnosticsState()> gatherState = {};
     // Zone of the pins' last-present times (the user's).
     QTimeZone timeZone = QTimeZone::systemTimeZone();
+    // Fills in what has to be asked of another process (the battery's registry values and power sources), after
+    // gatherState; runs where the report waits, never on the running main thread. May be empty.
+    std::function<void(DiagnosticsState&)> gatherWaitingState = {};
 };
 
 // The whole report. Blocks the caller: it enters the logger's queue twice (to open
@@ -146,8 +150,15 @@ struct DiagnosticsInputs {
 // (gatherState), running it directly when called there. Callable from any thread
 // except the logger's own queue, which gets a one-line error text instead, since
 // the main thread may be waiting on that queue; nor from work the main thread waits
-// for. Always returns a text and logs nothing.
+// for. Always returns a text and logs nothing. Not on the main thread once its loop
+// runs: that asks with requestDiagnosticsReport.
 QString buildDiagnosticsReport(LogManager& logger, const DiagnosticsInputs& inputs);
+// The same report for the running main thread, which never waits for it: gatherState runs
+// at once, the rest (gatherWaitingState, the logger's queue) on work, and done gets the
+// text on the main thread through the scheduler, unless owner has gone by then. Main
+// thread only; logger must outlive the work.
+void requestDiagnosticsReport(LogManager& logger, DiagnosticsInputs inputs, platform::BackgroundWork& work,
+                              platform::WorkOwner owner, std::function<void(QString)> done);
 
 // The sections, each ending in "\n" (the battery section is batteryReportSection).
 

@@ -171,8 +171,26 @@ void SupportMail::composeFeedbackMail()
 void SupportMail::composeMail(const QString& recipient, const QString& subject, const QString& bodyWithAttachment,
                               const QString& fallbackBody)
 {
-    const auto exported = exportDiagnosticsFile();
-    const QString info = diagnosticsSystemInfo();
+    // The owner is this object: the delivery is dropped once it has gone, so this stays valid in it.
+    environment_.diagnosticsReport(
+        alive_, [this, recipient, subject, bodyWithAttachment, fallbackBody](MailDiagnostics diagnostics) {
+            composeWithExport(exportDiagnosticsFile(diagnostics.report),
+                              diagnosticsSystemInfo(diagnostics.osVersion, diagnostics.model), recipient, subject,
+                              bodyWithAttachment, fallbackBody);
+        });
+}
+
+void SupportMail::exportDiagnostics(std::function<void(ExportOutcome)> done)
+{
+    environment_.diagnosticsReport(alive_, [this, done = std::move(done)](MailDiagnostics diagnostics) {
+        done(exportDiagnosticsFile(diagnostics.report));
+    });
+}
+
+void SupportMail::composeWithExport(const ExportOutcome& exported, const QString& info, const QString& recipient,
+                                    const QString& subject, const QString& bodyWithAttachment,
+                                    const QString& fallbackBody)
+{
     if (!exported) {
         environment_.logger.log(QStringLiteral("\u26A0\uFE0F Support mail: diagnostics file not written (") +
                                 platform::escapedForLog(exported.error().reason) + QStringLiteral(")"));
@@ -199,9 +217,9 @@ void SupportMail::composeMail(const QString& recipient, const QString& subject, 
                             QStringLiteral(" (Direct)"));
 }
 
-platform::Result<QString, DiagnosticsExportError> SupportMail::exportDiagnosticsFile()
+SupportMail::ExportOutcome SupportMail::exportDiagnosticsFile(const QString& report)
 {
-    using Outcome = platform::Result<QString, DiagnosticsExportError>;
+    using Outcome = ExportOutcome;
     const QString folder = exportFolder();
     const QString path = folder + u'/' + diagnosticsFileName(environment_.scheduler.now(), environment_.timeZone);
     if (const auto made = makePrivateFolder(folder); !made) return Outcome::failure({path, made.error()});
@@ -209,7 +227,7 @@ platform::Result<QString, DiagnosticsExportError> SupportMail::exportDiagnostics
     // Written whole beside the target and renamed over it, so a reader never sees half
     // a report, a full disk leaves no empty file to attach, and a second export in the
     // same second replaces the first whole.
-    const QByteArray bytes = environment_.diagnosticsReport().toUtf8();
+    const QByteArray bytes = report.toUtf8();
     if (const auto written = platform::AtomicFile::write(path, bytes, {.mode = kPrivateFileMode, .root = {}}); !written)
         return Outcome::failure({path, written.error().problem});
     return Outcome::success(path);
@@ -217,11 +235,16 @@ platform::Result<QString, DiagnosticsExportError> SupportMail::exportDiagnostics
 
 QString SupportMail::diagnosticsSystemInfo() const
 {
+    return diagnosticsSystemInfo(LogManager::osVersionString(environment_.systemInfo),
+                                 LogManager::hardwareModel(environment_.systemInfo));
+}
+
+QString SupportMail::diagnosticsSystemInfo(const QString& osVersion, const QString& model) const
+{
     const QString dot = QStringLiteral(" \u00B7 ");
     return QStringLiteral("\n\n---\nAmbrel ") + infoOrQuestionMark(environment_.bundle, "CFBundleShortVersionString") +
            QStringLiteral(" (") + infoOrQuestionMark(environment_.bundle, "CFBundleVersion") + u')' + dot +
-           QStringLiteral("Direct\nmacOS ") + LogManager::osVersionString(environment_.systemInfo) + dot +
-           LogManager::hardwareModel(environment_.systemInfo) + dot + processorFamilyName() +
+           QStringLiteral("Direct\nmacOS ") + osVersion + dot + model + dot + processorFamilyName() +
            QStringLiteral("\nLanguage: ") + environment_.languageCode() + QStringLiteral("\n---");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ModalAlert.h"
+#include "platform/BackgroundWork.h"
 #include "platform/Paths.h"
 #include "platform/Result.h"
 
@@ -11,6 +12,7 @@
 #include <QtCore/QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class LogManager;
@@ -23,6 +25,14 @@ class Scheduler;
 class SystemInfo;
 class UserDefaults;
 } // namespace platform
+
+// What the support mail needs of the simulated Mac, read off the main thread: the report, and the OS version and
+// model of its system block (LogManager::osVersionString and hardwareModel).
+struct MailDiagnostics {
+    QString report;
+    QString osVersion;
+    QString model;
+};
 
 // Why the diagnostics file could not be written.
 struct DiagnosticsExportError {
@@ -40,7 +50,8 @@ struct DiagnosticsExportError {
 // written the user is told and the mail neither attaches nor mentions a file.
 //
 // Main thread only: the alerts are modal and the mail and file-manager services
-// belong to the user interface.
+// belong to the user interface. The report is built without the main thread waiting
+// for it; the mail opens once it has come, and not at all if this object has gone.
 class SupportMail {
 public:
     // The support address, a setting; kDefaultSupportAddress applies while it is
@@ -66,8 +77,10 @@ public:
         // Shows the alert in front of every application and returns the index of
         // the button that ended it (-1 for none).
         std::function<int(const ModalAlert&)> showAlert;
-        // The text of the diagnostics report, built now.
-        std::function<QString()> diagnosticsReport;
+        // Builds the diagnostics report (and reads the system's version and model) and
+        // hands them to the callback on the main thread, at once or later, unless the
+        // owner has gone by then.
+        std::function<void(platform::WorkOwner owner, std::function<void(MailDiagnostics)> done)> diagnosticsReport;
         // The effective code of the application's language ("en", "de", …).
         std::function<QString()> languageCode;
         // Zone of the export's time stamp (the user's).
@@ -75,20 +88,30 @@ public:
     };
 
     explicit SupportMail(Environment environment);
+    // Pending reports hold on to this object weakly.
+    SupportMail(const SupportMail&) = delete;
+    SupportMail& operator=(const SupportMail&) = delete;
 
     // The support mail; never shows the English-only note.
     void composeSupportMail();
     // The English-only note for other languages, then, unless cancelled, the feedback mail.
     void confirmFeedbackMail();
     void composeFeedbackMail();
-    // Exports the report and opens the mail with it. Logs one line on every path.
+    // Asks for the report, then exports it and opens the mail with it. Logs one line on
+    // every path once the report has come.
     void composeMail(const QString& recipient, const QString& subject, const QString& bodyWithAttachment,
                      const QString& fallbackBody);
-    // Writes the report as UTF-8 to "ambrel-logs-<yyyy-MM-dd-HH-mm-ss>.txt" in
+    // Writes report as UTF-8 to "ambrel-logs-<yyyy-MM-dd-HH-mm-ss>.txt" in
     // exportFolder(); the path of the file written.
-    platform::Result<QString, DiagnosticsExportError> exportDiagnosticsFile();
+    using ExportOutcome = platform::Result<QString, DiagnosticsExportError>;
+    ExportOutcome exportDiagnosticsFile(const QString& report);
+    // Asks for the report and writes it as exportDiagnosticsFile does; done gets the
+    // outcome on the main thread once the report has come, unless this object has gone.
+    void exportDiagnostics(std::function<void(ExportOutcome)> done);
     // "\n\n---\nAmbrel <version> (<build>) · Direct\nmacOS <x.y.z> · <model> · <processor>\nLanguage: <code>\n---"
     QString diagnosticsSystemInfo() const;
+    // The same block with the system's version and model given.
+    QString diagnosticsSystemInfo(const QString& osVersion, const QString& model) const;
 
     // The stored support address when it is a plain address, else the built-in one.
     QString supportAddress() const;
@@ -96,9 +119,12 @@ public:
     QString exportFolder() const;
 
 private:
+    void composeWithExport(const ExportOutcome& exported, const QString& info, const QString& recipient,
+                           const QString& subject, const QString& bodyWithAttachment, const QString& fallbackBody);
     void tellExportFailed();
 
     Environment environment_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The texts of the mails, in the application's language.

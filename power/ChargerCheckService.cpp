@@ -5,6 +5,7 @@
 #include "power/ChargerCheckReader.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -21,10 +22,18 @@ QDateTime distantPast()
 } // namespace
 
 ChargerCheckService::ChargerCheckService(Dependencies dependencies, QObject* parent)
-    : QObject(parent), env_(std::move(dependencies)), lastRead_(distantPast()),
-      macMaxWatts_(ChargerCheckReader::macMaxWatts(env_.systemInfo))
+    : QObject(parent), env_(std::move(dependencies)), lastRead_(distantPast())
 {
     loadHistory();
+    // The model is the simulated Mac's to answer, so it is asked on the worker, ahead of any reading there.
+    const platform::SystemInfo& systemInfo = env_.systemInfo;
+    env_.work.run(
+        alive_,
+        [&systemInfo, onWorker = workerMacMaxWatts_] {
+            *onWorker = ChargerCheckReader::macMaxWatts(systemInfo);
+            return *onWorker;
+        },
+        [this](std::optional<double> watts) { macMaxWatts_ = watts; });
 }
 
 ChargerCheckService::~ChargerCheckService() = default;
@@ -61,6 +70,8 @@ void ChargerCheckService::start(BatteryService& battery)
 void ChargerCheckService::handlePlugChange(bool pluggedIn)
 {
     settleWork_.clear(); // each handle cancels its step as it goes
+    ++plugSession_;
+    refreshAsked_.reset();
 
     if (!pluggedIn) {
         pluggedInAt_.reset();
@@ -95,7 +106,25 @@ void ChargerCheckService::refresh(bool allowRecording)
         return;
     }
 
-    std::optional<ChargerCheckSnapshot> reading = ChargerCheckReader::read(env_.registry, macMaxWatts_);
+    if (readInFlight_) {
+        refreshAsked_ = refreshAsked_.value_or(false) || allowRecording;
+        return;
+    }
+    readInFlight_ = true;
+    platform::Registry& registry = env_.registry;
+    env_.work.run(
+        alive_, [&registry, macMax = workerMacMaxWatts_] { return ChargerCheckReader::read(registry, *macMax); },
+        [this, session = plugSession_, allowRecording](std::optional<ChargerCheckSnapshot> reading) {
+            readInFlight_ = false;
+            if (session == plugSession_) applyReading(std::move(reading), allowRecording);
+            if (const auto again = std::exchange(refreshAsked_, std::nullopt)) refresh(*again);
+        });
+}
+
+void ChargerCheckService::applyReading(std::optional<ChargerCheckSnapshot> reading, bool allowRecording)
+{
+    // Unplugged while it was read: the plug change has already cleared the snapshot.
+    if (battery_.isNull() || !battery_->isCharging()) return;
     if (reading != snapshot_) {
         if (reading) env_.log.log(QStringLiteral("Charger Check: ") + reading->summary(), false);
         setSnapshot(reading);
@@ -104,8 +133,7 @@ void ChargerCheckService::refresh(bool allowRecording)
     if (!pluggedInAt_ || !allowRecording || !reading) return;
     const qint64 sincePlugIn = pluggedInAt_->msecsTo(env_.scheduler.now());
     if (sincePlugIn < platform::durationFromSeconds(settleInterval).count()) return;
-    const double delivered = battery_.isNull() ? 0.0 : battery_->powerTelemetry().systemPowerIn;
-    recordSession(*reading, delivered);
+    recordSession(*reading, battery_->powerTelemetry().systemPowerIn);
 }
 
 void ChargerCheckService::setSnapshot(std::optional<ChargerCheckSnapshot> snapshot)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BackgroundWork.h"
 #include "platform/Scheduler.h"
 #include "power/ChargerCheckSnapshot.h"
 #include "power/ChargerHistoryEntry.h"
@@ -9,6 +10,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +28,10 @@ class UserDefaults;
 // Follows the Mac's plug-ins: reads the charger, cable and Mac at once, after 3 s and after 10 s, publishes the
 // latest reading, and remembers each charger-and-cable pair with the name the user gives it. One per process, owned
 // by the process services; main thread only.
+//
+// The registry is read on the background worker, so a stalled simulator never holds the main thread; one read is in
+// flight at a time, and the refreshes asked for meanwhile come to one more read after it (recording if any asked).
+// A read that returns after a plug change is dropped.
 //
 // Observers are told (objectWillChange) before every assignment to snapshot, history or isSettling, an equal value
 // included, and by the matching ...Changed signal after it.
@@ -46,11 +52,13 @@ public:
         LogManager& log;
         platform::Registry& registry;
         const platform::SystemInfo& systemInfo;
+        platform::BackgroundWork& work; // where the registry is read
         // The charging service's forced discharge; empty reads as false.
         std::function<bool()> isDischargingByUs;
     };
 
-    // Reads the Mac's model and loads the stored history; subscribes to nothing.
+    // Loads the stored history and asks for the Mac's model (macMaxWatts is none until it has come); subscribes to
+    // nothing.
     explicit ChargerCheckService(Dependencies dependencies, QObject* parent = nullptr);
     ~ChargerCheckService() override;
 
@@ -59,8 +67,8 @@ public:
     void start(BatteryService& battery);
     bool isStarted() const { return !battery_.isNull(); }
 
-    // Reads a new snapshot, publishes it when it changed (logging its summary), and records the pair when allowed,
-    // at least settleInterval after the plug-in.
+    // Notes the time and starts reading a new snapshot; once it is read, publishes it when it changed (logging its
+    // summary), and records the pair when allowed, at least settleInterval after the plug-in.
     void refresh(bool allowRecording);
 
     const std::optional<ChargerCheckSnapshot>& snapshot() const { return snapshot_; }
@@ -90,6 +98,7 @@ Q_SIGNALS:
 private:
     void loadHistory();
     void handlePlugChange(bool pluggedIn);
+    void applyReading(std::optional<ChargerCheckSnapshot> reading, bool allowRecording);
     void setSnapshot(std::optional<ChargerCheckSnapshot> snapshot);
     void setIsSettling(bool settling);
     void publishHistory();
@@ -104,6 +113,13 @@ private:
     std::optional<QString> sessionRowID_;
     QPointer<BatteryService> battery_;
     std::optional<double> macMaxWatts_;
+    // The same, as the worker read it before any reading there: only the worker touches it.
+    std::shared_ptr<std::optional<double>> workerMacMaxWatts_ = std::make_shared<std::optional<double>>();
+    bool readInFlight_ = false;
+    // A refresh asked for while a read was in flight, and whether any of them allowed recording.
+    std::optional<bool> refreshAsked_;
+    // Counts plug changes, so a read that started before one is not applied after it.
+    std::uint64_t plugSession_ = 0;
     // The subscriptions' last delivered values, for dropping repeats.
     std::optional<bool> lastPlugValue_;
     std::optional<bool> lastDrainValue_;

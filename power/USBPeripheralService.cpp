@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -136,21 +137,43 @@ void USBPeripheralService::startNotifications()
 
 void USBPeripheralService::rescan()
 {
+    if (scanInFlight_) {
+        rescanAsked_ = true;
+        return;
+    }
+    scanInFlight_ = true;
+    platform::Registry& registry = env_.registry;
+    env_.work.run(
+        alive_,
+        [&registry] {
+            // Both classes, in order; a class whose lookup fails adds nothing, an entry gone meanwhile is skipped.
+            std::vector<platform::Value::Dictionary> devices;
+            for (const QString& className : kDeviceClasses) {
+                const auto services = registry.lookupServices(className);
+                if (!services) continue;
+                for (const platform::RegistryEntryId entry : services.value())
+                    if (auto properties = registry.properties(entry)) devices.push_back(std::move(*properties));
+            }
+            return devices;
+        },
+        [this](std::vector<platform::Value::Dictionary> devices) {
+            scanInFlight_ = false;
+            publish(devices);
+            if (std::exchange(rescanAsked_, false)) rescan();
+        });
+}
+
+void USBPeripheralService::publish(const std::vector<platform::Value::Dictionary>& devices)
+{
     std::vector<USBPeripheral> accepted;
     std::vector<QString> rejectedLines;
-    for (const QString& className : kDeviceClasses) {
-        const auto services = env_.registry.lookupServices(className);
-        if (!services) continue; // this class adds nothing to the scan
-        for (const platform::RegistryEntryId entry : services.value()) {
-            const auto properties = env_.registry.properties(entry);
-            if (!properties) continue;
-            const auto location = locationOf(*properties);
-            if (!location || *location == 0) continue;
-            if (auto peripheral = makePeripheral(*properties))
-                accepted.push_back(std::move(*peripheral));
-            else
-                rejectedLines.push_back(describeRejected(*properties));
-        }
+    for (const platform::Value::Dictionary& properties : devices) {
+        const auto location = locationOf(properties);
+        if (!location || *location == 0) continue;
+        if (auto peripheral = makePeripheral(properties))
+            accepted.push_back(std::move(*peripheral));
+        else
+            rejectedLines.push_back(describeRejected(properties));
     }
 
     // One device under both classes shares its location ID; two identical devices do not, and both count.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BackgroundWork.h"
 #include "platform/Registry.h"
 #include "platform/Scheduler.h"
 #include "platform/Value.h"
@@ -19,6 +20,10 @@ class LogManager;
 // The USB devices attached to the Mac that draw power from it, for the power-flow card: rescanned when the registry
 // reports a USB device coming or going, and every 3 s besides, for the life of the process. Main thread only.
 //
+// The registry is read on the background worker (a stalled simulator must not freeze the menu bar) and the list is
+// published on the main thread when the read returns. One scan is in flight at a time: a rescan asked for meanwhile
+// runs once it has returned, however many were asked for.
+//
 // Observers are told (objectWillChange) before each change of peripherals, then by peripheralsChanged.
 class USBPeripheralService final : public QObject {
     Q_OBJECT
@@ -27,9 +32,10 @@ public:
         platform::Registry& registry;
         platform::Scheduler& scheduler;
         LogManager& log;
+        platform::BackgroundWork& work; // where the registry is read
     };
 
-    // Registers the notifications, scans at once and starts the 3 s poll.
+    // Registers the notifications, starts the first scan and the 3 s poll.
     explicit USBPeripheralService(Dependencies dependencies, QObject* parent = nullptr);
     ~USBPeripheralService() override;
 
@@ -81,6 +87,7 @@ Q_SIGNALS:
 private:
     void startNotifications();
     void rescan();
+    void publish(const std::vector<platform::Value::Dictionary>& devices);
 
     Dependencies env_;
     std::vector<USBPeripheral> peripherals_;
@@ -88,5 +95,7 @@ private:
     std::unique_ptr<platform::RegistryNotificationPort> notifyPort_;
     std::vector<platform::RegistryNotificationId> notifications_;
     std::set<QString> lastLoggedRejectedSet_;
+    bool scanInFlight_ = false;
+    bool rescanAsked_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

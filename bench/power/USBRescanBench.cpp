@@ -1,5 +1,5 @@
-// One rescan of the USB peripheral service, as the 3 s poll runs it on the main thread: both USB classes listed and
-// every device's properties read from the in-process simulated Mac of a laptop with six USB devices (one of them
+// One rescan of the USB peripheral service, as the 3 s poll runs it: both USB classes listed and every device's
+// properties read on the worker from the in-process simulated Mac of a laptop with six USB devices (one of them
 // under both classes), then compared with the published list. Nothing changes between scans, so nothing is logged.
 
 #include "foundation/LogManager.h"
@@ -28,14 +28,22 @@ void BM_USBRescanOnPoll(benchmark::State& state)
     platform::ManualScheduler scheduler;
     platform::SimRegistry registry{channel, scheduler};
     LogManager log{testing_support::memoryLogEnvironment()};
-    USBPeripheralService service{{registry, scheduler, log}};
+    platform::BackgroundWork work{scheduler};
+    USBPeripheralService service{{registry, scheduler, log, work}};
+    const auto settle = [&] {
+        do
+            work.waitUntilIdle();
+        while (scheduler.runPending() > 0);
+    };
+    settle();
     if (service.peripherals().empty()) {
         state.SkipWithError("the scenario lists no USB peripheral");
         return;
     }
     for (auto _ : state) {
-        // The poll fires and its posted rescan runs.
+        // The poll fires, its posted rescan reads on the worker, and the list is compared on the main thread.
         scheduler.advance(std::chrono::seconds(3));
+        settle();
         benchmark::DoNotOptimize(service.peripherals().data());
     }
 }

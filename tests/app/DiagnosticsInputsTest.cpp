@@ -320,6 +320,10 @@ TEST(SupportMailOnTheProgramsServices, AttachesTheReportOfTheRunningProgram)
 
     SupportMail mail(supportMailEnvironment(DiagnosticsSources{*mac}, logger, composer, revealer));
     mail.composeSupportMail();
+    // The report is built on the worker and the mail opens when it comes back on the main thread.
+    do
+        mac->backgroundWork().waitUntilIdle();
+    while (scheduler.runPending() > 0);
 
     ASSERT_EQ(composer.drafts().size(), 1u);
     ASSERT_EQ(composer.drafts()[0].attachmentPaths.size(), 1);

@@ -161,6 +161,7 @@ TEST(LaunchHelp, OffersTheHelpCardOnlyForAManualLaunchWithAHiddenIcon)
         run.systemInfo->setBootTime(run.scheduler.now().toSecsSinceEpoch() - c.uptime);
         if (c.managerRunning) run.workspace->addApp(QStringLiteral("com.jordanbaird.ice"));
         run.launch();
+        run.platform->backgroundWork().waitUntilIdle(); // the boot time, read on the worker at the start
         run.item()->fakeWindow()->setOcclusionVisible(false);
         run.scheduler.advance(2s);
         run.settleBatteryReads(); // the running applications and the boot time are read on the worker

@@ -49,7 +49,15 @@ TEST(Startup, TheSupportReportCarriesTheRunningDeviceServicesBlock)
     run.app->bluetoothService().setMockSetting(QStringLiteral("mock:mouse"),
                                                BluetoothDeviceService::mockDevice(QStringLiteral("mock:mouse")));
     ASSERT_NE(run.app->supportMail(), nullptr);
-    const auto exported = run.app->supportMail()->exportDiagnosticsFile();
+    // Built off the main thread, then handed back on it.
+    std::optional<SupportMail::ExportOutcome> outcome;
+    run.app->supportMail()->exportDiagnostics([&outcome](SupportMail::ExportOutcome o) { outcome = std::move(o); });
+    EXPECT_FALSE(outcome) << "the report never arrives within the call";
+    do
+        run.platform->backgroundWork().waitUntilIdle();
+    while (run.scheduler.runPending() > 0);
+    ASSERT_TRUE(outcome);
+    const SupportMail::ExportOutcome& exported = *outcome;
     ASSERT_TRUE(exported);
     QFile file(exported.value());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

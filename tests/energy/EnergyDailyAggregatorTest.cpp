@@ -124,12 +124,14 @@ public:
         settle();
     }
 
-    // Waits for the battery model's reads and runs what they and the aggregator posted, until nothing is left.
+    // Waits for the battery model's reads and the store's queue, and runs what they and the aggregator posted,
+    // until nothing is left.
     void settle()
     {
-        do
+        do {
             battery->readQueue().sync([] {});
-        while (scheduler.runPending() > 0);
+            store->queue().sync([] {});
+        } while (scheduler.runPending() > 0);
     }
     // One timer deadline at a time, so each battery read lands at the time its timer fired.
     void advance(platform::Duration duration)
@@ -147,6 +149,13 @@ public:
     {
         advance(duration);
         aggregator->tick();
+        settle();
+    }
+
+    // The rollup and its prunes, run on the store's queue, and the log line they hand back.
+    void rollUp()
+    {
+        aggregator->rollUpAppEnergy();
         settle();
     }
 
@@ -530,7 +539,7 @@ TEST(EnergyDailyAggregatorTest, EveryCompleteDayWithSamplesIsRolledUpOverItsHalf
     rig.addSample(utc(2026, 1, 4, 0, 0), "com.example.editor"); // at midnight: Jan 4's
     rig.addSample(utc(2026, 1, 4, 12, 0), "com.example.mail");
     rig.addSample(utc(2026, 1, 5, 0, 0), "com.example.editor"); // today's: never rolled up
-    rig.aggregator->rollUpAppEnergy();
+    rig.rollUp();
 
     EXPECT_THAT(rig.appRollups(), ElementsAre("2026-01-02|com.example.editor|1", "2026-01-03|com.example.editor|1",
                                               "2026-01-04|com.example.editor|1", "2026-01-04|com.example.mail|1"));
@@ -561,7 +570,7 @@ TEST(EnergyDailyAggregatorTest, ARunAfterTheLatestDayOnlyPrunesAndAnUnreadableKe
         SCOPED_TRACE(c.name);
         Rig rig;
         rig.addSample(utc(2026, 1, 4, 10, 0), "com.example.editor");
-        rig.aggregator->rollUpAppEnergy();
+        rig.rollUp();
         if (c.storedKey) {
             const std::string sql = std::string("UPDATE daily_app_rollups SET date = '") + c.storedKey + "'";
             rig.rows(sql.c_str());
@@ -571,7 +580,7 @@ TEST(EnergyDailyAggregatorTest, ARunAfterTheLatestDayOnlyPrunesAndAnUnreadableKe
         const QDateTime now = rig.clock.now();
         rig.store->queue().sync([&] { rig.store->insertLevelSample(now.addSecs(-1'209'601), 50, false, false); });
 
-        rig.aggregator->rollUpAppEnergy();
+        rig.rollUp();
         EXPECT_EQ(rig.appRollups(), c.rollups);
         EXPECT_EQ(rig.aggregatorLog(), c.log);
         EXPECT_THAT(rig.levelSamples(), IsEmpty()) << "the prunes ran";
@@ -588,7 +597,7 @@ TEST(EnergyDailyAggregatorTest, ADayOfTwentyThreeHoursIsRolledUpWholeUnderItsOwn
     rig.addSample(utc(2026, 3, 28, 23, 0), "com.example.editor");      // 29 Mar 00:00 local
     rig.addSample(utc(2026, 3, 29, 21, 59, 59), "com.example.editor"); // 29 Mar 23:59:59 local, 23 h later
     rig.addSample(utc(2026, 3, 29, 22, 0), "com.example.editor");      // 30 Mar 00:00 local: today
-    rig.aggregator->rollUpAppEnergy();
+    rig.rollUp();
     EXPECT_THAT(rig.appRollups(), ElementsAre("2026-03-28|com.example.editor|1", "2026-03-29|com.example.editor|2"));
 }
 
@@ -619,7 +628,7 @@ TEST(EnergyDailyAggregatorTest, RowsOlderThanTheirRetentionGoAndRowsExactlyAtThe
             table.insert(now.addSecs(-table.age - 1));
         });
 
-    rig.aggregator->rollUpAppEnergy();
+    rig.rollUp();
     for (const Table& table : tables) {
         SCOPED_TRACE(table.name);
         const std::string sql = "SELECT " + std::to_string(t) + " - ts FROM " + table.name;

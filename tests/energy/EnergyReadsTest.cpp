@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -20,7 +24,7 @@ protected:
           store(home.paths(), log, [this] { return scheduler.now(); }),
           defaults(QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))),
           reads(
-              store, defaults, [this] { return scheduler.now(); }, mockInputs())
+              store, defaults, scheduler, [this] { return scheduler.now(); }, mockInputs())
     {
         // A database with something in every table the fetches read, so each answer tells its source.
         const QDateTime now = scheduler.now();
@@ -58,6 +62,19 @@ protected:
 
     template <typename F> auto onQueue(F&& f) { return store.queue().syncResult(std::forward<F>(f)); }
 
+    // A fetch's answer, as the main loop hands it over: never before the call returns, then after the store's
+    // queue has run and the scheduler has delivered.
+    template <typename T> T await(const std::function<void(EnergyReads::Done<T>)>& fetch)
+    {
+        std::optional<T> answer;
+        fetch([&answer](T value) { answer = std::move(value); });
+        EXPECT_FALSE(answer) << "answered before the call returned";
+        store.queue().sync([] {});
+        scheduler.runPending();
+        EXPECT_TRUE(answer) << "no answer once the queue and the main loop have run";
+        return answer.value_or(T{});
+    }
+
     testing_support::TempHome home;
     platform::ManualScheduler scheduler;
     const QTimeZone zone{QByteArrayLiteral("Asia/Tokyo")};
@@ -67,6 +84,7 @@ protected:
     platform::UserDefaults defaults;
     std::optional<std::thread::id> resolverThread;
     EnergyReads reads;
+    std::shared_ptr<int> owner = std::make_shared<int>(); // the view that asks
 };
 
 enum class Source { database, synthetic, empty };
@@ -107,24 +125,30 @@ TEST_F(EnergyReadsTest, EachSwitchStateAnswersFromItsSource)
         SCOPED_TRACE(c.name);
         setSwitches(c.fake, c.empty);
 
-        const auto days = reads.fetchDailyBatteryRollups(7);
+        using Days = std::vector<EnergyStore::DailyBatterySnapshot>;
+        const auto days = await<Days>([&](auto done) { reads.fetchDailyBatteryRollups(7, owner, std::move(done)); });
         EXPECT_EQ(days, expect(
                             c.lists, [&] { return store.dailyBatteryRollups(7); },
                             [&] { return EnergyMockData::dailyBatteryRollups(7, now, zone, dayKeys); }));
-        EXPECT_EQ(reads.fetchTempSamples(24), expect(
-                                                  c.lists, [&] { return store.tempSamples(24); },
-                                                  [&] { return EnergyMockData::tempSamples(24, now); }));
-        EXPECT_EQ(reads.fetchLevelSamples(336), expect(
-                                                    c.lists, [&] { return store.levelSamples(336); },
-                                                    [&] { return EnergyMockData::levelSamples(336, now, zone); }));
-        const auto top = reads.fetchTopApps(EnergyTimeWindow::last7d, 3);
+        EXPECT_EQ(
+            await<std::vector<EnergyStore::TempSample>>(
+                [&](auto done) { reads.fetchTempSamples(24, owner, std::move(done)); }),
+            expect(
+                c.lists, [&] { return store.tempSamples(24); }, [&] { return EnergyMockData::tempSamples(24, now); }));
+        EXPECT_EQ(await<std::vector<EnergyStore::LevelSample>>(
+                      [&](auto done) { reads.fetchLevelSamples(336, owner, std::move(done)); }),
+                  expect(
+                      c.lists, [&] { return store.levelSamples(336); },
+                      [&] { return EnergyMockData::levelSamples(336, now, zone); }));
+        const auto top = await<std::vector<EnergyAppAggregate>>(
+            [&](auto done) { reads.fetchTopApps(EnergyTimeWindow::last7d, 3, owner, std::move(done)); });
         EXPECT_EQ(top, expect(
                            c.lists, [&] { return store.topApps(EnergyTimeWindow::last7d, 3); },
                            [&] {
                                return EnergyMockData::topApps(EnergyTimeWindow::last7d, 3, now,
                                                               mockInputs().applicationPath);
                            }));
-        EXPECT_EQ(reads.fetchSampleCount(), c.sampleCount);
+        EXPECT_EQ(await<int>([&](auto done) { reads.fetchSampleCount(owner, std::move(done)); }), c.sampleCount);
 
         // The expectations above are not trivially equal: each source gives something the others do not.
         switch (c.lists) {
@@ -152,8 +176,31 @@ TEST_F(EnergyReadsTest, EachSwitchStateAnswersFromItsSource)
 TEST_F(EnergyReadsTest, SyntheticDataIsMadeOnTheCallingThread)
 {
     setSwitches(true, false);
-    reads.fetchTopApps(EnergyTimeWindow::last24h, 10);
+    reads.fetchTopApps(EnergyTimeWindow::last24h, 10, owner, [](auto) {});
     EXPECT_EQ(resolverThread, std::this_thread::get_id());
+}
+
+// Whatever the source, a view that has gone by the time its answer is ready is not called; and answers keep the
+// order they were asked in, a synthetic one never overtaking a database one asked before it.
+TEST_F(EnergyReadsTest, AnswersKeepTheirOrderAndAreDroppedForAGoneOwner)
+{
+    std::vector<std::string> answered;
+    const auto note = [&answered](const char* what) { return [&answered, what](auto) { answered.push_back(what); }; };
+    auto gone = std::make_shared<int>();
+    setSwitches(false, false);
+    reads.fetchTopApps(EnergyTimeWindow::last7d, 3, owner, note("database"));
+    reads.fetchSampleCount(gone, note("gone database"));
+    setSwitches(true, false);
+    reads.fetchTempSamples(24, owner, note("synthetic"));
+    reads.fetchLevelSamples(24, gone, note("gone synthetic"));
+    setSwitches(false, true);
+    reads.fetchDailyBatteryRollups(7, gone, note("gone empty"));
+    reads.fetchSampleCount(owner, note("empty"));
+    gone.reset();
+
+    store.queue().sync([] {});
+    scheduler.runPending();
+    EXPECT_EQ(answered, (std::vector<std::string>{"database", "synthetic", "empty"}));
 }
 
 } // namespace

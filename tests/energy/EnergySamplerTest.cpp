@@ -133,7 +133,16 @@ protected:
     {
         EnergySampler& s = makeSampler();
         s.start(makeBattery(onAC));
+        runPipelines(); // the library's probe
         return s;
+    }
+
+    // On the sampler's own queue: the library's probe runs there, and the timers start once its answer has been
+    // delivered here.
+    void awaitProbeOnOwnQueue(testing_support::HandBackScheduler& handBack)
+    {
+        ASSERT_TRUE(handBack.runUntil([this] { return sampler->currentIntervalSeconds().has_value(); }))
+            << "the probe never answered";
     }
 
     // Runs the pipelines queued so far, and those they queue.
@@ -270,6 +279,7 @@ TEST_F(EnergySamplerTest, WithoutTheLibraryNothingTicksAndTheAggregatorNeverStar
 
     // No timer came of it, so a second start probes and logs again.
     s.start(*battery);
+    runPipelines();
     EXPECT_EQ(samplerLines().size(), 2u);
 }
 
@@ -277,6 +287,7 @@ TEST_F(EnergySamplerTest, ASecondStartAfterASuccessfulOneDoesNothing)
 {
     EnergySampler& s = startSampler();
     s.start(*battery);
+    runPipelines();
 
     EXPECT_EQ(samplerLines().size(), 1u);
     EXPECT_EQ(aggregatorStarts, 1);
@@ -495,6 +506,7 @@ TEST_F(EnergySamplerTest, OnItsOwnQueueThePipelineHopsToTheMainThreadAndPublishe
 {
     testing_support::HandBackScheduler handBack(mac.scheduler);
     makeSampler(/*ownQueue=*/true, &handBack).start(makeBattery(false));
+    awaitProbeOnOwnQueue(handBack);
     mac.scheduler.advance(seconds(5));
 
     // The pipeline waits for its main-thread steps, which run here as each is handed over.
@@ -508,7 +520,9 @@ TEST_F(EnergySamplerTest, DestroyingTheSamplerWhilePipelineWaitsForTheMainThread
 {
     std::promise<void> called;
     statistics.onCall = [&called] { called.set_value(); };
-    makeSampler(/*ownQueue=*/true).start(makeBattery(false));
+    testing_support::HandBackScheduler handBack(mac.scheduler);
+    makeSampler(/*ownQueue=*/true, &handBack).start(makeBattery(false));
+    awaitProbeOnOwnQueue(handBack);
     sampler->sampleNow(); // not through the scheduler, which would also run the pipeline's main-thread steps
     ASSERT_EQ(called.get_future().wait_for(seconds(10)), std::future_status::ready);
 

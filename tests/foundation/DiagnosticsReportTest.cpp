@@ -5,6 +5,7 @@
 #include "fakes/FakeSystemInfo.h"
 #include "foundation/BatteryReportSection.h"
 #include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
 #include "platform/BundleInfo.h"
 #include "platform/ManualScheduler.h"
 #include "support/TempHome.h"
@@ -356,6 +357,41 @@ TEST_F(DiagnosticsReportTest, OnABackgroundThreadTheStateIsGatheredOnTheMainThre
     EXPECT_SAME_TEXT(onMain, onWorker.get());
     EXPECT_EQ(gathered, 2);
     EXPECT_EQ(gatheredOn, QCoreApplication::instance()->thread());
+}
+
+// Asked for on the running main thread: the state is gathered at once, what waits runs on the worker, and the same
+// text arrives through the scheduler; an asker that has gone gets nothing.
+TEST_F(DiagnosticsReportTest, ARequestFromTheMainThreadGivesTheSameTextLaterWithoutWaiting)
+{
+    LogManager logger(loggerEnvironment(true));
+    logger.log(QStringLiteral("before"));
+    state = fullState(registry, powerSources);
+    state.batterySection.clear();
+    DiagnosticsInputs withWaiting = inputs();
+    std::optional<QThread*> waitedOn;
+    withWaiting.gatherWaitingState = [&](DiagnosticsState& gatheredState) {
+        waitedOn = QThread::currentThread();
+        gatheredState.batterySection = batteryReportSection(registry, powerSources);
+    };
+    const QString expected = buildDiagnosticsReport(logger, withWaiting);
+    ASSERT_TRUE(expected.contains(QStringLiteral("F8Y2103JAB")));
+
+    platform::BackgroundWork work{scheduler};
+    auto asker = std::make_shared<int>();
+    auto gone = std::make_shared<int>();
+    std::vector<QString> answers;
+    requestDiagnosticsReport(logger, withWaiting, work, asker, [&](QString text) { answers.push_back(text); });
+    requestDiagnosticsReport(logger, withWaiting, work, gone, [&](QString text) { answers.push_back(text); });
+    EXPECT_EQ(gathered, 3) << "both states gathered at once";
+    gone.reset();
+    waitedOn.reset();
+    work.waitUntilIdle();
+    EXPECT_TRUE(answers.empty()) << "delivered on the main thread only";
+    ASSERT_TRUE(waitedOn);
+    EXPECT_NE(*waitedOn, QCoreApplication::instance()->thread());
+    scheduler.runPending();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_SAME_TEXT(expected, answers[0]);
 }
 
 TEST_F(DiagnosticsReportTest, OnTheLoggersQueueItAnswersWithAnErrorInsteadOfWaiting)

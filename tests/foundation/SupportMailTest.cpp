@@ -48,9 +48,10 @@ class SupportMailTest : public ::testing::Test {
 protected:
     SupportMailTest() { system.setVersion({15, 2, 0}); }
 
-    SupportMail mail()
+    SupportMail mail() { return SupportMail(environment()); }
+    SupportMail::Environment environment()
     {
-        return SupportMail(SupportMail::Environment{
+        return SupportMail::Environment{
             logger,
             scheduler,
             home.paths(),
@@ -67,13 +68,16 @@ protected:
                 alerts.push_back(alert);
                 return nextAnswer;
             },
-            [this] {
+            [this](platform::WorkOwner owner, std::function<void(MailDiagnostics)> done) {
                 ++reportsBuilt;
-                return report;
+                if (holdReports)
+                    heldReports.emplace_back(std::move(owner), std::move(done));
+                else
+                    done(diagnostics());
             },
             [this] { return language; },
             QTimeZone::utc(),
-        });
+        };
     }
 
     QStringList loggedMessages()
@@ -113,6 +117,13 @@ protected:
     int nextAnswer = 0;
     QString report = QString::fromUtf8("# Ambrel Information\nVersion: 1.6.2 (162) — ünïcode\n");
     int reportsBuilt = 0;
+    // Reports kept back, as a slow build keeps them, until the test hands them over.
+    bool holdReports = false;
+    std::vector<std::pair<platform::WorkOwner, std::function<void(MailDiagnostics)>>> heldReports;
+    MailDiagnostics diagnostics() const
+    {
+        return {report, LogManager::osVersionString(system), LogManager::hardwareModel(system)};
+    }
     QString language = QStringLiteral("en");
 };
 
@@ -120,7 +131,7 @@ protected:
 
 TEST_F(SupportMailTest, ExportWritesTheReportInUtf8ToAPrivateFolderNamedByTheTime)
 {
-    const auto exported = mail().exportDiagnosticsFile();
+    const auto exported = mail().exportDiagnosticsFile(report);
     ASSERT_TRUE(exported) << exported.error().reason.toStdString();
     EXPECT_EQ(exported.value(), expectedPath());
     EXPECT_EQ(readText(exported.value()), report);
@@ -131,9 +142,9 @@ TEST_F(SupportMailTest, ExportWritesTheReportInUtf8ToAPrivateFolderNamedByTheTim
 TEST_F(SupportMailTest, ASecondExportInTheSameSecondReplacesTheFirstWholeAndLeavesNoSideFiles)
 {
     report = QString(5000, u'x');
-    ASSERT_TRUE(mail().exportDiagnosticsFile());
+    ASSERT_TRUE(mail().exportDiagnosticsFile(report));
     report = QStringLiteral("short\n");
-    const auto second = mail().exportDiagnosticsFile();
+    const auto second = mail().exportDiagnosticsFile(report);
     ASSERT_TRUE(second);
     EXPECT_EQ(readText(second.value()), QStringLiteral("short\n"));
     EXPECT_THAT(
@@ -143,13 +154,13 @@ TEST_F(SupportMailTest, ASecondExportInTheSameSecondReplacesTheFirstWholeAndLeav
 
 TEST_F(SupportMailTest, AFullDiskFailsTheExportAndLeavesTheEarlierReportWhole)
 {
-    const auto first = mail().exportDiagnosticsFile();
+    const auto first = mail().exportDiagnosticsFile(report);
     ASSERT_TRUE(first);
     report = QString(64 * 1024, u'x');
     {
         testing_support::FileSizeLimit disk(4096);
         ASSERT_TRUE(disk.active());
-        const auto second = mail().exportDiagnosticsFile();
+        const auto second = mail().exportDiagnosticsFile(report);
         ASSERT_FALSE(second);
         EXPECT_TRUE(second.error().reason.contains(QStringLiteral("File too large")))
             << second.error().reason.toStdString();
@@ -164,7 +175,7 @@ TEST_F(SupportMailTest, AnExistingFolderOfOursIsMadePrivateAgain)
     const QString folder = mail().exportFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
-    ASSERT_TRUE(mail().exportDiagnosticsFile());
+    ASSERT_TRUE(mail().exportDiagnosticsFile(report));
     EXPECT_EQ(modeOf(folder), 0700u);
 }
 
@@ -175,7 +186,7 @@ TEST_F(SupportMailTest, ALinkPlantedAsTheFolderIsRefusedAndNothingIsWrittenThrou
     ASSERT_TRUE(QDir().mkpath(home.paths().temporary()));
     ASSERT_TRUE(QFile::link(elsewhere, mail().exportFolder()));
 
-    const auto exported = mail().exportDiagnosticsFile();
+    const auto exported = mail().exportDiagnosticsFile(report);
     ASSERT_FALSE(exported);
     EXPECT_EQ(exported.error().path, expectedPath());
     EXPECT_THAT(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), IsEmpty());
@@ -321,6 +332,30 @@ TEST_F(SupportMailTest, TheSupportMailNeverShowsTheNote)
     mail().composeSupportMail();
     EXPECT_THAT(alerts, IsEmpty());
     EXPECT_EQ(composer.drafts().size(), 1u);
+}
+
+// The report is built while the main thread goes on: nothing is written or opened until it has come, and a report
+// that comes after the mail object has gone is dropped.
+TEST_F(SupportMailTest, TheMailWaitsForItsReportAndAGoneMailDropsIt)
+{
+    holdReports = true;
+    {
+        SupportMail gone(environment());
+        gone.composeSupportMail();
+    }
+    SupportMail waiting(environment());
+    waiting.composeSupportMail();
+    ASSERT_EQ(heldReports.size(), 2u);
+    EXPECT_FALSE(QFile::exists(expectedPath()));
+    EXPECT_THAT(composer.drafts(), IsEmpty());
+    EXPECT_THAT(loggedMessages(), IsEmpty());
+
+    EXPECT_FALSE(heldReports[0].first.alive());
+    for (auto& [owner, done] : heldReports)
+        if (owner.alive()) done(diagnostics());
+    EXPECT_EQ(readText(expectedPath()), report);
+    ASSERT_EQ(composer.drafts().size(), 1u);
+    EXPECT_EQ(loggedMessages().size(), 1);
 }
 
 // --- texts --------------------------------------------------------------------------------------

@@ -43,11 +43,20 @@ TEST(PmsetRunner, AFailedRunReportsItsStatusAndTrimmedErrorOutput)
     };
     for (const Case& c : {Case{"echo word >&2\nexit 1\n", "pmset exited with status 1: word"},
                           Case{"exit 1\n", "pmset exited with status 1"},
-                          Case{"printf '  \\n' >&2\nexit 3\n", "pmset exited with status 3"}}) {
+                          Case{"printf '  \\n' >&2\nexit 3\n", "pmset exited with status 3"},
+                          Case{"echo gone >&2\nkill -9 $$\n", "pmset crashed: gone"}}) {
         QTemporaryDir dir;
         EXPECT_EQ(PmsetRunner(writeTool(dir, c.body)).run(true), (StatusOutcome{false, QString::fromUtf8(c.expected)}))
             << c.body.toStdString();
     }
+}
+
+TEST(PmsetRunner, AToolThatHangsIsKilledAtTheTimeLimitAndReported)
+{
+    // exec, so the kill reaches the process that holds the error pipe.
+    QTemporaryDir dir;
+    const StatusOutcome outcome = PmsetRunner(writeTool(dir, "echo stuck >&2\nexec sleep 60\n"), 300).run(true);
+    EXPECT_EQ(outcome, (StatusOutcome{false, QStringLiteral("pmset did not end within 0.3 s and was stopped: stuck")}));
 }
 
 TEST(PmsetRunner, AToolThatCannotStartIsReportedAsNotLaunched)

@@ -46,6 +46,8 @@ public:
     QString path() const { return dir_.path(); }
     QString file(const QString& relative) const { return dir_.filePath(relative); }
     const QProcessEnvironment& environment() const { return environment_; }
+    // Sets a variable of the environment the programs started from now on run in.
+    void setVariable(const QString& name, const QString& value) { environment_.insert(name, value); }
 
     // The app's log and its contents so far (empty while there is none).
     QString logPath() const;

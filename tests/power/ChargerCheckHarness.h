@@ -65,8 +65,10 @@ public:
     ChargerCheckService& service()
     {
         if (!charger) {
-            charger = std::make_unique<ChargerCheckService>(ChargerCheckService::Dependencies{
-                *mac.defaults, mac.scheduler, log, mac.registry, mac.systemInfo, [this] { return forcedDischarge; }});
+            charger = std::make_unique<ChargerCheckService>(
+                ChargerCheckService::Dependencies{*mac.defaults, mac.scheduler, log, mac.registry, mac.systemInfo, work,
+                                                  [this] { return forcedDischarge; }});
+            settle(); // the Mac's model, read on the worker
         }
         return *charger;
     }
@@ -96,11 +98,13 @@ public:
         settle();
     }
 
-    // Waits for the battery service's reads and runs what they and the deliveries posted, until nothing is left.
+    // Waits for the battery service's reads and the charger check's, and runs what they and the deliveries posted,
+    // until nothing is left.
     void settle()
     {
         do {
             if (battery_) battery_->readQueue().sync([] {});
+            work.waitUntilIdle();
         } while (mac.scheduler.runPending() > 0);
     }
     // Moves the clock one deadline at a time, so each read lands when its timer fired.
@@ -133,6 +137,8 @@ public:
 
     FakeMac mac;
     LogManager log{testing_support::memoryLogEnvironment()};
+    // The process's worker: the charger check's registry reads, and the USB scans of a test that makes a service.
+    platform::BackgroundWork work{mac.scheduler};
     platform::RegistryEntryId smartBattery = 0;
     bool forcedDischarge = false;
     std::unique_ptr<ChargerCheckService> charger;

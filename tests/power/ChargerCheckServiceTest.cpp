@@ -22,6 +22,12 @@ protected:
     // What the reader makes of the registry now.
     ChargerCheckSnapshot reading() { return ChargerCheckReader::read(h.mac.registry, s.macMaxWatts()).value(); }
     QString summaryLine() { return QStringLiteral("Charger Check: ") + reading().summary(); }
+    // A refresh asked for by hand, and its read.
+    void refresh(bool allowRecording)
+    {
+        s.refresh(allowRecording);
+        h.settle();
+    }
     double ratedWatts() const { return s.snapshot() ? s.snapshot()->ratedWatts() : -1; }
     // Counts the publications of the snapshot and checks that observers are told before each.
     void watchSnapshot()
@@ -124,13 +130,13 @@ TEST_F(ChargerCheckServiceTest, RecordingNeedsEightSecondsSinceThePlugIn)
     h.started();
     h.plugIn();
     h.advance(milliseconds(7900));
-    s.refresh(true);
+    refresh(true);
     EXPECT_TRUE(s.history().empty());
-    s.refresh(false);
+    refresh(false);
     h.advance(milliseconds(100));
-    s.refresh(false);
+    refresh(false);
     EXPECT_TRUE(s.history().empty()) << "not allowed";
-    s.refresh(true);
+    refresh(true);
     ASSERT_EQ(s.history().size(), 1u);
     EXPECT_EQ(s.history().front().firstSeen, now());
     EXPECT_TRUE(s.isSettling()) << "the 10 s step still ends settling";
@@ -144,14 +150,14 @@ TEST_F(ChargerCheckServiceTest, RepeatedValuesAreDroppedAndEqualReadingsPublishe
     h.newLines();
     watchSnapshot();
 
-    s.refresh(false);
-    s.refresh(true);
+    refresh(false);
+    refresh(true);
     EXPECT_EQ(published, 0);
     EXPECT_THAT(h.newLines(), IsEmpty());
 
     h.setAdapter(60);
-    s.refresh(false);
-    s.refresh(false);
+    refresh(false);
+    refresh(false);
     EXPECT_EQ(published, 1);
     EXPECT_EQ(willChange, 1);
     EXPECT_EQ(before->ratedWatts(), 96) << "told before the assignment";
@@ -186,7 +192,7 @@ TEST_F(ChargerCheckServiceTest, ARefreshWhileUnpluggedOnlyNotesTheTime)
     h.started();
     h.advance(seconds(4));
     watchSnapshot();
-    s.refresh(true);
+    refresh(true);
     EXPECT_EQ(s.lastRead(), now());
     EXPECT_FALSE(s.snapshot());
     EXPECT_EQ(published, 0);
@@ -262,7 +268,7 @@ TEST_F(ChargerCheckServiceTest, StartedOnPowerItActsAsOnAPlugInAndASecondStartCh
     // Once the first is gone the service reads nothing, and a start attaches the one it is given.
     h.dropBattery();
     EXPECT_FALSE(s.isStarted());
-    s.refresh(true);
+    refresh(true);
     EXPECT_FALSE(s.snapshot());
     other.plugIn();
     s.start(other.battery());

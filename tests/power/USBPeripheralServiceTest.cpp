@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <chrono>
 
 namespace {
@@ -165,12 +167,26 @@ protected:
 
     void start()
     {
-        service = std::make_unique<USBPeripheralService>(USBPeripheralService::Dependencies{registry, scheduler, log});
+        service =
+            std::make_unique<USBPeripheralService>(USBPeripheralService::Dependencies{registry, scheduler, log, work});
         QObject::connect(service.get(), &USBPeripheralService::objectWillChange, [this] {
             listBeforeChange = service->peripherals();
             ++willChange;
         });
         QObject::connect(service.get(), &USBPeripheralService::peripheralsChanged, [this] { ++changed; });
+        settle();
+    }
+    // The scans on the worker, then what they hand the main thread, until nothing is left.
+    void settle()
+    {
+        do
+            work.waitUntilIdle();
+        while (scheduler.runPending() > 0);
+    }
+    void advance(platform::Duration duration)
+    {
+        scheduler.advance(duration);
+        settle();
     }
 
     // The log lines written since the last call.
@@ -193,6 +209,7 @@ protected:
     FakeRegistry registry;
     platform::ManualScheduler scheduler;
     LogManager log{testing_support::memoryLogEnvironment()};
+    platform::BackgroundWork work{scheduler}; // after the registry, so no scan outlives it
     std::unique_ptr<USBPeripheralService> service;
     std::vector<USBPeripheral> listBeforeChange;
     int willChange = 0;
@@ -205,7 +222,7 @@ TEST_F(USBPeripheralServiceTest, NoDevicesListsNothingAndLogsNothing)
     start();
     EXPECT_TRUE(service->peripherals().empty());
     EXPECT_EQ(service->totalEstimatedWatts(), 0.0);
-    scheduler.advance(10s);
+    advance(10s);
     EXPECT_EQ(newLines(), QStringList());
     EXPECT_EQ(changed, 0);
 }
@@ -241,25 +258,25 @@ TEST_F(USBPeripheralServiceTest, PollPicksUpChangesEveryThreeSecondsAndLogsOnlyC
 {
     start();
     const auto stick = attach(kHostClass, Device{.name = "Acme Stick"});
-    scheduler.advance(2999ms);
+    advance(2999ms);
     EXPECT_TRUE(service->peripherals().empty());
-    scheduler.advance(1ms);
+    advance(1ms);
     EXPECT_EQ(names(), std::vector<std::string>{"usb-14200000 Acme Stick"});
     EXPECT_EQ(newLines(), QStringList{QStringLiteral("USB peripherals now: Acme Stick ~2W")});
 
     // Unchanged scans publish and log nothing.
-    scheduler.advance(9s);
+    advance(9s);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(newLines(), QStringList());
 
     // A changed draw is a change.
     registry.setProperty(stick, QStringLiteral("Requested Power"), 500);
-    scheduler.advance(3s);
+    advance(3s);
     EXPECT_EQ(newLines(), QStringList{QStringLiteral("USB peripherals now: Acme Stick ~5W")});
 
     // The last device going away: observers told before and after, and the log line with nothing after it.
     registry.remove(stick);
-    scheduler.advance(3s);
+    advance(3s);
     EXPECT_TRUE(service->peripherals().empty());
     EXPECT_EQ(listBeforeChange.size(), 1u);
     EXPECT_EQ(willChange, 3);
@@ -274,31 +291,31 @@ TEST_F(USBPeripheralServiceTest, RejectedSetIsLoggedOnlyWhenItChanges)
     EXPECT_EQ(newLines(),
               QStringList{QStringLiteral(R"(USB rejected devices (1): v=1234 p=00B2 c=00 0.5W "Weak Light")")});
 
-    scheduler.advance(9s);
+    advance(9s);
     EXPECT_EQ(newLines(), QStringList());
 
     // A second one: the whole set again, sorted, whichever was found first.
     const auto hub = attach(kHostClass, Device{.vendor = 0x0001, .name = "Acme Hub", .deviceClass = 9});
-    scheduler.advance(3s);
+    advance(3s);
     EXPECT_EQ(newLines(), QStringList{QStringLiteral(R"(USB rejected devices (2): v=0001 p=0001 c=09 2.5W "Acme Hub")"
                                                      R"( | v=1234 p=00B2 c=00 0.5W "Weak Light")")});
 
     // The same device under both classes gives one line.
     const auto legacyHub = attach(kLegacyClass, Device{.vendor = 0x0001, .name = "Acme Hub", .deviceClass = 9});
-    scheduler.advance(3s);
+    advance(3s);
     EXPECT_EQ(newLines(), QStringList());
 
     // Shrinking is a change; an empty set is stored without a line, so the next rejection is news again.
     registry.remove(hub);
     registry.remove(legacyHub);
-    scheduler.advance(3s);
+    advance(3s);
     EXPECT_EQ(newLines(),
               QStringList{QStringLiteral(R"(USB rejected devices (1): v=1234 p=00B2 c=00 0.5W "Weak Light")")});
     registry.remove(registry.matchingServices(kHostClass).front());
-    scheduler.advance(3s);
+    advance(3s);
     EXPECT_EQ(newLines(), QStringList());
     attach(kHostClass, Device{.name = "Weak Light", .requestedPower = 49, .product = 0x00B2});
-    scheduler.advance(3s);
+    advance(3s);
     EXPECT_EQ(newLines().size(), 1);
     EXPECT_EQ(changed, 0);
 }
@@ -331,13 +348,15 @@ TEST_F(USBPeripheralServiceTest, NotificationsOfBothClassesEachPostOneRescan)
     const auto stick = attach(kLegacyClass, Device{.name = "Acme Stick"});
     port.fire(QStringLiteral("matched"), kLegacyClass, {stick});
     EXPECT_TRUE(service->peripherals().empty());
-    EXPECT_EQ(scheduler.runPending(), 1u);
+    const int readsBefore = registry.matchingCalls();
+    settle();
+    EXPECT_EQ(registry.matchingCalls() - readsBefore, 2) << "one scan of both classes";
     EXPECT_EQ(names(), std::vector<std::string>{"usb-14200000 Acme Stick"});
 
     registry.remove(stick);
     port.fire(QStringLiteral("terminated"), kHostClass, {stick});
     port.fire(QStringLiteral("terminated"), kHostClass, {stick});
-    EXPECT_EQ(scheduler.runPending(), 2u);
+    settle();
     EXPECT_TRUE(service->peripherals().empty());
     EXPECT_EQ(changed, 2);
 }
@@ -351,7 +370,7 @@ TEST_F(USBPeripheralServiceTest, ARefusedClassLeavesTheOtherNotifications)
     EXPECT_EQ(port.added()[0].className, kLegacyClass);
     attach(kHostClass, Device{});
     port.fire(QStringLiteral("matched"), kLegacyClass, {});
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(service->peripherals().size(), 1u);
 }
 
@@ -360,14 +379,41 @@ TEST_F(USBPeripheralServiceTest, RescansQueuedForAGoneServiceDoNothing)
     registry.offerNotificationPorts();
     start();
     registry.notificationPorts().front()->fire(QStringLiteral("matched"), kHostClass, {});
-    scheduler.advance(3s); // the poll's own rescan is posted on the way
+    advance(3s); // the poll's own rescan is posted on the way
     registry.notificationPorts().front()->fire(QStringLiteral("matched"), kHostClass, {});
     service.reset();
     EXPECT_TRUE(registry.notificationPorts().empty());
+    work.waitUntilIdle(); // the scan already on the worker ends; its answer is dropped
     const int readsBefore = registry.matchingCalls();
     scheduler.runPending();
-    scheduler.advance(10s);
+    advance(10s);
     EXPECT_EQ(registry.matchingCalls(), readsBefore);
+}
+
+TEST_F(USBPeripheralServiceTest, AStalledRegistryKeepsTheListAndOneScanInFlight)
+{
+    attach(kHostClass, Device{.name = "Acme Stick"});
+    registry.offerNotificationPorts();
+    start();
+    ASSERT_EQ(names(), std::vector<std::string>{"usb-14200000 Acme Stick"});
+
+    // The worker is held, as a stopped simulator holds it: polls and notifications pile up on the main thread only.
+    std::promise<void> release;
+    work.run([stalled = release.get_future().share()] { stalled.wait(); });
+    const int readsBefore = registry.matchingCalls();
+    attach(kHostClass, Device{.name = "Acme Light", .location = 0x15100000});
+    for (int i = 0; i < 4; ++i) {
+        registry.notificationPorts().front()->fire(QStringLiteral("matched"), kHostClass, {});
+        scheduler.advance(3s);
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"usb-14200000 Acme Stick"}) << "the last list, answered at once";
+
+    // One scan was waiting behind the stall; everything asked meanwhile comes to one more after it.
+    release.set_value();
+    settle();
+    EXPECT_EQ(registry.matchingCalls() - readsBefore, 2 * 2) << "two scans of both classes";
+    EXPECT_EQ(names(), (std::vector<std::string>{"usb-14200000 Acme Stick", "usb-15100000 Acme Light"}));
+    EXPECT_EQ(changed, 2);
 }
 
 } // namespace

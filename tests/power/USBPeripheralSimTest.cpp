@@ -29,7 +29,9 @@ protected:
         ASSERT_TRUE(machine) << qPrintable(machine.error());
         channel = std::make_unique<sim::InProcessChannel>(std::move(machine).value());
         registry = std::make_unique<platform::SimRegistry>(*channel, scheduler);
-        service = std::make_unique<USBPeripheralService>(USBPeripheralService::Dependencies{*registry, scheduler, log});
+        service =
+            std::make_unique<USBPeripheralService>(USBPeripheralService::Dependencies{*registry, scheduler, log, work});
+        runMainThread(); // the first scan
         QObject::connect(service.get(), &USBPeripheralService::peripheralsChanged, [this] { ++changed; });
     }
 
@@ -39,11 +41,13 @@ protected:
         EXPECT_TRUE(reply) << qPrintable(reply ? QString() : reply.error());
         return reply ? reply.value() : QJsonValue();
     }
-    // What the main thread has been handed: the port's signals, then the rescans they post. No time passes.
+    // What the main thread has been handed: the port's signals, then the rescans they post and the scans they
+    // run on the worker. No time passes.
     void runMainThread()
     {
-        while (scheduler.runPending() > 0) {
-        }
+        do
+            work.waitUntilIdle();
+        while (scheduler.runPending() > 0);
     }
     QStringList newLines()
     {
@@ -64,6 +68,7 @@ protected:
     LogManager log{testing_support::memoryLogEnvironment()};
     std::unique_ptr<sim::InProcessChannel> channel;
     std::unique_ptr<platform::SimRegistry> registry;
+    platform::BackgroundWork work{scheduler}; // after the registry, so no scan outlives it
     std::unique_ptr<USBPeripheralService> service;
     int changed = 0;
     qsizetype seenLines = 0;
@@ -120,6 +125,7 @@ TEST_F(USBPeripheralSimTest, TheRejectedSetIsLoggedAgainOnlyWhenItChanges)
 {
     newLines();
     scheduler.advance(9s);
+    runMainThread();
     EXPECT_EQ(newLines(), QStringList()) << "the same devices, scan after scan";
 
     call(sim::usbdevices::kAttach, {{"name", "Tiny Light"}, {"vid", 0x1234}, {"pid", 2}, {"power", 49}});
@@ -131,6 +137,7 @@ TEST_F(USBPeripheralSimTest, TheRejectedSetIsLoggedAgainOnlyWhenItChanges)
     EXPECT_EQ(changed, 0);
 
     scheduler.advance(9s);
+    runMainThread();
     EXPECT_EQ(newLines(), QStringList());
 
     call(sim::usbdevices::kDetach, {{"location", "0x02100000"}}); // the hub

@@ -129,9 +129,9 @@ struct SimulatedMac {
         : channel(std::move(machine)), powerSources(channel, scheduler), simRegistry(channel, scheduler),
           registry(simRegistry, std::move(usbDevices)), systemInfo(channel), smcClient(channel), log(memoryOnlyLog()),
           smc(registry, smcClient, log), defaults(QStringLiteral("io.tarnwick.ambrel.shots"), defaultsPath),
-          battery(powerSources, registry, systemInfo, smc, defaults, scheduler, log),
-          chargerCheck({defaults, scheduler, log, registry, systemInfo, [] { return false; }}),
-          peripherals({registry, scheduler, log})
+          battery(powerSources, registry, systemInfo, smc, defaults, scheduler, log), work(scheduler),
+          chargerCheck({defaults, scheduler, log, registry, systemInfo, work, [] { return false; }}),
+          peripherals({registry, scheduler, log, work})
     {
         settle();
     }
@@ -141,11 +141,12 @@ struct SimulatedMac {
         settle();
     }
 
-    // Waits for the battery service's reads and runs what they posted, until nothing is left.
+    // Waits for the battery service's reads and the worker's, and runs what they posted, until nothing is left.
     void settle()
     {
         do {
             battery.readQueue().sync([] {});
+            work.waitUntilIdle();
         } while (scheduler.runPending() > 0);
     }
     // One deadline at a time, so each read lands when its timer fired.
@@ -181,6 +182,7 @@ struct SimulatedMac {
     SMCService smc;
     platform::UserDefaults defaults;
     BatteryService battery;
+    platform::BackgroundWork work;
     ChargerCheckService chargerCheck;
     USBPeripheralService peripherals;
 };

@@ -25,7 +25,7 @@ protected:
     {
         if (!view_) {
             peripherals_ = std::make_unique<USBPeripheralService>(
-                USBPeripheralService::Dependencies{mac.mac.registry, mac.mac.scheduler, mac.log});
+                USBPeripheralService::Dependencies{mac.mac.registry, mac.mac.scheduler, mac.log, mac.work});
             view_ = std::make_unique<PowerFlowView>(PowerFlowView::Dependencies{
                 mac.battery(), *peripherals_, mac.service(), [] { return false; }, mac.mac.scheduler});
             view_->resize(360, 220);
