@@ -115,8 +115,7 @@ void AlertCoordinator::triggerAlert(const BatteryAlert& alert, std::optional<std
 
     services_.presentation.postNotification(alertNotification(alert, actualLevel));
 
-    if (alert.type == AlertType::lowBattery &&
-        services_.defaults.boolForKey(QString::fromLatin1(kDismissSystemBatteryNotificationsKey)))
+    if (alert.type == AlertType::lowBattery && kDismissSystemBatteryNotifications.readFrom(services_.defaults))
         services_.presentation.scanAndDismissBatteryAlert(
             QStringLiteral("lowBattery:") + QString::number(alert.percentage), false);
 }

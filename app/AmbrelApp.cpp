@@ -74,7 +74,7 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
         // Scroll bars appear while scrolling, every launch.
         {Phase::constructor, "setScrollBars",
          [](AmbrelApp& app) {
-             app.defaults_.set(key(kAppleShowScrollBarsKey), platform::Value(QStringLiteral("WhenScrolling")));
+             startupsettings::kAppleShowScrollBars.writeTo(app.defaults_, QStringLiteral("WhenScrolling"));
          }},
         // The chosen language is in force before any service or view looks up a text.
         {Phase::constructor, "applyLanguage",
@@ -150,17 +150,16 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
         // The developer tools are hidden again and the widgets show live data.
         {Phase::constructor, "resetDeveloperSwitches",
          [](AmbrelApp& app) {
-             app.defaults_.set(key(kDeveloperModeVisibleKey), platform::Value(false));
+             MenuBarDropdownView::kDeveloperModeVisible.writeTo(app.defaults_, false);
              app.defaults_.removeObject(key(WidgetBridge::kSampleScenarioOverrideKey));
          }},
         // A previous run that ended without the will-terminate notification left the flag false.
         {Phase::constructor, "checkCleanExit",
          [](AmbrelApp& app) {
-             const auto lastExit = app.defaults_.object(key(kLastExitWasCleanKey));
-             if (const auto clean = lastExit ? lastExit->asBool() : std::nullopt; clean && !*clean)
+             if (!startupsettings::kLastExitWasClean.readFrom(app.defaults_))
                  app.env_.log.log(
                      QStringLiteral("⚠️ Previous session did not terminate cleanly (possible crash/kill)."), true);
-             app.defaults_.set(key(kLastExitWasCleanKey), platform::Value(false));
+             startupsettings::kLastExitWasClean.writeTo(app.defaults_, false);
          }},
         {Phase::constructor, "observeWillTerminate",
          [](AmbrelApp& app) {
@@ -189,7 +188,7 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
          }},
         {Phase::constructor, "logOnboardingState",
          [](AmbrelApp& app) {
-             const bool completed = app.defaults_.boolForKey(key(kHasCompletedOnboardingKey));
+             const bool completed = onboardingsettings::kHasCompletedOnboarding.readFrom(app.defaults_);
              app.env_.log.log(QStringLiteral("Onboarding Completed: ") +
                               (completed ? QStringLiteral("Yes") : QStringLiteral("No")));
          }},
@@ -258,12 +257,13 @@ void AmbrelApp::createSounds()
 
 void AmbrelApp::applyExistingUserIconDefaults()
 {
-    if (!defaults_.boolForKey(key(kHasCompletedOnboardingKey))) return;
-    const std::pair<const char*, const char*> defaults[] = {{kBatteryIconAppearanceKey, "light"},
-                                                            {kBatteryIndicatorAppearanceKey, "light"},
-                                                            {kStaticLogoColorKey, "white"}};
-    for (const auto& [name, value] : defaults)
-        if (!defaults_.hasStoredValue(key(name))) defaults_.set(key(name), platform::Value(QString::fromLatin1(value)));
+    if (!onboardingsettings::kHasCompletedOnboarding.readFrom(defaults_)) return;
+    const std::pair<const platform::SettingKey<QString>*, const char*> defaults[] = {
+        {&kBatteryIconAppearanceSetting, "light"},
+        {&kBatteryIndicatorAppearanceSetting, "light"},
+        {&kStaticLogoColorSetting, "white"}};
+    for (const auto& [declaration, value] : defaults)
+        if (!defaults_.hasStoredValue(declaration->key())) declaration->writeTo(defaults_, QString::fromLatin1(value));
 }
 
 void AmbrelApp::restoreMenuBarIcon()
@@ -288,7 +288,7 @@ void AmbrelApp::markCleanExit(LogManager& log, ChargingService& charging, platfo
                               std::function<void()> done)
 {
     log.log(QStringLiteral("✅ App will terminate (clean shutdown)."), true);
-    defaults.set(key(kLastExitWasCleanKey), platform::Value(true));
+    startupsettings::kLastExitWasClean.writeTo(defaults, true);
     charging.prepareForQuit(std::move(done));
 }
 

@@ -41,10 +41,6 @@ constexpr const char* kPinnedDevicesKey = "menuBarPinnedDevices";
 
 // The charge control's keys beyond battery/ChargeSettingKeys.h; the report reads every key as stored (the Mac's
 // typed reads), not with the charge control's defaults.
-constexpr const char* kCapabilityProbedAtKey = ChargingService::kCapabilityProbedAtKey;
-constexpr const char* kCapabilityProbeSummaryKey = ChargingService::kCapabilityProbeSummaryKey;
-constexpr const char* kNativeLimitInfoKey = ChargingService::kNativeLimitInfoKey;
-constexpr const char* kNativeLimitLastStateKey = NativeLimitMode::kLastStateKey;
 constexpr const char* kAutoDischargeEnabledKey = chargesettings::kAutoDischargeEnabled.name;
 constexpr const char* kForceDischargeActiveKey = chargesettings::kForceDischargeActive.name;
 constexpr const char* kHeatProtectionEnabledKey = chargesettings::kHeatProtectionEnabled.name;
@@ -161,12 +157,11 @@ ChargingReportState chargingForReport(const platform::UserDefaults& defaults,
 {
     ChargingReportState state;
     state.helperRegistrationStatus = helperRegistrationStatus;
-    state.capabilityModeDetected = defaults.stringForKey(key(chargesettings::kCapabilityModeDetected.name));
-    if (const std::optional<platform::Value> probedAt = defaults.object(key(kCapabilityProbedAtKey)))
-        state.capabilityProbedAt = probedAt->asDate();
-    state.capabilityProbeSummary = defaults.stringForKey(key(kCapabilityProbeSummaryKey));
-    state.nativeLimitInfo = defaults.stringForKey(key(kNativeLimitInfoKey));
-    state.nativeLimitLastState = defaults.stringForKey(key(kNativeLimitLastStateKey));
+    state.capabilityModeDetected = chargesettings::kCapabilityModeDetected.storedIn(defaults);
+    state.capabilityProbedAt = chargesettings::kCapabilityProbedAt.storedIn(defaults);
+    state.capabilityProbeSummary = chargesettings::kCapabilityProbeSummary.storedIn(defaults);
+    state.nativeLimitInfo = chargesettings::kNativeLimitInfo.storedIn(defaults);
+    state.nativeLimitLastState = chargesettings::kNativeLimitLastState.storedIn(defaults);
     state.manageEnabled = defaults.boolForKey(key(chargesettings::kManageEnabled.name));
     if (defaults.contains(key(chargesettings::kLimitPercent.name)))
         state.limitPercent = defaults.integerForKey(key(chargesettings::kLimitPercent.name));

@@ -5,7 +5,12 @@
 namespace mbs = menubarsettings;
 
 MenuBarPreferences::MenuBarPreferences(platform::UserDefaults& defaults, QObject* parent)
-    : QObject(parent), defaults_(defaults), showTimeInMenuBar_(defaults, mbs::kShowTimeInMenuBar),
+    : QObject(parent), defaults_(defaults), menuBarIconType_(defaults, kMenuBarIconTypeSetting),
+      staticLogoColor_(defaults, kStaticLogoColorSetting),
+      batteryIconAppearance_(defaults, kBatteryIconAppearanceSetting),
+      batteryIndicatorAppearance_(defaults, kBatteryIndicatorAppearanceSetting),
+      menuBarIconSize_(defaults, kMenuBarIconSizeSetting), appAppearance_(defaults, kAppAppearanceSetting),
+      showTimeInMenuBar_(defaults, mbs::kShowTimeInMenuBar),
       showTimeAndPercentInMenuBar_(defaults, mbs::kShowTimeAndPercentInMenuBar),
       minimalStatusColors_(defaults, mbs::kMinimalStatusColors),
       batteryIndicatorStatusColors_(defaults, mbs::kBatteryIndicatorStatusColors),
@@ -16,28 +21,22 @@ MenuBarPreferences::MenuBarPreferences(platform::UserDefaults& defaults, QObject
       openAtLogin_(defaults, mbs::kOpenAtLogin)
 {
     const auto image = [this] { Q_EMIT iconImageChanged(); };
-    for (const char* key : {kMenuBarIconTypeKey, kStaticLogoColorKey, kBatteryIconAppearanceKey,
-                            kBatteryIndicatorAppearanceKey, kMenuBarIconSizeKey})
-        watchKey(key, image);
+    for (platform::Setting<QString>* setting : {&menuBarIconType_, &staticLogoColor_, &batteryIconAppearance_,
+                                                &batteryIndicatorAppearance_, &menuBarIconSize_})
+        watch(*setting, image);
     for (platform::Setting<bool>* setting :
          {&showTimeInMenuBar_, &showTimeAndPercentInMenuBar_, &minimalStatusColors_, &batteryIndicatorStatusColors_,
           &hideMenuBarText_, &showAmbrelIconInMenuBar_, &menuBarDevicePinBars_})
         watch(*setting, image);
-    watchKey(kAppAppearanceKey, [this] { Q_EMIT appAppearanceChanged(); });
+    watch(appAppearance_, [this] { Q_EMIT appAppearanceChanged(); });
     observers_.push_back(
         menuBarIconInserted_.onChange([this](bool, bool inserted) { Q_EMIT menuBarIconInsertedChanged(inserted); }));
 }
 
-// The enumerations keep their own readers; a change of the stored raw value is announced.
-void MenuBarPreferences::watchKey(const char* key, const std::function<void()>& announce)
+template <typename T>
+void MenuBarPreferences::watch(platform::Setting<T>& setting, const std::function<void()>& announce)
 {
-    observers_.push_back(defaults_.observe(QString::fromLatin1(key),
-                                           [announce](const QString&, const platform::Value&) { announce(); }));
-}
-
-void MenuBarPreferences::watch(platform::Setting<bool>& setting, const std::function<void()>& announce)
-{
-    observers_.push_back(setting.onChange([announce](bool, bool) { announce(); }));
+    observers_.push_back(setting.onChange([announce](const T&, const T&) { announce(); }));
 }
 
 MenuBarIconType MenuBarPreferences::menuBarIconType() const
@@ -52,14 +51,12 @@ StaticLogoColor MenuBarPreferences::staticLogoColor() const
 
 BatteryIconAppearance MenuBarPreferences::batteryIconAppearance() const
 {
-    return storedBatteryIconAppearance(defaults_, QString::fromLatin1(kBatteryIconAppearanceKey),
-                                       BatteryIconAppearance::automatic);
+    return storedBatteryIconAppearance(defaults_, kBatteryIconAppearanceSetting, BatteryIconAppearance::automatic);
 }
 
 BatteryIconAppearance MenuBarPreferences::batteryIndicatorAppearance() const
 {
-    return storedBatteryIconAppearance(defaults_, QString::fromLatin1(kBatteryIndicatorAppearanceKey),
-                                       BatteryIconAppearance::automatic);
+    return storedBatteryIconAppearance(defaults_, kBatteryIndicatorAppearanceSetting, BatteryIconAppearance::automatic);
 }
 
 MenuBarIconSize MenuBarPreferences::menuBarIconSize() const
@@ -69,7 +66,5 @@ MenuBarIconSize MenuBarPreferences::menuBarIconSize() const
 
 AppAppearance MenuBarPreferences::appAppearance() const
 {
-    const auto raw = defaults_.stringForKey(QString::fromLatin1(kAppAppearanceKey));
-    if (!raw) return AppAppearance::automatic;
-    return appAppearanceFromRaw(*raw).value_or(AppAppearance::automatic);
+    return storedAppAppearance(defaults_);
 }

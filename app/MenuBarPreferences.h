@@ -6,6 +6,7 @@
 #include "ui/menubar/BatteryIconAppearance.h"
 #include "ui/menubar/MenuBarIconSize.h"
 #include "ui/menubar/MenuBarIconType.h"
+#include "ui/menubar/MenuBarSettingKeys.h"
 #include "ui/menubar/StaticLogoColor.h"
 
 #include <QtCore/QObject>
@@ -18,27 +19,9 @@ namespace platform {
 class UserDefaults;
 }
 
-// The menu-bar and appearance switches the application object binds, declared once: a key without a value, or a
-// value of another kind, answers the binding's default (which matches the registered one where the key is
-// registered); numbers count as Booleans, as the defaults' own Boolean read has them.
-namespace menubarsettings {
-using platform::SettingKey;
-namespace sr = platform::settingread;
-inline constexpr SettingKey<bool> kShowTimeInMenuBar{"showTimeInMenuBar", false, sr::boolOrNumber};
-inline constexpr SettingKey<bool> kShowTimeAndPercentInMenuBar{"showTimeAndPercentInMenuBar", false, sr::boolOrNumber};
-inline constexpr SettingKey<bool> kMinimalStatusColors{"minimalStatusColors", true, sr::boolOrNumber};
-inline constexpr SettingKey<bool> kBatteryIndicatorStatusColors{"batteryIndicatorStatusColors", true, sr::boolOrNumber};
-inline constexpr SettingKey<bool> kHideMenuBarText{"hideMenuBarText", false, sr::boolOrNumber};
-inline constexpr SettingKey<bool> kShowAmbrelIconInMenuBar{"showAmbrelIconInMenuBar", true, sr::boolOrNumber};
-inline constexpr SettingKey<bool> kMenuBarDevicePinBars{"menuBarDevicePinBars", false, sr::boolOrNumber};
-inline constexpr SettingKey<bool> kMenuBarIconInserted{"menuBarIconInserted", true, sr::boolOrNumber};
-inline constexpr SettingKey<bool> kShowAboutOnLaunch{"showAboutOnLaunch", false, sr::boolOrNumber};
-inline constexpr SettingKey<bool> kOpenAtLogin{"openAtLogin", false, sr::boolOrNumber};
-} // namespace menubarsettings
-
 // The 16 menu-bar and appearance settings the application object binds, read from the standard defaults at each
-// call; the enumerations (icon type, logo colour, the two appearances, icon size, app appearance) through their own
-// readers, an unknown raw value answering the default. Each change of a bound key's effective value is announced by
+// call; the enumerations (icon type, logo colour, the two appearances, icon size, app appearance) stored as raw text,
+// an unknown raw value answering the default. Each change of a bound key's effective value is announced by
 // the signal of what it affects, whoever wrote it, an outside defaults write included. Main thread only; the
 // defaults must outlive it.
 class MenuBarPreferences final : public QObject {
@@ -83,10 +66,15 @@ Q_SIGNALS:
     void appAppearanceChanged();
 
 private:
-    void watchKey(const char* key, const std::function<void()>& announce);
-    void watch(platform::Setting<bool>& setting, const std::function<void()>& announce);
+    template <typename T> void watch(platform::Setting<T>& setting, const std::function<void()>& announce);
 
     platform::UserDefaults& defaults_;
+    platform::Setting<QString> menuBarIconType_;
+    platform::Setting<QString> staticLogoColor_;
+    platform::Setting<QString> batteryIconAppearance_;
+    platform::Setting<QString> batteryIndicatorAppearance_;
+    platform::Setting<QString> menuBarIconSize_;
+    platform::Setting<QString> appAppearance_;
     platform::Setting<bool> showTimeInMenuBar_;
     platform::Setting<bool> showTimeAndPercentInMenuBar_;
     platform::Setting<bool> minimalStatusColors_;

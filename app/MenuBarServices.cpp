@@ -79,7 +79,7 @@ void MenuBarServices::startMenuBarServices()
     services_.alerts.setWasCharging(services_.battery.isCharging());
     wakeObserver_ = center.addObserver(QString::fromLatin1(kWorkspaceDidWakeNotification), nullptr,
                                        [this](const platform::Notification&) { handleWake(); });
-    if (services_.defaults.boolForKey(QString::fromLatin1(kHasCompletedOnboardingKey)))
+    if (onboardingsettings::kHasCompletedOnboarding.readFrom(services_.defaults))
         steps_.after(kLaunchCatchUpDelay, [this] { services_.alerts.wakeCatchUpAlerts(QStringLiteral("launch")); });
     dischargeObserver_ = center.addObserver(QString::fromLatin1(kDischargeStateDidChangeNotification), nullptr,
                                             [this](const platform::Notification&) { updateMenuBarIcon(); });

@@ -25,8 +25,8 @@ OnboardingManager::OnboardingManager(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)), bluetoothService_(&services_.bluetoothService),
       steps_(services_.scheduler)
 {
-    const QString key = QString::fromLatin1(kHasCompletedOnboardingKey);
-    completed_ = services_.defaults.boolForKey(key);
+    const QString key = onboardingsettings::kHasCompletedOnboarding.key();
+    completed_ = onboardingsettings::kHasCompletedOnboarding.readFrom(services_.defaults);
     // The onboarding pages and the developer tools write the key too.
     completedObserver_ = services_.defaults.observe(key, [this](const QString&, const platform::Value& value) {
         const bool completed = value.asBool().value_or(false);
@@ -53,7 +53,7 @@ void OnboardingManager::setOnboardingCompleted(bool completed)
 
 void OnboardingManager::saveOnboardingCompleted()
 {
-    services_.defaults.set(QString::fromLatin1(kHasCompletedOnboardingKey), platform::Value(completed_));
+    onboardingsettings::kHasCompletedOnboarding.writeTo(services_.defaults, completed_);
 }
 
 QWidget* OnboardingManager::makeWindow()

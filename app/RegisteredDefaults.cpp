@@ -1,36 +1,76 @@
 #include "app/RegisteredDefaults.h"
 
+#include "battery/AlertSettingKeys.h"
+#include "foundation/OnboardingSettingKeys.h"
+#include "ui/dropdown/MenuBarDropdownView.h"
+#include "ui/kit/AppAppearance.h"
+#include "ui/menubar/BatteryIconAppearance.h"
+#include "ui/menubar/MenuBarIconSize.h"
+#include "ui/menubar/MenuBarIconType.h"
+#include "ui/menubar/MenuBarSettingKeys.h"
+#include "ui/menubar/StaticLogoColor.h"
+#include "ui/overlays/OverlaySettingKeys.h"
+#include "ui/settings/GeneralSettingsRules.h"
+
+#include <cstdint>
+
+namespace {
+
+using platform::SettingKey;
+namespace sr = platform::settingread;
+
+// Registered for the alert thresholds of earlier releases; nothing reads them any more, and they stay registered so
+// the domain answers as it always has.
+constexpr SettingKey<std::int64_t> kLowBatteryTrigger10{"lowBatteryTrigger10", 10, sr::macInteger};
+constexpr SettingKey<std::int64_t> kLowBatteryTrigger5{"lowBatteryTrigger5", 5, sr::macInteger};
+constexpr SettingKey<std::int64_t> kLowBatteryTrigger3{"lowBatteryTrigger3", 3, sr::macInteger};
+constexpr SettingKey<bool> kEnableLowBattery10{"enableLowBattery10", true, sr::macBool};
+constexpr SettingKey<bool> kEnableLowBattery5{"enableLowBattery5", true, sr::macBool};
+constexpr SettingKey<bool> kEnableLowBattery3{"enableLowBattery3", true, sr::macBool};
+constexpr SettingKey<std::int64_t> kLowBatteryTrigger{"lowBatteryTrigger", 10, sr::macInteger};
+constexpr SettingKey<std::int64_t> kHighBatteryTrigger{"highBatteryTrigger", 80, sr::macInteger};
+constexpr SettingKey<bool> kEnableHighBattery{"enableHighBattery", true, sr::macBool};
+
+template <typename T> std::pair<QString, platform::Value> registered(const SettingKey<T>& declaration)
+{
+    return {declaration.key(), platform::detail::settingValue(declaration.defaultValue)};
+}
+
+} // namespace
+
 const std::vector<std::pair<QString, platform::Value>>& registeredDefaults()
 {
-    using platform::Value;
-    static const std::vector<std::pair<QString, Value>> table{
-        {QStringLiteral("notificationsEnabled"), Value(true)},
-        {QStringLiteral("developerModeVisible"), Value(false)},
-        {QStringLiteral("showCenteredToastAtCritical"), Value(false)},
-        {QStringLiteral("showLowBatteryScreenGlow"), Value(true)},
-        {QStringLiteral("lowBatteryTrigger10"), Value(10)},
-        {QStringLiteral("lowBatteryTrigger5"), Value(5)},
-        {QStringLiteral("lowBatteryTrigger3"), Value(3)},
-        {QStringLiteral("enableLowBattery10"), Value(true)},
-        {QStringLiteral("enableLowBattery5"), Value(true)},
-        {QStringLiteral("enableLowBattery3"), Value(true)},
-        {QStringLiteral("lowBatteryTrigger"), Value(10)},
-        {QStringLiteral("highBatteryTrigger"), Value(80)},
-        {QStringLiteral("enableHighBattery"), Value(true)},
-        {QStringLiteral("openAtLogin"), Value(false)},
-        {QStringLiteral("showAboutOnLaunch"), Value(false)},
-        {QStringLiteral("menuBarIconType"), Value(QStringLiteral("battery"))},
-        {QStringLiteral("staticLogoColor"), Value(QStringLiteral("auto"))},
-        {QStringLiteral("batteryIconAppearance"), Value(QStringLiteral("auto"))},
-        {QStringLiteral("minimalStatusColors"), Value(true)},
-        {QStringLiteral("batteryIndicatorAppearance"), Value(QStringLiteral("auto"))},
-        {QStringLiteral("batteryIndicatorStatusColors"), Value(true)},
-        {QStringLiteral("hideMenuBarText"), Value(false)},
-        {QStringLiteral("menuBarIconSize"), Value(QStringLiteral("default"))},
-        {QStringLiteral("menuBarIconInserted"), Value(true)},
-        {QStringLiteral("hasCompletedOnboarding"), Value(false)},
-        {QStringLiteral("screenGlowIntensity"), Value(QStringLiteral("Default"))},
-        {QStringLiteral("dismissSystemBatteryNotifications"), Value(false)},
+    namespace mbs = menubarsettings;
+    namespace ovs = overlaysettings;
+    // Each key's registered value is its declaration's default: one source for what an unwritten key reads as.
+    static const std::vector<std::pair<QString, platform::Value>> table{
+        registered(alertsettings::kNotificationsEnabled),
+        registered(MenuBarDropdownView::kDeveloperModeVisible),
+        registered(ovs::kShowCenteredToastAtCritical),
+        registered(ovs::kShowLowBatteryScreenGlow),
+        registered(kLowBatteryTrigger10),
+        registered(kLowBatteryTrigger5),
+        registered(kLowBatteryTrigger3),
+        registered(kEnableLowBattery10),
+        registered(kEnableLowBattery5),
+        registered(kEnableLowBattery3),
+        registered(kLowBatteryTrigger),
+        registered(kHighBatteryTrigger),
+        registered(kEnableHighBattery),
+        registered(mbs::kOpenAtLogin),
+        registered(mbs::kShowAboutOnLaunch),
+        registered(kMenuBarIconTypeSetting),
+        registered(kStaticLogoColorSetting),
+        registered(kBatteryIconAppearanceSetting),
+        registered(mbs::kMinimalStatusColors),
+        registered(kBatteryIndicatorAppearanceSetting),
+        registered(mbs::kBatteryIndicatorStatusColors),
+        registered(mbs::kHideMenuBarText),
+        registered(kMenuBarIconSizeSetting),
+        registered(mbs::kMenuBarIconInserted),
+        registered(onboardingsettings::kHasCompletedOnboarding),
+        registered(ovs::kScreenGlowIntensity),
+        registered(kDismissSystemBatteryNotifications),
     };
     return table;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "foundation/OnboardingSettingKeys.h"
+#include "platform/Setting.h"
 #include "platform/Value.h"
+#include "ui/dropdown/MenuBarDropdownView.h"
+#include "ui/settings/GeneralSettingsRules.h"
 
 #include <QtCore/QString>
 
@@ -8,11 +12,18 @@
 #include <vector>
 
 // Flags start-up reads or writes besides the registered settings.
-inline constexpr const char* kLastExitWasCleanKey = "ambrel_lastExitWasClean";
-inline constexpr const char* kAppleShowScrollBarsKey = "AppleShowScrollBars";
-inline constexpr const char* kDeveloperModeVisibleKey = "developerModeVisible";
-inline constexpr const char* kHasCompletedOnboardingKey = "hasCompletedOnboarding";
-inline constexpr const char* kDismissSystemBatteryNotificationsKey = "dismissSystemBatteryNotifications";
+namespace startupsettings {
+// False from launch until the will-terminate notification; only a stored false counts as an unclean exit.
+inline constexpr platform::SettingKey<bool> kLastExitWasClean{"ambrel_lastExitWasClean", true,
+                                                              platform::settingread::boolOnly};
+// The system's scroll-bar style for this application, written at every launch.
+inline const platform::SettingKey<QString> kAppleShowScrollBars{"AppleShowScrollBars", QString(),
+                                                                platform::settingread::macString};
+} // namespace startupsettings
+inline constexpr const char* kLastExitWasCleanKey = startupsettings::kLastExitWasClean.name;
+inline constexpr const char* kDeveloperModeVisibleKey = MenuBarDropdownView::kDeveloperModeVisible.name;
+inline constexpr const char* kHasCompletedOnboardingKey = onboardingsettings::kHasCompletedOnboarding.name;
+inline constexpr const char* kDismissSystemBatteryNotificationsKey = kDismissSystemBatteryNotifications.name;
 
 // The defaults the application registers at start-up, in one call: its own menu-bar settings and the
 // settings of the alerts, toasts, glow, developer tools and onboarding that it registers for them.

@@ -34,6 +34,18 @@ inline constexpr SettingKey<bool> kAutoDischargeEnabled{"chargingAutoDischargeEn
 inline constexpr SettingKey<bool> kForceDischargeActive{"chargingForceDischargeActive", false, sr::boolOrInteger};
 // The capability probe's finding, a ChargingCapabilityMode raw value; empty when never probed.
 inline const SettingKey<QString> kCapabilityModeDetected{"chargingCapabilityModeDetected", QString(), sr::macString};
+// When the mode was last settled, and what the probe and macOS's own limit reported, for the diagnostics report;
+// absent (null, empty) until then.
+inline const SettingKey<QDateTime> kCapabilityProbedAt{"chargingCapabilityProbedAt", QDateTime(), sr::dateOnly};
+inline const SettingKey<QString> kCapabilityProbeSummary{"chargingCapabilityProbeSummary", QString(), sr::macString};
+inline const SettingKey<QString> kNativeLimitInfo{"chargingNativeLimitInfo", QString(), sr::macString};
+// macOS's own charge limit: whether Ambrel set the one in force, and whether Ambrel lifted it once (the one-time
+// charge to 100 %); read as the Mac reads a Boolean.
+inline constexpr SettingKey<bool> kNativeLimitArmedByAmbrel{"chargingNativeLimitArmedByAmbrel", false, sr::macBool};
+inline constexpr SettingKey<bool> kNativeLimitTemporarilyDisabled{"chargingNativeLimitTemporarilyDisabled", false,
+                                                                  sr::macBool};
+// The last sync's reading of macOS's limit, for the diagnostics report.
+inline const SettingKey<QString> kNativeLimitLastState{"chargingNativeLimitLastState", QString(), sr::macString};
 
 // The same keys as the alert rules and the diagnostics read them: exactly as stored, with the Mac's typed reads, so an
 // unwritten limit is 0 (not the charge control's 80) and an unwritten switch is false.

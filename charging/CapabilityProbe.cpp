@@ -48,8 +48,7 @@ void CapabilityProbe::checkNativeLimitAvailability()
         return;
     }
     const QString reason = deps_.nativeClient.unavailableReason().value_or(QStringLiteral("isMCLSupported=false"));
-    deps_.defaults.set(QString::fromLatin1(kNativeLimitInfoKey),
-                       QStringLiteral("PowerUI unavailable (%1)").arg(reason));
+    chargesettings::kNativeLimitInfo.writeTo(deps_.defaults, QStringLiteral("PowerUI unavailable (%1)").arg(reason));
     deps_.log.log(QStringLiteral("ChargingService: macOS %1 but Apple's Charge Limit can't be driven (%2) — falling "
                                  "back to the SMC probe")
                       .arg(major)
@@ -80,7 +79,7 @@ void CapabilityProbe::handleReport(const QString& report, const QStringList& key
     const CapabilityReport parsed = parseCapabilityReport(report);
     const QString entries = probeSummaryEntries(keys, parsed);
     const QString suffix = gatedKeySuffix(parsed);
-    deps_.defaults.set(QString::fromLatin1(kCapabilityProbeSummaryKey), entries + suffix);
+    chargesettings::kCapabilityProbeSummary.writeTo(deps_.defaults, entries + suffix);
     const ChargingCapabilityMode detected = detectCapabilityMode(parsed);
     const QString prefix = QStringLiteral("ChargingService: SMC charging capabilities — ") + entries;
 
@@ -101,8 +100,8 @@ void CapabilityProbe::handleReport(const QString& report, const QStringList& key
     host_.setCapabilityMode(detected);
     host_.setCableLEDSupported(parsed.usable.contains(QStringLiteral("ACLC")));
     deps_.log.log(prefix + QStringLiteral(" → mode=%1").arg(rawValue(detected)) + suffix, true);
-    deps_.defaults.set(chargesettings::kCapabilityModeDetected.key(), rawValue(detected));
-    deps_.defaults.set(QString::fromLatin1(kCapabilityProbedAtKey), deps_.scheduler.now());
+    chargesettings::kCapabilityModeDetected.writeTo(deps_.defaults, rawValue(detected));
+    chargesettings::kCapabilityProbedAt.writeTo(deps_.defaults, deps_.scheduler.now());
     if (detected == ChargingCapabilityMode::unsupported)
         host_.setLastErrorMessage(QStringLiteral("No supported charge-control keys on this Mac"));
     if (detected == ChargingCapabilityMode::firmwareManaged)
@@ -123,10 +122,10 @@ void CapabilityProbe::adoptNativeLimitMode(const QString& reason)
     deps_.log.log(QStringLiteral("ChargingService: charge control mode=nativeLimit (%1); macOS offers %2%")
                       .arg(reason, joinedLimits(offered)),
                   true);
-    deps_.defaults.set(chargesettings::kCapabilityModeDetected.key(), rawValue(ChargingCapabilityMode::nativeLimit));
-    deps_.defaults.set(QString::fromLatin1(kCapabilityProbedAtKey), deps_.scheduler.now());
-    deps_.defaults.set(QString::fromLatin1(kNativeLimitInfoKey),
-                       QStringLiteral("PowerUI limits ") + limitListNotation(offered));
+    chargesettings::kCapabilityModeDetected.writeTo(deps_.defaults, rawValue(ChargingCapabilityMode::nativeLimit));
+    chargesettings::kCapabilityProbedAt.writeTo(deps_.defaults, deps_.scheduler.now());
+    chargesettings::kNativeLimitInfo.writeTo(deps_.defaults,
+                                             QStringLiteral("PowerUI limits ") + limitListNotation(offered));
 
     const std::int64_t stored = host_.limitPercent();
     const std::int64_t snapped = chargingrules::snapToOfferedLimit(stored, offered);

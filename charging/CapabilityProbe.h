@@ -31,9 +31,6 @@ class UserDefaults;
 // timers do nothing once it is gone.
 class CapabilityProbe {
 public:
-    static constexpr const char* kCapabilityProbedAtKey = "chargingCapabilityProbedAt";
-    static constexpr const char* kCapabilityProbeSummaryKey = "chargingCapabilityProbeSummary";
-    static constexpr const char* kNativeLimitInfoKey = "chargingNativeLimitInfo";
     static constexpr platform::Duration kNativeSyncInterval{600'000};
     static constexpr platform::Duration kFirmwareManagedReassertInterval{600'000};
 

@@ -97,9 +97,6 @@ public:
     };
 
     static constexpr const char* kOverrideSawACKey = "chargingOverrideSawAC";
-    static constexpr const char* kCapabilityProbedAtKey = CapabilityProbe::kCapabilityProbedAtKey;
-    static constexpr const char* kCapabilityProbeSummaryKey = CapabilityProbe::kCapabilityProbeSummaryKey;
-    static constexpr const char* kNativeLimitInfoKey = CapabilityProbe::kNativeLimitInfoKey;
     static constexpr const char* kLowPowerModeHelperOptInKey = "lowPowerModeHelperOptIn";
 
     static constexpr platform::Duration kDebounce{250};

@@ -66,13 +66,13 @@ bool NativeLimitMode::carryOut(const NativeDecision& decision)
     case NativeDecision::Kind::temporarilyDisabled:
         outcome = client_.performSelectorNamed(kTemporarilyDisableSelector);
         if (outcome.ok()) {
-            defaults_.set(QString::fromLatin1(kTemporarilyDisabledKey), true);
+            chargesettings::kNativeLimitTemporarilyDisabled.writeTo(defaults_, true);
             log_.log(QStringLiteral("ChargingService: native limit → lifted once (charge to 100%)"), true);
         }
         break;
     case NativeDecision::Kind::disabled: {
-        const bool armed = defaults_.boolForKey(QString::fromLatin1(kArmedByAmbrelKey));
-        const bool lifted = defaults_.boolForKey(QString::fromLatin1(kTemporarilyDisabledKey));
+        const bool armed = chargesettings::kNativeLimitArmedByAmbrel.readFrom(defaults_);
+        const bool lifted = chargesettings::kNativeLimitTemporarilyDisabled.readFrom(defaults_);
         if (!armed && !lifted) {
             // A limit the user set in System Settings is theirs to keep.
             log_.log(QStringLiteral("ChargingService: native limit — nothing to release (not armed by Ambrel)"));
@@ -80,8 +80,8 @@ bool NativeLimitMode::carryOut(const NativeDecision& decision)
         }
         outcome = client_.performSelectorNamed(kDisableSelector);
         if (outcome.ok()) {
-            defaults_.set(QString::fromLatin1(kArmedByAmbrelKey), false);
-            defaults_.set(QString::fromLatin1(kTemporarilyDisabledKey), false);
+            chargesettings::kNativeLimitArmedByAmbrel.writeTo(defaults_, false);
+            chargesettings::kNativeLimitTemporarilyDisabled.writeTo(defaults_, false);
             log_.log(QStringLiteral("ChargingService: native limit → off (released Ambrel's limit; %1)").arg(settings),
                      true);
         }
@@ -91,8 +91,8 @@ bool NativeLimitMode::carryOut(const NativeDecision& decision)
         const std::int64_t percent = decision.percent;
         outcome = client_.setLimit(percent);
         if (!outcome.ok()) break;
-        defaults_.set(QString::fromLatin1(kArmedByAmbrelKey), true);
-        defaults_.set(QString::fromLatin1(kTemporarilyDisabledKey), false);
+        chargesettings::kNativeLimitArmedByAmbrel.writeTo(defaults_, true);
+        chargesettings::kNativeLimitTemporarilyDisabled.writeTo(defaults_, false);
         log_.log(QStringLiteral("ChargingService: native limit → %1% via macOS Charge Limit (%2 override=%3)")
                      .arg(percent)
                      .arg(settings, boolText(host_.chargeLimitOverrideActive())),
@@ -129,12 +129,13 @@ void NativeLimitMode::sync(const QString& reason)
         return;
     }
     const auto state = read.value();
-    const bool armed = defaults_.boolForKey(QString::fromLatin1(kArmedByAmbrelKey));
-    const bool lifted = defaults_.boolForKey(QString::fromLatin1(kTemporarilyDisabledKey));
-    defaults_.set(QString::fromLatin1(kLastStateKey), QStringLiteral("enabled=%1 limit=%2% (%3 %4)")
-                                                          .arg(boolText(state.enabled))
-                                                          .arg(state.limit)
-                                                          .arg(reason, scheduler_.now().toUTC().toString(Qt::ISODate)));
+    const bool armed = chargesettings::kNativeLimitArmedByAmbrel.readFrom(defaults_);
+    const bool lifted = chargesettings::kNativeLimitTemporarilyDisabled.readFrom(defaults_);
+    chargesettings::kNativeLimitLastState.writeTo(defaults_,
+                                                  QStringLiteral("enabled=%1 limit=%2% (%3 %4)")
+                                                      .arg(boolText(state.enabled))
+                                                      .arg(state.limit)
+                                                      .arg(reason, scheduler_.now().toUTC().toString(Qt::ISODate)));
     log_.log(QStringLiteral("ChargingService: native limit sync (%1) — macOS: enabled=%2 limit=%3% | Ambrel: "
                             "manage=%4 limit=%5 override=%6 armed=%7 lifted=%8 lastApplied=%9")
                  .arg(reason, boolText(state.enabled))
@@ -156,7 +157,7 @@ void NativeLimitMode::sync(const QString& reason)
                 host_.adoptLimitPercent(state.limit);
             }
         }
-        if (lifted) defaults_.set(QString::fromLatin1(kTemporarilyDisabledKey), false);
+        if (lifted) chargesettings::kNativeLimitTemporarilyDisabled.writeTo(defaults_, false);
         if (host_.chargeLimitOverrideActive() && !isLaunch) {
             log_.log(
                 QStringLiteral("ChargingService: native limit — macOS re-armed the limit, ending Ambrel's override"));
@@ -172,7 +173,7 @@ void NativeLimitMode::sync(const QString& reason)
     // Only a limit of ours that the user lifted is mirrored; one they never had from us stays theirs.
     if (!armed || !lastApplied_ || lastApplied_->kind != NativeDecision::Kind::limit) return;
     lastApplied_ = NativeDecision::temporarilyDisabled();
-    defaults_.set(QString::fromLatin1(kTemporarilyDisabledKey), true);
+    chargesettings::kNativeLimitTemporarilyDisabled.writeTo(defaults_, true);
     log_.log(QStringLiteral("ChargingService: native limit — lifted outside Ambrel, mirroring as override"), true);
     if (!host_.chargeLimitOverrideActive()) host_.setChargeLimitOverride(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "battery/ChargeSettingKeys.h"
 #include "charging/ChargingTypes.h"
 
 #include <QtCore/QString>
@@ -61,10 +62,9 @@ public:
         virtual void notePluggedForNotifications(bool plugged) = 0;
     };
 
-    // Keys in the user's defaults (Bool, Bool, String).
-    static constexpr const char* kArmedByAmbrelKey = "chargingNativeLimitArmedByAmbrel";
-    static constexpr const char* kTemporarilyDisabledKey = "chargingNativeLimitTemporarilyDisabled";
-    static constexpr const char* kLastStateKey = "chargingNativeLimitLastState";
+    // Keys in the user's defaults (declared in chargesettings).
+    static constexpr const char* kArmedByAmbrelKey = chargesettings::kNativeLimitArmedByAmbrel.name;
+    static constexpr const char* kTemporarilyDisabledKey = chargesettings::kNativeLimitTemporarilyDisabled.name;
     // Points above the limit from which the battery counts as above it, and how long it may stay there before
     // it counts as stuck.
     static constexpr std::int64_t kAboveLimitMargin = 3;

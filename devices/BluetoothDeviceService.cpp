@@ -110,7 +110,7 @@ bool BluetoothDeviceService::isAppleWatchRelayEnabled() const
 
 bool BluetoothDeviceService::onboardingCompleted() const
 {
-    return deps_.defaults.boolForKey(key(kHasCompletedOnboardingKey));
+    return onboardingsettings::kHasCompletedOnboarding.readFrom(deps_.defaults);
 }
 
 bool BluetoothDeviceService::bluetoothAllowedAlways() const

@@ -5,6 +5,7 @@
 #include "devices/DeviceSettingKeys.h"
 #include "devices/DeviceSourceContext.h"
 #include "devices/mobile/CompanionWatchSource.h"
+#include "foundation/OnboardingSettingKeys.h"
 #include "platform/NotificationCenter.h"
 
 #include <QtCore/QObject>
@@ -48,7 +49,7 @@ public:
     static constexpr const char* kHiddenDeviceIDsKey = "hiddenBluetoothDeviceIDs";
     // Bound to nothing: the list order is fixed.
     static constexpr const char* kSortOrderKey = "bluetoothDeviceSortOrder";
-    static constexpr const char* kHasCompletedOnboardingKey = "hasCompletedOnboarding";
+    static constexpr const char* kHasCompletedOnboardingKey = onboardingsettings::kHasCompletedOnboarding.name;
     // Posted by the pins manager, with no object, after a pin was added or removed.
     static constexpr const char* kPinsDidChangeNotification = "MenuBarDevicePinsDidChange";
 

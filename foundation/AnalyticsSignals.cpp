@@ -50,7 +50,7 @@ void AnalyticsSignals::configureTelemetryAtLaunch()
 {
     const QString key = QString::fromLatin1(kTelemetryEnabledKey);
     if (!defaults_.contains(key)) {
-        const bool existingUser = defaults_.boolForKey(QString::fromLatin1(kHasCompletedOnboardingKey));
+        const bool existingUser = onboardingsettings::kHasCompletedOnboarding.readFrom(defaults_);
         const bool consentRegion = isConsentRegion();
         const bool value = existingUser || !consentRegion;
         defaults_.set(key, value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/AnalyticsClient.h"
+#include "foundation/OnboardingSettingKeys.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -28,7 +29,7 @@ class AnalyticsSignals {
 public:
     static constexpr const char* kTelemetryEnabledKey = "telemetryEnabled";
     static constexpr const char* kLastKnownVersionKey = "telemetry_lastKnownVersion";
-    static constexpr const char* kHasCompletedOnboardingKey = "hasCompletedOnboarding";
+    static constexpr const char* kHasCompletedOnboardingKey = onboardingsettings::kHasCompletedOnboarding.name;
     // The application's identifier at the analytics service (UUID text), a setting.
     static constexpr const char* kAppIDKey = "analyticsAppID";
     static constexpr const char* kDefaultAppID = "";

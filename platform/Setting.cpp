@@ -19,6 +19,11 @@ std::optional<QString> stringOnly(const Value& value)
     return value.asString();
 }
 
+std::optional<QDateTime> dateOnly(const Value& value)
+{
+    return value.asDate();
+}
+
 std::optional<bool> boolOrInteger(const Value& value)
 {
     if (const auto b = value.asBool()) return *b;

@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Value.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 
 #include <algorithm>
@@ -27,6 +28,7 @@ namespace settingread {
 std::optional<bool> boolOnly(const Value& value);
 std::optional<std::int64_t> integerOnly(const Value& value);
 std::optional<QString> stringOnly(const Value& value);
+std::optional<QDateTime> dateOnly(const Value& value);
 // A Boolean, or an integer (non-zero is true).
 std::optional<bool> boolOrInteger(const Value& value);
 // A Boolean, or any number read as the Mac reads it as a Boolean (non-zero is true).
@@ -38,6 +40,29 @@ std::optional<bool> macBool(const Value& value);
 std::optional<std::int64_t> macInteger(const Value& value);
 std::optional<QString> macString(const Value& value);
 } // namespace settingread
+
+namespace detail {
+inline Value settingValue(bool v)
+{
+    return Value(v);
+}
+inline Value settingValue(std::int64_t v)
+{
+    return Value(static_cast<long long>(v));
+}
+inline Value settingValue(double v)
+{
+    return Value(v);
+}
+inline Value settingValue(const QString& v)
+{
+    return Value(v);
+}
+inline Value settingValue(const QDateTime& v)
+{
+    return Value(v);
+}
+} // namespace detail
 
 // Both ends included.
 template <typename T> struct SettingRange {
@@ -71,26 +96,14 @@ template <typename T> struct SettingKey {
         return read(*stored);
     }
     bool accepts(const T& value) const { return !range || range->contains(value); }
+    // Stores value; false, and nothing stored, when the range refuses it.
+    bool writeTo(UserDefaults& defaults, const T& value) const
+    {
+        if (!accepts(value)) return false;
+        defaults.set(key(), detail::settingValue(value));
+        return true;
+    }
 };
-
-namespace detail {
-inline Value settingValue(bool v)
-{
-    return Value(v);
-}
-inline Value settingValue(std::int64_t v)
-{
-    return Value(static_cast<long long>(v));
-}
-inline Value settingValue(double v)
-{
-    return Value(v);
-}
-inline Value settingValue(const QString& v)
-{
-    return Value(v);
-}
-} // namespace detail
 
 // A declared key bound to one defaults domain: typed reads and writes, and change handlers called with the old and
 // the new effective value. A change is a change of the value as read (default applied), whoever wrote it: this
@@ -121,12 +134,7 @@ public:
     bool contains() const { return defaults_.contains(declaration_.key()); }
 
     // Stores value; false, and nothing stored, when the declaration's range refuses it.
-    bool set(const T& value)
-    {
-        if (!declaration_.accepts(value)) return false;
-        defaults_.set(declaration_.key(), detail::settingValue(value));
-        return true;
-    }
+    bool set(const T& value) { return declaration_.writeTo(defaults_, value); }
     void remove() { defaults_.removeObject(declaration_.key()); }
 
     // The token removes the handler, also after this object died.

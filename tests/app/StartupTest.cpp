@@ -122,7 +122,8 @@ TEST(Startup, AFirstLaunchWarnsOfNothingAndMarksTheSessionUnclean)
     run.construct();
     EXPECT_THAT(run.logLines(), Not(Contains(kUncleanLine)));
     EXPECT_EQ(run.defaults().object(key(kLastExitWasCleanKey)), std::optional<Value>(false));
-    EXPECT_EQ(run.defaults().stringForKey(key(kAppleShowScrollBarsKey)), QStringLiteral("WhenScrolling"));
+    EXPECT_EQ(run.defaults().stringForKey(startupsettings::kAppleShowScrollBars.key()),
+              QStringLiteral("WhenScrolling"));
     EXPECT_THAT(run.logLines(), Contains(QStringLiteral("Onboarding Completed: No")));
     EXPECT_THAT(run.logLines(), Contains(QStringLiteral("macOS Version: Version 15.2 (Build 24C101)")));
 }
@@ -198,12 +199,13 @@ TEST(Startup, ExistingUsersWithoutAStoredChoiceGetTheLightIconsAndTheWhiteLogo)
         ShellRun& run = shell.start();
         run.defaults().set(key(kHasCompletedOnboardingKey), c.onboardingDone);
         if (c.storedIndicatorAppearance)
-            run.defaults().set(key(kBatteryIndicatorAppearanceKey), *c.storedIndicatorAppearance);
+            run.defaults().set(kBatteryIndicatorAppearanceSetting.key(), *c.storedIndicatorAppearance);
         run.construct();
-        EXPECT_EQ(run.defaults().stringForKey(key(kBatteryIndicatorAppearanceKey)), c.indicatorAppearance) << c.name;
-        EXPECT_EQ(run.defaults().stringForKey(key(kBatteryIconAppearanceKey)), c.iconAppearance) << c.name;
-        EXPECT_EQ(run.defaults().stringForKey(key(kStaticLogoColorKey)), c.logoColor) << c.name;
-        EXPECT_EQ(run.defaults().hasStoredValue(key(kStaticLogoColorKey)), c.written) << c.name;
+        EXPECT_EQ(run.defaults().stringForKey(kBatteryIndicatorAppearanceSetting.key()), c.indicatorAppearance)
+            << c.name;
+        EXPECT_EQ(run.defaults().stringForKey(kBatteryIconAppearanceSetting.key()), c.iconAppearance) << c.name;
+        EXPECT_EQ(run.defaults().stringForKey(kStaticLogoColorSetting.key()), c.logoColor) << c.name;
+        EXPECT_EQ(run.defaults().hasStoredValue(kStaticLogoColorSetting.key()), c.written) << c.name;
     }
 }
 
@@ -257,7 +259,7 @@ TEST(Startup, TheIconLayoutSizeFollowsStyleSizeAndTimeSetting)
     ShellRun& run = shell.start();
     AmbrelApp& app = run.construct();
     for (const Case& c : cases) {
-        run.defaults().set(key(kMenuBarIconSizeKey), QString::fromLatin1(c.size));
+        run.defaults().set(kMenuBarIconSizeSetting.key(), QString::fromLatin1(c.size));
         run.defaults().set(QStringLiteral("showTimeAndPercentInMenuBar"), c.timeAndPercent);
         EXPECT_EQ(app.iconRenderSize(c.type), c.expected) << c.name;
     }

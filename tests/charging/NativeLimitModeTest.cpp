@@ -243,7 +243,7 @@ TEST_F(NativeLimitModeTest, PeriodicSyncAdoptsTheLimitChangedInSystemSettings)
     m.sync(QStringLiteral("periodic"));
     EXPECT_EQ(host.adoptedLimits, std::vector<std::int64_t>{90});
     EXPECT_EQ(m.lastApplied(), NativeDecision::limit(90));
-    EXPECT_EQ(defaults->stringForKey(QString::fromLatin1(NativeLimitMode::kLastStateKey)),
+    EXPECT_EQ(defaults->stringForKey(chargesettings::kNativeLimitLastState.key()),
               QStringLiteral("enabled=true limit=90% (periodic 2026-01-05T09:00:00Z)"));
     const QStringList written = lines();
     ASSERT_EQ(written.size(), 3);
@@ -317,7 +317,7 @@ TEST_F(NativeLimitModeTest, SyncDoesNothingOutsideTheModeAndLogsAnUnreadableStat
     framework.stateError = NativeChargeLimitFramework::Error{1, QStringLiteral("gone")};
     m.sync(QStringLiteral("periodic"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("ChargingService: native limit sync (periodic) — state unreadable")});
-    EXPECT_FALSE(defaults->contains(QString::fromLatin1(NativeLimitMode::kLastStateKey)));
+    EXPECT_FALSE(defaults->contains(chargesettings::kNativeLimitLastState.key()));
 }
 
 // --- the hold state ------------------------------------------------------------------------------

@@ -311,7 +311,7 @@ QWidget* ReviewShots::settledPanel()
 
 void ReviewShots::setAppearance(const char* raw)
 {
-    extra_.dropdownEnvironment().defaults.set(QString::fromLatin1(kAppAppearanceKey), QString::fromLatin1(raw));
+    extra_.dropdownEnvironment().defaults.set(kAppAppearanceSetting.key(), QString::fromLatin1(raw));
 }
 
 void ReviewShots::simulator(const QList<QStringList>& commands)

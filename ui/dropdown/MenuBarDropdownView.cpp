@@ -234,7 +234,7 @@ MenuBarDropdownView::MenuBarDropdownView(DropdownEnvironment& env, QWidget* pare
     connect(&env_.energy, &EnergySamplerService::isAvailableChanged, this, &MenuBarDropdownView::rederive);
     connect(&env_.bluetooth, &BluetoothDeviceService::devicesChanged, this, &MenuBarDropdownView::rederive);
     connect(&env_.bluetooth, &BluetoothDeviceService::isEnabledChanged, this, &MenuBarDropdownView::rederive);
-    developerModeToken_ = env_.defaults.observe(QString::fromLatin1(kDeveloperModeVisibleKey),
+    developerModeToken_ = env_.defaults.observe(kDeveloperModeVisible.key(),
                                                 [this](const QString&, const platform::Value&) { rederive(); });
 
     targetHeight_ = ::targetHeight(measuredContentHeight_, mainVisibleFrameHeight(env_));
@@ -303,7 +303,7 @@ void MenuBarDropdownView::rebuildHeader()
 
 void MenuBarDropdownView::updateDeveloperSection()
 {
-    const bool wanted = env_.defaults.boolForKey(QString::fromLatin1(kDeveloperModeVisibleKey));
+    const bool wanted = kDeveloperModeVisible.readFrom(env_.defaults);
     if (wanted && !developer_) {
         // Built on first use and kept, so its test settings live as long as the dropdown's view.
         developer_ = new DeveloperSection(env_, content_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/NotificationCenter.h"
+#include "platform/Setting.h"
 #include "ui/dropdown/MenuBarSection.h"
 
 #include <QtCore/QPointer>
@@ -26,7 +27,10 @@ class VisualEffectView;
 class MenuBarDropdownView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char* kDeveloperModeVisibleKey = "developerModeVisible";
+    // The developer section's switch; read as the Mac reads a Boolean, hidden while never written.
+    static constexpr platform::SettingKey<bool> kDeveloperModeVisible{"developerModeVisible", false,
+                                                                      platform::settingread::macBool};
+    static constexpr const char* kDeveloperModeVisibleKey = kDeveloperModeVisible.name;
     static constexpr int kWidth = 320;
     // Above the menu rows card.
     static constexpr int kRowsCardSpacing = 12;

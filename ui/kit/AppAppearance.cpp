@@ -27,6 +27,12 @@ QString rawValue(AppAppearance appearance)
     return rawOfCase(kCases, appearance);
 }
 
+AppAppearance storedAppAppearance(const platform::UserDefaults& defaults)
+{
+    const std::optional<QString> raw = kAppAppearanceSetting.storedIn(defaults);
+    return (raw ? appAppearanceFromRaw(*raw) : std::nullopt).value_or(kDefaultAppAppearance);
+}
+
 std::optional<AppAppearance> appAppearanceFromRaw(QStringView raw)
 {
     return caseFromRaw(kCases, raw);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Setting.h"
 #include "ui/kit/ColorScheme.h"
 
 #include <QtCore/QString>
@@ -12,14 +13,18 @@
 // `automatic` has the raw value "auto" (a C++ keyword as a name) and follows the system.
 enum class AppAppearance { automatic, light, dark };
 
-inline constexpr const char* kAppAppearanceKey = "appAppearance";
 inline constexpr AppAppearance kDefaultAppAppearance = AppAppearance::automatic;
+// Read as the Mac reads a string (a number reads as its text, which names no case).
+inline const platform::SettingKey<QString> kAppAppearanceSetting{"appAppearance", QStringLiteral("auto"),
+                                                                 platform::settingread::macString};
 
 // All cases, in order: automatic, light, dark.
 const std::array<AppAppearance, 3>& allAppAppearances();
 QString rawValue(AppAppearance appearance);
 // Exactly "auto", "light" or "dark"; nullopt for any other text (also "Dark").
 std::optional<AppAppearance> appAppearanceFromRaw(QStringView raw);
+// The stored choice; the default when the key is absent or names no case.
+AppAppearance storedAppAppearance(const platform::UserDefaults& defaults);
 // The localized name the general settings page shows in its picker.
 QString displayName(AppAppearance appearance);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "platform/Setting.h"
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QJsonValue>
@@ -66,14 +67,13 @@ platform::Result<E, RawValueDecodingError> decodeRawCase(const std::array<RawCas
                                                          .arg(QLatin1StringView(typeName), json.toString())});
 }
 
-// A stored preference of an enumeration type: the stored raw text, or `fallback` when the key is absent,
-// not a string or names no case.
+// A stored preference of an enumeration type, declared as its raw text: the stored (or registered) raw value, or
+// `fallback` when the key is absent, does not read as text or names no case.
 template <typename E, std::size_t N>
-E storedCase(const std::array<RawCase<E>, N>& cases, const platform::UserDefaults& defaults, const QString& key,
-             E fallback)
+E storedCase(const std::array<RawCase<E>, N>& cases, const platform::UserDefaults& defaults,
+             const platform::SettingKey<QString>& key, E fallback)
 {
-    const std::optional<platform::Value> value = defaults.object(key);
-    const std::optional<QString> raw = value ? value->asString() : std::nullopt;
+    const std::optional<QString> raw = key.storedIn(defaults);
     if (!raw) {
         return fallback;
     }

@@ -52,7 +52,8 @@ platform::Result<BatteryIconAppearance, RawValueDecodingError> batteryIconAppear
     return decodeRawCase(kCases, json, "BatteryIconAppearance");
 }
 
-BatteryIconAppearance storedBatteryIconAppearance(const platform::UserDefaults& defaults, const QString& key,
+BatteryIconAppearance storedBatteryIconAppearance(const platform::UserDefaults& defaults,
+                                                  const platform::SettingKey<QString>& key,
                                                   BatteryIconAppearance fallback)
 {
     return storedCase(kCases, defaults, key, fallback);

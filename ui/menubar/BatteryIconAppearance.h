@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "platform/Setting.h"
 #include "ui/kit/RawEnum.h"
 
 #include <QtCore/QJsonValue>
@@ -14,8 +15,10 @@
 // "batteryIndicatorAppearance", the minimal style from "batteryIconAppearance".
 enum class BatteryIconAppearance { automatic, light, dark };
 
-inline constexpr const char* kBatteryIconAppearanceKey = "batteryIconAppearance";
-inline constexpr const char* kBatteryIndicatorAppearanceKey = "batteryIndicatorAppearance";
+inline const platform::SettingKey<QString> kBatteryIconAppearanceSetting{
+    "batteryIconAppearance", QStringLiteral("auto"), platform::settingread::stringOnly};
+inline const platform::SettingKey<QString> kBatteryIndicatorAppearanceSetting{
+    "batteryIndicatorAppearance", QStringLiteral("auto"), platform::settingread::stringOnly};
 inline constexpr BatteryIconAppearance kDefaultBatteryIconAppearance = BatteryIconAppearance::automatic;
 
 const std::array<BatteryIconAppearance, 3>& allBatteryIconAppearances();
@@ -27,5 +30,6 @@ QString displayName(BatteryIconAppearance appearance);
 QJsonValue toJson(BatteryIconAppearance appearance);
 platform::Result<BatteryIconAppearance, RawValueDecodingError> batteryIconAppearanceFromJson(const QJsonValue& json);
 // The appearance stored under `key` (one of the two keys above); `fallback` when none is usable.
-BatteryIconAppearance storedBatteryIconAppearance(const platform::UserDefaults& defaults, const QString& key,
+BatteryIconAppearance storedBatteryIconAppearance(const platform::UserDefaults& defaults,
+                                                  const platform::SettingKey<QString>& key,
                                                   BatteryIconAppearance fallback = kDefaultBatteryIconAppearance);

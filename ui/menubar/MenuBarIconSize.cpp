@@ -50,7 +50,7 @@ platform::Result<MenuBarIconSize, RawValueDecodingError> menuBarIconSizeFromJson
 
 MenuBarIconSize storedMenuBarIconSize(const platform::UserDefaults& defaults, MenuBarIconSize fallback)
 {
-    return storedCase(kCases, defaults, QString::fromLatin1(kMenuBarIconSizeKey), fallback);
+    return storedCase(kCases, defaults, kMenuBarIconSizeSetting, fallback);
 }
 
 double scaleFactor(MenuBarIconSize size, MenuBarIconType type)

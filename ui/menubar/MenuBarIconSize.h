@@ -13,7 +13,8 @@
 // The menu-bar icon's size, stored under "menuBarIconSize". The standard size's raw value is "default".
 enum class MenuBarIconSize { standard, large };
 
-inline constexpr const char* kMenuBarIconSizeKey = "menuBarIconSize";
+inline const platform::SettingKey<QString> kMenuBarIconSizeSetting{"menuBarIconSize", QStringLiteral("default"),
+                                                                   platform::settingread::stringOnly};
 inline constexpr MenuBarIconSize kDefaultMenuBarIconSize = MenuBarIconSize::standard;
 
 const std::array<MenuBarIconSize, 2>& allMenuBarIconSizes();

@@ -70,5 +70,5 @@ platform::Result<MenuBarIconType, RawValueDecodingError> menuBarIconTypeFromJson
 
 MenuBarIconType storedMenuBarIconType(const platform::UserDefaults& defaults, MenuBarIconType fallback)
 {
-    return storedCase(kCases, defaults, QString::fromLatin1(kMenuBarIconTypeKey), fallback);
+    return storedCase(kCases, defaults, kMenuBarIconTypeSetting, fallback);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "platform/Setting.h"
 #include "ui/kit/RawEnum.h"
 
 #include <QtCore/QJsonValue>
@@ -16,7 +17,9 @@ class UserDefaults;
 // The menu-bar icon's style, stored under "menuBarIconType" by raw value.
 enum class MenuBarIconType { batteryIndicator, minimal, staticLogo };
 
-inline constexpr const char* kMenuBarIconTypeKey = "menuBarIconType";
+// Only a stored text counts; the registered default is the battery style.
+inline const platform::SettingKey<QString> kMenuBarIconTypeSetting{"menuBarIconType", QStringLiteral("battery"),
+                                                                   platform::settingread::stringOnly};
 inline constexpr MenuBarIconType kDefaultMenuBarIconType = MenuBarIconType::batteryIndicator;
 
 // batteryIndicator, minimal, staticLogo.

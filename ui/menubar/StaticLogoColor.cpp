@@ -55,7 +55,7 @@ platform::Result<StaticLogoColor, RawValueDecodingError> staticLogoColorFromJson
 
 StaticLogoColor storedStaticLogoColor(const platform::UserDefaults& defaults, StaticLogoColor fallback)
 {
-    return storedCase(kCases, defaults, QString::fromLatin1(kStaticLogoColorKey), fallback);
+    return storedCase(kCases, defaults, kStaticLogoColorSetting, fallback);
 }
 
 QColor color(StaticLogoColor color)

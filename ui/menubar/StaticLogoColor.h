@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "platform/Setting.h"
 #include "ui/kit/RawEnum.h"
 
 #include <QtCore/QJsonValue>
@@ -14,7 +15,8 @@
 // appearance.
 enum class StaticLogoColor { automatic, white, black };
 
-inline constexpr const char* kStaticLogoColorKey = "staticLogoColor";
+inline const platform::SettingKey<QString> kStaticLogoColorSetting{"staticLogoColor", QStringLiteral("auto"),
+                                                                   platform::settingread::stringOnly};
 inline constexpr StaticLogoColor kDefaultStaticLogoColor = StaticLogoColor::automatic;
 
 const std::array<StaticLogoColor, 3>& allStaticLogoColors();

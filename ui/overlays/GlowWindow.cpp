@@ -1,5 +1,7 @@
 #include "ui/overlays/GlowWindow.h"
 
+#include "ui/overlays/OverlaySettingKeys.h"
+
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "ui/kit/Animation.h"
@@ -14,13 +16,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <chrono>
-
-namespace {
-
-const QString kShowGlowKey = QStringLiteral("showLowBatteryScreenGlow");
-const QString kIntensityKey = QStringLiteral("screenGlowIntensity");
-
-} // namespace
 
 QPainterPath glowBandPath(const QRectF& bounds, qreal width)
 {
@@ -115,7 +110,7 @@ GlowWindow::~GlowWindow()
 
 void GlowWindow::showScreenGlow(const QColor& color, QScreen* screen)
 {
-    if (!context_.defaults.boolForKey(kShowGlowKey)) return;
+    if (!overlaysettings::kShowLowBatteryScreenGlow.readFrom(context_.defaults)) return;
 
     fadeOutWorkItem_.cancel();
     if (glowPanel_) {
@@ -129,8 +124,8 @@ void GlowWindow::showScreenGlow(const QColor& color, QScreen* screen)
     // The full frame, not the available one: the band also covers the menu bar and the dock.
     const QRect frame = screen->geometry();
 
-    const ScreenGlowAppearance appearance =
-        screenGlowAppearance(screenGlowIntensityFromSetting(context_.defaults.stringForKey(kIntensityKey)));
+    const ScreenGlowAppearance appearance = screenGlowAppearance(
+        screenGlowIntensityFromSetting(overlaysettings::kScreenGlowIntensity.storedIn(context_.defaults)));
     auto* panel = new GlowPanel(frame);
     QColor edge = color;
     edge.setAlphaF(static_cast<float>(appearance.opacity));

@@ -1,5 +1,7 @@
 #include "ui/overlays/OverlayWindow.h"
 
+#include "ui/overlays/OverlaySettingKeys.h"
+
 #include "platform/UserDefaults.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/overlays/DeviceToast.h"
@@ -20,7 +22,6 @@ namespace {
 
 constexpr std::int64_t kGlowBelowLevel = 5;
 constexpr std::int64_t kCenterBelowLevel = 6;
-constexpr const char* kCenterAtCriticalKey = "showCenteredToastAtCritical";
 
 void closeAndRelease(ToastPanel* panel)
 {
@@ -139,7 +140,7 @@ void OverlayWindow::showToast(const ToastContent& request)
         return;
     }
     beginPresentation();
-    const bool centerAtCritical = context_.defaults.boolForKey(QString::fromLatin1(kCenterAtCriticalKey));
+    const bool centerAtCritical = overlaysettings::kShowCenteredToastAtCritical.readFrom(context_.defaults);
 
     if (request.alert && request.alert->showGlow)
         views_.showScreenGlow(platformColor(request.alert->color));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/LoginItem.h"
+#include "platform/Setting.h"
 #include "ui/kit/AppAppearance.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/overlays/NotificationScale.h"
@@ -11,12 +12,15 @@
 #include <cstdint>
 #include <optional>
 
-// Keys of the standard user defaults that the General page reads and writes (besides kNotificationScaleKey and
-// kAppAppearanceKey, which their types own).
+// Hide macOS's own low-battery notifications; read as the Mac reads a Boolean, off while never written.
+inline constexpr platform::SettingKey<bool> kDismissSystemBatteryNotifications{"dismissSystemBatteryNotifications",
+                                                                               false, platform::settingread::macBool};
+
+// Keys of the standard user defaults that the General page reads and writes (besides kNotificationScaleKey,
+// kAppAppearanceSetting and the glow's strength, which their owners declare).
 namespace general_settings {
 inline constexpr const char* kOpenAtLoginKey = "openAtLogin";
-inline constexpr const char* kScreenGlowIntensityKey = "screenGlowIntensity";
-inline constexpr const char* kDismissSystemBatteryNotificationsKey = "dismissSystemBatteryNotifications";
+inline constexpr const char* kDismissSystemBatteryNotificationsKey = kDismissSystemBatteryNotifications.name;
 inline constexpr const char* kLowPowerModeRestoreBrightnessKey = "lowPowerModeRestoreBrightness";
 inline constexpr const char* kTelemetryEnabledKey = "telemetryEnabled";
 // The battery level of the in-page toast preview and of the "Preview Notification" toast.

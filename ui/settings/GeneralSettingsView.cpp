@@ -14,6 +14,7 @@
 #include "ui/kit/SystemFont.h"
 #include "ui/overlays/AccessibilitySettingsLink.h"
 #include "ui/overlays/NotificationScale.h"
+#include "ui/overlays/OverlaySettingKeys.h"
 #include "ui/overlays/ToastPreview.h"
 #include "ui/settings/AccessibilityStepRow.h"
 #include "ui/settings/GeneralSettingsRules.h"
@@ -125,9 +126,9 @@ GeneralSettingsView::GeneralSettingsView(Dependencies dependencies, QWidget* par
     setObjectName(QStringLiteral("generalSettingsView"));
     queryTrust(false);
 
-    for (const char* key :
-         {kOpenAtLoginKey, kNotificationScaleKey, kScreenGlowIntensityKey, kDismissSystemBatteryNotificationsKey,
-          kAppAppearanceKey, kLowPowerModeRestoreBrightnessKey, kTelemetryEnabledKey}) {
+    for (const char* key : {kOpenAtLoginKey, kNotificationScaleKey, overlaysettings::kScreenGlowIntensity.name,
+                            kDismissSystemBatteryNotificationsKey, kAppAppearanceSetting.name,
+                            kLowPowerModeRestoreBrightnessKey, kTelemetryEnabledKey}) {
         const QString name = QString::fromLatin1(key);
         observers_.push_back(deps_.defaults.observe(name, [this, name](const QString&, const platform::Value&) {
             followDefaults();
@@ -257,8 +258,7 @@ QWidget* GeneralSettingsView::buildAppearanceRow()
     for (AppAppearance appearance : allAppAppearances())
         appearancePicker_->addItem(displayName(appearance), rawValue(appearance));
     connect(appearancePicker_, &QComboBox::activated, this, [this](int index) {
-        deps_.defaults.set(QString::fromLatin1(kAppAppearanceKey),
-                           platform::Value(appearancePicker_->itemData(index).toString()));
+        kAppAppearanceSetting.writeTo(deps_.defaults, appearancePicker_->itemData(index).toString());
     });
     return new ModernSettingsRow(
         "circle.lefthalf.filled"_sym, sys(SystemColor::indigo),
@@ -455,7 +455,7 @@ QWidget* GeneralSettingsView::buildAlertsAppearanceColumn()
                {localized(QStringLiteral("Subtle"), "Screen edge glow intensity option"), "Subtle"},
                {localized(QStringLiteral("Default"), "Screen edge glow intensity option"), "Default"},
                {localized(QStringLiteral("Bold"), "Screen edge glow intensity option"), "Bold"}},
-              kScreenGlowIntensityKey);
+              overlaysettings::kScreenGlowIntensity.name);
     layout->addWidget(settingsRowDivider(column));
 
     auto* preview = new QWidget(column);
@@ -560,10 +560,7 @@ void GeneralSettingsView::followDefaults()
     const auto storedString = [&](const char* key) { return d.stringForKey(QString::fromLatin1(key)); };
     {
         const QSignalBlocker blocker(appearancePicker_);
-        const auto raw = storedString(kAppAppearanceKey);
-        const AppAppearance appearance =
-            (raw ? appAppearanceFromRaw(*raw) : std::nullopt).value_or(kDefaultAppAppearance);
-        appearancePicker_->setCurrentIndex(appearancePicker_->findData(rawValue(appearance)));
+        appearancePicker_->setCurrentIndex(appearancePicker_->findData(rawValue(storedAppAppearance(d))));
     }
     const auto selectRaw = [&](QComboBox* box, const char* key, const QString& fallback) {
         const QSignalBlocker blocker(box);
@@ -571,7 +568,7 @@ void GeneralSettingsView::followDefaults()
         box->setCurrentIndex(box->findData(storedString(key).value_or(fallback)));
     };
     selectRaw(scalePicker_, kNotificationScaleKey, rawValue(NotificationScale::normal));
-    selectRaw(glowPicker_, kScreenGlowIntensityKey, rawValue(ScreenGlowIntensity::normal));
+    selectRaw(glowPicker_, overlaysettings::kScreenGlowIntensity.name, rawValue(ScreenGlowIntensity::normal));
     if (deps_.localization) {
         const QSignalBlocker blocker(languagePicker_);
         languagePicker_->setCurrentIndex(languagePicker_->findData(deps_.localization->language().rawValue()));
@@ -593,8 +590,7 @@ void GeneralSettingsView::updatePreview()
         stage->toast = toastPreview_;
         toastPreview_->show();
     }
-    glowPreview_->setIntensity(
-        previewGlowIntensity(deps_.defaults.stringForKey(QString::fromLatin1(kScreenGlowIntensityKey))));
+    glowPreview_->setIntensity(previewGlowIntensity(overlaysettings::kScreenGlowIntensity.storedIn(deps_.defaults)));
     glowPreview_->setGlowColor(sys(previewGlowColor(kPreviewBatteryLevel)));
     glowPreview_->setVisible(showGlowInPreview_);
     stage->setMinimumHeight(160);

@@ -287,9 +287,8 @@ SettingsWindowView::SettingsWindowView(Environment environment, PageFactory page
     intelObserver_ = env_.defaults.observe(QString::fromLatin1(kDebugForceIntelIOSViewKey),
                                            [this](const QString&, const platform::Value&) { updateDimming(); });
     if (env_.bindsAppearance)
-        appearanceObserver_ =
-            env_.defaults.observe(QString::fromLatin1(kAppAppearanceKey),
-                                  [this](const QString&, const platform::Value&) { applyAppearance(); });
+        appearanceObserver_ = env_.defaults.observe(
+            kAppAppearanceSetting.key(), [this](const QString&, const platform::Value&) { applyAppearance(); });
 }
 
 SettingsWindowView::SettingsWindowView(platform::NotificationCenter& notifications, platform::UserDefaults& defaults,
@@ -466,10 +465,7 @@ void SettingsWindowView::updateDimming()
 void SettingsWindowView::applyAppearance()
 {
     if (!env_.bindsAppearance || !window()) return;
-    const auto stored = env_.defaults.stringForKey(QString::fromLatin1(kAppAppearanceKey));
-    const AppAppearance appearance =
-        stored ? appAppearanceFromRaw(*stored).value_or(kDefaultAppAppearance) : kDefaultAppAppearance;
-    setWindowColorScheme(window(), colorScheme(appearance));
+    setWindowColorScheme(window(), colorScheme(storedAppAppearance(env_.defaults)));
 }
 
 void SettingsWindowView::showEvent(QShowEvent* event)

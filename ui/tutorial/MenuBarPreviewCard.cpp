@@ -11,6 +11,7 @@
 #include "ui/kit/SystemFont.h"
 #include "ui/kit/WallpaperHelper.h"
 #include "ui/menubar/MenuBarIconPicker.h"
+#include "ui/menubar/MenuBarSettingKeys.h"
 #include "ui/tutorial/MenuBarHelpPopover.h"
 #include "ui/tutorial/RemoveBatteryIconTutorial.h"
 #include "ui/tutorial/TutorialText.h"
@@ -28,16 +29,6 @@ namespace {
 constexpr ColorScheme kDesktopScheme = ColorScheme::dark;
 constexpr qreal kLogoScale = 0.81;
 constexpr qreal kPreviewScale = 0.82;
-
-bool boolSetting(const platform::UserDefaults& defaults, const char* key, bool fallback)
-{
-    const auto value = defaults.object(QString::fromLatin1(key));
-    if (!value) return fallback;
-    if (const auto flag = value->asBool()) return *flag;
-    // Numbers count as Booleans, as the defaults' own Boolean read has them.
-    if (value->asNumber()) return defaults.boolForKey(QString::fromLatin1(key));
-    return fallback;
-}
 
 // Shows the preview view (kept off screen, as the model of the sample) scaled about its centre, as a scale effect
 // does: the layout keeps the view's own size. The sample is rendered at the device's resolution and then scaled.
@@ -139,12 +130,11 @@ MenuBarPreviewSettings MenuBarPreviewSettings::read(const platform::UserDefaults
 {
     MenuBarPreviewSettings s;
     s.staticLogoColor = storedStaticLogoColor(defaults);
-    s.batteryIconAppearance = storedBatteryIconAppearance(defaults, QString::fromLatin1(kBatteryIconAppearanceKey));
-    s.minimalStatusColors = boolSetting(defaults, kMinimalStatusColorsKey, true);
-    s.batteryIndicatorAppearance =
-        storedBatteryIconAppearance(defaults, QString::fromLatin1(kBatteryIndicatorAppearanceKey));
-    s.batteryIndicatorStatusColors = boolSetting(defaults, kBatteryIndicatorStatusColorsKey, true);
-    s.hideMenuBarText = boolSetting(defaults, kHideMenuBarTextKey, false);
+    s.batteryIconAppearance = storedBatteryIconAppearance(defaults, kBatteryIconAppearanceSetting);
+    s.minimalStatusColors = menubarsettings::kMinimalStatusColors.readFrom(defaults);
+    s.batteryIndicatorAppearance = storedBatteryIconAppearance(defaults, kBatteryIndicatorAppearanceSetting);
+    s.batteryIndicatorStatusColors = menubarsettings::kBatteryIndicatorStatusColors.readFrom(defaults);
+    s.hideMenuBarText = menubarsettings::kHideMenuBarText.readFrom(defaults);
     s.menuBarIconSize = storedMenuBarIconSize(defaults);
     return s;
 }
@@ -152,13 +142,13 @@ MenuBarPreviewSettings MenuBarPreviewSettings::read(const platform::UserDefaults
 const std::array<const char*, 7>& MenuBarPreviewSettings::keys()
 {
     static const std::array<const char*, 7> kKeys{
-        kStaticLogoColorKey,
-        kBatteryIconAppearanceKey,
-        kMinimalStatusColorsKey,
-        kBatteryIndicatorAppearanceKey,
-        kBatteryIndicatorStatusColorsKey,
-        kHideMenuBarTextKey,
-        kMenuBarIconSizeKey,
+        kStaticLogoColorSetting.name,
+        kBatteryIconAppearanceSetting.name,
+        menubarsettings::kMinimalStatusColors.name,
+        kBatteryIndicatorAppearanceSetting.name,
+        menubarsettings::kBatteryIndicatorStatusColors.name,
+        menubarsettings::kHideMenuBarText.name,
+        kMenuBarIconSizeSetting.name,
     };
     return kKeys;
 }
@@ -180,9 +170,7 @@ MenuBarIconPreviewView::Inputs menuBarPreviewInputs(MenuBarIconType iconType, co
 MenuBarIconTypeBinding MenuBarIconTypeBinding::stored(platform::UserDefaults& defaults)
 {
     return {[&defaults] { return storedMenuBarIconType(defaults); },
-            [&defaults](MenuBarIconType type) {
-                defaults.set(QString::fromLatin1(kMenuBarIconTypeKey), platform::Value(rawValue(type)));
-            }};
+            [&defaults](MenuBarIconType type) { kMenuBarIconTypeSetting.writeTo(defaults, rawValue(type)); }};
 }
 
 MenuBarPreviewCard::MenuBarPreviewCard(MenuBarIconTypeBinding menuBarIconType, bool showAppearanceSelector,
@@ -260,7 +248,7 @@ MenuBarPreviewCard::MenuBarPreviewCard(MenuBarIconTypeBinding menuBarIconType, b
     connect(helpButton_, &QAbstractButton::clicked, this, &MenuBarPreviewCard::showHelpPopover);
     connect(tutorialButton_, &QAbstractButton::clicked, this, &MenuBarPreviewCard::showVideoTutorial);
 
-    std::vector<QString> keys{QString::fromLatin1(kMenuBarIconTypeKey)};
+    std::vector<QString> keys{kMenuBarIconTypeSetting.key()};
     for (const char* key : MenuBarPreviewSettings::keys())
         keys.push_back(QString::fromLatin1(key));
     for (const QString& key : keys)

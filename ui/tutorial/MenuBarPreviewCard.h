@@ -28,10 +28,6 @@ class UserDefaults;
 // The menu-bar settings the card's sample is drawn from, as stored in the standard defaults. A missing value, or
 // one of the wrong kind, reads as the default given here (equal to the registered one).
 struct MenuBarPreviewSettings {
-    static constexpr const char* kMinimalStatusColorsKey = "minimalStatusColors";
-    static constexpr const char* kBatteryIndicatorStatusColorsKey = "batteryIndicatorStatusColors";
-    static constexpr const char* kHideMenuBarTextKey = "hideMenuBarText";
-
     StaticLogoColor staticLogoColor = StaticLogoColor::automatic;
     BatteryIconAppearance batteryIconAppearance = BatteryIconAppearance::automatic;
     bool minimalStatusColors = true;
@@ -41,7 +37,7 @@ struct MenuBarPreviewSettings {
     MenuBarIconSize menuBarIconSize = MenuBarIconSize::standard;
 
     static MenuBarPreviewSettings read(const platform::UserDefaults& defaults);
-    // The seven keys above, in field order.
+    // The seven keys the fields are read from, in field order.
     static const std::array<const char*, 7>& keys();
 
     bool operator==(const MenuBarPreviewSettings&) const = default;

@@ -85,17 +85,15 @@ TEST(IconSettings, StoredTextsThatNameNoCaseReadAsTheBindingsDefault)
     platform::UserDefaults defaults(QStringLiteral("test"), home.filePath(QStringLiteral("defaults.json")));
 
     EXPECT_EQ(storedMenuBarIconSize(defaults), MenuBarIconSize::standard);
-    defaults.set(QString::fromLatin1(kMenuBarIconSizeKey), platform::Value(QStringLiteral("large")));
+    defaults.set(kMenuBarIconSizeSetting.key(), platform::Value(QStringLiteral("large")));
     EXPECT_EQ(storedMenuBarIconSize(defaults), MenuBarIconSize::large);
-    defaults.set(QString::fromLatin1(kMenuBarIconSizeKey), platform::Value(QStringLiteral("gigantic")));
+    defaults.set(kMenuBarIconSizeSetting.key(), platform::Value(QStringLiteral("gigantic")));
     EXPECT_EQ(storedMenuBarIconSize(defaults, MenuBarIconSize::large), MenuBarIconSize::large);
-    defaults.set(QString::fromLatin1(kMenuBarIconTypeKey), platform::Value(42));
+    defaults.set(kMenuBarIconTypeSetting.key(), platform::Value(42));
     EXPECT_EQ(storedMenuBarIconType(defaults), MenuBarIconType::batteryIndicator);
-    defaults.set(QString::fromLatin1(kBatteryIndicatorAppearanceKey), platform::Value(QStringLiteral("dark")));
-    EXPECT_EQ(storedBatteryIconAppearance(defaults, QString::fromLatin1(kBatteryIndicatorAppearanceKey)),
-              BatteryIconAppearance::dark);
-    EXPECT_EQ(storedBatteryIconAppearance(defaults, QString::fromLatin1(kBatteryIconAppearanceKey)),
-              BatteryIconAppearance::automatic);
+    defaults.set(kBatteryIndicatorAppearanceSetting.key(), platform::Value(QStringLiteral("dark")));
+    EXPECT_EQ(storedBatteryIconAppearance(defaults, kBatteryIndicatorAppearanceSetting), BatteryIconAppearance::dark);
+    EXPECT_EQ(storedBatteryIconAppearance(defaults, kBatteryIconAppearanceSetting), BatteryIconAppearance::automatic);
     EXPECT_EQ(storedStaticLogoColor(defaults), StaticLogoColor::automatic);
 }
 

@@ -7,6 +7,7 @@
 #include "support/LogLines.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
+#include "ui/overlays/OverlaySettingKeys.h"
 #include "ui/overlays/ToastPreview.h"
 #include "ui/settings/GeneralSettingsRules.h"
 #include "ui/settings/ScreenGlowPreview.h"
@@ -345,8 +346,9 @@ TEST_F(GeneralSettingsViewTest, AbsentKeysShowDefaultsAndNothingIsWritten)
     EXPECT_EQ(child<QComboBox>(*view, "screenGlowPicker")->currentData().toString(), QStringLiteral("Default"));
     EXPECT_EQ(child<QComboBox>(*view, "appearancePicker")->currentData().toString(), QStringLiteral("auto"));
     EXPECT_FALSE(child<SettingsSwitch>(*view, "telemetrySwitch")->isChecked());
-    for (const char* key : {kTelemetryEnabledKey, kNotificationScaleKey, kScreenGlowIntensityKey, kAppAppearanceKey,
-                            kDismissSystemBatteryNotificationsKey, kLowPowerModeRestoreBrightnessKey, kOpenAtLoginKey})
+    for (const char* key : {kTelemetryEnabledKey, kNotificationScaleKey, overlaysettings::kScreenGlowIntensity.name,
+                            kAppAppearanceSetting.name, kDismissSystemBatteryNotificationsKey,
+                            kLowPowerModeRestoreBrightnessKey, kOpenAtLoginKey})
         EXPECT_FALSE(defaults.hasStoredValue(QString::fromLatin1(key))) << key;
     save(*view, QStringLiteral("general-defaults"));
 }
@@ -354,8 +356,9 @@ TEST_F(GeneralSettingsViewTest, AbsentKeysShowDefaultsAndNothingIsWritten)
 TEST_F(GeneralSettingsViewTest, UnknownStoredStringsLeavePickersEmptyAndPreviewAtDefaults)
 {
     defaults.set(QString::fromLatin1(kNotificationScaleKey), platform::Value(QStringLiteral("Huge")));
-    defaults.set(QString::fromLatin1(kScreenGlowIntensityKey), platform::Value(QStringLiteral("bold")));
-    defaults.set(QString::fromLatin1(kAppAppearanceKey), platform::Value(QStringLiteral("Dark")));
+    defaults.set(QString::fromLatin1(overlaysettings::kScreenGlowIntensity.name),
+                 platform::Value(QStringLiteral("bold")));
+    defaults.set(kAppAppearanceSetting.key(), platform::Value(QStringLiteral("Dark")));
     auto view = makeView();
     EXPECT_EQ(child<QComboBox>(*view, "notificationScalePicker")->currentIndex(), -1);
     EXPECT_EQ(child<QComboBox>(*view, "screenGlowPicker")->currentIndex(), -1);
@@ -384,7 +387,8 @@ TEST_F(GeneralSettingsViewTest, PickersWriteRawValuesAndThePreviewFollows)
     child<SettingsSwitch>(*view, "showGlowSwitch")->click();
     EXPECT_FALSE(preview->isHidden());
     Q_EMIT glow->activated(3);
-    EXPECT_EQ(defaults.stringForKey(QString::fromLatin1(kScreenGlowIntensityKey)), QStringLiteral("Bold"));
+    EXPECT_EQ(defaults.stringForKey(QString::fromLatin1(overlaysettings::kScreenGlowIntensity.name)),
+              QStringLiteral("Bold"));
     EXPECT_EQ(preview->intensity(), ScreenGlowIntensity::bold);
     EXPECT_EQ(preview->glowColor(), systemColor(SystemColor::orange, applicationColorScheme()));
     save(*view, QStringLiteral("general-preview-glow"));

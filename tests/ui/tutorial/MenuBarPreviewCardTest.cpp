@@ -110,7 +110,7 @@ TEST_F(MenuBarPreviewCardTest, WithoutTheSelectorNoPickerAndNothingWritten)
     MenuBarPreviewCard card(MenuBarIconTypeBinding::stored(defaults), false, defaults, env());
     set("menuBarIconSize", platform::Value(QStringLiteral("large")));
     EXPECT_EQ(card.picker(), nullptr);
-    EXPECT_FALSE(defaults.hasStoredValue(QString::fromLatin1(kMenuBarIconTypeKey)));
+    EXPECT_FALSE(defaults.hasStoredValue(kMenuBarIconTypeSetting.key()));
 }
 
 TEST_F(MenuBarPreviewCardTest, OnboardingPickerWritesItsBindingAndTurnsTheSampleIntoTheLogo)
@@ -127,7 +127,7 @@ TEST_F(MenuBarPreviewCardTest, OnboardingPickerWritesItsBindingAndTurnsTheSample
     EXPECT_EQ(choice, MenuBarIconType::staticLogo);
     EXPECT_EQ(card.preview()->inputs().iconType, MenuBarIconType::staticLogo);
     EXPECT_EQ(card.preview()->inputs().logoColor, StaticLogoColor::automatic);
-    EXPECT_FALSE(defaults.hasStoredValue(QString::fromLatin1(kMenuBarIconTypeKey)));
+    EXPECT_FALSE(defaults.hasStoredValue(kMenuBarIconTypeSetting.key()));
 }
 
 TEST_F(MenuBarPreviewCardTest, QuestionMarksOpenTheirPopoversAndClosingClearsTheState)

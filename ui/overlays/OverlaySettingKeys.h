@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/Setting.h"
+
+// The low-battery overlays' switches in the standard defaults, read as the Mac reads them at each showing.
+namespace overlaysettings {
+using platform::SettingKey;
+namespace sr = platform::settingread;
+inline constexpr SettingKey<bool> kShowCenteredToastAtCritical{"showCenteredToastAtCritical", false, sr::macBool};
+inline constexpr SettingKey<bool> kShowLowBatteryScreenGlow{"showLowBatteryScreenGlow", true, sr::macBool};
+// A ScreenGlowIntensity raw value; absent or naming no case reads as the default strength.
+inline const SettingKey<QString> kScreenGlowIntensity{"screenGlowIntensity", QStringLiteral("Default"), sr::macString};
+} // namespace overlaysettings
