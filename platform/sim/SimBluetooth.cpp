@@ -1,5 +1,6 @@
 #include "platform/sim/SimBluetooth.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/SerialQueue.h"
 #include "platform/sim/SimProtocol.h"
 
@@ -18,13 +19,18 @@ namespace bt = simproto::bluetooth;
 
 class SimBluetoothCentral;
 
-// The channel, the scheduler and the live centrals by their ref on the current simulator; the map is read and
-// written on the main thread only. The permission is what the simulator last said, from any thread.
+// The channel, the scheduler, the queue every request is sent from and the live centrals by their ref on the
+// current simulator; the map is read and written on the main thread only. The permission is what the simulator last
+// said, from any thread.
 struct SimBluetooth::Hub {
-    Hub(SimChannel& channel, Scheduler& scheduler) : channel(channel), scheduler(scheduler) {}
+    Hub(SimChannel& onChannel, Scheduler& onScheduler, std::shared_ptr<SerialQueue> from)
+        : channel(onChannel), scheduler(onScheduler), queue(std::move(from))
+    {
+    }
 
     SimChannel& channel;
     Scheduler& scheduler;
+    std::shared_ptr<SerialQueue> queue;
     std::map<qint64, SimBluetoothCentral*> centrals;
     std::atomic<BluetoothAuthorizationRaw> authorization{0};
 };
@@ -84,10 +90,39 @@ QJsonArray uuidArray(const std::vector<BluetoothUuid>& uuids)
     return out;
 }
 
-// What a peripheral shares with its central: the central's ref on the current simulator, 0 while it has none. The
-// central owns it; a peripheral that outlives its central finds it gone.
+// A central's ref on the current simulator as the queue knows it: set there by the creation's answer, read there by
+// every later request, so a request made before the answer came back still names the central. 0: none.
+struct RemoteCentral {
+    std::atomic<qint64> ref{0};
+};
+
+// Sends op of this central from the hub's queue, in order with its other requests; answered (when given) hears the
+// reply on the main thread, unless owner has gone. A central the simulator never created sends nothing.
+void sendFromQueue(SimBluetooth::Hub& hub, const std::shared_ptr<RemoteCentral>& remote, const char* op,
+                   QJsonObject arguments, WorkOwner owner = WorkOwner(std::weak_ptr<const void>()),
+                   std::function<void(const std::optional<QJsonValue>&)> answered = {})
+{
+    auto request = [&channel = hub.channel, remote, op, arguments = std::move(arguments)]() mutable {
+        const qint64 ref = remote->ref;
+        if (ref == 0) return std::optional<QJsonValue>();
+        arguments.insert(QLatin1String(bt::kCentral), ref);
+        const auto reply = channel.call(QString::fromLatin1(op), arguments);
+        return reply ? std::optional<QJsonValue>(reply.value()) : std::nullopt;
+    };
+    if (!answered) {
+        hub.queue->async([request = std::move(request)]() mutable { (void)request(); });
+        return;
+    }
+    runThenDeliver(*hub.queue, hub.scheduler, std::move(owner), std::move(request),
+                   [answered = std::move(answered)](const std::optional<QJsonValue>& reply) { answered(reply); });
+}
+
+// What a peripheral shares with its central: whether the central is held on the current simulator (as the main
+// thread last heard) and where its requests go. The central owns it; a peripheral that outlives its central finds it
+// gone.
 struct CentralLink {
     std::weak_ptr<SimBluetooth::Hub> hub;
+    std::shared_ptr<RemoteCentral> remote;
     qint64 ref = 0;
 };
 
@@ -129,12 +164,21 @@ public:
 
     void setNotifyValue(bool enabled, const BluetoothCharacteristic& characteristic) override
     {
-        const auto reply = call(bt::kSetNotify, {{QLatin1String(bt::kService), characteristic.service.toString()},
-                                                 {QLatin1String(bt::kCharacteristic), characteristic.uuid.toString()},
-                                                 {QLatin1String(bt::kEnabled), enabled}});
-        const bool notifying = reply && reply->toObject().value(QLatin1String(bt::kNotifying)).toBool();
-        if (BluetoothCharacteristic* known = find(characteristic.service, characteristic.uuid))
-            known->isNotifying = notifying;
+        // Answered at once from what the peripheral is known to allow, then set to what the simulator says.
+        BluetoothCharacteristic* known = find(characteristic.service, characteristic.uuid);
+        if (known)
+            known->isNotifying = enabled && state() == BluetoothPeripheralState::connected &&
+                                 (known->properties & (kCharacteristicNotify | kCharacteristicIndicate)) != 0;
+        const BluetoothUuid service = characteristic.service;
+        const BluetoothUuid uuid = characteristic.uuid;
+        call(bt::kSetNotify,
+             {{QLatin1String(bt::kService), service.toString()},
+              {QLatin1String(bt::kCharacteristic), uuid.toString()},
+              {QLatin1String(bt::kEnabled), enabled}},
+             [this, service, uuid](const std::optional<QJsonValue>& reply) {
+                 if (BluetoothCharacteristic* now = find(service, uuid))
+                     now->isNotifying = reply && reply->toObject().value(QLatin1String(bt::kNotifying)).toBool();
+             });
     }
 
     // For the central, on the main thread.
@@ -144,10 +188,14 @@ public:
     }
     void setState(BluetoothPeripheralState state)
     {
+        if (state == BluetoothPeripheralState::connecting && state_ != state) ++connectAttempt_;
         state_ = state;
         // A link's GATT objects do not survive it; the next link discovers them again.
         if (state == BluetoothPeripheralState::disconnected) services_.reset();
     }
+
+    // Which connect the peripheral is in, so a late answer to an earlier one changes nothing.
+    int connectAttempt() const { return connectAttempt_; }
 
     void handleEvent(const QString& event, const QJsonObject& fields)
     {
@@ -214,17 +262,16 @@ public:
     }
 
 private:
-    std::optional<QJsonValue> call(const char* op, QJsonObject arguments)
+    // Sent from the queue; the outcome comes as the central's event.
+    void call(const char* op, QJsonObject arguments,
+              std::function<void(const std::optional<QJsonValue>&)> answered = {})
     {
         const auto link = link_.lock();
-        if (!link || link->ref == 0) return std::nullopt;
+        if (!link || link->ref == 0) return;
         const auto hub = link->hub.lock();
-        if (!hub) return std::nullopt;
-        arguments.insert(QLatin1String(bt::kCentral), link->ref);
+        if (!hub) return;
         arguments.insert(QLatin1String(bt::kPeripheral), identifier_.toString(QUuid::WithoutBraces));
-        const auto reply = hub->channel.call(QString::fromLatin1(op), arguments);
-        if (!reply) return std::nullopt;
-        return reply.value();
+        sendFromQueue(*hub, link->remote, op, std::move(arguments), this, std::move(answered));
     }
 
     BluetoothService* findService(const BluetoothUuid& uuid)
@@ -248,13 +295,15 @@ private:
     QUuid identifier_;
     std::optional<QString> name_;
     BluetoothPeripheralState state_ = BluetoothPeripheralState::disconnected;
+    int connectAttempt_ = 0;
     std::optional<std::vector<BluetoothService>> services_;
 };
 
 class SimBluetoothCentral final : public BluetoothCentral {
 public:
     SimBluetoothCentral(const std::shared_ptr<SimBluetooth::Hub>& hub, QObject* parent)
-        : BluetoothCentral(parent), hub_(hub), link_(std::make_shared<CentralLink>(CentralLink{hub, 0}))
+        : BluetoothCentral(parent), hub_(hub),
+          link_(std::make_shared<CentralLink>(CentralLink{hub, std::make_shared<RemoteCentral>(), 0}))
     {
         create(*hub);
     }
@@ -265,9 +314,10 @@ public:
         for (const auto& [identifier, peripheral] : peripherals_)
             peripheral->setState(BluetoothPeripheralState::disconnected);
         const auto hub = hub_.lock();
-        if (!hub || ref_ == 0) return;
-        hub->centrals.erase(ref_);
-        (void)hub->channel.call(QString::fromLatin1(bt::kReleaseCentral), {{QLatin1String(bt::kCentral), ref_}});
+        if (!hub) return;
+        if (ref_ != 0) hub->centrals.erase(ref_);
+        // Queued after the creation, so a central given up before its answer is let go on the simulator too.
+        sendFromQueue(*hub, link_->remote, bt::kReleaseCentral, {});
     }
 
     // Interface: BluetoothCentral
@@ -276,23 +326,22 @@ public:
     void scanForPeripherals(bool allowDuplicates) override
     {
         allowDuplicates_ = allowDuplicates;
-        scanning_ = false;
+        // Answered at once from the radio's last state; a radio that is not powered on scans nothing. The
+        // advertisements heard at once are posted back after this call, and the simulator's answer settles isScanning
+        // unless another scan or stop came since.
+        scanning_ = ref_ != 0 && state_ == BluetoothState::poweredOn;
         const auto hub = hub_.lock();
         if (!hub || ref_ == 0) return;
-        // The advertisements heard at once come as events during the call and are emitted only once posted back,
-        // by then with the answer below in place. A radio that is not powered on scans nothing.
-        const auto reply =
-            hub->channel.call(QString::fromLatin1(bt::kScan), {{QLatin1String(bt::kCentral), ref_},
-                                                               {QLatin1String(bt::kAllowDuplicates), allowDuplicates}});
-        scanning_ = reply && reply.value().toObject().value(QLatin1String(bt::kScanning)).toBool();
+        sendScan(hub);
     }
 
     void stopScan() override
     {
         scanning_ = false;
+        ++scanRequests_;
         const auto hub = hub_.lock();
         if (!hub || ref_ == 0) return;
-        (void)hub->channel.call(QString::fromLatin1(bt::kStopScan), {{QLatin1String(bt::kCentral), ref_}});
+        sendFromQueue(*hub, link_->remote, bt::kStopScan, {});
     }
 
     bool isScanning() const override { return scanning_; }
@@ -325,32 +374,40 @@ public:
     {
         SimBluetoothPeripheral* own = ours(peripheral);
         const auto hub = hub_.lock();
-        if (!own || !hub || ref_ == 0 || own->state() == BluetoothPeripheralState::connected) return;
-        const auto reply = hub->channel.call(
-            QString::fromLatin1(bt::kConnect),
-            {{QLatin1String(bt::kCentral), ref_},
-             {QLatin1String(bt::kPeripheral), peripheral->identifier().toString(QUuid::WithoutBraces)}});
-        const auto state = reply ? reply.value().toObject().value(QLatin1String(bt::kState)).toInt() : 0;
-        // Connected comes with its event, posted after this call; until then the peripheral is connecting.
-        if (state != static_cast<int>(BluetoothPeripheralState::disconnected))
-            own->setState(BluetoothPeripheralState::connecting);
+        // A radio that is not powered on ignores the connect, as the simulator would.
+        if (!own || !hub || ref_ == 0 || state_ != BluetoothState::poweredOn ||
+            own->state() == BluetoothPeripheralState::connected)
+            return;
+        // Connected comes with its event; until then the peripheral is connecting. Should the simulator ignore the
+        // connect after all, this attempt ends as the Mac's would: silently.
+        own->setState(BluetoothPeripheralState::connecting);
+        const int attempt = own->connectAttempt();
+        std::weak_ptr<SimBluetoothPeripheral> weak = peripherals_[peripheral->identifier()];
+        sendFromQueue(*hub, link_->remote, bt::kConnect,
+                      {{QLatin1String(bt::kPeripheral), peripheral->identifier().toString(QUuid::WithoutBraces)}}, this,
+                      [weak, attempt](const std::optional<QJsonValue>& reply) {
+                          const auto target = weak.lock();
+                          const auto state = reply ? reply->toObject().value(QLatin1String(bt::kState)).toInt() : 0;
+                          if (target && state == static_cast<int>(BluetoothPeripheralState::disconnected) &&
+                              target->state() == BluetoothPeripheralState::connecting &&
+                              target->connectAttempt() == attempt)
+                              target->setState(BluetoothPeripheralState::disconnected);
+                      });
     }
 
     void cancelPeripheralConnection(const BluetoothPeripheralPtr& peripheral) override
     {
         SimBluetoothPeripheral* own = ours(peripheral);
-        const auto hub = hub_.lock();
         if (!own || own->state() == BluetoothPeripheralState::disconnected) return;
-        bool wasConnected = false;
-        if (hub && ref_ != 0) {
-            const auto reply = hub->channel.call(
-                QString::fromLatin1(bt::kCancelConnection),
-                {{QLatin1String(bt::kCentral), ref_},
-                 {QLatin1String(bt::kPeripheral), peripheral->identifier().toString(QUuid::WithoutBraces)}});
-            wasConnected = reply && reply.value().toObject().value(QLatin1String(bt::kWasConnected)).toBool();
-        }
-        // Only an established link is told its end; a pending connect just stops.
+        // Only a link this central has heard established is told its end; a pending connect just stops, and the
+        // events of a link that came up meanwhile are stale by then.
+        const bool wasConnected = own->state() == BluetoothPeripheralState::connected ||
+                                  own->state() == BluetoothPeripheralState::disconnecting;
         own->setState(wasConnected ? BluetoothPeripheralState::disconnecting : BluetoothPeripheralState::disconnected);
+        const auto hub = hub_.lock();
+        if (!hub || ref_ == 0) return;
+        sendFromQueue(*hub, link_->remote, bt::kCancelConnection,
+                      {{QLatin1String(bt::kPeripheral), peripheral->identifier().toString(QUuid::WithoutBraces)}});
     }
 
     // On the main thread.
@@ -378,36 +435,60 @@ public:
     {
         const auto hub = hub_.lock();
         if (!hub) return;
-        hub->centrals.erase(ref_);
+        if (ref_ != 0) hub->centrals.erase(ref_);
         ref_ = 0;
         link_->ref = 0;
         // A restarted Mac holds no links: they end with the state it reports.
         for (const auto& [identifier, peripheral] : peripherals_)
             peripheral->setState(BluetoothPeripheralState::disconnected);
+        const bool resume = scanning_;
         create(*hub);
-        if (scanning_ && ref_ != 0)
-            (void)hub->channel.call(
-                QString::fromLatin1(bt::kScan),
-                {{QLatin1String(bt::kCentral), ref_}, {QLatin1String(bt::kAllowDuplicates), allowDuplicates_}});
+        if (resume) sendScan(hub);
     }
 
 private:
+    // The creation is sent from the queue; the ref and the first state come back on the main thread, and the first
+    // state is reported then (never from inside the creating call, so the caller connects its slots first). Every
+    // later request is queued behind it.
     void create(SimBluetooth::Hub& hub)
     {
-        const auto reply = hub.channel.call(QString::fromLatin1(bt::kCreateCentral));
-        BluetoothState first = BluetoothState::unknown;
-        if (reply) {
-            const QJsonObject result = reply.value().toObject();
-            ref_ = result.value(QLatin1String(bt::kCentral)).toInteger();
-            link_->ref = ref_;
-            first = stateFromRaw(result.value(QLatin1String(bt::kState)).toInteger(-1));
-            if (ref_ > 0) hub.centrals[ref_] = this;
-        }
-        // Never from inside the creating call: the caller connects its slots first.
-        QPointer<SimBluetoothCentral> self(this);
-        hub.scheduler.post([self, first] {
-            if (self) self->report(first);
-        });
+        const std::shared_ptr<RemoteCentral> remote = link_->remote;
+        runThenDeliver(
+            *hub.queue, hub.scheduler, this,
+            [&channel = hub.channel, remote] {
+                remote->ref = 0;
+                const auto reply = channel.call(QString::fromLatin1(bt::kCreateCentral));
+                std::pair<qint64, BluetoothState> created{0, BluetoothState::unknown};
+                if (reply) {
+                    const QJsonObject result = reply.value().toObject();
+                    created.first = std::max<qint64>(0, result.value(QLatin1String(bt::kCentral)).toInteger());
+                    created.second = stateFromRaw(result.value(QLatin1String(bt::kState)).toInteger(-1));
+                }
+                remote->ref = created.first;
+                return created;
+            },
+            [this](const std::pair<qint64, BluetoothState>& created) { adopt(created.first, created.second); });
+    }
+
+    void adopt(qint64 ref, BluetoothState first)
+    {
+        const auto hub = hub_.lock();
+        if (!hub) return;
+        ref_ = ref;
+        link_->ref = ref;
+        if (ref_ > 0) hub->centrals[ref_] = this;
+        report(first);
+    }
+
+    void sendScan(const std::shared_ptr<SimBluetooth::Hub>& hub)
+    {
+        const int request = ++scanRequests_;
+        sendFromQueue(*hub, link_->remote, bt::kScan, {{QLatin1String(bt::kAllowDuplicates), allowDuplicates_}}, this,
+                      [this, request](const std::optional<QJsonValue>& reply) {
+                          if (request != scanRequests_) return;
+                          if (!reply || !reply->toObject().value(QLatin1String(bt::kScanning)).toBool())
+                              scanning_ = false;
+                      });
     }
 
     void report(BluetoothState state)
@@ -489,9 +570,14 @@ private:
     BluetoothState state_ = BluetoothState::unknown;
     bool scanning_ = false;
     bool allowDuplicates_ = false;
+    // Counts the scans and stops asked for, so only the answer to the latest settles isScanning.
+    int scanRequests_ = 0;
 };
 
-SimBluetooth::SimBluetooth(SimChannel& channel, Scheduler& scheduler) : hub_(std::make_shared<Hub>(channel, scheduler))
+SimBluetooth::SimBluetooth(SimChannel& channel, Scheduler& scheduler, std::shared_ptr<SerialQueue> queue)
+    : hub_(std::make_shared<Hub>(channel, scheduler,
+                                 queue ? std::move(queue)
+                                       : std::make_shared<SerialQueue>(QStringLiteral("io.tarnwick.ambrel.bluetooth"))))
 {
     std::weak_ptr<Hub> weak = hub_;
     subscription_ = channel.subscribe(

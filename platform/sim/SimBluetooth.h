@@ -17,15 +17,22 @@ namespace platform {
 // restarted Mac knows none), its scan resumed, and its new state reported. Main thread only, but for the channel's
 // own thread. The channel and the scheduler outlive this object; centrals may outlive it and then go quiet.
 //
+// Requests never wait on the main thread: creating a central, scans, connects, cancels, discovery, reads,
+// subscriptions and the release of a central are sent in order from one queue, each central's behind its creation
+// (the ref it answered is known there), and answer at once from what the central knows: a scan or a connect with the
+// radio not powered on is ignored, isScanning follows the scan's answer once it comes back, a subscription is what the
+// characteristic allows until the simulator has said.
+//
 // Peripherals: each central keeps one shared object per identifier (std::shared_ptr, handed out by retrieve and its
-// signals). Connects, discovery, reads and subscriptions are calls answered at once; their outcomes are "gatt*" events
-// of this central, emitted on the main thread, and dropped when stale (a connected or failedToConnect for a connect
-// since cancelled, a disconnected for a link already given up). A cancelled pending connect is disconnected at once
-// and told nothing. A link's services are forgotten when it ends. After a reattach, or when the radio leaves
+// signals). The outcomes of connects, discovery, reads and subscriptions are "gatt*" events of this central, emitted
+// on the main thread, and dropped when stale (a connected or failedToConnect for a connect since cancelled, a
+// disconnected for a link already given up). Cancelling a connect not yet heard connected disconnects the peripheral
+// at once and tells nothing. A link's services are forgotten when it ends. After a reattach, or when the radio leaves
 // poweredOn, every peripheral of the central is disconnected without a signal (the new Mac holds no links).
 class SimBluetooth final : public Bluetooth {
 public:
-    SimBluetooth(SimChannel& channel, Scheduler& scheduler);
+    // queue: where the requests are sent from (one of its own when null); tests hand in one they can drain.
+    SimBluetooth(SimChannel& channel, Scheduler& scheduler, std::shared_ptr<SerialQueue> queue = nullptr);
     ~SimBluetooth() override;
     SimBluetooth(const SimBluetooth&) = delete;
     SimBluetooth& operator=(const SimBluetooth&) = delete;

@@ -9,6 +9,7 @@
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
 #include "support/LogLines.h"
+#include "support/QueueSettling.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QRegularExpression>
@@ -80,13 +81,23 @@ protected:
     {
         const auto reply = channel.call(QString::fromLatin1(op), arguments);
         ASSERT_TRUE(reply) << reply.error().toStdString();
-        scheduler.runPending();
+        testing_support::settle(*requests, scheduler);
     }
     void range(const QString& id, bool in) { call(bt::kRange, {{"advertiser", id}, {"inRange", in}}); }
     void power(const char* state) { call(bt::kPower, {{"state", QString::fromLatin1(state)}}); }
 
-    // Moves virtual time to t seconds after the test began.
-    void advanceTo(double t) { scheduler.advance(platform::durationFromSeconds(t) - scheduler.elapsed()); }
+    // Moves virtual time to t seconds after the test began, in quarter seconds, the Bluetooth requests answered at
+    // each.
+    void advanceTo(double t)
+    {
+        const platform::Duration target = platform::durationFromSeconds(t);
+        const platform::Duration step = platform::durationFromSeconds(0.25);
+        testing_support::settle(*requests, scheduler);
+        while (scheduler.elapsed() < target) {
+            scheduler.advance(std::min(step, target - scheduler.elapsed()));
+            testing_support::settle(*requests, scheduler);
+        }
+    }
 
     bool scanning() const { return source->centralManager() && source->centralManager()->isScanning(); }
     QStringList lines() { return testing_support::loggedMessages(*log); }
@@ -105,7 +116,10 @@ protected:
 
     sim::InProcessChannel channel{std::make_unique<sim::Machine>()};
     platform::ManualScheduler scheduler;
-    platform::SimBluetooth bluetooth{channel, scheduler};
+    // Where the Bluetooth requests are sent from, so the test lets them run and hand back their answers.
+    std::shared_ptr<platform::SerialQueue> requests =
+        std::make_shared<platform::SerialQueue>(QStringLiteral("test.bluetooth"));
+    platform::SimBluetooth bluetooth{channel, scheduler, requests};
     std::unique_ptr<LogManager> log = std::make_unique<LogManager>(testing_support::memoryLogEnvironment());
     RecordingDeviceService service;
     std::unique_ptr<BLEContinuitySource> source;
@@ -204,7 +218,7 @@ TEST_F(BLEContinuitySourceTest, EachModeCyclesItsWindowAndPause)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         source.reset();
-        scheduler.advance(1s);
+        advanceTo(std::chrono::duration<double>(scheduler.elapsed()).count() + 1);
         const double t0 = std::chrono::duration<double>(scheduler.elapsed()).count();
         scanner().start();
         advanceTo(t0 + 1);

@@ -13,6 +13,7 @@
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
 #include "support/LogLines.h"
+#include "support/QueueSettling.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
 
@@ -46,7 +47,7 @@ protected:
     {
         const auto reply = channel.call(QString::fromLatin1(op), arguments);
         ASSERT_TRUE(reply) << op << ": " << reply.error().toStdString();
-        scheduler.runPending();
+        testing_support::settle(*requests, scheduler);
     }
     void addPeripheral(QJsonObject fields) { call(bt::kGattAdd, fields); }
     void behave(const char* id, const char* behaviour, std::optional<double> s = std::nullopt)
@@ -69,8 +70,9 @@ protected:
     {
         for (double done = 0; done < s - 1e-9; done += step) {
             scheduler.advance(platform::durationFromSeconds(step));
+            testing_support::settle(*requests, scheduler);
             channel.tick(step);
-            scheduler.runPending();
+            testing_support::settle(*requests, scheduler);
         }
     }
     double elapsed() const { return std::chrono::duration<double>(scheduler.elapsed()).count(); }
@@ -99,7 +101,10 @@ protected:
     LogManager log{testing_support::memoryLogEnvironment()};
     sim::InProcessChannel channel{std::make_unique<sim::Machine>()};
     platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
-    platform::SimBluetooth bluetooth{channel, scheduler};
+    // Where the Bluetooth requests are sent from, so the test lets them run and hand back their answers.
+    std::shared_ptr<platform::SerialQueue> requests =
+        std::make_shared<platform::SerialQueue>(QStringLiteral("test.bluetooth"));
+    platform::SimBluetooth bluetooth{channel, scheduler, requests};
     platform::SimRegistry registry{channel, scheduler};
     platform::SimClassicBluetooth classic{channel, scheduler};
     RecordingDeviceService service{&BluetoothDeviceService::gattDevices};

@@ -9,6 +9,7 @@
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
 #include "support/LogLines.h"
+#include "support/QueueSettling.h"
 #include "support/TestLogEnvironment.h"
 
 #include <QtCore/QJsonArray>
@@ -60,7 +61,7 @@ protected:
 
     void settle()
     {
-        scheduler.runPending();
+        testing_support::settle(*requests, scheduler);
         collect();
     }
     void run(double s)
@@ -68,6 +69,7 @@ protected:
         constexpr double kStep = 0.25;
         for (double done = 0; done < s - 1e-9; done += kStep) {
             scheduler.advance(platform::durationFromSeconds(kStep));
+            testing_support::settle(*requests, scheduler);
             channel.tick(kStep);
             settle();
         }
@@ -118,7 +120,10 @@ protected:
     platform::ManualScheduler scheduler;
     LogManager log{testing_support::memoryLogEnvironment()};
     sim::InProcessChannel channel{std::make_unique<sim::Machine>()};
-    platform::SimBluetooth bluetooth{channel, scheduler};
+    // Where the Bluetooth requests are sent from, so the test lets them run and hand back their answers.
+    std::shared_ptr<platform::SerialQueue> requests =
+        std::make_shared<platform::SerialQueue>(QStringLiteral("test.bluetooth"));
+    platform::SimBluetooth bluetooth{channel, scheduler, requests};
     GATTDiagnostic diagnostic{bluetooth, DeviceSourceContext{scheduler, log}};
     // Every line logged, with the virtual time it appeared at.
     std::vector<std::pair<double, QString>> timed;

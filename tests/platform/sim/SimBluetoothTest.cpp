@@ -10,6 +10,7 @@
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
 #include "sim/SimServerThread.h"
+#include "support/QueueSettling.h"
 
 #include <QtCore/QJsonArray>
 
@@ -87,8 +88,12 @@ struct SimBluetoothTest : ::testing::Test {
     sim::Machine machine;
     sim::MachineService service{machine};
     sim::InProcessChannel channel{service};
+    // The requests' own queue, so a test lets them run and hand back their answers.
+    void settle() { testing_support::settle(*requests, scheduler); }
+
     ManualScheduler scheduler;
-    SimBluetooth bluetooth{channel, scheduler};
+    std::shared_ptr<SerialQueue> requests = std::make_shared<SerialQueue>(QStringLiteral("test.bluetooth"));
+    SimBluetooth bluetooth{channel, scheduler, requests};
 };
 
 } // namespace
@@ -99,7 +104,7 @@ TEST_F(SimBluetoothTest, TheFirstStateArrivesAfterCreationOnTheMainThread)
     Recorder recorder(*central);
     EXPECT_EQ(central->state(), BluetoothState::unknown);
     EXPECT_TRUE(recorder.states.empty());
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(recorder.states, std::vector<BluetoothState>{BluetoothState::poweredOn});
     EXPECT_EQ(central->state(), BluetoothState::poweredOn);
 }
@@ -110,11 +115,11 @@ TEST_F(SimBluetoothTest, AScanHearsAdvertisersAtOnceThenEveryIntervalOrOnceWitho
     const auto every = bluetooth.createCentral();
     const auto once = bluetooth.createCentral();
     Recorder all(*every), first(*once);
-    scheduler.runPending();
+    settle();
     every->scanForPeripherals(true);
     once->scanForPeripherals(false);
     EXPECT_TRUE(all.discoveries.empty()) << "not inside the scan call";
-    scheduler.runPending();
+    settle();
     ASSERT_EQ(all.discoveries.size(), 1u);
     EXPECT_EQ(first.discoveries.size(), 1u);
 
@@ -126,7 +131,7 @@ TEST_F(SimBluetoothTest, AScanHearsAdvertisersAtOnceThenEveryIntervalOrOnceWitho
     for (int second = 0; second < 3; ++second)
         channel.tick(1);
     channel.tick(100); // one advertisement for a long step, not a hundred
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(all.discoveries.size(), 5u);
     EXPECT_EQ(first.discoveries.size(), 1u);
     for (const BluetoothDiscovery& d : all.discoveries)
@@ -134,7 +139,7 @@ TEST_F(SimBluetoothTest, AScanHearsAdvertisersAtOnceThenEveryIntervalOrOnceWitho
 
     every->stopScan();
     channel.tick(1);
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(all.discoveries.size(), 5u);
 }
 
@@ -143,14 +148,14 @@ TEST_F(SimBluetoothTest, AnAdvertiserThatComesIntoRangeOrChangesIsHeardAtOnce)
     call(bt::kAdd, {{"advertiser", "pods"}, {"name", "Pods"}, {"hex", "4c00"}, {"inRange", false}});
     const auto central = bluetooth.createCentral();
     Recorder recorder(*central);
-    scheduler.runPending();
+    settle();
     central->scanForPeripherals(false);
-    scheduler.runPending();
+    settle();
     EXPECT_TRUE(recorder.discoveries.empty());
 
     call(bt::kRange, {{"advertiser", "pods"}, {"inRange", true}});
     call(bt::kSet, {{"advertiser", "pods"}, {"name", QJsonValue()}}); // heard again although without duplicates
-    scheduler.runPending();
+    settle();
     ASSERT_EQ(recorder.discoveries.size(), 2u);
     EXPECT_EQ(recorder.discoveries[0].name, QStringLiteral("Pods"));
     EXPECT_EQ(recorder.discoveries[1].name, std::nullopt);
@@ -162,13 +167,13 @@ TEST_F(SimBluetoothTest, EveryCentralHearsTheRadioAndLosesItsScanWhenItGoesOff)
     const auto a = bluetooth.createCentral();
     const auto b = bluetooth.createCentral();
     Recorder ra(*a), rb(*b);
-    scheduler.runPending();
+    settle();
     a->scanForPeripherals(true);
-    scheduler.runPending();
+    settle();
 
     call(bt::kPower, {{"state", "poweredOff"}});
     EXPECT_TRUE(a->isScanning()) << "until the event reaches the main thread";
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(ra.states.back(), BluetoothState::poweredOff);
     EXPECT_EQ(rb.states.back(), BluetoothState::poweredOff);
     EXPECT_FALSE(a->isScanning());
@@ -178,7 +183,7 @@ TEST_F(SimBluetoothTest, EveryCentralHearsTheRadioAndLosesItsScanWhenItGoesOff)
     EXPECT_FALSE(a->isScanning());
     call(bt::kPower, {{"state", "poweredOn"}});
     channel.tick(5);
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(ra.states.back(), BluetoothState::poweredOn);
     EXPECT_EQ(ra.discoveries.size(), 1u);
 }
@@ -188,7 +193,7 @@ TEST_F(SimBluetoothTest, OnlyThisProcesssCentralsAreHeardAndAGoneProcessReleases
     call(bt::kAdd, advertiser(QStringLiteral("pods")));
     const auto mine = bluetooth.createCentral();
     Recorder recorder(*mine);
-    scheduler.runPending();
+    settle();
 
     // Another process scans on the same Mac.
     const sim::MachineService::Caller other{4242};
@@ -202,7 +207,7 @@ TEST_F(SimBluetoothTest, OnlyThisProcesssCentralsAreHeardAndAGoneProcessReleases
     ASSERT_TRUE(stop);
     EXPECT_EQ(stop.value(), QJsonValue(false));
     channel.tick(3);
-    scheduler.runPending();
+    settle();
     EXPECT_TRUE(recorder.discoveries.empty());
     EXPECT_EQ(centralsOnTheMac().size(), 2);
 
@@ -213,11 +218,11 @@ TEST_F(SimBluetoothTest, OnlyThisProcesssCentralsAreHeardAndAGoneProcessReleases
 TEST_F(SimBluetoothTest, ADestroyedCentralIsReleasedOnTheMac)
 {
     auto central = bluetooth.createCentral();
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(centralsOnTheMac().size(), 1);
     central.reset();
+    settle(); // the release is sent from the queue, and nothing of the central is left to run
     EXPECT_EQ(centralsOnTheMac().size(), 0);
-    scheduler.runPending(); // nothing of it is left to run
 }
 
 TEST_F(SimBluetoothTest, TheAuthorizationFollowsTheSimulatorsChangesWithoutAskingIt)
@@ -234,24 +239,26 @@ TEST(SimBluetoothRestartTest, AfterTheSimulatorRestartsTheCentralIsMadeAgainAndR
 {
     RestartingChannel channel;
     ManualScheduler scheduler;
-    SimBluetooth bluetooth(channel, scheduler);
+    const auto requests = std::make_shared<SerialQueue>(QStringLiteral("test.bluetooth"));
+    SimBluetooth bluetooth(channel, scheduler, requests);
+    const auto settle = [&] { testing_support::settle(*requests, scheduler); };
     const auto central = bluetooth.createCentral();
     Recorder recorder(*central);
-    scheduler.runPending();
+    settle();
     central->scanForPeripherals(true);
 
     channel.restart();
-    scheduler.runPending();
+    settle();
     // Made again on the new Mac, which reports its state, and scanning again there.
     EXPECT_EQ(recorder.states, (std::vector<BluetoothState>{BluetoothState::poweredOn, BluetoothState::poweredOn}));
     EXPECT_TRUE(central->isScanning());
     ASSERT_TRUE(channel.call(QString::fromLatin1(bt::kAdd), advertiser(QStringLiteral("pods"))));
-    scheduler.runPending();
+    settle();
     ASSERT_EQ(recorder.discoveries.size(), 1u);
 
     // The new Mac's radio reaches it.
     ASSERT_TRUE(channel.call(QString::fromLatin1(bt::kPower), {{"state", "resetting"}}));
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(recorder.states.back(), BluetoothState::resetting);
     EXPECT_FALSE(central->isScanning());
 
@@ -363,7 +370,7 @@ struct SimGattTest : SimBluetoothTest {
                                              {"battery", 64},
                                              {"notify", true},
                                              {"hid", true}});
-        scheduler.runPending();
+        settle();
     }
     void behave(const char* behaviour, QJsonObject more = {})
     {
@@ -377,11 +384,12 @@ struct SimGattTest : SimBluetoothTest {
         EXPECT_EQ(found.size(), 1u);
         return found.empty() ? nullptr : found[0];
     }
-    // Simulated time on the Mac, then what it told runs on the main thread.
+    // The requests made so far reach the Mac, simulated time passes there, then what it told runs on the main thread.
     void pass(double seconds)
     {
+        settle();
         machine.advance(seconds);
-        scheduler.runPending();
+        settle();
     }
     QJsonArray connectionsOnTheMac()
     {
@@ -413,7 +421,7 @@ TEST_F(SimGattTest, ConnectDiscoverReadAndSubscribeEndToEnd)
 
     p->discoverServices({kBattery, kInfo});
     EXPECT_TRUE(gatt.serviceErrors.empty()) << "never from inside the call";
-    scheduler.runPending();
+    settle();
     ASSERT_EQ(gatt.serviceErrors.size(), 1u);
     EXPECT_EQ(gatt.serviceErrors[0], std::nullopt);
     ASSERT_TRUE(p->services());
@@ -421,7 +429,7 @@ TEST_F(SimGattTest, ConnectDiscoverReadAndSubscribeEndToEnd)
     EXPECT_EQ(p->services()->at(0).uuid, kBattery);
 
     p->discoverCharacteristics(kBattery);
-    scheduler.runPending();
+    settle();
     ASSERT_EQ(gatt.services.size(), 1u);
     ASSERT_TRUE(gatt.services[0].characteristics);
     const BluetoothCharacteristic level = gatt.services[0].characteristics->at(0);
@@ -430,21 +438,23 @@ TEST_F(SimGattTest, ConnectDiscoverReadAndSubscribeEndToEnd)
     EXPECT_EQ(level.value, std::nullopt);
 
     p->readValue(level);
-    scheduler.runPending();
+    settle();
     ASSERT_EQ(gatt.values.size(), 1u);
     EXPECT_EQ(gatt.values[0].first.value, QByteArray(1, 64));
     EXPECT_EQ(p->services()->at(0).characteristics->at(0).value, QByteArray(1, 64));
 
     p->setNotifyValue(true, level);
     EXPECT_TRUE(p->services()->at(0).characteristics->at(0).isNotifying);
+    settle(); // the subscription reaches the Mac, whose answer agrees
+    EXPECT_TRUE(p->services()->at(0).characteristics->at(0).isNotifying);
     call(simproto::bluetooth::kGattSet, {{"peripheral", kb.toString(QUuid::WithoutBraces)}, {"battery", 12}});
-    scheduler.runPending();
+    settle();
     ASSERT_EQ(gatt.values.size(), 2u);
     EXPECT_EQ(gatt.values[1].first.value, QByteArray(1, 12));
     EXPECT_EQ(gatt.values[1].second, std::nullopt);
 
     behave("modify-services");
-    scheduler.runPending();
+    settle();
     ASSERT_EQ(gatt.modified.size(), 1u);
     EXPECT_TRUE(p->services()->empty()) << "invalidated services leave the list";
 }
@@ -468,7 +478,7 @@ TEST_F(SimGattTest, ACancelledPendingConnectGivesNoDisconnectButAnEstablishedLin
     ASSERT_EQ(links.connected.size(), 1u);
     central->cancelPeripheralConnection(p);
     EXPECT_EQ(p->state(), BluetoothPeripheralState::disconnecting);
-    scheduler.runPending();
+    settle();
     ASSERT_EQ(links.disconnected.size(), 1u);
     EXPECT_EQ(links.disconnected[0].second, std::nullopt);
     EXPECT_EQ(p->state(), BluetoothPeripheralState::disconnected);
@@ -499,15 +509,17 @@ TEST_F(SimGattTest, AReleasedCentralsPendingConnectNeverCompletes)
 {
     const auto p = retrieveKb();
     central->connectPeripheral(p);
+    settle();
     EXPECT_EQ(connectionsOnTheMac().size(), 1);
     central.reset();
+    settle();
     EXPECT_TRUE(connectionsOnTheMac().isEmpty());
     pass(60);
     EXPECT_TRUE(links.empty());
     // A peripheral held past its central stays valid and quiet.
     EXPECT_EQ(p->state(), BluetoothPeripheralState::disconnected);
     p->discoverServices({kBattery});
-    scheduler.runPending();
+    settle();
 }
 
 TEST_F(SimGattTest, AnAbsentPeripheralIsRetrievedByIdentifierAndConnectsWhenItComes)
@@ -525,7 +537,7 @@ TEST_F(SimGattTest, AnAbsentPeripheralIsRetrievedByIdentifierAndConnectsWhenItCo
     EXPECT_TRUE(links.empty()) << "nobody there to answer";
     call(simproto::bluetooth::kGattAdd,
          {{"peripheral", absent.toString(QUuid::WithoutBraces)}, {"name", "Pebble M350"}, {"connectDelaySeconds", 0}});
-    scheduler.runPending();
+    settle();
     ASSERT_EQ(links.connected.size(), 1u);
     EXPECT_EQ(links.connected[0], found[0]);
 }
@@ -551,7 +563,7 @@ TEST_F(SimGattTest, TheRadioGoingOffEndsLinksSilently)
     pass(1);
     ASSERT_EQ(p->state(), BluetoothPeripheralState::connected);
     call(bt::kPower, {{"state", "poweredOff"}});
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(p->state(), BluetoothPeripheralState::disconnected);
     EXPECT_TRUE(links.disconnected.empty());
     central->connectPeripheral(p);
