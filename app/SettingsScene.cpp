@@ -13,7 +13,7 @@ SettingsScene::SettingsScene(platform::NotificationCenter& notifications, platfo
       pages_(std::move(pages))
 {
     if (pages_ && pages_->activation)
-        activation_ = std::make_unique<SettingsActivation>(*pages_->activation, pages_->log);
+        activation_ = std::make_shared<SettingsActivation>(*pages_->activation, pages_->log);
 }
 
 SettingsScene::~SettingsScene()
@@ -49,7 +49,7 @@ SettingsWindowView* SettingsScene::makeView(SettingsPage initialPage, QWidget* p
     environment.initialPage = initialPage;
     environment.bindsAppearance = true;
     if (pages_) {
-        environment.activation = activation_.get();
+        environment.activation = activation_;
         environment.log = pages_->log;
         environment.localization = pages_->localization;
         environment.showTranslationFeedback = pages_->showTranslationFeedback;

@@ -78,6 +78,6 @@ private:
     int operatingSystemMajor_;
     std::optional<SettingsScenePages> pages_;
     // Shared by every view this scene makes, its window's and the start-up fallback's.
-    std::unique_ptr<SettingsActivation> activation_;
+    std::shared_ptr<SettingsActivation> activation_;
     QPointer<QWidget> window_;
 };

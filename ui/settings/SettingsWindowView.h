@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class LocalizationManager;
 class LogManager;
@@ -42,7 +43,8 @@ public:
         platform::NotificationCenter& notifications;
         platform::UserDefaults& defaults;
         // Keeps the application regular while the owner's views are on screen; none leaves the policy alone.
-        SettingsActivation* activation = nullptr;
+        // Shared: a view may outlive the scene that made it (the start-up fallback window keeps its own).
+        std::shared_ptr<SettingsActivation> activation = nullptr;
         LogManager* log = nullptr;
         // Its language change rebuilds the content and its effective language decides the translation nudge; none
         // shows no nudge.

@@ -57,8 +57,8 @@ protected:
     SettingsWindowView::Environment environment(SettingsPage initial = SettingsPage::general)
     {
         SettingsWindowView::Environment env{notifications_, defaults_};
-        if (!settingsActivation_) settingsActivation_ = std::make_unique<SettingsActivation>(activation_, log_.get());
-        env.activation = settingsActivation_.get();
+        if (!settingsActivation_) settingsActivation_ = std::make_shared<SettingsActivation>(activation_, log_.get());
+        env.activation = settingsActivation_;
         env.log = log_.get();
         env.localization = localization_.get();
         env.showTranslationFeedback = [this] { ++feedbackRequests_; };
@@ -101,7 +101,7 @@ protected:
     std::unique_ptr<LogManager> log_;
     std::unique_ptr<LocalizationManager> localization_;
     // One for every view of a test, as the settings scene has.
-    std::unique_ptr<SettingsActivation> settingsActivation_;
+    std::shared_ptr<SettingsActivation> settingsActivation_;
     ProcessWide<LocalizationManager>::Installation installed_;
     SettingsWindowView* view_ = nullptr;
     int alive_ = 0;
