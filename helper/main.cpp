@@ -7,7 +7,6 @@
 #include "helper/PmsetRunner.h"
 #include "helper/protocol/AmbrelHelperProtocol.h"
 #include "platform/LogEscaping.h"
-#include "platform/MainThreadWaits.h"
 #include "platform/Paths.h"
 #include "platform/QtScheduler.h"
 #include "platform/RateLimitedLog.h"
@@ -170,6 +169,7 @@ int main(int argc, char** argv)
                 .arg(protocolVersion)
                 .arg(QString::fromLatin1(helperproto::kHelperVersion)));
     armIdle();
-    const platform::mainthreadwaits::EventLoopScope running;
+    // No EventLoopScope: the helper has no interface to keep answering, and each request waits on the SMC in order,
+    // as the real one's kernel calls do.
     return QCoreApplication::exec();
 }
