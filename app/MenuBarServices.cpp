@@ -221,18 +221,6 @@ void MenuBarServices::handleWake()
     steps_.after(kWakeCatchUpDelay, [this] { services_.alerts.wakeCatchUpAlerts(QStringLiteral("system wake")); });
 }
 
-std::optional<std::int64_t> MenuBarServices::bootTimeSeconds(const platform::SystemInfo& system)
-{
-    // struct timeval: 8-byte seconds, then microseconds, in host byte order.
-    char buffer[16] = {};
-    std::size_t size = sizeof(buffer);
-    if (!system.sysctlByName("kern.boottime", buffer, &size) || size < sizeof(std::int64_t)) return std::nullopt;
-    std::int64_t bootTime = 0;
-    std::memcpy(&bootTime, buffer, sizeof(bootTime));
-    if (bootTime <= 0) return std::nullopt;
-    return bootTime;
-}
-
 void MenuBarServices::celebrateRelaunchIfPending(bool retry)
 {
     platform::UserDefaults& defaults = services_.defaults;
@@ -268,7 +256,7 @@ void MenuBarServices::checkIconVisibilityAtLaunch()
     // applications that the line above asked for, so the manager below is as of now.
     const platform::SystemInfo& system = services_.shared.platform().systemInfo();
     services_.shared.platform().backgroundWork().run(
-        this, [&system] { return bootTimeSeconds(system); },
+        this, [&system] { return platform::bootTimeSeconds(system); },
         [this](std::optional<std::int64_t> bootTime) {
             // A launch at login finds the menu bar still filling up; what looks hidden then usually is not for
             // long. An unreadable boot time counts as long enough.

@@ -99,9 +99,6 @@ private:
     void celebrateRelaunchIfPending(bool retry);
     // The help card after a manual launch with a hidden icon.
     void checkIconVisibilityAtLaunch();
-    // When the system started (kern.boottime), in seconds since the epoch; none when unreadable. Waits on the system:
-    // on the worker only.
-    static std::optional<std::int64_t> bootTimeSeconds(const platform::SystemInfo& system);
 
     Services services_;
     DelayedSteps steps_;

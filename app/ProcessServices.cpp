@@ -79,6 +79,7 @@ ChargingService& ProcessServices::chargingService()
             p.powerAssertions(),
             [&p] { return p.makeXpcConnection(QString::fromLatin1(helperproto::kServiceName), true); }};
         dependencies.logSnag = &logSnag();
+        dependencies.background = &p.backgroundWork();
         dependencies.openURL = options_.openURL;
         return std::make_unique<ChargingService>(std::move(dependencies));
     });

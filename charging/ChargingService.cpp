@@ -41,7 +41,7 @@ ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
 
     latch_ = std::make_unique<DischargeSafetyLatch>(
         DischargeSafetyLatch::Dependencies{deps_.defaults, deps_.scheduler, deps_.log, deps_.userNotifications,
-                                           deps_.systemInfo},
+                                           deps_.systemInfo, deps_.background},
         [this] {
             // Each store runs its change handling, which decides.
             setAutoDischargeEnabled(false);
@@ -68,8 +68,8 @@ ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
         static_cast<CapabilityProbe::Host&>(*this),
         CapabilityProbe::Dependencies{*helper_, *nativeClient_, *nativeMode_, *firmwareModes_, deps_.defaults,
                                       deps_.scheduler, deps_.systemInfo, deps_.log});
-    sleepPrevention_ =
-        std::make_unique<SleepPrevention>(static_cast<SleepPrevention::Host&>(*this), deps_.powerAssertions, deps_.log);
+    sleepPrevention_ = std::make_unique<SleepPrevention>(static_cast<SleepPrevention::Host&>(*this),
+                                                         deps_.powerAssertions, deps_.log, deps_.background);
     cableLight_ =
         std::make_unique<CableLight>(static_cast<CableLight::Host&>(*this), *helper_, deps_.scheduler, deps_.log);
     health_ = std::make_unique<HelperHealth>(

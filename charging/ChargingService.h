@@ -35,6 +35,7 @@ class LogSnagService;
 class NativeChargeLimitClient;
 
 namespace platform {
+class BackgroundWork;
 class NativeChargeLimitFramework;
 class ServiceManagement;
 class SystemInfo;
@@ -94,6 +95,9 @@ public:
         std::function<void(const QUrl&)> openURL = {};
         // The user's home folder, written "~" in logs and reports; empty: the process's.
         QString homePath = {};
+        // Where the power manager's assertions and the boot time are asked, off the main thread; null asks on the
+        // main thread (fakes that answer at once).
+        platform::BackgroundWork* background = nullptr;
     };
 
     static constexpr const char* kOverrideSawACKey = "chargingOverrideSawAC";

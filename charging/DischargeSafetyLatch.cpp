@@ -1,5 +1,7 @@
 #include "charging/DischargeSafetyLatch.h"
 
+#include "platform/BackgroundWork.h"
+
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
 #include "platform/SystemInfo.h"
@@ -59,7 +61,18 @@ void DischargeSafetyLatch::checkRebootStrikes()
     // Each engage is judged once, even when the boot time cannot be read.
     deps_.defaults.removeObject(kLastApplyAtKey);
 
-    const std::optional<std::int64_t> bootTime = systemBootTime(deps_.systemInfo);
+    const platform::SystemInfo& system = deps_.systemInfo;
+    if (!deps_.background) {
+        judgeEngage(engagedAt, platform::bootTimeSeconds(system));
+        return;
+    }
+    deps_.background->run(
+        alive_, [&system] { return platform::bootTimeSeconds(system); },
+        [this, engagedAt](std::optional<std::int64_t> bootTime) { judgeEngage(engagedAt, bootTime); });
+}
+
+void DischargeSafetyLatch::judgeEngage(double engagedAt, std::optional<std::int64_t> bootTime)
+{
     if (!bootTime) return;
 
     const double delta = static_cast<double>(*bootTime) - engagedAt;
@@ -78,18 +91,6 @@ void DischargeSafetyLatch::checkRebootStrikes()
     }
     // The app merely restarted, or the boot came long after the engage.
     if (strikes != 0) deps_.defaults.set(kStrikesKey, 0);
-}
-
-std::optional<std::int64_t> DischargeSafetyLatch::systemBootTime(const platform::SystemInfo& systemInfo)
-{
-    // struct timeval: 8-byte seconds, then microseconds, in host byte order.
-    char buffer[16] = {};
-    std::size_t size = sizeof(buffer);
-    if (!systemInfo.sysctlByName("kern.boottime", buffer, &size) || size < sizeof(std::int64_t)) return std::nullopt;
-    std::int64_t seconds = 0;
-    std::memcpy(&seconds, buffer, sizeof(seconds));
-    if (seconds <= 0) return std::nullopt;
-    return seconds;
 }
 
 bool DischargeSafetyLatch::mayEngage(ChargingCapabilityMode mode, bool yieldedToMacOSControls)

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class LogManager;
 
 namespace platform {
+class BackgroundWork;
 class SystemInfo;
 class UserDefaults;
 class UserNotificationCenter;
@@ -36,6 +38,8 @@ public:
         LogManager& log;
         platform::UserNotificationCenter& notifications;
         const platform::SystemInfo& systemInfo;
+        // Where the boot time is read, off the main thread; null reads it on the caller's thread (tests' fakes).
+        platform::BackgroundWork* background = nullptr;
     };
 
     static constexpr std::int64_t kRebootWindowSeconds = 900;
@@ -57,7 +61,6 @@ public:
     // The start-up check; once, from the service's start, before any other charge-control work.
     void checkRebootStrikes();
     // The kernel's boot time (kern.boottime) in seconds since 1970; none when unreadable or not positive.
-    static std::optional<std::int64_t> systemBootTime(const platform::SystemInfo& systemInfo);
 
     // The engage guard: may a discharge start now? False while latched, or in a mode other than inhibitKeys, or
     // after yielding to macOS's controls. Each kind of refusal is logged once (the latch refusal once per episode).
@@ -81,6 +84,8 @@ private:
     void setState(bool latched, std::optional<DischargeSafetyReason> reason);
     void clearStoredState();
     void postNotification(DischargeSafetyReason reason);
+    // The strike count's step for an engage stored at engagedAt, once the boot time is known.
+    void judgeEngage(double engagedAt, std::optional<std::int64_t> bootTime);
 
     Dependencies deps_;
     std::function<void()> switchDischargeOff_;
@@ -89,4 +94,6 @@ private:
     std::vector<QDateTime> recentAutoEngages_;
     bool didLogCapabilityRefusal_ = false;
     bool didLogLatchRefusal_ = false;
+    // The boot-time read's answer is dropped once the latch has gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

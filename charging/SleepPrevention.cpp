@@ -1,28 +1,64 @@
 #include "charging/SleepPrevention.h"
 
 #include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
 
-SleepPrevention::SleepPrevention(Host& host, platform::PowerAssertions& assertions, LogManager& log)
-    : host_(host), assertions_(assertions), log_(log)
+#include <utility>
+
+SleepPrevention::SleepPrevention(Host& host, platform::PowerAssertions& assertions, LogManager& log,
+                                 platform::BackgroundWork* background)
+    : host_(host), assertions_(assertions), log_(log), background_(background)
 {
 }
 
 void SleepPrevention::updateSleepAssertion(bool prevent)
 {
+    wanted_ = prevent;
     if (!prevent) {
         if (assertionId_ == 0) return;
         // A release the power manager no longer knows (its owner's connection was lost) leaves nothing held either.
-        assertions_.release(assertionId_);
-        assertionId_ = 0;
+        release(std::exchange(assertionId_, 0));
         host_.preventingSleepDidChange(false);
         return;
     }
-    if (assertionId_ != 0) return;
-    const auto created = assertions_.create(QString::fromLatin1(platform::kPreventUserIdleSystemSleep),
-                                            QString::fromUtf8(kAssertionName));
+    if (assertionId_ != 0 || creating_) return;
+    const QString type = QString::fromLatin1(platform::kPreventUserIdleSystemSleep);
+    const QString name = QString::fromUtf8(kAssertionName);
+    if (!background_) {
+        settleCreated(assertions_.create(type, name));
+        return;
+    }
+    creating_ = true;
+    platform::PowerAssertions& assertions = assertions_;
+    background_->run(
+        alive_, [&assertions, type, name] { return assertions.create(type, name); },
+        [this](const platform::Result<platform::PowerAssertionId, platform::PowerAssertionError>& created) {
+            creating_ = false;
+            settleCreated(created);
+        });
+}
+
+void SleepPrevention::settleCreated(
+    const platform::Result<platform::PowerAssertionId, platform::PowerAssertionError>& created)
+{
     if (!created || created.value() == 0) return;
+    // Charging toward the limit ended while the power manager answered.
+    if (!wanted_) {
+        release(created.value());
+        return;
+    }
     assertionId_ = created.value();
     host_.preventingSleepDidChange(true);
+}
+
+void SleepPrevention::release(platform::PowerAssertionId id)
+{
+    if (!background_) {
+        assertions_.release(id);
+        return;
+    }
+    platform::PowerAssertions& assertions = assertions_;
+    background_->run([&assertions, id] { assertions.release(id); });
 }
 
 void SleepPrevention::setInterference(bool interfering)

@@ -5,9 +5,13 @@
 #include <QtCore/QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class LogManager;
+namespace platform {
+class BackgroundWork;
+}
 
 // Two guards at the end of each charge-inhibit decision: the idle-sleep assertion held while the Mac charges toward
 // the limit, and the watch for macOS's own charging controls overriding a hold. A battery that climbs 2 points or
@@ -48,12 +52,16 @@ public:
         std::int64_t percent = 0;
     };
 
-    SleepPrevention(Host& host, platform::PowerAssertions& assertions, LogManager& log);
+    // background: where the power manager is asked, off the main thread (its answer comes back through the
+    // scheduler); null asks on the caller's thread.
+    SleepPrevention(Host& host, platform::PowerAssertions& assertions, LogManager& log,
+                    platform::BackgroundWork* background = nullptr);
     SleepPrevention(const SleepPrevention&) = delete;
     SleepPrevention& operator=(const SleepPrevention&) = delete;
 
     // Takes the assertion when prevent and none is held (a failure is retried on the next call, silently), releases
-    // it when not prevent. One assertion at most.
+    // it when not prevent. One assertion at most: one asked for while another is on its way waits for that answer,
+    // and one that arrives once it is no longer wanted is released.
     void updateSleepAssertion(bool prevent);
     // One step of the interference watch. Frozen (nothing counted or reset) while the helper is not running.
     void checkMacOSInterference(const Pass& pass);
@@ -67,11 +75,17 @@ public:
 
 private:
     void setInterference(bool interfering);
+    void settleCreated(const platform::Result<platform::PowerAssertionId, platform::PowerAssertionError>& created);
+    void release(platform::PowerAssertionId id);
 
     Host& host_;
     platform::PowerAssertions& assertions_;
     LogManager& log_;
+    platform::BackgroundWork* background_;
     platform::PowerAssertionId assertionId_ = 0;
+    bool wanted_ = false;
+    bool creating_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::optional<std::int64_t> baseline_;
     int trips_ = 0;
     bool yielded_ = false;

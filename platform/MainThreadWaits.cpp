@@ -4,6 +4,7 @@
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <execinfo.h>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -30,6 +31,9 @@ bool onMainThread()
 void defaultHandler(const QString& what)
 {
     std::fprintf(stderr, "⛔ Waiting call on the main thread: %s\n", what.toUtf8().constData());
+    // The caller is the finding: its frames as offsets into the image (addr2line -f -C -e PROGRAM OFFSET).
+    void* frames[32];
+    backtrace_symbols_fd(frames, backtrace(frames, 32), 2);
     std::fflush(stderr);
     std::abort();
 }

@@ -7,6 +7,18 @@
 
 namespace platform {
 
+std::optional<std::int64_t> bootTimeSeconds(const SystemInfo& system)
+{
+    // struct timeval: 8-byte seconds, then microseconds, in host byte order.
+    char buffer[16] = {};
+    std::size_t size = sizeof(buffer);
+    if (!system.sysctlByName("kern.boottime", buffer, &size) || size < sizeof(std::int64_t)) return std::nullopt;
+    std::int64_t seconds = 0;
+    std::memcpy(&seconds, buffer, sizeof(seconds));
+    if (seconds <= 0) return std::nullopt;
+    return seconds;
+}
+
 FixedSystemInfo::FixedSystemInfo(OperatingSystemVersion version, QString model)
     : version_(version), model_(model.toUtf8())
 {

@@ -2,6 +2,9 @@
 
 #include <QtCore/QString>
 
+#include <cstdint>
+#include <optional>
+
 #include <cstddef>
 
 namespace platform {
@@ -30,6 +33,10 @@ public:
     // The Mac's processor: Apple silicon, or Intel.
     virtual bool isAppleSilicon() const { return true; }
 };
+
+// When the system started (kern.boottime's seconds), in seconds since 1970; none when unreadable or not positive.
+// Asks the system: off the main thread where that waits.
+std::optional<std::int64_t> bootTimeSeconds(const SystemInfo& system);
 
 // Fixed Mac-like answers, for processes that have no simulated Mac to ask.
 class FixedSystemInfo final : public SystemInfo {

@@ -181,11 +181,11 @@ TEST_F(DischargeSafetyLatchTest, StartUpCheckJudgesTheBootAgainstTheLastEngage)
 TEST_F(DischargeSafetyLatchTest, BootTimeReadsTheSecondsOfTheKernelTimeval)
 {
     setBootTime(1'767'600'000);
-    EXPECT_EQ(DischargeSafetyLatch::systemBootTime(systemInfo), 1'767'600'000);
+    EXPECT_EQ(platform::bootTimeSeconds(systemInfo), 1'767'600'000);
     systemInfo.setSysctlBytes("kern.boottime", timeval(-5));
-    EXPECT_EQ(DischargeSafetyLatch::systemBootTime(systemInfo), std::nullopt);
+    EXPECT_EQ(platform::bootTimeSeconds(systemInfo), std::nullopt);
     systemInfo.setSysctlBytes("kern.boottime", QByteArray(4, '\x01'));
-    EXPECT_EQ(DischargeSafetyLatch::systemBootTime(systemInfo), std::nullopt) << "too short for the seconds";
+    EXPECT_EQ(platform::bootTimeSeconds(systemInfo), std::nullopt) << "too short for the seconds";
 }
 
 TEST_F(DischargeSafetyLatchTest, FourAutomaticEngagesInTwentyMinutesLatchAfterThePass)

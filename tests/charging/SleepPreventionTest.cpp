@@ -1,4 +1,6 @@
+#include "charging/SleepPrevention.h"
 #include "ChargingHarness.h"
+#include "platform/BackgroundWork.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -234,3 +236,49 @@ TEST_F(InterferenceTest, NothingIsCountedOrResetWhileTheHelperIsNotRunning)
 }
 
 } // namespace
+
+// With the power manager asked on a worker, a call never waits for it, one assertion at most is on its way, and an
+// answer that comes once charging toward the limit has ended is handed back at once.
+TEST(SleepPreventionOnAWorker, AskedOffTheMainThreadWithOneAssertionAtMost)
+{
+    struct Host final : SleepPrevention::Host {
+        void preventingSleepDidChange(bool preventing) override { changes.push_back(preventing); }
+        void interferenceDidChange(bool) override {}
+        void reassertHold() override {}
+        void decideAgain() override {}
+        std::vector<bool> changes;
+    } host;
+    FakeMac mac;
+    platform::ManualScheduler& scheduler = mac.scheduler;
+    platform::BackgroundWork work(scheduler);
+    FakePowerAssertions assertions;
+    SleepPrevention prevention(host, assertions, *mac.logger, &work);
+    // Until neither the worker nor the hand-backs have anything left (a hand-back may queue a release).
+    const auto settle = [&] {
+        do
+            work.waitUntilIdle();
+        while (scheduler.runPending() > 0);
+    };
+
+    prevention.updateSleepAssertion(true);
+    prevention.updateSleepAssertion(true);
+    EXPECT_FALSE(prevention.isPreventingSleep()) << "held once the power manager has answered";
+    settle();
+    EXPECT_EQ(assertions.createCalls(), 1);
+    EXPECT_TRUE(prevention.isPreventingSleep());
+    EXPECT_EQ(host.changes, std::vector<bool>({true}));
+
+    prevention.updateSleepAssertion(false);
+    EXPECT_FALSE(prevention.isPreventingSleep());
+    settle();
+    EXPECT_TRUE(assertions.held().empty());
+
+    // Wanted, then not, before the answer: the assertion it brings is released and never reported.
+    prevention.updateSleepAssertion(true);
+    prevention.updateSleepAssertion(false);
+    settle();
+    EXPECT_EQ(assertions.createCalls(), 2);
+    EXPECT_TRUE(assertions.held().empty());
+    EXPECT_FALSE(prevention.isPreventingSleep());
+    EXPECT_EQ(host.changes, std::vector<bool>({true, false}));
+}
