@@ -6,6 +6,8 @@
 #include "sim/ReadableJson.h"
 #include "sim/SettingValues.h"
 
+#include "platform/sim/SimProtocol.h"
+
 #include <QtCore/QJsonArray>
 
 namespace sim {
@@ -556,6 +558,7 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              const auto set = m.bluetooth_.gatt().setAll(
                  std::move(peripherals), [&m](const QString& e, const QJsonObject& f) { m.sendEvent(e, f); });
              if (!set) return set.error();
+             m.sendEvent(QString::fromLatin1(platform::simproto::bluetooth::kEventPeripheralsChanged), {});
              return std::nullopt;
          },
          [](Machine& m) { return QJsonValue(m.bluetooth_.gattPeripheralsJson(false)); }},

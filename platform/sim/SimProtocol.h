@@ -680,6 +680,12 @@ inline constexpr const char* kEventAuthorizationChanged = "bluetoothAuthorizatio
 inline constexpr const char* kRetrieveConnected = "bt.retrieveConnected";
 // {"central", "identifiers": [<uuid text>, …]} → [{"identifier", "name"?}, …], one per identifier, known or not
 inline constexpr const char* kRetrievePeripherals = "bt.retrievePeripherals";
+// {} → [{"identifier", "name"?, "services": [<uuid text>, …], "linked": <bool>}, …]: every peripheral, in the order
+// added, with the services its database serves now; what a backend answers its listings from
+inline constexpr const char* kListPeripherals = "bt.peripherals";
+// {}: to every subscriber, after a peripheral was added, changed or removed (kGattAdd, kGattSet, kGattLink,
+// kGattBehave, kGattRemove, a scenario's peripherals); the backend lists them again
+inline constexpr const char* kEventPeripheralsChanged = "bluetoothPeripheralsChanged";
 // {"central", "peripheral"} → {"state": <CBPeripheralState raw>}: connecting, or disconnected when ignored (no such
 // central, radio not powered on)
 inline constexpr const char* kConnect = "bt.connect";
