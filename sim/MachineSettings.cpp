@@ -441,6 +441,7 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              }
              const auto replaced = m.classicBluetooth_.replaceAll(std::move(devices));
              if (!replaced) return replaced.error();
+             m.sendEvent(QString::fromLatin1(platform::simproto::classic::kEventDevicesChanged), {});
              return std::nullopt;
          },
          [](Machine& m) {
@@ -454,6 +455,7 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              bool unavailable = false;
              if (Error e = V::toBool(v, unavailable)) return e;
              m.classicBluetooth_.setListUnavailable(unavailable);
+             m.sendEvent(QString::fromLatin1(platform::simproto::classic::kEventDevicesChanged), {});
              return std::nullopt;
          },
          [](Machine& m) { return QJsonValue(m.classicBluetooth_.listUnavailable()); }},

@@ -814,6 +814,9 @@ inline constexpr const char* kRegisterConnect = "classic.registerConnect";
 inline constexpr const char* kRegisterDisconnect = "classic.registerDisconnect";
 // {"notification"} → <bool> (false: the process holds no such registration)
 inline constexpr const char* kUnregister = "classic.unregister";
+// → {"paired": <as kPaired>, "properties": {<handle>: {<property key>: <tagged value>, …}, …}}: the list and every
+// level property of every device at once, what a backend answers its reads from
+inline constexpr const char* kSnapshot = "classic.snapshot";
 
 // Control (`ambrel-sim classic …`).
 // → {"listUnavailable", "devices": [{"handle", "address"?, "name"?, "cod", "connected", "levels": {slot: value}}],
@@ -836,6 +839,9 @@ inline constexpr const char* kSet = "classic.set";
 // {"notification", "device": {as in kPaired}}: to every subscriber; a process acts only on a notification it holds
 inline constexpr const char* kEventConnected = "classicDeviceConnected";
 inline constexpr const char* kEventDisconnected = "classicDeviceDisconnected";
+// {}: to every subscriber, after a device was paired, changed or removed, or the list turned (un)available (kAdd,
+// kSet, kRemove, the "classic.devices" and "classic.listUnavailable" settings); a backend reads its snapshot again
+inline constexpr const char* kEventDevicesChanged = "classicDevicesChanged";
 
 // The level slots and the device properties that carry them.
 inline constexpr const char* kSlotSingle = "single";
@@ -860,6 +866,8 @@ inline constexpr const char* kRemoveLevels = "removeLevels";
 inline constexpr const char* kKey = "key";
 inline constexpr const char* kDevice = "device";
 inline constexpr const char* kDevices = "devices";
+inline constexpr const char* kPairedList = "paired";
+inline constexpr const char* kProperties = "properties";
 inline constexpr const char* kNotification = "notification";
 inline constexpr const char* kDelivered = "delivered";
 inline constexpr const char* kListUnavailable = "listUnavailable";

@@ -13,6 +13,7 @@
 
 #include <QtCore/QJsonArray>
 
+#include "support/QueueSettling.h"
 #include "support/TestLogEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -208,16 +209,20 @@ struct KVCSourceTest : ::testing::Test {
     {
         const auto reply = channel.call(QString::fromLatin1(cl::kAdd), device);
         ASSERT_TRUE(reply) << reply.error().toStdString();
+        settle();
     }
+    // Lets the backend's requests and snapshot reads reach the simulator and their answers come back.
+    void settle() { testing_support::settle(*requests, scheduler); }
     void control(const char* op, const char* device)
     {
         const auto reply = channel.call(QString::fromLatin1(op), {{QLatin1String(cl::kDevice), QLatin1String(device)}});
         ASSERT_TRUE(reply) << reply.error().toStdString();
-        scheduler.runPending();
+        settle();
     }
     QStringList lines() { return testing_support::loggedMessages(log); }
     QJsonArray registrations()
     {
+        settle();
         return channel.call(QString::fromLatin1(cl::kList))
             .value()
             .toObject()
@@ -239,7 +244,9 @@ struct KVCSourceTest : ::testing::Test {
     sim::InProcessChannel channel{std::make_unique<sim::Machine>()};
     platform::ManualScheduler scheduler;
     LogManager log{testing_support::memoryLogEnvironment()};
-    platform::SimClassicBluetooth classic{channel, scheduler};
+    std::shared_ptr<platform::SerialQueue> requests =
+        std::make_shared<platform::SerialQueue>(QStringLiteral("test.classic"));
+    platform::SimClassicBluetooth classic{channel, scheduler, requests};
     std::unique_ptr<RecordingDeviceService> service =
         std::make_unique<RecordingDeviceService>(&BluetoothDeviceService::kvcDevices);
     std::unique_ptr<IOBluetoothKVCSource> source =
