@@ -1,6 +1,7 @@
 #include "devices/IORegHIDSource.h"
 
 #include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
 #include "platform/LogEscaping.h"
 
 #include <QtCore/QObject>
@@ -35,7 +36,8 @@ QString stringOf(const platform::Value::Dictionary& properties, const char* key)
 } // namespace
 
 IORegHIDSource::IORegHIDSource(BluetoothDeviceService& owner, platform::Registry& registry, DeviceSourceContext context)
-    : service_(&owner), ownerThread_(owner.thread()), registry_(registry), context_(context)
+    : service_(&owner), ownerThread_(owner.thread()), registry_(registry), context_(context),
+      readQueue_(deviceReadQueue(context, "io.tarnwick.ambrel.devices.ioreg"))
 {
 }
 
@@ -158,55 +160,72 @@ void IORegHIDSource::interestArrived()
     });
 }
 
-HIDUsageMap IORegHIDSource::buildUsageMap()
+IORegHIDSource::RegistryRead IORegHIDSource::readRegistry(platform::Registry& registry)
 {
-    HIDUsageMap map;
-    const auto services = registry_.lookupServices(kHIDDeviceClass);
-    if (!services) return map;
+    RegistryRead read;
     // One dictionary read per entry rather than four single-property reads: the same values, a quarter of the calls.
-    for (const auto entry : services.value())
-        if (const auto properties = registry_.properties(entry)) addHIDUsage(map, *properties);
-    return map;
-}
-
-void IORegHIDSource::readClass(const WatchedHIDClass& watched, const HIDUsageMap& usages, const QDateTime& now,
-                               std::vector<BluetoothDevice>& devices, QSet<QString>& ids)
-{
-    const auto services = registry_.lookupServices(watched.name);
-    if (!services) return;
-    for (const auto entry : services.value()) {
-        const auto properties = registry_.properties(entry);
-        if (!properties) continue;
-        auto reading = readHIDService(*properties, watched.name, usages, now);
-        if (!reading) continue;
-        if (notificationPort_)
-            if (const auto interest = notificationPort_->addInterestNotification(entry))
-                interestNotifications_.push_back(*interest);
-        // The first reading of an id in a scan wins, so an earlier class beats a later one.
-        if (ids.contains(reading->device.id)) continue;
-        ids.insert(reading->device.id);
-        if (reading->device.kind == DeviceKind::other && !loggedUnclassifiedIDs_.contains(reading->device.id)) {
-            loggedUnclassifiedIDs_.insert(reading->device.id);
-            context_.log.log(unclassifiedHIDLine(*reading, watched.name));
-        }
-        devices.push_back(std::move(reading->device));
+    if (const auto services = registry.lookupServices(kHIDDeviceClass))
+        for (const auto entry : services.value())
+            if (const auto properties = registry.properties(entry)) addHIDUsage(read.usages, *properties);
+    for (const WatchedHIDClass& watched : watchedHIDClasses()) {
+        auto& entries = read.classes.emplace_back();
+        const auto services = registry.lookupServices(watched.name);
+        if (!services) continue;
+        for (const auto entry : services.value())
+            if (auto properties = registry.properties(entry)) entries.emplace_back(entry, std::move(*properties));
     }
+    return read;
 }
 
 void IORegHIDSource::rescan()
 {
     assertMainThread();
+    if (scanInFlight_) {
+        scanAgain_ = true;
+        return;
+    }
+    scanInFlight_ = true;
     if (notificationPort_)
         for (const auto id : interestNotifications_)
             notificationPort_->release(id);
     interestNotifications_.clear();
 
-    const HIDUsageMap usages = buildUsageMap();
     const QDateTime now = context_.scheduler.now();
+    platform::runThenDeliver(
+        *readQueue_, context_.scheduler, alive_, [&registry = registry_] { return readRegistry(registry); },
+        [this, now](const RegistryRead& read) {
+            scanInFlight_ = false;
+            publish(read, now);
+            if (scanAgain_) {
+                scanAgain_ = false;
+                rescan();
+            }
+        });
+}
+
+void IORegHIDSource::publish(const RegistryRead& read, const QDateTime& now)
+{
     std::vector<BluetoothDevice> devices;
     QSet<QString> ids;
-    for (const WatchedHIDClass& watched : watchedHIDClasses())
-        readClass(watched, usages, now, devices, ids);
+    const auto& watchedClasses = watchedHIDClasses();
+    for (std::size_t i = 0; i < watchedClasses.size() && i < read.classes.size(); ++i) {
+        const WatchedHIDClass& watched = watchedClasses[i];
+        for (const auto& [entry, properties] : read.classes[i]) {
+            auto reading = readHIDService(properties, watched.name, read.usages, now);
+            if (!reading) continue;
+            if (notificationPort_)
+                if (const auto interest = notificationPort_->addInterestNotification(entry))
+                    interestNotifications_.push_back(*interest);
+            // The first reading of an id in a scan wins, so an earlier class beats a later one.
+            if (ids.contains(reading->device.id)) continue;
+            ids.insert(reading->device.id);
+            if (reading->device.kind == DeviceKind::other && !loggedUnclassifiedIDs_.contains(reading->device.id)) {
+                loggedUnclassifiedIDs_.insert(reading->device.id);
+                context_.log.log(unclassifiedHIDLine(*reading, watched.name));
+            }
+            devices.push_back(std::move(reading->device));
+        }
+    }
 
     if (!service_) return;
     service_->ioregDevices = service_->collapseDuplicateIDs(devices, kSourceName);

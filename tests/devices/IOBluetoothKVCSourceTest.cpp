@@ -384,6 +384,7 @@ TEST_F(KVCSourceTest, AConnectScansAtOnceAndOnceMore1Point5SecondsLater)
     pair(
         {{"address", "AA-BB-CC-DD-EE-01"}, {"name", "Buds"}, {"cod", 0x240404}, {"levels", QJsonObject{{"left", 50}}}});
     source->start();
+    settle();
     const std::size_t before = scans();
 
     control(cl::kConnect, "aa:bb:cc:dd:ee:01");
@@ -402,6 +403,7 @@ TEST_F(KVCSourceTest, TheFollowUpScanIsSkippedOnceStoppedAndAConnectWhileStopped
     pair(
         {{"address", "AA-BB-CC-DD-EE-01"}, {"name", "Buds"}, {"cod", 0x240404}, {"levels", QJsonObject{{"left", 50}}}});
     source->start();
+    settle();
     control(cl::kConnect, "AA-BB-CC-DD-EE-01");
     source->stop();
     const std::size_t afterStop = scans();
@@ -421,6 +423,7 @@ TEST_F(KVCSourceTest, ADisconnectUnregistersThatDeviceAndScansAtOnce)
 {
     pair(earbuds());
     source->start();
+    settle();
     ASSERT_EQ(lastHandOver().size(), 1u);
 
     control(cl::kDisconnect, "AA-BB-CC-DD-EE-01");
@@ -441,6 +444,7 @@ TEST_F(KVCSourceTest, ScanModesSetThePeriodAndPausingStopsOnlyThePolling)
 {
     pair(earbuds());
     source->start();
+    settle();
     std::size_t count = scans();
 
     source->setScanMode(Mode::active);
@@ -481,6 +485,7 @@ TEST_F(KVCSourceTest, WhileStoppedAModeOnlySetsTheIntervalAndAPauseIsNotRemember
     EXPECT_EQ(scans(), 0u);
 
     source->start();
+    settle();
     EXPECT_EQ(lines().last(), QStringLiteral("IOBluetoothKVCSource started (polling every 10s)"));
     scheduler.advance(10s);
     EXPECT_EQ(scans(), 2u);
@@ -490,6 +495,7 @@ TEST_F(KVCSourceTest, StopHandsOverAnEmptyListAndKeepsTheInterval)
 {
     pair(earbuds());
     source->start();
+    settle();
     source->setScanMode(Mode::minimal);
     source->stop();
 
@@ -501,6 +507,7 @@ TEST_F(KVCSourceTest, StopHandsOverAnEmptyListAndKeepsTheInterval)
     EXPECT_EQ(scans(), afterStop);
 
     source->start();
+    settle();
     EXPECT_EQ(lines().last(), QStringLiteral("IOBluetoothKVCSource started (polling every 120s)"));
     EXPECT_EQ(lastHandOver().size(), 1u);
 }
@@ -509,11 +516,13 @@ TEST_F(KVCSourceTest, DestructionUnregistersAndAGoneOwnerIsNoFault)
 {
     pair(earbuds());
     source->start();
+    settle();
     service.reset();
     source->rescan();
     scheduler.advance(60s);
     source->stop();
     source->start();
+    settle();
     ASSERT_FALSE(registrations().isEmpty());
 
     source.reset();
