@@ -164,9 +164,10 @@ IORegHIDSource::RegistryRead IORegHIDSource::readRegistry(platform::Registry& re
 {
     RegistryRead read;
     // One dictionary read per entry rather than four single-property reads: the same values, a quarter of the calls.
-    if (const auto services = registry.lookupServices(kHIDDeviceClass))
-        for (const auto entry : services.value())
-            if (const auto properties = registry.properties(entry)) addHIDUsage(read.usages, *properties);
+    read.hidDevices = readHIDDevices(registry);
+    if (read.hidDevices)
+        for (const auto& properties : read.hidDevices.value())
+            addHIDUsage(read.usages, properties);
     for (const WatchedHIDClass& watched : watchedHIDClasses()) {
         auto& entries = read.classes.emplace_back();
         const auto services = registry.lookupServices(watched.name);
@@ -205,6 +206,7 @@ void IORegHIDSource::rescan()
 
 void IORegHIDSource::publish(const RegistryRead& read, const QDateTime& now)
 {
+    lastDiagnosticLines_ = diagnosticLines(read.hidDevices);
     std::vector<BluetoothDevice> devices;
     QSet<QString> ids;
     const auto& watchedClasses = watchedHIDClasses();
@@ -232,18 +234,30 @@ void IORegHIDSource::publish(const RegistryRead& read, const QDateTime& now)
     service_->recomputeDevices();
 }
 
-QStringList IORegHIDSource::diagnosticLines(platform::Registry& registry)
+IORegHIDSource::HIDDeviceListing IORegHIDSource::readHIDDevices(platform::Registry& registry)
 {
     const auto services = registry.lookupServices(kHIDDeviceClass);
-    if (!services) {
-        return {kDiagnosticsHeader + (services.error() == platform::RegistryMatchError::noMatchingDictionary
+    if (!services) return HIDDeviceListing::failure(services.error());
+    std::vector<platform::Value::Dictionary> devices;
+    for (const auto entry : services.value())
+        if (auto properties = registry.properties(entry)) devices.push_back(std::move(*properties));
+    return HIDDeviceListing::success(std::move(devices));
+}
+
+QStringList IORegHIDSource::lastDiagnosticLines() const
+{
+    return lastDiagnosticLines_.value_or(QStringList{kDiagnosticsHeader + QStringLiteral("not read yet")});
+}
+
+QStringList IORegHIDSource::diagnosticLines(const HIDDeviceListing& listing)
+{
+    if (!listing) {
+        return {kDiagnosticsHeader + (listing.error() == platform::RegistryMatchError::noMatchingDictionary
                                           ? QStringLiteral("matching failed")
                                           : QStringLiteral("enumeration failed"))};
     }
     QStringList lines;
-    for (const auto entry : services.value()) {
-        const platform::Value::Dictionary properties =
-            registry.properties(entry).value_or(platform::Value::Dictionary{});
+    for (const platform::Value::Dictionary& properties : listing.value()) {
         const QString transport = stringOf(properties, "Transport");
         if (!transport.toLower().contains(QLatin1String("bluetooth"))) continue;
         const auto percentIt = properties.find(QStringLiteral("BatteryPercent"));

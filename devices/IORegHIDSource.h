@@ -4,6 +4,7 @@
 #include "devices/DeviceSourceContext.h"
 #include "devices/HIDServiceReading.h"
 #include "platform/Registry.h"
+#include "platform/Result.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
 
@@ -50,9 +51,20 @@ public:
     // over on the main thread; at most one scan is in flight, and one asked for meanwhile runs once it is done.
     void rescan();
 
+    // The readable "IOHIDDevice" entries' properties, or why they could not be listed. Waits on the registry.
+    using HIDDeviceListing = platform::Result<std::vector<platform::Value::Dictionary>, platform::RegistryMatchError>;
+    static HIDDeviceListing readHIDDevices(platform::Registry& registry);
     // For the diagnostics report: the "IOHIDDevice" entries whose transport says Bluetooth, after a header with
     // their number ("IORegistry HID nodes over Bluetooth: <n>", or "…: matching failed" / "…: enumeration failed").
-    static QStringList diagnosticLines(platform::Registry& registry);
+    static QStringList diagnosticLines(const HIDDeviceListing& listing);
+    // Reads the registry (waits on it), so never on the running main thread.
+    static QStringList diagnosticLines(platform::Registry& registry)
+    {
+        return diagnosticLines(readHIDDevices(registry));
+    }
+    // The lines of the listing the last scan read, for the report made on the main thread; before any scan the
+    // header says "not read yet".
+    QStringList lastDiagnosticLines() const;
 
     // The poll period in seconds (30 until a mode says otherwise).
     double pollInterval() const { return pollInterval_; }
@@ -68,6 +80,7 @@ private:
     // What one scan read from the registry, off the main thread: the usage map and, per watched class in order, its
     // entries with their properties (a failed listing: none; an unreadable entry: left out).
     struct RegistryRead {
+        HIDDeviceListing hidDevices = HIDDeviceListing::success({});
         HIDUsageMap usages;
         std::vector<std::vector<std::pair<platform::RegistryEntryId, platform::Value::Dictionary>>> classes;
     };
@@ -89,6 +102,7 @@ private:
     bool scanAgain_ = false;
     std::shared_ptr<platform::SerialQueue> readQueue_;
     QSet<QString> loggedUnclassifiedIDs_;
+    std::optional<QStringList> lastDiagnosticLines_;
     // Posted rescans hold this weakly, so one that runs after the source has gone does nothing.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     // Last, so it is cancelled first.

@@ -485,7 +485,15 @@ TEST_F(IORegHIDSourceTest, DiagnosticLinesListTheBluetoothHIDEntries)
                            "- 'Magic Mouse' vid=0x4c pid=0x269 usage=0/0 Transport=Bluetooth BatteryPercent=60%",
                            "- '' vid=0x46d pid=0xb01 usage=1/2 Transport=Bluetooth Low Energy BatteryPercent=7%"}));
 
+    // The report made on the main thread shows what the last scan read.
+    const QStringList read = IORegHIDSource::diagnosticLines(registry);
+    EXPECT_EQ(source->lastDiagnosticLines(), QStringList{"IORegistry HID nodes over Bluetooth: not read yet"});
+    source->rescan();
+    settle();
+    EXPECT_EQ(source->lastDiagnosticLines(), read);
+
     call(hp::kFail, {{"failure", "listing"}, {"class", "IOHIDDevice"}});
+    EXPECT_EQ(source->lastDiagnosticLines(), read) << "until the next scan";
     EXPECT_EQ(IORegHIDSource::diagnosticLines(registry),
               QStringList{"IORegistry HID nodes over Bluetooth: enumeration failed"});
     call(hp::kFail, {{"failure", "matching"}, {"class", "IOHIDDevice"}});
