@@ -336,7 +336,8 @@ QString BluetoothDeviceService::diagnosticsReport()
                  QStringLiteral(" (scan mode ") + deviceScanModeName(scanMode_) + QLatin1Char(')');
     lines << IOBluetoothKVCSource::diagnosticLines(deps_.backends.classicBluetooth);
     lines << gattSource().diagnosticsLines();
-    lines << IORegHIDSource::diagnosticLines(deps_.backends.registry);
+    // As the last scan read it: the registry is never read on the main thread.
+    lines << ioregSource().lastDiagnosticLines();
     lines << watchSource().statusReport();
     QStringList rows;
     for (const BluetoothDevice& device : devices_) {

@@ -1,14 +1,22 @@
 #pragma once
 
+#include <memory>
+
 class LogManager;
 
 namespace platform {
 class Scheduler;
-}
+class SerialQueue;
+} // namespace platform
 
-// What every device reader runs on besides its own platform backend: the main run loop's timers and the log.
-// Both outlive the readers.
+// What every device reader runs on besides its own platform backend: the main run loop's timers and the log, both
+// outliving the readers, and where a reader's reads that wait on another process run (registry reads), so the main
+// thread never does; a reader makes a queue of its own when none is given (tests hand in one they can drain).
 struct DeviceSourceContext {
     platform::Scheduler& scheduler;
     LogManager& log;
+    std::shared_ptr<platform::SerialQueue> readQueue = {};
 };
+
+// The context's read queue, or a new one under label.
+std::shared_ptr<platform::SerialQueue> deviceReadQueue(const DeviceSourceContext& context, const char* label);

@@ -3,6 +3,7 @@
 #include "devices/GATTClassification.h"
 #include "devices/GATTValues.h"
 #include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
 #include "platform/LogEscaping.h"
 #include "platform/Registry.h"
 
@@ -46,7 +47,7 @@ GATTBatterySource::GATTBatterySource(BluetoothDeviceService& owner, platform::Bl
                                      platform::ClassicBluetooth& classic, platform::Registry& registry,
                                      platform::UserDefaults& defaults, DeviceSourceContext context)
     : service_(&owner), bluetooth_(bluetooth), classic_(classic), registry_(registry), context_(context),
-      cache_(defaults)
+      cache_(defaults), readQueue_(deviceReadQueue(context, "io.tarnwick.ambrel.devices.gatt"))
 {
     connect(
         &classic_, &platform::ClassicBluetooth::deviceConnected, this,
@@ -360,6 +361,8 @@ void GATTBatterySource::handleConnected(const BluetoothPeripheralPtr& peripheral
     policy_.onConnected(id, now);
     links_.lastSeen[id] = now;
     log(gatt::connectedLine(wasKnown, peripheral->name()));
+    // Read before the services are asked for, so their answer usually finds it fresh.
+    refreshHIDInterfaces();
     becomeDelegate(peripheral);
     discoverReadServices(peripheral);
 }
@@ -553,16 +556,44 @@ void GATTBatterySource::handleValueUpdated(const QUuid& identifier,
 
 DeviceKind GATTBatterySource::classify(const QString& name, const QString& manufacturer, const QString& model) const
 {
-    return gatt::classifyKind(name, manufacturer, model,
-                              [this]() -> std::optional<std::vector<platform::Value::Dictionary>> {
-                                  const auto entries = registry_.lookupServices(QStringLiteral("IOHIDInterface"));
-                                  if (!entries) return std::nullopt;
-                                  std::vector<platform::Value::Dictionary> dictionaries;
-                                  for (const platform::RegistryEntryId entry : entries.value())
-                                      if (auto properties = registry_.properties(entry))
-                                          dictionaries.push_back(std::move(*properties));
-                                  return dictionaries;
-                              });
+    return gatt::classifyKind(name, manufacturer, model, [this] { return hidInterfaces_; });
+}
+
+void GATTBatterySource::refreshHIDInterfaces()
+{
+    if (hidReadInFlight_) {
+        hidReadAgain_ = true;
+        return;
+    }
+    hidReadInFlight_ = true;
+    platform::runThenDeliver(
+        *readQueue_, context_.scheduler, this,
+        [&registry = registry_]() -> std::optional<std::vector<platform::Value::Dictionary>> {
+            const auto entries = registry.lookupServices(QStringLiteral("IOHIDInterface"));
+            if (!entries) return std::nullopt;
+            std::vector<platform::Value::Dictionary> dictionaries;
+            for (const platform::RegistryEntryId entry : entries.value())
+                if (auto properties = registry.properties(entry)) dictionaries.push_back(std::move(*properties));
+            return dictionaries;
+        },
+        [this](std::optional<std::vector<platform::Value::Dictionary>> interfaces) {
+            hidReadInFlight_ = false;
+            hidInterfaces_ = std::move(interfaces);
+            bool changed = false;
+            for (auto& [identifier, session] : connectedDevices_) {
+                const DeviceKind kind = classify(session.name, session.manufacturer.value_or(QString()),
+                                                 session.modelNumber.value_or(QString()));
+                if (kind == session.kind) continue;
+                session.kind = kind;
+                if (session.batteryPercent) writeCacheEntry(identifier, session, *session.batteryPercent);
+                changed = true;
+            }
+            if (changed) publishDevices();
+            if (hidReadAgain_) {
+                hidReadAgain_ = false;
+                refreshHIDInterfaces();
+            }
+        });
 }
 
 void GATTBatterySource::writeCacheEntry(const QUuid& identifier, const ConnectedGATTDevice& session, int percent)

@@ -110,7 +110,11 @@ private:
     void handleServicesModified(const QUuid& identifier);
 
     // Classification, the stores and the rows.
+    // Answers from the last read of the registry's "IOHIDInterface" entries (none before the first).
     DeviceKind classify(const QString& name, const QString& manufacturer, const QString& model) const;
+    // Reads those entries again on the read queue, at most one read in flight; once back, the sessions are
+    // classified again and a changed kind is published.
+    void refreshHIDInterfaces();
     bool isKnown(const QUuid& identifier) const;
     void writeCacheEntry(const QUuid& identifier, const ConnectedGATTDevice& session, int percent);
     void publishDevices();
@@ -143,4 +147,8 @@ private:
     std::map<QUuid, platform::BluetoothPeripheralPtr> delegated_;
     // Deferred creations and connect time-outs; finished ones are dropped as new ones come.
     std::vector<platform::TimerHandle> deferred_;
+    std::optional<std::vector<platform::Value::Dictionary>> hidInterfaces_;
+    bool hidReadInFlight_ = false;
+    bool hidReadAgain_ = false;
+    std::shared_ptr<platform::SerialQueue> readQueue_;
 };

@@ -1,6 +1,7 @@
 #include "devices/IORegHIDSource.h"
 
 #include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
 #include "platform/LogEscaping.h"
 
 #include <QtCore/QObject>
@@ -35,7 +36,8 @@ QString stringOf(const platform::Value::Dictionary& properties, const char* key)
 } // namespace
 
 IORegHIDSource::IORegHIDSource(BluetoothDeviceService& owner, platform::Registry& registry, DeviceSourceContext context)
-    : service_(&owner), ownerThread_(owner.thread()), registry_(registry), context_(context)
+    : service_(&owner), ownerThread_(owner.thread()), registry_(registry), context_(context),
+      readQueue_(deviceReadQueue(context, "io.tarnwick.ambrel.devices.ioreg"))
 {
 }
 
@@ -158,73 +160,104 @@ void IORegHIDSource::interestArrived()
     });
 }
 
-HIDUsageMap IORegHIDSource::buildUsageMap()
+IORegHIDSource::RegistryRead IORegHIDSource::readRegistry(platform::Registry& registry)
 {
-    HIDUsageMap map;
-    const auto services = registry_.lookupServices(kHIDDeviceClass);
-    if (!services) return map;
+    RegistryRead read;
     // One dictionary read per entry rather than four single-property reads: the same values, a quarter of the calls.
-    for (const auto entry : services.value())
-        if (const auto properties = registry_.properties(entry)) addHIDUsage(map, *properties);
-    return map;
-}
-
-void IORegHIDSource::readClass(const WatchedHIDClass& watched, const HIDUsageMap& usages, const QDateTime& now,
-                               std::vector<BluetoothDevice>& devices, QSet<QString>& ids)
-{
-    const auto services = registry_.lookupServices(watched.name);
-    if (!services) return;
-    for (const auto entry : services.value()) {
-        const auto properties = registry_.properties(entry);
-        if (!properties) continue;
-        auto reading = readHIDService(*properties, watched.name, usages, now);
-        if (!reading) continue;
-        if (notificationPort_)
-            if (const auto interest = notificationPort_->addInterestNotification(entry))
-                interestNotifications_.push_back(*interest);
-        // The first reading of an id in a scan wins, so an earlier class beats a later one.
-        if (ids.contains(reading->device.id)) continue;
-        ids.insert(reading->device.id);
-        if (reading->device.kind == DeviceKind::other && !loggedUnclassifiedIDs_.contains(reading->device.id)) {
-            loggedUnclassifiedIDs_.insert(reading->device.id);
-            context_.log.log(unclassifiedHIDLine(*reading, watched.name));
-        }
-        devices.push_back(std::move(reading->device));
+    read.hidDevices = readHIDDevices(registry);
+    if (read.hidDevices)
+        for (const auto& properties : read.hidDevices.value())
+            addHIDUsage(read.usages, properties);
+    for (const WatchedHIDClass& watched : watchedHIDClasses()) {
+        auto& entries = read.classes.emplace_back();
+        const auto services = registry.lookupServices(watched.name);
+        if (!services) continue;
+        for (const auto entry : services.value())
+            if (auto properties = registry.properties(entry)) entries.emplace_back(entry, std::move(*properties));
     }
+    return read;
 }
 
 void IORegHIDSource::rescan()
 {
     assertMainThread();
+    if (scanInFlight_) {
+        scanAgain_ = true;
+        return;
+    }
+    scanInFlight_ = true;
     if (notificationPort_)
         for (const auto id : interestNotifications_)
             notificationPort_->release(id);
     interestNotifications_.clear();
 
-    const HIDUsageMap usages = buildUsageMap();
     const QDateTime now = context_.scheduler.now();
+    platform::runThenDeliver(
+        *readQueue_, context_.scheduler, alive_, [&registry = registry_] { return readRegistry(registry); },
+        [this, now](const RegistryRead& read) {
+            scanInFlight_ = false;
+            publish(read, now);
+            if (scanAgain_) {
+                scanAgain_ = false;
+                rescan();
+            }
+        });
+}
+
+void IORegHIDSource::publish(const RegistryRead& read, const QDateTime& now)
+{
+    lastDiagnosticLines_ = diagnosticLines(read.hidDevices);
     std::vector<BluetoothDevice> devices;
     QSet<QString> ids;
-    for (const WatchedHIDClass& watched : watchedHIDClasses())
-        readClass(watched, usages, now, devices, ids);
+    const auto& watchedClasses = watchedHIDClasses();
+    for (std::size_t i = 0; i < watchedClasses.size() && i < read.classes.size(); ++i) {
+        const WatchedHIDClass& watched = watchedClasses[i];
+        for (const auto& [entry, properties] : read.classes[i]) {
+            auto reading = readHIDService(properties, watched.name, read.usages, now);
+            if (!reading) continue;
+            if (notificationPort_)
+                if (const auto interest = notificationPort_->addInterestNotification(entry))
+                    interestNotifications_.push_back(*interest);
+            // The first reading of an id in a scan wins, so an earlier class beats a later one.
+            if (ids.contains(reading->device.id)) continue;
+            ids.insert(reading->device.id);
+            if (reading->device.kind == DeviceKind::other && !loggedUnclassifiedIDs_.contains(reading->device.id)) {
+                loggedUnclassifiedIDs_.insert(reading->device.id);
+                context_.log.log(unclassifiedHIDLine(*reading, watched.name));
+            }
+            devices.push_back(std::move(reading->device));
+        }
+    }
 
     if (!service_) return;
     service_->ioregDevices = service_->collapseDuplicateIDs(devices, kSourceName);
     service_->recomputeDevices();
 }
 
-QStringList IORegHIDSource::diagnosticLines(platform::Registry& registry)
+IORegHIDSource::HIDDeviceListing IORegHIDSource::readHIDDevices(platform::Registry& registry)
 {
     const auto services = registry.lookupServices(kHIDDeviceClass);
-    if (!services) {
-        return {kDiagnosticsHeader + (services.error() == platform::RegistryMatchError::noMatchingDictionary
+    if (!services) return HIDDeviceListing::failure(services.error());
+    std::vector<platform::Value::Dictionary> devices;
+    for (const auto entry : services.value())
+        if (auto properties = registry.properties(entry)) devices.push_back(std::move(*properties));
+    return HIDDeviceListing::success(std::move(devices));
+}
+
+QStringList IORegHIDSource::lastDiagnosticLines() const
+{
+    return lastDiagnosticLines_.value_or(QStringList{kDiagnosticsHeader + QStringLiteral("not read yet")});
+}
+
+QStringList IORegHIDSource::diagnosticLines(const HIDDeviceListing& listing)
+{
+    if (!listing) {
+        return {kDiagnosticsHeader + (listing.error() == platform::RegistryMatchError::noMatchingDictionary
                                           ? QStringLiteral("matching failed")
                                           : QStringLiteral("enumeration failed"))};
     }
     QStringList lines;
-    for (const auto entry : services.value()) {
-        const platform::Value::Dictionary properties =
-            registry.properties(entry).value_or(platform::Value::Dictionary{});
+    for (const platform::Value::Dictionary& properties : listing.value()) {
         const QString transport = stringOf(properties, "Transport");
         if (!transport.toLower().contains(QLatin1String("bluetooth"))) continue;
         const auto percentIt = properties.find(QStringLiteral("BatteryPercent"));

@@ -4,7 +4,9 @@
 #include "devices/DeviceSourceContext.h"
 #include "devices/HIDServiceReading.h"
 #include "platform/Registry.h"
+#include "platform/Result.h"
 #include "platform/Scheduler.h"
+#include "platform/SerialQueue.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
@@ -12,6 +14,7 @@
 #include <QtCore/QThread>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The batteries of HID accessories (Magic Mouse, Keyboard and Trackpad, other mice, keyboards, trackpads and game
@@ -44,12 +47,24 @@ public:
     // normal 30 s, active 5 s, minimal 60 s (restarting the timer and logging while started); paused drops the timer
     // and logs in every state. Notifications stay registered while paused.
     void setScanMode(BluetoothDeviceService::ScanMode mode);
-    // One full scan, handed to the owner.
+    // One full scan, handed to the owner. The registry is read on the context's read queue and the result handed
+    // over on the main thread; at most one scan is in flight, and one asked for meanwhile runs once it is done.
     void rescan();
 
+    // The readable "IOHIDDevice" entries' properties, or why they could not be listed. Waits on the registry.
+    using HIDDeviceListing = platform::Result<std::vector<platform::Value::Dictionary>, platform::RegistryMatchError>;
+    static HIDDeviceListing readHIDDevices(platform::Registry& registry);
     // For the diagnostics report: the "IOHIDDevice" entries whose transport says Bluetooth, after a header with
     // their number ("IORegistry HID nodes over Bluetooth: <n>", or "…: matching failed" / "…: enumeration failed").
-    static QStringList diagnosticLines(platform::Registry& registry);
+    static QStringList diagnosticLines(const HIDDeviceListing& listing);
+    // Reads the registry (waits on it), so never on the running main thread.
+    static QStringList diagnosticLines(platform::Registry& registry)
+    {
+        return diagnosticLines(readHIDDevices(registry));
+    }
+    // The lines of the listing the last scan read, for the report made on the main thread; before any scan the
+    // header says "not read yet".
+    QStringList lastDiagnosticLines() const;
 
     // The poll period in seconds (30 until a mode says otherwise).
     double pollInterval() const { return pollInterval_; }
@@ -62,9 +77,15 @@ private:
     void releaseAll();
     void queueRescan();
     void interestArrived();
-    HIDUsageMap buildUsageMap();
-    void readClass(const WatchedHIDClass& watched, const HIDUsageMap& usages, const QDateTime& now,
-                   std::vector<BluetoothDevice>& devices, QSet<QString>& ids);
+    // What one scan read from the registry, off the main thread: the usage map and, per watched class in order, its
+    // entries with their properties (a failed listing: none; an unreadable entry: left out).
+    struct RegistryRead {
+        HIDDeviceListing hidDevices = HIDDeviceListing::success({});
+        HIDUsageMap usages;
+        std::vector<std::vector<std::pair<platform::RegistryEntryId, platform::Value::Dictionary>>> classes;
+    };
+    static RegistryRead readRegistry(platform::Registry& registry);
+    void publish(const RegistryRead& read, const QDateTime& now);
 
     double pollInterval_ = 30;
     QPointer<BluetoothDeviceService> service_;
@@ -77,7 +98,11 @@ private:
     std::vector<platform::RegistryNotificationId> terminatedIterators_;
     std::vector<platform::RegistryNotificationId> interestNotifications_;
     bool rescanScheduled_ = false;
+    bool scanInFlight_ = false;
+    bool scanAgain_ = false;
+    std::shared_ptr<platform::SerialQueue> readQueue_;
     QSet<QString> loggedUnclassifiedIDs_;
+    std::optional<QStringList> lastDiagnosticLines_;
     // Posted rescans hold this weakly, so one that runs after the source has gone does nothing.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     // Last, so it is cancelled first.

@@ -156,6 +156,11 @@ Reply connectionRequest(BluetoothModel& model, const QString& op, RequestArgumen
                      held && gatt.setNotify(central, identifier, *service, *characteristic, enabled)}});
 }
 
+void peripheralsChanged(const BluetoothModel::Send& send)
+{
+    if (send) send(QString::fromLatin1(bt::kEventPeripheralsChanged), {});
+}
+
 QJsonObject gattList(const BluetoothModel& model)
 {
     return {{QLatin1String(bt::kPeripherals), model.gattPeripheralsJson(true)},
@@ -182,12 +187,15 @@ Reply gattRequest(BluetoothModel& model, const QString& op, const QJsonObject& a
         const auto peripheral = gattPeripheralFromJson(fields);
         if (!peripheral) return Reply::failure(peripheral.error());
         const auto added = gatt.add(peripheral.value(), send);
-        return added ? Reply::success(gattList(model)) : Reply::failure(added.error());
+        if (!added) return Reply::failure(added.error());
+        peripheralsChanged(send);
+        return Reply::success(gattList(model));
     }
     const GattPeripheral* existing = gatt.peripheral(identifier);
     if (!existing) return Reply::failure(QStringLiteral("no peripheral \"%1\"").arg(name));
     if (op == QLatin1String(bt::kGattRemove)) {
         gatt.remove(identifier, send);
+        peripheralsChanged(send);
         return Reply::success(gattList(model));
     }
     GattPeripheral changed = *existing;
@@ -214,7 +222,25 @@ Reply gattRequest(BluetoothModel& model, const QString& op, const QJsonObject& a
         changed = set.value();
     }
     const auto replaced = gatt.replace(std::move(changed), send);
-    return replaced ? Reply::success(gattList(model)) : Reply::failure(replaced.error());
+    if (!replaced) return Reply::failure(replaced.error());
+    peripheralsChanged(send);
+    return Reply::success(gattList(model));
+}
+
+// {"identifier", "name"?, "services", "linked"} of every peripheral (kListPeripherals).
+QJsonArray peripheralListing(const GattPeripheralModel& gatt)
+{
+    QJsonArray out;
+    for (const GattPeripheral& p : gatt.peripherals()) {
+        QJsonObject entry = peripheralEntry(p.identifier, &p);
+        QJsonArray services;
+        for (const GattServiceEntry& service : gattDatabase(p))
+            services.append(service.uuid.toString());
+        entry.insert(QLatin1String(bt::kServices), services);
+        entry.insert(QLatin1String(bt::kLinked), p.linked);
+        out.append(entry);
+    }
+    return out;
 }
 
 } // namespace
@@ -243,6 +269,7 @@ std::optional<platform::Result<QJsonValue, QString>> handleBluetoothRequest(Mach
         op == QLatin1String(bt::kReadValue) || op == QLatin1String(bt::kSetNotify))
         return connectionRequest(model, op, a, pid, send);
     if (op.startsWith(QLatin1String("gatt."))) return gattRequest(model, op, arguments, send);
+    if (op == QLatin1String(bt::kListPeripherals)) return Reply::success(peripheralListing(model.gatt()));
     if (op == QLatin1String(bt::kReadState))
         return Reply::success(QJsonObject{{QLatin1String(bt::kState), static_cast<int>(model.state())}});
     if (op == QLatin1String(bt::kReadAuthorization))

@@ -49,6 +49,38 @@ std::optional<QString> applyLevels(ClassicDevice& device, const QJsonValue& leve
     return std::nullopt;
 }
 
+void devicesChanged(Machine& machine)
+{
+    machine.sendEvent(QString::fromLatin1(cl::kEventDevicesChanged), {});
+}
+
+// The list as kPaired answers it: null while the system gives none.
+QJsonValue pairedJson(const ClassicBluetoothModel& model)
+{
+    if (model.listUnavailable()) return QJsonValue();
+    QJsonArray devices;
+    for (const ClassicDevice& d : model.devices())
+        devices.append(ClassicBluetoothModel::wireJson(d));
+    return devices;
+}
+
+// kSnapshot: the list and the level properties of every device.
+QJsonObject snapshotJson(const ClassicBluetoothModel& model)
+{
+    QJsonObject properties;
+    for (const ClassicDevice& d : model.devices()) {
+        QJsonObject values;
+        for (const char* key :
+             {cl::kPropertySingle, cl::kPropertyLeft, cl::kPropertyRight, cl::kPropertyCase, cl::kPropertyHeadset}) {
+            const auto slot = ClassicBluetoothModel::slotForProperty(QString::fromLatin1(key));
+            const auto it = slot ? d.levels.find(*slot) : d.levels.end();
+            if (it != d.levels.end()) values.insert(QLatin1String(key), it->second.toTaggedJson());
+        }
+        properties.insert(d.handle, values);
+    }
+    return {{QLatin1String(cl::kPairedList), pairedJson(model)}, {QLatin1String(cl::kProperties), properties}};
+}
+
 // The control requests of `ambrel-sim classic …`.
 std::optional<Reply> handleControl(Machine& machine, const QString& op, const QJsonObject& arguments)
 {
@@ -64,6 +96,7 @@ std::optional<Reply> handleControl(Machine& machine, const QString& op, const QJ
         if (!device) return Reply::failure(device.error());
         auto added = model.add(std::move(device).value());
         if (!added) return Reply::failure(added.error());
+        devicesChanged(machine);
         return Reply::success(ClassicBluetoothModel::deviceJson(added.value()));
     }
     const QString reference = a.text(cl::kDevice);
@@ -71,10 +104,17 @@ std::optional<Reply> handleControl(Machine& machine, const QString& op, const QJ
     if (op == QLatin1String(cl::kRemove)) {
         const auto removed = model.remove(reference);
         if (!removed) return Reply::failure(removed.error());
+        devicesChanged(machine);
         return Reply::success(true);
     }
-    if (op == QLatin1String(cl::kConnect)) return tell(machine, cl::kEventConnected, model.connect(reference));
-    if (op == QLatin1String(cl::kDisconnect)) return tell(machine, cl::kEventDisconnected, model.disconnect(reference));
+    if (op == QLatin1String(cl::kConnect) || op == QLatin1String(cl::kDisconnect)) {
+        const bool connect = op == QLatin1String(cl::kConnect);
+        auto reply = tell(machine, connect ? cl::kEventConnected : cl::kEventDisconnected,
+                          connect ? model.connect(reference) : model.disconnect(reference));
+        // Also heard by a process that registered for nothing: the list tells who is connected.
+        if (reply) devicesChanged(machine);
+        return reply;
+    }
     if (op == QLatin1String(cl::kSet)) {
         ClassicDevice* device = model.find(reference);
         if (!device) return Reply::failure(QStringLiteral("no paired device \"%1\"").arg(reference));
@@ -93,6 +133,7 @@ std::optional<Reply> handleControl(Machine& machine, const QString& op, const QJ
                                  arguments.value(QLatin1String(cl::kRemoveLevels))))
             return Reply::failure(*e);
         *device = changed;
+        devicesChanged(machine);
         return Reply::success(ClassicBluetoothModel::deviceJson(*device));
     }
     return std::nullopt;
@@ -106,13 +147,8 @@ handleClassicBluetoothRequest(Machine& machine, const QString& op, const QJsonOb
     if (!op.startsWith(QLatin1String("classic."))) return std::nullopt;
     ClassicBluetoothModel& model = machine.classicBluetooth();
     RequestArguments a(arguments);
-    if (op == QLatin1String(cl::kPaired)) {
-        if (model.listUnavailable()) return Reply::success(QJsonValue());
-        QJsonArray devices;
-        for (const ClassicDevice& d : model.devices())
-            devices.append(ClassicBluetoothModel::wireJson(d));
-        return Reply::success(devices);
-    }
+    if (op == QLatin1String(cl::kPaired)) return Reply::success(pairedJson(model));
+    if (op == QLatin1String(cl::kSnapshot)) return Reply::success(snapshotJson(model));
     if (op == QLatin1String(cl::kProperty)) {
         const QString handle = a.text(cl::kHandle);
         const QString key = a.text(cl::kKey);

@@ -6,6 +6,8 @@
 #include "sim/ReadableJson.h"
 #include "sim/SettingValues.h"
 
+#include "platform/sim/SimProtocol.h"
+
 #include <QtCore/QJsonArray>
 
 namespace sim {
@@ -439,6 +441,7 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              }
              const auto replaced = m.classicBluetooth_.replaceAll(std::move(devices));
              if (!replaced) return replaced.error();
+             m.sendEvent(QString::fromLatin1(platform::simproto::classic::kEventDevicesChanged), {});
              return std::nullopt;
          },
          [](Machine& m) {
@@ -452,6 +455,7 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              bool unavailable = false;
              if (Error e = V::toBool(v, unavailable)) return e;
              m.classicBluetooth_.setListUnavailable(unavailable);
+             m.sendEvent(QString::fromLatin1(platform::simproto::classic::kEventDevicesChanged), {});
              return std::nullopt;
          },
          [](Machine& m) { return QJsonValue(m.classicBluetooth_.listUnavailable()); }},
@@ -556,6 +560,7 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              const auto set = m.bluetooth_.gatt().setAll(
                  std::move(peripherals), [&m](const QString& e, const QJsonObject& f) { m.sendEvent(e, f); });
              if (!set) return set.error();
+             m.sendEvent(QString::fromLatin1(platform::simproto::bluetooth::kEventPeripheralsChanged), {});
              return std::nullopt;
          },
          [](Machine& m) { return QJsonValue(m.bluetooth_.gattPeripheralsJson(false)); }},

@@ -19,6 +19,18 @@ namespace bt = simproto::bluetooth;
 
 class SimBluetoothCentral;
 
+namespace {
+
+// One of the simulator's peripherals as the listings need it.
+struct KnownPeripheral {
+    QUuid identifier;
+    std::optional<QString> name;
+    std::vector<BluetoothUuid> services;
+    bool linked = false;
+};
+
+} // namespace
+
 // The channel, the scheduler, the queue every request is sent from and the live centrals by their ref on the
 // current simulator; the map is read and written on the main thread only. The permission is what the simulator last
 // said, from any thread.
@@ -33,6 +45,11 @@ struct SimBluetooth::Hub {
     std::shared_ptr<SerialQueue> queue;
     std::map<qint64, SimBluetoothCentral*> centrals;
     std::atomic<BluetoothAuthorizationRaw> authorization{0};
+    // The simulator's peripherals as last listed; main thread only.
+    std::vector<KnownPeripheral> peripherals;
+    // Set while a listing is queued and not yet started, so a burst of changes lists once. Shared with the queue,
+    // which must never hold the hub itself (its last reference would go there).
+    std::shared_ptr<std::atomic<bool>> listingQueued = std::make_shared<std::atomic<bool>>(false);
 };
 
 namespace {
@@ -44,6 +61,44 @@ BluetoothAuthorizationRaw readAuthorization(SimChannel& channel)
     if (!reply) return 0;
     return static_cast<BluetoothAuthorizationRaw>(
         reply.value().toObject().value(QLatin1String(bt::kAuthorization)).toInteger(0));
+}
+
+// The simulator's peripherals; none when it cannot be reached or answers something else.
+std::optional<std::vector<KnownPeripheral>> listPeripherals(SimChannel& channel)
+{
+    const auto reply = channel.call(QString::fromLatin1(bt::kListPeripherals));
+    if (!reply || !reply.value().isArray()) return std::nullopt;
+    std::vector<KnownPeripheral> out;
+    for (const QJsonValue& entry : reply.value().toArray()) {
+        const QJsonObject o = entry.toObject();
+        KnownPeripheral known;
+        known.identifier = QUuid::fromString(o.value(QLatin1String(bt::kIdentifier)).toString());
+        if (known.identifier.isNull()) continue;
+        if (const QJsonValue name = o.value(QLatin1String(bt::kName)); name.isString()) known.name = name.toString();
+        for (const QJsonValue& service : o.value(QLatin1String(bt::kServices)).toArray())
+            if (const auto uuid = BluetoothUuid::fromString(service.toString())) known.services.push_back(*uuid);
+        known.linked = o.value(QLatin1String(bt::kLinked)).toBool();
+        out.push_back(std::move(known));
+    }
+    return out;
+}
+
+// Lists the peripherals again from the queue, after a change or a change of simulator; the table is replaced on the
+// main thread. One that cannot be listed keeps the last table.
+void relistPeripherals(const std::shared_ptr<SimBluetooth::Hub>& hub)
+{
+    if (hub->listingQueued->exchange(true)) return;
+    std::weak_ptr<SimBluetooth::Hub> weak = hub;
+    runThenDeliver(
+        *hub->queue, hub->scheduler, hub,
+        [&channel = hub->channel, queued = hub->listingQueued] {
+            *queued = false;
+            return listPeripherals(channel);
+        },
+        [weak](std::optional<std::vector<KnownPeripheral>> listed) {
+            const auto hub = weak.lock();
+            if (hub && listed) hub->peripherals = std::move(*listed);
+        });
 }
 
 } // namespace
@@ -346,27 +401,39 @@ public:
 
     bool isScanning() const override { return scanning_; }
 
+    // The listings answer from the hub's table of the simulator's peripherals; only a central the simulator holds
+    // sees the system's links and the peripherals' names.
     std::vector<BluetoothPeripheralPtr>
     retrieveConnectedPeripherals(const std::vector<BluetoothUuid>& services) override
     {
-        return retrieve(bt::kRetrieveConnected, {{QLatin1String(bt::kServices), uuidArray(services)}});
+        std::vector<BluetoothPeripheralPtr> out;
+        const auto hub = hub_.lock();
+        if (!hub || ref_ == 0) return out;
+        for (const KnownPeripheral& known : hub->peripherals) {
+            const bool exposes = std::any_of(known.services.begin(), known.services.end(), [&](const auto& uuid) {
+                return std::find(services.begin(), services.end(), uuid) != services.end();
+            });
+            if (known.linked && exposes) out.push_back(adoptKnown(known));
+        }
+        return out;
     }
 
     std::vector<BluetoothPeripheralPtr> retrievePeripherals(const std::vector<QUuid>& identifiers) override
     {
-        QJsonArray list;
+        // Objects stand for identifiers whether or not the simulator knows them, as the Mac makes them locally.
+        std::vector<BluetoothPeripheralPtr> found;
         std::vector<QUuid> distinct;
+        const auto hub = hub_.lock();
         for (const QUuid& identifier : identifiers) {
             if (identifier.isNull() || std::find(distinct.begin(), distinct.end(), identifier) != distinct.end())
                 continue;
             distinct.push_back(identifier);
-            list.append(identifier.toString(QUuid::WithoutBraces));
+            const KnownPeripheral* known = nullptr;
+            if (hub && ref_ != 0)
+                for (const KnownPeripheral& entry : hub->peripherals)
+                    if (entry.identifier == identifier) known = &entry;
+            found.push_back(known ? adoptKnown(*known) : peripheralFor(identifier));
         }
-        auto found = retrieve(bt::kRetrievePeripherals, {{QLatin1String(bt::kIdentifiers), list}});
-        // Objects stand for identifiers whether or not the simulator can be reached, as the Mac makes them locally.
-        if (found.empty())
-            for (const QUuid& identifier : distinct)
-                found.push_back(peripheralFor(identifier));
         return found;
     }
 
@@ -517,24 +584,11 @@ private:
         return it != peripherals_.end() && it->second == peripheral ? it->second.get() : nullptr;
     }
 
-    std::vector<BluetoothPeripheralPtr> retrieve(const char* op, QJsonObject arguments)
+    std::shared_ptr<SimBluetoothPeripheral> adoptKnown(const KnownPeripheral& known)
     {
-        std::vector<BluetoothPeripheralPtr> out;
-        const auto hub = hub_.lock();
-        if (!hub || ref_ == 0) return out;
-        arguments.insert(QLatin1String(bt::kCentral), ref_);
-        const auto reply = hub->channel.call(QString::fromLatin1(op), arguments);
-        if (!reply) return out;
-        for (const QJsonValue& entry : reply.value().toArray()) {
-            const QJsonObject o = entry.toObject();
-            const QUuid identifier = QUuid::fromString(o.value(QLatin1String(bt::kIdentifier)).toString());
-            if (identifier.isNull()) continue;
-            auto peripheral = peripheralFor(identifier);
-            const QJsonValue name = o.value(QLatin1String(bt::kName));
-            if (name.isString()) peripheral->setName(name.toString());
-            out.push_back(peripheral);
-        }
-        return out;
+        auto peripheral = peripheralFor(known.identifier);
+        if (known.name) peripheral->setName(*known.name);
+        return peripheral;
     }
 
     void handlePeripheralEvent(const QString& event, const QJsonObject& fields)
@@ -585,7 +639,8 @@ SimBluetooth::SimBluetooth(SimChannel& channel, Scheduler& scheduler, std::share
          QString::fromLatin1(bt::kEventAuthorizationChanged), QString::fromLatin1(bt::kEventConnected),
          QString::fromLatin1(bt::kEventFailedToConnect), QString::fromLatin1(bt::kEventDisconnected),
          QString::fromLatin1(bt::kEventServicesDiscovered), QString::fromLatin1(bt::kEventCharacteristicsDiscovered),
-         QString::fromLatin1(bt::kEventValueUpdated), QString::fromLatin1(bt::kEventServicesModified)},
+         QString::fromLatin1(bt::kEventValueUpdated), QString::fromLatin1(bt::kEventServicesModified),
+         QString::fromLatin1(bt::kEventPeripheralsChanged)},
         [weak, &scheduler, rereads = &rereads_](const QString& event, const QJsonObject& fields) {
             if (event == QLatin1String(bt::kEventAuthorizationChanged)) {
                 if (const auto hub = weak.lock())
@@ -593,7 +648,12 @@ SimBluetooth::SimBluetooth(SimChannel& channel, Scheduler& scheduler, std::share
                         fields.value(QLatin1String(bt::kAuthorization)).toInteger(0));
                 return;
             }
+            if (event == QLatin1String(bt::kEventPeripheralsChanged)) {
+                if (const auto hub = weak.lock()) relistPeripherals(hub);
+                return;
+            }
             if (event == QLatin1String(SimChannel::kReattachedEvent)) {
+                if (const auto hub = weak.lock()) relistPeripherals(hub);
                 // The permission may differ on the new simulator, and its changes between were lost.
                 rereads->async([weak] {
                     if (const auto hub = weak.lock()) hub->authorization = readAuthorization(hub->channel);
@@ -618,8 +678,9 @@ SimBluetooth::SimBluetooth(SimChannel& channel, Scheduler& scheduler, std::share
                 if (it != hub->centrals.end()) it->second->handleEvent(event, fields);
             });
         });
-    // The one bounded read at start-up; from then on the simulator's events keep it.
+    // The bounded reads at start-up; from then on the simulator's events keep them.
     hub_->authorization = readAuthorization(channel);
+    if (auto listed = listPeripherals(channel)) hub_->peripherals = std::move(*listed);
 }
 
 SimBluetooth::~SimBluetooth()

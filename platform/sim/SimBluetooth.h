@@ -21,7 +21,9 @@ namespace platform {
 // subscriptions and the release of a central are sent in order from one queue, each central's behind its creation
 // (the ref it answered is known there), and answer at once from what the central knows: a scan or a connect with the
 // radio not powered on is ignored, isScanning follows the scan's answer once it comes back, a subscription is what the
-// characteristic allows until the simulator has said.
+// characteristic allows until the simulator has said. The listings (retrieveConnectedPeripherals,
+// retrievePeripherals) answer from a table of the simulator's peripherals, read once at construction and again from
+// the queue after its "bluetoothPeripheralsChanged" events and after a change of simulator.
 //
 // Peripherals: each central keeps one shared object per identifier (std::shared_ptr, handed out by retrieve and its
 // signals). The outcomes of connects, discovery, reads and subscriptions are "gatt*" events of this central, emitted

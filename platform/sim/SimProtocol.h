@@ -680,6 +680,12 @@ inline constexpr const char* kEventAuthorizationChanged = "bluetoothAuthorizatio
 inline constexpr const char* kRetrieveConnected = "bt.retrieveConnected";
 // {"central", "identifiers": [<uuid text>, …]} → [{"identifier", "name"?}, …], one per identifier, known or not
 inline constexpr const char* kRetrievePeripherals = "bt.retrievePeripherals";
+// {} → [{"identifier", "name"?, "services": [<uuid text>, …], "linked": <bool>}, …]: every peripheral, in the order
+// added, with the services its database serves now; what a backend answers its listings from
+inline constexpr const char* kListPeripherals = "bt.peripherals";
+// {}: to every subscriber, after a peripheral was added, changed or removed (kGattAdd, kGattSet, kGattLink,
+// kGattBehave, kGattRemove, a scenario's peripherals); the backend lists them again
+inline constexpr const char* kEventPeripheralsChanged = "bluetoothPeripheralsChanged";
 // {"central", "peripheral"} → {"state": <CBPeripheralState raw>}: connecting, or disconnected when ignored (no such
 // central, radio not powered on)
 inline constexpr const char* kConnect = "bt.connect";
@@ -808,6 +814,9 @@ inline constexpr const char* kRegisterConnect = "classic.registerConnect";
 inline constexpr const char* kRegisterDisconnect = "classic.registerDisconnect";
 // {"notification"} → <bool> (false: the process holds no such registration)
 inline constexpr const char* kUnregister = "classic.unregister";
+// → {"paired": <as kPaired>, "properties": {<handle>: {<property key>: <tagged value>, …}, …}}: the list and every
+// level property of every device at once, what a backend answers its reads from
+inline constexpr const char* kSnapshot = "classic.snapshot";
 
 // Control (`ambrel-sim classic …`).
 // → {"listUnavailable", "devices": [{"handle", "address"?, "name"?, "cod", "connected", "levels": {slot: value}}],
@@ -830,6 +839,9 @@ inline constexpr const char* kSet = "classic.set";
 // {"notification", "device": {as in kPaired}}: to every subscriber; a process acts only on a notification it holds
 inline constexpr const char* kEventConnected = "classicDeviceConnected";
 inline constexpr const char* kEventDisconnected = "classicDeviceDisconnected";
+// {}: to every subscriber, after a device was paired, changed or removed, or the list turned (un)available (kAdd,
+// kSet, kRemove, the "classic.devices" and "classic.listUnavailable" settings); a backend reads its snapshot again
+inline constexpr const char* kEventDevicesChanged = "classicDevicesChanged";
 
 // The level slots and the device properties that carry them.
 inline constexpr const char* kSlotSingle = "single";
@@ -854,6 +866,8 @@ inline constexpr const char* kRemoveLevels = "removeLevels";
 inline constexpr const char* kKey = "key";
 inline constexpr const char* kDevice = "device";
 inline constexpr const char* kDevices = "devices";
+inline constexpr const char* kPairedList = "paired";
+inline constexpr const char* kProperties = "properties";
 inline constexpr const char* kNotification = "notification";
 inline constexpr const char* kDelivered = "delivered";
 inline constexpr const char* kListUnavailable = "listUnavailable";

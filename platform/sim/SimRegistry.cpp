@@ -1,5 +1,7 @@
 #include "platform/sim/SimRegistry.h"
 
+#include "platform/BackgroundWork.h"
+
 #include "platform/sim/SimProtocol.h"
 
 #include <QtCore/QJsonArray>
@@ -139,10 +141,16 @@ Result<std::vector<RegistryEntryId>, RegistryMatchError> SimRegistry::lookupServ
     return toRegistryLookup(callOrNull(hp::kLookup, {{QLatin1String(hp::kClass), className}}));
 }
 
+SimRegistry::SimRegistry(SimChannel& channel, Scheduler& scheduler, std::shared_ptr<SerialQueue> queue)
+    : channel_(channel), scheduler_(&scheduler),
+      queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>(QStringLiteral("io.tarnwick.ambrel.registry")))
+{
+}
+
 std::unique_ptr<RegistryNotificationPort> SimRegistry::createNotificationPort(QObject* parent)
 {
     if (!scheduler_) return nullptr;
-    return SimRegistryNotificationPort::open(channel_, *scheduler_, parent);
+    return SimRegistryNotificationPort::open(channel_, *scheduler_, queue_, parent);
 }
 
 namespace {
@@ -164,29 +172,38 @@ std::optional<quint64> openPort(SimChannel& channel)
 
 } // namespace
 
-SimRegistryNotificationPort::SimRegistryNotificationPort(SimChannel& channel, quint64 simPort, QObject* parent)
-    : RegistryNotificationPort(parent), channel_(channel), simPort_(simPort)
+SimRegistryNotificationPort::SimRegistryNotificationPort(SimChannel& channel, Scheduler& scheduler,
+                                                         std::shared_ptr<SerialQueue> queue, QObject* parent)
+    : RegistryNotificationPort(parent), channel_(channel), scheduler_(scheduler), queue_(std::move(queue))
 {
 }
 
 std::unique_ptr<SimRegistryNotificationPort> SimRegistryNotificationPort::open(SimChannel& channel,
-                                                                               Scheduler& scheduler, QObject* parent)
+                                                                               Scheduler& scheduler,
+                                                                               std::shared_ptr<SerialQueue> queue,
+                                                                               QObject* parent)
 {
-    const auto simPort = openPort(channel);
-    if (!simPort) return nullptr;
-    std::unique_ptr<SimRegistryNotificationPort> port(new SimRegistryNotificationPort(channel, *simPort, parent));
-    port->subscribe(scheduler);
+    if (!queue) return nullptr;
+    std::unique_ptr<SimRegistryNotificationPort> port(
+        new SimRegistryNotificationPort(channel, scheduler, std::move(queue), parent));
+    port->openOnSimulator();
+    port->subscribe();
     return port;
 }
 
-void SimRegistryNotificationPort::subscribe(Scheduler& scheduler)
+void SimRegistryNotificationPort::openOnSimulator()
+{
+    queue_->async([&channel = channel_, remote = remote_] { remote->port = openPort(channel).value_or(0); });
+}
+
+void SimRegistryNotificationPort::subscribe()
 {
     // Events arrive on the channel's thread; the QPointer is checked on the main thread, where this object lives.
     QPointer<SimRegistryNotificationPort> self(this);
     subscription_ =
         channel_.subscribe({QString::fromLatin1(hp::kEventMatched), QString::fromLatin1(hp::kEventTerminated),
                             QString::fromLatin1(hp::kEventInterest)},
-                           [self, &scheduler](const QString& event, const QJsonObject& fields) {
+                           [self, &scheduler = scheduler_](const QString& event, const QJsonObject& fields) {
                                scheduler.post([self, event, fields] {
                                    if (!self) return;
                                    if (event == QLatin1String(SimChannel::kReattachedEvent))
@@ -199,17 +216,23 @@ void SimRegistryNotificationPort::subscribe(Scheduler& scheduler)
 
 SimRegistryNotificationPort::~SimRegistryNotificationPort()
 {
-    // The subscription goes first, so no event is handled by a half-destroyed object.
+    // The subscription goes first, so no event is handled by a half-destroyed object. Queued behind every add, so a
+    // port given up before its answers is destroyed on the simulator too.
     subscription_.reset();
-    if (simPort_ != 0)
-        (void)channel_.call(QString::fromLatin1(hp::kDestroyPort),
-                            {{QLatin1String(hp::kPort), static_cast<qint64>(simPort_)}});
+    queue_->async([&channel = channel_, remote = remote_] {
+        const quint64 port = remote->port.exchange(0);
+        if (port != 0)
+            (void)channel.call(QString::fromLatin1(hp::kDestroyPort),
+                               {{QLatin1String(hp::kPort), static_cast<qint64>(port)}});
+    });
 }
 
-std::optional<quint64> SimRegistryNotificationPort::addOnSimulator(const Notification& notification)
+void SimRegistryNotificationPort::sendAdd(RegistryNotificationId id)
 {
-    if (simPort_ == 0) return std::nullopt;
-    QJsonObject arguments{{QLatin1String(hp::kPort), static_cast<qint64>(simPort_)}};
+    Notification& notification = notifications_.at(id);
+    notification.simId = 0;
+    const int attempt = ++notification.attempt;
+    QJsonObject arguments;
     QString op;
     if (notification.kind == Kind::interest) {
         op = QString::fromLatin1(hp::kAddInterest);
@@ -221,46 +244,64 @@ std::optional<quint64> SimRegistryNotificationPort::addOnSimulator(const Notific
             QString::fromLatin1(notification.kind == Kind::matched ? hp::kMatchedType : hp::kTerminatedType));
         arguments.insert(QLatin1String(hp::kClass), notification.className);
     }
-    const auto reply = channel_.call(op, arguments);
-    if (!reply) return std::nullopt;
-    const quint64 simId = positiveInteger(reply.value().toObject().value(QLatin1String(hp::kNotification)));
-    if (simId == 0) return std::nullopt;
-    return simId;
+    runThenDeliver(
+        *queue_, scheduler_, this,
+        [&channel = channel_, remote = remote_, op, arguments]() mutable -> quint64 {
+            const quint64 port = remote->port;
+            if (port == 0) return 0;
+            arguments.insert(QLatin1String(hp::kPort), static_cast<qint64>(port));
+            const auto reply = channel.call(op, arguments);
+            if (!reply) return 0;
+            return positiveInteger(reply.value().toObject().value(QLatin1String(hp::kNotification)));
+        },
+        [this, id, attempt](quint64 simId) {
+            const auto it = notifications_.find(id);
+            if (it == notifications_.end()) {
+                // Released while the add was on its way: let it go on the simulator too.
+                if (simId != 0) releaseOnSimulator(simId);
+                return;
+            }
+            if (it->second.attempt == attempt) it->second.simId = simId;
+        });
+}
+
+void SimRegistryNotificationPort::releaseOnSimulator(quint64 simId)
+{
+    queue_->async([&channel = channel_, simId] {
+        (void)channel.call(QString::fromLatin1(hp::kRelease),
+                           {{QLatin1String(hp::kNotification), static_cast<qint64>(simId)}});
+    });
 }
 
 std::optional<RegistryNotificationId> SimRegistryNotificationPort::add(Notification notification)
 {
-    const auto simId = addOnSimulator(notification);
-    if (!simId) return std::nullopt;
-    notification.simId = *simId;
     const RegistryNotificationId id = nextId_++;
     notifications_.emplace(id, std::move(notification));
+    sendAdd(id);
     return id;
 }
 
 std::optional<RegistryNotificationId> SimRegistryNotificationPort::addMatchedNotification(const QString& className)
 {
-    return add({Kind::matched, className, 0, 0});
+    return add({Kind::matched, className, 0, 0, 0});
 }
 
 std::optional<RegistryNotificationId> SimRegistryNotificationPort::addTerminatedNotification(const QString& className)
 {
-    return add({Kind::terminated, className, 0, 0});
+    return add({Kind::terminated, className, 0, 0, 0});
 }
 
 std::optional<RegistryNotificationId> SimRegistryNotificationPort::addInterestNotification(RegistryEntryId entry)
 {
     if (entry == 0) return std::nullopt;
-    return add({Kind::interest, QString(), entry, 0});
+    return add({Kind::interest, QString(), entry, 0, 0});
 }
 
 void SimRegistryNotificationPort::release(RegistryNotificationId id)
 {
     const auto it = notifications_.find(id);
     if (it == notifications_.end()) return;
-    if (it->second.simId != 0)
-        (void)channel_.call(QString::fromLatin1(hp::kRelease),
-                            {{QLatin1String(hp::kNotification), static_cast<qint64>(it->second.simId)}});
+    if (it->second.simId != 0) releaseOnSimulator(it->second.simId);
     notifications_.erase(it);
 }
 
@@ -286,10 +327,10 @@ void SimRegistryNotificationPort::handleEvent(const QString& event, const QJsonO
 void SimRegistryNotificationPort::reattach()
 {
     // A restarted Mac knows no port of ours; its entries may carry other ids, so an interest on a vanished entry
-    // stays silent until the caller's next scan releases it.
-    simPort_ = openPort(channel_).value_or(0);
-    for (auto& [id, notification] : notifications_)
-        notification.simId = addOnSimulator(notification).value_or(0);
+    // stays silent until the caller's next scan releases it. The adds queue behind the new port.
+    openOnSimulator();
+    for (const auto& [id, notification] : notifications_)
+        sendAdd(id);
 }
 
 } // namespace platform

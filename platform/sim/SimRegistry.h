@@ -2,10 +2,12 @@
 
 #include "platform/Registry.h"
 #include "platform/Scheduler.h"
+#include "platform/SerialQueue.h"
 #include "platform/sim/SimChannel.h"
 
 #include <QtCore/QJsonValue>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,18 +30,21 @@ std::optional<Value::Dictionary> toRegistryProperties(const QJsonValue& reply);
 // A lookup's reply: the ids, or why the lookup failed. A reply of another shape reads as a failed listing.
 Result<std::vector<RegistryEntryId>, RegistryMatchError> toRegistryLookup(const QJsonValue& reply);
 
-// The simulated Mac's notification port: adding a notification is a request answered at once; the simulator's
-// matched, terminated and interest events arrive on the channel's thread and are emitted on the main thread through
-// the scheduler, for this port's own notifications only. When the channel reaches a new simulator after losing one,
-// a port is opened there and every notification is added again (armed, so the services present are not new) under
-// the ids the caller holds; one that cannot be added stays silent. Main thread only, but for the channel's thread.
+// The simulated Mac's notification port. Nothing of it waits on the main thread: opening the port, adding and
+// releasing notifications and destroying the port are sent in order from a queue; an add answers at once under this
+// port's own id, and the simulator's id it gets there is what its events name. The simulator's matched, terminated
+// and interest events arrive on the channel's thread and are emitted on the main thread through the scheduler, for
+// this port's own notifications only. A port the simulator refuses, and a notification it cannot add, stay silent.
+// When the channel reaches a new simulator after losing one, a port is opened there and every notification is added
+// again (armed, so the services present are not new) under the ids the caller holds. Main thread only, but for the
+// channel's thread and the queue.
 class SimRegistryNotificationPort final : public RegistryNotificationPort {
     Q_OBJECT
 public:
-    // nullptr when the simulator gives no port. The channel and the scheduler outlive the port.
-    static std::unique_ptr<SimRegistryNotificationPort> open(SimChannel& channel, Scheduler& scheduler,
-                                                             QObject* parent = nullptr);
-    // Destroys the port on the simulator, releasing what is still added.
+    // The channel and the scheduler outlive the port; the queue is shared with whoever else sends from it.
+    static std::unique_ptr<SimRegistryNotificationPort>
+    open(SimChannel& channel, Scheduler& scheduler, std::shared_ptr<SerialQueue> queue, QObject* parent = nullptr);
+    // Destroys the port on the simulator (from the queue), releasing what is still added.
     ~SimRegistryNotificationPort() override;
 
     // Interface: RegistryNotificationPort
@@ -48,24 +53,36 @@ public:
     std::optional<RegistryNotificationId> addInterestNotification(RegistryEntryId entry) override;
     void release(RegistryNotificationId id) override;
 
+    // The port on the current simulator as the queue knows it: set there by the opening's answer, read there by
+    // every later request. 0: none.
+    struct Remote {
+        std::atomic<quint64> port{0};
+    };
+
 private:
     enum class Kind { matched, terminated, interest };
     struct Notification {
         Kind kind = Kind::matched;
         QString className;
         RegistryEntryId entry = 0;
-        quint64 simId = 0; // 0: not held on the current simulator
+        quint64 simId = 0; // 0: not (yet) held on the current simulator
+        int attempt = 0;   // which add on the simulator an answer belongs to
     };
 
-    SimRegistryNotificationPort(SimChannel& channel, quint64 simPort, QObject* parent);
-    void subscribe(Scheduler& scheduler);
-    std::optional<quint64> addOnSimulator(const Notification& notification);
+    SimRegistryNotificationPort(SimChannel& channel, Scheduler& scheduler, std::shared_ptr<SerialQueue> queue,
+                                QObject* parent);
+    void subscribe();
+    void openOnSimulator();
+    void sendAdd(RegistryNotificationId id);
+    void releaseOnSimulator(quint64 simId);
     std::optional<RegistryNotificationId> add(Notification notification);
     void handleEvent(const QString& event, const QJsonObject& fields);
     void reattach();
 
     SimChannel& channel_;
-    quint64 simPort_ = 0; // 0: none on the current simulator
+    Scheduler& scheduler_;
+    std::shared_ptr<SerialQueue> queue_;
+    std::shared_ptr<Remote> remote_ = std::make_shared<Remote>();
     // By the id handed out, which is this object's own and outlives a change of simulator.
     std::map<RegistryNotificationId, Notification> notifications_;
     RegistryNotificationId nextId_ = 1;
@@ -76,9 +93,10 @@ private:
 // call reads as "gone": nullopt, an empty list, or 0 for the root.
 class SimRegistry final : public Registry {
 public:
-    // Without a scheduler there are no notification ports.
+    // Without a scheduler there are no notification ports. queue: where the ports send from (one of its own when
+    // null); tests hand in one they can drain.
     explicit SimRegistry(SimChannel& channel) : channel_(channel) {}
-    SimRegistry(SimChannel& channel, Scheduler& scheduler) : channel_(channel), scheduler_(&scheduler) {}
+    SimRegistry(SimChannel& channel, Scheduler& scheduler, std::shared_ptr<SerialQueue> queue = nullptr);
 
     // Interface: Registry
     std::vector<RegistryEntryId> matchingServices(const QString& className) override;
@@ -95,6 +113,7 @@ private:
 
     SimChannel& channel_;
     Scheduler* scheduler_ = nullptr;
+    std::shared_ptr<SerialQueue> queue_;
 };
 
 } // namespace platform

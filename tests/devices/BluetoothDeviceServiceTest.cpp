@@ -15,6 +15,7 @@
 #include "sim/MachineService.h"
 #include "support/DeviceServiceFixture.h"
 #include "support/LogLines.h"
+#include "support/QueueSettling.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
 
@@ -54,7 +55,7 @@ struct Desk {
     BluetoothDeviceService& makeService()
     {
         service = std::make_unique<BluetoothDeviceService>(BluetoothDeviceService::Dependencies{
-            defaults, notifications, DeviceSourceContext{scheduler, log}, {bluetooth, registry, classic}});
+            defaults, notifications, DeviceSourceContext{scheduler, log, requests}, {bluetooth, registry, classic}});
         QObject::connect(service.get(), &BluetoothDeviceService::devicesChanged, [this] { ++publications; });
         return *service;
     }
@@ -72,6 +73,22 @@ struct Desk {
             if (device.name == name) return &device;
         return nullptr;
     }
+    // Moves the clock on in quarter seconds, letting the backends' requests and the readers' reads run and hand
+    // back their answers at each step.
+    void advance(std::chrono::milliseconds total)
+    {
+        testing_support::settle(*requests, scheduler);
+        for (auto done = 0ms; done < total; done += 250ms) {
+            scheduler.advance(250ms);
+            testing_support::settle(*requests, scheduler);
+        }
+    }
+    ~Desk()
+    {
+        service.reset();
+        requests->sync([] {});
+    }
+
     QStringList lines() const { return testing_support::loggedMessages(const_cast<LogManager&>(log)); }
     bool logged(const QString& line) const { return lines().contains(line); }
     qsizetype countStartingWith(const QString& prefix) const
@@ -85,9 +102,12 @@ struct Desk {
     sim::InProcessChannel channel;
     platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
     platform::NotificationCenter notifications;
-    platform::SimBluetooth bluetooth{channel, scheduler};
-    platform::SimRegistry registry{channel, scheduler};
-    platform::SimClassicBluetooth classic{channel, scheduler};
+    // Where the backends' requests and the readers' registry reads are sent from.
+    std::shared_ptr<platform::SerialQueue> requests =
+        std::make_shared<platform::SerialQueue>(QStringLiteral("test.devices"));
+    platform::SimBluetooth bluetooth{channel, scheduler, requests};
+    platform::SimRegistry registry{channel, scheduler, requests};
+    platform::SimClassicBluetooth classic{channel, scheduler, requests};
     int publications = 0;
     std::unique_ptr<BluetoothDeviceService> service;
 };
@@ -96,7 +116,7 @@ TEST(BluetoothDeviceService, CreationStartsEachReaderWhenItsConditionsHoldAndMer
 {
     Desk desk;
     BluetoothDeviceService& service = desk.makeService();
-    desk.scheduler.advance(1s);
+    desk.advance(1s);
     EXPECT_EQ(desk.lines().first(), QStringLiteral("BluetoothDeviceService initialized (monitoring ON)"));
     for (const char* line :
          {"IORegHIDSource started (polling every 30s)", "IOBluetoothKVCSource started (polling every 30s)",
@@ -119,7 +139,7 @@ TEST(BluetoothDeviceService, BeforeOnboardingOnlyTheRegistryIsReadAndWithoutTheP
     {
         Desk desk("allowedAlways", false);
         BluetoothDeviceService& service = desk.makeService();
-        desk.scheduler.advance(1s);
+        desk.advance(1s);
         EXPECT_FALSE(desk.logged(QStringLiteral("IOBluetoothKVCSource started (polling every 30s)")));
         EXPECT_FALSE(desk.logged(QStringLiteral("GATTBatterySource.start() — deferred")));
 
@@ -131,7 +151,7 @@ TEST(BluetoothDeviceService, BeforeOnboardingOnlyTheRegistryIsReadAndWithoutTheP
     {
         Desk desk("denied");
         desk.makeService();
-        desk.scheduler.advance(1s);
+        desk.advance(1s);
         EXPECT_TRUE(desk.logged(QStringLiteral("IOBluetoothKVCSource started (polling every 30s)")));
         EXPECT_FALSE(
             desk.logged(QStringLiteral("BLEContinuitySource.start() — deferring manager creation to next tick")));
@@ -144,7 +164,7 @@ TEST(BluetoothDeviceService, MonitoringOffAtLaunchStartsNothingAndComputesNoScan
     Desk desk;
     desk.defaults.set(key(BluetoothDeviceService::kMonitoringEnabledKey), platform::Value(false));
     BluetoothDeviceService& service = desk.makeService();
-    desk.scheduler.advance(1s);
+    desk.advance(1s);
     EXPECT_THAT(desk.lines(), ElementsAre(QStringLiteral("BluetoothDeviceService initialized (monitoring OFF)")));
     EXPECT_EQ(service.scanMode(), DeviceScanMode::normal);
     EXPECT_TRUE(service.devices().empty());
@@ -154,7 +174,7 @@ TEST(BluetoothDeviceService, SwitchingMonitoringOffKeepsOnlyTheMocksAndOnStartsT
 {
     Desk desk;
     BluetoothDeviceService& service = desk.makeService();
-    desk.scheduler.advance(1s);
+    desk.advance(1s);
     ASSERT_FALSE(service.devices().empty());
     service.setMockSetting(QStringLiteral("mock:mx"), BluetoothDeviceService::mockDevice(QStringLiteral("mock:mx")));
 
@@ -175,7 +195,7 @@ TEST(BluetoothDeviceService, SwitchingMonitoringOffKeepsOnlyTheMocksAndOnStartsT
     EXPECT_EQ(desk.countStartingWith(QStringLiteral("Bluetooth monitoring enabled by user")), 2)
         << "every assignment logs";
     EXPECT_THAT(announced, ElementsAre(false, true)) << "only real changes are announced";
-    desk.scheduler.advance(1s);
+    desk.advance(1s);
     EXPECT_NE(desk.named(QStringLiteral("Magic Keyboard")), nullptr);
 }
 
@@ -183,7 +203,7 @@ TEST(BluetoothDeviceService, TheSwitchesFollowAWriteFromAnotherProcess)
 {
     Desk desk;
     BluetoothDeviceService& service = desk.makeService();
-    desk.scheduler.advance(1s);
+    desk.advance(1s);
     ASSERT_FALSE(service.devices().empty());
     std::vector<bool> monitoring;
     QObject::connect(&service, &BluetoothDeviceService::isEnabledChanged,
@@ -204,7 +224,7 @@ TEST(BluetoothDeviceService, TheSwitchesFollowAWriteFromAnotherProcess)
 
     theirs.removeObject(QString::fromLatin1(BluetoothDeviceService::kMonitoringEnabledKey));
     desk.defaults.reload();
-    desk.scheduler.advance(1s);
+    desk.advance(1s);
     EXPECT_THAT(monitoring, ElementsAre(false, true)) << "an absent switch is on";
     EXPECT_NE(desk.named(QStringLiteral("Magic Keyboard")), nullptr);
 }
@@ -213,7 +233,7 @@ TEST(BluetoothDeviceService, TheRefreshAsksEveryRunningReaderAndNothingWhileMoni
 {
     Desk desk;
     BluetoothDeviceService& service = desk.makeService();
-    desk.scheduler.advance(2s);
+    desk.advance(2s);
     const qsizetype before = desk.lines().size();
     service.refreshNow();
     const QStringList fresh = desk.lines().mid(before);

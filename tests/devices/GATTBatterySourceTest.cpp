@@ -101,12 +101,13 @@ protected:
     LogManager log{testing_support::memoryLogEnvironment()};
     sim::InProcessChannel channel{std::make_unique<sim::Machine>()};
     platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
-    // Where the Bluetooth requests are sent from, so the test lets them run and hand back their answers.
+    // Where the Bluetooth requests (LE and classic) are sent from, so the test lets them run and hand back their
+    // answers.
     std::shared_ptr<platform::SerialQueue> requests =
         std::make_shared<platform::SerialQueue>(QStringLiteral("test.bluetooth"));
     platform::SimBluetooth bluetooth{channel, scheduler, requests};
     platform::SimRegistry registry{channel, scheduler};
-    platform::SimClassicBluetooth classic{channel, scheduler};
+    platform::SimClassicBluetooth classic{channel, scheduler, requests};
     RecordingDeviceService service{&BluetoothDeviceService::gattDevices};
     std::unique_ptr<GATTBatterySource> source_;
 };

@@ -13,6 +13,7 @@
 
 #include <QtCore/QJsonArray>
 
+#include "support/QueueSettling.h"
 #include "support/TestLogEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -208,16 +209,20 @@ struct KVCSourceTest : ::testing::Test {
     {
         const auto reply = channel.call(QString::fromLatin1(cl::kAdd), device);
         ASSERT_TRUE(reply) << reply.error().toStdString();
+        settle();
     }
+    // Lets the backend's requests and snapshot reads reach the simulator and their answers come back.
+    void settle() { testing_support::settle(*requests, scheduler); }
     void control(const char* op, const char* device)
     {
         const auto reply = channel.call(QString::fromLatin1(op), {{QLatin1String(cl::kDevice), QLatin1String(device)}});
         ASSERT_TRUE(reply) << reply.error().toStdString();
-        scheduler.runPending();
+        settle();
     }
     QStringList lines() { return testing_support::loggedMessages(log); }
     QJsonArray registrations()
     {
+        settle();
         return channel.call(QString::fromLatin1(cl::kList))
             .value()
             .toObject()
@@ -239,7 +244,9 @@ struct KVCSourceTest : ::testing::Test {
     sim::InProcessChannel channel{std::make_unique<sim::Machine>()};
     platform::ManualScheduler scheduler;
     LogManager log{testing_support::memoryLogEnvironment()};
-    platform::SimClassicBluetooth classic{channel, scheduler};
+    std::shared_ptr<platform::SerialQueue> requests =
+        std::make_shared<platform::SerialQueue>(QStringLiteral("test.classic"));
+    platform::SimClassicBluetooth classic{channel, scheduler, requests};
     std::unique_ptr<RecordingDeviceService> service =
         std::make_unique<RecordingDeviceService>(&BluetoothDeviceService::kvcDevices);
     std::unique_ptr<IOBluetoothKVCSource> source =
@@ -377,6 +384,7 @@ TEST_F(KVCSourceTest, AConnectScansAtOnceAndOnceMore1Point5SecondsLater)
     pair(
         {{"address", "AA-BB-CC-DD-EE-01"}, {"name", "Buds"}, {"cod", 0x240404}, {"levels", QJsonObject{{"left", 50}}}});
     source->start();
+    settle();
     const std::size_t before = scans();
 
     control(cl::kConnect, "aa:bb:cc:dd:ee:01");
@@ -395,6 +403,7 @@ TEST_F(KVCSourceTest, TheFollowUpScanIsSkippedOnceStoppedAndAConnectWhileStopped
     pair(
         {{"address", "AA-BB-CC-DD-EE-01"}, {"name", "Buds"}, {"cod", 0x240404}, {"levels", QJsonObject{{"left", 50}}}});
     source->start();
+    settle();
     control(cl::kConnect, "AA-BB-CC-DD-EE-01");
     source->stop();
     const std::size_t afterStop = scans();
@@ -414,6 +423,7 @@ TEST_F(KVCSourceTest, ADisconnectUnregistersThatDeviceAndScansAtOnce)
 {
     pair(earbuds());
     source->start();
+    settle();
     ASSERT_EQ(lastHandOver().size(), 1u);
 
     control(cl::kDisconnect, "AA-BB-CC-DD-EE-01");
@@ -434,6 +444,7 @@ TEST_F(KVCSourceTest, ScanModesSetThePeriodAndPausingStopsOnlyThePolling)
 {
     pair(earbuds());
     source->start();
+    settle();
     std::size_t count = scans();
 
     source->setScanMode(Mode::active);
@@ -474,6 +485,7 @@ TEST_F(KVCSourceTest, WhileStoppedAModeOnlySetsTheIntervalAndAPauseIsNotRemember
     EXPECT_EQ(scans(), 0u);
 
     source->start();
+    settle();
     EXPECT_EQ(lines().last(), QStringLiteral("IOBluetoothKVCSource started (polling every 10s)"));
     scheduler.advance(10s);
     EXPECT_EQ(scans(), 2u);
@@ -483,6 +495,7 @@ TEST_F(KVCSourceTest, StopHandsOverAnEmptyListAndKeepsTheInterval)
 {
     pair(earbuds());
     source->start();
+    settle();
     source->setScanMode(Mode::minimal);
     source->stop();
 
@@ -494,6 +507,7 @@ TEST_F(KVCSourceTest, StopHandsOverAnEmptyListAndKeepsTheInterval)
     EXPECT_EQ(scans(), afterStop);
 
     source->start();
+    settle();
     EXPECT_EQ(lines().last(), QStringLiteral("IOBluetoothKVCSource started (polling every 120s)"));
     EXPECT_EQ(lastHandOver().size(), 1u);
 }
@@ -502,11 +516,13 @@ TEST_F(KVCSourceTest, DestructionUnregistersAndAGoneOwnerIsNoFault)
 {
     pair(earbuds());
     source->start();
+    settle();
     service.reset();
     source->rescan();
     scheduler.advance(60s);
     source->stop();
     source->start();
+    settle();
     ASSERT_FALSE(registrations().isEmpty());
 
     source.reset();

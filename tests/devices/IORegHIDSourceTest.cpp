@@ -7,6 +7,7 @@
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
 #include "support/LogLines.h"
+#include "support/QueueSettling.h"
 #include "support/TestLogEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -230,24 +231,40 @@ struct IORegHIDSourceTest : ::testing::Test {
     }
     int simNotifications()
     {
+        settle();
         return call(platform::simproto::kStatus).toObject().value("hid").toObject().value("notifications").toInt();
     }
-    void advanceSeconds(int seconds) { scheduler.advance(std::chrono::seconds(seconds)); }
+    void advanceSeconds(int seconds)
+    {
+        scheduler.advance(std::chrono::seconds(seconds));
+        settle();
+    }
+    // Lets the registry reads and the port's requests run and their answers come back.
+    void settle() { testing_support::settle(*requests, scheduler); }
+    ~IORegHIDSourceTest() override
+    {
+        source.reset();
+        requests->sync([] {});
+    }
 
     QTemporaryDir logDir;
     std::unique_ptr<LogManager> log = std::make_unique<LogManager>(testing_support::testLogEnvironment(logDir.path()));
     sim::InProcessChannel channel{std::make_unique<sim::Machine>()};
     platform::ManualScheduler scheduler;
-    platform::SimRegistry registry{channel, scheduler};
+    std::shared_ptr<platform::SerialQueue> requests =
+        std::make_shared<platform::SerialQueue>(QStringLiteral("test.registry"));
+    platform::SimRegistry registry{channel, scheduler, requests};
     RecordingDeviceService service{&BluetoothDeviceService::ioregDevices};
     std::unique_ptr<IORegHIDSource> source =
-        std::make_unique<IORegHIDSource>(service, registry, DeviceSourceContext{scheduler, *log});
+        std::make_unique<IORegHIDSource>(service, registry, DeviceSourceContext{scheduler, *log, requests});
 };
 
 TEST_F(IORegHIDSourceTest, StartScansOncePollsEveryThirtySecondsAndStopEndsIt)
 {
     addMouse();
     source->start();
+    EXPECT_EQ(scans(), 0) << "the registry is read off the main thread";
+    settle();
     ASSERT_EQ(scans(), 1);
     ASSERT_EQ(last().size(), 1u);
     const BluetoothDevice& mouse = last().begin()->second;
@@ -271,15 +288,16 @@ TEST_F(IORegHIDSourceTest, StartScansOncePollsEveryThirtySecondsAndStopEndsIt)
 TEST_F(IORegHIDSourceTest, MatchedAndTerminatedServicesEachQueueAScan)
 {
     source->start();
+    settle();
     EXPECT_TRUE(last().empty());
     const QString id = addMouse();
     EXPECT_EQ(scans(), 1) << "queued, not run inside the callback";
-    scheduler.runPending();
+    settle();
     ASSERT_EQ(scans(), 2);
     EXPECT_EQ(last().size(), 1u);
 
     call(hp::kRemove, {{"device", id}});
-    scheduler.runPending();
+    settle();
     ASSERT_EQ(scans(), 3);
     EXPECT_TRUE(last().empty()) << "the device leaves with that scan's hand-over";
 }
@@ -288,21 +306,22 @@ TEST_F(IORegHIDSourceTest, ABurstOfInterestMessagesCostsOneScan)
 {
     const QString id = addMouse();
     source->start();
-    EXPECT_EQ(call(hp::kInterest, {{"device", id}}).toObject().value("delivered").toInt(), 0)
-        << "the first scan runs before the port exists";
-    source->rescan(); // the next scan registers the interest notifications
+    settle();
+    EXPECT_EQ(call(hp::kInterest, {{"device", id}}).toObject().value("delivered").toInt(), 1)
+        << "the first scan's entries are watched: its hand-over comes after the port is open";
+    settle();
     const int before = scans();
 
     call(hp::kSet, {{"device", id}, {"percent", 41}});
     call(hp::kSet, {{"device", id}, {"percent", 40}});
     call(hp::kInterest, {{"device", id}});
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(scans(), before + 1);
     EXPECT_EQ(last().begin()->second.batteries.at(0).percent, 40);
 
     // The scan released and re-registered them, one per listed service, so the next message scans again.
     call(hp::kInterest, {{"device", id}});
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(scans(), before + 2);
 }
 
@@ -314,7 +333,7 @@ TEST_F(IORegHIDSourceTest, PausedStopsPollingButNotificationsStillScan)
     EXPECT_EQ(scans(), 1);
 
     addMouse();
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(scans(), 2);
 
     // A polling mode while started polls again, at its own interval.
@@ -332,6 +351,7 @@ TEST_F(IORegHIDSourceTest, PausedStopsPollingButNotificationsStillScan)
 TEST_F(IORegHIDSourceTest, StartWhileStartedRegistersNothingTwice)
 {
     source->start();
+    settle();
     const int registered = simNotifications();
     EXPECT_EQ(registered, 8) << "matched and terminated for each of the four classes";
     source->setScanMode(Mode::paused);
@@ -370,6 +390,7 @@ TEST_F(IORegHIDSourceTest, OneDeviceUnderTwoClassesComesFromTheEarlierClass)
     add(asMouse);
     add(asEvent);
     source->rescan();
+    settle();
     ASSERT_EQ(last().size(), 1u);
     EXPECT_EQ(last().begin()->second.kind, DeviceKind::other);
     EXPECT_EQ(last().begin()->second.batteries.at(0).percent, 30);
@@ -386,8 +407,10 @@ TEST_F(IORegHIDSourceTest, AnUnclassifiedDeviceIsLoggedOnceEscapedAndAcrossStopA
     add({{"class", "IOHIDDevice"}, {"vid", 0x46D}, {"pid", 0xB01}, {"usage", "0xc/0x1"}});
     source->start();
     source->rescan();
+    settle();
     source->stop();
     source->start();
+    settle();
     EXPECT_EQ(linesStarting("IOReg: unclassified"),
               QStringList{"IOReg: unclassified HID device 'Odd\\nThing' vid=0x46d pid=0xb01 "
                           "class=AppleDeviceManagementHIDEventService usages=[c/1,ff00/1]"});
@@ -400,6 +423,7 @@ TEST_F(IORegHIDSourceTest, FailuresShrinkTheResultAndTheSourceCarriesOn)
     call(hp::kFail, {{"failure", "notificationPort"}});
     call(hp::kFail, {{"failure", "listing"}, {"class", kKeyboardClass}});
     source->start();
+    settle();
     EXPECT_EQ(last().size(), 1u) << "a failed listing adds nothing of its class";
     EXPECT_EQ(simNotifications(), 0) << "no port: polling only";
 
@@ -415,14 +439,16 @@ TEST_F(IORegHIDSourceTest, FailuresShrinkTheResultAndTheSourceCarriesOn)
 TEST_F(IORegHIDSourceTest, AScanAfterTheOwnerHasGoneIsDropped)
 {
     auto owner = std::make_unique<RecordingDeviceService>(&BluetoothDeviceService::ioregDevices);
-    auto orphan = std::make_unique<IORegHIDSource>(*owner, registry, DeviceSourceContext{scheduler, *log});
+    auto orphan = std::make_unique<IORegHIDSource>(*owner, registry, DeviceSourceContext{scheduler, *log, requests});
     orphan->start();
+    settle();
     ASSERT_EQ(owner->handOvers.size(), 1u);
     owner.reset();
 
     // The scan still reads the registry, and hands over to no one.
     add({{"class", kEventService}, {"product", "Gadget"}, {"vid", 0x46D}, {"pid", 0xB01}, {"percent", 20}});
     orphan->rescan();
+    settle();
     EXPECT_EQ(linesStarting("IOReg: unclassified").size(), 1) << "the scan read the entry added after the owner went";
     EXPECT_EQ(scans(), 0) << "nothing reaches another service";
 
@@ -434,10 +460,12 @@ TEST_F(IORegHIDSourceTest, AQueuedScanOfADestroyedSourceDoesNothing)
 {
     source->start();
     source->rescan();
+    settle();
+    EXPECT_EQ(scans(), 2) << "the scan asked for while one was in flight runs once after it";
     const QString id = addMouse(); // queues a scan
     call(hp::kInterest, {{"device", id}});
     source.reset();
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(scans(), 2);
     EXPECT_EQ(simNotifications(), 0) << "destruction releases the notifications and the port";
 }
@@ -457,7 +485,15 @@ TEST_F(IORegHIDSourceTest, DiagnosticLinesListTheBluetoothHIDEntries)
                            "- 'Magic Mouse' vid=0x4c pid=0x269 usage=0/0 Transport=Bluetooth BatteryPercent=60%",
                            "- '' vid=0x46d pid=0xb01 usage=1/2 Transport=Bluetooth Low Energy BatteryPercent=7%"}));
 
+    // The report made on the main thread shows what the last scan read.
+    const QStringList read = IORegHIDSource::diagnosticLines(registry);
+    EXPECT_EQ(source->lastDiagnosticLines(), QStringList{"IORegistry HID nodes over Bluetooth: not read yet"});
+    source->rescan();
+    settle();
+    EXPECT_EQ(source->lastDiagnosticLines(), read);
+
     call(hp::kFail, {{"failure", "listing"}, {"class", "IOHIDDevice"}});
+    EXPECT_EQ(source->lastDiagnosticLines(), read) << "until the next scan";
     EXPECT_EQ(IORegHIDSource::diagnosticLines(registry),
               QStringList{"IORegistry HID nodes over Bluetooth: enumeration failed"});
     call(hp::kFail, {{"failure", "matching"}, {"class", "IOHIDDevice"}});

@@ -103,12 +103,16 @@ TEST_F(ClassicModelTest, ConnectAndDisconnectTellTheRegistrationsAndGoneProcesse
     const qint64 appDisconnect = notification(ok(cl::kRegisterDisconnect, {{"handle", "classic-1"}}, 100));
     ok(cl::kRegisterDisconnect, {{"handle", "classic-2"}}, 100);
     EXPECT_TRUE(ok(cl::kRegisterDisconnect, {{"handle", "classic-9"}}).toObject().value("notification").isNull());
-
-    EXPECT_EQ(ok(cl::kConnect, {{"device", "Buds"}}).toObject().value("delivered").toInt(), 2);
     ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].first, op(cl::kEventDevicesChanged)) << "each pairing tells every process";
+
+    events.clear();
+    EXPECT_EQ(ok(cl::kConnect, {{"device", "Buds"}}).toObject().value("delivered").toInt(), 2);
+    ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].first, op(cl::kEventConnected));
     EXPECT_EQ(events[0].second.value("notification").toInteger(), appConnect);
     EXPECT_EQ(events[1].second.value("notification").toInteger(), otherConnect);
+    EXPECT_EQ(events[2].first, op(cl::kEventDevicesChanged)) << "after the registrations were told";
     const QJsonObject device = events[0].second.value("device").toObject();
     EXPECT_EQ(device.value("handle").toString(), QStringLiteral("classic-1"));
     EXPECT_TRUE(device.value("connected").toBool());
@@ -116,7 +120,7 @@ TEST_F(ClassicModelTest, ConnectAndDisconnectTellTheRegistrationsAndGoneProcesse
 
     events.clear();
     EXPECT_EQ(ok(cl::kDisconnect, {{"device", "Buds"}}).toObject().value("delivered").toInt(), 1);
-    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].first, op(cl::kEventDisconnected));
     EXPECT_EQ(events[0].second.value("notification").toInteger(), appDisconnect);
 

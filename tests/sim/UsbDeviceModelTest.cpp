@@ -9,6 +9,7 @@
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
 #include "sim/daemon/SimCommand.h"
+#include "support/QueueSettling.h"
 
 #include "CommandWords.h"
 
@@ -99,7 +100,10 @@ protected:
     sim::MachineService service{machine};
     sim::InProcessChannel channel{service};
     platform::ManualScheduler scheduler;
-    platform::SimRegistry registry{channel, scheduler};
+    // Where the notification port's requests are sent from, so a test lets them reach the simulator.
+    std::shared_ptr<platform::SerialQueue> requests =
+        std::make_shared<platform::SerialQueue>(QStringLiteral("test.registry"));
+    platform::SimRegistry registry{channel, scheduler, requests};
 };
 
 TEST_F(UsbDeviceModelTest, AnAttachedDeviceShowsUnderTheClassesItIsIn)
@@ -172,12 +176,12 @@ TEST_F(UsbDeviceModelTest, AttachAndDetachFireTheMatchedAndTerminatedNotificatio
     const auto legacyMatched = port->addMatchedNotification(kLegacy);
     const auto legacyGone = port->addTerminatedNotification(kLegacy);
     ASSERT_TRUE(hostMatched && hostGone && legacyMatched && legacyGone);
-    scheduler.runPending();
+    testing_support::settle(*requests, scheduler);
     EXPECT_TRUE(matched.empty());
 
     ok({"usb", "attach", "--name", "Phone", "--vid", "0x05ac", "--pid", "1", "--location", "0x02100000", "--in",
         "both"});
-    scheduler.runPending();
+    testing_support::settle(*requests, scheduler);
     const RegistryEntryId host = entries(kHost).at(0x02100000);
     const RegistryEntryId legacy = entries(kLegacy).at(0x02100000);
     using Fired = std::vector<std::pair<platform::RegistryNotificationId, std::vector<RegistryEntryId>>>;
@@ -186,7 +190,7 @@ TEST_F(UsbDeviceModelTest, AttachAndDetachFireTheMatchedAndTerminatedNotificatio
 
     matched.clear();
     ok({"usb", "detach", "0x02100000"});
-    scheduler.runPending();
+    testing_support::settle(*requests, scheduler);
     EXPECT_EQ(terminated, (Fired{{*hostGone, {host}}, {*legacyGone, {legacy}}}));
     EXPECT_TRUE(matched.empty());
 }

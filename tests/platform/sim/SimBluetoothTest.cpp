@@ -548,6 +548,8 @@ TEST_F(SimGattTest, TheSystemsLinksAreRetrievedByTheServicesTheyExpose)
          {{"peripheral", "mouse"}, {"batteryService", false}, {"hid", true}, {"linked", true}});
     call(simproto::bluetooth::kGattAdd, {{"peripheral", "unlinked"}, {"hid", true}});
     call(simproto::bluetooth::kGattLink, {{"peripheral", kb.toString(QUuid::WithoutBraces)}, {"linked", true}});
+    EXPECT_TRUE(central->retrieveConnectedPeripherals({kBattery, kHid}).empty()) << "listed again from the queue";
+    settle();
     const auto both = central->retrieveConnectedPeripherals({kBattery, kHid});
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[0]->identifier(), kb);

@@ -5,6 +5,7 @@
 #include "platform/sim/SimProtocol.h"
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
+#include "support/QueueSettling.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,18 @@ struct SimRegistryNotificationsTest : ::testing::Test {
         return found.empty() ? 0 : found.front();
     }
 
+    // Lets the ports' requests reach the simulator and their answers and events come back.
+    void settle() { testing_support::settle(*requests, scheduler); }
+    int simNotifications()
+    {
+        settle();
+        return call(platform::simproto::kStatus).toObject().value("hid").toObject().value("notifications").toInt();
+    }
+
     sim::InProcessChannel channel{std::make_unique<sim::Machine>()};
     ManualScheduler scheduler;
-    SimRegistry registry{channel, scheduler};
+    std::shared_ptr<SerialQueue> requests = std::make_shared<SerialQueue>(QStringLiteral("test.registry"));
+    SimRegistry registry{channel, scheduler, requests};
     std::vector<Event> events;
     quint32 lastMessage = 0;
 };
@@ -80,20 +90,20 @@ TEST_F(SimRegistryNotificationsTest, AppearingAndGoingServicesAreReportedOnTheMa
     const auto matched = port->addMatchedNotification(QStringLiteral("BNBMouseDevice"));
     const auto terminated = port->addTerminatedNotification(QStringLiteral("BNBMouseDevice"));
     ASSERT_TRUE(matched && terminated);
-    scheduler.runPending();
+    settle();
     EXPECT_TRUE(events.empty());
 
     const QString second = addMouse();
     addMouse(QStringLiteral("BNBTrackpadDevice")); // another class
     EXPECT_TRUE(events.empty()) << "not on the channel's thread";
-    scheduler.runPending();
+    settle();
     const auto entries = registry.matchingServices(QStringLiteral("BNBMouseDevice"));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(events, (std::vector<Event>{{QStringLiteral("matched"), *matched, {entries[1]}}}));
 
     events.clear();
     call(hp::kRemove, {{"device", second}});
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(events, (std::vector<Event>{{QStringLiteral("terminated"), *terminated, {entries[1]}}}));
 }
 
@@ -105,10 +115,13 @@ TEST_F(SimRegistryNotificationsTest, InterestMessagesReachTheEntrysNotificationU
     const auto interest = port->addInterestNotification(serviceEntry());
     const auto otherInterest = other->addInterestNotification(serviceEntry());
     ASSERT_TRUE(interest && otherInterest);
-    EXPECT_FALSE(port->addInterestNotification(0x7777777));
+    EXPECT_FALSE(port->addInterestNotification(0)) << "no entry";
+    // An entry the simulator does not have: answered at once, and silent.
+    EXPECT_TRUE(port->addInterestNotification(0x7777777));
+    settle();
 
     call(hp::kSet, {{"device", id}, {"percent", 40}});
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(events, (std::vector<Event>{{QStringLiteral("interest"), *interest, {serviceEntry()}},
                                           {QStringLiteral("interest"), *otherInterest, {serviceEntry()}}}));
     EXPECT_EQ(lastMessage, sim::HidDeviceModel::kPropertyChangeMessage);
@@ -117,8 +130,9 @@ TEST_F(SimRegistryNotificationsTest, InterestMessagesReachTheEntrysNotificationU
     events.clear();
     port->release(*interest);
     other.reset(); // destroying a port releases its notifications on the simulator
+    settle();
     EXPECT_EQ(call(hp::kInterest, {{"device", id}}).toObject().value(QLatin1String(hp::kDelivered)).toInt(), 0);
-    scheduler.runPending();
+    settle();
     EXPECT_TRUE(events.empty());
 }
 
@@ -137,16 +151,24 @@ TEST_F(SimRegistryNotificationsTest, FailureSwitchesShowAsTheRegistryWouldFail)
     const RegistryEntryId hidDevice = registry.lookupServices(QStringLiteral("IOHIDDevice")).value().at(0);
     EXPECT_FALSE(registry.properties(hidDevice)) << "the accessory's entries cannot be read";
 
+    // Adds answer at once; the simulator takes only what it can match.
     auto port = openPort();
     ASSERT_TRUE(port);
-    EXPECT_FALSE(port->addMatchedNotification(QStringLiteral("BNBMouseDevice"))) << "no matching dictionary";
-    EXPECT_TRUE(port->addMatchedNotification(QStringLiteral("BNBTrackpadDevice"))) << "a listing failure only";
+    EXPECT_TRUE(port->addMatchedNotification(QStringLiteral("BNBMouseDevice")));
+    EXPECT_TRUE(port->addMatchedNotification(QStringLiteral("BNBTrackpadDevice")));
+    EXPECT_EQ(simNotifications(), 1) << "no matching dictionary refuses; a listing failure only does not";
 
+    // A refused port holds nothing there.
     call(hp::kFail, {{"failure", "notificationPort"}});
-    EXPECT_FALSE(registry.createNotificationPort());
+    auto refused = openPort();
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->addMatchedNotification(QStringLiteral("BNBTrackpadDevice")));
+    EXPECT_EQ(simNotifications(), 1);
 
     call(hp::kFail, {{"failure", "off"}});
-    EXPECT_TRUE(registry.createNotificationPort());
+    auto working = openPort();
+    working->addMatchedNotification(QStringLiteral("BNBTrackpadDevice"));
+    EXPECT_EQ(simNotifications(), 2);
     EXPECT_EQ(registry.lookupServices(QStringLiteral("BNBMouseDevice")).value().size(), 1u);
     EXPECT_TRUE(registry.properties(hidDevice));
 }
@@ -174,13 +196,16 @@ TEST(SimRegistryReattach, ARestartedSimulatorGetsThePortAndItsNotificationsAgain
 {
     FakeSimChannel channel;
     ManualScheduler scheduler;
-    SimRegistry registry(channel, scheduler);
+    auto requests = std::make_shared<SerialQueue>(QStringLiteral("test.registry"));
+    SimRegistry registry(channel, scheduler, requests);
+    const auto settle = [&] { testing_support::settle(*requests, scheduler); };
     channel.reply(QString::fromLatin1(hp::kCreatePort), QJsonObject{{"port", 1}});
     channel.reply(QString::fromLatin1(hp::kAddNotification), QJsonObject{{"notification", 10}});
     auto port = registry.createNotificationPort();
     ASSERT_TRUE(port);
     const auto matched = port->addMatchedNotification(QStringLiteral("BNBMouseDevice"));
     ASSERT_TRUE(matched);
+    settle();
     std::vector<RegistryNotificationId> seen;
     QObject::connect(port.get(), &RegistryNotificationPort::servicesMatched,
                      [&](RegistryNotificationId id, const std::vector<RegistryEntryId>&) { seen.push_back(id); });
@@ -189,14 +214,14 @@ TEST(SimRegistryReattach, ARestartedSimulatorGetsThePortAndItsNotificationsAgain
     channel.reply(QString::fromLatin1(hp::kCreatePort), QJsonObject{{"port", 5}});
     channel.reply(QString::fromLatin1(hp::kAddNotification), QJsonObject{{"notification", 99}});
     channel.emitEvent(QString::fromLatin1(SimChannel::kReattachedEvent));
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(channel.lastCall().op, QString::fromLatin1(hp::kAddNotification));
     EXPECT_EQ(channel.lastCall().arguments.value("port").toInt(), 5);
     EXPECT_EQ(channel.lastCall().arguments.value("class").toString(), QStringLiteral("BNBMouseDevice"));
 
     channel.emitEvent(QString::fromLatin1(hp::kEventMatched), {{"notification", 10}, {"entries", QJsonArray{"3"}}});
     channel.emitEvent(QString::fromLatin1(hp::kEventMatched), {{"notification", 99}, {"entries", QJsonArray{"3"}}});
-    scheduler.runPending();
+    settle();
     EXPECT_EQ(seen, std::vector<RegistryNotificationId>{*matched}) << "only the new simulator's id is ours now";
 }
 
