@@ -188,7 +188,7 @@ void MenuBarServices::handleUserRequestedOpen(bool explicitReopen)
 
 void MenuBarServices::openSettingsToAbout()
 {
-    services_.defaults.set(QString::fromLatin1(kOpenSettingsToAboutOnceKey), platform::Value(true));
+    opensettingsonce::kAbout.writeTo(services_.defaults, true);
     services_.shared.settingsFallback().show();
 }
 

@@ -221,7 +221,7 @@ TEST_F(RoutingTest, SettingsWithoutAnOpenWindowShowsTheSettingsOnTheWidgetsPage)
     auto* view = window->findChild<SettingsWindowView*>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->selectedPage(), SettingsPage::widgets);
-    EXPECT_FALSE(run.defaults().boolForKey(QString::fromLatin1(kOpenSettingsToWidgetsOnceKey)))
+    EXPECT_FALSE(run.defaults().boolForKey(QString::fromLatin1(opensettingsonce::kWidgets.name)))
         << "the window consumed its one-shot flag";
     view->select(SettingsPage::general);
     run.scheduler.advance(WidgetDeepLinkRouter::kNavigateDelay);
@@ -239,7 +239,7 @@ TEST_F(RoutingTest, DevicesWithTheSettingsWindowOpenSwitchesItsPageWithoutTheFla
     view->select(SettingsPage::about);
     open("ambrel://widget/devices");
     EXPECT_EQ(view->selectedPage(), SettingsPage::devices);
-    EXPECT_FALSE(run.defaults().contains(QString::fromLatin1(kOpenSettingsToDevicesOnceKey)));
+    EXPECT_FALSE(run.defaults().contains(QString::fromLatin1(opensettingsonce::kDevices.name)));
     EXPECT_EQ(run.shared->settingsFallback().window(), nullptr);
 }
 

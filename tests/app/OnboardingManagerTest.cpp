@@ -153,11 +153,11 @@ TEST_F(OnboardingTest, TheAboutPageIsAskedForOnlyWhenTheUserTakesTheHelpCardsSet
     manager_->completeOnboarding();
     run_.scheduler.advance(OnboardingManager::kIconHelpDelay);
     ASSERT_TRUE(openSettings_);
-    EXPECT_FALSE(run_.defaults().hasStoredValue(key(kOpenSettingsToAboutOnceKey)));
+    EXPECT_FALSE(run_.defaults().hasStoredValue(key(opensettingsonce::kAbout.name)));
     EXPECT_THAT(events_, Not(Contains(QStringLiteral("settings"))));
 
     openSettings_();
-    EXPECT_TRUE(run_.defaults().boolForKey(key(kOpenSettingsToAboutOnceKey)));
+    EXPECT_TRUE(run_.defaults().boolForKey(key(opensettingsonce::kAbout.name)));
     EXPECT_THAT(events_, Contains(QStringLiteral("settings")));
 }
 

@@ -306,7 +306,7 @@ void ChargeLimitInlineFooter::render()
 
 void ChargeLimitInlineFooter::openChargingSettings()
 {
-    env_.defaults.set(QString::fromLatin1(kOpenSettingsToChargingOnceKey), true);
+    opensettingsonce::kCharging.writeTo(env_.defaults, true);
     if (env_.actions.closeKeyWindow) env_.actions.closeKeyWindow();
     if (env_.actions.openSettingsWindow) env_.actions.openSettingsWindow();
 }
@@ -319,3 +319,4 @@ void ChargeLimitInlineFooter::toggleOverride()
 }
 
 #include "ChargeLimitInlineFooter.moc"
+#include "ui/kit/OpenSettingsOnceKeys.h"
