@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/kit/Animation.h"
+#include "ui/kit/OpenSettingsOnceKeys.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
@@ -319,4 +320,3 @@ void ChargeLimitInlineFooter::toggleOverride()
 }
 
 #include "ChargeLimitInlineFooter.moc"
-#include "ui/kit/OpenSettingsOnceKeys.h"
