@@ -38,7 +38,7 @@ void AmbrelAppDelegate::applicationDidBecomeActive()
 bool AmbrelAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 {
     static_cast<void>(hasVisibleWindows);
-    const QString insertedKey = QString::fromLatin1(MenuBarPreferences::kMenuBarIconInsertedKey);
+    const QString insertedKey = QString::fromLatin1(menubarsettings::kMenuBarIconInserted.name);
     const bool inserted = defaults_.contains(insertedKey) ? defaults_.boolForKey(insertedKey) : true;
     if (!inserted) {
         log_.log(QStringLiteral("Reopen with removed menu bar icon: restoring via relaunch"), true);

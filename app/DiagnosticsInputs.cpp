@@ -41,9 +41,6 @@ constexpr const char* kPinnedDevicesKey = "menuBarPinnedDevices";
 
 // The charge control's keys beyond battery/ChargeSettingKeys.h; the report reads every key as stored (the Mac's
 // typed reads), not with the charge control's defaults.
-constexpr const char* kAutoDischargeEnabledKey = chargesettings::kAutoDischargeEnabled.name;
-constexpr const char* kForceDischargeActiveKey = chargesettings::kForceDischargeActive.name;
-constexpr const char* kHeatProtectionEnabledKey = chargesettings::kHeatProtectionEnabled.name;
 
 // Seconds from the Unix epoch to 2001-01-01 00:00:00 UTC, the epoch of stored dates.
 constexpr double kReferenceDateOffsetSeconds = 978'307'200.0;
@@ -168,9 +165,9 @@ ChargingReportState chargingForReport(const platform::UserDefaults& defaults,
     state.limitOverrideActive = defaults.boolForKey(key(chargesettings::kLimitOverrideActive.name));
     state.sailingModeEnabled = defaults.boolForKey(key(chargesettings::kSailingModeEnabled.name));
     state.sailingThresholdPercent = defaults.integerForKey(key(chargesettings::kSailingThresholdPercent.name));
-    state.autoDischargeEnabled = defaults.boolForKey(key(kAutoDischargeEnabledKey));
-    state.forceDischargeActive = defaults.boolForKey(key(kForceDischargeActiveKey));
-    state.heatProtectionEnabled = defaults.boolForKey(key(kHeatProtectionEnabledKey));
+    state.autoDischargeEnabled = defaults.boolForKey(key(chargesettings::kAutoDischargeEnabled.name));
+    state.forceDischargeActive = defaults.boolForKey(key(chargesettings::kForceDischargeActive.name));
+    state.heatProtectionEnabled = defaults.boolForKey(key(chargesettings::kHeatProtectionEnabled.name));
     return state;
 }
 

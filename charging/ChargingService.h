@@ -96,9 +96,6 @@ public:
         QString homePath = {};
     };
 
-    static constexpr const char* kOverrideSawACKey = "chargingOverrideSawAC";
-    static constexpr const char* kLowPowerModeHelperOptInKey = "lowPowerModeHelperOptIn";
-
     static constexpr platform::Duration kDebounce{250};
     static constexpr platform::Duration kInhibitReassertInterval{300'000};
     static constexpr platform::Duration kNativeSyncInterval = CapabilityProbe::kNativeSyncInterval;

@@ -11,10 +11,8 @@ LocalizationManager::LocalizationManager(platform::UserDefaults& defaults, LogMa
       tablesFolder_(std::move(tablesFolder))
 {
     // A damaged choice reads as the system one and stays stored until the user chooses again.
-    if (const std::optional<platform::Value> stored = defaults_.object(storageKey())) {
-        if (const std::optional<QString> text = stored->asString())
-            language_ = AppLanguage::fromRawValue(*text).value_or(AppLanguage::system);
-    }
+    if (const std::optional<QString> text = kLanguage.storedIn(defaults_))
+        language_ = AppLanguage::fromRawValue(*text).value_or(AppLanguage::system);
     applyLanguage();
 }
 
@@ -32,7 +30,7 @@ void LocalizationManager::setLanguage(AppLanguage language)
 
 void LocalizationManager::saveLanguage()
 {
-    defaults_.set(storageKey(), language_.rawValue());
+    kLanguage.writeTo(defaults_, language_.rawValue());
 }
 
 void LocalizationManager::applyLanguage()

@@ -2,6 +2,7 @@
 
 #include "foundation/AppLanguage.h"
 #include "foundation/StringsTable.h"
+#include "platform/Setting.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QObject>
@@ -38,7 +39,9 @@ class LocalizationManager : public QObject {
 public:
     using PreferredLanguages = std::function<QStringList()>;
 
-    static constexpr const char* kStorageKey = "appLanguage";
+    // The chosen language's raw value; only text counts, and text naming no language reads as the system's.
+    static inline const platform::SettingKey<QString> kLanguage{"appLanguage", QString(),
+                                                                platform::settingread::stringOnly};
     static constexpr const char* kAppleLanguagesKey = "AppleLanguages";
     static constexpr const char* kTableFileName = "Localizable.strings";
     // The tables built into the program: ":/ambrel/localization/<code>.lproj/Localizable.strings".
@@ -53,7 +56,6 @@ public:
                         QString tablesFolder = QString::fromLatin1(kBundledTablesFolder), QObject* parent = nullptr);
     ~LocalizationManager() override;
 
-    QString storageKey() const { return QString::fromLatin1(kStorageKey); }
     AppLanguage language() const { return language_; }
     // A different language is stored, applied, and then announced with languageChanged();
     // the same language again does nothing.

@@ -172,7 +172,7 @@ class RoutingTest : public ::testing::Test {
 protected:
     RoutingTest() : run(shell.start())
     {
-        run.defaults().set(QString::fromLatin1(kHasCompletedOnboardingKey), true);
+        run.defaults().set(QString::fromLatin1(onboardingsettings::kHasCompletedOnboarding.name), true);
         run.launch();
     }
 
@@ -256,7 +256,7 @@ TEST(EarlyDeepLink, ALinkThatArrivesBeforeTheLabelIsReplayedAfterItsObserverExis
 {
     ShellHarness shell;
     ShellRun& run = shell.start();
-    run.defaults().set(QString::fromLatin1(kHasCompletedOnboardingKey), true);
+    run.defaults().set(QString::fromLatin1(onboardingsettings::kHasCompletedOnboarding.name), true);
     run.construct();
     run.app->delegate().application({QUrl(QStringLiteral("ambrel://widget/open"))});
     run.app->body();

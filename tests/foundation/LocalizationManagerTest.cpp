@@ -20,7 +20,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing_support::TempHome;
 
-const QString kStorageKey = QString::fromLatin1(LocalizationManager::kStorageKey);
+const QString kStorageKey = QString::fromLatin1(LocalizationManager::kLanguage.name);
 const QString kAppleLanguagesKey = QString::fromLatin1(LocalizationManager::kAppleLanguagesKey);
 
 class LocalizationManagerTest : public testing::Test {

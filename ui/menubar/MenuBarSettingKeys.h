@@ -18,5 +18,4 @@ inline constexpr SettingKey<bool> kShowAmbrelIconInMenuBar{"showAmbrelIconInMenu
 inline constexpr SettingKey<bool> kMenuBarDevicePinBars{"menuBarDevicePinBars", false, sr::boolOrNumber};
 inline constexpr SettingKey<bool> kMenuBarIconInserted{"menuBarIconInserted", true, sr::boolOrNumber};
 inline constexpr SettingKey<bool> kShowAboutOnLaunch{"showAboutOnLaunch", false, sr::boolOrNumber};
-inline constexpr SettingKey<bool> kOpenAtLogin{"openAtLogin", false, sr::boolOrNumber};
 } // namespace menubarsettings
