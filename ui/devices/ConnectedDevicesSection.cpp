@@ -65,8 +65,8 @@ ConnectedDevicesExpansion ConnectedDevicesExpansion::toggled() const
 ConnectedDevicesSection::ConnectedDevicesSection(BluetoothDeviceService& service, platform::UserDefaults& defaults,
                                                  platform::NotificationCenter& notifications, bool autoExpandOnDesktop,
                                                  BluetoothAuthorization authorization, QWidget* parent)
-    : CollapsibleSectionCard(parent), service_(service), expanded_(defaults, kExpanded), userToggled_(defaults, kUserToggled), autoExpandOnDesktop_(autoExpandOnDesktop),
-      authorization_(authorization)
+    : CollapsibleSectionCard(parent), service_(service), expanded_(defaults, kExpanded),
+      userToggled_(defaults, kUserToggled), autoExpandOnDesktop_(autoExpandOnDesktop), authorization_(authorization)
 {
     setObjectName(QStringLiteral("ConnectedDevicesSection"));
     setTitle(localized(QStringLiteral("Connected Devices"), "Title of the devices section in the dropdown"));
@@ -127,8 +127,7 @@ ConnectedDevicesSection::ConnectedDevicesSection(BluetoothDeviceService& service
 
 ConnectedDevicesExpansion ConnectedDevicesSection::expansion() const
 {
-    return {expanded_.get(), userToggled_.get(),
-            autoExpandOnDesktop_};
+    return {expanded_.get(), userToggled_.get(), autoExpandOnDesktop_};
 }
 
 void ConnectedDevicesSection::setAutoExpandOnDesktop(bool autoExpand)

@@ -206,8 +206,7 @@ NoBatteryHeaderView::NoBatteryHeaderView(platform::UserDefaults& defaults, QWidg
     stack->addLayout(row);
     stack->addWidget(explainer_);
 
-    connect(capsule_, &QAbstractButton::clicked, this,
-            [this] { expandedSetting_.set(!expanded_); });
+    connect(capsule_, &QAbstractButton::clicked, this, [this] { expandedSetting_.set(!expanded_); });
     observer_ = expandedSetting_.onChange([this](bool, bool now) { setExpanded(now); });
 
     expanded_ = expandedSetting_.get();
