@@ -221,8 +221,8 @@ TEST(Startup, RepairsTheMenuBarIconAndTheDeveloperSwitchesOfThePreviousRun)
     defaults.set(QStringLiteral("NSStatusItem Preferred Position Item-0"), 16.0);
     defaults.set(key(MenuBarDropdownView::kDeveloperModeVisible.name), true);
     defaults.set(key(WidgetBridge::kSampleScenarioOverrideKey), QStringLiteral("lowBattery"));
-    defaults.set(key(EnergySamplerService::kUseFakeEnergyDataKey), true);
-    defaults.set(key(EnergySamplerService::kForceEmptyEnergyDataKey), true);
+    defaults.set(key(EnergySamplerService::kUseFakeEnergyData.name), true);
+    defaults.set(key(EnergySamplerService::kForceEmptyEnergyData.name), true);
     run.construct();
 
     EXPECT_TRUE(defaults.boolForKey(QStringLiteral("menuBarIconInserted")));
@@ -236,8 +236,8 @@ TEST(Startup, RepairsTheMenuBarIconAndTheDeveloperSwitchesOfThePreviousRun)
     EXPECT_EQ(defaults.object(QStringLiteral("NSStatusItem Preferred Position Item-0")), std::optional<Value>(16.0));
     EXPECT_EQ(defaults.object(key(MenuBarDropdownView::kDeveloperModeVisible.name)), std::optional<Value>(false));
     EXPECT_FALSE(defaults.contains(key(WidgetBridge::kSampleScenarioOverrideKey)));
-    EXPECT_FALSE(defaults.contains(key(EnergySamplerService::kUseFakeEnergyDataKey)));
-    EXPECT_FALSE(defaults.contains(key(EnergySamplerService::kForceEmptyEnergyDataKey)));
+    EXPECT_FALSE(defaults.contains(key(EnergySamplerService::kUseFakeEnergyData.name)));
+    EXPECT_FALSE(defaults.contains(key(EnergySamplerService::kForceEmptyEnergyData.name)));
 }
 
 TEST(Startup, TheIconLayoutSizeFollowsStyleSizeAndTimeSetting)

@@ -17,5 +17,7 @@ inline constexpr SettingKey<bool> kHideMenuBarText{"hideMenuBarText", false, sr:
 inline constexpr SettingKey<bool> kShowAmbrelIconInMenuBar{"showAmbrelIconInMenuBar", true, sr::boolOrNumber};
 inline constexpr SettingKey<bool> kMenuBarDevicePinBars{"menuBarDevicePinBars", false, sr::boolOrNumber};
 inline constexpr SettingKey<bool> kMenuBarIconInserted{"menuBarIconInserted", true, sr::boolOrNumber};
+// The same key as the reopen check reads it: as the Mac reads a Boolean, text too.
+inline constexpr SettingKey<bool> kMenuBarIconInsertedAsMacReads{kMenuBarIconInserted.name, true, sr::macBool};
 inline constexpr SettingKey<bool> kShowAboutOnLaunch{"showAboutOnLaunch", false, sr::boolOrNumber};
 } // namespace menubarsettings

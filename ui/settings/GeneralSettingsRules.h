@@ -5,6 +5,7 @@
 #include "ui/kit/AppAppearance.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/overlays/NotificationScale.h"
+#include "ui/overlays/OverlaySettingKeys.h"
 #include "ui/overlays/ScreenGlowIntensity.h"
 
 #include <QtCore/QString>
@@ -12,9 +13,7 @@
 #include <cstdint>
 #include <optional>
 
-// Hide macOS's own low-battery notifications; read as the Mac reads a Boolean, off while never written.
-inline constexpr platform::SettingKey<bool> kDismissSystemBatteryNotifications{"dismissSystemBatteryNotifications",
-                                                                               false, platform::settingread::macBool};
+using overlaysettings::kDismissSystemBatteryNotifications;
 
 namespace general_settings {
 // Launch at login as the user last chose it (the system's login item decides what happens). The menu-bar

@@ -245,7 +245,7 @@ TEST_F(SettingsWindowTest, DebugFlagDimsTheIPhoneRowWhileTheWindowIsOpen)
     auto w = window();
     w->show();
     EXPECT_FALSE(view_->sidebarItem(SettingsPage::iosDevices)->isDimmed());
-    defaults_.set(QString::fromLatin1(kDebugForceIntelIOSViewKey), Value(true));
+    defaults_.set(QString::fromLatin1(developersettings::kForceIntelIOSView.name), Value(true));
     EXPECT_TRUE(view_->sidebarItem(SettingsPage::iosDevices)->isDimmed());
 }
 
