@@ -21,7 +21,8 @@ class UserDefaults;
 
 // The one holder of the language chosen in the application. It reads the choice
 // from "appLanguage" (absent, not text, or naming no language: the system choice),
-// stores it when it changes, and applies it: the application's own "AppleLanguages"
+// stores it when it changes, follows a write of it from elsewhere (another process's
+// included) as a choice of that language, and applies it: the application's own "AppleLanguages"
 // becomes [effective code] for a concrete language and is removed for the system
 // choice, and the table "<code>.lproj/Localizable.strings" of the effective language
 // is attached, so every later localized() answers in it without a restart.
@@ -81,6 +82,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    AppLanguage storedLanguage() const;
+    // Takes a language written by someone else: applied and published, not stored again.
+    void adopt(AppLanguage language);
+    void applyAndPublish();
     QStringList preferredLanguages() const;
     std::shared_ptr<const StringsTable> loadTable(const QString& code) const;
 
@@ -92,4 +97,7 @@ private:
 
     mutable std::mutex tableMutex_;
     std::shared_ptr<const StringsTable> table_; // guarded by tableMutex_
+
+    platform::Setting<QString> languageSetting_;
+    platform::ObserverToken languageObserver_;
 };
