@@ -244,8 +244,8 @@ DeveloperSection::DeveloperSection(DropdownEnvironment& env, QWidget* parent) : 
     outer->setSpacing(0);
     outer->addWidget(card);
 
-    delayObserver_ = env_.defaults.observe(kTestAlertDelay.key(),
-                                           [this](const QString&, const platform::Value&) { showDelay(); });
+    delayObserver_ =
+        env_.defaults.observe(kTestAlertDelay.key(), [this](const QString&, const platform::Value&) { showDelay(); });
     showDelay();
 }
 
@@ -298,9 +298,8 @@ QWidget* DeveloperSection::makeHeader()
     // The mini control size.
     delaySlider_->setFixedHeight(14);
     row->addWidget(delaySlider_, 1);
-    connect(delaySlider_, &QSlider::valueChanged, delay, [defaults](int seconds) {
-        kTestAlertDelay.writeTo(*defaults, static_cast<double>(seconds));
-    });
+    connect(delaySlider_, &QSlider::valueChanged, delay,
+            [defaults](int seconds) { kTestAlertDelay.writeTo(*defaults, static_cast<double>(seconds)); });
     stack->addWidget(delay);
     return header;
 }

@@ -171,8 +171,8 @@ BatteryNotificationMonitor::BatteryNotificationMonitor(platform::Accessibility& 
                                                        platform::Scheduler& scheduler, LogManager& log,
                                                        std::shared_ptr<platform::SerialQueue> queue, QObject* parent)
     : QObject(parent), accessibility_(accessibility), workspace_(workspace),
-      enabledSetting_(defaults, overlaysettings::kDismissSystemBatteryNotifications), scheduler_(scheduler),
-      log_(log), queue_(std::move(queue)), shared_(std::make_shared<BatteryNotificationScanState>())
+      enabledSetting_(defaults, overlaysettings::kDismissSystemBatteryNotifications), scheduler_(scheduler), log_(log),
+      queue_(std::move(queue)), shared_(std::make_shared<BatteryNotificationScanState>())
 {
     if (!queue_) queue_ = std::make_shared<platform::SerialQueue>(QString::fromLatin1(kQueueLabel));
     shared_->enabled = enabledSetting_.get();

@@ -439,7 +439,8 @@ TEST_F(ReorderableMenuBarSectionsTest, DraggingTheTopSectionBelowTheNextStoresTh
 TEST_F(ReorderableMenuBarSectionsTest, AnOrderWrittenByAnotherProcessIsShownAtOnce)
 {
     platform::UserDefaults theirs(defaults.domain(), defaults.filePath());
-    theirs.set(QString::fromLatin1(kMenuBarSectionOrder.name), platform::Value(QStringLiteral("devices,battery,energy")));
+    theirs.set(QString::fromLatin1(kMenuBarSectionOrder.name),
+               platform::Value(QStringLiteral("devices,battery,energy")));
     defaults.reload();
     EXPECT_EQ(view.orderedVisible(), (Order{devices, battery, energy}));
     EXPECT_EQ(section(devices)->mapTo(&view, QPoint()), QPoint(0, 0));
