@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using testing::Contains;
 using testing::Not;
 
-const QString kPendingKey = QString::fromLatin1(MenuBarIconVisibility::kCelebrationPendingKey);
+const QString kPendingKey = QString::fromLatin1(MenuBarIconVisibility::kCelebrationPending.name);
 
 double secondsSince1970(const platform::ManualScheduler& scheduler)
 {
