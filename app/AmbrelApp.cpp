@@ -96,8 +96,8 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
         // The energy developer switches never survive a relaunch.
         {Phase::constructor, "removeEnergyDeveloperSwitches",
          [](AmbrelApp& app) {
-             app.defaults_.removeObject(key(EnergySamplerService::kUseFakeEnergyDataKey));
-             app.defaults_.removeObject(key(EnergySamplerService::kForceEmptyEnergyDataKey));
+             app.defaults_.removeObject(EnergySamplerService::kUseFakeEnergyData.key());
+             app.defaults_.removeObject(EnergySamplerService::kForceEmptyEnergyData.key());
          }},
         // The second task: the charging service, then the sampler.
         {Phase::constructor, "scheduleChargingAndSampler",

@@ -38,14 +38,13 @@ void AmbrelAppDelegate::applicationDidBecomeActive()
 bool AmbrelAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 {
     static_cast<void>(hasVisibleWindows);
-    const QString insertedKey = QString::fromLatin1(MenuBarPreferences::kMenuBarIconInsertedKey);
-    const bool inserted = defaults_.contains(insertedKey) ? defaults_.boolForKey(insertedKey) : true;
+    const bool inserted = menubarsettings::kMenuBarIconInsertedAsMacReads.readFrom(defaults_);
     if (!inserted) {
         log_.log(QStringLiteral("Reopen with removed menu bar icon: restoring via relaunch"), true);
         const bool relaunching = relaunch_.isRelaunching && relaunch_.isRelaunching();
         if (!relaunching) {
             log_.log(QStringLiteral("Menu bar icon: restoring removed icon via relaunch"), true);
-            defaults_.set(insertedKey, platform::Value(true));
+            menubarsettings::kMenuBarIconInserted.writeTo(defaults_, true);
             if (relaunch_.relaunchApp) relaunch_.relaunchApp();
         }
         return false;

@@ -1,6 +1,7 @@
 #include "app/DiagnosticsInputs.h"
 
 #include "battery/AlertManager.h"
+#include "battery/AlertSettingKeys.h"
 #include "battery/AlertSound.h"
 #include "battery/BatteryAlert.h"
 #include "battery/ChargeControlSettings.h"
@@ -13,10 +14,14 @@
 #include "foundation/BatteryReportSection.h"
 #include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
+#include "foundation/OnboardingSettingKeys.h"
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "ui/kit/ModalAlertPanel.h"
+#include "ui/menubar/MenuBarIconSize.h"
+#include "ui/menubar/MenuBarIconType.h"
+#include "ui/menubar/MenuBarSettingKeys.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -28,22 +33,22 @@
 
 namespace {
 
-// Read by name: the onboarding's, the alert store's, the developer tools' and the
-// settings window's keys, in the order the section lists them.
-constexpr const char* kSettingsKeys[] = {
-    "hasCompletedOnboarding", "notificationsEnabled",        "developerMode",  "menuBarIconType", "menuBarIconSize",
-    "showTimeInMenuBar",      "showTimeAndPercentInMenuBar", "hideMenuBarText"};
+// An old developer switch that nothing else reads any more; the report still lists it when stored.
+constexpr platform::SettingKey<bool> kDeveloperMode{"developerMode", false, platform::settingread::macBool};
 
-// The menu-bar pins' keys.
-constexpr const char* kShowAmbrelIconKey = "showAmbrelIconInMenuBar";
-constexpr const char* kPinBarsKey = "menuBarDevicePinBars";
+// Listed as stored: the onboarding's, the alert store's, the developer tools' and the settings window's keys, in the
+// order the section lists them.
+const char* const kSettingsKeys[] = {onboardingsettings::kHasCompletedOnboarding.name,
+                                     alertsettings::kNotificationsEnabled.name,
+                                     kDeveloperMode.name,
+                                     kMenuBarIconTypeSetting.name,
+                                     kMenuBarIconSizeSetting.name,
+                                     menubarsettings::kShowTimeInMenuBar.name,
+                                     menubarsettings::kShowTimeAndPercentInMenuBar.name,
+                                     menubarsettings::kHideMenuBarText.name};
+
+// The pinned devices' list (encoded pins), the device service's.
 constexpr const char* kPinnedDevicesKey = "menuBarPinnedDevices";
-
-// The charge control's keys beyond battery/ChargeSettingKeys.h; the report reads every key as stored (the Mac's
-// typed reads), not with the charge control's defaults.
-constexpr const char* kAutoDischargeEnabledKey = chargesettings::kAutoDischargeEnabled.name;
-constexpr const char* kForceDischargeActiveKey = chargesettings::kForceDischargeActive.name;
-constexpr const char* kHeatProtectionEnabledKey = chargesettings::kHeatProtectionEnabled.name;
 
 // Seconds from the Unix epoch to 2001-01-01 00:00:00 UTC, the epoch of stored dates.
 constexpr double kReferenceDateOffsetSeconds = 978'307'200.0;
@@ -143,9 +148,8 @@ PinsReportState pinsForReport(const platform::UserDefaults& defaults,
                               const std::function<std::vector<PinSegmentState>()>& segments)
 {
     PinsReportState state;
-    const std::optional<platform::Value> showIcon = defaults.object(key(kShowAmbrelIconKey));
-    state.showAmbrelIcon = !(showIcon && showIcon->isBool() && !*showIcon->asBool());
-    state.batteryBarsUnderPins = defaults.boolForKey(key(kPinBarsKey));
+    state.showAmbrelIcon = menubarsettings::kShowAmbrelIconInMenuBarOwnType.readFrom(defaults);
+    state.batteryBarsUnderPins = menubarsettings::kMenuBarDevicePinBarsAsMacReads.readFrom(defaults);
     if (const std::optional<QByteArray> data = defaults.dataForKey(key(kPinnedDevicesKey)))
         if (std::optional<std::vector<PinReportRow>> pins = decodeMenuBarPins(*data)) state.pins = std::move(*pins);
     if (!state.pins.empty() && segments) state.segments = segments();
@@ -162,15 +166,16 @@ ChargingReportState chargingForReport(const platform::UserDefaults& defaults,
     state.capabilityProbeSummary = chargesettings::kCapabilityProbeSummary.storedIn(defaults);
     state.nativeLimitInfo = chargesettings::kNativeLimitInfo.storedIn(defaults);
     state.nativeLimitLastState = chargesettings::kNativeLimitLastState.storedIn(defaults);
-    state.manageEnabled = defaults.boolForKey(key(chargesettings::kManageEnabled.name));
-    if (defaults.contains(key(chargesettings::kLimitPercent.name)))
-        state.limitPercent = defaults.integerForKey(key(chargesettings::kLimitPercent.name));
-    state.limitOverrideActive = defaults.boolForKey(key(chargesettings::kLimitOverrideActive.name));
-    state.sailingModeEnabled = defaults.boolForKey(key(chargesettings::kSailingModeEnabled.name));
-    state.sailingThresholdPercent = defaults.integerForKey(key(chargesettings::kSailingThresholdPercent.name));
-    state.autoDischargeEnabled = defaults.boolForKey(key(kAutoDischargeEnabledKey));
-    state.forceDischargeActive = defaults.boolForKey(key(kForceDischargeActiveKey));
-    state.heatProtectionEnabled = defaults.boolForKey(key(kHeatProtectionEnabledKey));
+    // Every key as stored (the Mac's typed reads), not with the charge control's defaults.
+    namespace cs = chargesettings;
+    state.manageEnabled = cs::kManageEnabledAsStored.readFrom(defaults);
+    state.limitPercent = cs::kLimitPercentAsStored.storedIn(defaults);
+    state.limitOverrideActive = cs::kLimitOverrideActiveAsStored.readFrom(defaults);
+    state.sailingModeEnabled = cs::kSailingModeEnabledAsStored.readFrom(defaults);
+    state.sailingThresholdPercent = cs::kSailingThresholdPercentAsStored.readFrom(defaults);
+    state.autoDischargeEnabled = cs::kAutoDischargeEnabledAsStored.readFrom(defaults);
+    state.forceDischargeActive = cs::kForceDischargeActiveAsStored.readFrom(defaults);
+    state.heatProtectionEnabled = cs::kHeatProtectionEnabledAsStored.readFrom(defaults);
     return state;
 }
 

@@ -1,6 +1,7 @@
 #include "app/MenuBarPreferences.h"
 
 #include "platform/UserDefaults.h"
+#include "ui/settings/GeneralSettingsRules.h"
 
 namespace mbs = menubarsettings;
 
@@ -18,7 +19,7 @@ MenuBarPreferences::MenuBarPreferences(platform::UserDefaults& defaults, QObject
       showAmbrelIconInMenuBar_(defaults, mbs::kShowAmbrelIconInMenuBar),
       menuBarDevicePinBars_(defaults, mbs::kMenuBarDevicePinBars),
       menuBarIconInserted_(defaults, mbs::kMenuBarIconInserted), showAboutOnLaunch_(defaults, mbs::kShowAboutOnLaunch),
-      openAtLogin_(defaults, mbs::kOpenAtLogin)
+      openAtLogin_(defaults, general_settings::kOpenAtLogin)
 {
     const auto image = [this] { Q_EMIT iconImageChanged(); };
     for (platform::Setting<QString>* setting : {&menuBarIconType_, &staticLogoColor_, &batteryIconAppearance_,

@@ -27,17 +27,6 @@ class UserDefaults;
 class MenuBarPreferences final : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kShowTimeInMenuBarKey = menubarsettings::kShowTimeInMenuBar.name;
-    static constexpr const char* kShowTimeAndPercentInMenuBarKey = menubarsettings::kShowTimeAndPercentInMenuBar.name;
-    static constexpr const char* kMinimalStatusColorsKey = menubarsettings::kMinimalStatusColors.name;
-    static constexpr const char* kBatteryIndicatorStatusColorsKey = menubarsettings::kBatteryIndicatorStatusColors.name;
-    static constexpr const char* kHideMenuBarTextKey = menubarsettings::kHideMenuBarText.name;
-    static constexpr const char* kShowAmbrelIconInMenuBarKey = menubarsettings::kShowAmbrelIconInMenuBar.name;
-    static constexpr const char* kMenuBarDevicePinBarsKey = menubarsettings::kMenuBarDevicePinBars.name;
-    static constexpr const char* kMenuBarIconInsertedKey = menubarsettings::kMenuBarIconInserted.name;
-    static constexpr const char* kShowAboutOnLaunchKey = menubarsettings::kShowAboutOnLaunch.name;
-    static constexpr const char* kOpenAtLoginKey = menubarsettings::kOpenAtLogin.name;
-
     explicit MenuBarPreferences(platform::UserDefaults& defaults, QObject* parent = nullptr);
 
     MenuBarIconType menuBarIconType() const;

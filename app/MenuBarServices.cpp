@@ -188,7 +188,7 @@ void MenuBarServices::handleUserRequestedOpen(bool explicitReopen)
 
 void MenuBarServices::openSettingsToAbout()
 {
-    services_.defaults.set(QString::fromLatin1(kOpenSettingsToAboutOnceKey), platform::Value(true));
+    opensettingsonce::kAbout.writeTo(services_.defaults, true);
     services_.shared.settingsFallback().show();
 }
 
@@ -224,8 +224,9 @@ void MenuBarServices::handleWake()
 void MenuBarServices::celebrateRelaunchIfPending(bool retry)
 {
     platform::UserDefaults& defaults = services_.defaults;
-    const QString key = QString::fromLatin1(MenuBarIconVisibility::kCelebrationPendingKey);
-    const double pending = defaults.doubleForKey(key);
+    const auto& pendingSetting = MenuBarIconVisibility::kCelebrationPending;
+    const QString key = pendingSetting.key();
+    const double pending = pendingSetting.readFrom(defaults);
     if (!(pending > 0)) return;
     const double now = static_cast<double>(services_.scheduler.now().toMSecsSinceEpoch()) / 1000.0;
     if (now - pending >= kCelebrationWindowSeconds) {
@@ -249,8 +250,7 @@ void MenuBarServices::checkIconVisibilityAtLaunch()
 {
     MenuBarIconVisibility& visibility = services_.shared.menuBarIconVisibility();
     visibility.logVisibility(QStringLiteral("launch"));
-    if (services_.defaults.doubleForKey(QString::fromLatin1(MenuBarIconVisibility::kCelebrationPendingKey)) != 0)
-        return;
+    if (MenuBarIconVisibility::kCelebrationPending.readFrom(services_.defaults) != 0) return;
     if (!services_.onboarding.isOnboardingCompleted()) return;
     // The boot time is the system's answer from another process: read on the worker, after the look at the running
     // applications that the line above asked for, so the manager below is as of now.

@@ -178,6 +178,6 @@ void OnboardingManager::startBluetooth()
 void OnboardingManager::openSettingsToAbout()
 {
     if (!bluetoothService_) return;
-    services_.defaults.set(QString::fromLatin1(kOpenSettingsToAboutOnceKey), platform::Value(true));
+    opensettingsonce::kAbout.writeTo(services_.defaults, true);
     if (services_.followUps.showSettings) services_.followUps.showSettings();
 }

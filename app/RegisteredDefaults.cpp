@@ -57,7 +57,7 @@ const std::vector<std::pair<QString, platform::Value>>& registeredDefaults()
         registered(kLowBatteryTrigger),
         registered(kHighBatteryTrigger),
         registered(kEnableHighBattery),
-        registered(mbs::kOpenAtLogin),
+        registered(general_settings::kOpenAtLogin),
         registered(mbs::kShowAboutOnLaunch),
         registered(kMenuBarIconTypeSetting),
         registered(kStaticLogoColorSetting),

@@ -20,10 +20,6 @@ inline constexpr platform::SettingKey<bool> kLastExitWasClean{"ambrel_lastExitWa
 inline const platform::SettingKey<QString> kAppleShowScrollBars{"AppleShowScrollBars", QString(),
                                                                 platform::settingread::macString};
 } // namespace startupsettings
-inline constexpr const char* kLastExitWasCleanKey = startupsettings::kLastExitWasClean.name;
-inline constexpr const char* kDeveloperModeVisibleKey = MenuBarDropdownView::kDeveloperModeVisible.name;
-inline constexpr const char* kHasCompletedOnboardingKey = onboardingsettings::kHasCompletedOnboarding.name;
-inline constexpr const char* kDismissSystemBatteryNotificationsKey = kDismissSystemBatteryNotifications.name;
 
 // The defaults the application registers at start-up, in one call: its own menu-bar settings and the
 // settings of the alerts, toasts, glow, developer tools and onboarding that it registers for them.

@@ -13,11 +13,10 @@ SoftwareUpdateManager::SoftwareUpdateManager(Services services, QObject* parent)
     : QObject(parent), services_(services), steps_(services.scheduler)
 {
     platform::UserDefaults& defaults = services_.defaults;
-    const QString firstLaunch = QString::fromLatin1(kFirstLaunchFlagKey);
     // Any stored value, of whatever type, is the framework's and stays.
-    if (!defaults.hasStoredValue(firstLaunch)) defaults.set(firstLaunch, platform::Value(true));
+    if (!defaults.hasStoredValue(kFirstLaunchFlag.key())) kFirstLaunchFlag.writeTo(defaults, true);
     // Every run starts without the previous run's check time, so the framework checks again at this launch.
-    defaults.removeObject(QString::fromLatin1(kLastCheckTimeKey));
+    defaults.removeObject(kLastCheckTime.key());
 
     platform::Updater& updater = services_.updater;
     connect(&updater, &platform::Updater::willShowUpdate, this, &SoftwareUpdateManager::willShowUpdate);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DelayedSteps.h"
+#include "platform/Setting.h"
 #include "platform/Updater.h"
 
 #include <QtCore/QObject>
@@ -24,8 +25,10 @@ class SoftwareUpdateManager final : public QObject {
 public:
     // The framework's own keys in the standard defaults: whether it has launched before (a Bool), and when it last
     // checked (a date).
-    static constexpr const char* kFirstLaunchFlagKey = "AmbrelUpdaterHasLaunchedBefore";
-    static constexpr const char* kLastCheckTimeKey = "AmbrelUpdaterLastCheckTime";
+    static constexpr platform::SettingKey<bool> kFirstLaunchFlag{"AmbrelUpdaterHasLaunchedBefore", false,
+                                                                 platform::settingread::macBool};
+    static inline const platform::SettingKey<QDateTime> kLastCheckTime{"AmbrelUpdaterLastCheckTime", QDateTime(),
+                                                                       platform::settingread::dateOnly};
     // The identifier of the update notification: a later announcement replaces an earlier one.
     static constexpr const char* kNotificationIdentifier = "software-update";
     static constexpr platform::Duration kAccessoryPolicyDelay{500};

@@ -44,15 +44,15 @@ void WidgetDeepLinkRouter::routeWidgetDeepLink(WidgetShared::URLs::Action action
         return;
     }
     case Action::settings:
-        openSettings(SettingsPage::widgets, kOpenSettingsToWidgetsOnceKey);
+        openSettings(SettingsPage::widgets, opensettingsonce::kWidgets);
         return;
     case Action::devices:
-        openSettings(SettingsPage::devices, kOpenSettingsToDevicesOnceKey);
+        openSettings(SettingsPage::devices, opensettingsonce::kDevices);
         return;
     }
 }
 
-void WidgetDeepLinkRouter::openSettings(SettingsPage page, const char* oneShotFlag)
+void WidgetDeepLinkRouter::openSettings(SettingsPage page, const platform::SettingKey<bool>& oneShotFlag)
 {
     if (QWidget* window = findOpenSettingsWindow(hooks_.windows ? hooks_.windows() : QWidgetList())) {
         window->raise();
@@ -60,7 +60,7 @@ void WidgetDeepLinkRouter::openSettings(SettingsPage page, const char* oneShotFl
         SettingsWindowView::navigate(notifications_, page);
         return;
     }
-    defaults_.set(QString::fromLatin1(oneShotFlag), platform::Value(true));
+    oneShotFlag.writeTo(defaults_, true);
     if (hooks_.showSettingsFallback) hooks_.showSettingsFallback();
     steps_.after(kNavigateDelay, [this, page] { SettingsWindowView::navigate(notifications_, page); });
 }

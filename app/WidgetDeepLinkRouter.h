@@ -3,6 +3,7 @@
 #include "app/DelayedSteps.h"
 #include "devices/BluetoothAuthorization.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Setting.h"
 #include "ui/settings/SettingsPage.h"
 #include "widgets/shared/WidgetShared.h"
 
@@ -56,7 +57,7 @@ public:
     static QWidget* findOpenSettingsWindow(const QWidgetList& windows);
 
 private:
-    void openSettings(SettingsPage page, const char* oneShotFlag);
+    void openSettings(SettingsPage page, const platform::SettingKey<bool>& oneShotFlag);
 
     platform::NotificationCenter& notifications_;
     platform::UserDefaults& defaults_;

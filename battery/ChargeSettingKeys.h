@@ -52,6 +52,12 @@ inline const SettingKey<QString> kNativeLimitLastState{"chargingNativeLimitLastS
 inline constexpr SettingKey<bool> kManageEnabledAsStored{kManageEnabled.name, false, sr::macBool};
 inline constexpr SettingKey<std::int64_t> kLimitPercentAsStored{kLimitPercent.name, 0, sr::macInteger};
 inline constexpr SettingKey<bool> kLimitOverrideActiveAsStored{kLimitOverrideActive.name, false, sr::macBool};
+inline constexpr SettingKey<bool> kSailingModeEnabledAsStored{kSailingModeEnabled.name, false, sr::macBool};
+inline constexpr SettingKey<std::int64_t> kSailingThresholdPercentAsStored{kSailingThresholdPercent.name, 0,
+                                                                           sr::macInteger};
+inline constexpr SettingKey<bool> kAutoDischargeEnabledAsStored{kAutoDischargeEnabled.name, false, sr::macBool};
+inline constexpr SettingKey<bool> kForceDischargeActiveAsStored{kForceDischargeActive.name, false, sr::macBool};
+inline constexpr SettingKey<bool> kHeatProtectionEnabledAsStored{kHeatProtectionEnabled.name, false, sr::macBool};
 // The sailing settings count for the alert rules only when stored with their own type (storedIn gives none else).
 inline constexpr SettingKey<bool> kSailingModeEnabledOwnType{kSailingModeEnabled.name, false, sr::boolOnly};
 inline constexpr SettingKey<std::int64_t> kSailingThresholdPercentOwnType{kSailingThresholdPercent.name, 0,

@@ -48,7 +48,7 @@ struct LaunchedApp {
     LaunchedApp()
     {
         run = &shell.start(62);
-        run->defaults().set(QString::fromLatin1(kHasCompletedOnboardingKey), true);
+        run->defaults().set(QString::fromLatin1(onboardingsettings::kHasCompletedOnboarding.name), true);
         run->launch();
     }
 

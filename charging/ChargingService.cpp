@@ -1,5 +1,7 @@
 #include "charging/ChargingService.h"
 
+#include "charging/ChargingStateKeys.h"
+
 #include "battery/BatteryService.h"
 #include "battery/ChargeControlSettings.h"
 #include "charging/DischargeSafetyLatch.h"
@@ -392,7 +394,7 @@ void ChargingService::chargeLimitOverrideDidChange(bool previous)
 {
     const bool active = chargeLimitOverrideActive();
     if (active && forceDischargeActive()) setForceDischargeActive(false);
-    deps_.defaults.set(QString::fromLatin1(kOverrideSawACKey), false);
+    chargingstate::kOverrideSawAC.writeTo(deps_.defaults, false);
     if (active && !previous) notify(NotificationKind::overrideOn);
     resetHold();
     reevaluate();
@@ -435,13 +437,13 @@ void ChargingService::reevaluate()
 bool ChargingService::endOverrideIfUnplugged(const BatteryService& battery)
 {
     if (!chargeLimitOverrideActive() || !manageEnabled()) return false;
-    const QString sawACKey = QString::fromLatin1(kOverrideSawACKey);
+    const auto& sawAC = chargingstate::kOverrideSawAC;
     if (battery.isCharging() || requests_->lastAppliedDischarge() == true || isDischargingByUs_) {
-        if (!deps_.defaults.boolForKey(sawACKey)) deps_.defaults.set(sawACKey, true);
+        if (!sawAC.readFrom(deps_.defaults)) sawAC.writeTo(deps_.defaults, true);
         return false;
     }
     // An unplugged state right after our own discharge is not a real unplug.
-    if (isDischargeActiveOrRecent() || !deps_.defaults.boolForKey(sawACKey) || limitPercent() >= battery.percent())
+    if (isDischargeActiveOrRecent() || !sawAC.readFrom(deps_.defaults) || limitPercent() >= battery.percent())
         return false;
     log(QStringLiteral("ChargingService: one-time charge to 100% used (unplugged at %1%) — override off, %2% limit "
                        "back on")
@@ -740,7 +742,7 @@ void ChargingService::notePluggedForNotifications(bool plugged)
 
 bool ChargingService::helperIsWanted() const
 {
-    return manageEnabled() || deps_.defaults.boolForKey(QString::fromLatin1(kLowPowerModeHelperOptInKey));
+    return manageEnabled() || chargingstate::kLowPowerHelperOptIn.readFrom(deps_.defaults);
 }
 
 void ChargingService::helperDidStart()

@@ -100,9 +100,6 @@ public:
         platform::BackgroundWork* background = nullptr;
     };
 
-    static constexpr const char* kOverrideSawACKey = "chargingOverrideSawAC";
-    static constexpr const char* kLowPowerModeHelperOptInKey = "lowPowerModeHelperOptIn";
-
     static constexpr platform::Duration kDebounce{250};
     static constexpr platform::Duration kInhibitReassertInterval{300'000};
     static constexpr platform::Duration kNativeSyncInterval = CapabilityProbe::kNativeSyncInterval;

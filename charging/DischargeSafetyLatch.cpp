@@ -1,5 +1,6 @@
 #include "charging/DischargeSafetyLatch.h"
 
+#include "charging/ChargingStateKeys.h"
 #include "platform/BackgroundWork.h"
 
 #include "foundation/Localized.h"
@@ -15,10 +16,7 @@
 
 namespace {
 
-const QString kLatchedKey = QStringLiteral("chargingDischargeSafetyLatched");
-const QString kReasonKey = QStringLiteral("chargingDischargeSafetyReason");
-const QString kStrikesKey = QStringLiteral("chargingDischargeRebootStrikes");
-const QString kLastApplyAtKey = QStringLiteral("chargingLastDischargeApplyAt");
+namespace cs = chargingstate;
 const QString kNotificationIdentifier = QStringLiteral("discharge-safety-latch");
 
 double secondsSince1970(const QDateTime& time)
@@ -32,9 +30,10 @@ DischargeSafetyLatch::DischargeSafetyLatch(Dependencies dependencies, std::funct
                                            QObject* parent)
     : QObject(parent), deps_(dependencies), switchDischargeOff_(std::move(switchDischargeOff))
 {
-    latched_ = deps_.defaults.boolForKey(kLatchedKey);
+    latched_ = cs::kDischargeSafetyLatched.readFrom(deps_.defaults);
     if (latched_) {
-        if (const auto raw = deps_.defaults.stringForKey(kReasonKey)) reason_ = dischargeSafetyReasonFromRaw(*raw);
+        if (const auto raw = cs::kDischargeSafetyReason.storedIn(deps_.defaults))
+            reason_ = dischargeSafetyReasonFromRaw(*raw);
     }
 }
 
@@ -42,9 +41,9 @@ void DischargeSafetyLatch::trip(DischargeSafetyReason reason)
 {
     if (switchDischargeOff_) switchDischargeOff_();
     setState(true, reason);
-    deps_.defaults.set(kLatchedKey, true);
-    deps_.defaults.set(kReasonKey, rawValue(reason));
-    deps_.defaults.set(kStrikesKey, 0);
+    cs::kDischargeSafetyLatched.writeTo(deps_.defaults, true);
+    cs::kDischargeSafetyReason.writeTo(deps_.defaults, rawValue(reason));
+    cs::kDischargeRebootStrikes.writeTo(deps_.defaults, 0);
     recentAutoEngages_.clear();
     deps_.log.log(QStringLiteral("ChargingService: 🛑 discharge SAFETY LATCH engaged (") + rawValue(reason) +
                       QStringLiteral(") — Auto/Force Discharge disabled"),
@@ -54,12 +53,12 @@ void DischargeSafetyLatch::trip(DischargeSafetyReason reason)
 
 void DischargeSafetyLatch::checkRebootStrikes()
 {
-    const std::optional<platform::Value> stored = deps_.defaults.object(kLastApplyAtKey);
     // A value of another type is left in place: it is not ours to judge.
-    if (!stored || !stored->isNumber()) return;
-    const double engagedAt = *stored->asNumber();
+    const std::optional<double> stored = cs::kLastDischargeApplyAt.storedIn(deps_.defaults);
+    if (!stored) return;
+    const double engagedAt = *stored;
     // Each engage is judged once, even when the boot time cannot be read.
-    deps_.defaults.removeObject(kLastApplyAtKey);
+    deps_.defaults.removeObject(cs::kLastDischargeApplyAt.key());
 
     const platform::SystemInfo& system = deps_.systemInfo;
     if (!deps_.background) {
@@ -76,10 +75,10 @@ void DischargeSafetyLatch::judgeEngage(double engagedAt, std::optional<std::int6
     if (!bootTime) return;
 
     const double delta = static_cast<double>(*bootTime) - engagedAt;
-    std::int64_t strikes = deps_.defaults.integerForKey(kStrikesKey);
+    std::int64_t strikes = cs::kDischargeRebootStrikes.readFrom(deps_.defaults);
     if (delta > 0 && delta < static_cast<double>(kRebootWindowSeconds)) {
         ++strikes;
-        deps_.defaults.set(kStrikesKey, static_cast<long long>(strikes));
+        cs::kDischargeRebootStrikes.writeTo(deps_.defaults, strikes);
         deps_.log.log(
             QStringLiteral("ChargingService: ⚠️ system rebooted %1s after a discharge engage — strike %2/%3")
                 .arg(static_cast<qlonglong>(std::trunc(delta)))
@@ -90,7 +89,7 @@ void DischargeSafetyLatch::judgeEngage(double engagedAt, std::optional<std::int6
         return;
     }
     // The app merely restarted, or the boot came long after the engage.
-    if (strikes != 0) deps_.defaults.set(kStrikesKey, 0);
+    if (strikes != 0) cs::kDischargeRebootStrikes.writeTo(deps_.defaults, 0);
 }
 
 bool DischargeSafetyLatch::mayEngage(ChargingCapabilityMode mode, bool yieldedToMacOSControls)
@@ -124,7 +123,7 @@ bool DischargeSafetyLatch::mayEngage(ChargingCapabilityMode mode, bool yieldedTo
 void DischargeSafetyLatch::recordEngage(bool forced)
 {
     const QDateTime now = deps_.scheduler.now();
-    deps_.defaults.set(kLastApplyAtKey, secondsSince1970(now));
+    cs::kLastDischargeApplyAt.writeTo(deps_.defaults, secondsSince1970(now));
     // Forced engages count for the reboot check only: the user asked for each of them.
     if (forced) return;
 
@@ -177,9 +176,9 @@ void DischargeSafetyLatch::clearStoredState()
 {
     setState(false, std::nullopt);
     didLogLatchRefusal_ = false;
-    deps_.defaults.set(kLatchedKey, false);
-    deps_.defaults.removeObject(kReasonKey);
-    deps_.defaults.set(kStrikesKey, 0);
+    cs::kDischargeSafetyLatched.writeTo(deps_.defaults, false);
+    deps_.defaults.removeObject(cs::kDischargeSafetyReason.key());
+    cs::kDischargeRebootStrikes.writeTo(deps_.defaults, 0);
 }
 
 void DischargeSafetyLatch::postNotification(DischargeSafetyReason reason)

@@ -1,5 +1,7 @@
 #include "charging/HelperHealth.h"
 
+#include "charging/ChargingStateKeys.h"
+
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
@@ -121,7 +123,7 @@ bool HelperHealth::within(const std::optional<QDateTime>& then, platform::Durati
 
 int HelperHealth::wedgeStreak() const
 {
-    return static_cast<int>(deps_.defaults.integerForKey(QString::fromLatin1(kWedgeStreakKey)));
+    return static_cast<int>(chargingstate::kHelperWedgeStreak.readFrom(deps_.defaults));
 }
 
 QString HelperHealth::displayBundlePath() const
@@ -206,7 +208,7 @@ void HelperHealth::noteHelperReplied()
         if (lastWedgeAt_) unreachableFor = secondsSince(*lastWedgeAt_);
         log(QStringLiteral("ChargingService: helper recovered (healed by %1, streak %2)").arg(cause).arg(streak));
         host_.reportHelperRecovered(streak, cause, unreachableFor);
-        deps_.defaults.set(QString::fromLatin1(kWedgeStreakKey), Value(0LL));
+        chargingstate::kHelperWedgeStreak.writeTo(deps_.defaults, 0);
     }
     pendingRecoveryCause_.reset();
     lastWedgeAt_.reset();
@@ -289,7 +291,7 @@ void HelperHealth::recordHelperWedge(HelperWedgeTrigger trigger)
 {
     if (!didCountWedgeThisSession_) {
         didCountWedgeThisSession_ = true;
-        deps_.defaults.set(QString::fromLatin1(kWedgeStreakKey), Value(static_cast<long long>(wedgeStreak() + 1)));
+        chargingstate::kHelperWedgeStreak.writeTo(deps_.defaults, wedgeStreak() + 1);
     }
     if (!lastWedgeAt_) lastWedgeAt_ = deps_.scheduler.now();
     if (std::exchange(didLogWedgeToLogSnag_, true)) return;

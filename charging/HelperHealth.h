@@ -79,7 +79,6 @@ public:
         QString homePath;   // the user's home folder, written "~" in reports
     };
 
-    static constexpr const char* kWedgeStreakKey = "chargingHelperWedgeStreak";
     static constexpr int kMaxConsecutiveXPCFailures = 3;
     static constexpr platform::Duration kSilenceBeforeReinstall{30'000};
     static constexpr platform::Duration kPostReinstallGrace{20'000};

@@ -1,5 +1,7 @@
 #include "charging/LowPowerModeController.h"
 
+#include "charging/ChargingStateKeys.h"
+
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
 #include "foundation/DisplayBrightness.h"
@@ -78,7 +80,7 @@ void LowPowerModeController::setLowPowerMode(bool on, BatteryService& battery, C
     pending->completion = std::move(completion);
     if (!on) {
         turningOffViaAmbrel_ = true;
-    } else if (deps_.defaults.boolForKey(QString::fromLatin1(kRestoreBrightnessKey))) {
+    } else if (chargingstate::kLowPowerRestoreBrightness.readFrom(deps_.defaults)) {
         // The brightness before the switch, read first on the worker; the switch follows its answer. The pending
         // switch owns the read, so that a controller gone meanwhile still tells its caller.
         DisplayBrightness& brightness = deps_.brightness;
@@ -164,7 +166,7 @@ LowPowerModeController::Step LowPowerModeController::offerStep(Step result)
 {
     return [this, alive = std::weak_ptr<int>(lifetime_), result = std::move(result)](bool failed) {
         if (!alive.expired() && !failed && shouldOfferLowPowerHelper()) {
-            deps_.defaults.set(QString::fromLatin1(kHelperNudgeShownKey), platform::Value(true));
+            chargingstate::kLowPowerHelperNudgeShown.writeTo(deps_.defaults, true);
             log(QStringLiteral("LowPowerMode: password toggle succeeded with no helper installed — showing the "
                                "one-time install offer"));
             showOfferWindow();
@@ -176,7 +178,7 @@ LowPowerModeController::Step LowPowerModeController::offerStep(Step result)
 bool LowPowerModeController::shouldOfferLowPowerHelper() const
 {
     return deps_.charging.helperStatus().kind == ChargingHelperStatus::Kind::notRegistered &&
-           !deps_.defaults.boolForKey(QString::fromLatin1(kHelperNudgeShownKey));
+           !chargingstate::kLowPowerHelperNudgeShown.readFrom(deps_.defaults);
 }
 
 void LowPowerModeController::refreshBatteryAfterToggle()
@@ -207,7 +209,7 @@ void LowPowerModeController::handleBrightnessAfterToggle(const Pending& pending,
         return;
     }
     const float remembered = *std::exchange(brightnessMemory_, std::nullopt);
-    if (!deps_.defaults.boolForKey(QString::fromLatin1(kRestoreBrightnessKey))) {
+    if (!chargingstate::kLowPowerRestoreBrightness.readFrom(deps_.defaults)) {
         turningOffViaAmbrel_ = false;
         return;
     }
@@ -286,7 +288,7 @@ void LowPowerModeController::installHelperFromOffer()
 {
     setNudgePhase({NudgePhase::Kind::installing, {}});
     didOpenLoginItems_ = false;
-    deps_.defaults.set(QString::fromLatin1(kHelperOptInKey), platform::Value(true));
+    chargingstate::kLowPowerHelperOptIn.writeTo(deps_.defaults, true);
     log(QStringLiteral("LowPowerMode: user chose to install the helper from the Low Power Mode offer"));
     deps_.charging.registerHelper();
 }

@@ -69,10 +69,6 @@ public:
         std::function<int()> closeDropdownWindows = {};
     };
 
-    static constexpr const char* kRestoreBrightnessKey = "lowPowerModeRestoreBrightness";
-    static constexpr const char* kHelperNudgeShownKey = "lowPowerModeHelperNudgeShown";
-    static constexpr const char* kHelperOptInKey = "lowPowerModeHelperOptIn";
-
     static constexpr platform::Duration kSecondBatteryRefresh{500};
     static constexpr platform::Duration kBrightnessRestoreDelay{1000};
     static constexpr platform::Duration kOfferAutoClose{2200};

@@ -63,8 +63,6 @@ public:
     };
 
     // Keys in the user's defaults (declared in chargesettings).
-    static constexpr const char* kArmedByAmbrelKey = chargesettings::kNativeLimitArmedByAmbrel.name;
-    static constexpr const char* kTemporarilyDisabledKey = chargesettings::kNativeLimitTemporarilyDisabled.name;
     // Points above the limit from which the battery counts as above it, and how long it may stay there before
     // it counts as stuck.
     static constexpr std::int64_t kAboveLimitMargin = 3;

@@ -8,7 +8,7 @@ EnergyReads::EnergyReads(EnergyStore& store, const platform::UserDefaults& defau
 
 bool EnergyReads::forcedEmpty() const
 {
-    return defaults_.boolForKey(QString::fromLatin1(EnergySamplerService::kForceEmptyEnergyDataKey));
+    return EnergySamplerService::kForceEmptyEnergyData.readFrom(defaults_);
 }
 
 const DayKeyFormatter& EnergyReads::dayKeys() const

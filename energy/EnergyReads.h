@@ -65,7 +65,7 @@ private:
     {
         Q_ASSERT_X(!store_.queue().isCurrent(), "EnergyReads", "a fetch must not run on the store's queue");
         if (forcedEmpty()) return deliver(std::move(owner), std::move(done), T{});
-        if (defaults_.boolForKey(QString::fromLatin1(EnergySamplerService::kUseFakeEnergyDataKey)))
+        if (EnergySamplerService::kUseFakeEnergyData.readFrom(defaults_))
             return deliver(std::move(owner), std::move(done), T(synthetic()));
         platform::runThenDeliver(
             store_.queue(), scheduler_, std::move(owner),

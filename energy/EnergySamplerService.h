@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Setting.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QHashFunctions>
 #include <QtCore/QObject>
@@ -35,8 +37,10 @@ class EnergySamplerService : public QObject {
     Q_OBJECT
 public:
     // Developer switches of the energy store; start-up removes both before the sampler starts.
-    static constexpr const char* kUseFakeEnergyDataKey = "ambrel_useFakeEnergyData";
-    static constexpr const char* kForceEmptyEnergyDataKey = "ambrel_forceEmptyEnergyData";
+    static constexpr platform::SettingKey<bool> kUseFakeEnergyData{"ambrel_useFakeEnergyData", false,
+                                                                   platform::settingread::macBool};
+    static constexpr platform::SettingKey<bool> kForceEmptyEnergyData{"ambrel_forceEmptyEnergyData", false,
+                                                                      platform::settingread::macBool};
 
     using QObject::QObject;
 

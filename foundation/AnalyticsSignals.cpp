@@ -36,7 +36,7 @@ AnalyticsSignals::Environment AnalyticsSignals::systemEnvironment()
 
 void AnalyticsSignals::registerDefaults(platform::UserDefaults& defaults)
 {
-    defaults.registerDefaults({{QString::fromLatin1(kAppIDKey), QString::fromLatin1(kDefaultAppID)}});
+    defaults.registerDefaults({{kAppID.key(), kAppID.defaultValue}});
 }
 
 AnalyticsSignals::AnalyticsSignals(platform::UserDefaults& defaults, LogManager& logger, DeviceIdentity& identity,
@@ -48,16 +48,15 @@ AnalyticsSignals::AnalyticsSignals(platform::UserDefaults& defaults, LogManager&
 
 void AnalyticsSignals::configureTelemetryAtLaunch()
 {
-    const QString key = QString::fromLatin1(kTelemetryEnabledKey);
-    if (!defaults_.contains(key)) {
+    if (!defaults_.contains(kTelemetryEnabled.key())) {
         const bool existingUser = onboardingsettings::kHasCompletedOnboarding.readFrom(defaults_);
         const bool consentRegion = isConsentRegion();
         const bool value = existingUser || !consentRegion;
-        defaults_.set(key, value);
+        kTelemetryEnabled.writeTo(defaults_, value);
         logger_.log(QStringLiteral("Telemetry default resolved: %1 (existingUser: %2, consentRegion: %3)")
                         .arg(boolText(value), boolText(existingUser), boolText(consentRegion)));
     }
-    if (defaults_.boolForKey(key))
+    if (kTelemetryEnabled.readFrom(defaults_))
         configureAnalytics();
     else
         logger_.log(QStringLiteral("Telemetry: the user opted out; the analytics client stays uninitialized"));
@@ -78,8 +77,7 @@ bool AnalyticsSignals::isConsentRegion(const std::optional<QString>& regionCode,
 void AnalyticsSignals::configureAnalytics()
 {
     if (analyticsConfigured_) return;
-    const QString appID =
-        defaults_.stringForKey(QString::fromLatin1(kAppIDKey)).value_or(QString::fromLatin1(kDefaultAppID));
+    const QString appID = kAppID.readFrom(defaults_);
     std::shared_ptr<AnalyticsConfiguration> configuration = client_.makeConfiguration(appID);
     // The hash is taken once: an address that appears later counts from the next launch.
     const std::optional<QString> hash = identity_.customerEmailHash();
@@ -96,7 +94,7 @@ void AnalyticsSignals::configureAnalytics()
 
 void AnalyticsSignals::setTelemetryEnabled(bool enabled)
 {
-    defaults_.set(QString::fromLatin1(kTelemetryEnabledKey), enabled);
+    kTelemetryEnabled.writeTo(defaults_, enabled);
     if (enabled) {
         configureAnalytics();
         if (analyticsConfiguration_) analyticsConfiguration_->setAnalyticsDisabled(false);
@@ -115,12 +113,11 @@ void AnalyticsSignals::sendAppUpdatedSignalIfNeeded()
 {
     const QString current = infoOrQuestionMark(bundle_, "CFBundleShortVersionString") + QStringLiteral(" (") +
                             infoOrQuestionMark(bundle_, "CFBundleVersion") + u')';
-    const QString key = QString::fromLatin1(kLastKnownVersionKey);
-    const std::optional<QString> stored = defaults_.stringForKey(key);
+    const std::optional<QString> stored = kLastKnownVersion.storedIn(defaults_);
     if (stored && *stored != current)
         sendBehindGate(QString::fromLatin1(kAppUpdatedSignal),
                        {{QStringLiteral("fromVersion"), *stored}, {QStringLiteral("toVersion"), current}});
-    defaults_.set(key, current);
+    kLastKnownVersion.writeTo(defaults_, current);
 }
 
 void AnalyticsSignals::sendAttributionSignal(const QString& source, const std::optional<QString>& customDetail)
@@ -137,7 +134,7 @@ void AnalyticsSignals::sendTelemetrySignal(const QString& name)
 
 bool AnalyticsSignals::gateOpen() const
 {
-    return defaults_.boolForKey(QString::fromLatin1(kTelemetryEnabledKey));
+    return kTelemetryEnabled.readFrom(defaults_);
 }
 
 void AnalyticsSignals::sendBehindGate(const QString& name, const AnalyticsParameters& parameters)

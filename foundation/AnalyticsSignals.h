@@ -27,12 +27,15 @@ class UserDefaults;
 // The program keeps one instance for the process. Main thread only.
 class AnalyticsSignals {
 public:
-    static constexpr const char* kTelemetryEnabledKey = "telemetryEnabled";
-    static constexpr const char* kLastKnownVersionKey = "telemetry_lastKnownVersion";
-    static constexpr const char* kHasCompletedOnboardingKey = onboardingsettings::kHasCompletedOnboarding.name;
-    // The application's identifier at the analytics service (UUID text), a setting.
-    static constexpr const char* kAppIDKey = "analyticsAppID";
-    static constexpr const char* kDefaultAppID = "";
+    // The user's opt-in, read as the Mac reads a Boolean; the General page writes it too.
+    static constexpr platform::SettingKey<bool> kTelemetryEnabled{"telemetryEnabled", false,
+                                                                  platform::settingread::macBool};
+    // The version the last launch ran, "1.2 (34)"; absent before the first.
+    static inline const platform::SettingKey<QString> kLastKnownVersion{"telemetry_lastKnownVersion", QString(),
+                                                                        platform::settingread::macString};
+    // The application's identifier at the analytics service (UUID text), a setting; registered empty.
+    static inline const platform::SettingKey<QString> kAppID{"analyticsAppID", QString(),
+                                                             platform::settingread::macString};
 
     static constexpr const char* kOnboardingCompletedSignal = "Onboarding.completed";
     static constexpr const char* kAppUpdatedSignal = "App.updated";

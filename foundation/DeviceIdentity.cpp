@@ -57,13 +57,12 @@ QString DeviceIdentity::deviceSerialNumber()
 QString DeviceIdentity::deviceFallbackID()
 {
     std::call_once(fallbackOnce_, [this] {
-        const QString key = QString::fromLatin1(kFallbackIdKey);
-        if (std::optional<QString> stored = defaults_.stringForKey(key)) {
+        if (std::optional<QString> stored = kFallbackId.storedIn(defaults_)) {
             fallbackID_ = std::move(*stored);
             return;
         }
         fallbackID_ = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        defaults_.set(key, platform::Value(fallbackID_));
+        kFallbackId.writeTo(defaults_, fallbackID_);
     });
     return fallbackID_;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Registry.h"
+#include "platform/Setting.h"
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QByteArray>
@@ -23,7 +24,9 @@
 // on other threads.
 class DeviceIdentity final {
 public:
-    static constexpr const char* kFallbackIdKey = "ambrel_device_fallback_id";
+    // Made once when the serial number cannot be read, then kept.
+    static inline const platform::SettingKey<QString> kFallbackId{"ambrel_device_fallback_id", QString(),
+                                                                  platform::settingread::macString};
     static constexpr const char* kPlatformExpertClass = "IOPlatformExpertDevice";
     static constexpr const char* kSerialNumberProperty = "IOPlatformSerialNumber";
 

@@ -13,14 +13,12 @@
 
 void HttpAnalyticsClient::registerDefaults(platform::UserDefaults& defaults)
 {
-    defaults.registerDefaults({{QString::fromLatin1(kEndpointKey), QString::fromLatin1(kDefaultEndpoint)}});
+    defaults.registerDefaults({{kEndpoint.key(), kEndpoint.defaultValue}});
 }
 
 HttpAnalyticsClient::HttpAnalyticsClient(platform::UserDefaults& defaults, LogManager& logger,
                                          QNetworkAccessManager& network, QObject* parent)
-    : QObject(parent), logger_(logger), network_(network),
-      endpointText_(
-          defaults.stringForKey(QString::fromLatin1(kEndpointKey)).value_or(QString::fromLatin1(kDefaultEndpoint)))
+    : QObject(parent), logger_(logger), network_(network), endpointText_(kEndpoint.readFrom(defaults))
 {
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Setting.h"
+
 #include "foundation/AnalyticsClient.h"
 
 #include <QtCore/QObject>
@@ -29,8 +31,9 @@ class HttpAnalyticsClient final : public QObject, public AnalyticsClient {
     Q_OBJECT
 
 public:
-    static constexpr const char* kEndpointKey = "analyticsEndpoint";
-    static constexpr const char* kDefaultEndpoint = "";
+    // Registered empty: no endpoint, nothing sent.
+    static inline const platform::SettingKey<QString> kEndpoint{"analyticsEndpoint", QString(),
+                                                                platform::settingread::macString};
     static constexpr int kTimeoutMilliseconds = 60'000;
 
     // Registers the endpoint setting with its built-in value.

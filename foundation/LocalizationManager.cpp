@@ -8,14 +8,19 @@
 LocalizationManager::LocalizationManager(platform::UserDefaults& defaults, LogManager& logger,
                                          PreferredLanguages preferredLanguages, QString tablesFolder, QObject* parent)
     : QObject(parent), defaults_(defaults), logger_(logger), preferredLanguages_(std::move(preferredLanguages)),
-      tablesFolder_(std::move(tablesFolder))
+      tablesFolder_(std::move(tablesFolder)), languageSetting_(defaults, kLanguage)
 {
     // A damaged choice reads as the system one and stays stored until the user chooses again.
-    if (const std::optional<platform::Value> stored = defaults_.object(storageKey())) {
-        if (const std::optional<QString> text = stored->asString())
-            language_ = AppLanguage::fromRawValue(*text).value_or(AppLanguage::system);
-    }
+    language_ = storedLanguage();
     applyLanguage();
+    // Our own write finds the language already in effect and changes nothing here.
+    languageObserver_ = languageSetting_.onChange([this](const QString&, const QString&) { adopt(storedLanguage()); });
+}
+
+AppLanguage LocalizationManager::storedLanguage() const
+{
+    const std::optional<QString> text = languageSetting_.stored();
+    return text ? AppLanguage::fromRawValue(*text).value_or(AppLanguage::system) : AppLanguage::system;
 }
 
 LocalizationManager::~LocalizationManager() = default;
@@ -25,6 +30,18 @@ void LocalizationManager::setLanguage(AppLanguage language)
     if (language == language_) return;
     language_ = language;
     saveLanguage();
+    applyAndPublish();
+}
+
+void LocalizationManager::adopt(AppLanguage language)
+{
+    if (language == language_) return;
+    language_ = language;
+    applyAndPublish();
+}
+
+void LocalizationManager::applyAndPublish()
+{
     applyLanguage();
     Q_EMIT languageChanged(language_);
     Q_EMIT changed();
@@ -32,7 +49,7 @@ void LocalizationManager::setLanguage(AppLanguage language)
 
 void LocalizationManager::saveLanguage()
 {
-    defaults_.set(storageKey(), language_.rawValue());
+    kLanguage.writeTo(defaults_, language_.rawValue());
 }
 
 void LocalizationManager::applyLanguage()

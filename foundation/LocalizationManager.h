@@ -2,6 +2,7 @@
 
 #include "foundation/AppLanguage.h"
 #include "foundation/StringsTable.h"
+#include "platform/Setting.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QObject>
@@ -20,7 +21,8 @@ class UserDefaults;
 
 // The one holder of the language chosen in the application. It reads the choice
 // from "appLanguage" (absent, not text, or naming no language: the system choice),
-// stores it when it changes, and applies it: the application's own "AppleLanguages"
+// stores it when it changes, follows a write of it from elsewhere (another process's
+// included) as a choice of that language, and applies it: the application's own "AppleLanguages"
 // becomes [effective code] for a concrete language and is removed for the system
 // choice, and the table "<code>.lproj/Localizable.strings" of the effective language
 // is attached, so every later localized() answers in it without a restart.
@@ -38,7 +40,9 @@ class LocalizationManager : public QObject {
 public:
     using PreferredLanguages = std::function<QStringList()>;
 
-    static constexpr const char* kStorageKey = "appLanguage";
+    // The chosen language's raw value; only text counts, and text naming no language reads as the system's.
+    static inline const platform::SettingKey<QString> kLanguage{"appLanguage", QString(),
+                                                                platform::settingread::stringOnly};
     static constexpr const char* kAppleLanguagesKey = "AppleLanguages";
     static constexpr const char* kTableFileName = "Localizable.strings";
     // The tables built into the program: ":/ambrel/localization/<code>.lproj/Localizable.strings".
@@ -53,7 +57,6 @@ public:
                         QString tablesFolder = QString::fromLatin1(kBundledTablesFolder), QObject* parent = nullptr);
     ~LocalizationManager() override;
 
-    QString storageKey() const { return QString::fromLatin1(kStorageKey); }
     AppLanguage language() const { return language_; }
     // A different language is stored, applied, and then announced with languageChanged();
     // the same language again does nothing.
@@ -79,6 +82,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    AppLanguage storedLanguage() const;
+    // Takes a language written by someone else: applied and published, not stored again.
+    void adopt(AppLanguage language);
+    void applyAndPublish();
     QStringList preferredLanguages() const;
     std::shared_ptr<const StringsTable> loadTable(const QString& code) const;
 
@@ -90,4 +97,7 @@ private:
 
     mutable std::mutex tableMutex_;
     std::shared_ptr<const StringsTable> table_; // guarded by tableMutex_
+
+    platform::Setting<QString> languageSetting_;
+    platform::ObserverToken languageObserver_;
 };

@@ -64,18 +64,17 @@ bool isUsableToken(const QString& token)
 
 void LogSnagService::registerDefaults(platform::UserDefaults& defaults)
 {
-    defaults.registerDefaults({{QString::fromLatin1(kBaseURLKey), QString::fromLatin1(kDefaultBaseURL)},
-                               {QString::fromLatin1(kTokenKey), QString::fromLatin1(kDefaultToken)}});
+    defaults.registerDefaults({{kBaseURL.key(), kBaseURL.defaultValue}, {kToken.key(), kToken.defaultValue}});
 }
 
 LogSnagService::LogSnagService(platform::UserDefaults& defaults, LogManager& logger, DeviceIdentity& identity,
                                QNetworkAccessManager& network, const platform::BundleInfo& bundle,
                                const platform::SystemInfo& system, QObject* parent)
     : QObject(parent), defaults_(defaults), logger_(logger), identity_(identity), network_(network),
-      baseURL_(defaults.stringForKey(QString::fromLatin1(kBaseURLKey)).value_or(QString::fromLatin1(kDefaultBaseURL))),
-      apiKey_(defaults.stringForKey(QString::fromLatin1(kTokenKey)).value_or(QString::fromLatin1(kDefaultToken))),
-      context_{infoOrQuestionMark(bundle, "CFBundleShortVersionString"), infoOrQuestionMark(bundle, "CFBundleVersion"),
-               system.operatingSystemVersionString()}
+      baseURL_(kBaseURL.readFrom(defaults)),
+      apiKey_(kToken.readFrom(defaults)), context_{infoOrQuestionMark(bundle, "CFBundleShortVersionString"),
+                                                   infoOrQuestionMark(bundle, "CFBundleVersion"),
+                                                   system.operatingSystemVersionString()}
 {
 }
 
@@ -105,10 +104,9 @@ void LogSnagService::sendHelperRecovered(int wedgedSessions, const QString& heal
 void LogSnagService::sendAppUpdateIfNeeded()
 {
     const QString current = context_.version + QStringLiteral(" (") + context_.build + u')';
-    const QString key = QString::fromLatin1(kLastKnownVersionKey);
-    const std::optional<QString> stored = defaults_.stringForKey(key);
+    const std::optional<QString> stored = kLastKnownVersion.storedIn(defaults_);
     if (stored && *stored != current) send(appUpdateEvent(context_, *stored, current));
-    defaults_.set(key, current);
+    kLastKnownVersion.writeTo(defaults_, current);
 }
 
 LogSnagService::Event LogSnagService::userDiscoveryEvent(const Context& context, const QString& source,

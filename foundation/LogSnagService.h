@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Setting.h"
+
 #include <QtCore/QJsonObject>
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -37,13 +39,14 @@ class LogSnagService : public QObject {
 
 public:
     // Settings (standard user defaults). registerDefaults() gives them these values.
-    static constexpr const char* kBaseURLKey = "logsnagBaseURL";
-    static constexpr const char* kTokenKey = "logsnagToken";
-    static constexpr const char* kDefaultBaseURL = "https://api.logsnag.com/v1";
+    static inline const platform::SettingKey<QString> kBaseURL{
+        "logsnagBaseURL", QStringLiteral("https://api.logsnag.com/v1"), platform::settingread::macString};
     // The deployment supplies the token through the setting; there is none built in.
-    static constexpr const char* kDefaultToken = "";
-    // version + " (" + build + ")" of the last launch that ran sendAppUpdateIfNeeded().
-    static constexpr const char* kLastKnownVersionKey = "logsnag_lastKnownVersion";
+    static inline const platform::SettingKey<QString> kToken{"logsnagToken", QString(),
+                                                             platform::settingread::macString};
+    // version + " (" + build + ")" of the last launch that ran sendAppUpdateIfNeeded(); absent before it.
+    static inline const platform::SettingKey<QString> kLastKnownVersion{"logsnag_lastKnownVersion", QString(),
+                                                                        platform::settingread::macString};
     static constexpr const char* kProject = "ambrel";
     static constexpr int kTimeoutMilliseconds = 60'000;
 

@@ -250,9 +250,13 @@ QString SupportMail::diagnosticsSystemInfo(const QString& osVersion, const QStri
 
 QString SupportMail::supportAddress() const
 {
-    const std::optional<QString> stored = environment_.defaults.stringForKey(QString::fromLatin1(kSupportAddressKey));
-    if (stored && isPlainMailAddress(*stored)) return *stored;
-    return QString::fromLatin1(kDefaultSupportAddress);
+    return supportAddress(environment_.defaults);
+}
+
+QString SupportMail::supportAddress(const platform::UserDefaults& defaults)
+{
+    const QString stored = kSupportAddress.readFrom(defaults);
+    return isPlainMailAddress(stored) ? stored : kSupportAddress.defaultValue;
 }
 
 QString SupportMail::exportFolder() const

@@ -4,6 +4,7 @@
 #include "platform/BackgroundWork.h"
 #include "platform/Paths.h"
 #include "platform/Result.h"
+#include "platform/Setting.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -56,8 +57,11 @@ class SupportMail {
 public:
     // The support address, a setting; kDefaultSupportAddress applies while it is
     // absent or not a plain address.
-    static constexpr const char* kSupportAddressKey = "supportMailAddress";
     static constexpr const char* kDefaultSupportAddress = "support@tarnwick.io";
+    static inline const platform::SettingKey<QString> kSupportAddress{
+        "supportMailAddress", QString::fromLatin1(kDefaultSupportAddress), platform::settingread::macString};
+    // The address the stored setting gives.
+    static QString supportAddress(const platform::UserDefaults& defaults);
 
     struct Environment {
         LogManager& logger;

@@ -24,6 +24,11 @@ std::optional<QDateTime> dateOnly(const Value& value)
     return value.asDate();
 }
 
+std::optional<double> numberOnly(const Value& value)
+{
+    return value.isNumber() ? value.asNumber() : std::nullopt;
+}
+
 std::optional<bool> boolOrInteger(const Value& value)
 {
     if (const auto b = value.asBool()) return *b;
@@ -54,6 +59,11 @@ std::optional<bool> macBool(const Value& value)
 std::optional<std::int64_t> macInteger(const Value& value)
 {
     return UserDefaults::integerFromValue(value);
+}
+
+std::optional<double> macDouble(const Value& value)
+{
+    return UserDefaults::doubleFromValue(value);
 }
 
 std::optional<QString> macString(const Value& value)

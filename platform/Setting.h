@@ -29,15 +29,19 @@ std::optional<bool> boolOnly(const Value& value);
 std::optional<std::int64_t> integerOnly(const Value& value);
 std::optional<QString> stringOnly(const Value& value);
 std::optional<QDateTime> dateOnly(const Value& value);
+// Any number (integer or double), as a double.
+std::optional<double> numberOnly(const Value& value);
 // A Boolean, or an integer (non-zero is true).
 std::optional<bool> boolOrInteger(const Value& value);
 // A Boolean, or any number read as the Mac reads it as a Boolean (non-zero is true).
 std::optional<bool> boolOrNumber(const Value& value);
 // An integer, or a finite double below 1e15 in size, truncated toward zero.
 std::optional<std::int64_t> integerOrReal(const Value& value);
-// The Mac's typed reads (UserDefaults::boolForKey, integerForKey, stringForKey): every present value converts.
+// The Mac's typed reads (UserDefaults::boolForKey, integerForKey, doubleForKey, stringForKey): every present value
+// converts.
 std::optional<bool> macBool(const Value& value);
 std::optional<std::int64_t> macInteger(const Value& value);
+std::optional<double> macDouble(const Value& value);
 std::optional<QString> macString(const Value& value);
 } // namespace settingread
 

@@ -294,10 +294,14 @@ std::int64_t UserDefaults::integerFromValue(const Value& value)
 double UserDefaults::doubleForKey(const QString& key) const
 {
     const auto v = object(key);
-    if (!v) return 0.0;
-    if (auto b = v->asBool()) return *b ? 1.0 : 0.0;
-    if (auto d = v->asNumber()) return *d;
-    if (auto s = v->asString()) return parseDouble(*s).value_or(0.0);
+    return v ? doubleFromValue(*v) : 0.0;
+}
+
+double UserDefaults::doubleFromValue(const Value& value)
+{
+    if (auto b = value.asBool()) return *b ? 1.0 : 0.0;
+    if (auto d = value.asNumber()) return *d;
+    if (auto s = value.asString()) return parseDouble(*s).value_or(0.0);
     return 0.0;
 }
 

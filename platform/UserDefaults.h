@@ -95,9 +95,10 @@ public:
     std::optional<QByteArray> dataForKey(const QString& key) const;
     std::optional<Value::Array> arrayForKey(const QString& key) const;
     std::optional<Value::Dictionary> dictionaryForKey(const QString& key) const;
-    // The conversions of boolForKey, integerForKey and stringForKey, for a value that is present.
+    // The conversions of boolForKey, integerForKey, doubleForKey and stringForKey, for a value that is present.
     static bool boolFromValue(const Value& value);
     static std::int64_t integerFromValue(const Value& value);
+    static double doubleFromValue(const Value& value);
     static std::optional<QString> stringFromValue(const Value& value);
 
     // Stores value (a null Value removes the key) and writes the file.

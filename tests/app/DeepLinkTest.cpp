@@ -172,7 +172,7 @@ class RoutingTest : public ::testing::Test {
 protected:
     RoutingTest() : run(shell.start())
     {
-        run.defaults().set(QString::fromLatin1(kHasCompletedOnboardingKey), true);
+        run.defaults().set(QString::fromLatin1(onboardingsettings::kHasCompletedOnboarding.name), true);
         run.launch();
     }
 
@@ -221,7 +221,7 @@ TEST_F(RoutingTest, SettingsWithoutAnOpenWindowShowsTheSettingsOnTheWidgetsPage)
     auto* view = window->findChild<SettingsWindowView*>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->selectedPage(), SettingsPage::widgets);
-    EXPECT_FALSE(run.defaults().boolForKey(QString::fromLatin1(kOpenSettingsToWidgetsOnceKey)))
+    EXPECT_FALSE(run.defaults().boolForKey(QString::fromLatin1(opensettingsonce::kWidgets.name)))
         << "the window consumed its one-shot flag";
     view->select(SettingsPage::general);
     run.scheduler.advance(WidgetDeepLinkRouter::kNavigateDelay);
@@ -239,7 +239,7 @@ TEST_F(RoutingTest, DevicesWithTheSettingsWindowOpenSwitchesItsPageWithoutTheFla
     view->select(SettingsPage::about);
     open("ambrel://widget/devices");
     EXPECT_EQ(view->selectedPage(), SettingsPage::devices);
-    EXPECT_FALSE(run.defaults().contains(QString::fromLatin1(kOpenSettingsToDevicesOnceKey)));
+    EXPECT_FALSE(run.defaults().contains(QString::fromLatin1(opensettingsonce::kDevices.name)));
     EXPECT_EQ(run.shared->settingsFallback().window(), nullptr);
 }
 
@@ -256,7 +256,7 @@ TEST(EarlyDeepLink, ALinkThatArrivesBeforeTheLabelIsReplayedAfterItsObserverExis
 {
     ShellHarness shell;
     ShellRun& run = shell.start();
-    run.defaults().set(QString::fromLatin1(kHasCompletedOnboardingKey), true);
+    run.defaults().set(QString::fromLatin1(onboardingsettings::kHasCompletedOnboarding.name), true);
     run.construct();
     run.app->delegate().application({QUrl(QStringLiteral("ambrel://widget/open"))});
     run.app->body();

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using testing::Contains;
 using testing::Not;
 
-const QString kPendingKey = QString::fromLatin1(MenuBarIconVisibility::kCelebrationPendingKey);
+const QString kPendingKey = QString::fromLatin1(MenuBarIconVisibility::kCelebrationPending.name);
 
 double secondsSince1970(const platform::ManualScheduler& scheduler)
 {
@@ -119,7 +119,7 @@ TEST(RelaunchCelebration, CelebratesWithinThirtySecondsOnceTheIconShows)
         SCOPED_TRACE(c.name);
         ShellHarness shell;
         ShellRun& run = shell.start();
-        run.defaults().set(QString::fromLatin1(kHasCompletedOnboardingKey), true);
+        run.defaults().set(QString::fromLatin1(onboardingsettings::kHasCompletedOnboarding.name), true);
         run.defaults().set(kPendingKey, secondsSince1970(run.scheduler) - c.age);
         run.launch();
         FakeStatusBarWindow* window = run.item()->fakeWindow();
@@ -157,7 +157,7 @@ TEST(LaunchHelp, OffersTheHelpCardOnlyForAManualLaunchWithAHiddenIcon)
         SCOPED_TRACE(c.name);
         ShellHarness shell;
         ShellRun& run = shell.start();
-        run.defaults().set(QString::fromLatin1(kHasCompletedOnboardingKey), c.onboarded);
+        run.defaults().set(QString::fromLatin1(onboardingsettings::kHasCompletedOnboarding.name), c.onboarded);
         run.systemInfo->setBootTime(run.scheduler.now().toSecsSinceEpoch() - c.uptime);
         if (c.managerRunning) run.workspace->addApp(QStringLiteral("com.jordanbaird.ice"));
         run.launch();

@@ -95,7 +95,7 @@ TEST(MenuBarServices, TheOpenDropdownsHeaderFollowsTheMacWithinASecond)
 {
     ShellHarness shell;
     ShellRun& run = shell.start(62);
-    run.defaults().set(key(kHasCompletedOnboardingKey), true);
+    run.defaults().set(key(onboardingsettings::kHasCompletedOnboarding.name), true);
     run.launch();
     run.item()->performClick();
     QWidget* window = run.app->menuBarExtra()->contentWindow();
@@ -121,7 +121,7 @@ TEST(MenuBarServices, ShowsAboutOnceAfterLaunchWhenAsked)
 {
     ShellHarness shell;
     ShellRun& run = shell.start();
-    run.defaults().set(key(kHasCompletedOnboardingKey), true);
+    run.defaults().set(key(onboardingsettings::kHasCompletedOnboarding.name), true);
     run.defaults().set(QStringLiteral("showAboutOnLaunch"), true);
     run.launch();
     EXPECT_EQ(run.shared->settingsFallback().window(), nullptr);
@@ -140,7 +140,7 @@ TEST(MenuBarServices, ALaunchBelowAnUnfiredThresholdCatchesItsAlertUpFiveSeconds
 {
     ShellHarness shell;
     ShellRun& first = shell.start(7);
-    first.defaults().set(key(kHasCompletedOnboardingKey), true);
+    first.defaults().set(key(onboardingsettings::kHasCompletedOnboarding.name), true);
     first.launch();
     first.scheduler.advance(std::chrono::milliseconds(4900));
     EXPECT_THAT(first.logLines(),

@@ -121,7 +121,7 @@ TEST_F(OnboardingTest, CompletingStoresTheFlagAndRunsItsStepsInOrderAndOnTime)
     manager_->showOnboarding();
     run_.newLogLines();
     manager_->completeOnboarding();
-    EXPECT_TRUE(run_.defaults().boolForKey(key(kHasCompletedOnboardingKey)));
+    EXPECT_TRUE(run_.defaults().boolForKey(key(onboardingsettings::kHasCompletedOnboarding.name)));
     EXPECT_TRUE(manager_->isOnboardingCompleted());
     EXPECT_EQ(manager_->onboardingWindow(), nullptr);
     EXPECT_TRUE(devices_.service.kvcSource().isStarted()) << "the classic poller waited for onboarding";
@@ -153,11 +153,11 @@ TEST_F(OnboardingTest, TheAboutPageIsAskedForOnlyWhenTheUserTakesTheHelpCardsSet
     manager_->completeOnboarding();
     run_.scheduler.advance(OnboardingManager::kIconHelpDelay);
     ASSERT_TRUE(openSettings_);
-    EXPECT_FALSE(run_.defaults().hasStoredValue(key(kOpenSettingsToAboutOnceKey)));
+    EXPECT_FALSE(run_.defaults().hasStoredValue(key(opensettingsonce::kAbout.name)));
     EXPECT_THAT(events_, Not(Contains(QStringLiteral("settings"))));
 
     openSettings_();
-    EXPECT_TRUE(run_.defaults().boolForKey(key(kOpenSettingsToAboutOnceKey)));
+    EXPECT_TRUE(run_.defaults().boolForKey(key(opensettingsonce::kAbout.name)));
     EXPECT_THAT(events_, Contains(QStringLiteral("settings")));
 }
 
@@ -166,9 +166,9 @@ TEST_F(OnboardingTest, TheFlagFollowsEveryWriterOfTheStoredKey)
     std::vector<bool> published;
     QObject::connect(manager_.get(), &OnboardingManager::isOnboardingCompletedChanged,
                      [&published](bool completed) { published.push_back(completed); });
-    run_.defaults().set(key(kHasCompletedOnboardingKey), true); // the onboarding pages
-    manager_->setOnboardingCompleted(false);                    // the developer tools' reset
-    EXPECT_FALSE(run_.defaults().boolForKey(key(kHasCompletedOnboardingKey)));
+    run_.defaults().set(key(onboardingsettings::kHasCompletedOnboarding.name), true); // the onboarding pages
+    manager_->setOnboardingCompleted(false);                                          // the developer tools' reset
+    EXPECT_FALSE(run_.defaults().boolForKey(key(onboardingsettings::kHasCompletedOnboarding.name)));
     EXPECT_EQ(published, (std::vector<bool>{true, false}));
 }
 

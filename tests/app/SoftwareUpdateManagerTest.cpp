@@ -93,13 +93,13 @@ TEST_F(SoftwareUpdateTest, TheFirstLaunchFlagIsStoredOnlyWhenAbsentAndTheLastChe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         manager_.reset();
-        defaults().removeObject(key(SoftwareUpdateManager::kFirstLaunchFlagKey));
-        if (c.stored) defaults().set(key(SoftwareUpdateManager::kFirstLaunchFlagKey), *c.stored);
-        defaults().set(key(SoftwareUpdateManager::kLastCheckTimeKey),
+        defaults().removeObject(key(SoftwareUpdateManager::kFirstLaunchFlag.name));
+        if (c.stored) defaults().set(key(SoftwareUpdateManager::kFirstLaunchFlag.name), *c.stored);
+        defaults().set(key(SoftwareUpdateManager::kLastCheckTime.name),
                        platform::Value(QDateTime(QDate(2026, 1, 4), QTime(8, 0), Qt::UTC)));
         manager();
-        EXPECT_EQ(defaults().object(key(SoftwareUpdateManager::kFirstLaunchFlagKey)), c.expected);
-        EXPECT_FALSE(defaults().hasStoredValue(key(SoftwareUpdateManager::kLastCheckTimeKey)));
+        EXPECT_EQ(defaults().object(key(SoftwareUpdateManager::kFirstLaunchFlag.name)), c.expected);
+        EXPECT_FALSE(defaults().hasStoredValue(key(SoftwareUpdateManager::kLastCheckTime.name)));
     }
 }
 

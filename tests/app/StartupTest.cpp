@@ -121,7 +121,7 @@ TEST(Startup, AFirstLaunchWarnsOfNothingAndMarksTheSessionUnclean)
     ShellRun& run = shell.start();
     run.construct();
     EXPECT_THAT(run.logLines(), Not(Contains(kUncleanLine)));
-    EXPECT_EQ(run.defaults().object(key(kLastExitWasCleanKey)), std::optional<Value>(false));
+    EXPECT_EQ(run.defaults().object(key(startupsettings::kLastExitWasClean.name)), std::optional<Value>(false));
     EXPECT_EQ(run.defaults().stringForKey(startupsettings::kAppleShowScrollBars.key()),
               QStringLiteral("WhenScrolling"));
     EXPECT_THAT(run.logLines(), Contains(QStringLiteral("Onboarding Completed: No")));
@@ -147,10 +147,10 @@ TEST(Startup, ARunThatEndsWithoutTerminatingIsReportedOnceAtTheNextStart)
     second.log->drain();
     EXPECT_EQ(logFile(shell).count(kUncleanLine), 1) << "the warning must reach the file";
     // Still running: the flag stays false until a clean quit.
-    EXPECT_EQ(second.defaults().object(key(kLastExitWasCleanKey)), std::optional<Value>(false));
+    EXPECT_EQ(second.defaults().object(key(startupsettings::kLastExitWasClean.name)), std::optional<Value>(false));
 
     second.app->applicationWillTerminate();
-    EXPECT_EQ(second.defaults().object(key(kLastExitWasCleanKey)), std::optional<Value>(true));
+    EXPECT_EQ(second.defaults().object(key(startupsettings::kLastExitWasClean.name)), std::optional<Value>(true));
     ShellRun& third = shell.start();
     third.launch();
     EXPECT_THAT(third.logLines(), Not(Contains(kUncleanLine)));
@@ -166,7 +166,7 @@ TEST(Startup, QuittingWritesTheWidgetsGoodbyeReleasesTheDischargeThenMarksTheExi
     bool cleanWhenLaterObserversHear = false;
     auto observer = run.platform->notificationCenter().addObserver(
         QString::fromLatin1(kApplicationWillTerminateNotification), nullptr, [&](const platform::Notification&) {
-            cleanWhenLaterObserversHear = run.defaults().boolForKey(key(kLastExitWasCleanKey));
+            cleanWhenLaterObserversHear = run.defaults().boolForKey(key(startupsettings::kLastExitWasClean.name));
         });
     run.app->applicationWillTerminate();
     run.app->applicationWillTerminate();
@@ -197,7 +197,7 @@ TEST(Startup, ExistingUsersWithoutAStoredChoiceGetTheLightIconsAndTheWhiteLogo)
     for (const Case& c : cases) {
         ShellHarness shell;
         ShellRun& run = shell.start();
-        run.defaults().set(key(kHasCompletedOnboardingKey), c.onboardingDone);
+        run.defaults().set(key(onboardingsettings::kHasCompletedOnboarding.name), c.onboardingDone);
         if (c.storedIndicatorAppearance)
             run.defaults().set(kBatteryIndicatorAppearanceSetting.key(), *c.storedIndicatorAppearance);
         run.construct();
@@ -219,10 +219,10 @@ TEST(Startup, RepairsTheMenuBarIconAndTheDeveloperSwitchesOfThePreviousRun)
     defaults.set(QStringLiteral("NSStatusItem Visible Item-1"), true);
     defaults.set(QStringLiteral("NSStatusItem Visible Item-2"), QStringLiteral("NO"));
     defaults.set(QStringLiteral("NSStatusItem Preferred Position Item-0"), 16.0);
-    defaults.set(key(kDeveloperModeVisibleKey), true);
+    defaults.set(key(MenuBarDropdownView::kDeveloperModeVisible.name), true);
     defaults.set(key(WidgetBridge::kSampleScenarioOverrideKey), QStringLiteral("lowBattery"));
-    defaults.set(key(EnergySamplerService::kUseFakeEnergyDataKey), true);
-    defaults.set(key(EnergySamplerService::kForceEmptyEnergyDataKey), true);
+    defaults.set(key(EnergySamplerService::kUseFakeEnergyData.name), true);
+    defaults.set(key(EnergySamplerService::kForceEmptyEnergyData.name), true);
     run.construct();
 
     EXPECT_TRUE(defaults.boolForKey(QStringLiteral("menuBarIconInserted")));
@@ -234,10 +234,10 @@ TEST(Startup, RepairsTheMenuBarIconAndTheDeveloperSwitchesOfThePreviousRun)
     EXPECT_TRUE(defaults.contains(QStringLiteral("NSStatusItem Visible Item-1")));
     EXPECT_TRUE(defaults.contains(QStringLiteral("NSStatusItem Visible Item-2"))) << "not a Boolean";
     EXPECT_EQ(defaults.object(QStringLiteral("NSStatusItem Preferred Position Item-0")), std::optional<Value>(16.0));
-    EXPECT_EQ(defaults.object(key(kDeveloperModeVisibleKey)), std::optional<Value>(false));
+    EXPECT_EQ(defaults.object(key(MenuBarDropdownView::kDeveloperModeVisible.name)), std::optional<Value>(false));
     EXPECT_FALSE(defaults.contains(key(WidgetBridge::kSampleScenarioOverrideKey)));
-    EXPECT_FALSE(defaults.contains(key(EnergySamplerService::kUseFakeEnergyDataKey)));
-    EXPECT_FALSE(defaults.contains(key(EnergySamplerService::kForceEmptyEnergyDataKey)));
+    EXPECT_FALSE(defaults.contains(key(EnergySamplerService::kUseFakeEnergyData.name)));
+    EXPECT_FALSE(defaults.contains(key(EnergySamplerService::kForceEmptyEnergyData.name)));
 }
 
 TEST(Startup, TheIconLayoutSizeFollowsStyleSizeAndTimeSetting)

@@ -54,9 +54,9 @@ protected:
     HelperHealthTest()
     {
         LogSnagService::registerDefaults(*h.mac.defaults);
-        h.mac.defaults->set(QString::fromLatin1(LogSnagService::kTokenKey),
+        h.mac.defaults->set(QString::fromLatin1(LogSnagService::kToken.name),
                             QStringLiteral("0123456789abcdef0123456789abcdef"));
-        h.mac.defaults->set(QString::fromLatin1(LogSnagService::kBaseURLKey), QStringLiteral("https://127.0.0.1:1"));
+        h.mac.defaults->set(QString::fromLatin1(LogSnagService::kBaseURL.name), QStringLiteral("https://127.0.0.1:1"));
         logSnag = std::make_unique<LogSnagService>(*h.mac.defaults, *h.mac.logger, identity, network,
                                                    platform::BundleInfo({}, kInApplications), h.mac.systemInfo);
         h.mac.defaults->set(QStringLiteral("chargingManageEnabled"), true);

@@ -1,5 +1,6 @@
 #include "charging/LowPowerModeController.h"
 #include "ChargingHarness.h"
+#include "charging/ChargingStateKeys.h"
 #include "charging/PrivilegedPmset.h"
 #include "fakes/FakeDisplays.h"
 #include "fakes/FakePrivilegedRunner.h"
@@ -73,7 +74,7 @@ protected:
 
     void setRestoreBrightness(bool on)
     {
-        h.mac.defaults->set(QString::fromLatin1(LowPowerModeController::kRestoreBrightnessKey), platform::Value(on));
+        h.mac.defaults->set(chargingstate::kLowPowerRestoreBrightness.key(), platform::Value(on));
     }
 
     QStringList lowPowerLines()
@@ -169,7 +170,7 @@ TEST_F(LowPowerModeControllerTest, OfferIsShownOnceAfterASuccessfulPasswordSwitc
     EXPECT_EQ(window.shows, 1);
     EXPECT_TRUE(controller->isOfferWindowOpen());
     EXPECT_EQ(dropdownCloses, 1);
-    EXPECT_TRUE(h.mac.defaults->boolForKey(QString::fromLatin1(LowPowerModeController::kHelperNudgeShownKey)));
+    EXPECT_TRUE(h.mac.defaults->boolForKey(chargingstate::kLowPowerHelperNudgeShown.key()));
     EXPECT_THAT(lowPowerLines(),
                 Contains(QStringLiteral("LowPowerMode: password toggle succeeded with no helper installed — showing "
                                         "the one-time install offer")));
@@ -192,7 +193,7 @@ TEST_F(LowPowerModeControllerTest, InstallingFromTheOfferEndsDoneAndClosesTheWin
     controller->installHelperFromOffer();
     settle();
 
-    EXPECT_TRUE(h.mac.defaults->boolForKey(QString::fromLatin1(LowPowerModeController::kHelperOptInKey)));
+    EXPECT_TRUE(h.mac.defaults->boolForKey(chargingstate::kLowPowerHelperOptIn.key()));
     EXPECT_EQ(h.services.registerCalls(), 1);
     ASSERT_TRUE(h.service->isHelperReady());
     EXPECT_EQ(phases, (std::vector<NudgePhase>{{NudgePhase::Kind::installing, {}}, {NudgePhase::Kind::done, {}}}));

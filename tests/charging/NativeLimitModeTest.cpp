@@ -87,12 +87,18 @@ protected:
     }
     // The lines logged since makeMode().
     QStringList lines() { return testing_support::loggedMessages(*log).mid(logged); }
-    bool armed() const { return defaults->boolForKey(QString::fromLatin1(NativeLimitMode::kArmedByAmbrelKey)); }
-    bool lifted() const { return defaults->boolForKey(QString::fromLatin1(NativeLimitMode::kTemporarilyDisabledKey)); }
+    bool armed() const
+    {
+        return defaults->boolForKey(QString::fromLatin1(chargesettings::kNativeLimitArmedByAmbrel.name));
+    }
+    bool lifted() const
+    {
+        return defaults->boolForKey(QString::fromLatin1(chargesettings::kNativeLimitTemporarilyDisabled.name));
+    }
     void setFlags(bool armedFlag, bool liftedFlag)
     {
-        defaults->set(QString::fromLatin1(NativeLimitMode::kArmedByAmbrelKey), armedFlag);
-        defaults->set(QString::fromLatin1(NativeLimitMode::kTemporarilyDisabledKey), liftedFlag);
+        defaults->set(QString::fromLatin1(chargesettings::kNativeLimitArmedByAmbrel.name), armedFlag);
+        defaults->set(QString::fromLatin1(chargesettings::kNativeLimitTemporarilyDisabled.name), liftedFlag);
     }
     int calls(const char* selector) const { return framework.callCount(QString::fromLatin1(selector)); }
 

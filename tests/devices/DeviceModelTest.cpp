@@ -64,7 +64,7 @@ TEST(DeviceKind, DisplayNamesFollowTheChosenLanguage)
     environment.applicationSupportFolder = [] { return std::optional<QString>(); };
     LogManager log(std::move(environment));
     platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json")));
-    defaults.set(QString::fromLatin1(LocalizationManager::kStorageKey), platform::Value(QStringLiteral("de")));
+    defaults.set(QString::fromLatin1(LocalizationManager::kLanguage.name), platform::Value(QStringLiteral("de")));
     LocalizationManager localization(defaults, log);
     const auto installed = ProcessWide<LocalizationManager>::install(localization);
 

@@ -56,8 +56,8 @@ protected:
 
     void setSwitches(bool fake, bool empty)
     {
-        defaults.set(QString::fromLatin1(EnergySamplerService::kUseFakeEnergyDataKey), fake);
-        defaults.set(QString::fromLatin1(EnergySamplerService::kForceEmptyEnergyDataKey), empty);
+        defaults.set(QString::fromLatin1(EnergySamplerService::kUseFakeEnergyData.name), fake);
+        defaults.set(QString::fromLatin1(EnergySamplerService::kForceEmptyEnergyData.name), empty);
     }
 
     template <typename F> auto onQueue(F&& f) { return store.queue().syncResult(std::forward<F>(f)); }

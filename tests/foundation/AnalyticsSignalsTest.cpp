@@ -27,8 +27,8 @@ using testing_support::TempHome;
 using Signal = FakeAnalyticsClient::Signal;
 
 const QString kSerial = QStringLiteral("C02ZK1TESTMD");
-const QString kEnabledKey = QString::fromLatin1(AnalyticsSignals::kTelemetryEnabledKey);
-const QString kOnboardingKey = QString::fromLatin1(AnalyticsSignals::kHasCompletedOnboardingKey);
+const QString kEnabledKey = QString::fromLatin1(AnalyticsSignals::kTelemetryEnabled.name);
+const QString kOnboardingKey = QString::fromLatin1(onboardingsettings::kHasCompletedOnboarding.name);
 
 platform::BundleInfo bundleWithBuild(const QString& build)
 {
@@ -196,7 +196,7 @@ TEST_F(AnalyticsSignalsTest, SignalsCarryTheDeviceUserAndDefaultParameters)
 
 TEST_F(AnalyticsSignalsTest, AppUpdatedIsReportedOnceOnTheFirstLaunchOfANewVersionWhileOptedIn)
 {
-    const QString key = QString::fromLatin1(AnalyticsSignals::kLastKnownVersionKey);
+    const QString key = QString::fromLatin1(AnalyticsSignals::kLastKnownVersion.name);
     defaults.set(kEnabledKey, true);
 
     AnalyticsSignals& first = launch();
@@ -269,7 +269,8 @@ protected:
 TEST_F(HttpAnalyticsClientTest, PostsEachSignalAsJsonUntilSwitchedOff)
 {
     LoopbackHttpServer server(200);
-    defaults.set(QString::fromLatin1(HttpAnalyticsClient::kEndpointKey), server.origin() + QStringLiteral("/signals"));
+    defaults.set(QString::fromLatin1(HttpAnalyticsClient::kEndpoint.name),
+                 server.origin() + QStringLiteral("/signals"));
     HttpAnalyticsClient client(defaults, *logger, network);
     auto configuration = initialize(client, QStringLiteral("6F1A2B3C-0000-4000-8000-00000000ABCD"));
 
@@ -312,9 +313,9 @@ TEST_F(HttpAnalyticsClientTest, WithoutAUsableEndpointSignalsStayOnThisMachine)
         SCOPED_TRACE(c.name);
         logger = loggerUnder(home);
         if (c.endpoint.isNull())
-            defaults.removeObject(QString::fromLatin1(HttpAnalyticsClient::kEndpointKey));
+            defaults.removeObject(QString::fromLatin1(HttpAnalyticsClient::kEndpoint.name));
         else
-            defaults.set(QString::fromLatin1(HttpAnalyticsClient::kEndpointKey), c.endpoint);
+            defaults.set(QString::fromLatin1(HttpAnalyticsClient::kEndpoint.name), c.endpoint);
         HttpAnalyticsClient client(defaults, *logger, network);
         initialize(client, c.appID);
         client.send(QStringLiteral("Onboarding.completed"), {});

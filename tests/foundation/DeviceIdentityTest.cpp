@@ -14,7 +14,7 @@ namespace {
 using platform::Value;
 using testing_support::TempHome;
 
-const QString kFallbackKey = QString::fromLatin1(DeviceIdentity::kFallbackIdKey);
+const QString kFallbackKey = QString::fromLatin1(DeviceIdentity::kFallbackId.name);
 
 TEST(DeviceIdentity, Fnv1aHexMatchesKnownVectorsAndKeepsLeadingZeros)
 {

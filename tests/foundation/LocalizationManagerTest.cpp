@@ -20,7 +20,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing_support::TempHome;
 
-const QString kStorageKey = QString::fromLatin1(LocalizationManager::kStorageKey);
+const QString kStorageKey = QString::fromLatin1(LocalizationManager::kLanguage.name);
 const QString kAppleLanguagesKey = QString::fromLatin1(LocalizationManager::kAppleLanguagesKey);
 
 class LocalizationManagerTest : public testing::Test {
@@ -129,6 +129,33 @@ TEST_F(LocalizationManagerTest, SwitchingAtRunTimeAnnouncesOnceAndTheNextLookupA
     EXPECT_EQ(seenByObserver, QStringLiteral("Rouge")) << "the new table is attached before the announcement";
     EXPECT_EQ(localized(QStringLiteral("Red"), "AlertColor.red displayName"), QStringLiteral("Rouge"));
     EXPECT_EQ(localized(QStringLiteral("Not in any table"), "test"), QStringLiteral("Not in any table"));
+}
+
+TEST_F(LocalizationManagerTest, AWriteFromElsewhereIsAppliedAndAnnouncedButNotWrittenBack)
+{
+    const auto manager = makeManager();
+    const auto installed = ProcessWide<LocalizationManager>::install(*manager);
+    std::vector<AppLanguage> announced;
+    QObject::connect(manager.get(), &LocalizationManager::languageChanged, manager.get(),
+                     [&](AppLanguage language) { announced.push_back(language); });
+
+    // Another process's "defaults write … appLanguage fr", as the file watcher hands it on.
+    platform::UserDefaults other(QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json")));
+    other.set(kStorageKey, Value("fr"));
+    defaults.reload();
+    EXPECT_EQ(manager->language(), AppLanguage::fr);
+    EXPECT_EQ(localized(QStringLiteral("Red"), "AlertColor.red displayName"), QStringLiteral("Rouge"));
+    EXPECT_EQ(defaults.object(kAppleLanguagesKey), Value::array({Value("fr")}));
+
+    // A value naming no language reads as the system choice; it stays as written.
+    defaults.set(kStorageKey, Value("klingon"));
+    EXPECT_EQ(manager->language(), AppLanguage::system);
+    EXPECT_EQ(defaults.object(kStorageKey), Value("klingon"));
+    EXPECT_FALSE(defaults.contains(kAppleLanguagesKey));
+
+    manager->setLanguage(AppLanguage::de);
+    EXPECT_THAT(announced, ElementsAre(AppLanguage::fr, AppLanguage::system, AppLanguage::de))
+        << "our own write is announced once";
 }
 
 TEST_F(LocalizationManagerTest, SameLanguageAgainChangesNothing)

@@ -53,7 +53,7 @@ protected:
                      {{QString::fromLatin1(DeviceIdentity::kSerialNumberProperty), kSerial}});
         system.setVersion({15, 2, 0}, QStringLiteral("Version 15.2 (Build 24C101)"));
         LogSnagService::registerDefaults(defaults);
-        defaults.set(QString::fromLatin1(LogSnagService::kTokenKey), kToken);
+        defaults.set(QString::fromLatin1(LogSnagService::kToken.name), kToken);
     }
 
     // A new, empty logger; services made afterwards write to it.
@@ -65,7 +65,7 @@ protected:
         logger = std::make_unique<LogManager>(std::move(environment));
     }
 
-    void useBaseURL(const QString& url) { defaults.set(QString::fromLatin1(LogSnagService::kBaseURLKey), url); }
+    void useBaseURL(const QString& url) { defaults.set(QString::fromLatin1(LogSnagService::kBaseURL.name), url); }
 
     std::unique_ptr<LogSnagService> makeService(const platform::BundleInfo& launchBundle)
     {
@@ -201,7 +201,7 @@ TEST_F(LogSnagServiceTest, UnusableURLOrTokenSendsNothing)
         SCOPED_TRACE(c.name);
         restartLog();
         useBaseURL(c.baseURL);
-        defaults.set(QString::fromLatin1(LogSnagService::kTokenKey), c.token);
+        defaults.set(QString::fromLatin1(LogSnagService::kToken.name), c.token);
         auto service = makeService(bundle);
         service->sendUserDiscovery(QStringLiteral("Friend"), std::nullopt);
         EXPECT_THAT(logLines(), ElementsAre(c.expected));
@@ -213,16 +213,16 @@ TEST_F(LogSnagServiceTest, BuiltInSettingsAreTheDefaults)
 {
     platform::UserDefaults fresh(QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("fresh.json")));
     LogSnagService::registerDefaults(fresh);
-    EXPECT_EQ(fresh.stringForKey(QString::fromLatin1(LogSnagService::kBaseURLKey)),
+    EXPECT_EQ(fresh.stringForKey(QString::fromLatin1(LogSnagService::kBaseURL.name)),
               QStringLiteral("https://api.logsnag.com/v1"));
-    EXPECT_EQ(fresh.stringForKey(QString::fromLatin1(LogSnagService::kTokenKey)), QString());
-    EXPECT_FALSE(fresh.hasStoredValue(QString::fromLatin1(LogSnagService::kTokenKey)));
+    EXPECT_EQ(fresh.stringForKey(QString::fromLatin1(LogSnagService::kToken.name)), QString());
+    EXPECT_FALSE(fresh.hasStoredValue(QString::fromLatin1(LogSnagService::kToken.name)));
 }
 
 TEST_F(LogSnagServiceTest, AppUpdateIsSentOnlyWhenTheStoredVersionDiffers)
 {
     useBaseURL(QStringLiteral("http://127.0.0.1:%1/v1").arg(closedLoopbackPort()));
-    const QString key = QString::fromLatin1(LogSnagService::kLastKnownVersionKey);
+    const QString key = QString::fromLatin1(LogSnagService::kLastKnownVersion.name);
 
     makeService(bundle)->sendAppUpdateIfNeeded();
     EXPECT_THAT(network.started, IsEmpty()) << "first launch";

@@ -376,9 +376,9 @@ TEST_F(SupportMailTest, SystemInfoEndsRightAfterTheLanguageLineAndMissingVersion
 TEST_F(SupportMailTest, TheSupportAddressSettingIsUsedOnlyWhenItIsAPlainAddress)
 {
     EXPECT_EQ(mail().supportAddress(), QStringLiteral("support@tarnwick.io"));
-    defaults.set(QString::fromLatin1(SupportMail::kSupportAddressKey), "help@example.org");
+    defaults.set(QString::fromLatin1(SupportMail::kSupportAddress.name), "help@example.org");
     EXPECT_EQ(mail().supportAddress(), QStringLiteral("help@example.org"));
-    defaults.set(QString::fromLatin1(SupportMail::kSupportAddressKey), "help@example.org?bcc=someone@else.org");
+    defaults.set(QString::fromLatin1(SupportMail::kSupportAddress.name), "help@example.org?bcc=someone@else.org");
     EXPECT_EQ(mail().supportAddress(), QStringLiteral("support@tarnwick.io"));
 }
 

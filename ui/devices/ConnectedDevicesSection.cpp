@@ -26,12 +26,6 @@ void setTextColor(QLabel* label, const QColor& color)
     label->setPalette(palette);
 }
 
-bool storedBool(const platform::UserDefaults& defaults, const char* key, bool fallback)
-{
-    const QString name = QString::fromLatin1(key);
-    return defaults.contains(name) ? defaults.boolForKey(name) : fallback;
-}
-
 // The empty state's symbol, in the secondary colour at half strength, 1 point below the top of its column.
 class EmptySymbol final : public QWidget {
 public:
@@ -71,8 +65,8 @@ ConnectedDevicesExpansion ConnectedDevicesExpansion::toggled() const
 ConnectedDevicesSection::ConnectedDevicesSection(BluetoothDeviceService& service, platform::UserDefaults& defaults,
                                                  platform::NotificationCenter& notifications, bool autoExpandOnDesktop,
                                                  BluetoothAuthorization authorization, QWidget* parent)
-    : CollapsibleSectionCard(parent), service_(service), defaults_(defaults), autoExpandOnDesktop_(autoExpandOnDesktop),
-      authorization_(authorization)
+    : CollapsibleSectionCard(parent), service_(service), expanded_(defaults, kExpanded),
+      userToggled_(defaults, kUserToggled), autoExpandOnDesktop_(autoExpandOnDesktop), authorization_(authorization)
 {
     setObjectName(QStringLiteral("ConnectedDevicesSection"));
     setTitle(localized(QStringLiteral("Connected Devices"), "Title of the devices section in the dropdown"));
@@ -121,9 +115,9 @@ ConnectedDevicesSection::ConnectedDevicesSection(BluetoothDeviceService& service
         follow(true);
     });
     connect(&service_, &BluetoothDeviceService::isEnabledChanged, this, [this] { follow(true); });
-    const auto onSetting = [this](const QString&, const platform::Value&) { follow(true); };
-    expandedObserver_ = defaults_.observe(QString::fromLatin1(kExpandedKey), onSetting);
-    userToggledObserver_ = defaults_.observe(QString::fromLatin1(kUserToggledKey), onSetting);
+    const auto onSetting = [this](bool, bool) { follow(true); };
+    expandedObserver_ = expanded_.onChange(onSetting);
+    userToggledObserver_ = userToggled_.onChange(onSetting);
     toggleObserver_ = notifications.addObserver(QString::fromLatin1(ambrelShortcutToggleDevices), nullptr,
                                                 [this](const platform::Notification&) { toggleSection(); });
     rebuildRows();
@@ -133,8 +127,7 @@ ConnectedDevicesSection::ConnectedDevicesSection(BluetoothDeviceService& service
 
 ConnectedDevicesExpansion ConnectedDevicesSection::expansion() const
 {
-    return {storedBool(defaults_, kExpandedKey, true), storedBool(defaults_, kUserToggledKey, false),
-            autoExpandOnDesktop_};
+    return {expanded_.get(), userToggled_.get(), autoExpandOnDesktop_};
 }
 
 void ConnectedDevicesSection::setAutoExpandOnDesktop(bool autoExpand)
@@ -148,8 +141,8 @@ void ConnectedDevicesSection::toggleSection()
 {
     const ConnectedDevicesExpansion next = expansion().toggled();
     // User-toggled first: with it stored, the desktop hint no longer holds the section open.
-    defaults_.set(QString::fromLatin1(kUserToggledKey), platform::Value(true));
-    defaults_.set(QString::fromLatin1(kExpandedKey), platform::Value(next.isExpanded));
+    userToggled_.set(true);
+    expanded_.set(next.isExpanded);
 }
 
 void ConnectedDevicesSection::follow(bool animated)

@@ -2,6 +2,7 @@
 
 #include "devices/BluetoothAuthorization.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Setting.h"
 #include "ui/kit/CollapsibleSectionCard.h"
 
 class BluetoothDeviceService;
@@ -36,8 +37,11 @@ class ConnectedDevicesSection : public CollapsibleSectionCard {
     Q_OBJECT
 
 public:
-    static constexpr const char* kExpandedKey = "showConnectedDevicesSection";
-    static constexpr const char* kUserToggledKey = "connectedDevicesSectionUserToggled";
+    // Read as the Mac reads a Boolean.
+    static constexpr platform::SettingKey<bool> kExpanded{"showConnectedDevicesSection", true,
+                                                          platform::settingread::macBool};
+    static constexpr platform::SettingKey<bool> kUserToggled{"connectedDevicesSectionUserToggled", false,
+                                                             platform::settingread::macBool};
 
     ConnectedDevicesSection(BluetoothDeviceService& service, platform::UserDefaults& defaults,
                             platform::NotificationCenter& notifications, bool autoExpandOnDesktop,
@@ -60,7 +64,8 @@ private:
     void render();
 
     BluetoothDeviceService& service_;
-    platform::UserDefaults& defaults_;
+    platform::Setting<bool> expanded_;
+    platform::Setting<bool> userToggled_;
     bool autoExpandOnDesktop_;
     BluetoothAuthorization authorization_;
     QWidget* rows_ = nullptr;

@@ -202,9 +202,7 @@ QString iosDevicePickerLabel(const std::optional<IOSDevice>& selected)
 
 QString iosPageSupportAddress(const platform::UserDefaults& defaults)
 {
-    const std::optional<QString> stored = defaults.stringForKey(QString::fromLatin1(SupportMail::kSupportAddressKey));
-    if (stored && isPlainMailAddress(*stored)) return *stored;
-    return QString::fromLatin1(SupportMail::kDefaultSupportAddress);
+    return SupportMail::supportAddress(defaults);
 }
 
 QUrl intelContactMailUrl(const QString& supportAddress)

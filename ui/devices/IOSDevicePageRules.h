@@ -2,6 +2,7 @@
 
 #include "devices/mobile/IOSDevice.h"
 #include "platform/Scheduler.h"
+#include "ui/kit/DeveloperSettingKeys.h"
 #include "ui/kit/SymbolName.h"
 #include "ui/kit/SystemColor.h"
 
@@ -17,9 +18,6 @@ class IOSDeviceService;
 namespace platform {
 class UserDefaults;
 }
-
-// The developer switch "Preview iPhone panel as Intel" writes it; the page only reads it.
-inline constexpr const char* kDebugForceIntelIOSViewKey = "debugForceIntelIOSView";
 
 // What the iPhone & iPad page shows of the iOS device service: its published fields, copied.
 struct IOSDevicePageState {

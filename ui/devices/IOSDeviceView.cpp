@@ -482,7 +482,7 @@ IOSDeviceView::IOSDeviceView(IOSDevicePageState state, Environment environment, 
 {
     setObjectName(QStringLiteral("IOSDeviceView"));
     build();
-    forceIntelObserver_ = env_.defaults.observe(QString::fromLatin1(kDebugForceIntelIOSViewKey),
+    forceIntelObserver_ = env_.defaults.observe(developersettings::kForceIntelIOSView.key(),
                                                 [this](const QString&, const platform::Value&) { render(); });
     render();
 }
@@ -536,7 +536,7 @@ void IOSDeviceView::selectDevice(const QString& udid)
 bool IOSDeviceView::showsIntelNotice() const
 {
     return showsIntelUnsupportedNotice(env_.appleSiliconVariant,
-                                       env_.defaults.boolForKey(QString::fromLatin1(kDebugForceIntelIOSViewKey)));
+                                       developersettings::kForceIntelIOSView.readFrom(env_.defaults));
 }
 
 void IOSDeviceView::refresh()

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/kit/Animation.h"
+#include "ui/kit/OpenSettingsOnceKeys.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
@@ -306,7 +307,7 @@ void ChargeLimitInlineFooter::render()
 
 void ChargeLimitInlineFooter::openChargingSettings()
 {
-    env_.defaults.set(QString::fromLatin1(kOpenSettingsToChargingOnceKey), true);
+    opensettingsonce::kCharging.writeTo(env_.defaults, true);
     if (env_.actions.closeKeyWindow) env_.actions.closeKeyWindow();
     if (env_.actions.openSettingsWindow) env_.actions.openSettingsWindow();
 }

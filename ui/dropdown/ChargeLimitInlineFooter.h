@@ -25,8 +25,6 @@ class ChargeLimitInlineFooter : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr const char* kOpenSettingsToChargingOnceKey = "ambrel_openSettingsToChargingOnce";
-
     explicit ChargeLimitInlineFooter(DropdownEnvironment& env, QWidget* parent = nullptr);
 
     // What the last redraw derived.

@@ -244,8 +244,8 @@ DeveloperSection::DeveloperSection(DropdownEnvironment& env, QWidget* parent) : 
     outer->setSpacing(0);
     outer->addWidget(card);
 
-    delayObserver_ = env_.defaults.observe(QString::fromLatin1(kTestAlertDelayKey),
-                                           [this](const QString&, const platform::Value&) { showDelay(); });
+    delayObserver_ =
+        env_.defaults.observe(kTestAlertDelay.key(), [this](const QString&, const platform::Value&) { showDelay(); });
     showDelay();
 }
 
@@ -298,16 +298,15 @@ QWidget* DeveloperSection::makeHeader()
     // The mini control size.
     delaySlider_->setFixedHeight(14);
     row->addWidget(delaySlider_, 1);
-    connect(delaySlider_, &QSlider::valueChanged, delay, [defaults](int seconds) {
-        defaults->set(QString::fromLatin1(kTestAlertDelayKey), platform::Value(static_cast<double>(seconds)));
-    });
+    connect(delaySlider_, &QSlider::valueChanged, delay,
+            [defaults](int seconds) { kTestAlertDelay.writeTo(*defaults, static_cast<double>(seconds)); });
     stack->addWidget(delay);
     return header;
 }
 
 void DeveloperSection::showDelay()
 {
-    const double stored = env_.defaults.doubleForKey(QString::fromLatin1(kTestAlertDelayKey));
+    const double stored = kTestAlertDelay.readFrom(env_.defaults);
     const int seconds =
         std::isfinite(stored) ? static_cast<int>(std::clamp(std::lround(stored), 0L, long{kMaximumTestAlertDelay})) : 0;
     delayLabel_->setText(formatLocalized(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/NotificationCenter.h"
+#include "platform/Setting.h"
 
 #include <QtWidgets/QWidget>
 
@@ -19,7 +20,9 @@ class DeveloperSection : public QWidget {
 
 public:
     static constexpr const char* kVisibleKey = "developerModeVisible";
-    static constexpr const char* kTestAlertDelayKey = "testAlertDelay";
+    // seconds; read as the Mac reads a number (a numeric string counts), 0 while never written.
+    static constexpr platform::SettingKey<double> kTestAlertDelay{"testAlertDelay", 0.0,
+                                                                  platform::settingread::macDouble};
     static constexpr int kScrollHeight = 360;
     // Whole seconds, as the delay slider offers them.
     static constexpr int kMaximumTestAlertDelay = 10;

@@ -30,7 +30,6 @@ public:
     // The developer section's switch; read as the Mac reads a Boolean, hidden while never written.
     static constexpr platform::SettingKey<bool> kDeveloperModeVisible{"developerModeVisible", false,
                                                                       platform::settingread::macBool};
-    static constexpr const char* kDeveloperModeVisibleKey = kDeveloperModeVisible.name;
     static constexpr int kWidth = 320;
     // Above the menu rows card.
     static constexpr int kRowsCardSpacing = 12;

@@ -39,7 +39,7 @@ std::optional<MenuBarSection> menuBarSectionFromRaw(const QString& raw)
 
 std::vector<MenuBarSection> loadOrder(const platform::UserDefaults& defaults)
 {
-    const QString stored = defaults.stringForKey(key(kMenuBarSectionOrderKey)).value_or(QString());
+    const QString stored = kMenuBarSectionOrder.readFrom(defaults);
     std::vector<MenuBarSection> order;
     for (const QString& piece : stored.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const auto section = menuBarSectionFromRaw(piece);
@@ -56,14 +56,13 @@ void saveOrder(platform::UserDefaults& defaults, const std::vector<MenuBarSectio
     QStringList raw;
     for (const MenuBarSection section : order)
         raw << rawValue(section);
-    defaults.set(key(kMenuBarSectionOrderKey), platform::Value(raw.join(QLatin1Char(','))));
-    defaults.set(key(kMenuBarSectionOrderUserReorderedKey), platform::Value(true));
+    kMenuBarSectionOrder.writeTo(defaults, raw.join(QLatin1Char(',')));
+    kMenuBarSectionOrderUserReordered.writeTo(defaults, true);
 }
 
 bool hasCustomOrder(const platform::UserDefaults& defaults)
 {
-    return defaults.boolForKey(key(kMenuBarSectionOrderUserReorderedKey)) ||
-           defaults.stringForKey(key(kMenuBarSectionOrderKey)).has_value();
+    return kMenuBarSectionOrderUserReordered.readFrom(defaults) || kMenuBarSectionOrder.storedIn(defaults).has_value();
 }
 
 std::vector<MenuBarSection> orderedVisible(const std::vector<MenuBarSection>& fullOrder,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Setting.h"
+
 #include <QtCore/QString>
 
 #include <array>
@@ -24,8 +26,11 @@ QString rawValue(MenuBarSection section);
 std::optional<MenuBarSection> menuBarSectionFromRaw(const QString& raw);
 
 // The stored order lives in the standard defaults under these two keys; neither has a registered default.
-inline constexpr const char* kMenuBarSectionOrderKey = "menuBarSectionOrder";
-inline constexpr const char* kMenuBarSectionOrderUserReorderedKey = "menuBarSectionOrderUserReordered";
+// Both read as the Mac's typed reads have them.
+inline const platform::SettingKey<QString> kMenuBarSectionOrder{"menuBarSectionOrder", QString(),
+                                                                platform::settingread::macString};
+inline constexpr platform::SettingKey<bool> kMenuBarSectionOrderUserReordered{"menuBarSectionOrderUserReordered", false,
+                                                                              platform::settingread::macBool};
 
 // Every section once, in the stored order: the known names of `menuBarSectionOrder` split at ",", each name once
 // (a repeated name counts where it first appears), then the missing sections in declaration order. Unknown, mis-cased

@@ -170,7 +170,7 @@ QString NoBatteryHeaderView::explainerText()
 }
 
 NoBatteryHeaderView::NoBatteryHeaderView(platform::UserDefaults& defaults, QWidget* parent)
-    : QWidget(parent), defaults_(defaults)
+    : QWidget(parent), expandedSetting_(defaults, kExpanded)
 {
     setObjectName(QStringLiteral("NoBatteryHeaderView"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -206,13 +206,10 @@ NoBatteryHeaderView::NoBatteryHeaderView(platform::UserDefaults& defaults, QWidg
     stack->addLayout(row);
     stack->addWidget(explainer_);
 
-    connect(capsule_, &QAbstractButton::clicked, this,
-            [this] { defaults_.set(QString::fromLatin1(kExpandedKey), platform::Value(!expanded_)); });
-    observer_ = defaults_.observe(QString::fromLatin1(kExpandedKey), [this](const QString&, const platform::Value&) {
-        setExpanded(defaults_.boolForKey(QString::fromLatin1(kExpandedKey)));
-    });
+    connect(capsule_, &QAbstractButton::clicked, this, [this] { expandedSetting_.set(!expanded_); });
+    observer_ = expandedSetting_.onChange([this](bool, bool now) { setExpanded(now); });
 
-    expanded_ = defaults_.boolForKey(QString::fromLatin1(kExpandedKey));
+    expanded_ = expandedSetting_.get();
     capsule_->setExpanded(expanded_);
     explainer_->setVisible(expanded_);
     applyColors();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/NotificationCenter.h"
+#include "platform/Setting.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SymbolName.h"
 #include "ui/kit/SystemFont.h"
@@ -39,13 +40,15 @@ FittedLine fitLine(const QString& text, double pointSize, FontWeight weight, qre
 
 // The dropdown's header on a Mac without a battery: the application's icon and name, and a capsule button, "No
 // built-in battery", that opens and closes a one-paragraph explainer below. Whether it is open is stored under
-// kExpandedKey (absent: closed) and followed when the key changes; opening fades the explainer in with the
+// kExpanded (absent: closed) and followed when the key changes; opening fades the explainer in with the
 // sections' spring, closing removes it at once. Main thread; the defaults must outlive the view.
 class NoBatteryHeaderView : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr const char* kExpandedKey = "noBatteryExplainerExpanded";
+    // Read as the Mac reads a Boolean.
+    static constexpr platform::SettingKey<bool> kExpanded{"noBatteryExplainerExpanded", false,
+                                                          platform::settingread::macBool};
     static constexpr int kIconSize = 26;
 
     explicit NoBatteryHeaderView(platform::UserDefaults& defaults, QWidget* parent = nullptr);
@@ -64,7 +67,7 @@ private:
     void setExpanded(bool expanded);
     void applyColors();
 
-    platform::UserDefaults& defaults_;
+    platform::Setting<bool> expandedSetting_;
     bool expanded_ = false;
     Capsule* capsule_ = nullptr;
     QLabel* name_ = nullptr;

@@ -180,7 +180,7 @@ ReorderableMenuBarSections::ReorderableMenuBarSections(platform::UserDefaults& d
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     // The order and whether devices may come first follow the stored keys, whoever writes them (a defaults write
     // from another process reaches the running panel).
-    for (const char* key : {kMenuBarSectionOrderKey, kMenuBarSectionOrderUserReorderedKey}) {
+    for (const char* key : {kMenuBarSectionOrder.name, kMenuBarSectionOrderUserReordered.name}) {
         observers_.push_back(defaults_.observe(QString::fromLatin1(key), [this](const QString&, const auto&) {
             model_->setFullOrder(loadOrder(defaults_));
             model_->setHasCustomOrder(hasCustomOrder(defaults_));

@@ -29,7 +29,7 @@ void setTextColor(QLabel* label, const QColor& color)
 
 MenuBarEnergyTopList::MenuBarEnergyTopList(EnergySamplerService& sampler, platform::UserDefaults& defaults,
                                            platform::NotificationCenter& notifications, int topN, QWidget* parent)
-    : CollapsibleSectionCard(parent), sampler_(sampler), defaults_(defaults), topN_(std::max(topN, 0))
+    : CollapsibleSectionCard(parent), sampler_(sampler), expanded_(defaults, kExpanded), topN_(std::max(topN, 0))
 {
     setObjectName(QStringLiteral("MenuBarEnergyTopList"));
     setTitle(localized(QStringLiteral("Apps Using Significant Energy"),
@@ -64,8 +64,7 @@ MenuBarEnergyTopList::MenuBarEnergyTopList(EnergySamplerService& sampler, platfo
     bodyLayout()->addLayout(empty);
 
     connect(this, &CollapsibleSectionCard::headerActivated, this, &MenuBarEnergyTopList::toggleExpanded);
-    settingObserver_ = defaults_.observe(QString::fromLatin1(kExpandedKey),
-                                         [this](const QString&, const platform::Value&) { followSetting(true); });
+    settingObserver_ = expanded_.onChange([this](bool, bool) { followSetting(true); });
     toggleObserver_ = notifications.addObserver(QString::fromLatin1(ambrelShortcutToggleEnergyApps), nullptr,
                                                 [this](const platform::Notification&) { toggleExpanded(); });
     followSetting(false);
@@ -74,12 +73,12 @@ MenuBarEnergyTopList::MenuBarEnergyTopList(EnergySamplerService& sampler, platfo
 
 bool MenuBarEnergyTopList::isExpandedSetting() const
 {
-    return defaults_.boolForKey(QString::fromLatin1(kExpandedKey));
+    return expanded_.get();
 }
 
 void MenuBarEnergyTopList::toggleExpanded()
 {
-    defaults_.set(QString::fromLatin1(kExpandedKey), platform::Value(!isExpandedSetting()));
+    expanded_.set(!isExpandedSetting());
 }
 
 void MenuBarEnergyTopList::followSetting(bool animated)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/NotificationCenter.h"
+#include "platform/Setting.h"
 #include "ui/kit/CollapsibleSectionCard.h"
 
 class EnergySamplerService;
@@ -19,7 +20,9 @@ class MenuBarEnergyTopList : public CollapsibleSectionCard {
     Q_OBJECT
 
 public:
-    static constexpr const char* kExpandedKey = "menuBarEnergyExpanded";
+    // Read as the Mac reads a Boolean.
+    static constexpr platform::SettingKey<bool> kExpanded{"menuBarEnergyExpanded", false,
+                                                          platform::settingread::macBool};
 
     MenuBarEnergyTopList(EnergySamplerService& sampler, platform::UserDefaults& defaults,
                          platform::NotificationCenter& notifications, int topN, QWidget* parent = nullptr);
@@ -40,7 +43,7 @@ private:
     void render();
 
     EnergySamplerService& sampler_;
-    platform::UserDefaults& defaults_;
+    platform::Setting<bool> expanded_;
     int topN_;
     QLabel* emptyTitle_ = nullptr;
     QLabel* collecting_ = nullptr;

@@ -60,7 +60,7 @@ bool MenuBarIconHelpManager::isIconVisible() const
 void MenuBarIconHelpManager::showIfNeeded(MenuBarIconHelpTrigger trigger, std::function<void()> onOpenSettings)
 {
     const QString t = logText(trigger);
-    if (services_.defaults.boolForKey(QString::fromLatin1(kSuppressedKey))) {
+    if (kSuppressed.readFrom(services_.defaults)) {
         services_.log.log(QStringLiteral("Menu bar help card: suppressed by user preference (trigger: ") + t + u')');
         return;
     }
@@ -170,7 +170,7 @@ void MenuBarIconHelpManager::suppressCard()
 
 void MenuBarIconHelpManager::suppressCard(std::uint64_t generation)
 {
-    services_.defaults.set(QString::fromLatin1(kSuppressedKey), platform::Value(true));
+    kSuppressed.writeTo(services_.defaults, true);
     services_.log.log(QStringLiteral("Menu bar help card: user chose don't show again"));
     dismissCard(generation);
 }

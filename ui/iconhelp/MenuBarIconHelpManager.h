@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Scheduler.h"
+#include "platform/Setting.h"
 #include "ui/iconhelp/MenuBarIconHelpView.h"
 #include "ui/iconhelp/MenuBarIconRemovalActions.h"
 #include "ui/menubar/MenuBarIconHelpTrigger.h"
@@ -35,7 +36,9 @@ class UserDefaults;
 class MenuBarIconHelpManager final : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kSuppressedKey = "menuBarIconHelpSuppressed";
+    // "Don't show again"; read as the Mac reads a Boolean.
+    static constexpr platform::SettingKey<bool> kSuppressed{"menuBarIconHelpSuppressed", false,
+                                                            platform::settingread::macBool};
     static constexpr platform::Duration kRecheckDelay{600};
     static constexpr platform::Duration kCelebrationCloseDelay{3500};
 

@@ -237,7 +237,7 @@ void MenuBarIconVisibility::relaunchApp()
 {
     isRelaunching_ = true;
     const double now = static_cast<double>(scheduler_.now().toMSecsSinceEpoch()) / 1000.0;
-    defaults_.set(QString::fromUtf8(kCelebrationPendingKey), platform::Value(now));
+    kCelebrationPending.writeTo(defaults_, now);
     platform::Result<void, QString> launched =
         relauncher_ ? relauncher_() : platform::Result<void, QString>::failure(QStringLiteral("no way to relaunch"));
     scheduler_.post([self = QPointer<MenuBarIconVisibility>(this), launched] {
@@ -247,7 +247,7 @@ void MenuBarIconVisibility::relaunchApp()
             return;
         }
         self->isRelaunching_ = false;
-        self->defaults_.removeObject(QString::fromUtf8(kCelebrationPendingKey));
+        self->defaults_.removeObject(kCelebrationPending.key());
         self->logger_.log(QStringLiteral("⚠️ Relaunch failed (") + launched.error() +
                               QStringLiteral(") — state stays primed for the next manual launch"),
                           true);

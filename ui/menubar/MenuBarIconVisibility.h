@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "platform/Setting.h"
 #include "platform/StatusBar.h"
 
 #include <QtCore/QObject>
@@ -48,7 +49,10 @@ public:
     };
 
     static constexpr const char* kFallbackPreferredPositionKey = "NSStatusItem Preferred Position Item-0";
-    static constexpr const char* kCelebrationPendingKey = "menuBarMoveCelebrationPending";
+    // When a relaunch to bring the icon back started (seconds since 1970), until the next launch celebrates it; read
+    // as the Mac reads a number, 0 while never written.
+    static constexpr platform::SettingKey<double> kCelebrationPending{"menuBarMoveCelebrationPending", 0.0,
+                                                                      platform::settingread::macDouble};
     // The position the system gives an item at the next start: the front of the bar.
     static constexpr double kFrontPosition = 16.0;
     static constexpr const char* kRelaunchReason = "Relaunch to apply menu bar icon state";

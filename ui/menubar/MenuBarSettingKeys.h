@@ -16,7 +16,12 @@ inline constexpr SettingKey<bool> kBatteryIndicatorStatusColors{"batteryIndicato
 inline constexpr SettingKey<bool> kHideMenuBarText{"hideMenuBarText", false, sr::boolOrNumber};
 inline constexpr SettingKey<bool> kShowAmbrelIconInMenuBar{"showAmbrelIconInMenuBar", true, sr::boolOrNumber};
 inline constexpr SettingKey<bool> kMenuBarDevicePinBars{"menuBarDevicePinBars", false, sr::boolOrNumber};
+// The same keys as the diagnostics report reads them: the icon is off only for a stored false Boolean, and the pins'
+// bars as the Mac reads a Boolean.
+inline constexpr SettingKey<bool> kShowAmbrelIconInMenuBarOwnType{kShowAmbrelIconInMenuBar.name, true, sr::boolOnly};
+inline constexpr SettingKey<bool> kMenuBarDevicePinBarsAsMacReads{kMenuBarDevicePinBars.name, false, sr::macBool};
 inline constexpr SettingKey<bool> kMenuBarIconInserted{"menuBarIconInserted", true, sr::boolOrNumber};
+// The same key as the reopen check reads it: as the Mac reads a Boolean, text too.
+inline constexpr SettingKey<bool> kMenuBarIconInsertedAsMacReads{kMenuBarIconInserted.name, true, sr::macBool};
 inline constexpr SettingKey<bool> kShowAboutOnLaunch{"showAboutOnLaunch", false, sr::boolOrNumber};
-inline constexpr SettingKey<bool> kOpenAtLogin{"openAtLogin", false, sr::boolOrNumber};
 } // namespace menubarsettings

@@ -1,4 +1,5 @@
 #include "ui/overlays/BatteryNotificationMonitor.h"
+#include "ui/overlays/OverlaySettingKeys.h"
 
 #include "foundation/LogManager.h"
 #include "platform/LogEscaping.h"
@@ -169,14 +170,13 @@ BatteryNotificationMonitor::BatteryNotificationMonitor(platform::Accessibility& 
                                                        platform::Workspace& workspace, platform::UserDefaults& defaults,
                                                        platform::Scheduler& scheduler, LogManager& log,
                                                        std::shared_ptr<platform::SerialQueue> queue, QObject* parent)
-    : QObject(parent), accessibility_(accessibility), workspace_(workspace), defaults_(defaults), scheduler_(scheduler),
-      log_(log), queue_(std::move(queue)), shared_(std::make_shared<BatteryNotificationScanState>())
+    : QObject(parent), accessibility_(accessibility), workspace_(workspace),
+      enabledSetting_(defaults, overlaysettings::kDismissSystemBatteryNotifications), scheduler_(scheduler), log_(log),
+      queue_(std::move(queue)), shared_(std::make_shared<BatteryNotificationScanState>())
 {
     if (!queue_) queue_ = std::make_shared<platform::SerialQueue>(QString::fromLatin1(kQueueLabel));
-    shared_->enabled = defaults_.boolForKey(QString::fromLatin1(kSettingKey));
-    settingObserver_ = defaults_.observe(QString::fromLatin1(kSettingKey), [this](const QString&, const auto&) {
-        settingChanged(defaults_.boolForKey(QString::fromLatin1(kSettingKey)));
-    });
+    shared_->enabled = enabledSetting_.get();
+    settingObserver_ = enabledSetting_.onChange([this](bool, bool on) { settingChanged(on); });
 }
 
 BatteryNotificationMonitor::~BatteryNotificationMonitor()
@@ -197,7 +197,7 @@ void BatteryNotificationMonitor::settingChanged(bool on)
 
 void BatteryNotificationMonitor::startBatteryNotificationMonitor(std::int64_t level, bool isCharging)
 {
-    if (!defaults_.boolForKey(QString::fromLatin1(kSettingKey)) || level > kHighestMonitoredLevel || isCharging) {
+    if (!enabledSetting_.get() || level > kHighestMonitoredLevel || isCharging) {
         stopBatteryNotificationMonitor();
         return;
     }

@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/SerialQueue.h"
+#include "platform/Setting.h"
 #include "platform/Workspace.h"
 
 #include <QtCore/QObject>
@@ -58,7 +59,6 @@ class BatteryNotificationMonitor final : public QObject {
 
 public:
     static constexpr const char* kQueueLabel = "io.tarnwick.ambrel.batteryMonitor";
-    static constexpr const char* kSettingKey = "dismissSystemBatteryNotifications";
     // The monitor runs at this level and below, on battery.
     static constexpr std::int64_t kHighestMonitoredLevel = 12;
     static constexpr platform::Duration kFirstScanDelay{1000};
@@ -98,7 +98,7 @@ private:
 
     platform::Accessibility& accessibility_;
     platform::Workspace& workspace_;
-    platform::UserDefaults& defaults_;
+    platform::Setting<bool> enabledSetting_;
     platform::Scheduler& scheduler_;
     LogManager& log_;
     std::shared_ptr<platform::SerialQueue> queue_;

@@ -126,11 +126,11 @@ DeviceToast::DeviceToast(const OverlayContext& context, const DeviceToastContent
     resize(kToastSize);
 
     scaleFactor_ = storedNotificationScaleFactor(context_.defaults);
-    scaleObserver_ = context_.defaults.observe(QString::fromLatin1(kNotificationScaleKey),
-                                               [this](const QString&, const platform::Value&) {
-                                                   scaleFactor_ = storedNotificationScaleFactor(context_.defaults);
-                                                   update();
-                                               });
+    scaleObserver_ =
+        context_.defaults.observe(kNotificationScale.key(), [this](const QString&, const platform::Value&) {
+            scaleFactor_ = storedNotificationScaleFactor(context_.defaults);
+            update();
+        });
 
     // Only changes count: a manager that already asked before the view came on screen is not replayed.
     connect(&manager, &ToastManager::shouldExitChanged, this, [this](bool exit) {

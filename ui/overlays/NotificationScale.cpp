@@ -42,7 +42,7 @@ double notificationScaleFactor(std::optional<NotificationScale> scale)
 
 double storedNotificationScaleFactor(const platform::UserDefaults& defaults)
 {
-    const std::optional<platform::Value> value = defaults.object(QString::fromLatin1(kNotificationScaleKey));
-    const std::optional<QString> raw = value ? value->asString() : std::nullopt;
+    // A number stored here reads as its text, which names no size.
+    const std::optional<QString> raw = kNotificationScale.storedIn(defaults);
     return notificationScaleFactor(raw ? notificationScaleFromRawValue(*raw) : std::nullopt);
 }

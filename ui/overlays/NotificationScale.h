@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Setting.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringView>
 
@@ -16,7 +18,9 @@ enum class NotificationScale { extraSmall, smaller, normal, larger };
 inline constexpr std::array<NotificationScale, 4> allNotificationScales{
     NotificationScale::extraSmall, NotificationScale::smaller, NotificationScale::normal, NotificationScale::larger};
 
-inline constexpr const char* kNotificationScaleKey = "notificationScale";
+// The alert bubbles' size, a raw value below; absent, or text naming no size, reads as the default size.
+inline const platform::SettingKey<QString> kNotificationScale{"notificationScale", QString(),
+                                                              platform::settingread::macString};
 
 // "Extra Small", "Smaller", "Default", "Larger"; these texts are stored and must never change.
 QString rawValue(NotificationScale scale);

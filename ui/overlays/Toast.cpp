@@ -79,12 +79,12 @@ Toast::Toast(const OverlayContext& context, const ToastContent& content, ToastMa
     setFixedSize(sizeHint());
 
     sizeFactor_ = storedNotificationScaleFactor(context_.defaults);
-    scaleObserver_ = context_.defaults.observe(QString::fromLatin1(kNotificationScaleKey),
-                                               [this](const QString&, const platform::Value&) {
-                                                   sizeFactor_ = storedNotificationScaleFactor(context_.defaults);
-                                                   layoutChildren();
-                                                   update();
-                                               });
+    scaleObserver_ =
+        context_.defaults.observe(kNotificationScale.key(), [this](const QString&, const platform::Value&) {
+            sizeFactor_ = storedNotificationScaleFactor(context_.defaults);
+            layoutChildren();
+            update();
+        });
 
     closeButton_ = new ToastCloseButton(kCloseLabel, this);
     connect(closeButton_, &QAbstractButton::clicked, this, &Toast::requestDismiss);

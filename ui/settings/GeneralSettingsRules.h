@@ -5,6 +5,7 @@
 #include "ui/kit/AppAppearance.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/overlays/NotificationScale.h"
+#include "ui/overlays/OverlaySettingKeys.h"
 #include "ui/overlays/ScreenGlowIntensity.h"
 
 #include <QtCore/QString>
@@ -12,17 +13,14 @@
 #include <cstdint>
 #include <optional>
 
-// Hide macOS's own low-battery notifications; read as the Mac reads a Boolean, off while never written.
-inline constexpr platform::SettingKey<bool> kDismissSystemBatteryNotifications{"dismissSystemBatteryNotifications",
-                                                                               false, platform::settingread::macBool};
+using overlaysettings::kDismissSystemBatteryNotifications;
 
-// Keys of the standard user defaults that the General page reads and writes (besides kNotificationScaleKey,
-// kAppAppearanceSetting and the glow's strength, which their owners declare).
 namespace general_settings {
-inline constexpr const char* kOpenAtLoginKey = "openAtLogin";
-inline constexpr const char* kDismissSystemBatteryNotificationsKey = kDismissSystemBatteryNotifications.name;
-inline constexpr const char* kLowPowerModeRestoreBrightnessKey = "lowPowerModeRestoreBrightness";
-inline constexpr const char* kTelemetryEnabledKey = "telemetryEnabled";
+// Launch at login as the user last chose it (the system's login item decides what happens). The menu-bar
+// preferences read numbers as Booleans; the General page's switch reads it as the Mac reads a Boolean, text too.
+inline constexpr platform::SettingKey<bool> kOpenAtLogin{"openAtLogin", false, platform::settingread::boolOrNumber};
+inline constexpr platform::SettingKey<bool> kOpenAtLoginAsMacReads{kOpenAtLogin.name, false,
+                                                                   platform::settingread::macBool};
 // The battery level of the in-page toast preview and of the "Preview Notification" toast.
 inline constexpr std::int64_t kPreviewBatteryLevel = 15;
 // The guide's poll of the Accessibility trust.

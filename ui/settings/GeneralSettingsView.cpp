@@ -1,5 +1,7 @@
 #include "ui/settings/GeneralSettingsView.h"
 
+#include "charging/ChargingStateKeys.h"
+#include "foundation/AnalyticsSignals.h"
 #include "foundation/AppLanguage.h"
 #include "foundation/LocalizationManager.h"
 #include "foundation/Localized.h"
@@ -126,14 +128,15 @@ GeneralSettingsView::GeneralSettingsView(Dependencies dependencies, QWidget* par
     setObjectName(QStringLiteral("generalSettingsView"));
     queryTrust(false);
 
-    for (const char* key : {kOpenAtLoginKey, kNotificationScaleKey, overlaysettings::kScreenGlowIntensity.name,
-                            kDismissSystemBatteryNotificationsKey, kAppAppearanceSetting.name,
-                            kLowPowerModeRestoreBrightnessKey, kTelemetryEnabledKey}) {
+    // Every write of a shown key redraws the page, whoever wrote it.
+    for (const char* key : {kOpenAtLogin.name, kNotificationScale.name, overlaysettings::kScreenGlowIntensity.name,
+                            kDismissSystemBatteryNotifications.name, kAppAppearanceSetting.name,
+                            chargingstate::kLowPowerRestoreBrightness.name, AnalyticsSignals::kTelemetryEnabled.name}) {
         const QString name = QString::fromLatin1(key);
         observers_.push_back(deps_.defaults.observe(name, [this, name](const QString&, const platform::Value&) {
             followDefaults();
-            if (name == QLatin1String(kDismissSystemBatteryNotificationsKey) && isVisible())
-                dismissNotificationsChanged(deps_.defaults.boolForKey(name));
+            if (name == kDismissSystemBatteryNotifications.key() && isVisible())
+                dismissNotificationsChanged(kDismissSystemBatteryNotifications.readFrom(deps_.defaults));
         }));
     }
     if (deps_.localization)
@@ -303,9 +306,8 @@ QWidget* GeneralSettingsView::buildDismissalColumn()
     layout->setSpacing(0);
     dismissSwitch_ = new SettingsSwitch(sys(SystemColor::red));
     dismissSwitch_->setObjectName(QStringLiteral("dismissSwitch"));
-    connect(dismissSwitch_, &QAbstractButton::clicked, this, [this](bool checked) {
-        deps_.defaults.set(QString::fromLatin1(kDismissSystemBatteryNotificationsKey), platform::Value(checked));
-    });
+    connect(dismissSwitch_, &QAbstractButton::clicked, this,
+            [this](bool checked) { kDismissSystemBatteryNotifications.writeTo(deps_.defaults, checked); });
     layout->addWidget(new ModernSettingsRow(
         "bell.slash"_sym, sys(SystemColor::red),
         localized(QStringLiteral("Dismiss macOS Battery Notifications"), "General settings row title"),
@@ -402,9 +404,8 @@ QWidget* GeneralSettingsView::buildLowPowerRow()
 {
     restoreBrightnessSwitch_ = new SettingsSwitch(sys(SystemColor::yellow));
     restoreBrightnessSwitch_->setObjectName(QStringLiteral("restoreBrightnessSwitch"));
-    connect(restoreBrightnessSwitch_, &QAbstractButton::clicked, this, [this](bool checked) {
-        deps_.defaults.set(QString::fromLatin1(kLowPowerModeRestoreBrightnessKey), platform::Value(checked));
-    });
+    connect(restoreBrightnessSwitch_, &QAbstractButton::clicked, this,
+            [this](bool checked) { chargingstate::kLowPowerRestoreBrightness.writeTo(deps_.defaults, checked); });
     return new ModernSettingsRow(
         "sun.max.fill"_sym, sys(SystemColor::yellow),
         localized(QStringLiteral("Restore Brightness"), "General settings row title"),
@@ -423,7 +424,8 @@ QWidget* GeneralSettingsView::buildAlertsAppearanceColumn()
 
     // Options as (label, stored raw value); the raw value is the English word and never changes.
     const auto pickerRow = [&](const QString& title, QComboBox*& box, const char* objectName,
-                               const std::vector<std::pair<QString, const char*>>& options, const char* key) {
+                               const std::vector<std::pair<QString, const char*>>& options,
+                               const platform::SettingKey<QString>& setting) {
         auto* row = new QWidget(column);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 0, 16, 0);
@@ -433,10 +435,9 @@ QWidget* GeneralSettingsView::buildAlertsAppearanceColumn()
         box->setObjectName(QString::fromLatin1(objectName));
         for (const auto& [label, raw] : options)
             box->addItem(label, QString::fromLatin1(raw));
-        const QString storageKey = QString::fromLatin1(key);
         QComboBox* target = box;
-        connect(box, &QComboBox::activated, this, [this, target, storageKey](int index) {
-            deps_.defaults.set(storageKey, platform::Value(target->itemData(index).toString()));
+        connect(box, &QComboBox::activated, this, [this, target, setting](int index) {
+            setting.writeTo(deps_.defaults, target->itemData(index).toString());
         });
         line->addWidget(box);
         layout->addWidget(row);
@@ -447,7 +448,7 @@ QWidget* GeneralSettingsView::buildAlertsAppearanceColumn()
                {localized(QStringLiteral("Smaller"), "Notification (alert bubble) size option"), "Smaller"},
                {localized(QStringLiteral("Default"), "Notification (alert bubble) size option"), "Default"},
                {localized(QStringLiteral("Larger"), "Notification (alert bubble) size option"), "Larger"}},
-              kNotificationScaleKey);
+              kNotificationScale);
     layout->addWidget(settingsRowDivider(column));
     pickerRow(localized(QStringLiteral("Screen Edge Glow"), "Notification appearance setting"), glowPicker_,
               "screenGlowPicker",
@@ -455,7 +456,7 @@ QWidget* GeneralSettingsView::buildAlertsAppearanceColumn()
                {localized(QStringLiteral("Subtle"), "Screen edge glow intensity option"), "Subtle"},
                {localized(QStringLiteral("Default"), "Screen edge glow intensity option"), "Default"},
                {localized(QStringLiteral("Bold"), "Screen edge glow intensity option"), "Bold"}},
-              overlaysettings::kScreenGlowIntensity.name);
+              overlaysettings::kScreenGlowIntensity);
     layout->addWidget(settingsRowDivider(column));
 
     auto* preview = new QWidget(column);
@@ -524,7 +525,7 @@ QWidget* GeneralSettingsView::buildPrivacyRow()
         if (deps_.setTelemetryEnabled)
             deps_.setTelemetryEnabled(checked);
         else
-            deps_.defaults.set(QString::fromLatin1(kTelemetryEnabledKey), platform::Value(checked));
+            AnalyticsSignals::kTelemetryEnabled.writeTo(deps_.defaults, checked);
         followDefaults();
     });
     line->addWidget(telemetrySwitch_);
@@ -552,23 +553,22 @@ void GeneralSettingsView::followDefaults()
 {
     if (!launchAtLoginSwitch_) return;
     platform::UserDefaults& d = deps_.defaults;
-    launchAtLoginSwitch_->setCheckedSilently(d.boolForKey(QString::fromLatin1(kOpenAtLoginKey)));
-    dismissSwitch_->setCheckedSilently(d.boolForKey(QString::fromLatin1(kDismissSystemBatteryNotificationsKey)));
-    restoreBrightnessSwitch_->setCheckedSilently(d.boolForKey(QString::fromLatin1(kLowPowerModeRestoreBrightnessKey)));
-    telemetrySwitch_->setCheckedSilently(d.boolForKey(QString::fromLatin1(kTelemetryEnabledKey)));
+    launchAtLoginSwitch_->setCheckedSilently(kOpenAtLoginAsMacReads.readFrom(d));
+    dismissSwitch_->setCheckedSilently(kDismissSystemBatteryNotifications.readFrom(d));
+    restoreBrightnessSwitch_->setCheckedSilently(chargingstate::kLowPowerRestoreBrightness.readFrom(d));
+    telemetrySwitch_->setCheckedSilently(AnalyticsSignals::kTelemetryEnabled.readFrom(d));
 
-    const auto storedString = [&](const char* key) { return d.stringForKey(QString::fromLatin1(key)); };
     {
         const QSignalBlocker blocker(appearancePicker_);
         appearancePicker_->setCurrentIndex(appearancePicker_->findData(rawValue(storedAppAppearance(d))));
     }
-    const auto selectRaw = [&](QComboBox* box, const char* key, const QString& fallback) {
+    const auto selectRaw = [&](QComboBox* box, const platform::SettingKey<QString>& setting, const QString& fallback) {
         const QSignalBlocker blocker(box);
         // Absent: the default; a string naming no option: nothing selected.
-        box->setCurrentIndex(box->findData(storedString(key).value_or(fallback)));
+        box->setCurrentIndex(box->findData(setting.storedIn(d).value_or(fallback)));
     };
-    selectRaw(scalePicker_, kNotificationScaleKey, rawValue(NotificationScale::normal));
-    selectRaw(glowPicker_, overlaysettings::kScreenGlowIntensity.name, rawValue(ScreenGlowIntensity::normal));
+    selectRaw(scalePicker_, kNotificationScale, rawValue(NotificationScale::normal));
+    selectRaw(glowPicker_, overlaysettings::kScreenGlowIntensity, rawValue(ScreenGlowIntensity::normal));
     if (deps_.localization) {
         const QSignalBlocker blocker(languagePicker_);
         languagePicker_->setCurrentIndex(languagePicker_->findData(deps_.localization->language().rawValue()));
@@ -600,7 +600,7 @@ void GeneralSettingsView::updatePreview()
 void GeneralSettingsView::updateDismissalArea()
 {
     if (!dismissalExtra_) return;
-    const bool on = deps_.defaults.boolForKey(QString::fromLatin1(kDismissSystemBatteryNotificationsKey));
+    const bool on = kDismissSystemBatteryNotifications.readFrom(deps_.defaults);
     const bool known = reviewGuide_ || accessibilityGranted_.has_value();
     const bool showGuide = reviewGuide_ || !accessibilityGranted();
     dismissalExtra_->setVisible(on || reviewGuide_);
@@ -684,7 +684,7 @@ void GeneralSettingsView::setLaunchAtLogin(bool enabled)
             if (!change.error) {
                 log(enabled ? QStringLiteral("✅ Successfully registered as login item")
                             : QStringLiteral("✅ Successfully unregistered as login item"));
-                deps_.defaults.set(QString::fromLatin1(kOpenAtLoginKey), platform::Value(enabled));
+                kOpenAtLogin.writeTo(deps_.defaults, enabled);
             } else {
                 const platform::LoginItemError& error = *change.error;
                 log((enabled ? QStringLiteral("❌ Failed to register as login item: ")
@@ -718,9 +718,8 @@ void GeneralSettingsView::applyLoginItemStatus(platform::LoginItemStatus status)
         boolText(isEnabled) + QStringLiteral(")"));
     lastRegistrationSucceeded_ = false;
     if (approvalHint_) approvalHint_->setVisible(false);
-    const QString key = QString::fromLatin1(kOpenAtLoginKey);
-    if (deps_.defaults.boolForKey(key) != isEnabled) {
-        deps_.defaults.set(key, platform::Value(isEnabled));
+    if (kOpenAtLoginAsMacReads.readFrom(deps_.defaults) != isEnabled) {
+        kOpenAtLogin.writeTo(deps_.defaults, isEnabled);
         log(QStringLiteral("🔄 Synced openAtLogin UI state to: ") + boolText(isEnabled));
     }
 }
@@ -732,8 +731,7 @@ void GeneralSettingsView::dismissNotificationsChanged(bool enabled)
         return;
     }
     queryTrust(true, [this] {
-        if (deps_.defaults.boolForKey(QString::fromLatin1(kDismissSystemBatteryNotificationsKey)) &&
-            deps_.scanAndDismissBatteryAlert)
+        if (kDismissSystemBatteryNotifications.readFrom(deps_.defaults) && deps_.scanAndDismissBatteryAlert)
             deps_.scanAndDismissBatteryAlert(QStringLiteral("userEnabledToggle"), false);
     });
 }

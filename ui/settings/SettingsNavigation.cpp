@@ -4,13 +4,13 @@
 
 const std::array<OpenOnceFlag, 6>& openOnceFlags()
 {
-    static constexpr std::array<OpenOnceFlag, 6> flags{{
-        {kOpenSettingsToAboutOnceKey, SettingsPage::about},
-        {kOpenSettingsToWidgetsOnceKey, SettingsPage::widgets},
-        {kOpenSettingsToDevicesOnceKey, SettingsPage::devices},
-        {kOpenSettingsToChargingOnceKey, SettingsPage::charging},
-        {kOpenSettingsToEnergyOnceKey, SettingsPage::energy},
-        {kOpenSettingsToBatteryOnceKey, SettingsPage::battery},
+    static const std::array<OpenOnceFlag, 6> flags{{
+        {opensettingsonce::kAbout, SettingsPage::about},
+        {opensettingsonce::kWidgets, SettingsPage::widgets},
+        {opensettingsonce::kDevices, SettingsPage::devices},
+        {opensettingsonce::kCharging, SettingsPage::charging},
+        {opensettingsonce::kEnergy, SettingsPage::energy},
+        {opensettingsonce::kBattery, SettingsPage::battery},
     }};
     return flags;
 }
@@ -19,10 +19,9 @@ std::optional<SettingsPage> consumeOpenOnceFlags(platform::UserDefaults& default
 {
     std::optional<SettingsPage> selected;
     for (const OpenOnceFlag& flag : openOnceFlags()) {
-        const QString key = QString::fromLatin1(flag.key);
-        if (!defaults.boolForKey(key)) continue;
+        if (!flag.flag.readFrom(defaults)) continue;
         // Removed rather than stored as false: absent reads as false, and the defaults file keeps no dead flags.
-        defaults.removeObject(key);
+        defaults.removeObject(flag.flag.key());
         selected = flag.page;
     }
     return selected;
@@ -41,7 +40,7 @@ std::optional<SettingsPage> handleNavigation(const platform::Value::Dictionary& 
                                              platform::UserDefaults& defaults)
 {
     const auto page = navigationTarget(userInfo);
-    if (page == SettingsPage::battery) defaults.removeObject(QString::fromLatin1(kOpenSettingsToBatteryOnceKey));
+    if (page == SettingsPage::battery) defaults.removeObject(opensettingsonce::kBattery.key());
     return page;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Value.h"
+#include "ui/kit/OpenSettingsOnceKeys.h"
 #include "ui/settings/SettingsPage.h"
 
 #include <array>
@@ -17,16 +18,8 @@ class UserDefaults;
 inline constexpr const char* kSettingsNavigateToPageNotification = "ambrelSettingsNavigateToPage";
 inline constexpr const char* kSettingsNavigatePageKey = "page";
 
-// The open-once flags (Booleans, absent means false).
-inline constexpr const char* kOpenSettingsToAboutOnceKey = "ambrel_openSettingsToAboutOnce";
-inline constexpr const char* kOpenSettingsToWidgetsOnceKey = "ambrel_openSettingsToWidgetsOnce";
-inline constexpr const char* kOpenSettingsToDevicesOnceKey = "ambrel_openSettingsToDevicesOnce";
-inline constexpr const char* kOpenSettingsToChargingOnceKey = "ambrel_openSettingsToChargingOnce";
-inline constexpr const char* kOpenSettingsToEnergyOnceKey = "ambrel_openSettingsToEnergyOnce";
-inline constexpr const char* kOpenSettingsToBatteryOnceKey = "ambrel_openSettingsToBatteryOnce";
-
 struct OpenOnceFlag {
-    const char* key;
+    platform::SettingKey<bool> flag;
     SettingsPage page;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/DeveloperSettingKeys.h"
 #include "ui/settings/SettingsPage.h"
 
 #include <QtCore/QString>
@@ -13,7 +14,6 @@
 
 inline constexpr int kSettingsSidebarMinimumWidth = 240;
 inline constexpr int kSettingsSidebarMaximumWidth = 300;
-inline constexpr const char* kDebugForceIntelIOSViewKey = "debugForceIntelIOSView";
 
 // One line of the sidebar list: a page row, or a section header (its localization key).
 struct SidebarEntry {

@@ -284,7 +284,7 @@ SettingsWindowView::SettingsWindowView(Environment environment, PageFactory page
     build();
     if (env_.localization)
         connect(env_.localization, &LocalizationManager::languageChanged, this, [this] { rebuild(); });
-    intelObserver_ = env_.defaults.observe(QString::fromLatin1(kDebugForceIntelIOSViewKey),
+    intelObserver_ = env_.defaults.observe(developersettings::kForceIntelIOSView.key(),
                                            [this](const QString&, const platform::Value&) { updateDimming(); });
     if (env_.bindsAppearance)
         appearanceObserver_ = env_.defaults.observe(
@@ -457,7 +457,7 @@ void SettingsWindowView::applyThinDivider()
 
 void SettingsWindowView::updateDimming()
 {
-    const bool forceIntel = env_.defaults.boolForKey(QString::fromLatin1(kDebugForceIntelIOSViewKey));
+    const bool forceIntel = developersettings::kForceIntelIOSView.readFrom(env_.defaults);
     for (const auto& [page, item] : items_)
         item->setDimmed(isSidebarRowDimmed(page, env_.appleSilicon, forceIntel));
 }

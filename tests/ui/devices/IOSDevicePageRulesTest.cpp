@@ -68,7 +68,7 @@ TEST(IOSDevicePageRulesTest, ContactLinkMailsTheSupportAddressSetting)
 {
     QTemporaryDir dir;
     platform::UserDefaults defaults(QStringLiteral("test"), dir.filePath(QStringLiteral("defaults.json")));
-    const QString key = QString::fromLatin1(SupportMail::kSupportAddressKey);
+    const QString key = QString::fromLatin1(SupportMail::kSupportAddress.name);
     EXPECT_EQ(iosPageSupportAddress(defaults), QString::fromLatin1(SupportMail::kDefaultSupportAddress));
     defaults.set(key, platform::Value(QStringLiteral("help@example.org")));
     EXPECT_EQ(intelContactMailUrl(iosPageSupportAddress(defaults)).toString(QUrl::FullyEncoded),

@@ -117,7 +117,7 @@ TEST_F(IOSDeviceViewTest, RefreshIsDisabledWhileTheServiceRefreshes)
 
 TEST_F(IOSDeviceViewTest, NoticeShowsInTheIntelVariantOrWhileTheDebugSwitchIsOn)
 {
-    const QString key = QString::fromLatin1(kDebugForceIntelIOSViewKey);
+    const QString key = QString::fromLatin1(developersettings::kForceIntelIOSView.name);
     const auto shows = [](const QWidget& view, const char* name) {
         return view.findChild<QWidget*>(QString::fromLatin1(name)) != nullptr;
     };

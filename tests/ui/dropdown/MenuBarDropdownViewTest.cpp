@@ -105,7 +105,8 @@ protected:
     }
     void setDeveloperMode(bool on)
     {
-        e.h.mac.defaults->set(QString::fromLatin1(MenuBarDropdownView::kDeveloperModeVisibleKey), platform::Value(on));
+        e.h.mac.defaults->set(QString::fromLatin1(MenuBarDropdownView::kDeveloperModeVisible.name),
+                              platform::Value(on));
     }
 
     PanelEnvironment e;

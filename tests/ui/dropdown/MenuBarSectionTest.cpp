@@ -17,8 +17,8 @@ constexpr S battery = S::batteryInfo;
 constexpr S energy = S::energyApps;
 constexpr S devices = S::connectedDevices;
 
-const QString kOrderKey = QString::fromLatin1(kMenuBarSectionOrderKey);
-const QString kReorderedKey = QString::fromLatin1(kMenuBarSectionOrderUserReorderedKey);
+const QString kOrderKey = QString::fromLatin1(kMenuBarSectionOrder.name);
+const QString kReorderedKey = QString::fromLatin1(kMenuBarSectionOrderUserReordered.name);
 
 class MenuBarSectionTest : public testing::Test {
 protected:

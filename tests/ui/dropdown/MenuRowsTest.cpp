@@ -241,7 +241,7 @@ TEST(DeveloperSectionTest, HideClearsTheFlagAndTheSliderKeepsWholeSeconds)
 {
     RowsEnvironment e;
     e.h.mac.defaults->set(QString::fromLatin1(DeveloperSection::kVisibleKey), platform::Value(true));
-    e.h.mac.defaults->set(QString::fromLatin1(DeveloperSection::kTestAlertDelayKey), platform::Value(3.0));
+    e.h.mac.defaults->set(QString::fromLatin1(DeveloperSection::kTestAlertDelay.name), platform::Value(3.0));
     DeveloperSection section(e.env);
 
     auto* label = section.findChild<QLabel*>(QStringLiteral("delayLabel"));
@@ -249,7 +249,7 @@ TEST(DeveloperSectionTest, HideClearsTheFlagAndTheSliderKeepsWholeSeconds)
     EXPECT_EQ(label->text(), QStringLiteral("Alert Delay: 3s"));
     EXPECT_EQ(slider->value(), 3);
     slider->setValue(10);
-    EXPECT_EQ(e.h.mac.defaults->object(QString::fromLatin1(DeveloperSection::kTestAlertDelayKey)),
+    EXPECT_EQ(e.h.mac.defaults->object(QString::fromLatin1(DeveloperSection::kTestAlertDelay.name)),
               platform::Value(10.0));
     EXPECT_EQ(label->text(), QStringLiteral("Alert Delay: 10s"));
 

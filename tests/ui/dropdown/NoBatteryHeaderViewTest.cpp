@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kKey = QString::fromLatin1(NoBatteryHeaderView::kExpandedKey);
+const QString kKey = QString::fromLatin1(NoBatteryHeaderView::kExpanded.name);
 
 TEST(NoBatteryHeaderRules, CapsuleLookFollowsTheStateAndTheAppearance)
 {

@@ -422,9 +422,9 @@ TEST_F(ReorderableMenuBarSectionsTest, DraggingTheTopSectionBelowTheNextStoresTh
     at(QTest::MouseMove, battery, start + QPoint(0, 60));
     at(QTest::MouseRelease, battery, start + QPoint(0, 60));
 
-    EXPECT_EQ(defaults.stringForKey(QString::fromLatin1(kMenuBarSectionOrderKey)),
+    EXPECT_EQ(defaults.stringForKey(QString::fromLatin1(kMenuBarSectionOrder.name)),
               QStringLiteral("energy,battery,devices"));
-    EXPECT_TRUE(defaults.boolForKey(QString::fromLatin1(kMenuBarSectionOrderUserReorderedKey)));
+    EXPECT_TRUE(defaults.boolForKey(QString::fromLatin1(kMenuBarSectionOrderUserReordered.name)));
     EXPECT_EQ(view.orderedVisible(), (Order{energy, battery, devices}));
     EXPECT_EQ(haptics.performed, (QStringList{"generic", "alignment", "generic"}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -439,7 +439,8 @@ TEST_F(ReorderableMenuBarSectionsTest, DraggingTheTopSectionBelowTheNextStoresTh
 TEST_F(ReorderableMenuBarSectionsTest, AnOrderWrittenByAnotherProcessIsShownAtOnce)
 {
     platform::UserDefaults theirs(defaults.domain(), defaults.filePath());
-    theirs.set(QString::fromLatin1(kMenuBarSectionOrderKey), platform::Value(QStringLiteral("devices,battery,energy")));
+    theirs.set(QString::fromLatin1(kMenuBarSectionOrder.name),
+               platform::Value(QStringLiteral("devices,battery,energy")));
     defaults.reload();
     EXPECT_EQ(view.orderedVisible(), (Order{devices, battery, energy}));
     EXPECT_EQ(section(devices)->mapTo(&view, QPoint()), QPoint(0, 0));
@@ -452,7 +453,7 @@ TEST_F(ReorderableMenuBarSectionsTest, AClickInTheGripBandReachesTheSection)
     at(QTest::MousePress, energy, start);
     at(QTest::MouseRelease, energy, start);
     EXPECT_EQ(section(energy)->releasesInside, 1);
-    EXPECT_FALSE(defaults.contains(QString::fromLatin1(kMenuBarSectionOrderKey)));
+    EXPECT_FALSE(defaults.contains(QString::fromLatin1(kMenuBarSectionOrder.name)));
     EXPECT_TRUE(haptics.performed.isEmpty());
 }
 
@@ -465,7 +466,7 @@ TEST_F(ReorderableMenuBarSectionsTest, HidingThePanelMidDragEndsTheDrag)
     view.hide();
     EXPECT_FALSE(view.dragModel().dragged());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_FALSE(defaults.contains(QString::fromLatin1(kMenuBarSectionOrderKey)));
+    EXPECT_FALSE(defaults.contains(QString::fromLatin1(kMenuBarSectionOrder.name)));
     scheduler.advance(250ms);
     EXPECT_FALSE(view.isDraggingSection());
 }

@@ -82,7 +82,7 @@ protected:
 
 TEST_F(HelpCardManagerTest, SuppressionIsReadFirstAndLogged)
 {
-    defaults.set(QString::fromLatin1(MenuBarIconHelpManager::kSuppressedKey), true);
+    defaults.set(QString::fromLatin1(MenuBarIconHelpManager::kSuppressed.name), true);
     window->setOcclusionVisible(true);
     showIfNeeded();
     EXPECT_THAT(log(),
@@ -217,7 +217,7 @@ TEST_F(HelpCardManagerTest, ButtonsReachTheirActions)
     EXPECT_EQ(settingsOpened, 1);
     button("suppressButton")->click();
     EXPECT_EQ(manager->panel(), nullptr);
-    EXPECT_TRUE(defaults.boolForKey(QString::fromLatin1(MenuBarIconHelpManager::kSuppressedKey)));
+    EXPECT_TRUE(defaults.boolForKey(QString::fromLatin1(MenuBarIconHelpManager::kSuppressed.name)));
     EXPECT_THAT(log(), Contains(QStringLiteral("Menu bar help card: user chose don't show again")));
 }
 

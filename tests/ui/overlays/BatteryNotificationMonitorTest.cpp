@@ -1,4 +1,5 @@
 #include "ui/overlays/BatteryNotificationMonitor.h"
+#include "ui/overlays/OverlaySettingKeys.h"
 
 #include "fakes/FakeWorkspace.h"
 #include "foundation/LogManager.h"
@@ -409,7 +410,7 @@ struct BatteryNotificationMonitorTest : ::testing::Test {
 
     void setSetting(bool on)
     {
-        defaults.set(QString::fromLatin1(BatteryNotificationMonitor::kSettingKey), platform::Value(on));
+        defaults.set(overlaysettings::kDismissSystemBatteryNotifications.key(), platform::Value(on));
     }
     // Lets queued scans finish and their ends hop back.
     void settle()
@@ -675,7 +676,7 @@ namespace axp = platform::simproto::accessibility;
 struct BatteryNotificationMonitorOnSimulatedMacTest : ::testing::Test {
     BatteryNotificationMonitorOnSimulatedMacTest()
     {
-        defaults.set(QString::fromLatin1(BatteryNotificationMonitor::kSettingKey), platform::Value(true));
+        defaults.set(overlaysettings::kDismissSystemBatteryNotifications.key(), platform::Value(true));
     }
     QJsonValue call(const char* op, const QJsonObject& arguments = {})
     {

@@ -81,20 +81,20 @@ protected:
 
 TEST_F(ConnectedDevicesSectionTest, OnADesktopTheFirstShortcutCollapsesWhateverWasStored)
 {
-    defaults.set(QString::fromLatin1(ConnectedDevicesSection::kExpandedKey), platform::Value(false));
+    defaults.set(QString::fromLatin1(ConnectedDevicesSection::kExpanded.name), platform::Value(false));
     auto section = make(true);
     EXPECT_TRUE(section->isExpanded()) << "auto-expanded before any toggle";
 
     toggleByShortcut();
     EXPECT_FALSE(section->isExpanded());
     EXPECT_EQ(section->lastTransition(), std::nullopt) << "collapsing is not animated";
-    EXPECT_EQ(stored(ConnectedDevicesSection::kUserToggledKey), platform::Value(true));
-    EXPECT_EQ(stored(ConnectedDevicesSection::kExpandedKey), platform::Value(false));
+    EXPECT_EQ(stored(ConnectedDevicesSection::kUserToggled.name), platform::Value(true));
+    EXPECT_EQ(stored(ConnectedDevicesSection::kExpanded.name), platform::Value(false));
 
     toggleByShortcut();
     EXPECT_TRUE(section->isExpanded());
     EXPECT_EQ(section->lastTransition(), Motion::sectionExpand());
-    EXPECT_EQ(stored(ConnectedDevicesSection::kExpandedKey), platform::Value(true));
+    EXPECT_EQ(stored(ConnectedDevicesSection::kExpanded.name), platform::Value(true));
 }
 
 TEST_F(ConnectedDevicesSectionTest, OnALaptopItStartsExpandedAndTheHeaderCollapsesIt)
@@ -105,8 +105,8 @@ TEST_F(ConnectedDevicesSectionTest, OnALaptopItStartsExpandedAndTheHeaderCollaps
 
     section->header()->click();
     EXPECT_FALSE(section->isExpanded());
-    EXPECT_EQ(stored(ConnectedDevicesSection::kUserToggledKey), platform::Value(true));
-    EXPECT_EQ(stored(ConnectedDevicesSection::kExpandedKey), platform::Value(false));
+    EXPECT_EQ(stored(ConnectedDevicesSection::kUserToggled.name), platform::Value(true));
+    EXPECT_EQ(stored(ConnectedDevicesSection::kExpanded.name), platform::Value(false));
 }
 
 TEST_F(ConnectedDevicesSectionTest, HeaderClicksWaitForTheDragToEndWhileTheShortcutStillActs)
@@ -117,7 +117,7 @@ TEST_F(ConnectedDevicesSectionTest, HeaderClicksWaitForTheDragToEndWhileTheShort
     drag.beginDrag();
     section->header()->click();
     EXPECT_TRUE(section->isExpanded());
-    EXPECT_EQ(stored(ConnectedDevicesSection::kUserToggledKey), std::nullopt) << "nothing written";
+    EXPECT_EQ(stored(ConnectedDevicesSection::kUserToggled.name), std::nullopt) << "nothing written";
 
     toggleByShortcut();
     EXPECT_FALSE(section->isExpanded());
@@ -179,7 +179,7 @@ TEST_F(ConnectedDevicesSectionTest, PictureGrowsWithItsStateInEitherAppearance)
         };
         for (int i = 0; i < 3; ++i) {
             const auto& state = states[i];
-            defaults.set(QString::fromLatin1(ConnectedDevicesSection::kExpandedKey), platform::Value(state.expanded));
+            defaults.set(QString::fromLatin1(ConnectedDevicesSection::kExpanded.name), platform::Value(state.expanded));
             devices.show(state.devices);
             SectionPanel panel(scheme);
             panel.add(new ConnectedDevicesSection(devices.service, defaults, notifications, false,

@@ -26,7 +26,7 @@ protected:
     TranslationFeedbackManager& make(AppLanguage language, std::optional<Value> stored = std::nullopt)
     {
         if (stored) defaults.set(kKey, *stored);
-        defaults.set(QString::fromLatin1(LocalizationManager::kStorageKey), Value(language.rawValue()));
+        defaults.set(QString::fromLatin1(LocalizationManager::kLanguage.name), Value(language.rawValue()));
         localization = std::make_unique<LocalizationManager>(defaults, *logger, [this] { return preferred; });
         manager = std::make_unique<TranslationFeedbackManager>(*localization, defaults);
         return *manager;

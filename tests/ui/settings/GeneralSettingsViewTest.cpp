@@ -1,5 +1,8 @@
 #include "ui/settings/GeneralSettingsView.h"
 
+#include "charging/ChargingStateKeys.h"
+#include "foundation/AnalyticsSignals.h"
+
 #include "platform/Accessibility.h"
 #include "platform/BackgroundWork.h"
 #include "platform/ManualScheduler.h"
@@ -123,7 +126,7 @@ protected:
         };
         deps.setTelemetryEnabled = [this](bool enabled) {
             telemetryCalls.push_back(enabled);
-            defaults.set(QString::fromLatin1(kTelemetryEnabledKey), platform::Value(enabled));
+            defaults.set(QString::fromLatin1(AnalyticsSignals::kTelemetryEnabled.name), platform::Value(enabled));
         };
         deps.showToast = [this](const ToastContent& content) { toasts.push_back(content); };
         deps.showScreenGlow = [this](const QColor& color) { glows.push_back(color); };
@@ -183,7 +186,7 @@ TEST_F(GeneralSettingsViewTest, LaunchAtLoginLogsTheSequenceAndShowsTheRealState
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        defaults.removeObject(QString::fromLatin1(kOpenAtLoginKey));
+        defaults.removeObject(QString::fromLatin1(general_settings::kOpenAtLogin.name));
         loginItem.currentStatus = LoginItemStatus::notRegistered;
         loginItem.afterRegister = c.afterRegister;
         auto view = makeView();
@@ -196,7 +199,7 @@ TEST_F(GeneralSettingsViewTest, LaunchAtLoginLogsTheSequenceAndShowsTheRealState
         settle();
         log.drain();
         EXPECT_EQ(messages().mid(before), c.lines);
-        EXPECT_EQ(stored(kOpenAtLoginKey), c.storedAfter);
+        EXPECT_EQ(stored(general_settings::kOpenAtLogin.name), c.storedAfter);
         EXPECT_EQ(toggle->isChecked(), c.storedAfter);
         EXPECT_EQ(view->isApprovalHintVisible(), c.hint);
         if (c.hint) save(*view, QStringLiteral("general-login-item-approval"));
@@ -209,23 +212,23 @@ TEST_F(GeneralSettingsViewTest, ApprovalPendingTurnsOffTheNextTimeTheCardAppears
     auto view = makeView();
     child<SettingsSwitch>(*view, "launchAtLoginSwitch")->click();
     settle();
-    ASSERT_TRUE(stored(kOpenAtLoginKey));
+    ASSERT_TRUE(stored(general_settings::kOpenAtLogin.name));
 
     view->hide();
     view->show();
     settle();
-    EXPECT_FALSE(stored(kOpenAtLoginKey));
+    EXPECT_FALSE(stored(general_settings::kOpenAtLogin.name));
     EXPECT_FALSE(child<SettingsSwitch>(*view, "launchAtLoginSwitch")->isChecked());
     EXPECT_FALSE(view->isApprovalHintVisible());
 }
 
 TEST_F(GeneralSettingsViewTest, AppearingRewritesAStaleOpenAtLoginAndLogsOnlyARealChange)
 {
-    defaults.set(QString::fromLatin1(kOpenAtLoginKey), platform::Value(true));
+    defaults.set(QString::fromLatin1(general_settings::kOpenAtLogin.name), platform::Value(true));
     loginItem.currentStatus = LoginItemStatus::notFound; // removed in System Settings
     auto view = makeView();
     log.drain();
-    EXPECT_FALSE(stored(kOpenAtLoginKey));
+    EXPECT_FALSE(stored(general_settings::kOpenAtLogin.name));
     EXPECT_FALSE(child<SettingsSwitch>(*view, "launchAtLoginSwitch")->isChecked());
     EXPECT_EQ(messages(), (QStringList{"🔄 Login Item Status: notFound (isEnabled: false)",
                                        "🔄 Synced openAtLogin UI state to: false"}));
@@ -246,7 +249,7 @@ TEST_F(GeneralSettingsViewTest, DismissalWhileUntrustedPromptsShowsGuideAndPolls
 
     child<SettingsSwitch>(*view, "dismissSwitch")->click();
     settle();
-    EXPECT_TRUE(stored(kDismissSystemBatteryNotificationsKey));
+    EXPECT_TRUE(stored(kDismissSystemBatteryNotifications.name));
     EXPECT_EQ(accessibility.promptQueries, 1);
     EXPECT_TRUE(view->isGuideVisible());
     EXPECT_FALSE(view->isGrantedLineVisible());
@@ -272,7 +275,7 @@ TEST_F(GeneralSettingsViewTest, DismissalWhileUntrustedPromptsShowsGuideAndPolls
 
 TEST_F(GeneralSettingsViewTest, TrustIsUnknownUntilItsAnswerAndASlowAnswerHoldsBackThePoll)
 {
-    defaults.set(QString::fromLatin1(kDismissSystemBatteryNotificationsKey), platform::Value(true));
+    defaults.set(QString::fromLatin1(kDismissSystemBatteryNotifications.name), platform::Value(true));
     accessibility.trusted = true;
     GeneralSettingsView::Dependencies deps{defaults, scheduler, work, log, loginItem, accessibility,
                                            nullptr,  {},        {},   {},  {},        {}};
@@ -301,7 +304,7 @@ TEST_F(GeneralSettingsViewTest, TrustIsUnknownUntilItsAnswerAndASlowAnswerHoldsB
 
 TEST_F(GeneralSettingsViewTest, GuidePollLivesOnlyWhileTheGuideIsOnScreen)
 {
-    defaults.set(QString::fromLatin1(kDismissSystemBatteryNotificationsKey), platform::Value(true));
+    defaults.set(QString::fromLatin1(kDismissSystemBatteryNotifications.name), platform::Value(true));
     auto view = makeView(false);
     EXPECT_FALSE(view->isAccessibilityPollRunning()); // not shown yet
     view->show();
@@ -346,16 +349,17 @@ TEST_F(GeneralSettingsViewTest, AbsentKeysShowDefaultsAndNothingIsWritten)
     EXPECT_EQ(child<QComboBox>(*view, "screenGlowPicker")->currentData().toString(), QStringLiteral("Default"));
     EXPECT_EQ(child<QComboBox>(*view, "appearancePicker")->currentData().toString(), QStringLiteral("auto"));
     EXPECT_FALSE(child<SettingsSwitch>(*view, "telemetrySwitch")->isChecked());
-    for (const char* key : {kTelemetryEnabledKey, kNotificationScaleKey, overlaysettings::kScreenGlowIntensity.name,
-                            kAppAppearanceSetting.name, kDismissSystemBatteryNotificationsKey,
-                            kLowPowerModeRestoreBrightnessKey, kOpenAtLoginKey})
+    for (const char* key :
+         {AnalyticsSignals::kTelemetryEnabled.name, kNotificationScale.name, overlaysettings::kScreenGlowIntensity.name,
+          kAppAppearanceSetting.name, kDismissSystemBatteryNotifications.name,
+          chargingstate::kLowPowerRestoreBrightness.name, general_settings::kOpenAtLogin.name})
         EXPECT_FALSE(defaults.hasStoredValue(QString::fromLatin1(key))) << key;
     save(*view, QStringLiteral("general-defaults"));
 }
 
 TEST_F(GeneralSettingsViewTest, UnknownStoredStringsLeavePickersEmptyAndPreviewAtDefaults)
 {
-    defaults.set(QString::fromLatin1(kNotificationScaleKey), platform::Value(QStringLiteral("Huge")));
+    defaults.set(QString::fromLatin1(kNotificationScale.name), platform::Value(QStringLiteral("Huge")));
     defaults.set(QString::fromLatin1(overlaysettings::kScreenGlowIntensity.name),
                  platform::Value(QStringLiteral("bold")));
     defaults.set(kAppAppearanceSetting.key(), platform::Value(QStringLiteral("Dark")));
@@ -366,7 +370,7 @@ TEST_F(GeneralSettingsViewTest, UnknownStoredStringsLeavePickersEmptyAndPreviewA
     EXPECT_DOUBLE_EQ(child<ToastPreview>(*view, "toastPreview")->scale(), 1.0);
     EXPECT_EQ(child<ScreenGlowPreview>(*view, "screenGlowPreview")->intensity(), ScreenGlowIntensity::normal);
     // Never rewritten by the page.
-    EXPECT_EQ(defaults.stringForKey(QString::fromLatin1(kNotificationScaleKey)), QStringLiteral("Huge"));
+    EXPECT_EQ(defaults.stringForKey(QString::fromLatin1(kNotificationScale.name)), QStringLiteral("Huge"));
 }
 
 TEST_F(GeneralSettingsViewTest, PickersWriteRawValuesAndThePreviewFollows)
@@ -379,7 +383,7 @@ TEST_F(GeneralSettingsViewTest, PickersWriteRawValuesAndThePreviewFollows)
         Q_EMIT scale->activated(index);
         EXPECT_DOUBLE_EQ(child<ToastPreview>(*view, "toastPreview")->scale(), expected[index]);
     }
-    EXPECT_EQ(defaults.stringForKey(QString::fromLatin1(kNotificationScaleKey)), QStringLiteral("Larger"));
+    EXPECT_EQ(defaults.stringForKey(QString::fromLatin1(kNotificationScale.name)), QStringLiteral("Larger"));
 
     auto* glow = child<QComboBox>(*view, "screenGlowPicker");
     auto* preview = child<ScreenGlowPreview>(*view, "screenGlowPreview");
@@ -396,7 +400,7 @@ TEST_F(GeneralSettingsViewTest, PickersWriteRawValuesAndThePreviewFollows)
 
 TEST_F(GeneralSettingsViewTest, TelemetrySwitchCallsTheOptInEachTimeAndFollowsTheKey)
 {
-    defaults.set(QString::fromLatin1(kTelemetryEnabledKey), platform::Value(true));
+    defaults.set(QString::fromLatin1(AnalyticsSignals::kTelemetryEnabled.name), platform::Value(true));
     auto view = makeView();
     auto* toggle = child<SettingsSwitch>(*view, "telemetrySwitch");
     EXPECT_TRUE(toggle->isChecked());
@@ -406,7 +410,7 @@ TEST_F(GeneralSettingsViewTest, TelemetrySwitchCallsTheOptInEachTimeAndFollowsTh
     EXPECT_TRUE(toggle->isChecked());
 
     // Another writer of the key moves the switch.
-    defaults.set(QString::fromLatin1(kTelemetryEnabledKey), platform::Value(false));
+    defaults.set(QString::fromLatin1(AnalyticsSignals::kTelemetryEnabled.name), platform::Value(false));
     EXPECT_FALSE(toggle->isChecked());
 }
 
@@ -434,7 +438,7 @@ TEST_F(GeneralSettingsViewTest, CardsInPageOrderAndReviewGuideWithoutAskingTheSy
     view->showGuideForReview();
     EXPECT_TRUE(view->isGuideVisible());
     EXPECT_EQ(accessibility.promptQueries, 0);
-    EXPECT_FALSE(defaults.hasStoredValue(QString::fromLatin1(kDismissSystemBatteryNotificationsKey)));
+    EXPECT_FALSE(defaults.hasStoredValue(QString::fromLatin1(kDismissSystemBatteryNotifications.name)));
 }
 
 } // namespace

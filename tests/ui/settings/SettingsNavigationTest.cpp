@@ -76,11 +76,13 @@ TEST_F(Defaults, OpenOnceFlagsAreAllClearedAndTheLastSetInOrderWins)
     };
     const Case cases[] = {
         {"none", {}, std::nullopt},
-        {"about alone", {kOpenSettingsToAboutOnceKey}, SettingsPage::about},
-        {"about and battery", {kOpenSettingsToAboutOnceKey, kOpenSettingsToBatteryOnceKey}, SettingsPage::battery},
-        {"devices over widgets", {kOpenSettingsToDevicesOnceKey, kOpenSettingsToWidgetsOnceKey}, SettingsPage::devices},
+        {"about alone", {opensettingsonce::kAbout.name}, SettingsPage::about},
+        {"about and battery", {opensettingsonce::kAbout.name, opensettingsonce::kBattery.name}, SettingsPage::battery},
+        {"devices over widgets",
+         {opensettingsonce::kDevices.name, opensettingsonce::kWidgets.name},
+         SettingsPage::devices},
         {"energy over charging",
-         {kOpenSettingsToChargingOnceKey, kOpenSettingsToEnergyOnceKey, kOpenSettingsToAboutOnceKey},
+         {opensettingsonce::kCharging.name, opensettingsonce::kEnergy.name, opensettingsonce::kAbout.name},
          SettingsPage::energy},
     };
     for (const Case& c : cases) {
@@ -88,25 +90,25 @@ TEST_F(Defaults, OpenOnceFlagsAreAllClearedAndTheLastSetInOrderWins)
             set(key);
         EXPECT_EQ(consumeOpenOnceFlags(defaults_), c.page) << c.name;
         for (const OpenOnceFlag& f : openOnceFlags())
-            EXPECT_FALSE(flag(f.key)) << c.name << ": " << f.key;
+            EXPECT_FALSE(flag(f.flag.name)) << c.name << ": " << f.flag.name;
     }
-    defaults_.set(QString::fromLatin1(kOpenSettingsToWidgetsOnceKey), Value(false));
+    defaults_.set(QString::fromLatin1(opensettingsonce::kWidgets.name), Value(false));
     EXPECT_EQ(consumeOpenOnceFlags(defaults_), std::nullopt) << "a flag stored false is not set";
 }
 
 TEST_F(Defaults, NavigationClearsOnlyTheBatteryFlag)
 {
     const QString key = QString::fromLatin1(kSettingsNavigatePageKey);
-    set(kOpenSettingsToBatteryOnceKey);
-    set(kOpenSettingsToChargingOnceKey);
+    set(opensettingsonce::kBattery.name);
+    set(opensettingsonce::kCharging.name);
     EXPECT_EQ(handleNavigation({{key, Value(QStringLiteral("Charging"))}}, defaults_), SettingsPage::charging);
-    EXPECT_TRUE(flag(kOpenSettingsToChargingOnceKey)) << "the Charging flag waits for the next opening";
-    EXPECT_TRUE(flag(kOpenSettingsToBatteryOnceKey));
+    EXPECT_TRUE(flag(opensettingsonce::kCharging.name)) << "the Charging flag waits for the next opening";
+    EXPECT_TRUE(flag(opensettingsonce::kBattery.name));
     EXPECT_EQ(handleNavigation({{key, Value(QStringLiteral("Bat tery"))}}, defaults_), std::nullopt);
-    EXPECT_TRUE(flag(kOpenSettingsToBatteryOnceKey)) << "a malformed page changes nothing";
+    EXPECT_TRUE(flag(opensettingsonce::kBattery.name)) << "a malformed page changes nothing";
     EXPECT_EQ(handleNavigation({{key, Value(QStringLiteral("Battery"))}}, defaults_), SettingsPage::battery);
-    EXPECT_FALSE(flag(kOpenSettingsToBatteryOnceKey));
-    EXPECT_TRUE(flag(kOpenSettingsToChargingOnceKey));
+    EXPECT_FALSE(flag(opensettingsonce::kBattery.name));
+    EXPECT_TRUE(flag(opensettingsonce::kCharging.name));
 }
 
 TEST(SettingsSidebar, ListsItsOwnOrderWithTwoSectionHeaders)

@@ -130,15 +130,15 @@ TEST_F(SettingsWindowTest, OnlyTheSelectedPageExistsAndARowClickSwitchesAtOnce)
 
 TEST_F(SettingsWindowTest, OpensOnTheFlaggedPageAndClearsEveryFlag)
 {
-    set(kOpenSettingsToAboutOnceKey);
-    set(kOpenSettingsToBatteryOnceKey);
+    set(opensettingsonce::kAbout.name);
+    set(opensettingsonce::kBattery.name);
     auto w = window(SettingsPage::general);
     EXPECT_EQ(view_->selectedPage(), SettingsPage::general) << "flags apply when the window comes on screen";
     w->show();
     EXPECT_EQ(view_->selectedPage(), SettingsPage::battery);
     EXPECT_EQ(shownProbe(), SettingsPage::battery);
-    EXPECT_FALSE(flag(kOpenSettingsToAboutOnceKey));
-    EXPECT_FALSE(flag(kOpenSettingsToBatteryOnceKey));
+    EXPECT_FALSE(flag(opensettingsonce::kAbout.name));
+    EXPECT_FALSE(flag(opensettingsonce::kBattery.name));
 }
 
 TEST_F(SettingsWindowTest, ObeysTheNavigationNotificationOnlyWhileOnScreen)
@@ -147,18 +147,18 @@ TEST_F(SettingsWindowTest, ObeysTheNavigationNotificationOnlyWhileOnScreen)
     SettingsWindowView::navigate(notifications_, SettingsPage::devices);
     EXPECT_EQ(view_->selectedPage(), SettingsPage::general) << "not yet on screen: the notification is lost";
     w->show();
-    set(kOpenSettingsToBatteryOnceKey);
-    set(kOpenSettingsToChargingOnceKey);
+    set(opensettingsonce::kBattery.name);
+    set(opensettingsonce::kCharging.name);
     SettingsWindowView::navigate(notifications_, SettingsPage::charging);
     EXPECT_EQ(view_->selectedPage(), SettingsPage::charging);
-    EXPECT_TRUE(flag(kOpenSettingsToChargingOnceKey));
+    EXPECT_TRUE(flag(opensettingsonce::kCharging.name));
     post(Value(QStringLiteral("Charging Settings")));
     post(Value(std::int64_t{3}));
     EXPECT_EQ(view_->selectedPage(), SettingsPage::charging) << "malformed pages are ignored";
     SettingsWindowView::navigate(notifications_, SettingsPage::battery);
     EXPECT_EQ(view_->selectedPage(), SettingsPage::battery);
-    EXPECT_FALSE(flag(kOpenSettingsToBatteryOnceKey));
-    EXPECT_TRUE(flag(kOpenSettingsToChargingOnceKey)) << "left for the next opening";
+    EXPECT_FALSE(flag(opensettingsonce::kBattery.name));
+    EXPECT_TRUE(flag(opensettingsonce::kCharging.name)) << "left for the next opening";
     w->hide();
     SettingsWindowView::navigate(notifications_, SettingsPage::about);
     EXPECT_EQ(view_->selectedPage(), SettingsPage::battery);
@@ -245,7 +245,7 @@ TEST_F(SettingsWindowTest, DebugFlagDimsTheIPhoneRowWhileTheWindowIsOpen)
     auto w = window();
     w->show();
     EXPECT_FALSE(view_->sidebarItem(SettingsPage::iosDevices)->isDimmed());
-    defaults_.set(QString::fromLatin1(kDebugForceIntelIOSViewKey), Value(true));
+    defaults_.set(QString::fromLatin1(developersettings::kForceIntelIOSView.name), Value(true));
     EXPECT_TRUE(view_->sidebarItem(SettingsPage::iosDevices)->isDimmed());
 }
 
@@ -263,11 +263,11 @@ TEST_F(SettingsWindowTest, FallbackOpensOnTheFlaggedPageAndBuildsAfreshAfterClos
     auto* view = first->findChild<SettingsWindowView*>();
     EXPECT_EQ(view->selectedPage(), SettingsPage::about);
 
-    set(kOpenSettingsToDevicesOnceKey);
+    set(opensettingsonce::kDevices.name);
     fallback.show();
     EXPECT_EQ(fallback.window(), first) << "a visible window only comes forward";
     EXPECT_EQ(view->selectedPage(), SettingsPage::about);
-    EXPECT_TRUE(flag(kOpenSettingsToDevicesOnceKey)) << "kept for the next appearance";
+    EXPECT_TRUE(flag(opensettingsonce::kDevices.name)) << "kept for the next appearance";
 
     first->close();
     EXPECT_EQ(fallback.window(), nullptr);
@@ -277,7 +277,7 @@ TEST_F(SettingsWindowTest, FallbackOpensOnTheFlaggedPageAndBuildsAfreshAfterClos
     fallback.show();
     ASSERT_NE(fallback.window(), nullptr);
     EXPECT_EQ(fallback.window()->findChild<SettingsWindowView*>()->selectedPage(), SettingsPage::devices);
-    EXPECT_FALSE(flag(kOpenSettingsToDevicesOnceKey));
+    EXPECT_FALSE(flag(opensettingsonce::kDevices.name));
     EXPECT_EQ(activation_.activationPolicy(), ActivationPolicy::regular);
 }
 

@@ -560,7 +560,7 @@ void ModernAlertCard::openChargingSettings()
         services_.scheduler.post(
             [&notifications] { SettingsWindowView::navigate(notifications, SettingsPage::charging); });
     } else {
-        services_.defaults.set(QString::fromLatin1(kOpenSettingsToChargingOnceKey), platform::Value(true));
+        opensettingsonce::kCharging.writeTo(services_.defaults, true);
     }
     if (services_.openSettingsWindow) services_.openSettingsWindow();
 }

@@ -184,7 +184,7 @@ TEST_F(ModernAlertCardTest, InfoSetsTheFlagWhenNoSettingsWindowIsOnScreen)
     ASSERT_FALSE(SettingsWindowView::isAnyOnScreen(f.harness.notifications));
     auto card = makeCard(charged(80), true);
     card->infoButton()->click();
-    EXPECT_TRUE(f.harness.defaults->boolForKey(QString::fromLatin1(kOpenSettingsToChargingOnceKey)));
+    EXPECT_TRUE(f.harness.defaults->boolForKey(QString::fromLatin1(opensettingsonce::kCharging.name)));
     EXPECT_EQ(f.settingsWindowOpens, 1);
 }
 
@@ -200,7 +200,7 @@ TEST_F(ModernAlertCardTest, InfoNavigatesAnOpenSettingsWindowOnTheScheduler)
     EXPECT_EQ(f.settingsWindowOpens, 1);
     f.harness.scheduler.runPending();
     EXPECT_EQ(window.selectedPage(), SettingsPage::charging);
-    EXPECT_FALSE(f.harness.defaults->boolForKey(QString::fromLatin1(kOpenSettingsToChargingOnceKey)));
+    EXPECT_FALSE(f.harness.defaults->boolForKey(QString::fromLatin1(opensettingsonce::kCharging.name)));
 }
 
 } // namespace

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/Setting.h"
+
+// Switches of the developer tools that views in several libraries read: declared here, below all of them.
+namespace developersettings {
+// "Preview iPhone panel as Intel": the settings window dims for it and the iPhone page shows its Intel notice; read
+// as the Mac reads a Boolean.
+inline constexpr platform::SettingKey<bool> kForceIntelIOSView{"debugForceIntelIOSView", false,
+                                                               platform::settingread::macBool};
+} // namespace developersettings
