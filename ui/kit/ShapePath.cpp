@@ -1,8 +1,11 @@
 #include "ui/kit/ShapePath.h"
 
+#include <QtCore/QLineF>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -139,26 +142,79 @@ QPainterPath roundedCornersPath(const QRectF& rect, qreal radius, RectCorners co
     return path;
 }
 
+namespace {
+
+// The path as straight pieces: lines as they are, curves cut every tenth of a point or so. Each point carries
+// whether it starts a new subpath (a move, which adds no length).
+struct FlatPoint {
+    QPointF at;
+    bool moves;
+};
+
+std::vector<FlatPoint> flattened(const QPainterPath& path)
+{
+    std::vector<FlatPoint> points;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            points.push_back({QPointF(e), true});
+        } else if (e.isLineTo()) {
+            points.push_back({QPointF(e), false});
+        } else if (e.isCurveTo() && i + 2 < path.elementCount() && !points.empty()) {
+            const QPointF p0 = points.back().at;
+            const QPointF p1(e);
+            const QPointF p2(path.elementAt(i + 1));
+            const QPointF p3(path.elementAt(i + 2));
+            // The control net is never shorter than the curve, so its length bounds the step count.
+            const qreal net = QLineF(p0, p1).length() + QLineF(p1, p2).length() + QLineF(p2, p3).length();
+            const int steps = std::max(1, static_cast<int>(std::ceil(net / 0.1)));
+            for (int k = 1; k <= steps; ++k) {
+                const qreal t = static_cast<qreal>(k) / steps;
+                const qreal u = 1 - t;
+                points.push_back({u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3, false});
+            }
+            i += 2;
+        }
+    }
+    return points;
+}
+
+} // namespace
+
 QPainterPath trimmedPath(const QPainterPath& path, qreal from, qreal to)
 {
     QPainterPath result;
     from = std::clamp<qreal>(from, 0, 1);
     to = std::clamp<qreal>(to, 0, 1);
-    const qreal length = path.length();
-    if (to <= from || length <= 0) {
-        return result;
-    }
+    if (to <= from) return result;
+    // One pass over the flattened outline: asking the path for each point's position would measure every curve
+    // again for each of them, which froze the main thread on long outlines.
+    const std::vector<FlatPoint> points = flattened(path);
+    std::vector<qreal> along(points.size(), 0);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        along[i] = along[i - 1] + (points[i].moves ? 0 : QLineF(points[i - 1].at, points[i].at).length());
+    const qreal length = along.empty() ? 0 : along.back();
+    if (length <= 0) return result;
+
     const qreal start = from * length;
-    const qreal span = (to - from) * length;
-    const int steps = std::max(2, static_cast<int>(std::ceil(span / 0.1)));
-    for (int i = 0; i <= steps; ++i) {
-        const qreal at = start + span * i / steps;
-        const QPointF point = path.pointAtPercent(path.percentAtLength(std::min(at, length)));
-        if (i == 0) {
-            result.moveTo(point);
-        } else {
-            result.lineTo(point);
+    const qreal stop = to * length;
+    const auto pointAt = [&](std::size_t i, qreal distance) {
+        const qreal piece = along[i] - along[i - 1];
+        if (piece <= 0) return points[i].at;
+        return points[i - 1].at + (points[i].at - points[i - 1].at) * ((distance - along[i - 1]) / piece);
+    };
+    bool started = false;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (points[i].moves || along[i] < start) continue;
+        if (!started) {
+            result.moveTo(pointAt(i, start));
+            started = true;
         }
+        if (along[i] >= stop) {
+            result.lineTo(pointAt(i, stop));
+            break;
+        }
+        result.lineTo(points[i].at);
     }
     return result;
 }
