@@ -12,6 +12,8 @@
 // - LogManager, for the symbol catalogue's warnings: SymbolProvider::shared() is loaded on first use, from any
 //   view's paint path, before or without any service.
 // Everything else, views' locales included, is handed down by its owner through constructors or context structs.
+// The symbol catalogue itself is no shared state but a constant of the program's own resources, loaded once: there
+// is nothing for an owner to hand in or for a test to replace.
 //
 // get() may be called from any thread. install() and the end of an installation belong to start-up and
 // shutdown, when no other thread uses the instance; the object must outlive its installation.
