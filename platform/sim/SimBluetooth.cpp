@@ -96,8 +96,8 @@ void relistPeripherals(const std::shared_ptr<SimBluetooth::Hub>& hub)
             return listPeripherals(channel);
         },
         [weak](std::optional<std::vector<KnownPeripheral>> listed) {
-            const auto hub = weak.lock();
-            if (hub && listed) hub->peripherals = std::move(*listed);
+            const auto alive = weak.lock();
+            if (alive && listed) alive->peripherals = std::move(*listed);
         });
 }
 
