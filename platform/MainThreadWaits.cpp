@@ -4,9 +4,9 @@
 #include <QtCore/QThread>
 
 #include <atomic>
-#include <execinfo.h>
 #include <cstdio>
 #include <cstdlib>
+#include <execinfo.h>
 #include <mutex>
 
 namespace platform::mainthreadwaits {

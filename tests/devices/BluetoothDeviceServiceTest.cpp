@@ -115,7 +115,7 @@ struct Desk {
 TEST(BluetoothDeviceService, CreationStartsEachReaderWhenItsConditionsHoldAndMergesTheDesk)
 {
     Desk desk;
-    BluetoothDeviceService& service = desk.makeService();
+    desk.makeService();
     desk.advance(1s);
     EXPECT_EQ(desk.lines().first(), QStringLiteral("BluetoothDeviceService initialized (monitoring ON)"));
     for (const char* line :

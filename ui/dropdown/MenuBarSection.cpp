@@ -15,11 +15,6 @@ constexpr std::array<RawCase<MenuBarSection>, 3> kCases{{
     {MenuBarSection::connectedDevices, "devices"},
 }};
 
-QString key(const char* name)
-{
-    return QString::fromLatin1(name);
-}
-
 bool contains(const std::vector<MenuBarSection>& list, MenuBarSection section)
 {
     return std::find(list.begin(), list.end(), section) != list.end();

@@ -94,7 +94,7 @@ TEST_F(SimClassicBluetoothTest, EventsReachOnlyThisObjectsRegistrationsOnTheMain
     const auto onConnect = classic.registerForConnectNotifications();
     const auto onFirstGone = classic.registerForDisconnectNotification(devices[0]);
     ASSERT_TRUE(onConnect && onFirstGone);
-    EXPECT_FALSE(classic.registerForDisconnectNotification(ClassicBluetoothDevice{QStringLiteral("classic-9")}))
+    EXPECT_FALSE(classic.registerForDisconnectNotification(ClassicBluetoothDevice{QStringLiteral("classic-9"), {}, {}}))
         << "a device that is not paired";
     settle();
     // The slot reads the device as the event left it.
