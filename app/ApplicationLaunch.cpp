@@ -14,6 +14,7 @@
 #include "platform/MainThreadWaits.h"
 #include "platform/qt/MenuBarStripStatusBar.h"
 #include "platform/qt/UserDefaultsFileWatcher.h"
+#include "ui/kit/AnimationClock.h"
 #include "ui/kit/SystemFont.h"
 
 #include <QtCore/QEventLoop>
@@ -135,6 +136,8 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
                 QStringLiteral("); later starts will not reach this one"));
 
     applyApplicationFont();
+    // Every animation of the process runs on the scheduler, and stands still while the Mac reduces motion.
+    AnimationClock animationClock(scheduler, &machine->interfacePreferences());
     platform::UserDefaults& defaults = machine->standardUserDefaults();
     // Another process (`defaults write`, a second instance) may change the domain while this one runs.
     platform::UserDefaultsFileWatcher defaultsWatcher(defaults, scheduler);
@@ -204,7 +207,7 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
         ThemeChangeRelay themeRelay(machine->notificationCenter());
         qApp->installEventFilter(&themeRelay);
 
-        ApplicationLaunch::Running running{*machine, log, ambrel, presentation.overlays(), strip};
+        ApplicationLaunch::Running running{*machine, log, ambrel, presentation.overlays(), animationClock, strip};
         if (launch.started) launch.started(running);
 
         // Only for the end-to-end tests: see TestProbe.h.

@@ -15,6 +15,7 @@
 #include <optional>
 
 class AmbrelApp;
+class AnimationClock;
 class LogManager;
 class OverlayWindow;
 
@@ -36,6 +37,8 @@ struct ApplicationLaunch {
         AmbrelApp& app;
         // What presents the fired alerts' toasts and glow.
         OverlayWindow& overlays;
+        // The clock of every animation.
+        AnimationClock& animation;
         // The window that draws the bar, or null when the desktop draws it (a tray).
         platform::MenuBarStripStatusBar* strip = nullptr;
     };

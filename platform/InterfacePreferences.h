@@ -12,12 +12,15 @@ public:
     virtual ~InterfacePreferences() = default;
 
     virtual ScrollerStyle preferredScrollerStyle() const = 0;
+    // Accessibility's Reduce Motion (NSWorkspace.accessibilityDisplayShouldReduceMotion): animations jump to their end.
+    virtual bool reduceMotion() const = 0;
 };
 
 // A machine that does not say: the Mac's default for a trackpad.
 class DefaultInterfacePreferences final : public InterfacePreferences {
 public:
     ScrollerStyle preferredScrollerStyle() const override { return ScrollerStyle::overlay; }
+    bool reduceMotion() const override { return false; }
 };
 
 } // namespace platform

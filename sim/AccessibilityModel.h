@@ -94,6 +94,8 @@ public:
 
     bool trusted() const { return trusted_; }
     void setTrusted(bool trusted) { trusted_ = trusted; }
+    // The display setting Reduce Motion.
+    bool& reduceMotion() { return reduceMotion_; }
     // A trust query with the system's prompt. The prompt is shown only while not trusted, yet every such query is
     // kept (the newest kPromptCapacity times), so a test sees how often the app asked.
     void recordPromptingQuery(const QDateTime& now);
@@ -140,6 +142,7 @@ private:
     QString label(const char* english) const;
 
     bool trusted_ = false;
+    bool reduceMotion_ = false;
     int promptingQueries_ = 0;
     std::vector<QDateTime> promptTimes_;
     QString language_ = QStringLiteral("en");

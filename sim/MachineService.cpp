@@ -235,7 +235,8 @@ std::optional<Reply> handleInterfaceRequest(Machine& m, const QString& op, const
         return ok(true);
     }
     if (op == QLatin1String(ui::kPreferences))
-        return ok(QJsonObject{{QLatin1String(ui::kScrollerStyle), m.system().config().scrollerStyle}});
+        return ok(QJsonObject{{QLatin1String(ui::kScrollerStyle), m.system().config().scrollerStyle},
+                              {QLatin1String(ui::kReduceMotion), m.accessibility().reduceMotion()}});
     return std::nullopt;
 }
 

@@ -319,6 +319,8 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
              return std::nullopt;
          },
          [](Machine& m) { return QJsonValue(m.accessibility_.trusted()); }},
+        boolField("accessibility.reduceMotion", "bool (the display setting Reduce Motion)",
+                  [](Machine& m) -> bool& { return m.accessibility_.reduceMotion(); }),
         // the main application's login item
         {path("loginItem.status"), QStringLiteral("notRegistered|enabled|requiresApproval|notFound|<integer>"),
          [](Machine& m, const QJsonValue& v) -> Error {

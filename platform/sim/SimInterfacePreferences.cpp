@@ -14,6 +14,11 @@ ScrollerStyle toScrollerStyle(const QJsonValue& reply)
     return style == QJsonValue(QLatin1String(ui::kLegacy)) ? ScrollerStyle::legacy : ScrollerStyle::overlay;
 }
 
+bool toReduceMotion(const QJsonValue& reply)
+{
+    return reply.toObject().value(QLatin1String(ui::kReduceMotion)).toBool(false);
+}
+
 SimInterfacePreferences::SimInterfacePreferences(SimChannel& channel, Scheduler& scheduler,
                                                  std::shared_ptr<SerialQueue> queue)
     : channel_(channel), scheduler_(scheduler), known_(std::make_shared<Known>()), queue_(std::move(queue))
@@ -33,6 +38,12 @@ ScrollerStyle SimInterfacePreferences::preferredScrollerStyle() const
     return known_->style;
 }
 
+bool SimInterfacePreferences::reduceMotion() const
+{
+    ask();
+    return known_->reduceMotion;
+}
+
 void SimInterfacePreferences::ask() const
 {
     // One request at a time: a burst of layouts asks once.
@@ -40,13 +51,15 @@ void SimInterfacePreferences::ask() const
     known_->asking = true;
     queue_->async([&channel = channel_, &scheduler = scheduler_, weak = std::weak_ptr<Known>(known_)] {
         const auto reply = channel.call(QString::fromLatin1(ui::kPreferences));
-        std::optional<ScrollerStyle> style;
-        if (reply) style = toScrollerStyle(reply.value());
-        scheduler.post([weak, style] {
+        std::optional<QJsonValue> answer;
+        if (reply) answer = reply.value();
+        scheduler.post([weak, answer] {
             const auto known = weak.lock();
             if (!known) return;
             known->asking = false;
-            if (style) known->style = *style;
+            if (!answer) return;
+            known->style = toScrollerStyle(*answer);
+            known->reduceMotion = toReduceMotion(*answer);
         });
     });
 }

@@ -13,11 +13,14 @@ namespace platform {
 
 // The scroller style in a reply of "interface.preferences"; overlay, the Mac's default, for anything but "legacy".
 ScrollerStyle toScrollerStyle(const QJsonValue& reply);
+// Reduce Motion in a reply of "interface.preferences"; off unless it says true.
+bool toReduceMotion(const QJsonValue& reply);
 
-// The simulated Mac's interface preferences, the setting "system.scrollerStyle" (`ambrel-sim set
-// system.scrollerStyle legacy`). The views read it on every layout, so a read never waits on the simulator: it answers
-// the last value the simulator gave (overlay before the first answer, and while it gives none) and asks again from a
-// queue, the answer hopping back through the scheduler; a change thus shows from the read after it arrives.
+// The simulated Mac's interface preferences, the settings "system.scrollerStyle" (`ambrel-sim set
+// system.scrollerStyle legacy`) and "accessibility.reduceMotion". The views read them on every layout and animation,
+// so a read never waits on the simulator: it answers the last values the simulator gave (the Mac's defaults before
+// the first answer, and while it gives none) and asks again from a queue, the answer hopping back through the
+// scheduler; a change thus shows from the read after it arrives.
 // Main thread only.
 class SimInterfacePreferences final : public InterfacePreferences {
 public:
@@ -30,10 +33,12 @@ public:
 
     // Interface: InterfacePreferences
     ScrollerStyle preferredScrollerStyle() const override;
+    bool reduceMotion() const override;
 
 private:
     struct Known {
         ScrollerStyle style = ScrollerStyle::overlay;
+        bool reduceMotion = false;
         bool asking = false;
     };
 

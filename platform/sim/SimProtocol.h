@@ -415,12 +415,14 @@ inline constexpr const char* kTime = "time";
 } // namespace haptics
 
 namespace interface {
-// → {"scrollerStyle": "overlay" | "legacy"}, the setting "system.scrollerStyle"
+// → {"scrollerStyle": "overlay" | "legacy", "reduceMotion": bool}, the settings "system.scrollerStyle" and
+// "accessibility.reduceMotion"
 inline constexpr const char* kPreferences = "interface.preferences";
 
 inline constexpr const char* kScrollerStyle = "scrollerStyle";
 inline constexpr const char* kOverlay = "overlay";
 inline constexpr const char* kLegacy = "legacy";
+inline constexpr const char* kReduceMotion = "reduceMotion";
 } // namespace interface
 
 // --- the Accessibility API over Notification Center -------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/factory/PlatformFactory.h"
 #include "platform/qt/MenuBarStripStatusBar.h"
 #include "tools/shots/ReviewShots.h"
+#include "ui/kit/AnimationClock.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtWidgets/QApplication>
@@ -63,6 +64,8 @@ int main(int argc, char** argv)
     };
     launch.started = [&folder, &scheduler](ApplicationLaunch::Running& running) {
         AmbrelApp& ambrel = running.app;
+        // Every shot shows where its motion comes to rest.
+        running.animation.setDurationFactor(0);
         // A child of the application object, so it goes with the scenes it shoots.
         auto* shots =
             new ReviewShots(folder, running.strip ? running.strip->widget() : nullptr, *ambrel.menuBarExtra(),

@@ -227,15 +227,14 @@ void NoBatteryHeaderView::setExpanded(bool expanded)
         explainerOpacity_->setEnabled(true);
         explainerOpacity_->setOpacity(0);
         explainer_->setVisible(true);
-        QVariantAnimation* fade = animateProperty(explainerOpacity_, "opacity", 1.0, Motion::sectionExpand());
-        QGraphicsOpacityEffect* effect = explainerOpacity_;
         // A fade cut short by a new one ends below full opacity and leaves the effect to the new fade.
-        connect(fade, &QAbstractAnimation::finished, effect, [effect] {
-            if (effect->opacity() >= 1) effect->setEnabled(false);
-        });
+        animateProperty(explainerOpacity_, "opacity", 1.0, Motion::sectionExpand(),
+                        [effect = QPointer<QGraphicsOpacityEffect>(explainerOpacity_)] {
+                            if (effect && effect->opacity() >= 1) effect->setEnabled(false);
+                        });
     } else {
         // Closing is not animated: the text goes at once, and a fade still running must not bring it back.
-        animateProperty(explainerOpacity_, "opacity", 1.0, AnimationCurve::linear(0));
+        stopAnimatingProperty(explainerOpacity_, "opacity");
         explainerOpacity_->setOpacity(1);
         explainerOpacity_->setEnabled(false);
         explainer_->setVisible(false);

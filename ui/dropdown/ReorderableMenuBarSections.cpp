@@ -39,15 +39,10 @@ constexpr double kShadowOpacity = 0.28;
 constexpr double kShadowRadius = 16;
 constexpr double kShadowOffsetY = 8;
 
-// Sets a property at once, stopping the kit animation of it that may still run (animateProperty names it so).
+// Sets a property at once, stopping the kit animation of it that may still run.
 void setPropertyNow(QObject* target, const char* property, qreal value)
 {
-    const QString name = QStringLiteral("ambrel.animation.") + QLatin1String(property);
-    if (auto* running = target->findChild<QPropertyAnimation*>(name, Qt::FindDirectChildrenOnly)) {
-        running->stop();
-        running->setObjectName(QString());
-        running->deleteLater();
-    }
+    stopAnimatingProperty(target, property);
     target->setProperty(property, value);
 }
 

@@ -1,6 +1,9 @@
 #include "ui/kit/Animation.h"
 
+#include "ui/kit/AnimationClock.h"
+
 #include <QtCore/QPropertyAnimation>
+#include <QtWidgets/QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -39,34 +42,50 @@ double easeInOutBezier(double x)
     return bezier(t, 0.0, 1.0);
 }
 
-class CurvePropertyAnimation final : public QPropertyAnimation {
+// Seconds of one loop of `curve`: its delay, then one run, or a run there and back when it autoreverses.
+double loopSeconds(const AnimationCurve& curve)
+{
+    return curve.delay() + std::max(curve.duration(), 0.0) * (curve.repeats() && curve.autoreverses() ? 2 : 1);
+}
+
+// The curve's share of the change at `seconds` into the loop `loop`: the delay holds only the first loop.
+double shareAt(const AnimationCurve& curve, double seconds, int loop)
+{
+    const double intoRun = seconds - (loop == 0 ? curve.delay() : 0);
+    const double run = std::max(curve.duration(), 1e-6);
+    double share = std::clamp(intoRun / run, 0.0, curve.repeats() && curve.autoreverses() ? 2.0 : 1.0);
+    if (share > 1) share = 2 - share;
+    return curve.value(share);
+}
+
+// Runs its loop in the share of the curve's time the clock gives (at least a millisecond: Qt stops an animation of
+// no length before it is seen) and eases every frame by the curve.
+template <typename Base> class CurveAnimation final : public Base {
 public:
-    CurvePropertyAnimation(QObject* target, const QByteArray& property, const AnimationCurve& curve)
-        : QPropertyAnimation(target, property, target), curve_(curve)
+    template <typename... Args>
+    explicit CurveAnimation(const AnimationCurve& curve, double factor, Args&&... args)
+        : Base(std::forward<Args>(args)...), curve_(curve)
     {
-        const double run = std::max(curve.duration(), 0.0);
-        const double total = curve.delay() + run * (curve.repeats() && curve.autoreverses() ? 2 : 1);
-        setDuration(std::max(1, static_cast<int>(std::lround(total * 1000))));
-        setLoopCount(curve.repeats() ? -1 : 1);
-        setEasingCurve(QEasingCurve::Linear);
+        this->setDuration(std::max(1, static_cast<int>(std::lround(loopSeconds(curve) * factor * 1000))));
+        this->setLoopCount(curve.repeats() ? -1 : 1);
+        this->setEasingCurve(QEasingCurve::Linear);
     }
 
 protected:
     QVariant interpolated(const QVariant& from, const QVariant& to, qreal progress) const override
     {
-        const double total = duration() / 1000.0;
-        double seconds = progress * total - (loopCount() == 1 || currentLoop() == 0 ? curve_.delay() : 0);
-        const double run = std::max(curve_.duration(), 1e-6);
-        double share = std::clamp(seconds / run, 0.0, curve_.repeats() && curve_.autoreverses() ? 2.0 : 1.0);
-        if (share > 1) {
-            share = 2 - share;
-        }
-        return QPropertyAnimation::interpolated(from, to, curve_.value(share));
+        const int loop = this->loopCount() == 1 ? 0 : this->currentLoop();
+        return Base::interpolated(from, to, shareAt(curve_, progress * loopSeconds(curve_), loop));
     }
 
 private:
     AnimationCurve curve_;
 };
+
+QString animationName(const QByteArray& property)
+{
+    return QStringLiteral("ambrel.animation.") + QString::fromLatin1(property);
+}
 
 } // namespace
 
@@ -156,23 +175,93 @@ double AnimationCurve::value(double progress) const
     return p;
 }
 
-QVariantAnimation* animateProperty(QObject* target, const QByteArray& property, const QVariant& to,
-                                   const AnimationCurve& curve)
+void stopAnimatingProperty(QObject* target, const QByteArray& property)
 {
-    if (target == nullptr) {
-        return nullptr;
-    }
-    const QString name = QStringLiteral("ambrel.animation.") + QString::fromLatin1(property);
-    if (auto* running = target->findChild<QPropertyAnimation*>(name, Qt::FindDirectChildrenOnly)) {
+    if (target == nullptr) return;
+    if (auto* running = target->findChild<QPropertyAnimation*>(animationName(property), Qt::FindDirectChildrenOnly)) {
         running->stop();
         running->setObjectName(QString());
         running->deleteLater();
     }
-    auto* animation = new CurvePropertyAnimation(target, property, curve);
-    animation->setObjectName(name);
+}
+
+QVariantAnimation* animateProperty(QObject* target, const QByteArray& property, const QVariant& to,
+                                   const AnimationCurve& curve, std::function<void()> finished)
+{
+    if (target == nullptr) return nullptr;
+    stopAnimatingProperty(target, property);
+    const double factor = animationDurationFactor();
+    if (factor <= 0) {
+        target->setProperty(property.constData(), to);
+        if (finished) finished();
+        return nullptr;
+    }
+    auto* animation = new CurveAnimation<QPropertyAnimation>(curve, factor, target, property, target);
+    animation->setObjectName(animationName(property));
     animation->setEndValue(to);
+    if (finished) {
+        // Only a run that reaches its end counts: one replaced by a newer animation is stopped, not finished.
+        QObject::connect(animation, &QAbstractAnimation::finished, target, std::move(finished));
+    }
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     return animation;
+}
+
+AnimatedValue::AnimatedValue(QWidget* owner, double initial) : owner_(owner), value_(initial), target_(initial) {}
+
+AnimatedValue::~AnimatedValue()
+{
+    stop();
+}
+
+void AnimatedValue::animateTo(double target, const AnimationCurve& curve, std::function<void()> finished)
+{
+    stop();
+    target_ = target;
+    const double factor = animationDurationFactor();
+    if (factor <= 0 || owner_ == nullptr) {
+        show(target);
+        if (finished) finished();
+        return;
+    }
+    auto* animation = new CurveAnimation<QVariantAnimation>(curve, factor, owner_);
+    animation->setStartValue(value_);
+    animation->setEndValue(target);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, owner_,
+                     [this](const QVariant& value) { show(value.toDouble()); });
+    if (finished) QObject::connect(animation, &QAbstractAnimation::finished, owner_, std::move(finished));
+    animation_ = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void AnimatedValue::set(double value)
+{
+    stop();
+    target_ = value;
+    show(value);
+}
+
+bool AnimatedValue::isMoving() const
+{
+    return animation_ != nullptr && animation_->state() == QAbstractAnimation::Running;
+}
+
+void AnimatedValue::stop()
+{
+    if (animation_ == nullptr) return;
+    QVariantAnimation* animation = animation_;
+    animation_ = nullptr;
+    // Disconnect first: stopping emits nothing we want, and the owner may be half destroyed.
+    QObject::disconnect(animation, nullptr, owner_, nullptr);
+    animation->stop();
+}
+
+void AnimatedValue::show(double value)
+{
+    if (value == value_) return;
+    value_ = value;
+    if (onChange_) onChange_(value);
+    if (owner_ != nullptr) owner_->update();
 }
 
 double secondsSinceReferenceDate(const QDateTime& time)

@@ -2,10 +2,14 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
+#include <QtCore/QPointer>
 #include <QtCore/QVariant>
+#include <QtCore/QVariantAnimation>
+
+#include <functional>
 
 class QObject;
-class QVariantAnimation;
+class QWidget;
 
 // Seconds since the platform's reference date, 1 January 2001 00:00:00 UTC, of a wall-clock time: the instant that
 // timeline-driven drawings take their phase at.
@@ -62,6 +66,8 @@ private:
 // Curves the views share.
 struct Motion {
     static AnimationCurve hover() { return AnimationCurve::easeInOut(0.2); }
+    // The quick fade of a control's hover fill.
+    static AnimationCurve hoverFade() { return AnimationCurve::easeInOut(0.1); }
     static AnimationCurve sectionExpand() { return AnimationCurve::spring(0.28, 0.9); }
     static AnimationCurve toggleSwitch() { return AnimationCurve::spring(0.3, 0.7); }
     static AnimationCurve levelBar() { return AnimationCurve::easeInOut(0.4); }
@@ -69,8 +75,47 @@ struct Motion {
 };
 
 // Animates the Qt property `property` of `target` from its current value to `to` along `curve`, replacing
-// a kit animation of the same property still running (the new one starts where that one stood). The
-// animation is owned by `target` and deletes itself when done. Widgets only: services take their time
-// from platform::Scheduler.
+// a kit animation of the same property still running (the new one starts where that one stood), and calls
+// `finished` once the value has reached `to`. The animation runs on the AnimationClock, is owned by `target` and
+// deletes itself when done. When motion is off (the clock's duration factor is 0) the value is set at once,
+// `finished` runs before the call returns and the result is null. Widgets only: services take their time from
+// platform::Scheduler.
 QVariantAnimation* animateProperty(QObject* target, const QByteArray& property, const QVariant& to,
-                                   const AnimationCurve& curve);
+                                   const AnimationCurve& curve, std::function<void()> finished = {});
+// Stops the kit animation of `property` on `target`, if one runs, leaving the value where it stood.
+void stopAnimatingProperty(QObject* target, const QByteArray& property);
+
+// A number a widget draws that moves to each new target along a kit curve, repainting its owner at every frame: the
+// member that takes the place of a Qt property with a setter written only for an animation. Starting a new motion
+// takes over from where the running one stood.
+class AnimatedValue {
+public:
+    explicit AnimatedValue(QWidget* owner, double initial = 0);
+    ~AnimatedValue();
+    AnimatedValue(const AnimatedValue&) = delete;
+    AnimatedValue& operator=(const AnimatedValue&) = delete;
+
+    // The value to draw now.
+    double value() const { return value_; }
+    operator double() const { return value_; }
+    // Where the value is going (or stands).
+    double target() const { return target_; }
+    bool isMoving() const;
+
+    // Moves to `target` along `curve`; `finished` runs once it is there (at once when motion is off).
+    void animateTo(double target, const AnimationCurve& curve, std::function<void()> finished = {});
+    // Jumps to `value`, stopping any motion.
+    void set(double value);
+    // Called with each new value, before the owner repaints (for owners that lay out by it).
+    void onChange(std::function<void(double)> callback) { onChange_ = std::move(callback); }
+
+private:
+    void stop();
+    void show(double value);
+
+    QWidget* owner_;
+    double value_;
+    double target_;
+    QPointer<QVariantAnimation> animation_;
+    std::function<void(double)> onChange_;
+};

@@ -152,10 +152,11 @@ void CollapsibleSectionCard::setExpanded(bool expanded, std::optional<AnimationC
         body_->hasHeightForWidth() && width > 0 ? body_->heightForWidth(width) : body_->sizeHint().height();
     body_->setMaximumHeight(0);
     body_->show();
-    QVariantAnimation* opening = animateProperty(body_, "maximumHeight", std::max(target, 0), *curve);
-    opening_ = opening;
     // The cap goes once open, so rows added later still fit.
-    connect(opening, &QVariantAnimation::finished, this, &CollapsibleSectionCard::finishOpening);
+    opening_ = animateProperty(body_, "maximumHeight", std::max(target, 0), *curve,
+                               [card = QPointer<CollapsibleSectionCard>(this)] {
+                                   if (card) card->finishOpening();
+                               });
 }
 
 void CollapsibleSectionCard::finishOpening()

@@ -53,6 +53,30 @@ TEST(SimInterfacePreferencesTest, ReadsTheScrollerStyleWithoutWaitingOnTheSimula
     EXPECT_EQ(preferences.preferredScrollerStyle(), ScrollerStyle::legacy);
 }
 
+TEST(SimInterfacePreferencesTest, FollowsReduceMotion)
+{
+    sim::InProcessChannel channel(std::make_unique<sim::Machine>());
+    ManualScheduler scheduler;
+    auto queue = std::make_shared<SerialQueue>(QStringLiteral("test-interface"));
+    const auto settle = [&] {
+        queue->sync([] {});
+        scheduler.runPending();
+    };
+    SimInterfacePreferences preferences(channel, scheduler, queue);
+    settle();
+    EXPECT_FALSE(preferences.reduceMotion());
+    settle();
+    ASSERT_TRUE(
+        channel.call(QStringLiteral("set"), {{QStringLiteral("path"), QStringLiteral("accessibility.reduceMotion")},
+                                             {QStringLiteral("value"), true}}));
+    preferences.reduceMotion();
+    settle();
+    EXPECT_TRUE(preferences.reduceMotion());
+    // Only a plain true reduces motion.
+    for (const char* reply : {R"({"reduceMotion": "true"})", R"({"reduceMotion": 1})", R"({})"})
+        EXPECT_FALSE(toReduceMotion(QJsonDocument::fromJson(reply).object())) << reply;
+}
+
 TEST(SimInterfacePreferencesTest, AnythingButLegacyReadsAsOverlay)
 {
     struct Case {

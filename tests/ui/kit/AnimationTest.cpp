@@ -1,8 +1,14 @@
 #include "ui/kit/Animation.h"
 
+#include "platform/InterfacePreferences.h"
+#include "support/AnimationTestClock.h"
+
 #include <QtCore/QVariantAnimation>
+#include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -64,6 +70,116 @@ TEST(AnimateProperty, ReplacesARunningAnimationOfTheSameProperty)
     EXPECT_EQ(second->state(), QAbstractAnimation::Running);
     EXPECT_EQ(second->endValue(), QVariant(0.5));
     EXPECT_EQ(target.findChildren<QVariantAnimation*>(QStringLiteral("ambrel.animation.level")).size(), 1);
+}
+
+// The motions a view starts, on the manual scheduler: each stands at its curve's value for the time that passed.
+class AnimationOnTheClock : public ::testing::Test {
+protected:
+    platform::ManualScheduler scheduler;
+    AnimationTestClock clock{scheduler};
+    QWidget owner;
+};
+
+TEST_F(AnimationOnTheClock, AHoverFadeIsHalfWayAtHalfItsDuration)
+{
+    AnimatedValue hover(&owner);
+    hover.animateTo(1, Motion::hoverFade());
+    clock.advance(50ms);
+    EXPECT_NEAR(hover.value(), 0.5, 1e-3);
+    clock.advance(50ms);
+    EXPECT_DOUBLE_EQ(hover.value(), 1);
+    EXPECT_FALSE(hover.isMoving());
+}
+
+TEST_F(AnimationOnTheClock, ASpringStandsWhereItsFunctionSays)
+{
+    const AnimationCurve spring = AnimationCurve::spring(0.3, 0.7);
+    owner.setProperty("offset", 0.0);
+    animateProperty(&owner, "offset", 100.0, spring);
+    platform::Duration at{0};
+    for (const platform::Duration instant : {40ms, 120ms, 250ms}) {
+        clock.advance(instant - at);
+        at = instant;
+        const double seconds = std::chrono::duration<double>(instant).count();
+        EXPECT_NEAR(owner.property("offset").toDouble(), 100 * spring.value(seconds / spring.duration()), 0.05)
+            << seconds << " s";
+    }
+    // The under-damped spring passes its target on the way.
+    EXPECT_GT(100 * spring.value(0.25 / spring.duration()), 100);
+}
+
+TEST_F(AnimationOnTheClock, TicksOnlyWhileSomethingMoves)
+{
+    EXPECT_FALSE(clock.clock().isTicking());
+    EXPECT_EQ(scheduler.pendingTimers(), 0u);
+
+    AnimatedValue fade(&owner);
+    bool done = false;
+    fade.animateTo(1, AnimationCurve::easeOut(0.25), [&] { done = true; });
+    clock.advance(16ms);
+    EXPECT_TRUE(clock.clock().isTicking());
+
+    clock.settle();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(clock.clock().isTicking());
+    EXPECT_EQ(scheduler.pendingTimers(), 0u);
+}
+
+TEST_F(AnimationOnTheClock, ANewMotionTakesOverWhereTheOldOneStood)
+{
+    AnimatedValue level(&owner);
+    int finished = 0;
+    level.animateTo(1, AnimationCurve::linear(0.2), [&] { ++finished; });
+    clock.advance(100ms);
+    level.animateTo(0, AnimationCurve::linear(0.2), [&] { ++finished; });
+    EXPECT_NEAR(level.value(), 0.5, 1e-3);
+    clock.advance(100ms);
+    EXPECT_NEAR(level.value(), 0.25, 1e-3);
+    clock.settle();
+    // Only the motion that arrived finished.
+    EXPECT_EQ(finished, 1);
+    EXPECT_DOUBLE_EQ(level.value(), 0);
+}
+
+class ReducedMotion final : public platform::InterfacePreferences {
+public:
+    platform::ScrollerStyle preferredScrollerStyle() const override { return platform::ScrollerStyle::overlay; }
+    bool reduceMotion() const override { return reduce; }
+    bool reduce = false;
+};
+
+TEST(AnimationDurationFactor, ZeroJumpsToTheEndAndFinishesAtOnce)
+{
+    platform::ManualScheduler scheduler;
+    ReducedMotion preferences;
+    AnimationClock clock(scheduler, &preferences);
+    QWidget owner;
+    owner.setProperty("opacity", 0.0);
+
+    struct Case {
+        const char* what;
+        bool reduceMotion;
+        double factor;
+    };
+    for (const Case c : {Case{"Reduce Motion", true, 1}, Case{"the review shots", false, 0}}) {
+        SCOPED_TRACE(c.what);
+        preferences.reduce = c.reduceMotion;
+        clock.setDurationFactor(c.factor);
+        EXPECT_EQ(animationDurationFactor(), 0);
+
+        bool done = false;
+        owner.setProperty("opacity", 0.0);
+        EXPECT_EQ(animateProperty(&owner, "opacity", 1.0, AnimationCurve::spring(), [&] { done = true; }), nullptr);
+        EXPECT_DOUBLE_EQ(owner.property("opacity").toDouble(), 1);
+        EXPECT_TRUE(done);
+
+        AnimatedValue value(&owner);
+        done = false;
+        value.animateTo(3, AnimationCurve::easeInOut(1), [&] { done = true; });
+        EXPECT_DOUBLE_EQ(value.value(), 3);
+        EXPECT_TRUE(done);
+        EXPECT_FALSE(clock.isTicking());
+    }
 }
 
 } // namespace
