@@ -28,7 +28,7 @@ protected:
         auto machine = sim::loadScenario(QStringLiteral("laptop-usb-peripherals"));
         ASSERT_TRUE(machine) << qPrintable(machine.error());
         channel = std::make_unique<sim::InProcessChannel>(std::move(machine).value());
-        registry = std::make_unique<platform::SimRegistry>(*channel, scheduler);
+        registry = std::make_unique<platform::SimRegistry>(*channel, scheduler, ports);
         service =
             std::make_unique<USBPeripheralService>(USBPeripheralService::Dependencies{*registry, scheduler, log, work});
         runMainThread(); // the first scan
@@ -42,12 +42,14 @@ protected:
         return reply ? reply.value() : QJsonValue();
     }
     // What the main thread has been handed: the port's signals, then the rescans they post and the scans they
-    // run on the worker. No time passes.
+    // run on the worker. No time passes. The ports' adds go first: a device attached before its notification is
+    // on the simulator fires nothing.
     void runMainThread()
     {
-        do
+        do {
+            ports->sync([] {});
             work.waitUntilIdle();
-        while (scheduler.runPending() > 0);
+        } while (scheduler.runPending() > 0);
     }
     QStringList newLines()
     {
@@ -67,6 +69,7 @@ protected:
     platform::ManualScheduler scheduler;
     LogManager log{testing_support::memoryLogEnvironment()};
     std::unique_ptr<sim::InProcessChannel> channel;
+    std::shared_ptr<platform::SerialQueue> ports = std::make_shared<platform::SerialQueue>(QStringLiteral("usb-ports"));
     std::unique_ptr<platform::SimRegistry> registry;
     platform::BackgroundWork work{scheduler}; // after the registry, so no scan outlives it
     std::unique_ptr<USBPeripheralService> service;
