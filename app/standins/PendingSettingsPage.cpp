@@ -3,9 +3,9 @@
 #include "foundation/Localized.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/ColorScheme.h"
-#include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/settings/SettingsPageBadge.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
@@ -13,17 +13,30 @@
 
 namespace {
 
-// The page's symbol in its colour, large and soft, at the top of the card.
+// The page's badge, as the sidebar and the header draw it, enlarged at the top of the card. The badge carries its
+// own white symbol on the page's colour: a symbol drawn straight on the card would show the card through its
+// cut-outs ("info.circle.fill" leaves its "i" dark on the dark card), so its mark would vanish in dark mode.
 class PageGlyph final : public QWidget {
 public:
-    PageGlyph(SettingsPage page, QWidget* parent) : QWidget(parent), page_(page) { setFixedHeight(44); }
+    static constexpr double kSide = 44;
+
+    PageGlyph(SettingsPage page, QWidget* parent) : QWidget(parent), page_(page)
+    {
+        setObjectName(QStringLiteral("pageGlyph"));
+        setFixedHeight(static_cast<int>(kSide));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        SymbolProvider::shared().paint(painter, QRectF(rect()), pageSymbol(page_),
-                                       SymbolStyle{28, FontWeight::medium, withOpacity(pageColor(page_), 0.85)});
+        const double scale = kSide / kSettingsPageBadgeSide;
+        painter.translate(QRectF(rect()).center());
+        painter.scale(scale, scale);
+        paintSettingsPageBadge(painter,
+                               QRectF(-kSettingsPageBadgeSide / 2, -kSettingsPageBadgeSide / 2, kSettingsPageBadgeSide,
+                                      kSettingsPageBadgeSide),
+                               page_);
     }
 
 private:

@@ -26,6 +26,18 @@ inline double inkShare(const QImage& picture, const QColor& background, int tole
     return static_cast<double>(inked) / (static_cast<double>(image.width()) * image.height());
 }
 
+// The colour of the picture's most opaque pixel, the first of them in reading order: the ink of a glyph drawn in
+// one colour on a transparent picture. Transparent for an empty picture.
+inline QColor inkColor(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    QColor ink(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > ink.alpha()) ink = image.pixelColor(x, y);
+    return ink;
+}
+
 // The mean HSL lightness (0…255) of the opaque part of a picture.
 inline double meanLightness(const QImage& picture)
 {

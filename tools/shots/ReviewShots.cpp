@@ -15,6 +15,7 @@
 #include "tools/shots/IOSDevicePageShots.h"
 #include "tools/shots/PowerFlowShots.h"
 #include "tools/shots/SettingsShots.h"
+#include "tools/shots/SymbolSheetShots.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/iconhelp/HelpCardGallery.h"
 #include "ui/kit/AnchoredPopover.h"
@@ -272,6 +273,8 @@ void ReviewShots::tick()
         if (!chargers) return finish(false, chargers.error());
         const auto powerFlow = renderPowerFlowShots(folder_);
         if (!powerFlow) return finish(false, powerFlow.error());
+        const auto symbolSheet = renderSymbolSheet(folder_);
+        if (!symbolSheet) return finish(false, symbolSheet.error());
         // General shows its Accessibility guide open, as a user without the permission sees it; Alerts one card
         // open with its editor and preview.
         const auto settings = renderSettingsShots(folder_, [this](SettingsPage page, QWidget* parent) -> QWidget* {

@@ -38,7 +38,8 @@ class QProcess;
 // Intel variant shows it, "ios-page-intel-light.png", "ios-page-intel-dark.png"; then the charger chain with a
 // popover open and the remembered chargers ("chain-popover-*.png", "charger-history-*.png") and the power-flow card
 // charging, on battery and before a reading ("power-flow-charging-*.png", "power-flow-battery-*.png",
-// "power-flow-placeholder-*.png"), each light and dark; then the settings window on each of its pages
+// "power-flow-placeholder-*.png"), each light and dark; the contact sheet of every symbol, "symbols.png"; then the
+// settings window on each of its pages
 // ("settings-<page>-*.png", General with its Accessibility guide open, Alerts with one alert card and its preview
 // open, and "settings-sidebar-intel-dark.png") and the
 // Charging page off, active, with the helper banner and on the macOS limit ("settings-charging-off-*.png",

@@ -7,6 +7,7 @@
 #include "ui/kit/Card.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/SpacedTextLayout.h"
+#include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
@@ -128,52 +129,6 @@ protected:
 private:
     SymbolName name_;
     SymbolStyle style_;
-    DynamicColor color_;
-};
-
-// A plain-style button that is just a symbol: dimmed while disabled, a little stronger under the pointer.
-class SymbolButton : public QAbstractButton {
-public:
-    // `pad`: points around the symbol's box that still take the click.
-    SymbolButton(SymbolName name, double pointSize, FontWeight weight, DynamicColor color, QWidget* parent,
-                 qreal pad = 3)
-        : QAbstractButton(parent), name_(std::move(name)), pointSize_(pointSize), weight_(weight), color_(color)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_Hover);
-        setProperty("shownSymbol", name_.toString());
-        const qreal side = SymbolProvider::boxHeight(pointSize_) + 2 * pad;
-        setFixedSize(static_cast<int>(std::ceil(side)), static_cast<int>(std::ceil(side)));
-    }
-
-    const SymbolName& symbol() const { return name_; }
-    void setSymbol(SymbolName name, DynamicColor color)
-    {
-        name_ = std::move(name);
-        color_ = color;
-        setProperty("shownSymbol", name_.toString());
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            painter.setOpacity(0.35);
-        else if (isDown())
-            painter.setOpacity(0.6);
-        const QColor color = color_.resolve(colorSchemeOf(this));
-        SymbolProvider::shared().paint(painter, QRectF(rect()), name_,
-                                       {pointSize_, weight_, underMouse() && isEnabled() ? color.darker(115) : color});
-    }
-
-private:
-    SymbolName name_;
-    double pointSize_;
-    FontWeight weight_;
     DynamicColor color_;
 };
 
@@ -403,7 +358,11 @@ public:
         setFocusPolicy(Qt::NoFocus);
         menu_ = new QMenu(this);
         menu_->setObjectName(QStringLiteral("devicePickerMenu"));
-        connect(this, &QAbstractButton::clicked, this, [this] { menu_->popup(mapToGlobal(QPoint(0, height() + 2))); });
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            // Drawn as the menu opens, in the scheme the window has then.
+            paintItemSymbols();
+            menu_->popup(mapToGlobal(QPoint(0, height() + 2)));
+        });
     }
 
     QMenu* menu() const { return menu_; }
@@ -413,18 +372,27 @@ public:
         label_ = label;
         setText(label);
         menu_->clear();
-        const ColorScheme scheme = colorSchemeOf(this);
-        const qreal ratio = devicePixelRatioF();
         for (const IOSDevice& device : devices) {
-            const QPixmap icon = SymbolProvider::shared().pixmap(
-                iosDeviceSymbol(device), {13, FontWeight::regular, systemColor(SystemColor::label, scheme)}, ratio);
-            QAction* action = menu_->addAction(QIcon(icon), device.marketingName);
+            QAction* action = menu_->addAction(device.marketingName);
             action->setData(device.udid);
             action->setProperty("symbol", iosDeviceSymbol(device).toString());
             connect(action, &QAction::triggered, this, [this, udid = device.udid] { view_.selectDevice(udid); });
         }
+        paintItemSymbols();
         updateGeometry();
         update();
+    }
+
+    // Each item's device symbol in the label colour of the picker's scheme now: a menu item's icon is a fixed
+    // image, so it is drawn again whenever the menu opens.
+    void paintItemSymbols()
+    {
+        const QColor color = systemColor(SystemColor::label, colorSchemeOf(this));
+        const qreal ratio = devicePixelRatioF();
+        for (QAction* action : menu_->actions()) {
+            const SymbolName symbol = SymbolName::fromString(action->property("symbol").toString());
+            action->setIcon(QIcon(SymbolProvider::shared().pixmap(symbol, {13, FontWeight::regular, color}, ratio)));
+        }
     }
 
     QSize sizeHint() const override

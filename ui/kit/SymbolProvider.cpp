@@ -90,6 +90,11 @@ SymbolProvider::SymbolProvider()
     const QJsonObject symbols = QJsonDocument::fromJson(file.readAll()).object().value(u"symbols").toObject();
     for (auto it = symbols.begin(); it != symbols.end(); ++it) {
         const QJsonObject entry = it.value().toObject();
+        // The configure step has checked the map: each entry names a drawing of ours or an icon of the set.
+        if (const QString drawn = entry.value(u"drawn").toString(); !drawn.isEmpty()) {
+            files_.insert(it.key(), QStringLiteral("drawn/") + drawn + QStringLiteral(".svg"));
+            continue;
+        }
         const QString icon = entry.value(u"icon").toString();
         if (icon.isEmpty()) {
             continue;

@@ -24,7 +24,8 @@ struct SymbolStyle {
 };
 
 // Draws system symbols by name. The names map through resources/symbols/map.json to icons of the Material
-// Symbols Rounded set, embedded at build time; a ".fill" name maps to the icon's filled variant.
+// Symbols Rounded set, embedded at build time; a ".fill" name maps to the icon's filled variant. Symbols the set
+// lacks map to drawings of our own on the set's grid (resources/symbols/drawn), drawn the same way.
 //
 // Sizing follows the system's symbols: at point size p the symbol sits in a box 1.25 p high, about as tall
 // as capitals of a p-point font plus a little, and as wide as the glyph itself plus a small side bearing.
@@ -52,7 +53,8 @@ public:
     bool isAvailable(const SymbolName& name) const;
     // Every name the map holds, sorted.
     QStringList mappedNames() const;
-    // The embedded icon file for `name` (such as "bolt-fill.svg"); empty when unmapped.
+    // The embedded icon file for `name`: one of the set ("bolt-fill.svg") or one of our drawings
+    // ("drawn/bolt_shield_fill.svg"); empty when unmapped.
     QString iconFile(const SymbolName& name) const;
 
     // Side of the symbol box at `pointSize`.

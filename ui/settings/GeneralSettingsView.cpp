@@ -11,6 +11,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/kit/AppAppearance.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
@@ -34,7 +36,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace general_settings;
@@ -328,9 +329,9 @@ QWidget* GeneralSettingsView::buildDismissalColumn()
     auto* granted = new QHBoxLayout(grantedLine_);
     granted->setContentsMargins(16, 12, 16, 12);
     granted->setSpacing(8);
-    auto* check = new QLabel(grantedLine_);
-    check->setPixmap(SymbolProvider::shared().pixmap(
-        "checkmark.circle.fill"_sym, {14, FontWeight::regular, sys(SystemColor::green)}, devicePixelRatioF()));
+    auto* check =
+        new SymbolGlyph("checkmark.circle.fill"_sym, {14}, SystemColor::green, SymbolGlyph::Fill::plain, grantedLine_);
+    check->setObjectName(QStringLiteral("accessibilityGrantedCheck"));
     granted->addWidget(check);
     granted->addWidget(
         textLabel(localized(QStringLiteral("Accessibility permission granted"), "Accessibility permission state"),
@@ -510,13 +511,10 @@ QWidget* GeneralSettingsView::buildPrivacyRow()
     auto* line = new QHBoxLayout(controls);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    auto* info = new QToolButton(controls);
+    auto* info = new SymbolButton("info.circle"_sym, 13, FontWeight::regular, dynamicColor(SystemColor::secondaryLabel),
+                                  controls, 1);
     info->setObjectName(QStringLiteral("telemetryInfoButton"));
-    info->setAutoRaise(true);
-    info->setIcon(symbolIcon("info.circle"_sym, 13, FontWeight::regular, sys(SystemColor::secondaryLabel)));
-    info->setIconSize(QSize(17, 17));
-    info->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    connect(info, &QToolButton::clicked, this, [this] { showTelemetryInfo(); });
+    connect(info, &QAbstractButton::clicked, this, [this] { showTelemetryInfo(); });
     line->addWidget(info);
     telemetryInfoButton_ = info;
     telemetrySwitch_ = new SettingsSwitch(sys(SystemColor::green), SettingsSwitch::Size::regular, controls);

@@ -19,7 +19,7 @@ class LogManager;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QToolButton;
+class QAbstractButton;
 class SettingsCardSection;
 class SettingsSwitch;
 class ScreenGlowPreview;
@@ -150,7 +150,7 @@ private:
     QWidget* stage_ = nullptr;
     ScreenGlowPreview* glowPreview_ = nullptr;
     ToastPreview* toastPreview_ = nullptr;
-    QToolButton* telemetryInfoButton_ = nullptr;
+    QAbstractButton* telemetryInfoButton_ = nullptr;
     SettingsSwitch* telemetrySwitch_ = nullptr;
     QPointer<QWidget> telemetryPopover_;
     QList<SettingsCardSection*> cards_;

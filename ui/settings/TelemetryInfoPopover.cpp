@@ -13,16 +13,13 @@
 
 namespace {
 
-QLabel* wrappingLabel(const QString& text, const QFont& font, std::optional<QColor> color, QWidget* parent)
+QLabel* wrappingLabel(const QString& text, const QFont& font, std::optional<SystemColor> color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(true);
-    if (color) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, *color);
-        label->setPalette(palette);
-    }
+    // The popover is made before it reaches its window, so the colour follows the scheme it is shown in.
+    if (color) setTextSystemColor(label, *color);
     return label;
 }
 
@@ -47,8 +44,7 @@ TelemetryInfoPopover::TelemetryInfoPopover(const QLocale& locale, std::function<
     setFixedWidth(kWidth);
     setLocale(locale);
 
-    const ColorScheme scheme = colorSchemeOf(this);
-    const QColor secondary = systemColor(SystemColor::secondaryLabel, scheme);
+    const SystemColor secondary = SystemColor::secondaryLabel;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);

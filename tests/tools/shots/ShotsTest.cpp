@@ -1,6 +1,7 @@
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/PowerFlowShots.h"
+#include "tools/shots/SymbolSheetShots.h"
 
 #include <QtCore/QFileInfo>
 
@@ -49,6 +50,15 @@ TEST(ChargingPageShots, WritesEveryStateInBothAppearances)
         for (const char* scheme : {"light", "dark"})
             expected << QStringLiteral("settings-charging-%1-%2.png").arg(QLatin1String(state), QLatin1String(scheme));
     EXPECT_EQ(names, expected);
+}
+
+TEST(SymbolSheetShots, WritesOneSheetOfEverySymbol)
+{
+    const auto written = renderSymbolSheet(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+    ASSERT_TRUE(written) << written.error().toStdString();
+    ASSERT_EQ(written.value().size(), 1);
+    EXPECT_EQ(QFileInfo(written.value().front()).fileName(), QStringLiteral("symbols.png"));
+    EXPECT_GT(QFileInfo(written.value().front()).size(), 10000);
 }
 
 } // namespace

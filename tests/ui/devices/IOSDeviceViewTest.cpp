@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "support/PictureChecks.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/SystemColor.h"
 #include "ui/settings/SettingsWindowView.h"
 
 #include <QtCore/QDir>
@@ -92,6 +93,29 @@ TEST_F(IOSDeviceViewTest, PickerAppearsWithTwoDevicesAndFollowsTheSelection)
     view->setState(listing({device("a", "iPhone 15 Pro"), device("c", "iPhone 13")}));
     EXPECT_EQ(static_cast<QAbstractButton*>(picker)->text(), QStringLiteral("iPhone 15 Pro"));
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("deviceName"))->text(), QStringLiteral("iPhone 15 Pro of Anna"));
+}
+
+// A menu item's icon is a fixed image: the picker draws its device symbols again as the menu opens, in the label
+// colour of the scheme the window has then, so items listed while light read on the dark menu.
+TEST_F(IOSDeviceViewTest, PickerItemSymbolsTakeTheSchemeTheMenuOpensIn)
+{
+    auto view = page(listing({device("a", "iPhone 15 Pro"), device("b", "iPad Air", "iPadOS")}));
+    setWindowColorScheme(view.get(), ColorScheme::light);
+    view->show();
+    auto* picker = view->findChild<QAbstractButton*>(QStringLiteral("devicePicker"));
+    ASSERT_NE(picker, nullptr);
+    auto* menu = picker->findChild<QMenu*>(QStringLiteral("devicePickerMenu"));
+    ASSERT_NE(menu, nullptr);
+
+    setWindowColorScheme(view.get(), ColorScheme::dark);
+    picker->click();
+    const QColor label = systemColor(SystemColor::label, ColorScheme::dark);
+    for (const QAction* action : menu->actions()) {
+        const QColor ink = inkColor(action->icon().pixmap(QSize(20, 20)).toImage());
+        EXPECT_GT(ink.alpha(), 200) << action->text().toStdString();
+        EXPECT_EQ(ink.rgb() & RGB_MASK, label.rgb() & RGB_MASK) << action->text().toStdString();
+    }
+    menu->close();
 }
 
 TEST_F(IOSDeviceViewTest, RefreshIsDisabledWhileTheServiceRefreshes)

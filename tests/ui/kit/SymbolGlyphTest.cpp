@@ -1,6 +1,7 @@
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/Canvas.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/SymbolButton.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
@@ -133,6 +134,33 @@ TEST(SymbolGlyph, ASystemColourFollowsTheWindowsSchemeAndAFixedOneDoesNot)
     // A fixed colour given later replaces the system colour.
     label->setColor(QColor(0, 0, 255));
     EXPECT_EQ(label->color(), QColor(0, 0, 255));
+}
+
+// The button resolves its colour at paint time, so one made while its window was light draws in the dark members
+// once the window turns dark, and back.
+TEST(SymbolButton, DrawsInTheSchemeItsWindowHasNow)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new SymbolButton("info.circle"_sym, 13, FontWeight::regular,
+                                    dynamicColor(SystemColor::secondaryLabel), &window);
+    layout->addWidget(button);
+    setWindowColorScheme(&window, ColorScheme::light);
+    window.show();
+
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light, ColorScheme::dark}) {
+        setWindowColorScheme(&window, scheme);
+        const QColor expected = systemColor(SystemColor::secondaryLabel, scheme);
+        EXPECT_EQ(button->color(), expected);
+        const QColor ink = inkOf(ownPixels(*button));
+        EXPECT_EQ(ink.rgb() & RGB_MASK, expected.rgb() & RGB_MASK);
+        EXPECT_NEAR(ink.alpha(), expected.alpha(), 1);
+    }
+
+    // Disabled, the same glyph draws fainter.
+    const int enabledAlpha = inkOf(ownPixels(*button)).alpha();
+    button->setEnabled(false);
+    EXPECT_LT(inkOf(ownPixels(*button)).alpha(), enabledAlpha * 0.5);
 }
 
 } // namespace

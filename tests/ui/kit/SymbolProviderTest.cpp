@@ -112,6 +112,52 @@ TEST(SymbolMap, FillNamesUseTheFilledIcon)
     EXPECT_GT(ink(symbols().image("leaf.fill"_sym, style, 1)), ink(symbols().image("leaf"_sym, style, 1)));
 }
 
+// Symbols the set lacks are our own drawings, embedded beside the set's icons and drawn like them: the file the map
+// names, visible ink in every weight, and the weight's outline change applied.
+TEST(SymbolMap, DrawnEntriesDrawTheirOwnFile)
+{
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"bolt.shield.fill", "drawn/bolt_shield_fill.svg"},
+        {"bolt.circle", "drawn/bolt_circle.svg"},
+        {"airpods.pro", "drawn/earbuds.svg"},
+        {"apple.logo", "drawn/rounded_leaf_mark.svg"},
+    };
+    for (const auto& c : cases) {
+        const SymbolName symbol = SymbolName::fromString(QString::fromLatin1(c.name));
+        EXPECT_EQ(symbols().iconFile(symbol), QString::fromLatin1(c.file)) << c.name;
+        ASSERT_TRUE(symbols().isAvailable(symbol)) << c.name;
+        const qint64 light = ink(symbols().image(symbol, {20, FontWeight::light, Qt::black}, 2));
+        const qint64 bold = ink(symbols().image(symbol, {20, FontWeight::bold, Qt::black}, 2));
+        EXPECT_GT(light, 0) << c.name;
+        EXPECT_GT(bold, light) << c.name;
+    }
+}
+
+// A ".circle" name draws its mark inside a circle: a glyph as wide as it is tall, and wider than the bare mark.
+TEST(SymbolMap, CircleNamesDrawACircle)
+{
+    const struct {
+        const char* circled;
+        const char* bare;
+    } cases[] = {
+        {"bolt.circle", "bolt.fill"},
+        {"bolt.circle.fill", "bolt.fill"},
+        {"bolt.slash.circle.fill", "bolt.fill"},
+        {"trash.circle.fill", "trash.fill"},
+        {"arrow.counterclockwise.circle.fill", "arrow.counterclockwise"},
+    };
+    const SymbolStyle style{20, FontWeight::regular, Qt::black};
+    for (const auto& c : cases) {
+        const QRectF circled = symbols().glyphBounds(SymbolName::fromString(QString::fromLatin1(c.circled)), style);
+        const QRectF bare = symbols().glyphBounds(SymbolName::fromString(QString::fromLatin1(c.bare)), style);
+        EXPECT_NEAR(circled.width(), circled.height(), 0.05 * circled.height()) << c.circled;
+        EXPECT_GT(circled.width(), 1.1 * bare.width()) << c.circled;
+    }
+}
+
 TEST(SymbolProvider, UnmappedNamesDrawAVisiblePlaceholder)
 {
     const SymbolName missing = SymbolName::fromString(QStringLiteral("no.such.symbol"));

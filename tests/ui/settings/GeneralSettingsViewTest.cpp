@@ -8,8 +8,11 @@
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/LogLines.h"
+#include "support/PictureChecks.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/kit/SystemColor.h"
 #include "ui/overlays/OverlaySettingKeys.h"
 #include "ui/overlays/ToastPreview.h"
 #include "ui/settings/GeneralSettingsRules.h"
@@ -18,7 +21,9 @@
 #include "ui/settings/SettingsSwitch.h"
 
 #include <QtCore/QDir>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
 
@@ -340,6 +345,59 @@ TEST_F(GeneralSettingsViewTest, DismissalWithPermissionShowsGrantedLineAtOnceAnd
     view->show();
     settle();
     EXPECT_TRUE(view->isGuideVisible());
+}
+
+// The page's own symbols take the colour of the scheme the window has when they are drawn: made while light and
+// shown dark, the usage data's info button and the permission's check draw in their dark colours, not the light
+// ones that vanish on a dark card.
+TEST_F(GeneralSettingsViewTest, SymbolsFollowTheWindowIntoDarkMode)
+{
+    accessibility.trusted = true;
+    auto view = makeView();
+    child<SettingsSwitch>(*view, "dismissSwitch")->click();
+    settle();
+    ASSERT_TRUE(view->isGrantedLineVisible());
+
+    const struct {
+        const char* name;
+        SystemColor color;
+    } symbols[] = {
+        {"telemetryInfoButton", SystemColor::secondaryLabel},
+        {"accessibilityGrantedCheck", SystemColor::green},
+    };
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        setWindowColorScheme(view.get(), scheme);
+        for (const auto& symbol : symbols) {
+            QWidget* widget = child<QWidget>(*view, symbol.name);
+            ASSERT_NE(widget, nullptr);
+            QImage pixels(widget->size(), QImage::Format_ARGB32_Premultiplied);
+            pixels.fill(Qt::transparent);
+            widget->render(&pixels, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QColor ink = inkColor(pixels);
+            const QColor expected = systemColor(symbol.color, scheme);
+            EXPECT_GT(ink.alpha(), 100) << symbol.name;
+            EXPECT_EQ(ink.rgb() & RGB_MASK, expected.rgb() & RGB_MASK) << symbol.name;
+        }
+    }
+    save(*view, QStringLiteral("general-dark-to-light"));
+}
+
+// The usage data's popover is made before it reaches its window, yet its text takes the scheme it is shown in.
+TEST_F(GeneralSettingsViewTest, TelemetryInfoReadsInTheSchemeOfTheWindow)
+{
+    auto view = makeView();
+    setWindowColorScheme(view.get(), ColorScheme::dark);
+    child<QAbstractButton>(*view, "telemetryInfoButton")->click();
+
+    QWidget* popover = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QStringLiteral("telemetryInfoPopoverWindow") && window->isVisible())
+            popover = window;
+    ASSERT_NE(popover, nullptr);
+    const QColor secondary = systemColor(SystemColor::secondaryLabel, ColorScheme::dark);
+    for (const char* name : {"popoverBody", "popoverFooter"})
+        EXPECT_EQ(child<QLabel>(*popover, name)->palette().color(QPalette::WindowText), secondary) << name;
+    popover->close();
 }
 
 TEST_F(GeneralSettingsViewTest, AbsentKeysShowDefaultsAndNothingIsWritten)

@@ -4,7 +4,7 @@
 #include "foundation/Localized.h"
 #include "ui/kit/CollapsibleSectionCard.h"
 #include "ui/kit/ColorScheme.h"
-#include "ui/kit/SymbolProvider.h"
+#include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/settings/ModernSettingsRow.h"
@@ -71,13 +71,10 @@ QWidget* dischargeSafetyNotice(const ChargingService& service, QWidget* parent)
     auto* line = new QHBoxLayout(notice);
     line->setContentsMargins(12, 12, 12, 12);
     line->setSpacing(8);
-    const ColorScheme scheme = colorSchemeOf(parent);
 
-    auto* shield = new QLabel(notice);
+    auto* shield =
+        new SymbolGlyph("exclamationmark.shield.fill"_sym, {11}, SystemColor::orange, SymbolGlyph::Fill::plain, notice);
     shield->setObjectName(QStringLiteral("safetySymbol"));
-    const qreal ratio = notice->devicePixelRatioF();
-    shield->setPixmap(SymbolProvider::shared().pixmap(
-        "exclamationmark.shield.fill"_sym, {11, FontWeight::regular, systemColor(SystemColor::orange, scheme)}, ratio));
 
     auto* reason = new QLabel(chargingstatus::dischargeSafetyText(service.dischargeSafetyReason()), notice);
     reason->setObjectName(QStringLiteral("safetyReason"));
