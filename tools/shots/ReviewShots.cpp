@@ -16,11 +16,14 @@
 #include "tools/shots/PowerFlowShots.h"
 #include "tools/shots/SettingsShots.h"
 #include "tools/shots/SymbolSheetShots.h"
+#include "ui/devices/IOSDeviceView.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/iconhelp/HelpCardGallery.h"
 #include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/AppAppearance.h"
+#include "ui/kit/ColorScheme.h"
 #include "ui/overlays/GlowWindow.h"
+#include "ui/overlays/OverlaySettingKeys.h"
 #include "ui/overlays/OverlayWindow.h"
 #include "ui/overlays/Toast.h"
 #include "ui/overlays/ToastPanel.h"
@@ -32,9 +35,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -46,6 +52,8 @@ constexpr int kSettleTicks = 3;
 constexpr int kRebuildSettleTicks = 6;
 // A toast's entrance (and the glow's fade-in) is over after about a second, well before it leaves at 3 s.
 constexpr int kToastSettleTicks = 12;
+// The phone attached for the iPhone & iPad page.
+constexpr char kReviewPhoneUdid[] = "00008130-001A2C3E0E48001C";
 
 } // namespace
 
@@ -67,6 +75,9 @@ ReviewShots::~ReviewShots()
 
 void ReviewShots::start()
 {
+    // A pointer left where the display put it (the middle of the screen) hovers whatever shows there, which a
+    // user's own pointer seldom does: the toasts would show their close button.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) QCursor::setPos(screen->geometry().bottomLeft());
     if (!QDir().mkpath(folder_)) {
         finish(false, QStringLiteral("cannot create ") + folder_);
         return;
@@ -259,6 +270,34 @@ void ReviewShots::tick()
         if (!saveOverDesktop(toast, QStringLiteral("toast-charging.png"), false))
             return finish(false, QStringLiteral("toast-charging.png"));
         overlays_.closeAll();
+        // A phone on the cable, read as the settings page reads it: through the application's device service.
+        simulator(
+            {{QStringLiteral("phone"), QStringLiteral("add"), QString::fromLatin1(kReviewPhoneUdid),
+              QStringLiteral("--name"), QStringLiteral("Anna's iPhone"), QStringLiteral("--type"),
+              QStringLiteral("iPhone16,1"), QStringLiteral("--class"), QStringLiteral("iPhone"),
+              QStringLiteral("--usb")},
+             {QStringLiteral("phone"), QStringLiteral("battery"), QString::fromLatin1(kReviewPhoneUdid),
+              QStringLiteral("--design"), QStringLiteral("3274"), QStringLiteral("--full"), QStringLiteral("3088"),
+              QStringLiteral("--nominal"), QStringLiteral("3131"), QStringLiteral("--cycles"), QStringLiteral("212"),
+              QStringLiteral("--temp"), QStringLiteral("29.4")}});
+        startedAt_ = scheduler_.elapsed();
+        stage_ = Stage::phoneAttach;
+        return;
+    }
+    case Stage::phoneAttach:
+        if (!simulatorIdle()) return;
+        // The first page made starts the service (it polls for the life of the process); this one stays hidden.
+        phoneProbe_ = settingsPages_ ? settingsPages_(SettingsPage::iosDevices, nullptr) : nullptr;
+        stage_ = phoneProbe_ ? Stage::phoneRead : Stage::previewCardShot;
+        return;
+    case Stage::phoneRead: {
+        const auto* page = qobject_cast<const IOSDeviceView*>(phoneProbe_.data());
+        if (page) {
+            const IOSDevicePageState& state = page->state();
+            const std::optional<IOSDevice> phone = page->selectedDevice();
+            if (state.isRefreshing || state.connecting || !phone || !phone->battery) return;
+        }
+        delete phoneProbe_.data();
         stage_ = Stage::previewCardShot;
         return;
     }
@@ -275,15 +314,21 @@ void ReviewShots::tick()
         if (!powerFlow) return finish(false, powerFlow.error());
         const auto symbolSheet = renderSymbolSheet(folder_);
         if (!symbolSheet) return finish(false, symbolSheet.error());
-        // General shows its Accessibility guide open, as a user without the permission sees it; Alerts one card
-        // open with its editor and preview.
-        const auto settings = renderSettingsShots(folder_, [this](SettingsPage page, QWidget* parent) -> QWidget* {
-            QWidget* view = settingsPages_ ? settingsPages_(page, parent) : nullptr;
-            if (auto* general = qobject_cast<GeneralSettingsView*>(view)) general->showGuideForReview();
-            if (auto* alerts = qobject_cast<NewAlertsSettingsView*>(view)) openFirstAlertCardForReview(*alerts);
-            if (view || page == SettingsPage::iosDevices) return view;
-            return new PendingSettingsPage(page, parent);
-        });
+        // General with the dismissal switch on, as a user without the Accessibility permission finds it after
+        // turning it on: the guide open under it; Alerts one card open with its editor and preview.
+        overlaysettings::kDismissSystemBatteryNotifications.writeTo(env.defaults, true);
+        const auto settings = renderSettingsShots(
+            folder_,
+            [this](SettingsPage page, QWidget* parent) -> QWidget* {
+                QWidget* view = settingsPages_ ? settingsPages_(page, parent) : nullptr;
+                if (auto* general = qobject_cast<GeneralSettingsView*>(view))
+                    general->assumeAccessibilityMissingForReview();
+                if (auto* alerts = qobject_cast<NewAlertsSettingsView*>(view)) openFirstAlertCardForReview(*alerts);
+                if (view || page == SettingsPage::iosDevices) return view;
+                return new PendingSettingsPage(page, parent);
+            },
+            [this](ColorScheme scheme) { setAppearance(scheme == ColorScheme::dark ? "dark" : "light"); });
+        setAppearance("light");
         if (!settings) return finish(false, settings.error());
         const auto charging = renderChargingPageShots(folder_);
         if (!charging) return finish(false, charging.error());

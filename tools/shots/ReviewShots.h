@@ -32,7 +32,9 @@ class QProcess;
 // and charge management on above the limit, "dropdown-held.png". Then come the toasts: on battery at 15 % the
 // low-battery alert's toast, "toast-low-light.png" (over a light desktop), at 3 % the critical one,
 // "toast-critical-dark.png" (over a dark desktop) and the screen-edge glow it lights, "glow.png" (scaled down); a
-// sample device's toast, "toast-device.png"; and the charge limit's notice, "toast-charging.png". Last come the
+// sample device's toast, "toast-device.png"; and the charge limit's notice, "toast-charging.png", all with the
+// pointer resting in a corner of the screen, away from them. Then an iPhone is attached to the simulated Mac and
+// read by the application's device service, for the settings window's page of it. Last come the
 // menu-bar preview card with its style picker, "menubar-preview.png", and its removal tutorial, "tutorial.png", and the
 // settings window's iPhone & iPad page over two sample phones, "ios-page-light.png", "ios-page-dark.png" and, as the
 // Intel variant shows it, "ios-page-intel-light.png", "ios-page-intel-dark.png"; then the charger chain with a
@@ -40,8 +42,10 @@ class QProcess;
 // charging, on battery and before a reading ("power-flow-charging-*.png", "power-flow-battery-*.png",
 // "power-flow-placeholder-*.png"), each light and dark; the contact sheet of every symbol, "symbols.png"; then the
 // settings window on each of its pages
-// ("settings-<page>-*.png", General with its Accessibility guide open, Alerts with one alert card and its preview
-// open, and "settings-sidebar-intel-dark.png") and the
+// ("settings-<page>-*.png", the "appAppearance" setting chosen as each shot's appearance; General with the switch
+// that closes macOS's notifications turned on and its Accessibility guide open for a Mac without the permission,
+// Alerts with one alert card and its preview open, iPhone & iPad with the attached phone; and
+// "settings-sidebar-intel-dark.png") and the
 // Charging page off, active, with the helper banner and on the macOS limit ("settings-charging-off-*.png",
 // "-active-", "-banner-", "-native-"). On a Mac without a battery it saves only
 // "dropdown-desktop.png". The simulated Mac is changed through the `ambrel-sim` next to this program.
@@ -94,6 +98,8 @@ private:
         toastCriticalShot,
         toastDeviceShot,
         toastChargingShot,
+        phoneAttach,
+        phoneRead,
         previewCardShot,
         // The last shots are being drawn; their own event processing must not start them again.
         rendering,
@@ -136,6 +142,9 @@ private:
     Stage stage_ = Stage::waitingForIcon;
     platform::Duration startedAt_{0};
     int settleTicks_ = 0;
+    // A page over the application's iOS device service, kept off screen while the simulated phone is read, so the
+    // settings shots open on the phone's data instead of the first read's empty states.
+    QPointer<QWidget> phoneProbe_;
     QProcess* simulatorProcess_ = nullptr;
     std::deque<QStringList> simulatorQueue_;
     platform::OperatingSystemVersion systemVersion_{15, 2, 0};

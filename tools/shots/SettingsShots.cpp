@@ -52,7 +52,8 @@ void growSettingsWindowToPage(QWidget& window, SettingsWindowView& view)
     QApplication::processEvents();
 }
 
-platform::Result<QStringList, QString> renderSettingsShots(const QString& dir, SettingsWindowView::PageFactory pages)
+platform::Result<QStringList, QString> renderSettingsShots(const QString& dir, SettingsWindowView::PageFactory pages,
+                                                           std::function<void(ColorScheme)> chooseAppearance)
 {
     using Rendered = platform::Result<QStringList, QString>;
     if (!QDir().mkpath(dir)) return Rendered::failure(QStringLiteral("cannot create ") + dir);
@@ -73,6 +74,7 @@ platform::Result<QStringList, QString> renderSettingsShots(const QString& dir, S
     QStringList written;
     auto shoot = [&](SettingsPage page, ColorScheme scheme, bool appleSilicon, const QString& name,
                      bool sidebarOnly) -> bool {
+        if (chooseAppearance) chooseAppearance(scheme);
         QWidget window;
         setWindowColorScheme(&window, scheme);
         SettingsWindowView::Environment environment{notifications, defaults};

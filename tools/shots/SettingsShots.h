@@ -1,20 +1,25 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "ui/kit/ColorScheme.h"
 #include "ui/settings/SettingsWindowView.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+
+#include <functional>
 
 // Writes the settings window on each of its eleven pages for review by eye into `dir` (created when missing):
 // "settings-<page>-light.png" and "settings-<page>-dark.png", <page> the raw value lower-cased with dashes for
 // spaces and "&" dropped ("settings-app-usage-dark.png", "settings-iphone-ipad-light.png"), each window as tall as
 // its page so the whole page shows; plus "settings-sidebar-intel-dark.png", the sidebar of an Intel Mac. Pages come
 // from `pages`; the iPhone & iPad page, when `pages` gives none, is its own view with no phone attached; other pages
-// without a view leave the pane empty. Returns the files written, or the reason one could not be. Needs a
-// QApplication.
+// without a view leave the pane empty. Before each window is made, `chooseAppearance` (when given) is told its
+// appearance, so the pages' own appearance setting can say what the window shows, as it does for a user. Returns the
+// files written, or the reason one could not be. Needs a QApplication.
 platform::Result<QStringList, QString> renderSettingsShots(const QString& dir,
-                                                           SettingsWindowView::PageFactory pages = {});
+                                                           SettingsWindowView::PageFactory pages = {},
+                                                           std::function<void(ColorScheme)> chooseAppearance = {});
 
 // The size a settings window is shot at before it grows to its page.
 inline constexpr int kSettingsShotWidth = 900;

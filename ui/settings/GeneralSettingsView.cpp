@@ -599,9 +599,9 @@ void GeneralSettingsView::updateDismissalArea()
 {
     if (!dismissalExtra_) return;
     const bool on = kDismissSystemBatteryNotifications.readFrom(deps_.defaults);
-    const bool known = reviewGuide_ || accessibilityGranted_.has_value();
-    const bool showGuide = reviewGuide_ || !accessibilityGranted();
-    dismissalExtra_->setVisible(on || reviewGuide_);
+    const bool known = reviewAssumesNoAccess_ || accessibilityGranted_.has_value();
+    const bool showGuide = reviewAssumesNoAccess_ || !accessibilityGranted();
+    dismissalExtra_->setVisible(on);
     guide_->setVisible(known && showGuide);
     grantedLine_->setVisible(known && !showGuide);
     updatePoll();
@@ -630,7 +630,7 @@ QList<SettingsCardSection*> GeneralSettingsView::cards() const
 void GeneralSettingsView::updatePoll()
 {
     // The poll lives exactly while the guide is on screen: the setting on, the permission missing, the page shown.
-    const bool wanted = isVisible() && !reviewGuide_ && isGuideVisible();
+    const bool wanted = isVisible() && !reviewAssumesNoAccess_ && isGuideVisible();
     if (wanted && !poll_.isActive())
         poll_ = deps_.scheduler.scheduleRepeating(platform::Duration(kAccessibilityPollMilliseconds),
                                                   [this] { refreshAccessibilityStatus(); });
@@ -769,8 +769,8 @@ void GeneralSettingsView::previewNotification()
     if (deps_.showScreenGlow) deps_.showScreenGlow(sys(SystemColor::orange));
 }
 
-void GeneralSettingsView::showGuideForReview()
+void GeneralSettingsView::assumeAccessibilityMissingForReview()
 {
-    reviewGuide_ = true;
+    reviewAssumesNoAccess_ = true;
     updateDismissalArea();
 }

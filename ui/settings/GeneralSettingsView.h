@@ -79,9 +79,9 @@ public:
     void refreshAccessibilityStatus();
     void previewNotification();
 
-    // For review shots: shows the Accessibility guide as a user without the permission sees it after turning the
-    // dismissal switch on, without asking the system or storing the setting.
-    void showGuideForReview();
+    // For review shots: takes the trust answer as "not granted" without asking the system, so the page shows what
+    // a user without the permission sees: the Accessibility guide under the dismissal switch while that is on.
+    void assumeAccessibilityMissingForReview();
 
     // View state. The trust is false until its first answer has come back.
     bool accessibilityGranted() const { return accessibilityGranted_.value_or(false); }
@@ -129,7 +129,7 @@ private:
     std::optional<bool> accessibilityGranted_; // none until the first answer
     bool trustQueryInFlight_ = false;
     bool showGlowInPreview_ = false;
-    bool reviewGuide_ = false;
+    bool reviewAssumesNoAccess_ = false;
     bool lastRegistrationSucceeded_ = false;
     bool updating_ = false;
     platform::TimerHandle poll_;

@@ -4,13 +4,13 @@
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/settings/RowTextColumn.h"
 #include "ui/settings/SettingsContainerRules.h"
 #include "ui/settings/SettingsIcon.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QVBoxLayout>
 
 using namespace settings_layout;
 
@@ -26,22 +26,17 @@ ModernSettingsRow::ModernSettingsRow(Fields fields, QWidget* parent)
     icon_->setObjectName(QStringLiteral("rowIcon"));
     line->addWidget(icon_, 0, Qt::AlignVCenter);
 
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(kRowTextSpacing);
-    texts->setContentsMargins(0, 0, 0, 0);
-    titleLabel_ = new QLabel(localized(fields.title, "Settings row title"), this);
+    auto* texts = new RowTextColumn(kRowTextSpacing, this);
+    titleLabel_ = new QLabel(localized(fields.title, "Settings row title"), texts);
     titleLabel_->setObjectName(QStringLiteral("rowTitle"));
     titleLabel_->setFont(systemFont(14, FontWeight::medium));
-    subtitleLabel_ = new QLabel(localized(fields.subtitle, "Settings row subtitle"), this);
+    subtitleLabel_ = new QLabel(localized(fields.subtitle, "Settings row subtitle"), texts);
     subtitleLabel_->setObjectName(QStringLiteral("rowSubtitle"));
     subtitleLabel_->setFont(systemFont(12));
     setTextSystemColor(subtitleLabel_, SystemColor::secondaryLabel);
-    for (QLabel* label : {titleLabel_, subtitleLabel_}) {
-        label->setWordWrap(true);
-        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-        texts->addWidget(label);
-    }
-    line->addLayout(texts, 1);
+    texts->addText(titleLabel_, true);
+    texts->addText(subtitleLabel_, true);
+    texts->placeIn(line, Qt::AlignVCenter);
 
     if (content_) {
         content_->setParent(this);

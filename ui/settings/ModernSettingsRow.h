@@ -16,7 +16,8 @@ class SettingsIcon;
 //
 // `title` and `subtitle` are localization keys (their English texts), looked up when the row is built (an already
 // translated text matches no key and shows itself). Both texts
-// wrap onto as many lines as the width needs, making the row taller; tile and control stay vertically centred.
+// wrap onto as many lines as the width needs, making the row taller; they stay 1 pt apart (RowTextColumn), and the
+// pair, the tile and the control each stay vertically centred.
 // The row takes ownership of `content`.
 class ModernSettingsRow : public QWidget {
     Q_OBJECT

@@ -1,11 +1,17 @@
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/PowerFlowShots.h"
+#include "tools/shots/SettingsShots.h"
 #include "tools/shots/SymbolSheetShots.h"
+#include "ui/kit/ColorScheme.h"
 
 #include <QtCore/QFileInfo>
+#include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -59,6 +65,44 @@ TEST(SymbolSheetShots, WritesOneSheetOfEverySymbol)
     ASSERT_EQ(written.value().size(), 1);
     EXPECT_EQ(QFileInfo(written.value().front()).fileName(), QStringLiteral("symbols.png"));
     EXPECT_GT(QFileInfo(written.value().front()).size(), 10000);
+}
+
+// A page that tells, once on screen, the appearance of the window it is shown in.
+class AppearanceProbe final : public QWidget {
+public:
+    AppearanceProbe(std::function<void(ColorScheme)> shown, QWidget* parent) : QWidget(parent), shown_(std::move(shown))
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { shown_(colorSchemeOf(this)); }
+
+private:
+    std::function<void(ColorScheme)> shown_;
+};
+
+TEST(SettingsShots, EveryPageShowsInTheAppearanceChosenForIt)
+{
+    // A page that reads the appearance setting (General's picker) agrees with its window only when the setting was
+    // chosen for that window before the page was made.
+    std::optional<ColorScheme> chosen;
+    QStringList mismatches;
+    int shown = 0;
+    const auto written = renderSettingsShots(
+        QStringLiteral(AMBREL_TEST_OUTPUT_DIR),
+        [&](SettingsPage page, QWidget* parent) -> QWidget* {
+            const std::optional<ColorScheme> chosenForPage = chosen;
+            return new AppearanceProbe(
+                [&, page, chosenForPage](ColorScheme window) {
+                    ++shown;
+                    if (chosenForPage != window || chosen != window) mismatches << rawValue(page);
+                },
+                parent);
+        },
+        [&](ColorScheme scheme) { chosen = scheme; });
+    ASSERT_TRUE(written) << written.error().toStdString();
+    EXPECT_EQ(shown, written.value().size());
+    EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join(u' ').toStdString();
 }
 
 } // namespace

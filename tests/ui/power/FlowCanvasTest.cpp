@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,40 @@ TEST_F(FlowCanvasTest, RendersEveryShapeOffscreen)
         canvas.setInputs(c.endpoints, false, 4.8, c.isPlaceholder);
         const QImage image = render(canvas, QString::fromLatin1(c.name));
         EXPECT_EQ(paintedPixels(image) > 0, c.painted);
+    }
+}
+
+TEST(FlowCanvasPaint, EachRibbonIsPaintedInItsOwnEndpointsTint)
+{
+    // The charging battery's green, the Mac's grey and the drain's orange, as the card's model gives them.
+    const std::vector<FlowEndpoint> endpoints = {
+        endpoint("battery", 30, QColor(4, 187, 102)),
+        endpoint("mac", 20, QColor(128, 128, 128)),
+        endpoint("battery-drain", 10, QColor(255, 149, 0), false, true),
+    };
+    const QSizeF size(240, 120);
+    // Past 0.8 of the cycle: body and outline only, no highlight over them.
+    const FlowCanvasGeometry geometry = flowCanvasGeometry(endpoints, size, 0.9, false);
+    ASSERT_EQ(geometry.ribbons.size(), endpoints.size());
+    QImage image(size.toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        paintFlowCanvas(painter, geometry, ColorScheme::light);
+    }
+    for (std::size_t i = 0; i < endpoints.size(); ++i) {
+        SCOPED_TRACE(endpoints[i].id.toStdString());
+        const FlowRibbon& ribbon = geometry.ribbons[i];
+        // Inside the ribbon's left band, clear of its outline, the other ribbons and its label.
+        const QColor painted = QColor::fromRgba(image.pixel(6, qRound((ribbon.leftTop + ribbon.leftBottom) / 2)));
+        const QColor& tint = endpoints[i].tint;
+        ASSERT_GT(painted.alpha(), 0);
+        if (tint.hsvSaturation() == 0) {
+            EXPECT_LT(painted.hsvSaturation(), 20);
+        } else {
+            EXPECT_GT(painted.hsvSaturation(), 150);
+            EXPECT_NEAR(painted.hsvHue(), tint.hsvHue(), 8);
+        }
     }
 }
 

@@ -493,10 +493,18 @@ TEST_F(GeneralSettingsViewTest, CardsInPageOrderAndReviewGuideWithoutAskingTheSy
         titles << card->titleKey();
     EXPECT_EQ(titles, (QStringList{"Language", "Appearance", "System Integration", "System Notifications",
                                    "Low Power Mode", "Notification Appearance", "Privacy"}));
-    view->showGuideForReview();
-    EXPECT_TRUE(view->isGuideVisible());
+    // The guide belongs under a switch that is on: with it off, the review shows none either.
+    view->assumeAccessibilityMissingForReview();
+    EXPECT_FALSE(view->isGuideVisible());
+    view.reset();
+
+    // As a user would have turned it on before opening the page.
+    kDismissSystemBatteryNotifications.writeTo(defaults, true);
+    auto onView = makeView();
+    onView->assumeAccessibilityMissingForReview();
+    settle();
+    EXPECT_TRUE(onView->isGuideVisible()) << "the system's own answer (trusted) does not replace the review's";
     EXPECT_EQ(accessibility.promptQueries, 0);
-    EXPECT_FALSE(defaults.hasStoredValue(QString::fromLatin1(kDismissSystemBatteryNotifications.name)));
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "ui/settings/InfoCaption.h"
 #include "ui/settings/ModernSettingsRow.h"
 #include "ui/settings/SettingsCardSection.h"
+#include "ui/settings/SettingsContainerRules.h"
 #include "ui/settings/SettingsIcon.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +73,63 @@ TEST(ModernSettingsRow, LongSubtitleWrapsMakesRowTallerAndKeepsControlCentred)
     const int tileCentre = longRow->iconTile()->geometry().center().y();
     EXPECT_NEAR(controlCentre, longRow->height() / 2, 2);
     EXPECT_NEAR(tileCentre, longRow->height() / 2, 2);
+}
+
+// Where a row's subtitle sits under its title, in the row's coordinates.
+struct TextPair {
+    int gap = 0;     // from the title's last pixel row to the subtitle's first
+    int lines = 0;   // the subtitle's lines
+    int centreY = 0; // of the pair
+};
+
+TextPair textPair(const QWidget& row, const QLabel& title, const QLabel& subtitle)
+{
+    const QRect t(title.mapTo(&row, QPoint(0, 0)), title.size());
+    const QRect s(subtitle.mapTo(&row, QPoint(0, 0)), subtitle.size());
+    return {s.top() - t.bottom() - 1, qRound(double(s.height()) / subtitle.fontMetrics().lineSpacing()),
+            (t.top() + s.bottom()) / 2};
+}
+
+TEST(ModernSettingsRow, TitleAndSubtitleStayOnePointApartAndCentredWhateverTheRowHeight)
+{
+    struct Case {
+        const char* name;
+        const char* subtitle;
+        int controlHeight; // a control taller than the texts makes the row taller than they need
+        int lines;
+    };
+    const Case cases[] = {
+        // Qt's own guess wraps a one-line text at about twenty characters, three lines here.
+        {"one line", "Auto follows your Mac's system appearance", 20, 1},
+        {"two lines",
+         "Automatically closes system battery notification on the top right so you don't have to click it away.", 20,
+         2},
+        {"one line beside a tall control", "Start Ambrel automatically when you log in", 90, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Laid out as a card lays its rows: a column at a fixed width, the row at the top.
+        QWidget card;
+        card.setFixedWidth(520);
+        auto* column = new QVBoxLayout(&card);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* control = new QWidget;
+        control->setFixedSize(40, c.controlHeight);
+        auto* row = new ModernSettingsRow("power"_sym, Qt::green, QStringLiteral("Launch at Login"),
+                                          QString::fromUtf8(c.subtitle), control);
+        column->addWidget(row);
+        column->addStretch(1);
+        card.resize(520, 400);
+        card.show();
+
+        const TextPair pair = textPair(*row, *row->titleLabel(), *row->subtitleLabel());
+        EXPECT_EQ(pair.lines, c.lines);
+        EXPECT_NEAR(pair.gap, settings_layout::kRowTextSpacing, 1);
+        EXPECT_NEAR(pair.centreY, row->height() / 2, 1);
+        // No taller than its tallest part and the 12 pt insets.
+        const int texts = row->subtitleLabel()->geometry().bottom() - row->titleLabel()->geometry().top() + 1;
+        EXPECT_LE(row->height(), std::max(texts, c.controlHeight) + 2 * settings_layout::kRowVerticalInset + 1);
+    }
 }
 
 TEST(InfoCaption, ShowsTheTextVerbatimAndWraps)

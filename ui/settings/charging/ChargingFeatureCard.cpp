@@ -5,6 +5,7 @@
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/settings/RowTextColumn.h"
 #include "ui/settings/SettingsContainerRules.h"
 #include "ui/settings/SettingsIcon.h"
 #include "ui/settings/SettingsSwitch.h"
@@ -75,24 +76,22 @@ ChargingFeatureCard::ChargingFeatureCard(Fields fields, Binding isOn, QWidget* e
         new SettingsIcon(fields_.icon, fields_.iconColor, std::nullopt, rowIconLook(std::nullopt, 16), true, header_);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
 
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(kTextSpacing);
+    auto* texts = new RowTextColumn(kTextSpacing, header_);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(kTitleBadgeSpacing);
-    titleLabel_ = systemColorLabel(fields_.title, systemFont(15, FontWeight::semibold), SystemColor::label, header_);
+    titleLabel_ = systemColorLabel(fields_.title, systemFont(15, FontWeight::semibold), SystemColor::label, texts);
     titleLabel_->setObjectName(QStringLiteral("featureCardTitle"));
     titleLine->addWidget(titleLabel_, 0, Qt::AlignVCenter);
     if (fields_.beta) {
-        betaBadge_ = new BetaBadge(header_);
+        betaBadge_ = new BetaBadge(texts);
         titleLine->addWidget(betaBadge_, 0, Qt::AlignVCenter);
     }
     titleLine->addStretch(1);
-    texts->addLayout(titleLine);
-    subtitleLabel_ = systemColorLabel(fields_.subtitle, systemFont(12), SystemColor::secondaryLabel, header_);
+    texts->addLine(titleLine);
+    subtitleLabel_ = systemColorLabel(fields_.subtitle, systemFont(12), SystemColor::secondaryLabel, texts);
     subtitleLabel_->setObjectName(QStringLiteral("featureCardSubtitle"));
-    subtitleLabel_->setWordWrap(true);
-    texts->addWidget(subtitleLabel_);
-    row->addLayout(texts, 1);
+    texts->addText(subtitleLabel_, true);
+    texts->placeIn(row, Qt::AlignVCenter);
 
     if (fields_.info) {
         info_ = new InfoPopoverButton(*fields_.info, header_);

@@ -6,12 +6,12 @@
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/settings/RowTextColumn.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QVBoxLayout>
 
 using namespace chargingstatus;
 
@@ -55,13 +55,11 @@ private:
     Look look_;
 };
 
-QLabel* makeLabel(const QString& text, const QFont& font, SystemColor color, bool wraps, QWidget* parent)
+// A line of `texts`; with `wraps` it keeps its natural height, wrapping onto as many lines as the width needs.
+QLabel* addLabel(RowTextColumn* texts, const QString& text, const QFont& font, SystemColor color, bool wraps)
 {
-    QLabel* label = systemColorLabel(text, font, color, parent);
-    if (wraps) {
-        label->setWordWrap(true);
-        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    }
+    QLabel* label = systemColorLabel(text, font, color, texts);
+    texts->addText(label, wraps);
     return label;
 }
 
@@ -79,17 +77,12 @@ ChargingStatusCard::ChargingStatusCard(const ChargingService& service, QWidget* 
     line->setSpacing(12);
     line->addWidget(new StateBadge(statusIcon(inputs), color_, {13, 24, 6, 0.18}, this), 0, Qt::AlignTop);
 
-    auto* texts = new QVBoxLayout;
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(2);
-    title_ = makeLabel(statusTitle(inputs), systemFont(13, FontWeight::semibold), SystemColor::label, false, this);
+    auto* texts = new RowTextColumn(2, this);
+    title_ = addLabel(texts, statusTitle(inputs), systemFont(13, FontWeight::semibold), SystemColor::label, false);
     title_->setObjectName(QStringLiteral("statusTitle"));
-    subtitle_ = makeLabel(statusSubtitle(inputs), systemFont(11.5), SystemColor::secondaryLabel, true, this);
+    subtitle_ = addLabel(texts, statusSubtitle(inputs), systemFont(11.5), SystemColor::secondaryLabel, true);
     subtitle_->setObjectName(QStringLiteral("statusSubtitle"));
-    texts->addWidget(title_);
-    texts->addWidget(subtitle_);
-    texts->addStretch(1);
-    line->addLayout(texts, 1);
+    texts->placeIn(line, Qt::AlignTop);
     line->addSpacing(8);
 }
 
@@ -115,15 +108,11 @@ HelperBanner::HelperBanner(ChargingService& service, QWidget* parent) : QWidget(
     line->setSpacing(14);
     line->addWidget(new StateBadge(statusIcon(inputs), color_, {18, 30, 8, 0.15}, this), 0, Qt::AlignTop);
 
-    auto* texts = new QVBoxLayout;
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(5);
-    title_ = makeLabel(statusTitle(inputs), systemFont(14, FontWeight::semibold), SystemColor::label, false, this);
+    auto* texts = new RowTextColumn(5, this);
+    title_ = addLabel(texts, statusTitle(inputs), systemFont(14, FontWeight::semibold), SystemColor::label, false);
     title_->setObjectName(QStringLiteral("statusTitle"));
-    subtitle_ = makeLabel(statusSubtitle(inputs), systemFont(12), SystemColor::secondaryLabel, true, this);
+    subtitle_ = addLabel(texts, statusSubtitle(inputs), systemFont(12), SystemColor::secondaryLabel, true);
     subtitle_->setObjectName(QStringLiteral("statusSubtitle"));
-    texts->addWidget(title_);
-    texts->addWidget(subtitle_);
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 3, 0, 0);
@@ -146,9 +135,8 @@ HelperBanner::HelperBanner(ChargingService& service, QWidget* parent) : QWidget(
     buttons->addWidget(actionButton_, 0, Qt::AlignVCenter);
     buttons->addWidget(recheckButton_, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
-    texts->addLayout(buttons);
-    texts->addStretch(1);
-    line->addLayout(texts, 1);
+    texts->addLine(buttons);
+    texts->placeIn(line, Qt::AlignTop);
 
     connect(actionButton_, &QPushButton::clicked, this, [this] { performBannerAction(action_, service_); });
     connect(recheckButton_, &QPushButton::clicked, this,

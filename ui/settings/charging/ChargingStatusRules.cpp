@@ -204,9 +204,7 @@ QString statusSubtitle(const StatusInputs& inputs)
     const auto limit = static_cast<long long>(shownLimit(inputs));
     switch (chargingState(inputs)) {
     case ChargingState::helperNotInstalled:
-        // Charge management is already on wherever this shows, so the toggle is no way forward: the banner's
-        // button is.
-        return localized(QStringLiteral("Press Set Up Helper below to install and register the helper."),
+        return localized(QStringLiteral("Turn the toggle on above to install and register the helper."),
                          "Charging status: helper not registered");
     case ChargingState::approvalNeeded:
         return localized(QStringLiteral("Open System Settings → Login Items → Allow in the Background, enable "

@@ -1,5 +1,6 @@
 #include "ui/settings/charging/ChargingFeatureCard.h"
 #include "ui/settings/charging/ChargingFeatureCards.h"
+#include "ui/settings/charging/ChargingStatusCard.h"
 #include "ui/settings/charging/DischargingPulseDot.h"
 #include "ui/settings/charging/InfoPopover.h"
 
@@ -13,6 +14,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,50 @@ TEST(ChargingFeatureCardViewTest, OnlyAutomaticDischargeCarriesTheBetaBadgeAndEv
         ChargingFeatureCard card(fields, {});
         EXPECT_EQ(card.betaBadge() != nullptr, fields.beta);
         EXPECT_NE(card.infoButton(), nullptr);
+    }
+}
+
+TEST_F(ChargingFeatureCardTest, TitleAndSubtitleKeepTheirSpacingOnOneLineAndOnSeveral)
+{
+    h.start();
+    struct Block {
+        QWidget* widget;
+        QLabel* title;
+        QLabel* subtitle;
+    };
+    struct Case {
+        const char* name;
+        std::function<Block()> make;
+        int width;
+        int spacing;
+        bool wraps; // the subtitle needs two lines or more at this width
+    };
+    const auto of = [](auto* block) { return Block{block, block->titleLabel(), block->subtitleLabel()}; };
+    const auto card = [&] { return of(new ChargingFeatureCard(cardFields(FeatureSwitch::heatProtection), {})); };
+    const auto status = [&] { return of(new ChargingStatusCard(*h.service)); };
+    const auto banner = [&] { return of(new HelperBanner(*h.service)); };
+    const Case cases[] = {
+        {"feature card, one line", card, 760, 2, false},    {"feature card, two lines", card, 360, 2, true},
+        {"status card, one line", status, 760, 2, false},   {"status card, two lines", status, 300, 2, true},
+        {"helper banner, one line", banner, 760, 5, false}, {"helper banner, two lines", banner, 300, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget page;
+        page.setFixedWidth(c.width);
+        auto* column = new QVBoxLayout(&page);
+        column->setContentsMargins(0, 0, 0, 0);
+        const Block block = c.make();
+        column->addWidget(block.widget);
+        column->addStretch(1);
+        page.resize(c.width, 600);
+        page.show();
+
+        const QRect t(block.title->mapTo(block.widget, QPoint(0, 0)), block.title->size());
+        const QRect s(block.subtitle->mapTo(block.widget, QPoint(0, 0)), block.subtitle->size());
+        const int lines = qRound(double(s.height()) / block.subtitle->fontMetrics().lineSpacing());
+        EXPECT_EQ(lines > 1, c.wraps) << lines << " lines";
+        EXPECT_NEAR(s.top() - t.bottom() - 1, c.spacing, 1);
     }
 }
 

@@ -112,7 +112,7 @@ TEST(ChargingStatusState, FirstMatchingRowDecidesSymbolColourAndTexts)
              i.isChargingPausedByUs = true;
          }),
          ChargingState::helperNotInstalled, "gearshape", SystemColor::secondaryLabel, "Helper not installed",
-         "Press Set Up Helper below to install and register the helper."},
+         "Turn the toggle on above to install and register the helper."},
         {"approval, restart needed changes nothing", with([](StatusInputs& i) {
              i.helperStatus = ChargingHelperStatus::requiresApproval();
              i.helperNeedsRestart = true;
