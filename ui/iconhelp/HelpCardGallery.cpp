@@ -8,6 +8,7 @@
 #include "platform/Workspace.h"
 #include "ui/iconhelp/MenuBarIconHelpView.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/PopUpButton.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/menubar/MenuBarIconPicker.h"
@@ -16,9 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
-#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QComboBox>
 
 namespace {
 
@@ -155,8 +154,8 @@ platform::Result<QStringList, QString> renderHelpCardGallery(const QString& dir)
         picker->setGeometry(QRect(QPoint(12, 12), pickerSize));
         window.resize(pickerSize.width() + 24, pickerSize.height() + 24);
         window.show();
-        picker->comboBox()->showPopup();
-        QWidget* popup = picker->comboBox()->view()->window();
+        picker->comboBox()->showMenu();
+        QWidget* popup = picker->comboBox()->menu();
         QApplication::processEvents();
         const QPixmap closed = window.grab();
         const QPixmap menu = popup ? popup->grab() : QPixmap();
@@ -172,7 +171,7 @@ platform::Result<QStringList, QString> renderHelpCardGallery(const QString& dir)
                                        closed.deviceIndependentSize().height()),
                                menu);
         painter.end();
-        picker->comboBox()->hidePopup();
+        picker->comboBox()->hideMenu();
         if (!save(image, name)) return Rendered::failure(name);
     }
     log.drain();
