@@ -12,9 +12,11 @@
 #include "tools/shots/AlertsPageShots.h"
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/ChargingPageShots.h"
+#include "tools/shots/ControlsShots.h"
 #include "tools/shots/IOSDevicePageShots.h"
 #include "tools/shots/PowerFlowShots.h"
 #include "tools/shots/SettingsShots.h"
+#include "tools/shots/StockControlCheck.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/iconhelp/HelpCardGallery.h"
 #include "ui/kit/AnchoredPopover.h"
@@ -264,7 +266,7 @@ void ReviewShots::tick()
     case Stage::previewCardShot: {
         stage_ = Stage::rendering;
         if (!savePreviewCardShots()) return finish(false, QStringLiteral("menubar-preview.png or tutorial.png"));
-        const auto helpCards = renderHelpCardGallery(folder_);
+        const auto helpCards = renderHelpCardGallery(folder_, stockControlIn);
         if (!helpCards) return finish(false, helpCards.error());
         const auto iosPage = renderIOSDevicePageShots(folder_);
         if (!iosPage) return finish(false, iosPage.error());
@@ -272,6 +274,8 @@ void ReviewShots::tick()
         if (!chargers) return finish(false, chargers.error());
         const auto powerFlow = renderPowerFlowShots(folder_);
         if (!powerFlow) return finish(false, powerFlow.error());
+        const auto controls = renderControlsShots(folder_);
+        if (!controls) return finish(false, controls.error());
         // General shows its Accessibility guide open, as a user without the permission sees it; Alerts one card
         // open with its editor and preview.
         const auto settings = renderSettingsShots(folder_, [this](SettingsPage page, QWidget* parent) -> QWidget* {
@@ -373,8 +377,16 @@ QWidget* ReviewShots::settledToast(std::optional<std::int64_t> level)
     return panel;
 }
 
+bool ReviewShots::refusesStockControls(const QWidget& widget, const QString& name)
+{
+    const auto found = stockControlIn(widget);
+    if (found) log_.log(QStringLiteral("⚠️ Review shots: ") + name + QStringLiteral(": ") + *found);
+    return found.has_value();
+}
+
 bool ReviewShots::saveOverDesktop(QWidget* window, const QString& name, bool dark, qreal scale)
 {
+    if (refusesStockControls(*window, name)) return false;
     const QPixmap grab = window->grab();
     QImage shot(grab.size(), QImage::Format_ARGB32_Premultiplied);
     shot.setDevicePixelRatio(grab.devicePixelRatio());
@@ -396,6 +408,7 @@ bool ReviewShots::saveOverDesktop(QWidget* window, const QString& name, bool dar
 
 bool ReviewShots::save(QWidget* widget, const QString& name)
 {
+    if (refusesStockControls(*widget, name)) return false;
     const QString path = QDir(folder_).filePath(name);
     const bool saved = widget->grab().save(path, "PNG");
     log_.log(saved ? QStringLiteral("📸 Review shots: saved ") + path

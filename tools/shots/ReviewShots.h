@@ -38,7 +38,8 @@ class QProcess;
 // Intel variant shows it, "ios-page-intel-light.png", "ios-page-intel-dark.png"; then the charger chain with a
 // popover open and the remembered chargers ("chain-popover-*.png", "charger-history-*.png") and the power-flow card
 // charging, on battery and before a reading ("power-flow-charging-*.png", "power-flow-battery-*.png",
-// "power-flow-placeholder-*.png"), each light and dark; then the settings window on each of its pages
+// "power-flow-placeholder-*.png"), each light and dark; the kit's controls in every style, size and state
+// ("controls-light.png", "controls-dark.png"); then the settings window on each of its pages
 // ("settings-<page>-*.png", General with its Accessibility guide open, Alerts with one alert card and its preview
 // open, and "settings-sidebar-intel-dark.png") and the
 // Charging page off, active, with the helper banner and on the macOS limit ("settings-charging-off-*.png",
@@ -102,7 +103,9 @@ private:
     void tick();
     // Moves to `next` once the panel is open and has been on screen for a few frames.
     void enter(Stage next, int settleTicks);
+    // Saves a grab of `widget`; refuses (and logs which) when its tree holds a stock Qt control.
     bool save(QWidget* widget, const QString& name);
+    bool refusesStockControls(const QWidget& widget, const QString& name);
     // A transparent overlay drawn over a plain desktop of the given darkness, as it looks on screen.
     bool saveOverDesktop(QWidget* window, const QString& name, bool dark, qreal scale = 1.0);
     // The toast panel on screen once it showed `level` for a few frames; null until then.

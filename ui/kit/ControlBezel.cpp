@@ -49,6 +49,21 @@ void paintBorderedBezel(QPainter& painter, const QRectF& bezel, qreal radius, Co
     painter.restore();
 }
 
+bool keyboardFocusAfter(Qt::FocusReason reason, bool gainingFocus, bool before)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return gainingFocus || before;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        return before;
+    default:
+        return false;
+    }
+}
+
 void paintFocusRing(QPainter& painter, const QRectF& bezel, qreal radius, ColorScheme scheme)
 {
     painter.save();

@@ -3,6 +3,7 @@
 #include "ui/kit/ColorScheme.h"
 
 #include <QtCore/QRectF>
+#include <QtCore/Qt>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 
@@ -41,6 +42,12 @@ struct BezelState {
 // The bordered bezel of push and pop-up buttons: light is white with a hairline border and a soft shadow below, dark
 // the translucent grey control fill with a faint top highlight. Pressed darkens (light) or brightens (dark) the fill.
 void paintBorderedBezel(QPainter& painter, const QRectF& bezel, qreal radius, ColorScheme scheme, BezelState state);
+
+// Whether a control keeps showing its focus ring after a focus change for `reason`, `before` being whether it showed
+// one: focus from the keyboard (Tab, Backtab, a shortcut) shows it; a switch of the active window or a pop-up coming
+// and going keeps it as it was, as the Mac brings a window's ring back with the window; anything else (a click,
+// losing focus) hides it.
+bool keyboardFocusAfter(Qt::FocusReason reason, bool gainingFocus, bool before);
 
 // The keyboard focus ring: the accent colour, half transparent, 3 pt wide just outside the bezel's outline.
 void paintFocusRing(QPainter& painter, const QRectF& bezel, qreal radius, ColorScheme scheme);

@@ -350,9 +350,7 @@ void PopUpButton::keyPressEvent(QKeyEvent* event)
 
 void PopUpButton::focusInEvent(QFocusEvent* event)
 {
-    const Qt::FocusReason reason = event->reason();
-    keyboardFocus_ =
-        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    keyboardFocus_ = keyboardFocusAfter(event->reason(), true, keyboardFocus_);
     update();
     QWidget::focusInEvent(event);
 }
@@ -360,7 +358,7 @@ void PopUpButton::focusInEvent(QFocusEvent* event)
 void PopUpButton::focusOutEvent(QFocusEvent* event)
 {
     // The menu takes focus while open; the ring comes back with it.
-    if (event->reason() != Qt::PopupFocusReason) keyboardFocus_ = false;
+    keyboardFocus_ = keyboardFocusAfter(event->reason(), false, keyboardFocus_);
     update();
     QWidget::focusOutEvent(event);
 }

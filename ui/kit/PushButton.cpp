@@ -180,15 +180,13 @@ void PushButton::paintEvent(QPaintEvent*)
 
 void PushButton::focusInEvent(QFocusEvent* event)
 {
-    const Qt::FocusReason reason = event->reason();
-    keyboardFocus_ =
-        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    keyboardFocus_ = keyboardFocusAfter(event->reason(), true, keyboardFocus_);
     QAbstractButton::focusInEvent(event);
 }
 
 void PushButton::focusOutEvent(QFocusEvent* event)
 {
-    keyboardFocus_ = false;
+    keyboardFocus_ = keyboardFocusAfter(event->reason(), false, keyboardFocus_);
     QAbstractButton::focusOutEvent(event);
 }
 
