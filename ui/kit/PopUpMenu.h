@@ -46,6 +46,7 @@ public:
               QWidget* parent = nullptr);
 
     int count() const { return static_cast<int>(items_.size()); }
+    const std::vector<PopUpItem>& items() const { return items_; }
     int checkedIndex() const { return checked_; }
     // The highlighted item, or -1.
     int highlightedIndex() const { return highlighted_; }

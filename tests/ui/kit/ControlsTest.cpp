@@ -269,6 +269,13 @@ TEST(PushButton, FocusRingOnlyForKeyboardFocus)
     button->clearFocus();
     button->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(button->showsFocusRing());
+
+    // The window losing and regaining activation brings the ring back with it.
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(button, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(button, &in);
+    EXPECT_TRUE(button->showsFocusRing());
 }
 
 TEST(PushButton, SymbolStaysVisibleInDarkMode)
