@@ -57,7 +57,13 @@ PopUpButton::PopUpButton(Style style, ControlSize size, QWidget* parent) : QWidg
 
 PopUpButton::~PopUpButton()
 {
-    delete menu_;
+    // Possibly from inside the menu's own choice (a host that rebuilds itself on activated): it goes once that
+    // returns.
+    if (menu_) {
+        menu_->disconnect(this);
+        menu_->hide();
+        menu_->deleteLater();
+    }
 }
 
 void PopUpButton::setStyle(Style style)

@@ -7,6 +7,7 @@
 #include "ui/kit/SystemFont.h"
 #include "ui/kit/VisualEffectView.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -163,8 +164,9 @@ int PopUpMenu::nextChoosable(int from, int step) const
 void PopUpMenu::choose(int index)
 {
     if (index < 0 || index >= count() || !items_[index].isChoosable()) return;
+    const QPointer<PopUpMenu> self(this);
     Q_EMIT chosen(index);
-    close();
+    if (self) close();
 }
 
 void PopUpMenu::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,7 @@
 #include "ui/kit/PopUpButton.h"
 #include "ui/kit/PushButton.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -156,6 +158,19 @@ TEST(PopUpButton, ActivatedOnlyForTheUsersChoice)
     fixture.button->showMenu();
     fixture.button->menu()->choose(1);
     EXPECT_EQ(fixture.activated, std::vector<int>{2}) << "a heading cannot be chosen";
+}
+
+TEST(PopUpButton, HostMayDestroyTheButtonFromActivated)
+{
+    auto fixture = std::make_unique<PopUpFixture>();
+    QObject::connect(fixture->button, &PopUpButton::activated, [&fixture](int) { fixture.reset(); });
+    fixture->button->showMenu();
+    QPointer<PopUpMenu> menu = fixture->button->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->choose(4);
+    EXPECT_EQ(fixture, nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(menu, nullptr) << "the menu goes with its button";
 }
 
 TEST(PopUpButton, IndexesOutsideTheItemsMeanNoChoice)

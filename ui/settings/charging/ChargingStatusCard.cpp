@@ -129,11 +129,12 @@ HelperBanner::HelperBanner(ChargingService& service, QWidget* parent) : QWidget(
     buttons->setContentsMargins(0, 3, 0, 0);
     buttons->setSpacing(8);
     // The title is already localized; it is shown as it comes.
-    // The bordered-prominent style, filled with the state colour.
+    // The bordered-prominent style, filled with the state colour; the neutral state's secondary label colour would
+    // read as a disabled button, so it keeps the accent.
     actionButton_ =
         new PushButton(bannerActionTitle(inputs), PushButton::Style::borderedProminent, ControlSize::small, this);
     actionButton_->setObjectName(QStringLiteral("bannerAction"));
-    actionButton_->setTint(color_);
+    if (color_ != SystemColor::secondaryLabel) actionButton_->setTint(color_);
     recheckButton_ =
         new PushButton(localized(QStringLiteral("Recheck"), ""), PushButton::Style::bordered, ControlSize::small, this);
     recheckButton_->setObjectName(QStringLiteral("recheck"));
