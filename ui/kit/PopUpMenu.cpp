@@ -46,6 +46,8 @@ PopUpMenu::PopUpMenu(std::vector<PopUpItem> items, int checked, ControlSize size
 {
     setObjectName(QStringLiteral("popUpMenu"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // The press that closes the menu by landing on its button must not reach the button and open it again.
+    setAttribute(Qt::WA_NoMouseReplay);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setWindowColorScheme(this, scheme);

@@ -34,7 +34,6 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace general_settings;
@@ -65,11 +64,6 @@ QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent,
     label->setWordWrap(wrap);
     if (color) setTextSystemColor(label, color->color, color->opacity);
     return label;
-}
-
-QIcon symbolIcon(const SymbolName& name, double pointSize, FontWeight weight, const QColor& color)
-{
-    return QIcon(SymbolProvider::shared().pixmap(name, {pointSize, weight, color}, 2.0));
 }
 
 PopUpButton* picker(int width, QWidget* parent)
@@ -509,13 +503,12 @@ QWidget* GeneralSettingsView::buildPrivacyRow()
     auto* line = new QHBoxLayout(controls);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    auto* info = new QToolButton(controls);
+    // A plain kit button draws its symbol in the scheme it is shown in, so it reads in dark mode too.
+    auto* info = new PushButton(QString(), PushButton::Style::plain, ControlSize::regular, controls);
     info->setObjectName(QStringLiteral("telemetryInfoButton"));
-    info->setAutoRaise(true);
-    info->setIcon(symbolIcon("info.circle"_sym, 13, FontWeight::regular, sys(SystemColor::secondaryLabel)));
-    info->setIconSize(QSize(17, 17));
-    info->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    connect(info, &QToolButton::clicked, this, [this] { showTelemetryInfo(); });
+    info->setSymbol("info.circle"_sym);
+    info->setTint(SystemColor::secondaryLabel);
+    connect(info, &PushButton::clicked, this, [this] { showTelemetryInfo(); });
     line->addWidget(info);
     telemetryInfoButton_ = info;
     telemetrySwitch_ = new SettingsSwitch(sys(SystemColor::green), SettingsSwitch::Size::regular, controls);

@@ -18,7 +18,7 @@ class LocalizationManager;
 class LogManager;
 class PopUpButton;
 class QLabel;
-class QToolButton;
+class PushButton;
 class SettingsCardSection;
 class SettingsSwitch;
 class ScreenGlowPreview;
@@ -149,7 +149,7 @@ private:
     QWidget* stage_ = nullptr;
     ScreenGlowPreview* glowPreview_ = nullptr;
     ToastPreview* toastPreview_ = nullptr;
-    QToolButton* telemetryInfoButton_ = nullptr;
+    PushButton* telemetryInfoButton_ = nullptr;
     SettingsSwitch* telemetrySwitch_ = nullptr;
     QPointer<QWidget> telemetryPopover_;
     QList<SettingsCardSection*> cards_;
