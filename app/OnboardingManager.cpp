@@ -6,13 +6,13 @@
 #include "foundation/LogManager.h"
 #include "platform/ApplicationActivation.h"
 #include "platform/UserDefaults.h"
+#include "ui/kit/PushButton.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/WindowPlacement.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 bool OnboardingWindowDelegate::eventFilter(QObject* watched, QEvent* event)
@@ -80,10 +80,11 @@ QWidget* OnboardingManager::makeWindow()
                    window);
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);
-    auto* start = new QPushButton(localized(QStringLiteral("Get Started"), "Onboarding button"), window);
+    auto* start = new PushButton(localized(QStringLiteral("Get Started"), "Onboarding button"),
+                                 PushButton::Style::borderedProminent, ControlSize::regular, window);
     start->setObjectName(QStringLiteral("onboardingGetStarted"));
     start->setDefault(true);
-    connect(start, &QPushButton::clicked, this, [self = QPointer<OnboardingManager>(this)] {
+    connect(start, &PushButton::clicked, this, [self = QPointer<OnboardingManager>(this)] {
         if (self) self->completeOnboarding();
     });
     auto* layout = new QVBoxLayout(window);

@@ -1,4 +1,5 @@
 #include "tools/shots/ChargerShots.h"
+#include "tools/shots/StockControlCheck.h"
 
 #include "ui/kit/Card.h"
 #include "ui/kit/ColorScheme.h"
@@ -101,6 +102,8 @@ platform::Result<QStringList, QString> renderChargerShots(const QString& dir)
         QApplication::processEvents();
         QWidget* popover = chain->popover();
         if (!popover) return Rendered::failure(QStringLiteral("the cable popover did not open"));
+        for (const QWidget* tree : {static_cast<QWidget*>(&stage.window), popover})
+            if (auto clean = checkNoStockControls(*tree, name); !clean) return Rendered::failure(clean.error());
 
         QPixmap image = stage.window.grab();
         {
@@ -141,6 +144,7 @@ platform::Result<QStringList, QString> renderChargerShots(const QString& dir)
         stage.window.adjustSize();
         stage.window.show();
         QApplication::processEvents();
+        if (auto clean = checkNoStockControls(stage.window, name); !clean) return Rendered::failure(clean.error());
         const QString path = QDir(dir).filePath(name);
         if (!stage.window.grab().save(path, "PNG")) return Rendered::failure(name);
         written << path;

@@ -21,6 +21,7 @@
 #include "tests/fakes/FakeWorkspace.h"
 #include "tests/fakes/FakeXpcConnection.h"
 #include "tools/shots/SettingsShots.h"
+#include "tools/shots/StockControlCheck.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/charging/ChargingSettingsView.h"
@@ -193,6 +194,7 @@ platform::Result<QStringList, QString> renderChargingPageShots(const QString& di
             mac.settle();
             QApplication::processEvents();
             growSettingsWindowToPage(window, *view);
+            if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
             const QString path = QDir(dir).filePath(name);
             if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
             written << path;

@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "tools/shots/SettingsShots.h"
+#include "tools/shots/StockControlCheck.h"
 #include "ui/devices/IOSDeviceView.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/settings/SettingsWindowView.h"
@@ -113,6 +114,7 @@ platform::Result<QStringList, QString> renderIOSDevicePageShots(const QString& d
             if (!page) return Rendered::failure(QStringLiteral("the page was not created"));
             showSettingsWindowForShot(window, *view);
             growSettingsWindowToPage(window, *view);
+            if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
             const QString path = QDir(dir).filePath(name);
             if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
             written << path;

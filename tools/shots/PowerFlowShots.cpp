@@ -14,6 +14,7 @@
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
+#include "tools/shots/StockControlCheck.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/power/PowerFlowView.h"
@@ -269,6 +270,7 @@ platform::Result<QStringList, QString> renderPowerFlowShots(const QString& dir)
             QApplication::processEvents();
 
             const QString name = QString::fromLatin1(shot.name) + u'-' + schemeName(scheme) + QStringLiteral(".png");
+            if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
             const QString path = QDir(dir).filePath(name);
             if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
             written << path;

@@ -12,9 +12,11 @@
 #include "tools/shots/AlertsPageShots.h"
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/ChargingPageShots.h"
+#include "tools/shots/ControlsShots.h"
 #include "tools/shots/IOSDevicePageShots.h"
 #include "tools/shots/PowerFlowShots.h"
 #include "tools/shots/SettingsShots.h"
+#include "tools/shots/StockControlCheck.h"
 #include "tools/shots/SymbolSheetShots.h"
 #include "ui/devices/IOSDeviceView.h"
 #include "ui/dropdown/DropdownEnvironment.h"
@@ -304,7 +306,7 @@ void ReviewShots::tick()
     case Stage::previewCardShot: {
         stage_ = Stage::rendering;
         if (!savePreviewCardShots()) return finish(false, QStringLiteral("menubar-preview.png or tutorial.png"));
-        const auto helpCards = renderHelpCardGallery(folder_);
+        const auto helpCards = renderHelpCardGallery(folder_, stockControlIn);
         if (!helpCards) return finish(false, helpCards.error());
         const auto iosPage = renderIOSDevicePageShots(folder_);
         if (!iosPage) return finish(false, iosPage.error());
@@ -312,6 +314,8 @@ void ReviewShots::tick()
         if (!chargers) return finish(false, chargers.error());
         const auto powerFlow = renderPowerFlowShots(folder_);
         if (!powerFlow) return finish(false, powerFlow.error());
+        const auto controls = renderControlsShots(folder_);
+        if (!controls) return finish(false, controls.error());
         const auto symbolSheet = renderSymbolSheet(folder_);
         if (!symbolSheet) return finish(false, symbolSheet.error());
         // General with the dismissal switch on, as a user without the Accessibility permission finds it after
@@ -421,8 +425,16 @@ QWidget* ReviewShots::settledToast(std::optional<std::int64_t> level)
     return panel;
 }
 
+bool ReviewShots::refusesStockControls(const QWidget& widget, const QString& name)
+{
+    const auto found = stockControlIn(widget);
+    if (found) log_.log(QStringLiteral("⚠️ Review shots: ") + name + QStringLiteral(": ") + *found);
+    return found.has_value();
+}
+
 bool ReviewShots::saveOverDesktop(QWidget* window, const QString& name, bool dark, qreal scale)
 {
+    if (refusesStockControls(*window, name)) return false;
     const QPixmap grab = window->grab();
     QImage shot(grab.size(), QImage::Format_ARGB32_Premultiplied);
     shot.setDevicePixelRatio(grab.devicePixelRatio());
@@ -444,6 +456,7 @@ bool ReviewShots::saveOverDesktop(QWidget* window, const QString& name, bool dar
 
 bool ReviewShots::save(QWidget* widget, const QString& name)
 {
+    if (refusesStockControls(*widget, name)) return false;
     const QString path = QDir(folder_).filePath(name);
     const bool saved = widget->grab().save(path, "PNG");
     log_.log(saved ? QStringLiteral("📸 Review shots: saved ") + path

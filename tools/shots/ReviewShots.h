@@ -40,11 +40,11 @@ class QProcess;
 // Intel variant shows it, "ios-page-intel-light.png", "ios-page-intel-dark.png"; then the charger chain with a
 // popover open and the remembered chargers ("chain-popover-*.png", "charger-history-*.png") and the power-flow card
 // charging, on battery and before a reading ("power-flow-charging-*.png", "power-flow-battery-*.png",
-// "power-flow-placeholder-*.png"), each light and dark; the contact sheet of every symbol, "symbols.png"; then the
-// settings window on each of its pages
-// ("settings-<page>-*.png", the "appAppearance" setting chosen as each shot's appearance; General with the switch
-// that closes macOS's notifications turned on and its Accessibility guide open for a Mac without the permission,
-// Alerts with one alert card and its preview open, iPhone & iPad with the attached phone; and
+// "power-flow-placeholder-*.png"), each light and dark; the contact sheet of every symbol, "symbols.png"; the kit's
+// controls in every style, size and state ("controls-light.png", "controls-dark.png"); then the settings window on
+// each of its pages ("settings-<page>-*.png", the "appAppearance" setting chosen as each shot's appearance; General
+// with the switch that closes macOS's notifications turned on and its Accessibility guide open for a Mac without
+// the permission, Alerts with one alert card and its preview open, iPhone & iPad with the attached phone; and
 // "settings-sidebar-intel-dark.png") and the
 // Charging page off, active, with the helper banner and on the macOS limit ("settings-charging-off-*.png",
 // "-active-", "-banner-", "-native-"). On a Mac without a battery it saves only
@@ -109,7 +109,9 @@ private:
     void tick();
     // Moves to `next` once the panel is open and has been on screen for a few frames.
     void enter(Stage next, int settleTicks);
+    // Saves a grab of `widget`; refuses (and logs which) when its tree holds a stock Qt control.
     bool save(QWidget* widget, const QString& name);
+    bool refusesStockControls(const QWidget& widget, const QString& name);
     // A transparent overlay drawn over a plain desktop of the given darkness, as it looks on screen.
     bool saveOverDesktop(QWidget* window, const QString& name, bool dark, qreal scale = 1.0);
     // The toast panel on screen once it showed `level` for a few frames; null until then.

@@ -2,6 +2,7 @@
 
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "tools/shots/StockControlCheck.h"
 #include "ui/devices/IOSDeviceView.h"
 #include "ui/kit/ColorScheme.h"
 
@@ -72,8 +73,9 @@ platform::Result<QStringList, QString> renderSettingsShots(const QString& dir, S
     };
 
     QStringList written;
+    // The reason a shot failed, or empty once it is saved.
     auto shoot = [&](SettingsPage page, ColorScheme scheme, bool appleSilicon, const QString& name,
-                     bool sidebarOnly) -> bool {
+                     bool sidebarOnly) -> QString {
         if (chooseAppearance) chooseAppearance(scheme);
         QWidget window;
         setWindowColorScheme(&window, scheme);
@@ -83,19 +85,22 @@ platform::Result<QStringList, QString> renderSettingsShots(const QString& dir, S
         auto* view = new SettingsWindowView(std::move(environment), factory, &window);
         showSettingsWindowForShot(window, *view);
         growSettingsWindowToPage(window, *view);
+        if (auto clean = checkNoStockControls(window, name); !clean) return clean.error();
         const QString path = QDir(dir).filePath(name);
         const QPixmap shot = sidebarOnly ? view->sidebar()->grab() : window.grab();
-        if (!shot.save(path, "PNG")) return false;
+        if (!shot.save(path, "PNG")) return name;
         written << path;
-        return true;
+        return {};
     };
 
     for (const SettingsPage page : allSettingsPages())
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             const QString name = QStringLiteral("settings-%1-%2.png").arg(settingsShotSlug(page), schemeName(scheme));
-            if (!shoot(page, scheme, true, name, false)) return Rendered::failure(name);
+            if (const QString failed = shoot(page, scheme, true, name, false); !failed.isEmpty())
+                return Rendered::failure(failed);
         }
     const QString intel = QStringLiteral("settings-sidebar-intel-dark.png");
-    if (!shoot(SettingsPage::general, ColorScheme::dark, false, intel, true)) return Rendered::failure(intel);
+    if (const QString failed = shoot(SettingsPage::general, ColorScheme::dark, false, intel, true); !failed.isEmpty())
+        return Rendered::failure(failed);
     return Rendered::success(written);
 }

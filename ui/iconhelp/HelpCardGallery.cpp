@@ -8,6 +8,7 @@
 #include "platform/Workspace.h"
 #include "ui/iconhelp/MenuBarIconHelpView.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/PopUpButton.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/menubar/MenuBarIconPicker.h"
@@ -16,9 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
-#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QComboBox>
 
 namespace {
 
@@ -82,7 +81,7 @@ QImage overDesktop(QWidget* widget, bool dark)
 
 } // namespace
 
-platform::Result<QStringList, QString> renderHelpCardGallery(const QString& dir)
+platform::Result<QStringList, QString> renderHelpCardGallery(const QString& dir, const ShotCheck& check)
 {
     using Rendered = platform::Result<QStringList, QString>;
     if (!QDir().mkpath(dir)) return Rendered::failure(QStringLiteral("cannot create ") + dir);
@@ -103,7 +102,17 @@ platform::Result<QStringList, QString> renderHelpCardGallery(const QString& dir)
     visibility.captureStatusWindow();
 
     QStringList written;
+    // Why the tree being drawn may not be shown; empty while it may.
+    QString refused;
+    const auto vet = [&](const QWidget& tree) {
+        if (!check || !refused.isEmpty()) return;
+        if (const auto reason = check(tree)) refused = *reason;
+    };
+    const auto failed = [&](const QString& name) {
+        return Rendered::failure(refused.isEmpty() ? name : name + QStringLiteral(": ") + refused);
+    };
     const auto save = [&](const QImage& image, const QString& name) {
+        if (!refused.isEmpty()) return false;
         const QString path = QDir(dir).filePath(name);
         if (!image.save(path)) return false;
         written << path;
@@ -114,6 +123,7 @@ platform::Result<QStringList, QString> renderHelpCardGallery(const QString& dir)
                                                           std::move(configuration));
         const int width = static_cast<int>(MenuBarIconHelpGeometry::kCardWidth);
         view->resize(width, static_cast<int>(MenuBarIconHelpGeometry::cardHeight(view->heightForWidth(width))));
+        vet(*view);
         return overDesktop(view.get(), true);
     };
 
@@ -135,14 +145,14 @@ platform::Result<QStringList, QString> renderHelpCardGallery(const QString& dir)
         configuration.underNotch = shot.variant == MenuBarIconHelpVariant::notch;
         if (shot.variant == MenuBarIconHelpVariant::rescue) configuration.removal = removal;
         if (!save(card(std::move(configuration)), QString::fromLatin1(shot.name)))
-            return Rendered::failure(QString::fromLatin1(shot.name));
+            return failed(QString::fromLatin1(shot.name));
     }
     workspace.managerRunning = false;
     MenuBarIconHelpView::Configuration celebrating;
     celebrating.startsCelebrated = true;
     celebrating.minTicksBeforeCelebrate = MenuBarIconHelpCardState::kNeverCelebrate;
     if (!save(card(std::move(celebrating)), QStringLiteral("celebration.png")))
-        return Rendered::failure(QStringLiteral("celebration.png"));
+        return failed(QStringLiteral("celebration.png"));
 
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         const bool dark = scheme == ColorScheme::dark;
@@ -155,9 +165,11 @@ platform::Result<QStringList, QString> renderHelpCardGallery(const QString& dir)
         picker->setGeometry(QRect(QPoint(12, 12), pickerSize));
         window.resize(pickerSize.width() + 24, pickerSize.height() + 24);
         window.show();
-        picker->comboBox()->showPopup();
-        QWidget* popup = picker->comboBox()->view()->window();
+        picker->comboBox()->showMenu();
+        QWidget* popup = picker->comboBox()->menu();
         QApplication::processEvents();
+        vet(window);
+        if (popup) vet(*popup);
         const QPixmap closed = window.grab();
         const QPixmap menu = popup ? popup->grab() : QPixmap();
         const QSizeF size(std::max(closed.deviceIndependentSize().width(), menu.deviceIndependentSize().width() + 24),
@@ -172,8 +184,8 @@ platform::Result<QStringList, QString> renderHelpCardGallery(const QString& dir)
                                        closed.deviceIndependentSize().height()),
                                menu);
         painter.end();
-        picker->comboBox()->hidePopup();
-        if (!save(image, name)) return Rendered::failure(name);
+        picker->comboBox()->hideMenu();
+        if (!save(image, name)) return failed(name);
     }
     log.drain();
     return Rendered::success(written);

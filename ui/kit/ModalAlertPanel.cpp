@@ -1,9 +1,10 @@
 #include "ui/kit/ModalAlertPanel.h"
 
+#include "ui/kit/PushButton.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPushButton>
 
 #include <algorithm>
 #include <vector>
@@ -17,10 +18,16 @@ int runModalAlert(const ModalAlert& alert)
     box.setIcon(alert.style == ModalAlert::Style::warning ? QMessageBox::Warning : QMessageBox::Information);
     box.setText(alert.title);
     box.setInformativeText(alert.message);
-    std::vector<QPushButton*> buttons;
-    for (qsizetype i = 0; i < alert.buttons.size(); ++i)
-        buttons.push_back(box.addButton(alert.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
-    box.setDefaultButton(buttons.front());
+    std::vector<PushButton*> buttons;
+    for (qsizetype i = 0; i < alert.buttons.size(); ++i) {
+        // The first button is the default one: prominent, and Return presses it.
+        auto* button = new PushButton(alert.buttons[i],
+                                      i == 0 ? PushButton::Style::borderedProminent : PushButton::Style::bordered);
+        button->setFocusPolicy(Qt::StrongFocus);
+        if (i == 0) button->setDefault(true);
+        box.addButton(button, i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+        buttons.push_back(button);
+    }
     if (buttons.size() > 1) box.setEscapeButton(buttons.back());
     // A menu-bar application is rarely the active one when the user clicks into it.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -4,7 +4,7 @@
 
 #include <QtWidgets/QWidget>
 
-class QComboBox;
+class PopUpButton;
 
 // A compact menu-style picker of the icon style, labelled "Appearance", in a softly filled rounded frame.
 // It lists every style in declaration order (battery, minimal, logo), each with its name and description.
@@ -19,7 +19,7 @@ public:
     void setValue(MenuBarIconType value);
 
     // The picker's menu button; tests and the review shots open it.
-    QComboBox* comboBox() const { return combo_; }
+    PopUpButton* comboBox() const { return combo_; }
 
 Q_SIGNALS:
     void valueChanged(MenuBarIconType value);
@@ -32,5 +32,5 @@ private:
     void retranslate();
 
     MenuBarIconType value_;
-    QComboBox* combo_ = nullptr;
+    PopUpButton* combo_ = nullptr;
 };

@@ -11,6 +11,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/kit/AppAppearance.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/PopUpButton.h"
+#include "ui/kit/PushButton.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SymbolProvider.h"
@@ -31,11 +33,9 @@
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 using namespace general_settings;
@@ -68,14 +68,9 @@ QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent,
     return label;
 }
 
-QIcon symbolIcon(const SymbolName& name, double pointSize, FontWeight weight, const QColor& color)
+PopUpButton* picker(int width, QWidget* parent)
 {
-    return QIcon(SymbolProvider::shared().pixmap(name, {pointSize, weight, color}, 2.0));
-}
-
-QComboBox* picker(int width, QWidget* parent)
-{
-    auto* box = new QComboBox(parent);
+    auto* box = new PopUpButton(parent);
     box->setFixedWidth(width);
     return box;
 }
@@ -240,7 +235,7 @@ QWidget* GeneralSettingsView::buildLanguageRow()
     }
     if (deps_.localization) {
         languagePicker_->setCurrentIndex(languagePicker_->findData(deps_.localization->language().rawValue()));
-        connect(languagePicker_, &QComboBox::activated, this, [this](int index) {
+        connect(languagePicker_, &PopUpButton::activated, this, [this](int index) {
             const auto language = AppLanguage::fromRawValue(languagePicker_->itemData(index).toString());
             if (language && deps_.localization) deps_.localization->setLanguage(*language);
         });
@@ -261,7 +256,7 @@ QWidget* GeneralSettingsView::buildAppearanceRow()
     appearancePicker_->setObjectName(QStringLiteral("appearancePicker"));
     for (AppAppearance appearance : allAppAppearances())
         appearancePicker_->addItem(displayName(appearance), rawValue(appearance));
-    connect(appearancePicker_, &QComboBox::activated, this, [this](int index) {
+    connect(appearancePicker_, &PopUpButton::activated, this, [this](int index) {
         kAppAppearanceSetting.writeTo(deps_.defaults, appearancePicker_->itemData(index).toString());
     });
     return new ModernSettingsRow(
@@ -385,15 +380,14 @@ QWidget* GeneralSettingsView::buildGuide()
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto* open = new QPushButton(symbolIcon("gear"_sym, 12, FontWeight::medium, Qt::white), buttonName, guide);
+    auto* open = new PushButton(buttonName, PushButton::Style::borderedProminent, ControlSize::small, guide);
+    open->setSymbol("gear"_sym);
     open->setObjectName(QStringLiteral("openAccessibilitySettingsButton"));
-    open->setDefault(true);
-    open->setFont(systemFont(11));
-    connect(open, &QPushButton::clicked, this, [this] { openAccessibilitySettings(deps_.openURL); });
-    auto* refresh = new QPushButton(localized(QStringLiteral("Refresh"), "Refresh the Accessibility status"), guide);
+    connect(open, &PushButton::clicked, this, [this] { openAccessibilitySettings(deps_.openURL); });
+    auto* refresh = new PushButton(localized(QStringLiteral("Refresh"), "Refresh the Accessibility status"),
+                                   PushButton::Style::bordered, ControlSize::small, guide);
     refresh->setObjectName(QStringLiteral("refreshAccessibilityButton"));
-    refresh->setFont(systemFont(11));
-    connect(refresh, &QPushButton::clicked, this, [this] { refreshAccessibilityStatus(); });
+    connect(refresh, &PushButton::clicked, this, [this] { refreshAccessibilityStatus(); });
     buttons->addWidget(open);
     buttons->addWidget(refresh);
     buttons->addStretch(1);
@@ -424,7 +418,7 @@ QWidget* GeneralSettingsView::buildAlertsAppearanceColumn()
     layout->setSpacing(16);
 
     // Options as (label, stored raw value); the raw value is the English word and never changes.
-    const auto pickerRow = [&](const QString& title, QComboBox*& box, const char* objectName,
+    const auto pickerRow = [&](const QString& title, PopUpButton*& box, const char* objectName,
                                const std::vector<std::pair<QString, const char*>>& options,
                                const platform::SettingKey<QString>& setting) {
         auto* row = new QWidget(column);
@@ -436,8 +430,8 @@ QWidget* GeneralSettingsView::buildAlertsAppearanceColumn()
         box->setObjectName(QString::fromLatin1(objectName));
         for (const auto& [label, raw] : options)
             box->addItem(label, QString::fromLatin1(raw));
-        QComboBox* target = box;
-        connect(box, &QComboBox::activated, this, [this, target, setting](int index) {
+        PopUpButton* target = box;
+        connect(box, &PopUpButton::activated, this, [this, target, setting](int index) {
             setting.writeTo(deps_.defaults, target->itemData(index).toString());
         });
         line->addWidget(box);
@@ -495,11 +489,11 @@ QWidget* GeneralSettingsView::buildAlertsAppearanceColumn()
     stageLine->addWidget(stage);
     block->addWidget(stageHolder);
 
-    auto* button =
-        new QPushButton(symbolIcon("play.fill"_sym, 13, FontWeight::medium, sys(SystemColor::label)),
-                        localized(QStringLiteral("Preview Notification"), "Preview notification button"), preview);
+    auto* button = new PushButton(localized(QStringLiteral("Preview Notification"), "Preview notification button"),
+                                  PushButton::Style::bordered, ControlSize::regular, preview);
+    button->setSymbol("play.fill"_sym);
     button->setObjectName(QStringLiteral("previewNotificationButton"));
-    connect(button, &QPushButton::clicked, this, [this] { previewNotification(); });
+    connect(button, &PushButton::clicked, this, [this] { previewNotification(); });
     block->addWidget(button, 0, Qt::AlignHCenter);
     layout->addWidget(preview);
     return column;
@@ -560,7 +554,8 @@ void GeneralSettingsView::followDefaults()
         const QSignalBlocker blocker(appearancePicker_);
         appearancePicker_->setCurrentIndex(appearancePicker_->findData(rawValue(storedAppAppearance(d))));
     }
-    const auto selectRaw = [&](QComboBox* box, const platform::SettingKey<QString>& setting, const QString& fallback) {
+    const auto selectRaw = [&](PopUpButton* box, const platform::SettingKey<QString>& setting,
+                               const QString& fallback) {
         const QSignalBlocker blocker(box);
         // Absent: the default; a string naming no option: nothing selected.
         box->setCurrentIndex(box->findData(setting.storedIn(d).value_or(fallback)));

@@ -16,9 +16,9 @@
 
 class LocalizationManager;
 class LogManager;
-class QComboBox;
+class PopUpButton;
 class QLabel;
-class QPushButton;
+class PushButton;
 class QAbstractButton;
 class SettingsCardSection;
 class SettingsSwitch;
@@ -135,8 +135,8 @@ private:
     platform::TimerHandle poll_;
     std::vector<platform::ObserverToken> observers_;
 
-    QComboBox* languagePicker_ = nullptr;
-    QComboBox* appearancePicker_ = nullptr;
+    PopUpButton* languagePicker_ = nullptr;
+    PopUpButton* appearancePicker_ = nullptr;
     SettingsSwitch* launchAtLoginSwitch_ = nullptr;
     QLabel* approvalHint_ = nullptr;
     SettingsSwitch* dismissSwitch_ = nullptr;
@@ -144,8 +144,8 @@ private:
     QWidget* grantedLine_ = nullptr;
     QWidget* guide_ = nullptr;
     SettingsSwitch* restoreBrightnessSwitch_ = nullptr;
-    QComboBox* scalePicker_ = nullptr;
-    QComboBox* glowPicker_ = nullptr;
+    PopUpButton* scalePicker_ = nullptr;
+    PopUpButton* glowPicker_ = nullptr;
     SettingsSwitch* showGlowSwitch_ = nullptr;
     QWidget* stage_ = nullptr;
     ScreenGlowPreview* glowPreview_ = nullptr;

@@ -1,11 +1,18 @@
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/ChargingPageShots.h"
+#include "tools/shots/ControlsShots.h"
 #include "tools/shots/PowerFlowShots.h"
 #include "tools/shots/SettingsShots.h"
+#include "tools/shots/StockControlCheck.h"
 #include "tools/shots/SymbolSheetShots.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/PopUpButton.h"
+#include "ui/kit/PushButton.h"
 
 #include <QtCore/QFileInfo>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -103,6 +110,77 @@ TEST(SettingsShots, EveryPageShowsInTheAppearanceChosenForIt)
     ASSERT_TRUE(written) << written.error().toStdString();
     EXPECT_EQ(shown, written.value().size());
     EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join(u' ').toStdString();
+}
+
+TEST(ControlsShots, WritesBothAppearances)
+{
+    const auto written = renderControlsShots(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+    ASSERT_TRUE(written) << written.error().toStdString();
+    QStringList names;
+    for (const QString& path : written.value()) {
+        EXPECT_GT(QFileInfo(path).size(), 10000) << path.toStdString();
+        names << QFileInfo(path).fileName();
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("controls-light.png"), QStringLiteral("controls-dark.png")}));
+}
+
+// A stock Qt control anywhere in the tree, subclasses included, is named; the kit's controls pass.
+TEST(StockControlCheck, NamesTheFirstStockControlInTheTree)
+{
+    class LegacyButton final : public QPushButton {};
+    struct Case {
+        const char* name;
+        std::function<void(QWidget&)> build;
+        std::optional<QString> found;
+    };
+    const Case cases[] = {
+        {"kit controls only",
+         [](QWidget& root) {
+             new PushButton(QStringLiteral("OK"), &root);
+             new PopUpButton(&root);
+         },
+         std::nullopt},
+        {"a nested subclass of the push button",
+         [](QWidget& root) {
+             auto* inner = new QWidget(new QWidget(&root));
+             auto* legacy = new LegacyButton;
+             legacy->setParent(inner);
+             legacy->setObjectName(QStringLiteral("recheck"));
+         },
+         // Without Q_OBJECT the subclass reports its base class name.
+         QStringLiteral("recheck (QPushButton) is a stock QPushButton")},
+        {"an unnamed combo box", [](QWidget& root) { new QComboBox(&root); },
+         QStringLiteral("(unnamed) (QComboBox) is a stock QComboBox")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget root;
+        c.build(root);
+        EXPECT_EQ(stockControlIn(root), c.found);
+    }
+    QPushButton alone;
+    alone.setObjectName(QStringLiteral("alone"));
+    const auto checked = checkNoStockControls(alone, QStringLiteral("x.png"));
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error(), QStringLiteral("x.png: alone (QPushButton) is a stock QPushButton"));
+}
+
+// The settings shots stop at the first page that still holds a stock control, naming it, and write nothing for it.
+TEST(SettingsShots, FailNamingAStockControlOnAPage)
+{
+    const QString dir = QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/stock");
+    const auto written = renderSettingsShots(dir, [](SettingsPage, QWidget* parent) -> QWidget* {
+        auto* page = new QWidget(parent);
+        auto* layout = new QVBoxLayout(page);
+        auto* stock = new QPushButton(QStringLiteral("Refresh"), page);
+        stock->setObjectName(QStringLiteral("refreshAccessibilityButton"));
+        layout->addWidget(stock);
+        return page;
+    });
+    ASSERT_FALSE(written);
+    EXPECT_TRUE(written.error().contains(QStringLiteral("refreshAccessibilityButton (QPushButton)")))
+        << written.error().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/settings-general-light.png")));
 }
 
 } // namespace

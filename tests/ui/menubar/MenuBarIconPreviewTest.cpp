@@ -1,10 +1,10 @@
+#include "ui/kit/PopUpButton.h"
 #include "ui/menubar/MenuBarIconPicker.h"
 #include "ui/menubar/MenuBarIconPreviewView.h"
 #include "ui/menubar/MenuBarIconSelectionRow.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QMouseEvent>
-#include <QtWidgets/QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(MenuBarIconPreview, BatteryStylesShowTheFixedSampleAndAutoLooksLikeLight)
 TEST(MenuBarIconPicker, ListsTheStylesInOrderAndReportsAChoiceAtOnce)
 {
     MenuBarIconPicker picker(MenuBarIconType::batteryIndicator);
-    QComboBox* combo = picker.comboBox();
+    PopUpButton* combo = picker.comboBox();
     ASSERT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->itemText(0), displayName(MenuBarIconType::batteryIndicator));
     EXPECT_EQ(combo->itemText(1), displayName(MenuBarIconType::minimal));
@@ -57,8 +57,10 @@ TEST(MenuBarIconPicker, ListsTheStylesInOrderAndReportsAChoiceAtOnce)
 
     std::vector<MenuBarIconType> chosen;
     QObject::connect(&picker, &MenuBarIconPicker::valueChanged, [&chosen](MenuBarIconType t) { chosen.push_back(t); });
-    combo->setCurrentIndex(2);
-    Q_EMIT combo->activated(2);
+    EXPECT_EQ(combo->itemDescription(2), description(MenuBarIconType::staticLogo)) << "the menu's second line";
+    combo->showMenu();
+    ASSERT_NE(combo->menu(), nullptr);
+    combo->menu()->choose(2);
     EXPECT_EQ(picker.value(), MenuBarIconType::staticLogo);
     picker.setValue(MenuBarIconType::minimal);
     EXPECT_EQ(chosen, std::vector<MenuBarIconType>{MenuBarIconType::staticLogo}) << "setValue does not echo";

@@ -12,6 +12,7 @@
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/PopUpButton.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/overlays/OverlaySettingKeys.h"
 #include "ui/overlays/ToastPreview.h"
@@ -22,7 +23,6 @@
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -403,9 +403,10 @@ TEST_F(GeneralSettingsViewTest, TelemetryInfoReadsInTheSchemeOfTheWindow)
 TEST_F(GeneralSettingsViewTest, AbsentKeysShowDefaultsAndNothingIsWritten)
 {
     auto view = makeView();
-    EXPECT_EQ(child<QComboBox>(*view, "notificationScalePicker")->currentData().toString(), QStringLiteral("Default"));
-    EXPECT_EQ(child<QComboBox>(*view, "screenGlowPicker")->currentData().toString(), QStringLiteral("Default"));
-    EXPECT_EQ(child<QComboBox>(*view, "appearancePicker")->currentData().toString(), QStringLiteral("auto"));
+    EXPECT_EQ(child<PopUpButton>(*view, "notificationScalePicker")->currentData().toString(),
+              QStringLiteral("Default"));
+    EXPECT_EQ(child<PopUpButton>(*view, "screenGlowPicker")->currentData().toString(), QStringLiteral("Default"));
+    EXPECT_EQ(child<PopUpButton>(*view, "appearancePicker")->currentData().toString(), QStringLiteral("auto"));
     EXPECT_FALSE(child<SettingsSwitch>(*view, "telemetrySwitch")->isChecked());
     for (const char* key :
          {AnalyticsSignals::kTelemetryEnabled.name, kNotificationScale.name, overlaysettings::kScreenGlowIntensity.name,
@@ -422,9 +423,9 @@ TEST_F(GeneralSettingsViewTest, UnknownStoredStringsLeavePickersEmptyAndPreviewA
                  platform::Value(QStringLiteral("bold")));
     defaults.set(kAppAppearanceSetting.key(), platform::Value(QStringLiteral("Dark")));
     auto view = makeView();
-    EXPECT_EQ(child<QComboBox>(*view, "notificationScalePicker")->currentIndex(), -1);
-    EXPECT_EQ(child<QComboBox>(*view, "screenGlowPicker")->currentIndex(), -1);
-    EXPECT_EQ(child<QComboBox>(*view, "appearancePicker")->currentData().toString(), QStringLiteral("auto"));
+    EXPECT_EQ(child<PopUpButton>(*view, "notificationScalePicker")->currentIndex(), -1);
+    EXPECT_EQ(child<PopUpButton>(*view, "screenGlowPicker")->currentIndex(), -1);
+    EXPECT_EQ(child<PopUpButton>(*view, "appearancePicker")->currentData().toString(), QStringLiteral("auto"));
     EXPECT_DOUBLE_EQ(child<ToastPreview>(*view, "toastPreview")->scale(), 1.0);
     EXPECT_EQ(child<ScreenGlowPreview>(*view, "screenGlowPreview")->intensity(), ScreenGlowIntensity::normal);
     // Never rewritten by the page.
@@ -434,21 +435,24 @@ TEST_F(GeneralSettingsViewTest, UnknownStoredStringsLeavePickersEmptyAndPreviewA
 TEST_F(GeneralSettingsViewTest, PickersWriteRawValuesAndThePreviewFollows)
 {
     auto view = makeView();
-    auto* scale = child<QComboBox>(*view, "notificationScalePicker");
+    auto* scale = child<PopUpButton>(*view, "notificationScalePicker");
     const double expected[] = {0.7, 0.85, 1.0, 1.15};
     for (int index = 0; index < 4; ++index) {
-        scale->setCurrentIndex(index);
-        Q_EMIT scale->activated(index);
+        scale->showMenu();
+        ASSERT_NE(scale->menu(), nullptr);
+        scale->menu()->choose(index);
         EXPECT_DOUBLE_EQ(child<ToastPreview>(*view, "toastPreview")->scale(), expected[index]);
     }
     EXPECT_EQ(defaults.stringForKey(QString::fromLatin1(kNotificationScale.name)), QStringLiteral("Larger"));
 
-    auto* glow = child<QComboBox>(*view, "screenGlowPicker");
+    auto* glow = child<PopUpButton>(*view, "screenGlowPicker");
     auto* preview = child<ScreenGlowPreview>(*view, "screenGlowPreview");
     EXPECT_TRUE(preview->isHidden()); // "Show Glow" starts off
     child<SettingsSwitch>(*view, "showGlowSwitch")->click();
     EXPECT_FALSE(preview->isHidden());
-    Q_EMIT glow->activated(3);
+    glow->showMenu();
+    ASSERT_NE(glow->menu(), nullptr);
+    glow->menu()->choose(3);
     EXPECT_EQ(defaults.stringForKey(QString::fromLatin1(overlaysettings::kScreenGlowIntensity.name)),
               QStringLiteral("Bold"));
     EXPECT_EQ(preview->intensity(), ScreenGlowIntensity::bold);

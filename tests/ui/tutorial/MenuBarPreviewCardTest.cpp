@@ -6,13 +6,13 @@
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
 #include "ui/kit/AnchoredPopover.h"
+#include "ui/kit/PopUpButton.h"
 #include "ui/menubar/MenuBarIconPicker.h"
 #include "ui/tutorial/MenuBarHelpPopover.h"
 #include "ui/tutorial/RemoveBatteryIconTutorial.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -119,10 +119,11 @@ TEST_F(MenuBarPreviewCardTest, OnboardingPickerWritesItsBindingAndTurnsTheSample
     MenuBarPreviewCard card({[&] { return choice; }, [&](MenuBarIconType type) { choice = type; }}, true, defaults,
                             env());
     ASSERT_NE(card.picker(), nullptr);
-    QComboBox* combo = card.picker()->comboBox();
-    const int logo = combo->findText(displayName(MenuBarIconType::staticLogo), Qt::MatchStartsWith);
-    combo->setCurrentIndex(logo >= 0 ? logo : 2);
-    Q_EMIT combo->activated(combo->currentIndex());
+    PopUpButton* combo = card.picker()->comboBox();
+    const int logo = combo->findText(displayName(MenuBarIconType::staticLogo));
+    combo->showMenu();
+    ASSERT_NE(combo->menu(), nullptr);
+    combo->menu()->choose(logo >= 0 ? logo : 2);
 
     EXPECT_EQ(choice, MenuBarIconType::staticLogo);
     EXPECT_EQ(card.preview()->inputs().iconType, MenuBarIconType::staticLogo);

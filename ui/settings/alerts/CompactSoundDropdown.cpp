@@ -3,6 +3,7 @@
 #include "battery/SoundPlayer.h"
 #include "battery/SoundRegistry.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/PopUpMenu.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
@@ -12,7 +13,6 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QMenu>
 
 #include <cmath>
 
@@ -34,13 +34,6 @@ QFont labelFont()
 SymbolStyle chevronStyle(const QColor& color = Qt::black)
 {
     return {kChevronPointSize, FontWeight::medium, color};
-}
-
-// A QAction reads "&" as the mnemonic marker; a sound's name is shown as it is.
-QString actionText(const QString& name)
-{
-    QString text = name;
-    return text.replace(u'&', QStringLiteral("&&"));
 }
 
 } // namespace
@@ -120,33 +113,33 @@ void CompactSoundDropdown::choose(const AlertSound& chosen)
 void CompactSoundDropdown::openMenu()
 {
     if (menu_) menu_->close();
-    auto* menu = new QMenu;
-    menu->setObjectName(QStringLiteral("soundPickerMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setPalette(paletteFor(colorSchemeOf(this)));
-
     const QString selected = binding_.get ? binding_.get() : QString();
-    bool first = true;
+    std::vector<PopUpItem> rows;
+    std::vector<AlertSound> sounds; // by row; empty for headings and separators
+    int checked = -1;
     for (const SoundPickerSection& section : soundPickerSections(registry_, selected)) {
-        if (!first) menu->addSeparator();
-        first = false;
-        // A heading as a disabled entry: section texts of QMenu::addSection are dropped by some styles.
-        QAction* heading = menu->addAction(actionText(section.heading));
-        heading->setEnabled(false);
-        heading->setProperty("soundPickerHeading", true);
-        QFont font = heading->font();
-        font.setWeight(QFont::DemiBold);
-        heading->setFont(font);
+        if (!rows.empty()) {
+            rows.push_back({PopUpItem::Kind::separator, {}, {}, {}, {}, true});
+            sounds.emplace_back();
+        }
+        rows.push_back({PopUpItem::Kind::heading, section.heading, {}, {}, {}, false});
+        sounds.emplace_back();
         for (const SoundPickerSection::Entry& entry : section.entries) {
-            QAction* action = menu->addAction(actionText(entry.sound.name));
-            action->setCheckable(true);
-            action->setChecked(entry.checked);
-            action->setData(entry.sound.id);
-            connect(action, &QAction::triggered, this, [this, sound = entry.sound] { choose(sound); });
+            // The menu marks one row; the first bound entry is the one the closed picker names.
+            if (entry.checked && checked < 0) checked = static_cast<int>(rows.size());
+            rows.push_back({PopUpItem::Kind::item, entry.sound.name, entry.sound.id, {}, {}, true});
+            sounds.push_back(entry.sound);
         }
     }
+    auto* menu = new PopUpMenu(std::move(rows), checked, ControlSize::regular, colorSchemeOf(this));
+    menu->setObjectName(QStringLiteral("soundPickerMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu, &PopUpMenu::chosen, this, [this, sounds = std::move(sounds)](int index) {
+        if (index >= 0 && index < static_cast<int>(sounds.size())) choose(sounds[index]);
+    });
     menu_ = menu;
-    menu->popup(mapToGlobal(QPoint(0, height() + 2)));
+    // Over the control, the bound sound over its label, as the Mac opens a pop-up's menu.
+    menu->popUp(checked, mapToGlobal(QPointF(kPaddingX, height() / 2.0)), mapToGlobal(QPointF(width(), 0)).x());
 }
 
 QSize CompactSoundDropdown::sizeHint() const

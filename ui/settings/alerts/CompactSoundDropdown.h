@@ -1,9 +1,9 @@
 #pragma once
 
 #include "battery/AlertSound.h"
+#include "ui/kit/PopUpMenu.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -32,9 +32,10 @@ struct SoundPickerSection {
 std::vector<SoundPickerSection> soundPickerSections(const SoundRegistry& registry, const QString& selectedFilename);
 
 // The compact pop-up with which an alert's sound is chosen: the current sound's name beside an up-down chevron; its
-// menu, built afresh each time it opens, lists the registry's sounds by category with a check mark at the bound one.
-// Choosing an entry writes its file name through `binding.set`, then calls `onSoundSelected`, then previews the sound
-// on `player` unless it is "No Sound". It keeps no state: call update() after the bound value changed elsewhere.
+// menu (the kit's pop-up menu, opened over the control), built afresh each time it opens, lists the registry's sounds
+// by category with a check mark at the bound one. Choosing an entry writes its file name through `binding.set`, then
+// calls `onSoundSelected`, then previews the sound on `player` unless it is "No Sound". It keeps no state: call
+// update() after the bound value changed elsewhere.
 class CompactSoundDropdown final : public QWidget {
     Q_OBJECT
 
@@ -52,10 +53,10 @@ public:
     QString labelText() const;
     // Does what choosing `sound` in the menu does.
     void choose(const AlertSound& sound);
-    // Opens the menu under the control (tests may close it at once).
+    // Opens the menu over the control (tests may close it at once).
     void openMenu();
     // The menu opened last, while it is open.
-    QMenu* menu() const { return menu_; }
+    PopUpMenu* menu() const { return menu_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -71,6 +72,6 @@ private:
     SoundPlayer& player_;
     // A window of its own, not a child: a choice may lead the host to destroy this control while the menu is still
     // inside its own event handling.
-    QPointer<QMenu> menu_;
+    QPointer<PopUpMenu> menu_;
     QString shownLabel_;
 };

@@ -5,6 +5,7 @@
 #include "battery/StdoutLine.h"
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/PushButton.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolGlyph.h"
@@ -21,7 +22,6 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 
 #include <cmath>
 
@@ -30,16 +30,16 @@ namespace {
 constexpr qreal kPillTopInset = 16;
 constexpr qreal kScreenCornerRadius = 8;
 
-// The header's "Test": "play.fill" and the title in white on a capsule filled with the alert colour's gradient.
-class TestButton final : public QPushButton {
+// The header's "Test": a prominent kit button drawn as "play.fill" and the title in white on a capsule filled with
+// the alert colour's gradient.
+class TestButton final : public PushButton {
 public:
-    explicit TestButton(QWidget* parent) : QPushButton(parent)
+    explicit TestButton(QWidget* parent) : PushButton(QString(), Style::borderedProminent, ControlSize::small, parent)
     {
         setObjectName(QStringLiteral("previewTest"));
         setText(localized(QStringLiteral("Test"), "Button to test an alert in the alert preview"));
         setToolTip(localized(QStringLiteral("Test this alert with all custom settings"),
                              "Tooltip of the Test button in the alert preview"));
-        setFlat(true);
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
     }
@@ -234,7 +234,7 @@ IntegratedPreviewPanel::IntegratedPreviewPanel(const BatteryAlert& alert, bool i
     screen_ = screen;
     stack->addWidget(screen);
 
-    connect(testButton_, &QPushButton::clicked, this, &IntegratedPreviewPanel::test);
+    connect(testButton_, &PushButton::clicked, this, &IntegratedPreviewPanel::test);
     rebuildScreen();
 }
 

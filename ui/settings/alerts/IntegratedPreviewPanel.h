@@ -7,7 +7,7 @@
 #include <QtWidgets/QWidget>
 
 class CompactAlertPill;
-class QPushButton;
+class PushButton;
 class WallpaperHelper;
 struct AlertsPageServices;
 
@@ -39,7 +39,7 @@ public:
     // The test action.
     void test();
 
-    QPushButton* testButton() const { return testButton_; }
+    PushButton* testButton() const { return testButton_; }
     CompactAlertPill* pill() const { return pill_; }
     // The miniature screen, in panel coordinates.
     QRect screenRect() const;
@@ -56,7 +56,7 @@ private:
     bool isCharging_;
     const AlertsPageServices& services_;
     WallpaperHelper* wallpaperHelper_ = nullptr;
-    QPushButton* testButton_ = nullptr;
+    PushButton* testButton_ = nullptr;
     QWidget* screen_ = nullptr;
     CompactAlertPill* pill_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/HoverTracker.h"
+#include "ui/kit/PushButton.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolGlyph.h"
@@ -23,7 +24,6 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -146,39 +146,6 @@ protected:
 
 private:
     std::function<Look()> look_;
-};
-
-// "Save" in the bordered prominent style at the small control size: white text on the accent colour.
-class ProminentButton final : public QPushButton {
-public:
-    ProminentButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
-    {
-        setFont(systemFont(11, FontWeight::medium));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + 16,
-                static_cast<int>(std::ceil(metrics.height())) + 6};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor fill = systemColor(SystemColor::controlAccent, colorSchemeOf(this));
-        if (isDown()) fill = fill.darker(115);
-        painter.fillPath(continuousRoundedRect(shape, 5), fill);
-        painter.setFont(font());
-        painter.setPen(Qt::white);
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
 };
 
 // "Info" with a small info symbol, in the secondary colour.
@@ -316,9 +283,13 @@ void ModernAlertCard::buildHeader()
     row->addLayout(summaryGroup);
     row->addStretch(1);
 
-    save_ = new ProminentButton(localized(QStringLiteral("Save"), "Button that saves an edited alert"), header_);
+    // "Save" in the bordered prominent style at the small control size: white text on the accent colour.
+    save_ = new PushButton(localized(QStringLiteral("Save"), "Button that saves an edited alert"),
+                           PushButton::Style::borderedProminent, ControlSize::small, header_);
+    save_->setCursor(Qt::PointingHandCursor);
+    save_->setFocusPolicy(Qt::NoFocus);
     save_->setObjectName(QStringLiteral("saveButton"));
-    connect(save_, &QPushButton::clicked, this, [this] { save(); });
+    connect(save_, &PushButton::clicked, this, [this] { save(); });
     row->addWidget(save_, 0, Qt::AlignVCenter);
 
     settings_ = new CircleSymbolButton(
@@ -570,7 +541,7 @@ QString ModernAlertCard::summaryLine() const
     return summary_->text();
 }
 
-QPushButton* ModernAlertCard::saveButton() const
+PushButton* ModernAlertCard::saveButton() const
 {
     return save_->isVisibleTo(this) ? save_ : nullptr;
 }

@@ -14,7 +14,7 @@ class AlertCardEditor;
 class IntegratedPreviewPanel;
 class QAbstractButton;
 class QLabel;
-class QPushButton;
+class PushButton;
 class SettingsSwitch;
 struct AlertsPageServices;
 
@@ -68,7 +68,7 @@ public:
 
     // The parts, for the page and tests. Null while not shown.
     QString summaryLine() const;
-    QPushButton* saveButton() const;
+    PushButton* saveButton() const;
     QWidget* chargeLimitSection() const;
     IntegratedPreviewPanel* previewPanel() const;
     QWidget* editor() const;
@@ -107,7 +107,7 @@ private:
     QLabel* pill_ = nullptr;
     QWidget* tag_ = nullptr;
     QLabel* summary_ = nullptr;
-    QPushButton* save_ = nullptr;
+    PushButton* save_ = nullptr;
     QAbstractButton* settings_ = nullptr;
     QAbstractButton* delete_ = nullptr;
     // The editor section and its parts, rebuilt on each expansion; the old section is deleted later, as a click

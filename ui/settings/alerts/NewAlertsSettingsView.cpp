@@ -19,11 +19,11 @@
 #include "ui/settings/alerts/ModernAlertCard.h"
 #include "ui/settings/alerts/PowerSourceSettingsRow.h"
 
+#include "ui/kit/PushButton.h"
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 using alerts_page::macAlertsOfSection;

@@ -3,6 +3,7 @@
 #include "charging/ChargingService.h"
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/PushButton.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemFont.h"
@@ -11,7 +12,6 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 
 using namespace chargingstatus;
 
@@ -118,28 +118,23 @@ HelperBanner::HelperBanner(ChargingService& service, QWidget* parent) : QWidget(
     buttons->setContentsMargins(0, 3, 0, 0);
     buttons->setSpacing(8);
     // The title is already localized; it is shown as it comes.
-    actionButton_ = new QPushButton(bannerActionTitle(inputs), this);
+    // The bordered-prominent style, filled with the state colour; the neutral state's secondary label colour would
+    // read as a disabled button, so it keeps the accent.
+    actionButton_ =
+        new PushButton(bannerActionTitle(inputs), PushButton::Style::borderedProminent, ControlSize::small, this);
     actionButton_->setObjectName(QStringLiteral("bannerAction"));
-    actionButton_->setFont(systemFont(11));
-    actionButton_->setDefault(true);
-    {
-        // The bordered-prominent style: filled with the state colour, white text.
-        QPalette palette = actionButton_->palette();
-        palette.setColor(QPalette::Button, systemColor(color_, colorSchemeOf(parent)));
-        palette.setColor(QPalette::ButtonText, Qt::white);
-        actionButton_->setPalette(palette);
-    }
-    recheckButton_ = new QPushButton(localized(QStringLiteral("Recheck"), ""), this);
+    if (color_ != SystemColor::secondaryLabel) actionButton_->setTint(color_);
+    recheckButton_ =
+        new PushButton(localized(QStringLiteral("Recheck"), ""), PushButton::Style::bordered, ControlSize::small, this);
     recheckButton_->setObjectName(QStringLiteral("recheck"));
-    recheckButton_->setFont(systemFont(11));
     buttons->addWidget(actionButton_, 0, Qt::AlignVCenter);
     buttons->addWidget(recheckButton_, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
     texts->addLine(buttons);
     texts->placeIn(line, Qt::AlignTop);
 
-    connect(actionButton_, &QPushButton::clicked, this, [this] { performBannerAction(action_, service_); });
-    connect(recheckButton_, &QPushButton::clicked, this,
+    connect(actionButton_, &PushButton::clicked, this, [this] { performBannerAction(action_, service_); });
+    connect(recheckButton_, &PushButton::clicked, this,
             [this] { service_.probeHelperAgain(QStringLiteral("user-recheck"), true); });
 }
 

@@ -6,7 +6,7 @@
 
 class ChargingService;
 class QLabel;
-class QPushButton;
+class PushButton;
 
 // The strip that closes the Charge Limit card while the helper runs: the state's symbol badge, title and subtitle on
 // the state colour at 7 %, bottom corners rounded. Built from the service's state at that moment; the page rebuilds
@@ -44,8 +44,8 @@ public:
     chargingstatus::BannerAction action() const { return action_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
-    QPushButton* actionButton() const { return actionButton_; }
-    QPushButton* recheckButton() const { return recheckButton_; }
+    PushButton* actionButton() const { return actionButton_; }
+    PushButton* recheckButton() const { return recheckButton_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,8 +57,8 @@ private:
     SystemColor color_;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
-    QPushButton* actionButton_ = nullptr;
-    QPushButton* recheckButton_ = nullptr;
+    PushButton* actionButton_ = nullptr;
+    PushButton* recheckButton_ = nullptr;
 };
 
 // Runs the banner's action on the service: reinstall, open the Login Items pane, or register the helper.

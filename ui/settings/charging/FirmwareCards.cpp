@@ -14,7 +14,6 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace charging_page {
@@ -122,14 +121,12 @@ QWidget* noteRow(NoteSymbol* symbol, QWidget* content, QWidget* parent)
     return row;
 }
 
-QPushButton* openBatterySettingsButton(std::function<void()> open, QWidget* parent)
+PushButton* openBatterySettingsButton(std::function<void()> open, QWidget* parent)
 {
-    auto* button = new QPushButton(localized(QStringLiteral("Open Battery Settings"), ""), parent);
+    auto* button = new PushButton(localized(QStringLiteral("Open Battery Settings"), ""), PushButton::Style::bordered,
+                                  ControlSize::small, parent);
     button->setObjectName(QStringLiteral("openBatterySettingsButton"));
-    button->setFont(systemFont(11, FontWeight::medium));
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setAttribute(Qt::WA_MacSmallSize);
-    QObject::connect(button, &QPushButton::clicked, button, [open = std::move(open)] {
+    QObject::connect(button, &PushButton::clicked, button, [open = std::move(open)] {
         if (open) open();
     });
     return button;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/PushButton.h"
 #include "ui/kit/SymbolName.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
@@ -8,8 +9,6 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
-
-class QPushButton;
 
 namespace platform {
 class BackgroundWork;
@@ -69,7 +68,7 @@ private:
 QWidget* noteRow(NoteSymbol* symbol, QWidget* column, QWidget* parent = nullptr);
 
 // "Open Battery Settings": 11 pt medium, small, bordered; `open` runs on each click.
-QPushButton* openBatterySettingsButton(std::function<void()> open, QWidget* parent = nullptr);
+PushButton* openBatterySettingsButton(std::function<void()> open, QWidget* parent = nullptr);
 
 // The hint that macOS's own controls are in the way: "pause.circle.fill" in orange, the text for `interference`
 // and the button.

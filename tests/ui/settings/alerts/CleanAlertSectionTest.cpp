@@ -1,6 +1,7 @@
 #include "ui/settings/alerts/CleanAlertSection.h"
 
 #include "AlertsPageFixture.h"
+#include "ui/kit/PushButton.h"
 #include "ui/settings/SettingsPlateButton.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/alerts/ModernAlertCard.h"
@@ -8,7 +9,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 

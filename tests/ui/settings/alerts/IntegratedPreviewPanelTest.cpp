@@ -1,12 +1,12 @@
 #include "ui/settings/alerts/IntegratedPreviewPanel.h"
 
 #include "AlertsPageFixture.h"
+#include "ui/kit/PushButton.h"
 #include "ui/overlays/OverlayWindow.h"
 #include "ui/settings/alerts/ScaledToast.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
-#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 

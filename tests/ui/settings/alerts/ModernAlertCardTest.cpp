@@ -1,6 +1,7 @@
 #include "ui/settings/alerts/ModernAlertCard.h"
 
 #include "AlertsPageFixture.h"
+#include "ui/kit/PushButton.h"
 #include "ui/settings/SettingsNavigation.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsWindowView.h"
@@ -10,7 +11,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 

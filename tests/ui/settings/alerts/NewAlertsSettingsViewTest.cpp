@@ -1,6 +1,7 @@
 #include "AlertsPageFixture.h"
 
 #include "battery/AlertManager.h"
+#include "ui/kit/PushButton.h"
 #include "ui/settings/SettingsPlateButton.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/alerts/AlertsPageRules.h"
@@ -11,7 +12,6 @@
 #include "ui/settings/alerts/PowerSourceSettingsRow.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 

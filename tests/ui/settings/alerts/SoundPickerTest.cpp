@@ -1,8 +1,9 @@
 #include "AlertsPageFixture.h"
 
+#include "ui/kit/PopUpMenu.h"
 #include "ui/settings/alerts/CompactSoundDropdown.h"
 
-#include <QtWidgets/QMenu>
+#include <QtCore/QPointer>
 
 #include <gtest/gtest.h>
 
@@ -143,37 +144,36 @@ TEST_F(SoundPickerTest, MenuShowsHeadingsNamesVerbatimAndChoosesOnTrigger)
     CompactSoundDropdown* dropdown = makePicker();
 
     dropdown->openMenu();
-    QMenu* menu = dropdown->menu();
+    QPointer<PopUpMenu> menu = dropdown->menu();
     ASSERT_NE(menu, nullptr);
     QStringList headings;
-    QAction* rockEntry = nullptr;
-    QStringList checked;
-    for (QAction* action : menu->actions()) {
-        if (action->isSeparator()) continue;
-        if (action->property("soundPickerHeading").toBool()) {
-            EXPECT_FALSE(action->isEnabled());
-            headings << action->iconText();
+    int rockEntry = -1;
+    for (int row = 0; row < menu->count(); ++row) {
+        const PopUpItem& item = menu->items()[row];
+        if (item.kind == PopUpItem::Kind::heading) {
+            EXPECT_FALSE(item.isChoosable());
+            headings << item.text;
             continue;
         }
-        if (action->isChecked()) checked << action->iconText();
-        if (action->data().toUuid() == rock.id) rockEntry = action;
+        if (item.kind == PopUpItem::Kind::item && item.data.toUuid() == rock.id) rockEntry = row;
     }
     EXPECT_EQ(headings, (QStringList{"Success", "Alert", "No Sound", "Custom Sounds"}));
-    EXPECT_EQ(checked, QStringList{"Rock & Roll"}) << "an ampersand is no mnemonic";
-    ASSERT_NE(rockEntry, nullptr);
+    ASSERT_GE(menu->checkedIndex(), 0);
+    EXPECT_EQ(menu->items()[menu->checkedIndex()].text, QStringLiteral("Rock & Roll")) << "the name as it is";
+    ASSERT_GE(rockEntry, 0);
 
     bound.clear();
-    rockEntry->trigger();
+    menu->choose(rockEntry);
     EXPECT_EQ(bound, rock.filename);
     EXPECT_EQ(fixture.played(), QStringList{"play " + rock.filename});
-    menu->close();
+    EXPECT_TRUE(!menu || !menu->isVisible()) << "closed by the choice";
 }
 
 TEST_F(SoundPickerTest, HostMayDestroyThePickerFromItsCallback)
 {
     CompactSoundDropdown* dropdown = makePicker();
     dropdown->openMenu();
-    QPointer<QMenu> menu = dropdown->menu();
+    QPointer<PopUpMenu> menu = dropdown->menu();
     const AlertSound warning = *registry().soundForFilename(QStringLiteral("ambrel-warning.wav"));
     picker = std::make_unique<CompactSoundDropdown>(
         CompactSoundDropdown::Binding{[this] { return bound; }, [this](const QString& value) { bound = value; }},
