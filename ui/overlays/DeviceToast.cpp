@@ -156,23 +156,23 @@ void DeviceToast::animateIn()
 {
     if (isExiting_) return;
     if (!content_.isCentered) {
-        setSlideOffset(kTopStartOffset);
-        setAnimationScale(kTopStartScale);
-        setAnimationOpacity(0);
+        slideOffset.set(kTopStartOffset);
+        animationScale.set(kTopStartScale);
+        animationOpacity.set(0);
         const AnimationCurve spring = AnimationCurve::spring(0.5, 0.75);
-        animateProperty(this, "slideOffset", 0.0, spring);
-        animateProperty(this, "animationScale", 1.0, spring);
-        animateProperty(this, "animationOpacity", 1.0, spring);
+        slideOffset.animateTo(0.0, spring);
+        animationScale.animateTo(1.0, spring);
+        animationOpacity.animateTo(1.0, spring);
         return;
     }
-    setSlideOffset(0);
-    setAnimationScale(kCentredStartScale);
-    setAnimationOpacity(0);
+    slideOffset.set(0);
+    animationScale.set(kCentredStartScale);
+    animationOpacity.set(0);
     const AnimationCurve spring = AnimationCurve::spring(0.6, 0.75);
-    animateProperty(this, "animationScale", kCentredOvershoot, spring);
-    animateProperty(this, "animationOpacity", 1.0, spring);
+    animationScale.animateTo(kCentredOvershoot, spring);
+    animationOpacity.animateTo(1.0, spring);
     settleTask_ = context_.scheduler.schedule(std::chrono::milliseconds(kCentredSettleDelayMs), [this] {
-        animateProperty(this, "animationScale", 1.0, AnimationCurve::spring(0.4, 0.8));
+        animationScale.animateTo(1.0, AnimationCurve::spring(0.4, 0.8));
     });
 }
 
@@ -180,10 +180,10 @@ void DeviceToast::setHovering(bool hovering)
 {
     if (isExiting_ || hovering == isHovering_) return;
     isHovering_ = hovering;
-    animateProperty(this, "hoverAmount", hovering ? 1.0 : 0.0, AnimationCurve::easeInOut(0.2));
-    animateProperty(this, "closeButtonOpacity", hovering ? 1.0 : 0.0, AnimationCurve::easeInOut(0.2));
+    hoverAmount.animateTo(hovering ? 1.0 : 0.0, AnimationCurve::easeInOut(0.2));
+    closeButtonOpacity.animateTo(hovering ? 1.0 : 0.0, AnimationCurve::easeInOut(0.2));
     // The control's scale follows its opacity with its own spring.
-    animateProperty(this, "closeButtonScale", hovering ? 1.0 : 0.8, Motion::toggleSwitch());
+    closeButtonScale.animateTo(hovering ? 1.0 : 0.8, Motion::toggleSwitch());
 }
 
 void DeviceToast::requestClose()
@@ -198,9 +198,9 @@ void DeviceToast::animateOut()
     if (isExiting_) return;
     isExiting_ = true;
     const AnimationCurve curve = AnimationCurve::easeIn(0.25);
-    animateProperty(this, "slideOffset", content_.isCentered ? 0.0 : kTopStartOffset, curve);
-    animateProperty(this, "animationScale", kTopStartScale, curve);
-    animateProperty(this, "animationOpacity", 0.0, curve);
+    slideOffset.animateTo(content_.isCentered ? 0.0 : kTopStartOffset, curve);
+    animationScale.animateTo(kTopStartScale, curve);
+    animationOpacity.animateTo(0.0, curve);
 
     auto dismiss = [this] {
         if (dismissed_) return;
@@ -248,8 +248,8 @@ void DeviceToast::spreadOverParent()
 QPointF DeviceToast::toToast(const QPointF& point) const
 {
     const QRectF frame = toastFrame();
-    const double scale = animationScale_ * scaleFactor_;
-    const QPointF centre = frame.center() + QPointF(0, slideOffset_);
+    const double scale = animationScale * scaleFactor_;
+    const QPointF centre = frame.center() + QPointF(0, slideOffset.value());
     const QPointF local = (point - centre) / (scale > 0 ? scale : 1.0);
     return local + QPointF(kToastSize.width() / 2.0, kToastSize.height() / 2.0);
 }
@@ -261,19 +261,19 @@ void DeviceToast::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setOpacity(animationOpacity_);
-    const double scale = animationScale_ * scaleFactor_;
-    painter.translate(frame.center() + QPointF(0, slideOffset_));
+    painter.setOpacity(animationOpacity);
+    const double scale = animationScale * scaleFactor_;
+    painter.translate(frame.center() + QPointF(0, slideOffset.value()));
     painter.scale(scale, scale);
     painter.translate(-g.capsule.center());
 
     const QPainterPath capsule = capsulePath(g.capsule);
     paintShadow(painter, capsule, kShadow);
     // Base, then the HUD material blended within the window, then the white hover wash.
-    painter.fillPath(capsule, QColor::fromRgbF(0, 0, 0, static_cast<float>(0.5 - 0.1 * hoverAmount_)));
+    painter.fillPath(capsule, QColor::fromRgbF(0, 0, 0, static_cast<float>(0.5 - 0.1 * hoverAmount)));
     paintMaterial(painter, capsule, VisualEffectMaterial::hudWindow, VisualEffectBlendingMode::withinWindow,
                   ColorScheme::dark);
-    if (hoverAmount_ > 0) painter.fillPath(capsule, QColor::fromRgbF(1, 1, 1, static_cast<float>(0.05 * hoverAmount_)));
+    if (hoverAmount > 0) painter.fillPath(capsule, QColor::fromRgbF(1, 1, 1, static_cast<float>(0.05 * hoverAmount)));
 
     BatteryGradientBorderModel border;
     border.percentage = content_.displayPercent;
@@ -298,12 +298,12 @@ void DeviceToast::paintEvent(QPaintEvent*)
         QPointF(g.textColumn.left(), top + nameMetrics.height() + kColumnSpacing + percentMetrics.ascent()),
         percentText());
 
-    if (closeButtonOpacity_ > 0) {
+    if (closeButtonOpacity > 0) {
         painter.save();
-        painter.setOpacity(painter.opacity() * closeButtonOpacity_);
+        painter.setOpacity(painter.opacity() * closeButtonOpacity);
         const QPointF c = g.closeButton.center();
         painter.translate(c);
-        painter.scale(closeButtonScale_, closeButtonScale_);
+        painter.scale(closeButtonScale, closeButtonScale);
         painter.translate(-c);
         toastCloseButtonLabel(kCloseDiameter, kCloseSymbolOpacity).paint(painter, c);
         painter.restore();
@@ -318,7 +318,7 @@ void DeviceToast::mouseMoveEvent(QMouseEvent* event)
 
 void DeviceToast::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && closeButtonOpacity_ > 0 &&
+    if (event->button() == Qt::LeftButton && closeButtonOpacity > 0 &&
         deviceToastGeometry().closeButton.contains(toToast(event->position())))
         requestClose();
     QWidget::mouseReleaseEvent(event);
@@ -328,40 +328,4 @@ void DeviceToast::leaveEvent(QEvent* event)
 {
     setHovering(false);
     QWidget::leaveEvent(event);
-}
-
-void DeviceToast::setSlideOffset(double value)
-{
-    slideOffset_ = value;
-    update();
-}
-
-void DeviceToast::setAnimationScale(double value)
-{
-    animationScale_ = value;
-    update();
-}
-
-void DeviceToast::setAnimationOpacity(double value)
-{
-    animationOpacity_ = value;
-    update();
-}
-
-void DeviceToast::setCloseButtonOpacity(double value)
-{
-    closeButtonOpacity_ = value;
-    update();
-}
-
-void DeviceToast::setHoverAmount(double value)
-{
-    hoverAmount_ = value;
-    update();
-}
-
-void DeviceToast::setCloseButtonScale(double value)
-{
-    closeButtonScale_ = value;
-    update();
 }
