@@ -160,19 +160,19 @@ void DeviceToast::animateIn()
         animationScale.set(kTopStartScale);
         animationOpacity.set(0);
         const AnimationCurve spring = AnimationCurve::spring(0.5, 0.75);
-        slideOffset.animateTo(0.0, spring);
-        animationScale.animateTo(1.0, spring);
-        animationOpacity.animateTo(1.0, spring);
+        animate(slideOffset, 0.0, spring);
+        animate(animationScale, 1.0, spring);
+        animate(animationOpacity, 1.0, spring);
         return;
     }
     slideOffset.set(0);
     animationScale.set(kCentredStartScale);
     animationOpacity.set(0);
     const AnimationCurve spring = AnimationCurve::spring(0.6, 0.75);
-    animationScale.animateTo(kCentredOvershoot, spring);
-    animationOpacity.animateTo(1.0, spring);
+    animate(animationScale, kCentredOvershoot, spring);
+    animate(animationOpacity, 1.0, spring);
     settleTask_ = context_.scheduler.schedule(std::chrono::milliseconds(kCentredSettleDelayMs), [this] {
-        animationScale.animateTo(1.0, AnimationCurve::spring(0.4, 0.8));
+        animate(animationScale, 1.0, AnimationCurve::spring(0.4, 0.8));
     });
 }
 
@@ -180,10 +180,9 @@ void DeviceToast::setHovering(bool hovering)
 {
     if (isExiting_ || hovering == isHovering_) return;
     isHovering_ = hovering;
-    hoverAmount.animateTo(hovering ? 1.0 : 0.0, AnimationCurve::easeInOut(0.2));
-    closeButtonOpacity.animateTo(hovering ? 1.0 : 0.0, AnimationCurve::easeInOut(0.2));
-    // The control's scale follows its opacity with its own spring.
-    closeButtonScale.animateTo(hovering ? 1.0 : 0.8, Motion::toggleSwitch());
+    animate(hoverAmount, hovering ? 1.0 : 0.0, AnimationCurve::easeInOut(0.2));
+    // The hover step fades the control in over 0.2 s; the control's own spring takes that over.
+    closeControl.setShown(hovering);
 }
 
 void DeviceToast::requestClose()
@@ -198,9 +197,9 @@ void DeviceToast::animateOut()
     if (isExiting_) return;
     isExiting_ = true;
     const AnimationCurve curve = AnimationCurve::easeIn(0.25);
-    slideOffset.animateTo(content_.isCentered ? 0.0 : kTopStartOffset, curve);
-    animationScale.animateTo(kTopStartScale, curve);
-    animationOpacity.animateTo(0.0, curve);
+    animate(slideOffset, content_.isCentered ? 0.0 : kTopStartOffset, curve);
+    animate(animationScale, kTopStartScale, curve);
+    animate(animationOpacity, 0.0, curve);
 
     auto dismiss = [this] {
         if (dismissed_) return;
@@ -211,9 +210,19 @@ void DeviceToast::animateOut()
     dismissTask_ = context_.scheduler.schedule(std::chrono::milliseconds(kDismissDelayMs), dismiss);
 }
 
+void DeviceToast::animate(AnimatedValue& value, double to, const AnimationCurve& curve)
+{
+    moveWhileShown(*this, value, to, curve);
+}
+
 bool DeviceToast::event(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Hide:
+        // Nothing is left ticking once the toast is off screen.
+        finishMotions({&slideOffset, &animationScale, &animationOpacity, &hoverAmount, &closeControl.opacity,
+                       &closeControl.scale});
+        break;
     case QEvent::Show:
         if (!appeared_) {
             appeared_ = true;
@@ -298,12 +307,12 @@ void DeviceToast::paintEvent(QPaintEvent*)
         QPointF(g.textColumn.left(), top + nameMetrics.height() + kColumnSpacing + percentMetrics.ascent()),
         percentText());
 
-    if (closeButtonOpacity > 0) {
+    if (closeControl.opacity > 0) {
         painter.save();
-        painter.setOpacity(painter.opacity() * closeButtonOpacity);
+        painter.setOpacity(painter.opacity() * closeControl.opacity);
         const QPointF c = g.closeButton.center();
         painter.translate(c);
-        painter.scale(closeButtonScale, closeButtonScale);
+        painter.scale(closeControl.scale, closeControl.scale);
         painter.translate(-c);
         toastCloseButtonLabel(kCloseDiameter, kCloseSymbolOpacity).paint(painter, c);
         painter.restore();
@@ -318,7 +327,7 @@ void DeviceToast::mouseMoveEvent(QMouseEvent* event)
 
 void DeviceToast::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && closeButtonOpacity > 0 &&
+    if (event->button() == Qt::LeftButton && closeControl.opacity > 0 &&
         deviceToastGeometry().closeButton.contains(toToast(event->position())))
         requestClose();
     QWidget::mouseReleaseEvent(event);

@@ -5,6 +5,7 @@
 #include "ui/kit/Animation.h"
 #include "ui/kit/SymbolName.h"
 #include "ui/overlays/ToastContent.h"
+#include "ui/overlays/ToastMotion.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>
@@ -53,7 +54,8 @@ DeviceToastGeometry deviceToastGeometry();
 // spreads over the panel's whole area to give its motion and shadow room, and keeps the toast where the panel's
 // layout placed it. Scaled by the "notificationScale" setting, which it follows while shown. Timing of the
 // delayed steps (the centred settle, the dismissal) comes from the given OverlayContext's scheduler; the motion
-// itself runs on the kit's animation clock. Dark appearance always. Main thread only; the context outlives the view.
+// itself runs on the kit's animation clock; while hidden it moves nothing, as the battery toast. Dark appearance
+// always. Main thread only; the context outlives the view.
 class DeviceToast : public QWidget {
     Q_OBJECT
 
@@ -78,8 +80,8 @@ public:
     AnimatedValue animationOpacity{this, 0};
     // 0 → 1 over the hover ease, for the capsule fills.
     AnimatedValue hoverAmount{this, 0};
-    AnimatedValue closeButtonOpacity{this, 0};
-    AnimatedValue closeButtonScale{this, 0.8};
+    // Shown while the pointer is over the toast, until the exit.
+    ToastCloseMotion closeControl{this};
     bool isHovering() const { return isHovering_; }
     bool isExiting() const { return isExiting_; }
     // Where the toast's frame lies in this widget now that the panel's layout placed it.
@@ -105,6 +107,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void animate(AnimatedValue& value, double to, const AnimationCurve& curve);
     void spreadOverParent();
     // Maps a point of this widget into the toast's own 340 × 90 frame, undoing its scale and offset.
     QPointF toToast(const QPointF& point) const;

@@ -95,16 +95,9 @@ Toast::Toast(const OverlayContext& context, const ToastContent& content, ToastMa
     connect(hover_, &HoverTracker::hoveredChanged, this, &Toast::setHovering);
     connect(&manager_, &ToastManager::shouldExitChanged, this, &Toast::onShouldExitChanged);
     // The close button and the indicator are child widgets: they move with every value that places or fades them.
-    for (AnimatedValue* value : {&slideOffset, &animationScale, &animationOpacity, &closeButtonScale})
+    for (AnimatedValue* value :
+         {&slideOffset, &animationScale, &animationOpacity, &closeControl.opacity, &closeControl.scale})
         value->onChange([this](double) { layoutChildren(); });
-    closeButtonOpacity.onChange([this](double value) {
-        // The control grows to full size as soon as it starts to show and shrinks back once it has gone.
-        if ((value > 0) != closeButtonShown_) {
-            closeButtonShown_ = value > 0;
-            closeButtonScale.animateTo(closeButtonShown_ ? 1.0 : 0.8, AnimationCurve::spring(0.3, 0.7));
-        }
-        layoutChildren();
-    });
     layoutChildren();
 }
 
@@ -155,8 +148,9 @@ void Toast::setHovering(bool hovering)
 {
     if (isExiting_) return;
     isHovering_ = hovering;
-    hoverAmount.animateTo(hovering ? 1.0 : 0.0, Motion::hover());
-    closeButtonOpacity.animateTo(hovering ? 1.0 : 0.0, AnimationCurve::easeInOut(0.2));
+    animate(hoverAmount, hovering ? 1.0 : 0.0, Motion::hover());
+    // The hover step fades the control in over 0.2 s; the control's own spring takes that over.
+    closeControl.setShown(hovering);
 }
 
 void Toast::after(platform::Duration delay, std::function<void()> step)
@@ -164,21 +158,22 @@ void Toast::after(platform::Duration delay, std::function<void()> step)
     steps_.push_back(context_.scheduler.schedule(delay, std::move(step)));
 }
 
+void Toast::animate(AnimatedValue& value, double to, const AnimationCurve& curve)
+{
+    moveWhileShown(*this, value, to, curve);
+}
+
 // --- Choreography ------------------------------------------------------------------------------------------------
 
 void Toast::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    startCriticalPulses();
     if (hasAppeared_) return;
     hasAppeared_ = true;
     animateEntrance();
-
-    if (isCritical()) {
-        criticalGlowOpacity.animateTo(0.2, AnimationCurve::easeInOut(1.2).repeatForever(true));
-        criticalPulse.animateTo(1.03, AnimationCurve::easeInOut(0.8).repeatForever(true));
-    }
     if (toastSymbol(content_).opacity == ToastSymbolOpacity::chargingFadeIn)
-        chargingIconOpacity.animateTo(1.0, AnimationCurve::easeOut(0.8));
+        animate(chargingIconOpacity, 1.0, AnimationCurve::easeOut(0.8));
     if (!content_.useHollowBorder && content_.isCharging)
         border_.startSweep(static_cast<double>(content_.level) / 100.0);
 }
@@ -186,9 +181,19 @@ void Toast::showEvent(QShowEvent* event)
 void Toast::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    // The pulses repeat for ever; nothing is left ticking once the toast is off screen.
-    for (AnimatedValue* pulse : {&criticalGlowOpacity, &criticalPulse})
-        pulse->set(pulse->value());
+    // Nothing is left ticking once the toast is off screen: the pulses, which repeat for ever, go back to rest (and
+    // start again if it comes back); every other motion ends where it was going.
+    criticalGlowOpacity.set(0.7);
+    criticalPulse.set(1.0);
+    finishMotions({&slideOffset, &animationScale, &animationOpacity, &chargingIconOpacity, &hoverAmount,
+                   &closeControl.opacity, &closeControl.scale, &border_.chargingAnimation, &border_.trailAnimation});
+}
+
+void Toast::startCriticalPulses()
+{
+    if (!isCritical()) return;
+    animate(criticalGlowOpacity, 0.2, AnimationCurve::easeInOut(1.2).repeatForever(true));
+    animate(criticalPulse, 1.03, AnimationCurve::easeInOut(0.8).repeatForever(true));
 }
 
 void Toast::animateEntrance()
@@ -197,39 +202,40 @@ void Toast::animateEntrance()
         slideOffset.set(0);
         animationScale.set(0.7);
         animationOpacity.set(0);
-        animationScale.animateTo(1.08, AnimationCurve::spring(0.6, 0.75));
-        animationOpacity.animateTo(1.0, AnimationCurve::spring(0.6, 0.75));
-        after(300ms, [this] { animationScale.animateTo(1.0, AnimationCurve::spring(0.4, 0.8)); });
+        animate(animationScale, 1.08, AnimationCurve::spring(0.6, 0.75));
+        animate(animationOpacity, 1.0, AnimationCurve::spring(0.6, 0.75));
+        after(300ms, [this] { animate(animationScale, 1.0, AnimationCurve::spring(0.4, 0.8)); });
         if (isCritical()) after(1000ms, [this] { animateCriticalBump(); });
         return;
     }
     slideOffset.set(-150);
     animationScale.set(0.85);
     animationOpacity.set(0);
-    slideOffset.animateTo(0.0, AnimationCurve::spring(0.8, 0.6));
-    animationScale.animateTo(1.05, AnimationCurve::spring(0.8, 0.6));
-    animationOpacity.animateTo(1.0, AnimationCurve::spring(0.8, 0.6));
-    after(400ms, [this] { animationScale.animateTo(1.0, AnimationCurve::spring(0.4, 0.8)); });
+    animate(slideOffset, 0.0, AnimationCurve::spring(0.8, 0.6));
+    animate(animationScale, 1.05, AnimationCurve::spring(0.8, 0.6));
+    animate(animationOpacity, 1.0, AnimationCurve::spring(0.8, 0.6));
+    after(400ms, [this] { animate(animationScale, 1.0, AnimationCurve::spring(0.4, 0.8)); });
 }
 
 void Toast::animateCriticalBump()
 {
-    animationScale.animateTo(1.02, AnimationCurve::spring(0.3, 0.6));
-    after(200ms, [this] { animationScale.animateTo(1.0, AnimationCurve::spring(0.3, 0.8)); });
+    animate(animationScale, 1.02, AnimationCurve::spring(0.3, 0.6));
+    after(200ms, [this] { animate(animationScale, 1.0, AnimationCurve::spring(0.3, 0.8)); });
 }
 
 void Toast::animateExit()
 {
     if (isExiting_) return;
     isExiting_ = true;
-    closeButtonOpacity.animateTo(0.0, AnimationCurve::easeOut(0.1));
+    // The exit asks the control to go with a 0.1 s ease-out; it leaves on its own spring.
+    closeControl.setShown(false);
     if (content_.isCentered) {
-        animationScale.animateTo(0.7, AnimationCurve::spring(0.5, 0.8));
-        animationOpacity.animateTo(0.0, AnimationCurve::spring(0.5, 0.8));
+        animate(animationScale, 0.7, AnimationCurve::spring(0.5, 0.8));
+        animate(animationOpacity, 0.0, AnimationCurve::spring(0.5, 0.8));
     } else {
-        slideOffset.animateTo(-120.0, AnimationCurve::spring(0.6, 0.7));
-        animationScale.animateTo(0.9, AnimationCurve::spring(0.6, 0.7));
-        animationOpacity.animateTo(0.0, AnimationCurve::spring(0.6, 0.7));
+        animate(slideOffset, -120.0, AnimationCurve::spring(0.6, 0.7));
+        animate(animationScale, 0.9, AnimationCurve::spring(0.6, 0.7));
+        animate(animationOpacity, 0.0, AnimationCurve::spring(0.6, 0.7));
     }
     after(kDismissDelay, [this] {
         if (!isExiting_ || hasDismissed_) return;
@@ -280,8 +286,8 @@ void Toast::layoutChildren()
     const QTransform transform = contentTransform();
     const qreal scale = animationScale * sizeFactor_;
 
-    closeButton_->setContentScale(scale * closeButtonScale);
-    closeButton_->setContentOpacity(animationOpacity * closeButtonOpacity);
+    closeButton_->setContentScale(scale * closeControl.scale);
+    closeButton_->setContentOpacity(animationOpacity * closeControl.opacity);
     const QPointF centre = transform.map(layout.closeCentre);
     const QSize buttonSize = closeButton_->size();
     closeButton_->move(static_cast<int>(std::lround(centre.x() - buttonSize.width() / 2.0)),

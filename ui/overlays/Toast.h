@@ -6,6 +6,7 @@
 #include "ui/overlays/BatteryGradientBorder.h"
 #include "ui/overlays/ToastContent.h"
 #include "ui/overlays/ToastManager.h"
+#include "ui/overlays/ToastMotion.h"
 
 #include <QtCore/QMargins>
 #include <QtCore/QPointer>
@@ -31,8 +32,9 @@ class ToastCloseButton;
 // user's size setting is applied inside, as a scale about the capsule's centre; the widget's size never changes.
 //
 // Timing (the settle steps, the critical bump, the dismissal) runs on the given OverlayContext's scheduler; the springs
-// and fades in between run on the kit's animation clock. Main thread only; the context and the manager must outlive
-// the view.
+// and fades in between run on the kit's animation clock. While hidden it moves nothing: its motions end where they were
+// going, its pulses rest until it is shown again, and a step that falls due then jumps to its value. Main thread only;
+// the context and the manager must outlive the view.
 class Toast : public QWidget {
     Q_OBJECT
 
@@ -78,8 +80,8 @@ public:
     AnimatedValue criticalGlowOpacity{this, 0.7};
     // 0 … 1 between the resting and the hovered look of the capsule (base 50 % → 40 %, wash 0 % → 5 %).
     AnimatedValue hoverAmount{this, 0};
-    AnimatedValue closeButtonOpacity{this, 0};
-    AnimatedValue closeButtonScale{this, 0.8};
+    // Shown while the pointer is over the toast, until the exit.
+    ToastCloseMotion closeControl{this};
 
     BatteryBorderAnimation& borderAnimation() { return border_; }
 
@@ -94,6 +96,8 @@ private:
     struct Layout;
 
     void after(platform::Duration delay, std::function<void()> step);
+    void animate(AnimatedValue& value, double to, const AnimationCurve& curve);
+    void startCriticalPulses();
     void animateEntrance();
     void animateCriticalBump();
     void animateExit();
@@ -108,7 +112,6 @@ private:
     double sizeFactor_ = 1.0;
     platform::ObserverToken scaleObserver_;
 
-    bool closeButtonShown_ = false;
     bool isHovering_ = false;
     bool isExiting_ = false;
     bool hasAppeared_ = false;

@@ -85,6 +85,13 @@ protected:
     {
         return std::make_unique<DeviceToast>(context, content, manager, [this] { ++dismissals; });
     }
+    // On screen, where it moves: the entry runs as it comes up.
+    std::unique_ptr<DeviceToast> shown(const DeviceToastContent& content)
+    {
+        auto toast = make(content);
+        toast->show();
+        return toast;
+    }
 
     testing_support::TempHome home;
     platform::ManualScheduler scheduler;
@@ -173,31 +180,28 @@ TEST_F(DeviceToastTest, ARequestMadeBeforeTheViewExistedIsNotReplayed)
 
 TEST_F(DeviceToastTest, HoverShowsTheCloseControlButNotDuringTheExit)
 {
-    const auto toast = make(sample());
+    const auto toast = shown(sample());
+    clock.settle();
     toast->setHovering(true);
     EXPECT_TRUE(toast->isHovering());
-    clock.advance(100ms);
-    EXPECT_NEAR(toast->hoverAmount, 0.5, kMotionTolerance) << "half way through the 0.2 s ease";
-    EXPECT_NEAR(toast->closeButtonScale, along(AnimationCurve::spring(0.3, 0.7), 0.8, 1.0, 100ms), kMotionTolerance);
     clock.settle();
-    EXPECT_DOUBLE_EQ(toast->closeButtonOpacity, 1.0);
-    EXPECT_DOUBLE_EQ(toast->closeButtonScale, 1.0);
+    EXPECT_DOUBLE_EQ(toast->closeControl.opacity, 1.0);
+    EXPECT_DOUBLE_EQ(toast->closeControl.scale, 1.0);
     toast->setHovering(false);
     EXPECT_FALSE(toast->isHovering());
     clock.settle();
-    EXPECT_DOUBLE_EQ(toast->closeButtonOpacity, 0.0);
-    EXPECT_DOUBLE_EQ(toast->closeButtonScale, 0.8);
+    EXPECT_DOUBLE_EQ(toast->closeControl.opacity, 0.0);
+    EXPECT_DOUBLE_EQ(toast->closeControl.scale, 0.8);
 
     toast->requestClose();
     toast->setHovering(true);
     EXPECT_FALSE(toast->isHovering());
-    EXPECT_DOUBLE_EQ(toast->closeButtonOpacity.target(), 0.0) << "hover is ignored while exiting";
+    EXPECT_FALSE(toast->closeControl.isShown()) << "hover is ignored while exiting";
 }
 
 TEST_F(DeviceToastTest, TheEntryStartsAboveOrSmallAndTheCentredOneSettlesAfterAThirdOfASecond)
 {
-    const auto top = make(sample());
-    top->animateIn();
+    const auto top = shown(sample());
     EXPECT_DOUBLE_EQ(top->slideOffset, -150);
     EXPECT_DOUBLE_EQ(top->animationScale, 0.85);
     EXPECT_DOUBLE_EQ(top->animationOpacity, 0);
@@ -208,8 +212,7 @@ TEST_F(DeviceToastTest, TheEntryStartsAboveOrSmallAndTheCentredOneSettlesAfterAT
     EXPECT_NEAR(top->animationScale, along(drop, 0.85, 1.0, 100ms), kMotionTolerance);
     EXPECT_NEAR(top->animationOpacity, along(drop, 0, 1, 100ms), kMotionTolerance);
 
-    const auto centred = make(sample(AlertType::lowBattery, 12, true));
-    centred->animateIn();
+    const auto centred = shown(sample(AlertType::lowBattery, 12, true));
     EXPECT_DOUBLE_EQ(centred->slideOffset, 0);
     EXPECT_DOUBLE_EQ(centred->animationScale, 0.7);
     clock.advance(100ms);
@@ -265,8 +268,8 @@ TEST_F(DeviceToastTest, PictureShowsEachToastOverTheDesktop)
         if (shot.hovered) {
             toast->setHovering(true);
             toast->hoverAmount.set(1);
-            toast->closeButtonOpacity.set(1);
-            toast->closeButtonScale.set(1);
+            toast->closeControl.opacity.set(1);
+            toast->closeControl.scale.set(1);
         }
         QPixmap own2x(panel.size() * 2);
         own2x.setDevicePixelRatio(2);

@@ -480,21 +480,18 @@ TEST_F(ToastViewTest, HoverShowsTheCloseButtonButNotWhileTheToastIsLeaving)
     clock.settle();
     toast->setHovering(true);
     EXPECT_TRUE(toast->isHovering());
-    clock.advance(100ms);
-    EXPECT_NEAR(toast->hoverAmount, 0.5, kMotionTolerance) << "half way through the 0.2 s ease";
-    EXPECT_NEAR(toast->closeButtonOpacity, 0.5, kMotionTolerance);
-    EXPECT_DOUBLE_EQ(toast->closeButtonScale.target(), 1.0) << "the control grows as it starts to show";
-    clock.advance(100ms);
+    EXPECT_TRUE(toast->closeControl.isShown());
+    clock.settle();
     EXPECT_DOUBLE_EQ(toast->hoverAmount, 1.0);
-    EXPECT_DOUBLE_EQ(toast->closeButtonOpacity, 1.0);
+    EXPECT_DOUBLE_EQ(toast->closeControl.opacity, 1.0);
 
     toast->requestDismiss();
-    clock.advance(50ms);
-    EXPECT_NEAR(toast->closeButtonOpacity, along(AnimationCurve::easeOut(0.1), 1, 0, 50ms), kMotionTolerance);
+    EXPECT_FALSE(toast->closeControl.isShown()) << "the exit hides the control";
     toast->setHovering(false);
     toast->setHovering(true);
-    EXPECT_DOUBLE_EQ(toast->closeButtonOpacity.target(), 0.0) << "hover is ignored while exiting";
+    EXPECT_FALSE(toast->closeControl.isShown()) << "hover is ignored while exiting";
     EXPECT_TRUE(toast->isHovering()) << "the last hover before the exit stands";
+    EXPECT_DOUBLE_EQ(toast->hoverAmount.target(), 1.0);
 }
 
 TEST_F(ToastViewTest, ACentredCriticalToastOvershootsSettlesAndBouncesOnceOnTheSchedulersTime)
@@ -661,8 +658,8 @@ QImage settledPicture(Toast& toast, bool hovered, bool withToast = true)
     toast.borderAnimation().trailAnimation.set(1.0);
     if (hovered) {
         toast.hoverAmount.set(1);
-        toast.closeButtonOpacity.set(1);
-        toast.closeButtonScale.set(1);
+        toast.closeControl.opacity.set(1);
+        toast.closeControl.scale.set(1);
     }
     const QRect area = toast.capsuleRect().adjusted(-40, -40, 40, 40).toAlignedRect();
     QImage image(area.size() * 2, QImage::Format_ARGB32_Premultiplied);
