@@ -192,49 +192,33 @@ BatteryBorderSweepTiming batteryBorderSweepTiming(double fraction)
     return {sweep, sweep, trail};
 }
 
-BatteryBorderAnimation::BatteryBorderAnimation(double chargingAnimation, double trailAnimation, QObject* parent)
-    : QObject(parent), chargingAnimation_(chargingAnimation), trailAnimation_(trailAnimation)
+BatteryBorderAnimation::BatteryBorderAnimation(QWidget* owner, double chargingStart, double trailStart)
+    : chargingAnimation(owner, chargingStart), trailAnimation(owner, trailStart)
 {
-}
-
-void BatteryBorderAnimation::setChargingAnimation(double value)
-{
-    if (value == chargingAnimation_) return;
-    chargingAnimation_ = value;
-    Q_EMIT changed();
-}
-
-void BatteryBorderAnimation::setTrailAnimation(double value)
-{
-    if (value == trailAnimation_) return;
-    trailAnimation_ = value;
-    Q_EMIT changed();
 }
 
 void BatteryBorderAnimation::startSweep(double fraction)
 {
     const BatteryBorderSweepTiming timing = batteryBorderSweepTiming(fraction);
-    setTrailAnimation(fraction);
-    animateProperty(this, "chargingAnimation", fraction, AnimationCurve::linear(timing.sweepSeconds));
-    animateProperty(this, "trailAnimation", 1.0,
-                    AnimationCurve::linear(timing.trailSeconds).delayed(timing.trailDelaySeconds));
+    trailAnimation.set(fraction);
+    chargingAnimation.animateTo(fraction, AnimationCurve::linear(timing.sweepSeconds));
+    trailAnimation.animateTo(1.0, AnimationCurve::linear(timing.trailSeconds).delayed(timing.trailDelaySeconds));
 }
 
 BatteryGradientBorder::BatteryGradientBorder(std::int64_t percentage, bool isCharging, std::optional<QColor> alertColor,
                                              double chargingAnimation, double trailAnimation, QWidget* parent)
     : QWidget(parent), percentage_(percentage), isCharging_(isCharging), alertColor_(std::move(alertColor)),
-      animation_(chargingAnimation, trailAnimation)
+      animation_(this, chargingAnimation, trailAnimation)
 {
     setObjectName(QStringLiteral("batteryGradientBorder"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    connect(&animation_, &BatteryBorderAnimation::changed, this, qOverload<>(&QWidget::update));
 }
 
 BatteryGradientBorderModel BatteryGradientBorder::model() const
 {
-    return {percentage_, isCharging_, alertColor_, animation_.chargingAnimation(), animation_.trailAnimation()};
+    return {percentage_, isCharging_, alertColor_, animation_.chargingAnimation, animation_.trailAnimation};
 }
 
 void BatteryGradientBorder::paintEvent(QPaintEvent*)

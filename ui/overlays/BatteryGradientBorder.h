@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QtCore/QObject>
+#include "ui/kit/Animation.h"
+
 #include <QtCore/QRectF>
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
@@ -72,29 +73,16 @@ struct BatteryBorderSweepTiming {
 BatteryBorderSweepTiming batteryBorderSweepTiming(double fraction);
 
 // The two animation values of one border on screen, with the one-time sweep. Views that draw the ring themselves
-// (the toasts, the preview) keep one and read its values; `changed` asks them to repaint.
-class BatteryBorderAnimation : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(double chargingAnimation READ chargingAnimation WRITE setChargingAnimation)
-    Q_PROPERTY(double trailAnimation READ trailAnimation WRITE setTrailAnimation)
-
+// (the toasts) keep one and read its values; each step repaints the owner, which must outlive it.
+class BatteryBorderAnimation {
 public:
-    explicit BatteryBorderAnimation(double chargingAnimation = 0, double trailAnimation = 0, QObject* parent = nullptr);
-
-    double chargingAnimation() const { return chargingAnimation_; }
-    void setChargingAnimation(double value);
-    double trailAnimation() const { return trailAnimation_; }
-    void setTrailAnimation(double value);
+    explicit BatteryBorderAnimation(QWidget* owner, double chargingStart = 0, double trailStart = 0);
 
     // The trail is set to `fraction` at once, then the sweep and the trail run linearly as timed above.
     void startSweep(double fraction);
 
-Q_SIGNALS:
-    void changed();
-
-private:
-    double chargingAnimation_ = 0;
-    double trailAnimation_ = 0;
+    AnimatedValue chargingAnimation;
+    AnimatedValue trailAnimation;
 };
 
 // The ring as a view that takes all the space it is given and lets clicks through. It runs the sweep each time it is

@@ -156,23 +156,23 @@ void DeviceToast::animateIn()
 {
     if (isExiting_) return;
     if (!content_.isCentered) {
-        setSlideOffset(kTopStartOffset);
-        setAnimationScale(kTopStartScale);
-        setAnimationOpacity(0);
+        slideOffset.set(kTopStartOffset);
+        animationScale.set(kTopStartScale);
+        animationOpacity.set(0);
         const AnimationCurve spring = AnimationCurve::spring(0.5, 0.75);
-        animateProperty(this, "slideOffset", 0.0, spring);
-        animateProperty(this, "animationScale", 1.0, spring);
-        animateProperty(this, "animationOpacity", 1.0, spring);
+        animate(slideOffset, 0.0, spring);
+        animate(animationScale, 1.0, spring);
+        animate(animationOpacity, 1.0, spring);
         return;
     }
-    setSlideOffset(0);
-    setAnimationScale(kCentredStartScale);
-    setAnimationOpacity(0);
+    slideOffset.set(0);
+    animationScale.set(kCentredStartScale);
+    animationOpacity.set(0);
     const AnimationCurve spring = AnimationCurve::spring(0.6, 0.75);
-    animateProperty(this, "animationScale", kCentredOvershoot, spring);
-    animateProperty(this, "animationOpacity", 1.0, spring);
+    animate(animationScale, kCentredOvershoot, spring);
+    animate(animationOpacity, 1.0, spring);
     settleTask_ = context_.scheduler.schedule(std::chrono::milliseconds(kCentredSettleDelayMs), [this] {
-        animateProperty(this, "animationScale", 1.0, AnimationCurve::spring(0.4, 0.8));
+        animate(animationScale, 1.0, AnimationCurve::spring(0.4, 0.8));
     });
 }
 
@@ -180,10 +180,9 @@ void DeviceToast::setHovering(bool hovering)
 {
     if (isExiting_ || hovering == isHovering_) return;
     isHovering_ = hovering;
-    animateProperty(this, "hoverAmount", hovering ? 1.0 : 0.0, AnimationCurve::easeInOut(0.2));
-    animateProperty(this, "closeButtonOpacity", hovering ? 1.0 : 0.0, AnimationCurve::easeInOut(0.2));
-    // The control's scale follows its opacity with its own spring.
-    animateProperty(this, "closeButtonScale", hovering ? 1.0 : 0.8, Motion::toggleSwitch());
+    animate(hoverAmount, hovering ? 1.0 : 0.0, AnimationCurve::easeInOut(0.2));
+    // The hover step fades the control in over 0.2 s; the control's own spring takes that over.
+    closeControl.setShown(hovering);
 }
 
 void DeviceToast::requestClose()
@@ -198,9 +197,9 @@ void DeviceToast::animateOut()
     if (isExiting_) return;
     isExiting_ = true;
     const AnimationCurve curve = AnimationCurve::easeIn(0.25);
-    animateProperty(this, "slideOffset", content_.isCentered ? 0.0 : kTopStartOffset, curve);
-    animateProperty(this, "animationScale", kTopStartScale, curve);
-    animateProperty(this, "animationOpacity", 0.0, curve);
+    animate(slideOffset, content_.isCentered ? 0.0 : kTopStartOffset, curve);
+    animate(animationScale, kTopStartScale, curve);
+    animate(animationOpacity, 0.0, curve);
 
     auto dismiss = [this] {
         if (dismissed_) return;
@@ -211,9 +210,19 @@ void DeviceToast::animateOut()
     dismissTask_ = context_.scheduler.schedule(std::chrono::milliseconds(kDismissDelayMs), dismiss);
 }
 
+void DeviceToast::animate(AnimatedValue& value, double to, const AnimationCurve& curve)
+{
+    moveWhileShown(*this, value, to, curve);
+}
+
 bool DeviceToast::event(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Hide:
+        // Nothing is left ticking once the toast is off screen.
+        finishMotions({&slideOffset, &animationScale, &animationOpacity, &hoverAmount, &closeControl.opacity,
+                       &closeControl.scale});
+        break;
     case QEvent::Show:
         if (!appeared_) {
             appeared_ = true;
@@ -248,8 +257,8 @@ void DeviceToast::spreadOverParent()
 QPointF DeviceToast::toToast(const QPointF& point) const
 {
     const QRectF frame = toastFrame();
-    const double scale = animationScale_ * scaleFactor_;
-    const QPointF centre = frame.center() + QPointF(0, slideOffset_);
+    const double scale = animationScale * scaleFactor_;
+    const QPointF centre = frame.center() + QPointF(0, slideOffset.value());
     const QPointF local = (point - centre) / (scale > 0 ? scale : 1.0);
     return local + QPointF(kToastSize.width() / 2.0, kToastSize.height() / 2.0);
 }
@@ -261,19 +270,19 @@ void DeviceToast::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setOpacity(animationOpacity_);
-    const double scale = animationScale_ * scaleFactor_;
-    painter.translate(frame.center() + QPointF(0, slideOffset_));
+    painter.setOpacity(animationOpacity);
+    const double scale = animationScale * scaleFactor_;
+    painter.translate(frame.center() + QPointF(0, slideOffset.value()));
     painter.scale(scale, scale);
     painter.translate(-g.capsule.center());
 
     const QPainterPath capsule = capsulePath(g.capsule);
     paintShadow(painter, capsule, kShadow);
     // Base, then the HUD material blended within the window, then the white hover wash.
-    painter.fillPath(capsule, QColor::fromRgbF(0, 0, 0, static_cast<float>(0.5 - 0.1 * hoverAmount_)));
+    painter.fillPath(capsule, QColor::fromRgbF(0, 0, 0, static_cast<float>(0.5 - 0.1 * hoverAmount)));
     paintMaterial(painter, capsule, VisualEffectMaterial::hudWindow, VisualEffectBlendingMode::withinWindow,
                   ColorScheme::dark);
-    if (hoverAmount_ > 0) painter.fillPath(capsule, QColor::fromRgbF(1, 1, 1, static_cast<float>(0.05 * hoverAmount_)));
+    if (hoverAmount > 0) painter.fillPath(capsule, QColor::fromRgbF(1, 1, 1, static_cast<float>(0.05 * hoverAmount)));
 
     BatteryGradientBorderModel border;
     border.percentage = content_.displayPercent;
@@ -298,12 +307,12 @@ void DeviceToast::paintEvent(QPaintEvent*)
         QPointF(g.textColumn.left(), top + nameMetrics.height() + kColumnSpacing + percentMetrics.ascent()),
         percentText());
 
-    if (closeButtonOpacity_ > 0) {
+    if (closeControl.opacity > 0) {
         painter.save();
-        painter.setOpacity(painter.opacity() * closeButtonOpacity_);
+        painter.setOpacity(painter.opacity() * closeControl.opacity);
         const QPointF c = g.closeButton.center();
         painter.translate(c);
-        painter.scale(closeButtonScale_, closeButtonScale_);
+        painter.scale(closeControl.scale, closeControl.scale);
         painter.translate(-c);
         toastCloseButtonLabel(kCloseDiameter, kCloseSymbolOpacity).paint(painter, c);
         painter.restore();
@@ -318,7 +327,7 @@ void DeviceToast::mouseMoveEvent(QMouseEvent* event)
 
 void DeviceToast::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && closeButtonOpacity_ > 0 &&
+    if (event->button() == Qt::LeftButton && closeControl.opacity > 0 &&
         deviceToastGeometry().closeButton.contains(toToast(event->position())))
         requestClose();
     QWidget::mouseReleaseEvent(event);
@@ -328,40 +337,4 @@ void DeviceToast::leaveEvent(QEvent* event)
 {
     setHovering(false);
     QWidget::leaveEvent(event);
-}
-
-void DeviceToast::setSlideOffset(double value)
-{
-    slideOffset_ = value;
-    update();
-}
-
-void DeviceToast::setAnimationScale(double value)
-{
-    animationScale_ = value;
-    update();
-}
-
-void DeviceToast::setAnimationOpacity(double value)
-{
-    animationOpacity_ = value;
-    update();
-}
-
-void DeviceToast::setCloseButtonOpacity(double value)
-{
-    closeButtonOpacity_ = value;
-    update();
-}
-
-void DeviceToast::setHoverAmount(double value)
-{
-    hoverAmount_ = value;
-    update();
-}
-
-void DeviceToast::setCloseButtonScale(double value)
-{
-    closeButtonScale_ = value;
-    update();
 }

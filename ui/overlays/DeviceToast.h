@@ -2,8 +2,10 @@
 
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "ui/kit/Animation.h"
 #include "ui/kit/SymbolName.h"
 #include "ui/overlays/ToastContent.h"
+#include "ui/overlays/ToastMotion.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>
@@ -52,15 +54,10 @@ DeviceToastGeometry deviceToastGeometry();
 // spreads over the panel's whole area to give its motion and shadow room, and keeps the toast where the panel's
 // layout placed it. Scaled by the "notificationScale" setting, which it follows while shown. Timing of the
 // delayed steps (the centred settle, the dismissal) comes from the given OverlayContext's scheduler; the motion
-// itself runs on Qt's animation clock. Dark appearance always. Main thread only; the context outlives the view.
+// itself runs on the kit's animation clock; while hidden it moves nothing, as the battery toast. Dark appearance
+// always. Main thread only; the context outlives the view.
 class DeviceToast : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(double slideOffset READ slideOffset WRITE setSlideOffset)
-    Q_PROPERTY(double animationScale READ animationScale WRITE setAnimationScale)
-    Q_PROPERTY(double animationOpacity READ animationOpacity WRITE setAnimationOpacity)
-    Q_PROPERTY(double closeButtonOpacity READ closeButtonOpacity WRITE setCloseButtonOpacity)
-    Q_PROPERTY(double hoverAmount READ hoverAmount WRITE setHoverAmount)
-    Q_PROPERTY(double closeButtonScale READ closeButtonScale WRITE setCloseButtonScale)
 
 public:
     static constexpr QSize kToastSize{340, 90};
@@ -77,13 +74,15 @@ public:
     // The factor of "notificationScale" now in effect.
     double scaleFactor() const { return scaleFactor_; }
 
-    // View state.
-    double slideOffset() const { return slideOffset_; }
-    double animationScale() const { return animationScale_; }
-    double animationOpacity() const { return animationOpacity_; }
+    // View state. The animated values move along the curve of the step that set them and repaint the view.
+    AnimatedValue slideOffset{this, -150};
+    AnimatedValue animationScale{this, 0.85};
+    AnimatedValue animationOpacity{this, 0};
+    // 0 → 1 over the hover ease, for the capsule fills.
+    AnimatedValue hoverAmount{this, 0};
+    // Shown while the pointer is over the toast, until the exit.
+    ToastCloseMotion closeControl{this};
     bool isHovering() const { return isHovering_; }
-    double closeButtonOpacity() const { return closeButtonOpacity_; }
-    double closeButtonScale() const { return closeButtonScale_; }
     bool isExiting() const { return isExiting_; }
     // Where the toast's frame lies in this widget now that the panel's layout placed it.
     QRectF toastFrame() const;
@@ -108,13 +107,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void setSlideOffset(double value);
-    void setAnimationScale(double value);
-    void setAnimationOpacity(double value);
-    void setCloseButtonOpacity(double value);
-    double hoverAmount() const { return hoverAmount_; }
-    void setHoverAmount(double value);
-    void setCloseButtonScale(double value);
+    void animate(AnimatedValue& value, double to, const AnimationCurve& curve);
     void spreadOverParent();
     // Maps a point of this widget into the toast's own 340 × 90 frame, undoing its scale and offset.
     QPointF toToast(const QPointF& point) const;
@@ -131,13 +124,6 @@ private:
     QRectF layoutFrame_; // the 340 × 90 place the panel's layout gave, in the parent's coordinates
     bool appeared_ = false;
     bool dismissed_ = false;
-
-    double slideOffset_ = -150;
-    double animationScale_ = 0.85;
-    double animationOpacity_ = 0;
     bool isHovering_ = false;
-    double closeButtonOpacity_ = 0;
     bool isExiting_ = false;
-    double hoverAmount_ = 0; // 0 → 1 over the hover ease, for the capsule fills
-    double closeButtonScale_ = 0.8;
 };

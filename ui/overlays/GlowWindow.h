@@ -74,7 +74,7 @@ private:
 //
 // Timeline of one glow: fades in over 0.6 s (ease-in), starts fading out 2.0 s after the request (1.0 s,
 // ease-out) and is closed 3.0 s after it. A new request closes the glow on screen at once, without a fade. The
-// fades are the panel's opacity on Qt's animation clock; the close follows the scheduler, so the timeline holds
+// fades are the panel's opacity on the kit's animation clock; the close follows the scheduler, so the timeline holds
 // whatever the animations do. Nothing is scheduled while no glow shows.
 class GlowWindow {
 public:

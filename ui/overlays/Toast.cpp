@@ -13,7 +13,6 @@
 #include "ui/overlays/ToastCloseButton.h"
 #include "ui/overlays/ToastRules.h"
 
-#include <QtCore/QPropertyAnimation>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
@@ -95,7 +94,10 @@ Toast::Toast(const OverlayContext& context, const ToastContent& content, ToastMa
     hover_ = new HoverTracker(this);
     connect(hover_, &HoverTracker::hoveredChanged, this, &Toast::setHovering);
     connect(&manager_, &ToastManager::shouldExitChanged, this, &Toast::onShouldExitChanged);
-    connect(&border_, &BatteryBorderAnimation::changed, this, qOverload<>(&QWidget::update));
+    // The close button and the indicator are child widgets: they move with every value that places or fades them.
+    for (AnimatedValue* value :
+         {&slideOffset, &animationScale, &animationOpacity, &closeControl.opacity, &closeControl.scale})
+        value->onChange([this](double) { layoutChildren(); });
     layoutChildren();
 }
 
@@ -114,9 +116,9 @@ QRectF Toast::capsuleRect() const
 QTransform Toast::contentTransform() const
 {
     const QPointF centre = capsuleRect().center();
-    const qreal scale = animationScale_ * sizeFactor_;
+    const qreal scale = animationScale * sizeFactor_;
     QTransform transform;
-    transform.translate(centre.x(), centre.y() + slideOffset_);
+    transform.translate(centre.x(), centre.y() + slideOffset);
     transform.scale(scale, scale);
     transform.translate(-centre.x(), -centre.y());
     return transform;
@@ -146,21 +148,9 @@ void Toast::setHovering(bool hovering)
 {
     if (isExiting_) return;
     isHovering_ = hovering;
-    animate("hoverAmount", hovering ? 1.0 : 0.0, Motion::hover());
-    animate("closeButtonOpacity", hovering ? 1.0 : 0.0, AnimationCurve::easeInOut(0.2));
-}
-
-std::optional<Toast::MotionStep> Toast::lastMotion(const QByteArray& property) const
-{
-    const auto found = motions_.find(property);
-    if (found == motions_.end()) return std::nullopt;
-    return found->second;
-}
-
-void Toast::animate(const QByteArray& property, const QVariant& to, const AnimationCurve& curve)
-{
-    motions_.insert_or_assign(property, MotionStep{to, curve});
-    animateProperty(this, property, to, curve);
+    animate(hoverAmount, hovering ? 1.0 : 0.0, Motion::hover());
+    // The hover step fades the control in over 0.2 s; the control's own spring takes that over.
+    closeControl.setShown(hovering);
 }
 
 void Toast::after(platform::Duration delay, std::function<void()> step)
@@ -168,21 +158,22 @@ void Toast::after(platform::Duration delay, std::function<void()> step)
     steps_.push_back(context_.scheduler.schedule(delay, std::move(step)));
 }
 
+void Toast::animate(AnimatedValue& value, double to, const AnimationCurve& curve)
+{
+    moveWhileShown(*this, value, to, curve);
+}
+
 // --- Choreography ------------------------------------------------------------------------------------------------
 
 void Toast::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    startCriticalPulses();
     if (hasAppeared_) return;
     hasAppeared_ = true;
     animateEntrance();
-
-    if (isCritical()) {
-        animate("criticalGlowOpacity", 0.2, AnimationCurve::easeInOut(1.2).repeatForever(true));
-        animate("criticalPulse", 1.03, AnimationCurve::easeInOut(0.8).repeatForever(true));
-    }
     if (toastSymbol(content_).opacity == ToastSymbolOpacity::chargingFadeIn)
-        animate("chargingIconOpacity", 1.0, AnimationCurve::easeOut(0.8));
+        animate(chargingIconOpacity, 1.0, AnimationCurve::easeOut(0.8));
     if (!content_.useHollowBorder && content_.isCharging)
         border_.startSweep(static_cast<double>(content_.level) / 100.0);
 }
@@ -190,50 +181,61 @@ void Toast::showEvent(QShowEvent* event)
 void Toast::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    // The pulses repeat for ever; nothing is left ticking once the toast is off screen.
-    for (QPropertyAnimation* animation : findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly))
-        if (animation->loopCount() < 0) animation->stop();
+    // Nothing is left ticking once the toast is off screen: the pulses, which repeat for ever, go back to rest (and
+    // start again if it comes back); every other motion ends where it was going.
+    criticalGlowOpacity.set(0.7);
+    criticalPulse.set(1.0);
+    finishMotions({&slideOffset, &animationScale, &animationOpacity, &chargingIconOpacity, &hoverAmount,
+                   &closeControl.opacity, &closeControl.scale, &border_.chargingAnimation, &border_.trailAnimation});
+}
+
+void Toast::startCriticalPulses()
+{
+    if (!isCritical()) return;
+    animate(criticalGlowOpacity, 0.2, AnimationCurve::easeInOut(1.2).repeatForever(true));
+    animate(criticalPulse, 1.03, AnimationCurve::easeInOut(0.8).repeatForever(true));
 }
 
 void Toast::animateEntrance()
 {
     if (content_.isCentered) {
-        setSlideOffset(0);
-        setAnimationScale(0.7);
-        setAnimationOpacity(0);
-        animate("animationScale", 1.08, AnimationCurve::spring(0.6, 0.75));
-        animate("animationOpacity", 1.0, AnimationCurve::spring(0.6, 0.75));
-        after(300ms, [this] { animate("animationScale", 1.0, AnimationCurve::spring(0.4, 0.8)); });
+        slideOffset.set(0);
+        animationScale.set(0.7);
+        animationOpacity.set(0);
+        animate(animationScale, 1.08, AnimationCurve::spring(0.6, 0.75));
+        animate(animationOpacity, 1.0, AnimationCurve::spring(0.6, 0.75));
+        after(300ms, [this] { animate(animationScale, 1.0, AnimationCurve::spring(0.4, 0.8)); });
         if (isCritical()) after(1000ms, [this] { animateCriticalBump(); });
         return;
     }
-    setSlideOffset(-150);
-    setAnimationScale(0.85);
-    setAnimationOpacity(0);
-    animate("slideOffset", 0.0, AnimationCurve::spring(0.8, 0.6));
-    animate("animationScale", 1.05, AnimationCurve::spring(0.8, 0.6));
-    animate("animationOpacity", 1.0, AnimationCurve::spring(0.8, 0.6));
-    after(400ms, [this] { animate("animationScale", 1.0, AnimationCurve::spring(0.4, 0.8)); });
+    slideOffset.set(-150);
+    animationScale.set(0.85);
+    animationOpacity.set(0);
+    animate(slideOffset, 0.0, AnimationCurve::spring(0.8, 0.6));
+    animate(animationScale, 1.05, AnimationCurve::spring(0.8, 0.6));
+    animate(animationOpacity, 1.0, AnimationCurve::spring(0.8, 0.6));
+    after(400ms, [this] { animate(animationScale, 1.0, AnimationCurve::spring(0.4, 0.8)); });
 }
 
 void Toast::animateCriticalBump()
 {
-    animate("animationScale", 1.02, AnimationCurve::spring(0.3, 0.6));
-    after(200ms, [this] { animate("animationScale", 1.0, AnimationCurve::spring(0.3, 0.8)); });
+    animate(animationScale, 1.02, AnimationCurve::spring(0.3, 0.6));
+    after(200ms, [this] { animate(animationScale, 1.0, AnimationCurve::spring(0.3, 0.8)); });
 }
 
 void Toast::animateExit()
 {
     if (isExiting_) return;
     isExiting_ = true;
-    animate("closeButtonOpacity", 0.0, AnimationCurve::easeOut(0.1));
+    // The exit asks the control to go with a 0.1 s ease-out; it leaves on its own spring.
+    closeControl.setShown(false);
     if (content_.isCentered) {
-        animate("animationScale", 0.7, AnimationCurve::spring(0.5, 0.8));
-        animate("animationOpacity", 0.0, AnimationCurve::spring(0.5, 0.8));
+        animate(animationScale, 0.7, AnimationCurve::spring(0.5, 0.8));
+        animate(animationOpacity, 0.0, AnimationCurve::spring(0.5, 0.8));
     } else {
-        animate("slideOffset", -120.0, AnimationCurve::spring(0.6, 0.7));
-        animate("animationScale", 0.9, AnimationCurve::spring(0.6, 0.7));
-        animate("animationOpacity", 0.0, AnimationCurve::spring(0.6, 0.7));
+        animate(slideOffset, -120.0, AnimationCurve::spring(0.6, 0.7));
+        animate(animationScale, 0.9, AnimationCurve::spring(0.6, 0.7));
+        animate(animationOpacity, 0.0, AnimationCurve::spring(0.6, 0.7));
     }
     after(kDismissDelay, [this] {
         if (!isExiting_ || hasDismissed_) return;
@@ -242,68 +244,6 @@ void Toast::animateExit()
         const std::function<void()> dismiss = std::move(onDismiss_);
         if (dismiss) dismiss();
     });
-}
-
-// --- Animated state ----------------------------------------------------------------------------------------------
-
-void Toast::setSlideOffset(qreal value)
-{
-    slideOffset_ = value;
-    layoutChildren();
-    update();
-}
-
-void Toast::setAnimationScale(qreal value)
-{
-    animationScale_ = value;
-    layoutChildren();
-    update();
-}
-
-void Toast::setAnimationOpacity(qreal value)
-{
-    animationOpacity_ = value;
-    layoutChildren();
-    update();
-}
-
-void Toast::setChargingIconOpacity(qreal value)
-{
-    chargingIconOpacity_ = value;
-    update();
-}
-
-void Toast::setCriticalPulse(qreal value)
-{
-    criticalPulse_ = value;
-    update();
-}
-
-void Toast::setCriticalGlowOpacity(qreal value)
-{
-    criticalGlowOpacity_ = value;
-    update();
-}
-
-void Toast::setHoverAmount(qreal value)
-{
-    hoverAmount_ = value;
-    update();
-}
-
-void Toast::setCloseButtonOpacity(qreal value)
-{
-    const bool wasShown = closeButtonOpacity_ > 0;
-    closeButtonOpacity_ = value;
-    // The control grows to full size as soon as it starts to show and shrinks back once it has gone.
-    if ((value > 0) != wasShown) animate("closeButtonScale", value > 0 ? 1.0 : 0.8, AnimationCurve::spring(0.3, 0.7));
-    layoutChildren();
-}
-
-void Toast::setCloseButtonScale(qreal value)
-{
-    closeButtonScale_ = value;
-    layoutChildren();
 }
 
 // --- Layout and drawing ------------------------------------------------------------------------------------------
@@ -344,10 +284,10 @@ void Toast::layoutChildren()
     if (!closeButton_) return;
     const Layout layout = computeLayout();
     const QTransform transform = contentTransform();
-    const qreal scale = animationScale_ * sizeFactor_;
+    const qreal scale = animationScale * sizeFactor_;
 
-    closeButton_->setContentScale(scale * closeButtonScale_);
-    closeButton_->setContentOpacity(animationOpacity_ * closeButtonOpacity_);
+    closeButton_->setContentScale(scale * closeControl.scale);
+    closeButton_->setContentOpacity(animationOpacity * closeControl.opacity);
     const QPointF centre = transform.map(layout.closeCentre);
     const QSize buttonSize = closeButton_->size();
     closeButton_->move(static_cast<int>(std::lround(centre.x() - buttonSize.width() / 2.0)),
@@ -355,7 +295,7 @@ void Toast::layoutChildren()
 
     if (indicator_) {
         indicator_->setContentScale(scale);
-        indicator_->setContentOpacity(animationOpacity_);
+        indicator_->setContentOpacity(animationOpacity);
         const QPointF topLeft = transform.map(layout.subtitleRect.topLeft());
         indicator_->move(static_cast<int>(std::lround(topLeft.x())), static_cast<int>(std::lround(topLeft.y())));
     }
@@ -363,12 +303,12 @@ void Toast::layoutChildren()
 
 void Toast::paintEvent(QPaintEvent*)
 {
-    if (animationOpacity_ <= 0) return;
+    if (animationOpacity <= 0) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setOpacity(std::clamp<qreal>(animationOpacity_, 0, 1));
+    painter.setOpacity(std::clamp<qreal>(animationOpacity, 0, 1));
     painter.setTransform(contentTransform());
 
     const QRectF capsule = capsuleRect();
@@ -382,7 +322,7 @@ void Toast::paintEvent(QPaintEvent*)
                          : ShadowStyle{QColor(0, 0, 0, 51), 15, QPointF(0, 5)});
 
     // 1. The base.
-    painter.fillPath(capsulePathShape, withOpacity(Qt::black, 0.5 - 0.1 * hoverAmount_));
+    painter.fillPath(capsulePathShape, withOpacity(Qt::black, 0.5 - 0.1 * hoverAmount));
 
     // 2. The critical glow ring, 8 points beyond the frame.
     if (critical) {
@@ -391,7 +331,7 @@ void Toast::paintEvent(QPaintEvent*)
         const QRectF reach = ring.boundingRect().adjusted(-12, -12, 12, 12);
         paintBlurred(painter, reach, 4, [&](QPainter& p) {
             p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(withOpacity(red, criticalGlowOpacity_), 3));
+            p.setPen(QPen(withOpacity(red, criticalGlowOpacity), 3));
             p.setBrush(Qt::NoBrush);
             p.drawPath(ring);
         });
@@ -400,14 +340,14 @@ void Toast::paintEvent(QPaintEvent*)
     // 3. The blur, breathing when critical, and the hover wash.
     {
         painter.save();
-        const qreal pulse = critical ? criticalPulse_ : 1.0;
+        const qreal pulse = critical ? criticalPulse.value() : 1.0;
         const QPointF centre = capsule.center();
         painter.translate(centre);
         painter.scale(pulse, pulse);
         painter.translate(-centre);
         paintMaterial(painter, capsulePathShape, VisualEffectMaterial::hudWindow,
                       VisualEffectBlendingMode::withinWindow, ColorScheme::dark);
-        if (hoverAmount_ > 0) painter.fillPath(capsulePathShape, withOpacity(Qt::white, 0.05 * hoverAmount_));
+        if (hoverAmount > 0) painter.fillPath(capsulePathShape, withOpacity(Qt::white, 0.05 * hoverAmount));
         painter.restore();
     }
 
@@ -417,8 +357,8 @@ void Toast::paintEvent(QPaintEvent*)
         model.percentage = content_.level;
         model.isCharging = content_.isCharging;
         model.alertColor = toastAlertColor(content_);
-        model.chargingAnimation = border_.chargingAnimation();
-        model.trailAnimation = border_.trailAnimation();
+        model.chargingAnimation = border_.chargingAnimation;
+        model.trailAnimation = border_.trailAnimation;
         paintBatteryGradientBorder(painter, capsule.adjusted(kBorderInset, kBorderInset, -kBorderInset, -kBorderInset),
                                    model);
     } else {
@@ -439,10 +379,10 @@ void Toast::paintEvent(QPaintEvent*)
     case ToastSymbolOpacity::full:
         break;
     case ToastSymbolOpacity::chargingFadeIn:
-        symbolColor = withOpacity(symbolColor, chargingIconOpacity_);
+        symbolColor = withOpacity(symbolColor, chargingIconOpacity);
         break;
     case ToastSymbolOpacity::criticalGlow:
-        symbolColor = withOpacity(symbolColor, criticalGlowOpacity_ * 1.2);
+        symbolColor = withOpacity(symbolColor, criticalGlowOpacity * 1.2);
         break;
     }
     SymbolProvider::shared().paint(painter, layout.symbolRect, layout.symbol.name,

@@ -6,16 +6,14 @@
 #include "ui/overlays/BatteryGradientBorder.h"
 #include "ui/overlays/ToastContent.h"
 #include "ui/overlays/ToastManager.h"
+#include "ui/overlays/ToastMotion.h"
 
-#include <QtCore/QByteArray>
 #include <QtCore/QMargins>
 #include <QtCore/QPointer>
 #include <QtGui/QTransform>
 #include <QtWidgets/QWidget>
 
 #include <functional>
-#include <map>
-#include <optional>
 #include <vector>
 
 class CalculatingIndicator;
@@ -34,19 +32,11 @@ class ToastCloseButton;
 // user's size setting is applied inside, as a scale about the capsule's centre; the widget's size never changes.
 //
 // Timing (the settle steps, the critical bump, the dismissal) runs on the given OverlayContext's scheduler; the springs
-// and fades in between are drawn on Qt's animation clock. Main thread only; the context and the manager must outlive
-// the view.
+// and fades in between run on the kit's animation clock. While hidden it moves nothing: its motions end where they were
+// going, its pulses rest until it is shown again, and a step that falls due then jumps to its value. Main thread only;
+// the context and the manager must outlive the view.
 class Toast : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(qreal slideOffset READ slideOffset WRITE setSlideOffset)
-    Q_PROPERTY(qreal animationScale READ animationScale WRITE setAnimationScale)
-    Q_PROPERTY(qreal animationOpacity READ animationOpacity WRITE setAnimationOpacity)
-    Q_PROPERTY(qreal chargingIconOpacity READ chargingIconOpacity WRITE setChargingIconOpacity)
-    Q_PROPERTY(qreal criticalPulse READ criticalPulse WRITE setCriticalPulse)
-    Q_PROPERTY(qreal criticalGlowOpacity READ criticalGlowOpacity WRITE setCriticalGlowOpacity)
-    Q_PROPERTY(qreal hoverAmount READ hoverAmount WRITE setHoverAmount)
-    Q_PROPERTY(qreal closeButtonOpacity READ closeButtonOpacity WRITE setCloseButtonOpacity)
-    Q_PROPERTY(qreal closeButtonScale READ closeButtonScale WRITE setCloseButtonScale)
 
 public:
     static constexpr QSizeF kSize{340, 90};
@@ -77,33 +67,21 @@ public:
     // The pointer entered (true) or left the toast; ignored while exiting.
     void setHovering(bool hovering);
 
-    // The value an animated property was last sent to and how; nothing when it never was.
-    struct MotionStep {
-        QVariant to;
-        AnimationCurve curve;
-    };
-    std::optional<MotionStep> lastMotion(const QByteArray& property) const;
-
-    // Animation state, as named in the view's choreography.
-    qreal slideOffset() const { return slideOffset_; }
-    void setSlideOffset(qreal value);
-    qreal animationScale() const { return animationScale_; }
-    void setAnimationScale(qreal value);
-    qreal animationOpacity() const { return animationOpacity_; }
-    void setAnimationOpacity(qreal value);
-    qreal chargingIconOpacity() const { return chargingIconOpacity_; }
-    void setChargingIconOpacity(qreal value);
-    qreal criticalPulse() const { return criticalPulse_; }
-    void setCriticalPulse(qreal value);
-    qreal criticalGlowOpacity() const { return criticalGlowOpacity_; }
-    void setCriticalGlowOpacity(qreal value);
+    // The animation state, as named in the view's choreography: each value moves along the curve of the step that
+    // set it and repaints the view.
+    AnimatedValue slideOffset{this, -150};
+    // Scale of the whole toast before the size setting.
+    AnimatedValue animationScale{this, 0.85};
+    AnimatedValue animationOpacity{this, 0};
+    AnimatedValue chargingIconOpacity{this, 0.3};
+    // Scale of the blurred background while critical.
+    AnimatedValue criticalPulse{this, 1.0};
+    // The red ring's opacity while critical; the red symbol is drawn at 1.2 times it.
+    AnimatedValue criticalGlowOpacity{this, 0.7};
     // 0 … 1 between the resting and the hovered look of the capsule (base 50 % → 40 %, wash 0 % → 5 %).
-    qreal hoverAmount() const { return hoverAmount_; }
-    void setHoverAmount(qreal value);
-    qreal closeButtonOpacity() const { return closeButtonOpacity_; }
-    void setCloseButtonOpacity(qreal value);
-    qreal closeButtonScale() const { return closeButtonScale_; }
-    void setCloseButtonScale(qreal value);
+    AnimatedValue hoverAmount{this, 0};
+    // Shown while the pointer is over the toast, until the exit.
+    ToastCloseMotion closeControl{this};
 
     BatteryBorderAnimation& borderAnimation() { return border_; }
 
@@ -117,8 +95,9 @@ protected:
 private:
     struct Layout;
 
-    void animate(const QByteArray& property, const QVariant& to, const AnimationCurve& curve);
     void after(platform::Duration delay, std::function<void()> step);
+    void animate(AnimatedValue& value, double to, const AnimationCurve& curve);
+    void startCriticalPulses();
     void animateEntrance();
     void animateCriticalBump();
     void animateExit();
@@ -133,22 +112,12 @@ private:
     double sizeFactor_ = 1.0;
     platform::ObserverToken scaleObserver_;
 
-    qreal slideOffset_ = -150;
-    qreal animationScale_ = 0.85;
-    qreal animationOpacity_ = 0;
-    qreal chargingIconOpacity_ = 0.3;
-    qreal criticalPulse_ = 1.0;
-    qreal criticalGlowOpacity_ = 0.7;
-    qreal hoverAmount_ = 0;
-    qreal closeButtonOpacity_ = 0;
-    qreal closeButtonScale_ = 0.8;
     bool isHovering_ = false;
     bool isExiting_ = false;
     bool hasAppeared_ = false;
     bool hasDismissed_ = false;
 
-    BatteryBorderAnimation border_;
-    std::map<QByteArray, MotionStep> motions_;
+    BatteryBorderAnimation border_{this};
     std::vector<platform::TimerHandle> steps_;
     ToastCloseButton* closeButton_ = nullptr;
     CalculatingIndicator* indicator_ = nullptr;

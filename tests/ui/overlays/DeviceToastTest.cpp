@@ -1,3 +1,5 @@
+#include "MotionChecks.h"
+#include "support/AnimationTestClock.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
 
@@ -83,9 +85,17 @@ protected:
     {
         return std::make_unique<DeviceToast>(context, content, manager, [this] { ++dismissals; });
     }
+    // On screen, where it moves: the entry runs as it comes up.
+    std::unique_ptr<DeviceToast> shown(const DeviceToastContent& content)
+    {
+        auto toast = make(content);
+        toast->show();
+        return toast;
+    }
 
     testing_support::TempHome home;
     platform::ManualScheduler scheduler;
+    AnimationTestClock clock{scheduler};
     platform::UserDefaults defaults{QStringLiteral("test"), home.file(QStringLiteral("defaults.json"))};
     LogManager log{testing_support::testLogEnvironment(home.paths().applicationSupport())};
     OverlayContext context{scheduler, defaults, log, {}};
@@ -123,14 +133,14 @@ TEST_F(DeviceToastTest, TheExitRunsOnceAndDismissesTwentyEightHundredthsOfASecon
     manager.setShouldExit(true);
     EXPECT_TRUE(toast->isExiting());
 
-    scheduler.advance(279ms);
+    clock.advance(279ms);
     EXPECT_EQ(dismissals, 0);
     toast->requestClose(); // a click during the exit
     manager.setShouldExit(false);
     manager.setShouldExit(true); // published again
-    scheduler.advance(1ms);
+    clock.advance(1ms);
     EXPECT_EQ(dismissals, 1);
-    scheduler.advance(1s);
+    clock.advance(1s);
     EXPECT_EQ(dismissals, 1);
     EXPECT_EQ(scheduler.pendingTimers(), 0u);
 }
@@ -145,7 +155,7 @@ TEST_F(DeviceToastTest, TheCloseControlLatchesTheRequestBeforeAskingForTheExit)
     EXPECT_TRUE(latchedFirst);
     EXPECT_TRUE(manager.shouldExit());
     EXPECT_TRUE(toast->isExiting()) << "the change handler starts the exit";
-    scheduler.advance(280ms);
+    clock.advance(280ms);
     EXPECT_EQ(dismissals, 1);
 }
 
@@ -164,39 +174,57 @@ TEST_F(DeviceToastTest, ARequestMadeBeforeTheViewExistedIsNotReplayed)
     manager.setShouldExit(true);
     const auto toast = make(sample());
     EXPECT_FALSE(toast->isExiting());
-    scheduler.advance(1s);
+    clock.advance(1s);
     EXPECT_EQ(dismissals, 0);
 }
 
 TEST_F(DeviceToastTest, HoverShowsTheCloseControlButNotDuringTheExit)
 {
-    const auto toast = make(sample());
+    const auto toast = shown(sample());
+    clock.settle();
     toast->setHovering(true);
     EXPECT_TRUE(toast->isHovering());
+    clock.settle();
+    EXPECT_DOUBLE_EQ(toast->closeControl.opacity, 1.0);
+    EXPECT_DOUBLE_EQ(toast->closeControl.scale, 1.0);
     toast->setHovering(false);
     EXPECT_FALSE(toast->isHovering());
+    clock.settle();
+    EXPECT_DOUBLE_EQ(toast->closeControl.opacity, 0.0);
+    EXPECT_DOUBLE_EQ(toast->closeControl.scale, 0.8);
 
     toast->requestClose();
     toast->setHovering(true);
     EXPECT_FALSE(toast->isHovering());
+    EXPECT_FALSE(toast->closeControl.isShown()) << "hover is ignored while exiting";
 }
 
 TEST_F(DeviceToastTest, TheEntryStartsAboveOrSmallAndTheCentredOneSettlesAfterAThirdOfASecond)
 {
-    const auto top = make(sample());
-    top->animateIn();
-    EXPECT_DOUBLE_EQ(top->slideOffset(), -150);
-    EXPECT_DOUBLE_EQ(top->animationScale(), 0.85);
-    EXPECT_DOUBLE_EQ(top->animationOpacity(), 0);
+    const auto top = shown(sample());
+    EXPECT_DOUBLE_EQ(top->slideOffset, -150);
+    EXPECT_DOUBLE_EQ(top->animationScale, 0.85);
+    EXPECT_DOUBLE_EQ(top->animationOpacity, 0);
     EXPECT_EQ(scheduler.pendingTimers(), 0u) << "the top entry needs no delayed step";
+    const AnimationCurve drop = AnimationCurve::spring(0.5, 0.75);
+    clock.advance(100ms);
+    EXPECT_NEAR(top->slideOffset, along(drop, -150, 0, 100ms), kMotionTolerance);
+    EXPECT_NEAR(top->animationScale, along(drop, 0.85, 1.0, 100ms), kMotionTolerance);
+    EXPECT_NEAR(top->animationOpacity, along(drop, 0, 1, 100ms), kMotionTolerance);
 
-    const auto centred = make(sample(AlertType::lowBattery, 12, true));
-    centred->animateIn();
-    EXPECT_DOUBLE_EQ(centred->slideOffset(), 0);
-    EXPECT_DOUBLE_EQ(centred->animationScale(), 0.7);
-    EXPECT_EQ(scheduler.nextDeadline(), std::optional<platform::Duration>(300ms));
-    scheduler.advance(300ms);
-    EXPECT_EQ(scheduler.pendingTimers(), 0u);
+    const auto centred = shown(sample(AlertType::lowBattery, 12, true));
+    EXPECT_DOUBLE_EQ(centred->slideOffset, 0);
+    EXPECT_DOUBLE_EQ(centred->animationScale, 0.7);
+    clock.advance(100ms);
+    EXPECT_NEAR(centred->animationScale, along(AnimationCurve::spring(0.6, 0.75), 0.7, 1.08, 100ms), kMotionTolerance);
+    clock.advance(200ms);
+    const double from = centred->animationScale;
+    clock.advance(100ms);
+    EXPECT_NEAR(centred->animationScale, along(AnimationCurve::spring(0.4, 0.8), from, 1.0, 100ms), kMotionTolerance)
+        << "the settle, 0.3 s after the entrance";
+    clock.settle();
+    EXPECT_DOUBLE_EQ(centred->animationScale, 1.0);
+    EXPECT_EQ(scheduler.pendingTimers(), 0u) << "nothing ticks or waits once the entry is done";
 }
 
 TEST_F(DeviceToastTest, InAPanelTheToastKeepsItsPlaceAndSpreadsOverThePanelForItsMotion)
@@ -233,15 +261,15 @@ TEST_F(DeviceToastTest, PictureShowsEachToastOverTheDesktop)
         panel.setView(toast, ToastPanel::kViewMargins);
         panel.resize(panel.fittingSize());
         panel.show();
-        // At rest: the entry's end values, without waiting for Qt's animation clock.
-        toast->setProperty("slideOffset", 0.0);
-        toast->setProperty("animationScale", 1.0);
-        toast->setProperty("animationOpacity", 1.0);
+        // At rest: the entry's end values, without running its motion.
+        toast->slideOffset.set(0);
+        toast->animationScale.set(1);
+        toast->animationOpacity.set(1);
         if (shot.hovered) {
             toast->setHovering(true);
-            toast->setProperty("hoverAmount", 1.0);
-            toast->setProperty("closeButtonOpacity", 1.0);
-            toast->setProperty("closeButtonScale", 1.0);
+            toast->hoverAmount.set(1);
+            toast->closeControl.opacity.set(1);
+            toast->closeControl.scale.set(1);
         }
         QPixmap own2x(panel.size() * 2);
         own2x.setDevicePixelRatio(2);

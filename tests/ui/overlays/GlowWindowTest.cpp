@@ -1,9 +1,11 @@
+#include "support/AnimationTestClock.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
 
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "ui/kit/Animation.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/overlays/GlowWindow.h"
 #include "ui/overlays/OverlayContext.h"
@@ -176,6 +178,51 @@ TEST_F(GlowWindowTest, AGlowFadesOutTwoSecondsAfterTheRequestAndIsGoneAfterThree
     EXPECT_FALSE(isOnScreen(panel));
     EXPECT_EQ(glow.currentGlowPanel(), nullptr);
     EXPECT_EQ(scheduler.pendingTimers(), 0u) << "nothing is scheduled while no glow shows";
+}
+
+// The fades on the test clock.
+class GlowFadeTest : public GlowWindowTest {
+protected:
+    AnimationTestClock clock{scheduler};
+};
+
+TEST_F(GlowFadeTest, AGlowFadesInAndOutOnItsCurvesAndOneReplacingAnotherStartsFromNothing)
+{
+    const struct {
+        platform::Duration at;
+        double opacity;
+        const char* what;
+    } timeline[] = {
+        {300ms, AnimationCurve::easeIn(0.6).value(0.5), "half way in, on the ease-in"},
+        {600ms, 1.0, "fully in after 0.6 s"},
+        {2000ms, 1.0, "held until the fade-out starts"},
+        {2500ms, 1 - AnimationCurve::easeOut(1.0).value(0.5), "half way out, on the ease-out"},
+    };
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "a glow replacing one on screen" : "a glow on its own");
+        QPointer<GlowPanel> previous;
+        if (replacing) {
+            glow.showScreenGlow(red());
+            clock.advance(1s);
+            previous = glow.currentGlowPanel();
+            ASSERT_DOUBLE_EQ(previous->windowOpacity(), 1.0);
+        }
+        glow.showScreenGlow(red());
+        QPointer<GlowPanel> panel = glow.currentGlowPanel();
+        EXPECT_FALSE(isOnScreen(previous)) << "the one on screen is cut off without a fade";
+        EXPECT_DOUBLE_EQ(panel->windowOpacity(), 0.0) << "it fades in from nothing";
+        platform::Duration now{0};
+        for (const auto& step : timeline) {
+            clock.advance(step.at - now);
+            now = step.at;
+            // A window keeps its opacity in 255 steps.
+            EXPECT_NEAR(panel->windowOpacity(), step.opacity, 0.005) << step.what;
+        }
+        clock.advance(3000ms - now);
+        EXPECT_FALSE(isOnScreen(panel));
+        clock.advance(AnimationClock::kFrameInterval);
+        EXPECT_FALSE(clock.clock().isTicking());
+    }
 }
 
 TEST_F(GlowWindowTest, ASecondGlowClosesTheFirstAtOnceAndKeepsItsOwnTimeline)

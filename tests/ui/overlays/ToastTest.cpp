@@ -1,3 +1,5 @@
+#include "MotionChecks.h"
+#include "support/AnimationTestClock.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
 
@@ -17,7 +19,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
-#include <QtCore/QPropertyAnimation>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimeZone>
 #include <QtGui/QPainter>
@@ -387,19 +388,9 @@ protected:
         return std::make_unique<Toast>(context, content, manager, [this] { ++dismissals; });
     }
 
-    static double motionTarget(const Toast& toast, const char* property)
-    {
-        const auto motion = toast.lastMotion(property);
-        return motion ? motion->to.toDouble() : std::numeric_limits<double>::quiet_NaN();
-    }
-    static bool isSpring(const Toast& toast, const char* property, double response, double damping)
-    {
-        const auto motion = toast.lastMotion(property);
-        return motion && motion->curve == AnimationCurve::spring(response, damping);
-    }
-
     testing_support::TempHome home;
     platform::ManualScheduler scheduler;
+    AnimationTestClock clock{scheduler};
     platform::UserDefaults defaults{QStringLiteral("test"), home.file(QStringLiteral("defaults.json"))};
     LogManager log{testing_support::testLogEnvironment(home.paths().applicationSupport())};
     OverlayContext context{scheduler, defaults, log, {}};
@@ -423,11 +414,11 @@ TEST_F(ToastViewTest, TheCloseButtonAsksForTheExitOnceAndTheViewDismissesHalfASe
     close->click();
     toast->requestDismiss();
 
-    scheduler.advance(499ms);
+    clock.advance(499ms);
     EXPECT_EQ(dismissals, 0);
-    scheduler.advance(1ms);
+    clock.advance(1ms);
     EXPECT_EQ(dismissals, 1);
-    scheduler.advance(5s);
+    clock.advance(5s);
     EXPECT_EQ(dismissals, 1);
 }
 
@@ -435,21 +426,23 @@ TEST_F(ToastViewTest, ThePresentersRequestRunsTheSameExitAndASecondShouldExitDoe
 {
     auto toast = makeToast(Content(15).centred());
     toast->show();
-    scheduler.advance(1s);
+    clock.advance(1s);
 
+    const double from = toast->animationScale;
     manager.hasTriggeredExit = true;
     manager.setShouldExit(true);
     EXPECT_TRUE(toast->isExiting());
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "animationScale"), 0.7) << "a centred toast shrinks away";
-    EXPECT_TRUE(isSpring(*toast, "animationScale", 0.5, 0.8));
+    clock.advance(100ms);
+    EXPECT_NEAR(toast->animationScale, along(AnimationCurve::spring(0.5, 0.8), from, 0.7, 100ms), kMotionTolerance)
+        << "a centred toast shrinks away";
 
-    scheduler.advance(300ms);
+    clock.advance(200ms);
     manager.setShouldExit(false);
     manager.setShouldExit(true);
     toast->requestDismiss();
-    scheduler.advance(200ms);
+    clock.advance(200ms);
     EXPECT_EQ(dismissals, 1) << "0.5 s after the first exit, not after the second shouldExit";
-    scheduler.advance(2s);
+    clock.advance(2s);
     EXPECT_EQ(dismissals, 1);
 }
 
@@ -459,7 +452,7 @@ TEST_F(ToastViewTest, AShouldExitAlreadyTrueWhenShownIsNotActedOn)
     manager.setShouldExit(true);
     auto toast = makeToast(Content(15));
     toast->show();
-    scheduler.advance(5s);
+    clock.advance(5s);
     EXPECT_FALSE(toast->isExiting());
     EXPECT_EQ(dismissals, 0);
 }
@@ -474,54 +467,66 @@ TEST_F(ToastViewTest, ThePresenterMayDeleteTheViewInsideOnDismiss)
     QPointer<Toast> watched(raw);
     raw->show();
     raw->requestDismiss();
-    scheduler.advance(500ms);
+    clock.advance(500ms);
     EXPECT_EQ(dismissals, 1);
     EXPECT_TRUE(watched.isNull());
-    scheduler.advance(2s);
+    clock.advance(2s);
 }
 
 TEST_F(ToastViewTest, HoverShowsTheCloseButtonButNotWhileTheToastIsLeaving)
 {
     auto toast = makeToast(Content(15));
     toast->show();
+    clock.settle();
     toast->setHovering(true);
     EXPECT_TRUE(toast->isHovering());
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "closeButtonOpacity"), 1.0);
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "hoverAmount"), 1.0);
-    toast->setCloseButtonOpacity(0.4);
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "closeButtonScale"), 1.0) << "the control grows as it starts to show";
-    EXPECT_TRUE(isSpring(*toast, "closeButtonScale", 0.3, 0.7));
+    EXPECT_TRUE(toast->closeControl.isShown());
+    clock.settle();
+    EXPECT_DOUBLE_EQ(toast->hoverAmount, 1.0);
+    EXPECT_DOUBLE_EQ(toast->closeControl.opacity, 1.0);
 
     toast->requestDismiss();
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "closeButtonOpacity"), 0.0);
-    EXPECT_EQ(toast->lastMotion("closeButtonOpacity")->curve, AnimationCurve::easeOut(0.1));
+    EXPECT_FALSE(toast->closeControl.isShown()) << "the exit hides the control";
     toast->setHovering(false);
     toast->setHovering(true);
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "closeButtonOpacity"), 0.0) << "hover is ignored while exiting";
+    EXPECT_FALSE(toast->closeControl.isShown()) << "hover is ignored while exiting";
     EXPECT_TRUE(toast->isHovering()) << "the last hover before the exit stands";
+    EXPECT_DOUBLE_EQ(toast->hoverAmount.target(), 1.0);
 }
 
 TEST_F(ToastViewTest, ACentredCriticalToastOvershootsSettlesAndBouncesOnceOnTheSchedulersTime)
 {
     auto toast = makeToast(Content(3).centred());
     toast->show();
-    EXPECT_DOUBLE_EQ(toast->slideOffset(), 0);
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "animationScale"), 1.08);
-    EXPECT_TRUE(isSpring(*toast, "animationScale", 0.6, 0.75));
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "animationOpacity"), 1.0);
+    EXPECT_DOUBLE_EQ(toast->slideOffset, 0);
+    EXPECT_DOUBLE_EQ(toast->animationScale, 0.7);
 
-    scheduler.advance(299ms);
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "animationScale"), 1.08);
-    scheduler.advance(1ms);
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "animationScale"), 1.0);
-    EXPECT_TRUE(isSpring(*toast, "animationScale", 0.4, 0.8));
-    scheduler.advance(700ms);
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "animationScale"), 1.02) << "the bump, 1.0 s after the entrance";
-    EXPECT_TRUE(isSpring(*toast, "animationScale", 0.3, 0.6));
-    scheduler.advance(200ms);
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "animationScale"), 1.0);
-    EXPECT_TRUE(isSpring(*toast, "animationScale", 0.3, 0.8));
-    EXPECT_EQ(scheduler.pendingTimers(), 0u) << "nothing more is scheduled";
+    const AnimationCurve grow = AnimationCurve::spring(0.6, 0.75);
+    clock.advance(100ms);
+    EXPECT_NEAR(toast->animationScale, along(grow, 0.7, 1.08, 100ms), kMotionTolerance);
+    EXPECT_NEAR(toast->animationOpacity, along(grow, 0, 1, 100ms), kMotionTolerance);
+
+    // Each later step takes over from where the scale stands when it starts.
+    const struct {
+        platform::Duration startsAt;
+        AnimationCurve curve;
+        double to;
+        const char* step;
+    } steps[] = {
+        {300ms, AnimationCurve::spring(0.4, 0.8), 1.0, "the settle, 0.3 s after the entrance"},
+        {1000ms, AnimationCurve::spring(0.3, 0.6), 1.02, "the bump, 1.0 s after the entrance"},
+        {1200ms, AnimationCurve::spring(0.3, 0.8), 1.0, "back from the bump"},
+    };
+    platform::Duration now = 100ms;
+    for (const auto& step : steps) {
+        clock.advance(step.startsAt - now);
+        const double from = toast->animationScale;
+        clock.advance(100ms);
+        now = step.startsAt + 100ms;
+        EXPECT_NEAR(toast->animationScale, along(step.curve, from, step.to, 100ms), kMotionTolerance) << step.step;
+    }
+    clock.advance(2s);
+    EXPECT_DOUBLE_EQ(toast->animationScale, 1.0);
 }
 
 TEST_F(ToastViewTest, OnlyACriticalToastPulsesAndOnlyACentredOneBounces)
@@ -543,18 +548,18 @@ TEST_F(ToastViewTest, OnlyACriticalToastPulsesAndOnlyACentredOneBounces)
         Toast toast(context, c.content, own, [] {});
         toast.show();
         EXPECT_EQ(toast.isCritical(), c.pulses) << c.name;
-        const auto pulse = toast.lastMotion("criticalPulse");
-        EXPECT_EQ(pulse.has_value(), c.pulses) << c.name;
-        if (pulse) {
-            EXPECT_DOUBLE_EQ(pulse->to.toDouble(), 1.03) << c.name;
-            EXPECT_EQ(pulse->curve, AnimationCurve::easeInOut(0.8).repeatForever(true)) << c.name;
-            EXPECT_EQ(toast.lastMotion("criticalGlowOpacity")->curve,
-                      AnimationCurve::easeInOut(1.2).repeatForever(true))
-                << c.name;
-        }
-        scheduler.advance(1000ms);
-        EXPECT_EQ(motionTarget(toast, "animationScale") == 1.02, c.bounces) << c.name;
-        scheduler.advance(1s);
+        clock.advance(400ms);
+        // The breathing swings 1.0 → 1.03 in 0.8 s and the glow 0.7 → 0.2 in 1.2 s, each reversing.
+        EXPECT_NEAR(toast.criticalPulse, c.pulses ? 1.015 : 1.0, kMotionTolerance) << c.name;
+        EXPECT_NEAR(toast.criticalGlowOpacity, c.pulses ? along(AnimationCurve::easeInOut(1.2), 0.7, 0.2, 400ms) : 0.7,
+                    kMotionTolerance)
+            << c.name;
+        clock.advance(600ms);
+        EXPECT_EQ(toast.animationScale.target() == 1.02, c.bounces) << c.name << ": the bump at 1.0 s";
+        clock.advance(200ms);
+        EXPECT_NEAR(toast.criticalPulse, c.pulses ? 1.015 : 1.0, kMotionTolerance) << c.name << ": on its way back";
+        EXPECT_EQ(toast.criticalPulse.isMoving(), c.pulses) << c.name;
+        clock.advance(1s);
     }
 }
 
@@ -562,33 +567,46 @@ TEST_F(ToastViewTest, ATopToastSlidesDownOvershootsAndSettlesAfterPointFourSecon
 {
     auto toast = makeToast(Content(50));
     toast->show();
-    EXPECT_DOUBLE_EQ(toast->slideOffset(), -150) << "starts above its place";
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "slideOffset"), 0);
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "animationScale"), 1.05);
-    EXPECT_TRUE(isSpring(*toast, "animationScale", 0.8, 0.6));
-    scheduler.advance(400ms);
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "animationScale"), 1.0);
+    EXPECT_DOUBLE_EQ(toast->slideOffset, -150) << "starts above its place";
+    EXPECT_DOUBLE_EQ(toast->animationScale, 0.85);
+    const AnimationCurve drop = AnimationCurve::spring(0.8, 0.6);
+    clock.advance(100ms);
+    EXPECT_NEAR(toast->slideOffset, along(drop, -150, 0, 100ms), kMotionTolerance);
+    EXPECT_NEAR(toast->animationScale, along(drop, 0.85, 1.05, 100ms), kMotionTolerance);
+    EXPECT_NEAR(toast->animationOpacity, along(drop, 0, 1, 100ms), kMotionTolerance);
+    clock.advance(300ms);
+    const double from = toast->animationScale;
+    clock.advance(100ms);
+    EXPECT_NEAR(toast->animationScale, along(AnimationCurve::spring(0.4, 0.8), from, 1.0, 100ms), kMotionTolerance)
+        << "the settle, 0.4 s after the entrance";
+    clock.settle();
 
     toast->requestDismiss();
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "slideOffset"), -120) << "a top toast rises while it fades";
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "animationScale"), 0.9);
-    EXPECT_DOUBLE_EQ(motionTarget(*toast, "animationOpacity"), 0);
-    EXPECT_TRUE(isSpring(*toast, "slideOffset", 0.6, 0.7));
+    const AnimationCurve rise = AnimationCurve::spring(0.6, 0.7);
+    clock.advance(100ms);
+    EXPECT_NEAR(toast->slideOffset, along(rise, 0, -120, 100ms), kMotionTolerance) << "a top toast rises as it fades";
+    EXPECT_NEAR(toast->animationScale, along(rise, 1, 0.9, 100ms), kMotionTolerance);
+    EXPECT_NEAR(toast->animationOpacity, along(rise, 1, 0, 100ms), kMotionTolerance);
 }
 
 TEST_F(ToastViewTest, WhileChargingTheBoltFadesInAndTheBorderStartsItsSweepUnlessTheBorderIsHollow)
 {
     auto charging = makeToast(Content(60).charging());
     charging->show();
-    EXPECT_DOUBLE_EQ(motionTarget(*charging, "chargingIconOpacity"), 1.0);
-    EXPECT_EQ(charging->lastMotion("chargingIconOpacity")->curve, AnimationCurve::easeOut(0.8));
-    EXPECT_DOUBLE_EQ(charging->borderAnimation().trailAnimation(), 0.6) << "the trail starts empty, at the level";
+    EXPECT_DOUBLE_EQ(charging->borderAnimation().trailAnimation, 0.6) << "the trail starts empty, at the level";
+    clock.advance(660ms);
+    EXPECT_NEAR(charging->chargingIconOpacity, along(AnimationCurve::easeOut(0.8), 0.3, 1.0, 660ms), kMotionTolerance);
+    EXPECT_NEAR(charging->borderAnimation().chargingAnimation, 0.3, kMotionTolerance) << "half of 1.32 s";
+    EXPECT_DOUBLE_EQ(charging->borderAnimation().trailAnimation, 0.6) << "the trail waits for the sweep";
+    clock.advance(1100ms);
+    EXPECT_NEAR(charging->borderAnimation().trailAnimation, 0.8, kMotionTolerance) << "half of the last 0.88 s";
 
     ToastManager other;
     Toast hollow(context, Content(60).charging().icon("leaf.fill"_sym).hollow(), other, [] {});
     hollow.show();
-    EXPECT_FALSE(hollow.lastMotion("chargingIconOpacity")) << "a custom symbol does not fade in";
-    EXPECT_DOUBLE_EQ(hollow.borderAnimation().trailAnimation(), 0) << "no level border, no sweep";
+    clock.advance(400ms);
+    EXPECT_DOUBLE_EQ(hollow.chargingIconOpacity, 0.3) << "a custom symbol does not fade in";
+    EXPECT_DOUBLE_EQ(hollow.borderAnimation().trailAnimation, 0) << "no level border, no sweep";
 }
 
 TEST_F(ToastViewTest, TheSizeSettingScalesTheCapsuleInsideAnUnchangedWidget)
@@ -598,8 +616,8 @@ TEST_F(ToastViewTest, TheSizeSettingScalesTheCapsuleInsideAnUnchangedWidget)
     const QSize widgetSize = toast->size();
     EXPECT_EQ(widgetSize, QSize(460, 310));
     EXPECT_DOUBLE_EQ(toast->sizeFactor(), 1.15);
-    toast->setSlideOffset(0);
-    toast->setAnimationScale(1.08);
+    toast->slideOffset.set(0);
+    toast->animationScale.set(1.08);
     EXPECT_NEAR(toast->contentTransform().mapRect(toast->capsuleRect()).width(), 340 * 1.08 * 1.15, 1e-9);
     EXPECT_EQ(toast->contentTransform().mapRect(toast->capsuleRect()).center(), toast->capsuleRect().center());
 
@@ -632,16 +650,16 @@ TEST_F(ToastViewTest, TheIndicatorRedrawsOnlyWhileItsToastIsShownAndNothingTicks
 // The toast at rest over a desktop-like backdrop, as it sits on screen.
 QImage settledPicture(Toast& toast, bool hovered, bool withToast = true)
 {
-    toast.setSlideOffset(0);
-    toast.setAnimationScale(1);
-    toast.setAnimationOpacity(1);
-    toast.setChargingIconOpacity(1);
-    toast.borderAnimation().setChargingAnimation(static_cast<double>(toast.content().level) / 100.0);
-    toast.borderAnimation().setTrailAnimation(1.0);
+    toast.slideOffset.set(0);
+    toast.animationScale.set(1);
+    toast.animationOpacity.set(1);
+    toast.chargingIconOpacity.set(1);
+    toast.borderAnimation().chargingAnimation.set(static_cast<double>(toast.content().level) / 100.0);
+    toast.borderAnimation().trailAnimation.set(1.0);
     if (hovered) {
-        toast.setHoverAmount(1);
-        toast.setCloseButtonOpacity(1);
-        toast.setCloseButtonScale(1);
+        toast.hoverAmount.set(1);
+        toast.closeControl.opacity.set(1);
+        toast.closeControl.scale.set(1);
     }
     const QRect area = toast.capsuleRect().adjusted(-40, -40, 40, 40).toAlignedRect();
     QImage image(area.size() * 2, QImage::Format_ARGB32_Premultiplied);
