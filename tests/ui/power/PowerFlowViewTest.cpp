@@ -2,6 +2,7 @@
 
 #include "power/ChargerCheckHarness.h"
 #include "power/USBPeripheralService.h"
+#include "support/AnimationTestClock.h"
 #include "ui/power/ChargerChainView.h"
 
 #include <QtCore/QPointer>
@@ -68,7 +69,15 @@ protected:
         card().show();
     }
 
+    // Whether the animation clock asks for frames, once Qt has had its say.
+    bool ticking()
+    {
+        clock.advance(0ms);
+        return clock.clock().isTicking();
+    }
+
     ChargerCheckHarness mac;
+    AnimationTestClock clock{mac.mac.scheduler};
     std::unique_ptr<USBPeripheralService> peripherals_;
     std::unique_ptr<PowerFlowView> view_;
 };
@@ -134,29 +143,29 @@ TEST_F(PowerFlowViewTest, TheClockRunsOnlyWhileLiveWithAReading)
 {
     unplug(-1000);
     card().show();
-    const std::size_t paused = mac.mac.scheduler.pendingTimers();
     EXPECT_FALSE(card().clock().isRunning());
     EXPECT_FALSE(card().canvas()->isLive());
+    EXPECT_FALSE(ticking());
 
     card().setIsLive(true);
     EXPECT_TRUE(card().clock().isRunning());
     EXPECT_TRUE(card().canvas()->isLive());
-    EXPECT_EQ(mac.mac.scheduler.pendingTimers(), paused + 1) << "one timer for the canvas and every tile";
+    EXPECT_TRUE(ticking());
 
     int ticks = 0;
     QObject::connect(&card().clock(), &FlowClock::ticked, [&ticks] { ++ticks; });
-    mac.mac.scheduler.advance(FlowClock::kFrameInterval * 3);
-    EXPECT_EQ(ticks, 3);
+    clock.advance(FlowClock::kFrameInterval * 3 - 3ms);
+    EXPECT_EQ(ticks, 3) << "one clock for the canvas and every tile, about 30 times a second";
 
     sample(0); // the placeholder never animates, even while live
     EXPECT_FALSE(card().clock().isRunning());
-    EXPECT_EQ(mac.mac.scheduler.pendingTimers(), paused);
+    EXPECT_FALSE(ticking());
 
     sample(-1000);
     EXPECT_TRUE(card().clock().isRunning());
     card().setIsLive(false);
     EXPECT_FALSE(card().clock().isRunning());
-    EXPECT_EQ(mac.mac.scheduler.pendingTimers(), paused);
+    EXPECT_FALSE(ticking());
 }
 
 // --- fresh charger readings ---
