@@ -118,7 +118,7 @@ void FoldingBox::apply(double amount)
 int FoldingBox::naturalHeight(int width) const
 {
     if (!content_) return 0;
-    const int minimum = content_->minimumSizeHint().height();
+    const int minimum = std::max(content_->minimumSizeHint().height(), content_->minimumHeight());
     if (content_->hasHeightForWidth() && width > 0) return std::max(content_->heightForWidth(width), minimum);
     return std::max(content_->sizeHint().height(), minimum);
 }
