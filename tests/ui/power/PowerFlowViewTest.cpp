@@ -3,6 +3,7 @@
 #include "power/ChargerCheckHarness.h"
 #include "power/USBPeripheralService.h"
 #include "support/AnimationTestClock.h"
+#include "ui/kit/FoldingBox.h"
 #include "ui/power/ChargerChainView.h"
 
 #include <QtCore/QPointer>
@@ -102,6 +103,38 @@ TEST_F(PowerFlowViewTest, ChainShowsOnlyWhilePluggedInWithAReading)
 
     unplug();
     EXPECT_EQ(card().chain(), nullptr);
+}
+
+TEST_F(PowerFlowViewTest, ChainFadesInAndOutOverAQuarterSecondAsTheCardMakesRoom)
+{
+    mac.started();
+    card().show();
+    auto* holder = card().findChild<FoldingBox*>(QStringLiteral("powerFlowChainHolder"));
+    ASSERT_NE(holder, nullptr);
+    const int without = card().sizeHint().height();
+
+    mac.plugIn();
+    sample(1000);
+    ASSERT_NE(card().chain(), nullptr);
+    clock.advance(125ms);
+    EXPECT_NEAR(holder->openAmount(), 0.5, 1e-3) << "half way through the ease-in-out";
+    const int halfWay = card().sizeHint().height();
+    EXPECT_GT(halfWay, without);
+    clock.settle();
+    EXPECT_GT(card().sizeHint().height(), halfWay);
+
+    const QPointer<QWidget> leaving = card().chain();
+    unplug();
+    EXPECT_EQ(card().chain(), nullptr) << "gone for the card at once";
+    clock.advance(125ms);
+    ASSERT_FALSE(leaving.isNull());
+    EXPECT_TRUE(leaving->isVisible()) << "still fading out";
+    EXPECT_NEAR(holder->openAmount(), 0.5, 1e-3);
+    clock.settle();
+    EXPECT_TRUE(holder->isHidden());
+    EXPECT_EQ(card().sizeHint().height(), without);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(leaving.isNull());
 }
 
 // --- the sink column ---
