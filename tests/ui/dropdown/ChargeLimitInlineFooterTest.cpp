@@ -188,6 +188,7 @@ protected:
     QAbstractButton* button(const char* name) { return footer.findChild<QAbstractButton*>(QString::fromLatin1(name)); }
 
     DropdownTestEnvironment t{BatteryState{70, true}};
+    AnimationTestClock clock{t.h.mac.scheduler};
     ChargeLimitInlineFooter footer{t.env};
 };
 
@@ -208,6 +209,7 @@ TEST_F(ChargeLimitInlineFooterTest, OverrideTapWritesTheKeyAndTheServiceHandlesI
     EXPECT_TRUE(footer.inputs().overrideActive);
     EXPECT_EQ(row->text(), QStringLiteral("Charging to 100%"));
     EXPECT_EQ(row->toolTip(), QStringLiteral("Tap to re-enable your 80% limit"));
+    clock.settle();
     EXPECT_TRUE(DropdownTestEnvironment::saveScreenshot(footer, QStringLiteral("header-footer-override.png")));
 
     row->click();
@@ -217,15 +219,7 @@ TEST_F(ChargeLimitInlineFooterTest, OverrideTapWritesTheKeyAndTheServiceHandlesI
     EXPECT_EQ(row->text(), QStringLiteral("Charge once to 100%"));
 }
 
-// The override row's switch and battery symbol on the manual scheduler.
-class ChargeLimitOverrideMotionTest : public testing::Test {
-protected:
-    DropdownTestEnvironment t{BatteryState{70, true}};
-    AnimationTestClock clock{t.h.mac.scheduler};
-    ChargeLimitInlineFooter footer{t.env};
-};
-
-TEST_F(ChargeLimitOverrideMotionTest, ATapSpringsTheKnobAndReplacesTheSymbol)
+TEST_F(ChargeLimitInlineFooterTest, ATapSpringsTheKnobAndReplacesTheSymbol)
 {
     auto* row = footer.findChild<QAbstractButton*>(QStringLiteral("chargeLimitOverrideRow"));
     ASSERT_NE(row, nullptr);
