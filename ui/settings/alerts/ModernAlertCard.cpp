@@ -39,10 +39,10 @@ constexpr int kSummarySpacing = 8;
 constexpr int kSummaryTextSpacing = 4;
 constexpr int kPillRowSpacing = 6;
 constexpr int kEditorSpacing = 16;
-// Opening and closing the card.
-const AnimationCurve kExpandCurve = AnimationCurve::easeInOut(0.25);
 constexpr int kExtraSpaceAbove = 8;
 constexpr int kCircleButtonSide = 24;
+// Opening and closing the card.
+const AnimationCurve kExpandCurve = AnimationCurve::easeInOut(0.25);
 
 QSize symbolBox(const SymbolName& name, const SymbolStyle& style)
 {
@@ -365,7 +365,7 @@ void ModernAlertCard::placeEditor()
                 roundedCornersPath(rect, kCornerRadius, RectCorners(RectCorner::bottomLeft | RectCorner::bottomRight)),
                 withOpacity(systemColor(SystemColor::controlBackground, scheme), 0.5), secondary(scheme, 0.2), 0.5};
         },
-        nullptr);
+        editorFold_);
     section->setObjectName(QStringLiteral("alertCardEditor"));
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(kInset, kInset, kInset, kInset);
