@@ -1,9 +1,11 @@
 #include "ui/power/FlowCanvas.h"
 
 #include "foundation/Localized.h"
+#include "ui/kit/AnimationClock.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 
+#include <QtCore/QAbstractAnimation>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -88,24 +90,54 @@ void paintFlowCanvas(QPainter& painter, const FlowCanvasGeometry& geometry, Colo
     painter.restore();
 }
 
+// An animation without an end whose every frame is one of the clock's: it runs on the AnimationClock like every
+// other motion, so the card asks for frames only while it animates and tests move it on the manual scheduler.
+class FlowClock::Frames final : public QAbstractAnimation {
+public:
+    explicit Frames(FlowClock& owner) : QAbstractAnimation(&owner), owner_(owner) {}
+    int duration() const override { return -1; }
+
+protected:
+    void updateCurrentTime(int) override { owner_.frame(); }
+
+private:
+    FlowClock& owner_;
+};
+
 FlowClock::FlowClock(platform::Scheduler& scheduler, QObject* parent)
-    : QObject(parent), scheduler_(scheduler), instant_(secondsSinceReferenceDate(scheduler.now()))
+    : QObject(parent), scheduler_(scheduler), frames_(new Frames(*this)),
+      instant_(secondsSinceReferenceDate(scheduler.now()))
 {
+}
+
+FlowClock::~FlowClock()
+{
+    frames_->stop();
+}
+
+bool FlowClock::isRunning() const
+{
+    return frames_->state() == QAbstractAnimation::Running;
 }
 
 void FlowClock::setRunning(bool running)
 {
     if (running == isRunning()) return;
     if (!running) {
-        timer_.cancel();
+        frames_->stop();
         return;
     }
     instant_ = secondsSinceReferenceDate(scheduler_.now());
-    timer_ = scheduler_.scheduleRepeating(kFrameInterval, [this] { tick(); });
+    lastTick_ = scheduler_.elapsed();
+    frames_->start();
 }
 
-void FlowClock::tick()
+void FlowClock::frame()
 {
+    // Half a frame of slack, so every second 16 ms frame ticks rather than every third.
+    const platform::Duration now = scheduler_.elapsed();
+    if (now - lastTick_ < kFrameInterval - AnimationClock::kFrameInterval / 2) return;
+    lastTick_ = now;
     instant_ = secondsSinceReferenceDate(scheduler_.now());
     Q_EMIT ticked(instant_);
 }

@@ -11,22 +11,23 @@
 
 class QPainter;
 
-// The power-flow card's one animation clock: while running it ticks every 33 ms (about 30 Hz) on the
-// scheduler's main thread; while stopped no timer exists at all. The canvas and the card's tiles read the
-// same instant from it, so their pulses line up.
+// The power-flow card's one animation clock: while running it follows the frames of the process's AnimationClock,
+// passing on every other one (about 30 Hz, all the flow needs); while stopped it asks for no frame at all. The
+// canvas and the card's tiles read the same instant from it, so their pulses line up.
 class FlowClock : public QObject {
     Q_OBJECT
 
 public:
-    // Frame interval of the running clock.
+    // The shortest time between two ticks.
     static constexpr platform::Duration kFrameInterval{33};
 
     explicit FlowClock(platform::Scheduler& scheduler, QObject* parent = nullptr);
+    ~FlowClock() override;
 
     // Starts or stops the ticks. Starting takes the scheduler's instant at once; stopping keeps the last one,
     // so a paused drawing stays where it was.
     void setRunning(bool running);
-    bool isRunning() const { return timer_.isActive(); }
+    bool isRunning() const;
 
     // Seconds since 1 January 2001 UTC: of the last tick, or of the last start or construction.
     double instant() const { return instant_; }
@@ -36,11 +37,13 @@ Q_SIGNALS:
     void ticked(double instant);
 
 private:
-    void tick();
+    class Frames;
+    void frame();
 
     platform::Scheduler& scheduler_;
-    platform::TimerHandle timer_;
+    Frames* frames_;
     double instant_ = 0;
+    platform::Duration lastTick_{0};
 };
 
 // The drawing in the middle of the power-flow card: one ribbon per endpoint above 1.5 W with a travelling

@@ -3,12 +3,14 @@
 #include "battery/BatteryService.h"
 #include "power/ChargerCheckService.h"
 #include "power/USBPeripheralService.h"
+#include "ui/kit/FoldingBox.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/power/ChargerChainView.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -23,6 +25,8 @@ constexpr int kStackSpacing = 6;
 constexpr int kHeaderBottom = 4;
 constexpr int kStatusTop = 8;
 constexpr int kChainTop = 10;
+// The card's change as the chain comes or goes.
+const AnimationCurve kChainTransition = AnimationCurve::easeInOut(0.25);
 constexpr int kSourceTileWidth = 54;
 constexpr int kSinkColumnWidth = 46;
 // The flow row keeps this much of the height budget for the header and the status block.
@@ -412,11 +416,9 @@ PowerFlowView::PowerFlowView(Dependencies dependencies, QWidget* parent, int fix
     statusLayout->addWidget(detail_);
     stack->addWidget(status);
 
-    chainHolder_ = new QWidget(this);
+    // The chain comes and goes with a fade while the card grows or shrinks to make room for it.
+    chainHolder_ = new FoldingBox(1.0, this);
     chainHolder_->setObjectName(QStringLiteral("powerFlowChainHolder"));
-    auto* chainLayout = new QVBoxLayout(chainHolder_);
-    chainLayout->setContentsMargins(0, kChainTop - kStackSpacing, 0, 0);
-    chainHolder_->hide();
     stack->addWidget(chainHolder_);
 
     BatteryService& battery = env_.battery;
@@ -522,9 +524,12 @@ void PowerFlowView::updateChain()
     const std::optional<ChargerCheckSnapshot> snapshot = PowerFlowModel::pluggedInSnapshot(state_.inputs);
     if (!snapshot) {
         if (chain_) {
-            chainHolder_->hide();
-            delete chain_;
+            // The chain fades out as it stood, taking no more input; the box lets it go once closed.
             chain_ = nullptr;
+            chainHolder_->content()->setAttribute(Qt::WA_TransparentForMouseEvents);
+            chainHolder_->setOpen(false, kChainTransition, [holder = QPointer<FoldingBox>(chainHolder_)] {
+                if (holder && !holder->isOpen()) holder->setContent(nullptr);
+            });
         }
         return;
     }
@@ -538,11 +543,15 @@ void PowerFlowView::updateChain()
     inputs.batteryOutflowWatts = -bp > 0 ? -bp : 0;
     inputs.isSettling = state_.isSettling;
     if (!chain_) {
-        // A new chain opens with no popover and no hovered chip.
-        chain_ = new ChargerChainView(inputs, chainHolder_);
+        // A new chain opens with no popover and no hovered chip, 10 points below the status block.
+        auto* holder = new QWidget;
+        auto* layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, kChainTop - kStackSpacing, 0, 0);
+        chain_ = new ChargerChainView(inputs, holder);
         chain_->setObjectName(QStringLiteral("powerFlowChain"));
-        chainHolder_->layout()->addWidget(chain_);
-        chainHolder_->show();
+        layout->addWidget(chain_);
+        chainHolder_->setContent(holder);
+        chainHolder_->setOpen(true, kChainTransition);
     } else if (chain_->inputs() != inputs) {
         chain_->setInputs(inputs);
     }

@@ -12,6 +12,7 @@
 
 class BatteryService;
 class ChargerChainView;
+class FoldingBox;
 class ChargerCheckService;
 class QVBoxLayout;
 class USBPeripheralService;
@@ -22,12 +23,12 @@ class Scheduler;
 
 // The "Power Flow" card: the header, a row of the source tile (plug or battery over the watts coming in), the flow
 // canvas across the width between the tiles and a column of sink tiles, the status line with its detail, and the
-// charger chain below them while a charger reading exists on external power. It draws no chrome of its own; the
-// embedding view gives it a card.
+// charger chain below them while a charger reading exists on external power, fading in and out over 0.25 s as the card
+// makes room for it. It draws no chrome of its own; the embedding view gives it a card.
 //
 // It observes the services it is handed (all must outlive it) and re-evaluates on their change signals; it starts
 // no sampling itself, the embedding view decides isLive. The tiles' pulses and the canvas share one 30 Hz clock,
-// which runs only while the card is live and has a reading: while paused no timer exists. On each telemetry change
+// which runs only while the card is live and has a reading: while paused it asks for no frame. On each telemetry change
 // while shown, and each time it comes on screen, it asks the charger check for a fresh reading when the card's
 // model says so. Light or dark follows the window's ColorScheme. Main thread only.
 class PowerFlowView final : public QWidget {
@@ -99,6 +100,6 @@ private:
     QStringList sinkOrder_;
     StatusLine* statusLine_ = nullptr;
     DetailLine* detail_ = nullptr;
-    QWidget* chainHolder_ = nullptr;
+    FoldingBox* chainHolder_ = nullptr;
     ChargerChainView* chain_ = nullptr;
 };

@@ -19,7 +19,8 @@ SettingsPlateButton::SettingsPlateButton(const QString& text, Look look, QWidget
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(hover_, &HoverTracker::hoveredChanged, this, [this] { update(); });
+    connect(hover_, &HoverTracker::hoveredChanged, this,
+            [this](bool hovered) { hoverFade_.animateTo(hovered ? 1 : 0, Motion::hoverFade()); });
 }
 
 bool SettingsPlateButton::isHovered() const
@@ -49,7 +50,7 @@ void SettingsPlateButton::paintEvent(QPaintEvent*)
     const ColorScheme scheme = colorSchemeOf(this);
     const QColor secondary = systemColor(SystemColor::secondaryLabel, scheme);
     painter.fillPath(continuousRoundedRect(QRectF(rect()), look_.cornerRadius),
-                     withOpacity(secondary, isHovered() ? 0.2 : 0.1));
+                     withOpacity(secondary, 0.1 + 0.1 * hoverFade_.value()));
 
     QColor content = systemColor(look_.contentColor, scheme);
     if (isDown()) content = withOpacity(content, 0.7);

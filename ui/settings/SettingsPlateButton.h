@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/Animation.h"
 #include "ui/kit/SymbolName.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
@@ -10,8 +11,8 @@
 class HoverTracker;
 
 // The plain buttons of the settings pages ("Add …", "Reset All Alerts", "Import"): a symbol and a text side by side,
-// centred, on a rounded plate of the secondary colour at 10 %, 20 % while the pointer is over it. The hover change is
-// immediate, not the 0.1 s fade.
+// centred, on a rounded plate of the secondary colour at 10 %, 20 % while the pointer is over it, fading between the
+// two over 0.1 s.
 class SettingsPlateButton final : public QAbstractButton {
     Q_OBJECT
 
@@ -29,6 +30,8 @@ public:
     SettingsPlateButton(const QString& text, Look look, QWidget* parent = nullptr);
 
     bool isHovered() const;
+    // How far the plate has faded towards its hovered fill: 0 at rest, 1 under the pointer.
+    double hoverAmount() const { return hoverFade_.value(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -41,4 +44,5 @@ private:
 
     Look look_;
     HoverTracker* hover_ = nullptr;
+    AnimatedValue hoverFade_{this};
 };

@@ -1,6 +1,8 @@
 #include "ui/dropdown/ChargeLimitInlineFooter.h"
+#include "support/AnimationTestClock.h"
 #include "ui/dropdown/ChargeLimitFooterRules.h"
 #include "ui/dropdown/DropdownTestEnvironment.h"
+#include "ui/kit/Animation.h"
 #include "ui/kit/SystemColor.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -15,6 +17,7 @@ namespace {
 using namespace chargelimitfooter;
 using Mode = ChargingCapabilityMode;
 using Hold = NativeLimitHoldState;
+using namespace std::chrono_literals;
 
 Inputs with(const std::function<void(Inputs&)>& change)
 {
@@ -185,6 +188,7 @@ protected:
     QAbstractButton* button(const char* name) { return footer.findChild<QAbstractButton*>(QString::fromLatin1(name)); }
 
     DropdownTestEnvironment t{BatteryState{70, true}};
+    AnimationTestClock clock{t.h.mac.scheduler};
     ChargeLimitInlineFooter footer{t.env};
 };
 
@@ -205,6 +209,7 @@ TEST_F(ChargeLimitInlineFooterTest, OverrideTapWritesTheKeyAndTheServiceHandlesI
     EXPECT_TRUE(footer.inputs().overrideActive);
     EXPECT_EQ(row->text(), QStringLiteral("Charging to 100%"));
     EXPECT_EQ(row->toolTip(), QStringLiteral("Tap to re-enable your 80% limit"));
+    clock.settle();
     EXPECT_TRUE(DropdownTestEnvironment::saveScreenshot(footer, QStringLiteral("header-footer-override.png")));
 
     row->click();
@@ -212,6 +217,29 @@ TEST_F(ChargeLimitInlineFooterTest, OverrideTapWritesTheKeyAndTheServiceHandlesI
     EXPECT_FALSE(t.h.mac.defaults->boolForKey(QStringLiteral("chargingLimitOverrideActive")));
     EXPECT_EQ(toasts.size(), 1U) << "no toast when the override turns off";
     EXPECT_EQ(row->text(), QStringLiteral("Charge once to 100%"));
+}
+
+TEST_F(ChargeLimitInlineFooterTest, ATapSpringsTheKnobAndReplacesTheSymbol)
+{
+    auto* row = footer.findChild<QAbstractButton*>(QStringLiteral("chargeLimitOverrideRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_DOUBLE_EQ(row->property("knobOffset").toDouble(), -6);
+    EXPECT_DOUBLE_EQ(row->property("symbolReplacement").toDouble(), 1) << "nothing moves before a change";
+
+    row->click();
+    t.settle();
+    ASSERT_TRUE(footer.inputs().overrideActive);
+    EXPECT_DOUBLE_EQ(row->property("symbolReplacement").toDouble(), 0) << "the old symbol stands at first";
+    clock.advance(125ms);
+    // Half way through the quarter-second replacement; the knob follows its spring (response 0.3 s, damping 0.7).
+    EXPECT_NEAR(row->property("symbolReplacement").toDouble(), 0.5, 1e-3);
+    const AnimationCurve spring = Motion::toggleSwitch();
+    EXPECT_NEAR(row->property("knobOffset").toDouble(), -6 + 12 * spring.value(0.125 / spring.duration()), 0.01);
+
+    clock.settle();
+    EXPECT_DOUBLE_EQ(row->property("symbolReplacement").toDouble(), 1);
+    EXPECT_DOUBLE_EQ(row->property("knobOffset").toDouble(), 6);
+    EXPECT_FALSE(clock.clock().isTicking());
 }
 
 TEST_F(ChargeLimitInlineFooterTest, StateLineTapSetsTheFlagThenClosesAndOpensSettings)

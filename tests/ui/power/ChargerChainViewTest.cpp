@@ -1,5 +1,7 @@
 #include "ui/power/ChargerChainView.h"
 
+#include "platform/ManualScheduler.h"
+#include "support/AnimationTestClock.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/power/ChargerLinkDetail.h"
@@ -10,12 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
 using Snapshot = ChargerCheckSnapshot;
 using Link = ChargerChainView::Link;
+using namespace std::chrono_literals;
 
 // A 60 W charger behind a 3 A cable that the verdict blames, on a Mac that takes 96 W.
 ChargerChainInputs weakCable()
@@ -153,4 +157,50 @@ TEST_F(ChargerChainViewTest, TheWeakChipIsOrangeAndTheMacChipGoesWithoutAKnownMa
     EXPECT_GT(pixelsNear(chain->chip(Link::charger)->grab().toImage(), orange), 10);
     EXPECT_EQ(pixelsNear(chain->chip(Link::cable)->grab().toImage(), orange), 0);
     EXPECT_FALSE(chain->chip(Link::mac)->isVisible());
+}
+
+// The chips' two fades on the manual scheduler: each stands at its curve's value half way through, then lands.
+TEST(ChargerChainMotionTest, WeakAndHoverFadesFollowTheirCurves)
+{
+    platform::ManualScheduler scheduler;
+    AnimationTestClock clock{scheduler};
+    QWidget window;
+    auto* chain = new ChargerChainView(weakCable(), &window);
+    chain->resize(320, chain->sizeHint().height());
+    window.show();
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Link link;
+        const char* property;
+        platform::Duration halfWay;
+        double atHalfWay; // the curve's value at half its duration
+        double end;
+    };
+    const Case cases[] = {
+        {"the weak mark leaves the cable (0.3 s ease-in-out)",
+         [&] {
+             ChargerChainInputs inputs = chain->inputs();
+             inputs.weakLink = ChargerWeakLink::allGood;
+             chain->setInputs(inputs);
+         },
+         Link::cable, "weakAmount", 150ms, 0.5, 0},
+        {"the pointer lights the charger (0.12 s ease-out)",
+         [&] {
+             QEnterEvent event(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+             QApplication::sendEvent(chain->chip(Link::charger), &event);
+         },
+         Link::charger, "hoverAmount", 60ms, 0.875, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double start = chain->chip(c.link)->property(c.property).toDouble();
+        c.change();
+        clock.advance(c.halfWay);
+        EXPECT_NEAR(chain->chip(c.link)->property(c.property).toDouble(), start + (c.end - start) * c.atHalfWay, 1e-3);
+        clock.settle();
+        EXPECT_DOUBLE_EQ(chain->chip(c.link)->property(c.property).toDouble(), c.end);
+        EXPECT_FALSE(clock.clock().isTicking());
+    }
 }

@@ -1,6 +1,7 @@
 #include "ui/power/FlowCanvas.h"
 
 #include "platform/ManualScheduler.h"
+#include "support/AnimationTestClock.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
@@ -47,7 +48,15 @@ int paintedPixels(const QImage& image)
 
 class FlowCanvasTest : public testing::Test {
 protected:
+    // Whether the clock asks for frames, once Qt has had its say.
+    bool ticking()
+    {
+        clock.advance(0ms);
+        return clock.clock().isTicking();
+    }
+
     platform::ManualScheduler scheduler;
+    AnimationTestClock clock{scheduler};
 };
 
 TEST_F(FlowCanvasTest, RendersEveryShapeOffscreen)
@@ -112,28 +121,33 @@ TEST_F(FlowCanvasTest, ClockTicksOnlyWhileLiveAndNotPlaceholder)
 {
     FlowCanvas canvas(scheduler);
     canvas.resize(200, 100);
-    int ticks = 0;
-    QObject::connect(&canvas.clock(), &FlowClock::ticked, [&](double) { ++ticks; });
+    std::vector<double> ticks;
+    QObject::connect(&canvas.clock(), &FlowClock::ticked, [&](double instant) { ticks.push_back(instant); });
 
     canvas.setInputs(kThree, false, 4.8, false);
-    EXPECT_EQ(scheduler.pendingTimers(), 0u) << "no timer at all while paused";
-    scheduler.advance(1s);
-    EXPECT_EQ(ticks, 0);
+    EXPECT_FALSE(ticking()) << "no frames at all while paused";
+    clock.advance(1s);
+    EXPECT_TRUE(ticks.empty());
 
     canvas.setInputs(kThree, true, 4.8, true);
-    EXPECT_EQ(scheduler.pendingTimers(), 0u) << "the placeholder never animates";
+    EXPECT_FALSE(ticking()) << "the placeholder never animates";
 
     canvas.setInputs(kThree, true, 4.8, false);
-    EXPECT_EQ(scheduler.pendingTimers(), 1u);
+    EXPECT_TRUE(ticking());
     canvas.setInputs(kThree, true, 3.2, false);
-    EXPECT_EQ(scheduler.pendingTimers(), 1u) << "new inputs keep the one clock";
-    scheduler.advance(990ms);
-    EXPECT_EQ(ticks, 30);
+    EXPECT_TRUE(canvas.clock().isRunning()) << "new inputs keep the clock going";
+    clock.advance(1s);
+    // About 30 a second: every other frame of the animation clock, never two within a thirtieth of a second.
+    EXPECT_GE(ticks.size(), 29u);
+    EXPECT_LE(ticks.size(), 32u);
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_GE(ticks[i] - ticks[i - 1], 0.025) << "tick " << i;
 
+    const std::size_t live = ticks.size();
     canvas.setInputs(kThree, false, 4.8, false);
-    EXPECT_EQ(scheduler.pendingTimers(), 0u);
-    scheduler.advance(1s);
-    EXPECT_EQ(ticks, 30);
+    EXPECT_FALSE(ticking());
+    clock.advance(1s);
+    EXPECT_EQ(ticks.size(), live);
 }
 
 TEST_F(FlowCanvasTest, PausedCanvasKeepsItsLastInstant)
@@ -144,31 +158,34 @@ TEST_F(FlowCanvasTest, PausedCanvasKeepsItsLastInstant)
     EXPECT_EQ(canvas.clock().instant(), start);
 
     canvas.setInputs(kThree, true, 4.8, false);
-    scheduler.advance(330ms);
-    EXPECT_NEAR(canvas.clock().instant(), start + 0.33, 1e-9);
+    clock.advance(320ms); // a tick falls on every second 16 ms frame
+    EXPECT_NEAR(canvas.clock().instant(), start + 0.32, 1e-9);
     const std::optional<FlowHighlight> live = canvas.currentGeometry().ribbons[0].highlight;
 
     canvas.setInputs(kThree, false, 4.8, false);
-    scheduler.advance(2s);
-    EXPECT_NEAR(canvas.clock().instant(), start + 0.33, 1e-9);
+    clock.advance(2s);
+    EXPECT_NEAR(canvas.clock().instant(), start + 0.32, 1e-9);
     ASSERT_EQ(canvas.currentGeometry().ribbons[0].highlight.has_value(), live.has_value());
     if (live) {
         EXPECT_EQ(canvas.currentGeometry().ribbons[0].highlight->centreX, live->centreX);
     }
 
     canvas.setInputs(kThree, true, 4.8, false);
-    EXPECT_NEAR(canvas.clock().instant(), start + 2.33, 1e-9) << "a restart takes the current instant";
+    EXPECT_NEAR(canvas.clock().instant(), start + 2.32, 1e-9) << "a restart takes the current instant";
 }
 
 TEST_F(FlowCanvasTest, CanvasesSharingAClockRepaintTogether)
 {
-    FlowClock clock(scheduler);
-    FlowCanvas first(clock);
-    FlowCanvas second(clock);
+    FlowClock shared(scheduler);
+    FlowCanvas first(shared);
+    FlowCanvas second(shared);
     first.setInputs(kThree, true, 4.8, false);
-    EXPECT_TRUE(clock.isRunning());
-    EXPECT_EQ(&second.clock(), &clock);
-    EXPECT_EQ(scheduler.pendingTimers(), 1u);
+    EXPECT_TRUE(shared.isRunning());
+    EXPECT_EQ(&second.clock(), &shared);
+    int repaints = 0;
+    QObject::connect(&shared, &FlowClock::ticked, [&] { ++repaints; });
+    clock.advance(100ms);
+    EXPECT_GT(repaints, 0);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "power/ChargerCheckHarness.h"
 #include "power/USBPeripheralService.h"
+#include "support/AnimationTestClock.h"
+#include "ui/kit/FoldingBox.h"
 #include "ui/power/ChargerChainView.h"
 
 #include <QtCore/QPointer>
@@ -68,7 +70,15 @@ protected:
         card().show();
     }
 
+    // Whether the animation clock asks for frames, once Qt has had its say.
+    bool ticking()
+    {
+        clock.advance(0ms);
+        return clock.clock().isTicking();
+    }
+
     ChargerCheckHarness mac;
+    AnimationTestClock clock{mac.mac.scheduler};
     std::unique_ptr<USBPeripheralService> peripherals_;
     std::unique_ptr<PowerFlowView> view_;
 };
@@ -93,6 +103,38 @@ TEST_F(PowerFlowViewTest, ChainShowsOnlyWhilePluggedInWithAReading)
 
     unplug();
     EXPECT_EQ(card().chain(), nullptr);
+}
+
+TEST_F(PowerFlowViewTest, ChainFadesInAndOutOverAQuarterSecondAsTheCardMakesRoom)
+{
+    mac.started();
+    card().show();
+    auto* holder = card().findChild<FoldingBox*>(QStringLiteral("powerFlowChainHolder"));
+    ASSERT_NE(holder, nullptr);
+    const int without = card().sizeHint().height();
+
+    mac.plugIn();
+    sample(1000);
+    ASSERT_NE(card().chain(), nullptr);
+    clock.advance(125ms);
+    EXPECT_NEAR(holder->openAmount(), 0.5, 1e-3) << "half way through the ease-in-out";
+    const int halfWay = card().sizeHint().height();
+    EXPECT_GT(halfWay, without);
+    clock.settle();
+    EXPECT_GT(card().sizeHint().height(), halfWay);
+
+    const QPointer<QWidget> leaving = card().chain();
+    unplug();
+    EXPECT_EQ(card().chain(), nullptr) << "gone for the card at once";
+    clock.advance(125ms);
+    ASSERT_FALSE(leaving.isNull());
+    EXPECT_TRUE(leaving->isVisible()) << "still fading out";
+    EXPECT_NEAR(holder->openAmount(), 0.5, 1e-3);
+    clock.settle();
+    EXPECT_TRUE(holder->isHidden());
+    EXPECT_EQ(card().sizeHint().height(), without);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(leaving.isNull());
 }
 
 // --- the sink column ---
@@ -134,29 +176,29 @@ TEST_F(PowerFlowViewTest, TheClockRunsOnlyWhileLiveWithAReading)
 {
     unplug(-1000);
     card().show();
-    const std::size_t paused = mac.mac.scheduler.pendingTimers();
     EXPECT_FALSE(card().clock().isRunning());
     EXPECT_FALSE(card().canvas()->isLive());
+    EXPECT_FALSE(ticking());
 
     card().setIsLive(true);
     EXPECT_TRUE(card().clock().isRunning());
     EXPECT_TRUE(card().canvas()->isLive());
-    EXPECT_EQ(mac.mac.scheduler.pendingTimers(), paused + 1) << "one timer for the canvas and every tile";
+    EXPECT_TRUE(ticking());
 
     int ticks = 0;
     QObject::connect(&card().clock(), &FlowClock::ticked, [&ticks] { ++ticks; });
-    mac.mac.scheduler.advance(FlowClock::kFrameInterval * 3);
-    EXPECT_EQ(ticks, 3);
+    clock.advance(FlowClock::kFrameInterval * 3 - 3ms);
+    EXPECT_EQ(ticks, 3) << "one clock for the canvas and every tile, about 30 times a second";
 
     sample(0); // the placeholder never animates, even while live
     EXPECT_FALSE(card().clock().isRunning());
-    EXPECT_EQ(mac.mac.scheduler.pendingTimers(), paused);
+    EXPECT_FALSE(ticking());
 
     sample(-1000);
     EXPECT_TRUE(card().clock().isRunning());
     card().setIsLive(false);
     EXPECT_FALSE(card().clock().isRunning());
-    EXPECT_EQ(mac.mac.scheduler.pendingTimers(), paused);
+    EXPECT_FALSE(ticking());
 }
 
 // --- fresh charger readings ---

@@ -174,7 +174,8 @@ CustomSoundRow::CustomSoundRow(AlertSound sound, std::function<void()> onDelete,
     layout->addWidget(delete_);
 
     hover_ = new HoverTracker(this);
-    connect(hover_, &HoverTracker::hoveredChanged, this, [this] { update(); });
+    connect(hover_, &HoverTracker::hoveredChanged, this,
+            [this](bool hovered) { hoverFade_.animateTo(hovered ? 1 : 0, Motion::hoverFade()); });
 }
 
 bool CustomSoundRow::isHovered() const
@@ -201,12 +202,11 @@ void CustomSoundRow::requestDelete()
 
 void CustomSoundRow::paintEvent(QPaintEvent*)
 {
-    // The 0.1 s ease of the hover is shown as an immediate change.
-    if (!isHovered()) return;
+    if (hoverFade_.value() <= 0) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(continuousRoundedRect(QRectF(rect()), 8),
-                     withOpacity(sys(SystemColor::secondaryLabel, this), 0.05));
+                     withOpacity(sys(SystemColor::secondaryLabel, this), 0.05 * hoverFade_.value()));
 }
 
 // CustomSoundsSection

@@ -3,6 +3,7 @@
 #include "battery/AlertSound.h"
 #include "battery/CustomSoundManager.h"
 #include "platform/Result.h"
+#include "ui/kit/Animation.h"
 #include "ui/kit/OpenPanel.h"
 
 #include <QtWidgets/QWidget>
@@ -22,7 +23,8 @@ struct AlertsPageServices;
 OpenPanelRequest customSoundImportRequest();
 
 // One imported sound: its waveform tile, its name shown as data (never looked up), a play button and a delete
-// button. Deleting is whatever `onDelete` does.
+// button, on a faint plate that fades in over 0.1 s while the pointer is over the row. Deleting is whatever
+// `onDelete` does.
 class CustomSoundRow final : public QWidget {
     Q_OBJECT
 
@@ -36,6 +38,8 @@ public:
     QAbstractButton* deleteButton() const { return delete_; }
     bool isHovered() const;
     bool isDeleteHovered() const;
+    // How far the row's hover plate has faded in: 0 at rest, 1 under the pointer.
+    double hoverAmount() const { return hoverFade_.value(); }
     void play();
     void requestDelete();
 
@@ -50,6 +54,7 @@ private:
     QAbstractButton* play_ = nullptr;
     QAbstractButton* delete_ = nullptr;
     HoverTracker* hover_ = nullptr;
+    AnimatedValue hoverFade_{this};
 };
 
 // The "Custom Sounds" card of the Alerts page: the import row, and one row per imported sound. Imports go through the

@@ -4,6 +4,7 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/FoldingBox.h"
 #include "ui/kit/HoverTracker.h"
 #include "ui/kit/PushButton.h"
 #include "ui/kit/ShapeEffects.h"
@@ -40,6 +41,8 @@ constexpr int kPillRowSpacing = 6;
 constexpr int kEditorSpacing = 16;
 constexpr int kExtraSpaceAbove = 8;
 constexpr int kCircleButtonSide = 24;
+// Opening and closing the card.
+const AnimationCurve kExpandCurve = AnimationCurve::easeInOut(0.25);
 
 QSize symbolBox(const SymbolName& name, const SymbolStyle& style)
 {
@@ -236,7 +239,14 @@ ModernAlertCard::ModernAlertCard(const BatteryAlert& alert, bool isExpanded, boo
     column->setSpacing(0);
     buildHeader();
     column->addWidget(header_);
-    if (isExpanded_) placeEditor();
+    // The editor fades in under the header, growing from 98 % about its top edge, as the card folds open.
+    editorFold_ = new FoldingBox(0.98, this);
+    editorFold_->setObjectName(QStringLiteral("alertCardEditorFold"));
+    column->addWidget(editorFold_);
+    if (isExpanded_) {
+        placeEditor();
+        editorFold_->setOpenAtOnce(true);
+    }
     refresh();
 }
 
@@ -319,14 +329,14 @@ void ModernAlertCard::buildHeader()
 
 void ModernAlertCard::placeEditor()
 {
-    removeEditor();
+    forgetEditorParts();
     auto* section = new Surface(
         [](const QRectF& rect, ColorScheme scheme) {
             return Surface::Look{
                 roundedCornersPath(rect, kCornerRadius, RectCorners(RectCorner::bottomLeft | RectCorner::bottomRight)),
                 withOpacity(systemColor(SystemColor::controlBackground, scheme), 0.5), secondary(scheme, 0.2), 0.5};
         },
-        this);
+        editorFold_);
     section->setObjectName(QStringLiteral("alertCardEditor"));
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(kInset, kInset, kInset, kInset);
@@ -344,15 +354,23 @@ void ModernAlertCard::placeEditor()
     column->addWidget(preview_);
 
     editorSection_ = section;
-    static_cast<QVBoxLayout*>(layout())->addWidget(section);
+    // The fold lets a section it held go later, as a click inside it may be what replaced it.
+    editorFold_->setContent(section);
 }
 
 void ModernAlertCard::removeEditor()
 {
     if (!editorSection_) return;
-    layout()->removeWidget(editorSection_);
-    editorSection_->hide();
-    editorSection_->deleteLater();
+    // The section folds away as it stood, taking no more clicks; the fold lets it go once closed.
+    editorSection_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    editorFold_->setOpen(false, kExpandCurve, [fold = QPointer<FoldingBox>(editorFold_)] {
+        if (fold && !fold->isOpen()) fold->setContent(nullptr);
+    });
+    forgetEditorParts();
+}
+
+void ModernAlertCard::forgetEditorParts()
+{
     editorSection_ = nullptr;
     controls_ = nullptr;
     chargeLimit_ = nullptr;
@@ -443,10 +461,12 @@ void ModernAlertCard::setExpanded(bool expanded)
 {
     if (isExpanded_ == expanded) return;
     isExpanded_ = expanded;
-    if (isExpanded_)
+    if (isExpanded_) {
         placeEditor();
-    else
+        editorFold_->setOpen(true, kExpandCurve);
+    } else {
         removeEditor();
+    }
     refresh();
 }
 

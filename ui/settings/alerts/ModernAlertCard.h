@@ -11,6 +11,7 @@
 #include <functional>
 
 class AlertCardEditor;
+class FoldingBox;
 class IntegratedPreviewPanel;
 class QAbstractButton;
 class QLabel;
@@ -21,7 +22,8 @@ struct AlertsPageServices;
 // One Mac battery alert on the Alerts page. Collapsed: the type symbol, the percentage pill (with the "Charge Limit"
 // tag once the stored alert is linked), the summary line, the settings button and the delete button. Expanded, it adds
 // the editor (percentage, colour, position, sound, glow, persistence), for a charged Mac alert the charge-limit
-// section with its "Info" link, and the live preview.
+// section with its "Info" link, and the live preview; the editor folds open and closed over 0.25 s, fading and scaling
+// from 98 % about its top edge.
 //
 // The card never changes the stored alert: edits go to its editing copy and reach the owner only through the
 // callbacks ("Save", and the charge-limit switch, which hands unsaved edits over first). setAlert with a changed
@@ -88,9 +90,11 @@ protected:
 private:
     template <typename Edit> void edit(Edit&& change);
     void buildHeader();
-    // Makes the editor section for the state as it is now, replacing one that is shown.
+    // Makes the editor section for the state as it is now, replacing one that is shown, without motion.
     void placeEditor();
+    // Folds the editor section away.
     void removeEditor();
+    void forgetEditorParts();
     QWidget* buildChargeLimitSection(QWidget* parent);
     // Brings every part in line with the stored alert, the copy and the flags.
     void refresh();
@@ -110,8 +114,9 @@ private:
     PushButton* save_ = nullptr;
     QAbstractButton* settings_ = nullptr;
     QAbstractButton* delete_ = nullptr;
-    // The editor section and its parts, rebuilt on each expansion; the old section is deleted later, as a click
-    // inside it may be what closed it.
+    // The editor section and its parts, rebuilt on each expansion and null from the moment the card collapses; the
+    // fold holds the section until it has folded away.
+    FoldingBox* editorFold_ = nullptr;
     QPointer<QWidget> editorSection_;
     QPointer<AlertCardEditor> controls_;
     QPointer<QWidget> chargeLimit_;

@@ -4,6 +4,7 @@
 #include "battery/SoundPlayer.h"
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/FoldingBox.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/settings/ModernSettingsRow.h"
@@ -47,7 +48,9 @@ PowerSourceSettingsRow::PowerSourceSettingsRow(Fields fields, const AlertsPageSe
         {fields_.icon, fields_.iconColor, fields_.title, fields_.subtitle, std::nullopt, 16, switch_}, this);
     column->addWidget(row_);
 
-    soundLine_ = new QWidget(this);
+    // The line fades in, growing from 98 % about its top edge, as the row folds open under the switch.
+    soundFold_ = new FoldingBox(0.98, this);
+    soundLine_ = new QWidget;
     soundLine_->setObjectName(QStringLiteral("soundLine"));
     auto* line = new QHBoxLayout(soundLine_);
     line->setContentsMargins(kSoundLineInsetX, 0, kSoundLineInsetX, kSoundLineInsetBottom);
@@ -74,10 +77,9 @@ PowerSourceSettingsRow::PowerSourceSettingsRow(Fields fields, const AlertsPageSe
     stack->addWidget(picker_, 0, Qt::AlignLeft);
     line->addLayout(stack);
     line->addStretch(1);
-    column->addWidget(soundLine_);
-
-    // The 0.2 s fold of the line is shown as an immediate change.
-    soundLine_->setVisible(lastEnabled_);
+    soundFold_->setContent(soundLine_);
+    column->addWidget(soundFold_);
+    soundFold_->setOpenAtOnce(lastEnabled_);
 }
 
 namespace {
@@ -113,11 +115,11 @@ void PowerSourceSettingsRow::refresh()
     picker_->update();
     if (enabled == lastEnabled_) return;
     lastEnabled_ = enabled;
-    soundLine_->setVisible(enabled);
+    soundFold_->setOpen(enabled, AnimationCurve::easeInOut(0.2));
     services_.alertManager.saveAlerts();
 }
 
 bool PowerSourceSettingsRow::isSoundLineShown() const
 {
-    return !soundLine_->isHidden();
+    return soundFold_->isOpen();
 }

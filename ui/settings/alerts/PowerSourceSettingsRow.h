@@ -9,15 +9,17 @@
 
 class AlertManager;
 class CompactSoundDropdown;
+class FoldingBox;
 class ModernSettingsRow;
 class SettingsSwitch;
 struct AlertsPageServices;
 struct PowerSourceAlert;
 
 // One of the two rows of the "Power Source Alerts" card: a settings row with an on/off switch and, while the alert is
-// on, a "Sound" line with the sound picker folding open under it. Both values live in the alert store's power-source
-// alert, reached through the two bindings; every change of either (a switch flip, a sound choice, or a change of the
-// bound on/off value from elsewhere, seen on refresh()) is followed by one saveAlerts. Keeps no state of its own.
+// on, a "Sound" line with the sound picker folding open under it over 0.2 s. Both values live in the alert store's
+// power-source alert, reached through the two bindings; every change of either (a switch flip, a sound choice, or a
+// change of the bound on/off value from elsewhere, seen on refresh()) is followed by one saveAlerts. Keeps no state of
+// its own.
 class PowerSourceSettingsRow final : public QWidget {
     Q_OBJECT
 
@@ -48,6 +50,7 @@ public:
     // Re-reads both bindings (the page calls it after the store published); a changed on/off value saves the store.
     void refresh();
 
+    // Whether the sound line is shown or on its way in.
     bool isSoundLineShown() const;
     SettingsSwitch* enabledSwitch() const { return switch_; }
     CompactSoundDropdown* soundPicker() const { return picker_; }
@@ -59,6 +62,7 @@ private:
     bool lastEnabled_ = false;
     ModernSettingsRow* row_ = nullptr;
     SettingsSwitch* switch_ = nullptr;
+    FoldingBox* soundFold_ = nullptr;
     QWidget* soundLine_ = nullptr;
     CompactSoundDropdown* picker_ = nullptr;
 };

@@ -68,6 +68,7 @@ ChargingSettingsView::ChargingSettingsView(Dependencies dependencies, QWidget* p
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(16);
     column_->setAlignment(Qt::AlignTop);
+    flip_.onChange([this](double) { stepHelperFlip(); });
 
     intro_ =
         new NoteText(localized(QStringLiteral("Protect your battery's long-term health with a suite of safeguards."),
@@ -102,9 +103,8 @@ void ChargingSettingsView::openBatterySettings()
 
 std::optional<double> ChargingSettingsView::animationProgress() const
 {
-    if (!flipStartedAt_) return std::nullopt;
-    const double elapsed = static_cast<double>((deps_.scheduler.elapsed() - *flipStartedAt_).count());
-    return std::clamp(elapsed / static_cast<double>(kHelperFlipDuration.count()), 0.0, 1.0);
+    if (!flipping_) return std::nullopt;
+    return std::clamp(flip_.value(), 0.0, 1.0);
 }
 
 void ChargingSettingsView::scheduleRelayout()
@@ -155,7 +155,7 @@ void ChargingSettingsView::relayout()
     helperRunningShown_ = snapshot.helperRunning;
     if (flipped)
         startHelperFlip(snapshot.helperRunning);
-    else if (flipStartedAt_)
+    else if (flipping_)
         stepHelperFlip(); // a re-lay during the flip carries on from where it stood
 }
 
@@ -265,7 +265,7 @@ QWidget* ChargingSettingsView::buildStack(const ChargingPageSnapshot& snapshot)
             featureCard(FeatureSwitch::sleepPrevention, sleepPreventionActiveRow(service));
             break;
         case ChargingPageBlock::autoDischargeCard:
-            featureCard(FeatureSwitch::autoDischarge, autoDischargeStatusRows(service, deps_.scheduler));
+            featureCard(FeatureSwitch::autoDischarge, autoDischargeStatusRows(service));
             break;
         case ChargingPageBlock::firmwareManagedNote: {
             QWidget* note = noteBox(firmwareNoteRow(FirmwareNote::firmwareManaged), stack);
@@ -305,28 +305,24 @@ QWidget* ChargingSettingsView::buildStack(const ChargingPageSnapshot& snapshot)
 void ChargingSettingsView::startHelperFlip(bool helperRunning)
 {
     flipTowardsRunning_ = helperRunning;
-    flipStartedAt_ = deps_.scheduler.elapsed();
-    std::weak_ptr<int> alive = lifetime_;
-    flipTimer_ = deps_.scheduler.scheduleRepeating(kAnimationFrame, [this, alive] {
-        if (!alive.expired()) stepHelperFlip();
-    });
+    flipping_ = true;
+    flip_.set(0);
     stepHelperFlip();
+    flip_.animateTo(1, AnimationCurve::easeInOut(std::chrono::duration<double>(kHelperFlipDuration).count()), [this] {
+        flipping_ = false;
+        stepHelperFlip();
+    });
 }
 
 void ChargingSettingsView::stepHelperFlip()
 {
-    const double progress = animationProgress().value_or(1.0);
-    const double eased = AnimationCurve::easeInOut(0.25).value(progress);
+    const double eased = animationProgress().value_or(1.0);
     const double from = featureGroupOpacity(!flipTowardsRunning_);
     const double to = featureGroupOpacity(flipTowardsRunning_);
     if (groupOpacity_) groupOpacity_->setOpacity(from + (to - from) * eased);
     // The Charge Limit card's blocks that came with the flip fade in.
     if (contentOpacity_) {
-        contentOpacity_->setEnabled(progress < 1.0);
+        contentOpacity_->setEnabled(flipping_);
         contentOpacity_->setOpacity(eased);
-    }
-    if (progress >= 1.0) {
-        flipStartedAt_.reset();
-        flipTimer_.cancel();
     }
 }

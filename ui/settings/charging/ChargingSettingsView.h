@@ -3,6 +3,7 @@
 #include "platform/BackgroundWork.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "ui/kit/Animation.h"
 #include "ui/settings/charging/ChargingPageRules.h"
 
 #include <QtWidgets/QWidget>
@@ -28,7 +29,7 @@ class Workspace;
 // setting, once per batch of changes (posted on the scheduler), and holds that back while the pointer is pressed
 // inside the page or a popup is open, so a drag or an open popover is never torn away. When "the helper is running"
 // flips between two layouts, the feature group's dimming and the Charge Limit card's content change over 0.25 s
-// ease-in-out, stepped on the scheduler; no other change animates. Each time the page comes on screen it asks the
+// ease-in-out, on the animation clock; no other change animates. Each time the page comes on screen it asks the
 // service to refresh the helper's status.
 //
 // Main thread only; everything in Dependencies must outlive the page.
@@ -41,12 +42,11 @@ public:
         BatteryService* battery;          // the application's battery model; null reads as no battery
         platform::Workspace& workspace;   // opens the Battery pane
         platform::BackgroundWork& work;   // where the workspace is asked
-        platform::Scheduler& scheduler;   // the re-lay and the helper animation
+        platform::Scheduler& scheduler;   // the re-lay
         platform::UserDefaults& defaults; // the standard domain, where the charging settings live
     };
 
     static constexpr platform::Duration kHelperFlipDuration{250};
-    static constexpr platform::Duration kAnimationFrame{16};
     static constexpr platform::Duration kHeldBackRetry{100};
 
     explicit ChargingSettingsView(Dependencies dependencies, QWidget* parent = nullptr);
@@ -63,7 +63,7 @@ public:
     QWidget* cardStack() const { return stack_; }
     // The Sailing Mode, Heat Protection, Sleep Prevention and Automatic Discharge cards; null when none is shown.
     QWidget* featureGroup() const { return featureGroup_; }
-    // The helper flip's progress (0…1); none while nothing animates.
+    // The helper flip's eased progress (0…1); none while nothing animates.
     std::optional<double> animationProgress() const;
 
     // The Battery pane of System Settings, as the notes' buttons and link open it.
@@ -94,12 +94,12 @@ private:
     QWidget* featureGroup_ = nullptr;
     QWidget* chargeLimitContent_ = nullptr;
 
-    // The helper flip: from its start on the scheduler's clock.
-    std::optional<platform::Duration> flipStartedAt_;
+    // The helper flip: its eased share, from 0 at the flip to 1 once it has landed.
+    AnimatedValue flip_{this};
+    bool flipping_ = false;
     bool flipTowardsRunning_ = false;
     QGraphicsOpacityEffect* groupOpacity_ = nullptr;
     QGraphicsOpacityEffect* contentOpacity_ = nullptr;
-    platform::TimerHandle flipTimer_;
     platform::TimerHandle retryTimer_;
 
     std::vector<QMetaObject::Connection> connections_;

@@ -90,7 +90,7 @@ QWidget* dischargeSafetyNotice(const ChargingService& service, QWidget* parent)
     return notice;
 }
 
-QWidget* autoDischargeStatusRows(const ChargingService& service, platform::Scheduler& scheduler, QWidget* parent)
+QWidget* autoDischargeStatusRows(const ChargingService& service, QWidget* parent)
 {
     const chargingstatus::AutoDischargeParts parts =
         chargingstatus::autoDischargeParts(service.dischargeSafetyLatched(), service.isDischargingByUs());
@@ -109,7 +109,7 @@ QWidget* autoDischargeStatusRows(const ChargingService& service, platform::Sched
             localized(QStringLiteral("Adapter connected but the Mac is running on "
                                      "battery power."),
                       "Automatic Discharge active status row subtitle"),
-            new DischargingPulseDot(scheduler), rows);
+            new DischargingPulseDot, rows);
         row->setObjectName(QStringLiteral("dischargingNowRow"));
         rows->layout()->addWidget(row);
     }

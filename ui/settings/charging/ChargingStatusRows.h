@@ -4,10 +4,6 @@
 
 class ChargingService;
 
-namespace platform {
-class Scheduler;
-}
-
 // The Sleep Prevention row "Currently active" with its still indigo dot, after a divider. Null while the service
 // holds no idle-sleep assertion.
 QWidget* sleepPreventionActiveRow(const ChargingService& service, QWidget* parent = nullptr);
@@ -18,7 +14,5 @@ QWidget* dischargeSafetyNotice(const ChargingService& service, QWidget* parent =
 
 // The Automatic Discharge status rows: the safety notice while the latch is engaged, then "Discharging now" with a
 // pulsing dot while the service discharges, each after a divider and each on its own condition. Null when neither
-// shows. Children carry the object names "dischargeSafetyNotice" and "dischargingNowRow". The dot's frames come from
-// `scheduler`, which must outlive the rows.
-QWidget* autoDischargeStatusRows(const ChargingService& service, platform::Scheduler& scheduler,
-                                 QWidget* parent = nullptr);
+// shows. Children carry the object names "dischargeSafetyNotice" and "dischargingNowRow".
+QWidget* autoDischargeStatusRows(const ChargingService& service, QWidget* parent = nullptr);

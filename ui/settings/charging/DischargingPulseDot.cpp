@@ -6,46 +6,37 @@
 
 #include <QtGui/QPainter>
 
-DischargingPulseDot::DischargingPulseDot(platform::Scheduler& scheduler, QWidget* parent)
-    : QWidget(parent), scheduler_(scheduler)
+DischargingPulseDot::DischargingPulseDot(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dischargingPulseDot"));
     setFixedSize(kSide, kSide);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-double DischargingPulseDot::progress() const
-{
-    if (!pulsing_) return 0;
-    const auto sinceStart = (scheduler_.elapsed() - startedAt_).count() % kPeriod.count();
-    return AnimationCurve::easeOut(1.8).value(static_cast<double>(sinceStart) / static_cast<double>(kPeriod.count()));
-}
-
 double DischargingPulseDot::ringScale() const
 {
-    return 1.0 + (kRingMaxScale - 1.0) * progress();
+    return 1.0 + (kRingMaxScale - 1.0) * progress_.value();
 }
 
 double DischargingPulseDot::ringOpacity() const
 {
-    return kRingRestOpacity * (1.0 - progress());
+    return kRingRestOpacity * (1.0 - progress_.value());
 }
 
 void DischargingPulseDot::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     pulsing_ = true;
-    startedAt_ = scheduler_.elapsed();
-    frames_ = scheduler_.scheduleRepeating(kFrameInterval, [this] { update(); });
+    progress_.set(0);
+    progress_.animateTo(1, AnimationCurve::easeOut(kPeriodSeconds).repeatForever(false));
 }
 
 void DischargingPulseDot::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // Off screen the ring stands still, and a later show starts it afresh.
-    frames_.cancel();
     pulsing_ = false;
-    update();
+    progress_.set(0);
 }
 
 void DischargingPulseDot::paintEvent(QPaintEvent*)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/Scheduler.h"
+#include "ui/kit/Animation.h"
 
 #include <QtWidgets/QWidget>
 
 // The purple dot of a discharge in progress: an 8-point core under a ring that grows to 2.4 times its size while
-// fading out, once every 1.8 s with an ease-out curve, from the moment the dot is shown until it is hidden. The
-// frames come from the scheduler and run only while the dot is on screen; a dot shown again starts from a still ring.
+// fading out, once every 1.8 s with an ease-out curve, from the moment the dot is shown until it is hidden. The pulse
+// runs on the animation clock only while the dot is on screen; a dot shown again starts from a still ring.
 class DischargingPulseDot final : public QWidget {
     Q_OBJECT
 
@@ -15,10 +15,9 @@ public:
     static constexpr double kDotDiameter = 8;
     static constexpr double kRingMaxScale = 2.4;
     static constexpr double kRingRestOpacity = 0.8;
-    static constexpr platform::Duration kPeriod{1800};
-    static constexpr platform::Duration kFrameInterval{33};
+    static constexpr double kPeriodSeconds = 1.8;
 
-    explicit DischargingPulseDot(platform::Scheduler& scheduler, QWidget* parent = nullptr);
+    explicit DischargingPulseDot(QWidget* parent = nullptr);
 
     bool isPulsing() const { return pulsing_; }
     // The ring now: its scale about the centre and its opacity.
@@ -33,11 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Share (0…1) of the current run, eased.
-    double progress() const;
-
-    platform::Scheduler& scheduler_;
     bool pulsing_ = false;
-    platform::Duration startedAt_{0};
-    platform::TimerHandle frames_;
+    // Share (0…1) of the current run, eased; it starts again from 0 every period.
+    AnimatedValue progress_{this};
 };

@@ -7,6 +7,7 @@
 #include "battery/ChargeControlSettings.h"
 #include "charging/ChargingHarness.h"
 #include "platform/ManualScheduler.h"
+#include "support/AnimationTestClock.h"
 #include "ui/kit/AnchoredPopover.h"
 #include "ui/settings/ModernSettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
@@ -253,30 +254,33 @@ TEST(InfoPopoverTest, OpeningOneInAnotherWindowClosesTheFirst)
     EXPECT_FALSE(second->isPresented());
 }
 
-TEST(DischargingPulseDotTest, PulsesOnTheSchedulerOnlyWhileShown)
+TEST(DischargingPulseDotTest, PulsesOnTheClockOnlyWhileShown)
 {
     platform::ManualScheduler scheduler;
-    DischargingPulseDot dot(scheduler);
+    AnimationTestClock clock{scheduler};
+    DischargingPulseDot dot;
     EXPECT_FALSE(dot.isPulsing());
     EXPECT_DOUBLE_EQ(dot.ringScale(), 1.0);
     EXPECT_DOUBLE_EQ(dot.ringOpacity(), 0.8);
-    EXPECT_FALSE(scheduler.nextDeadline()) << "no frames before it is on screen";
+    clock.advance(0ms);
+    EXPECT_FALSE(clock.clock().isTicking()) << "no frames before it is on screen";
 
     dot.show();
     ASSERT_TRUE(dot.isPulsing());
-    scheduler.advance(900ms);
-    EXPECT_GT(dot.ringScale(), 1.0);
-    EXPECT_LT(dot.ringScale(), DischargingPulseDot::kRingMaxScale);
-    EXPECT_LT(dot.ringOpacity(), 0.8);
-    scheduler.advance(900ms);
-    EXPECT_DOUBLE_EQ(dot.ringScale(), 1.0) << "a new run starts every 1.8 s";
+    // The ease-out ring at half its period: 1 − (1 − 0.5)³ of the way.
+    clock.advance(900ms);
+    EXPECT_NEAR(dot.ringScale(), 1.0 + 1.4 * 0.875, 1e-3);
+    EXPECT_NEAR(dot.ringOpacity(), 0.8 * 0.125, 1e-3);
+    clock.advance(900ms + 450ms);
+    EXPECT_NEAR(dot.ringScale(), 1.0 + 1.4 * (1 - 0.75 * 0.75 * 0.75), 1e-3) << "a new run starts every 1.8 s";
     EXPECT_LE(DischargingPulseDot::kDotDiameter * DischargingPulseDot::kRingMaxScale + 1.5, DischargingPulseDot::kSide)
         << "the full ring stays inside the frame";
 
     dot.hide();
     EXPECT_FALSE(dot.isPulsing());
-    EXPECT_FALSE(scheduler.nextDeadline()) << "off screen, no frames";
     EXPECT_DOUBLE_EQ(dot.ringScale(), 1.0);
+    clock.advance(16ms);
+    EXPECT_FALSE(clock.clock().isTicking()) << "off screen, no frames";
 }
 
 } // namespace

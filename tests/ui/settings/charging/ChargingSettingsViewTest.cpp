@@ -2,6 +2,7 @@
 
 #include "charging/ChargingHarness.h"
 #include "platform/Workspace.h"
+#include "support/AnimationTestClock.h"
 #include "ui/settings/charging/ChargingStatusCard.h"
 #include "ui/settings/charging/FirmwareCards.h"
 #include "ui/settings/charging/NativeLimitCard.h"
@@ -83,6 +84,7 @@ protected:
     }
 
     ChargingHarness h;
+    AnimationTestClock clock{h.mac.scheduler};
     RecordingWorkspace workspace;
     platform::BackgroundWork work{h.mac.scheduler}; // after the workspace it asks
     std::unique_ptr<ChargingSettingsView> page;
@@ -157,13 +159,18 @@ TEST_F(ChargingSettingsViewTest, HelperGoingAwayDimsTheGroupOverAQuarterSecond)
     ASSERT_TRUE(page->animationProgress());
     EXPECT_EQ(page->layoutShown().chargeLimitContent, std::vector<ChargeLimitBlock>{ChargeLimitBlock::helperBanner});
 
-    h.advance(ChargingSettingsView::kHelperFlipDuration - ChargingSettingsView::kAnimationFrame);
-    EXPECT_TRUE(page->animationProgress()) << "still under way";
-    h.advance(2 * ChargingSettingsView::kAnimationFrame);
-    EXPECT_FALSE(page->animationProgress()) << "done by the first frame after 0.25 s";
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(page->featureGroup()->graphicsEffect());
     ASSERT_NE(effect, nullptr);
+    // Half way through the ease-in-out, half way from full to the dimmed 40 %.
+    clock.advance(ChargingSettingsView::kHelperFlipDuration / 2);
+    EXPECT_NEAR(effect->opacity(), 0.7, 1e-3);
+    clock.advance(ChargingSettingsView::kHelperFlipDuration / 2 - AnimationClock::kFrameInterval);
+    EXPECT_TRUE(page->animationProgress()) << "still under way";
+    clock.advance(AnimationClock::kFrameInterval);
+    EXPECT_FALSE(page->animationProgress()) << "done at 0.25 s";
     EXPECT_DOUBLE_EQ(effect->opacity(), 0.4);
+    clock.advance(AnimationClock::kFrameInterval);
+    EXPECT_FALSE(clock.clock().isTicking());
 }
 
 TEST_F(ChargingSettingsViewTest, EmulatedModesChangeThePageAsTheModeWould)
