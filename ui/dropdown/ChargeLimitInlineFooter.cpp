@@ -9,6 +9,7 @@
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
+#include "ui/kit/SymbolReplacement.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 
@@ -180,6 +181,7 @@ public:
         setObjectName(QStringLiteral("chargeLimitOverrideRow"));
         setFocusPolicy(Qt::NoFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        symbol_ = new SymbolReplacement(this);
     }
 
     void set(bool on, std::int64_t limitPercent)
@@ -191,6 +193,8 @@ public:
         } else {
             animateProperty(this, "knobOffset", on ? kKnobTravel : -kKnobTravel, Motion::toggleSwitch());
         }
+        // The battery swaps with the system's replace effect, once the row has shown a state.
+        symbol_->show(overrideSymbol(on), symbolStyle(on), known_);
         known_ = true;
         on_ = on;
         update();
@@ -234,9 +238,11 @@ protected:
         painter.restore();
         x += 12 + kSpacing;
 
-        SymbolProvider::shared().paintGradient(
-            painter, QRectF(x, midY - 7, 14, 14), overrideSymbol(on_),
-            {10, FontWeight::semibold, on_ ? green : systemColor(SystemColor::secondaryLabel, scheme)});
+        symbol_->show(overrideSymbol(on_), symbolStyle(on_));
+        symbol_->paint(painter, QRectF(x, midY - 7, 14, 14),
+                       [](QPainter& p, const QRectF& frame, const SymbolName& name, const SymbolStyle& style) {
+                           SymbolProvider::shared().paintGradient(p, frame, name, style);
+                       });
         x += 14 + kSpacing;
 
         const QRectF track(width() - kTrailing - 28, midY - 8, 28, 16);
@@ -258,7 +264,14 @@ protected:
 
 private:
     static QFont labelFont() { return systemFont(11, FontWeight::medium); }
+    SymbolStyle symbolStyle(bool on) const
+    {
+        const ColorScheme scheme = colorSchemeOf(this);
+        return {10, FontWeight::semibold,
+                on ? tintColor(StatusTint::green, scheme) : systemColor(SystemColor::secondaryLabel, scheme)};
+    }
 
+    SymbolReplacement* symbol_ = nullptr;
     bool known_ = false;
     bool on_ = false;
     qreal knobOffset_ = -kKnobTravel;
