@@ -207,9 +207,9 @@ QPointF AnchoredPopover::arrowTip() const
 
 void AnchoredPopover::leaveAfterimage()
 {
-    // Motion off (Reduce Motion, the review shots): the popover goes at once. Without its anchor's window there is
-    // nothing for the picture to stand over.
-    if (animationDurationFactor() <= 0 || !anchor_) return;
+    // Motion off (Reduce Motion, the review shots): the popover goes at once. Without its anchor's window on screen
+    // (gone, or closing with the popover) there is nothing for the picture to stand over.
+    if (animationDurationFactor() <= 0 || !anchor_ || !anchor_->window()->isVisible()) return;
     const double opacity = windowOpacity();
     stopAnimatingProperty(this, "windowOpacity");
     if (opacity <= 0) return;

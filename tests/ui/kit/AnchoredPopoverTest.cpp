@@ -108,7 +108,8 @@ TEST(AnchoredPopoverTest, DrawsInTheAnchorsAppearanceUnlessGivenOne)
 }
 
 // On the clock: a presented popover fades in; a closed one leaves a picture that takes no input and fades out, then
-// goes, with nothing left ticking; a deleted one, or any while motion is off, goes at once.
+// goes, with nothing left ticking; a deleted one, one whose anchor's window has gone, or any while motion is off, goes
+// at once.
 TEST(AnchoredPopoverMotionTest, FadesInWhenPresentedAndOutWhenClosed)
 {
     platform::ManualScheduler scheduler;
@@ -140,6 +141,12 @@ TEST(AnchoredPopoverMotionTest, FadesInWhenPresentedAndOutWhenClosed)
 
     delete fixture.open(Edge::top);
     EXPECT_EQ(afterimage(), nullptr) << "a deleted popover leaves nothing behind";
+
+    popover = fixture.open(Edge::top);
+    fixture.window.hide();
+    popover->hide();
+    EXPECT_EQ(afterimage(), nullptr) << "nothing to fade over once the anchor's window has gone";
+    fixture.window.show();
 
     clock.clock().setDurationFactor(0);
     popover = fixture.open(Edge::top);
