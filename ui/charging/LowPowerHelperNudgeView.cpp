@@ -2,6 +2,7 @@
 
 #include "charging/ChargingService.h"
 #include "foundation/Localized.h"
+#include "ui/kit/Animation.h"
 #include "ui/kit/ImageAssets.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
@@ -9,7 +10,6 @@
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemFont.h"
 
-#include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
@@ -144,39 +144,36 @@ private:
     QFont font_;
 };
 
-// The small indeterminate progress indicator: twelve spokes whose brightness runs round once a second.
+// The small indeterminate progress indicator: twelve spokes whose brightness runs round once a second, while it is
+// on screen.
 class NudgeSpinner final : public QWidget {
 public:
     explicit NudgeSpinner(QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("spinner"));
         setFixedSize(kSpinnerSide, kSpinnerSide);
-        animation_ = new QVariantAnimation(this);
-        animation_->setStartValue(0);
-        animation_->setEndValue(kSpokes);
-        animation_->setDuration(1000);
-        animation_->setLoopCount(-1);
-        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            const int step = value.toInt() % kSpokes;
-            if (step != step_) {
-                step_ = step;
-                update();
-            }
-        });
     }
 
+    // The spoke that leads now.
+    int step() const { return static_cast<int>(std::floor(turn_.value())) % kSpokes; }
+
 protected:
-    void showEvent(QShowEvent*) override { animation_->start(); }
-    void hideEvent(QHideEvent*) override { animation_->stop(); }
+    void showEvent(QShowEvent*) override
+    {
+        turn_.set(0);
+        turn_.animateTo(kSpokes, AnimationCurve::linear(1).repeatForever(false));
+    }
+    void hideEvent(QHideEvent*) override { turn_.set(0); }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(QRectF(rect()).center());
         const QColor base = systemColor(SystemColor::label, kScheme);
+        const int leading = step();
         for (int i = 0; i < kSpokes; ++i) {
             // The leading spoke is the brightest; the ones behind it fade.
-            const int behind = (step_ - i + kSpokes) % kSpokes;
+            const int behind = (leading - i + kSpokes) % kSpokes;
             QPen pen(withOpacity(base, std::max(0.18, 1.0 - behind * 0.075)), 1.6, Qt::SolidLine, Qt::RoundCap);
             painter.setPen(pen);
             painter.save();
@@ -188,8 +185,8 @@ protected:
 
 private:
     static constexpr int kSpokes = 12;
-    QVariantAnimation* animation_ = nullptr;
-    int step_ = 0;
+    // Spokes passed in the current turn, 0 … 12.
+    AnimatedValue turn_{this};
 };
 
 // A push button as the system draws it at the large size: bordered, a subtle translucent fill; bordered

@@ -9,6 +9,7 @@
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
+#include "ui/kit/SymbolReplacement.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 
@@ -167,8 +168,6 @@ class OverrideRow final : public QAbstractButton {
     Q_OBJECT
     // The knob's distance from the track's centre: -6 off, 6 on (a spring may pass them).
     Q_PROPERTY(qreal knobOffset READ knobOffset WRITE setKnobOffset)
-    // How far the battery symbol has gone over to the one of the new state: 0 just after a change, 1 once replaced.
-    Q_PROPERTY(qreal symbolReplacement READ symbolReplacement)
 
 public:
     static constexpr double kLeading = 10;
@@ -182,6 +181,7 @@ public:
         setObjectName(QStringLiteral("chargeLimitOverrideRow"));
         setFocusPolicy(Qt::NoFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        symbol_ = new SymbolReplacement(this);
     }
 
     void set(bool on, std::int64_t limitPercent)
@@ -192,9 +192,9 @@ public:
             knobOffset_ = on ? kKnobTravel : -kKnobTravel;
         } else {
             animateProperty(this, "knobOffset", on ? kKnobTravel : -kKnobTravel, Motion::toggleSwitch());
-            replacement_.set(0);
-            replacement_.animateTo(1, kSymbolReplace);
         }
+        // The battery swaps with the system's replace effect, once the row has shown a state.
+        symbol_->show(overrideSymbol(on), symbolStyle(on), known_);
         known_ = true;
         on_ = on;
         update();
@@ -202,7 +202,6 @@ public:
 
     bool isOn() const { return on_; }
     qreal knobOffset() const { return knobOffset_; }
-    qreal symbolReplacement() const { return replacement_.value(); }
     void setKnobOffset(qreal offset)
     {
         knobOffset_ = offset;
@@ -239,24 +238,11 @@ protected:
         painter.restore();
         x += 12 + kSpacing;
 
-        // A change replaces the symbol: the old one shrinks and fades out while the new one grows and fades in.
-        const QRectF symbolBox(x, midY - 7, 14, 14);
-        const auto paintSymbol = [&](bool on, double share) {
-            if (share <= 0) return;
-            painter.save();
-            painter.setOpacity(share);
-            const double scale = kReplaceScale + (1 - kReplaceScale) * share;
-            painter.translate(symbolBox.center());
-            painter.scale(scale, scale);
-            painter.translate(-symbolBox.center());
-            SymbolProvider::shared().paintGradient(
-                painter, symbolBox, overrideSymbol(on),
-                {10, FontWeight::semibold, on ? green : systemColor(SystemColor::secondaryLabel, scheme)});
-            painter.restore();
-        };
-        const double replaced = std::clamp(replacement_.value(), 0.0, 1.0);
-        paintSymbol(!on_, 1 - replaced);
-        paintSymbol(on_, replaced);
+        symbol_->show(overrideSymbol(on_), symbolStyle(on_));
+        symbol_->paint(painter, QRectF(x, midY - 7, 14, 14),
+                       [](QPainter& p, const QRectF& frame, const SymbolName& name, const SymbolStyle& style) {
+                           SymbolProvider::shared().paintGradient(p, frame, name, style);
+                       });
         x += 14 + kSpacing;
 
         const QRectF track(width() - kTrailing - 28, midY - 8, 28, 16);
@@ -278,15 +264,17 @@ protected:
 
 private:
     static QFont labelFont() { return systemFont(11, FontWeight::medium); }
+    SymbolStyle symbolStyle(bool on) const
+    {
+        const ColorScheme scheme = colorSchemeOf(this);
+        return {10, FontWeight::semibold,
+                on ? tintColor(StatusTint::green, scheme) : systemColor(SystemColor::secondaryLabel, scheme)};
+    }
 
-    // The system's symbol replacement: about a quarter second, the outgoing symbol down to half its size.
-    inline static const AnimationCurve kSymbolReplace = AnimationCurve::easeInOut(0.25);
-    static constexpr double kReplaceScale = 0.5;
-
+    SymbolReplacement* symbol_ = nullptr;
     bool known_ = false;
     bool on_ = false;
     qreal knobOffset_ = -kKnobTravel;
-    AnimatedValue replacement_{this, 1};
 };
 
 } // namespace chargelimitfooter

@@ -11,6 +11,7 @@
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
+#include "ui/kit/SymbolReplacement.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 
@@ -80,6 +81,8 @@ LowPowerModeToggleRow::LowPowerModeToggleRow(DropdownEnvironment& env, QWidget* 
 
     isOn_ = env_.battery.effectiveIsLowPowerMode();
     switchPosition_ = isOn_ ? 1 : 0;
+    leaf_ = new SymbolReplacement(this);
+    showLeaf(false);
     connect(this, &QAbstractButton::clicked, this, &LowPowerModeToggleRow::toggleLowPowerMode);
     connect(&env_.battery, &BatteryService::changed, this, &LowPowerModeToggleRow::followBattery);
     connect(&env_.localization, &LocalizationManager::languageChanged, this, [this] {
@@ -140,7 +143,14 @@ void LowPowerModeToggleRow::followBattery()
     if (on == isOn_) return;
     isOn_ = on;
     animateProperty(this, "switchPosition", on ? 1.0 : 0.0, Motion::toggleSwitch());
+    showLeaf(true);
     update();
+}
+
+void LowPowerModeToggleRow::showLeaf(bool animated)
+{
+    const LowPowerModeToggleLook shown = look();
+    leaf_->show(shown.leaf, {kLeafPointSize, FontWeight::medium, shown.leafColor}, animated);
 }
 
 void LowPowerModeToggleRow::setSwitchPosition(qreal position)
@@ -186,8 +196,9 @@ void LowPowerModeToggleRow::paintEvent(QPaintEvent*)
     const LowPowerModeToggleLook shown = lowPowerModeToggleLook(isOn_, isToggling_, scheme);
     painter.setOpacity(shown.opacity);
 
-    SymbolProvider::shared().paint(painter, leafFrame(), shown.leaf,
-                                   {kLeafPointSize, FontWeight::medium, shown.leafColor});
+    // The same leaf takes the appearance's colour; a new one is already on its way in.
+    leaf_->show(shown.leaf, {kLeafPointSize, FontWeight::medium, shown.leafColor});
+    leaf_->paint(painter, leafFrame());
 
     const QRectF track = switchFrame();
     const qreal titleLeft = leafFrame().right() + kSpacing;

@@ -8,6 +8,7 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QAbstractButton>
 
+class SymbolReplacement;
 struct DropdownEnvironment;
 
 // What the Low Power Mode row shows for the state it reads and whether a request is outstanding.
@@ -69,8 +70,11 @@ private:
     void followBattery();
     void handleToggleResult(bool failed, bool requested);
     void setToggling(bool toggling);
+    void showLeaf(bool animated);
 
     DropdownEnvironment& env_;
+    // The leaf swaps with the system's replace effect.
+    SymbolReplacement* leaf_ = nullptr;
     bool isToggling_ = false;
     bool isOn_ = false;
     qreal switchPosition_ = 0;

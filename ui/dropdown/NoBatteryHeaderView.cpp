@@ -11,7 +11,6 @@
 #include "ui/kit/SystemFont.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QVariantAnimation>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsOpacityEffect>
@@ -19,6 +18,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -196,6 +196,8 @@ NoBatteryHeaderView::NoBatteryHeaderView(platform::UserDefaults& defaults, QWidg
     explainer_->setWordWrap(true);
     explainer_->setContentsMargins(4, 6, 4, 0);
     explainer_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // While the height grows the text is uncovered from its first line down.
+    explainer_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     explainerOpacity_ = new QGraphicsOpacityEffect(explainer_);
     explainerOpacity_->setEnabled(false);
     explainer_->setGraphicsEffect(explainerOpacity_);
@@ -208,6 +210,7 @@ NoBatteryHeaderView::NoBatteryHeaderView(platform::UserDefaults& defaults, QWidg
 
     connect(capsule_, &QAbstractButton::clicked, this, [this] { expandedSetting_.set(!expanded_); });
     observer_ = expandedSetting_.onChange([this](bool, bool now) { setExpanded(now); });
+    revealed_.onChange([this](double share) { reveal(share); });
 
     expanded_ = expandedSetting_.get();
     capsule_->setExpanded(expanded_);
@@ -225,20 +228,28 @@ void NoBatteryHeaderView::setExpanded(bool expanded)
     if (expanded) {
         // The effect is on only while the text fades in: at rest it costs an offscreen pass on every paint.
         explainerOpacity_->setEnabled(true);
-        explainerOpacity_->setOpacity(0);
+        revealed_.set(0);
         explainer_->setVisible(true);
-        // A fade cut short by a new one ends below full opacity and leaves the effect to the new fade.
-        animateProperty(explainerOpacity_, "opacity", 1.0, Motion::sectionExpand(),
-                        [effect = QPointer<QGraphicsOpacityEffect>(explainerOpacity_)] {
-                            if (effect && effect->opacity() >= 1) effect->setEnabled(false);
-                        });
+        // An opening cut short by a close ends below 1, and the close has already put everything at rest.
+        revealed_.animateTo(1, Motion::sectionExpand(), [this] {
+            explainer_->setMaximumHeight(QWIDGETSIZE_MAX);
+            explainerOpacity_->setEnabled(false);
+        });
     } else {
-        // Closing is not animated: the text goes at once, and a fade still running must not bring it back.
-        stopAnimatingProperty(explainerOpacity_, "opacity");
-        explainerOpacity_->setOpacity(1);
+        // Closing is not animated: the text and its height go at once, and an opening still running stops.
+        revealed_.set(1);
+        explainer_->setMaximumHeight(QWIDGETSIZE_MAX);
         explainerOpacity_->setEnabled(false);
         explainer_->setVisible(false);
     }
+}
+
+void NoBatteryHeaderView::reveal(double share)
+{
+    explainerOpacity_->setOpacity(std::clamp(share, 0.0, 1.0));
+    // The explainer spans the header, so its full height is the one for the header's width.
+    const int full = explainer_->heightForWidth(width() > 0 ? width() : sizeHint().width());
+    explainer_->setMaximumHeight(std::max(0, static_cast<int>(std::ceil(full * std::max(share, 0.0)))));
 }
 
 void NoBatteryHeaderView::applyColors()

@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/Setting.h"
+#include "ui/kit/Animation.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SymbolName.h"
 #include "ui/kit/SystemFont.h"
@@ -40,8 +41,9 @@ FittedLine fitLine(const QString& text, double pointSize, FontWeight weight, qre
 
 // The dropdown's header on a Mac without a battery: the application's icon and name, and a capsule button, "No
 // built-in battery", that opens and closes a one-paragraph explainer below. Whether it is open is stored under
-// kExpanded (absent: closed) and followed when the key changes; opening fades the explainer in with the
-// sections' spring, closing removes it at once. Main thread; the defaults must outlive the view.
+// kExpanded (absent: closed) and followed when the key changes; opening grows the header to the explainer's height
+// and fades the text in along the sections' spring, closing removes it at once. Main thread; the defaults must
+// outlive the view.
 class NoBatteryHeaderView : public QWidget {
     Q_OBJECT
 
@@ -65,6 +67,8 @@ private:
     class Capsule;
 
     void setExpanded(bool expanded);
+    // Shows the share `share` of the explainer's height, and its text at that opacity.
+    void reveal(double share);
     void applyColors();
 
     platform::Setting<bool> expandedSetting_;
@@ -73,5 +77,7 @@ private:
     QLabel* name_ = nullptr;
     QLabel* explainer_ = nullptr;
     QGraphicsOpacityEffect* explainerOpacity_ = nullptr;
+    // 0 closed … 1 open while the explainer opens; the spring may carry it a little past 1.
+    AnimatedValue revealed_{this, 1};
     platform::ObserverToken observer_;
 };

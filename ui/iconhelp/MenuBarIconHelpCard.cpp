@@ -2,6 +2,7 @@
 
 #include "foundation/Localized.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -150,4 +151,18 @@ double MenuBarIconHelpGeometry::cardHeight(double fittingHeight)
 QPointF MenuBarIconHelpGeometry::cardOrigin(const QRectF& visibleFrame)
 {
     return {visibleFrame.right() - kCardWidth - kRightInset, visibleFrame.top()};
+}
+
+HelpCardContentTransition HelpCardContentTransition::at(double progress, bool toCelebration)
+{
+    const double shrink = 1 - kCelebrationSmallestScale;
+    HelpCardContentTransition look;
+    look.leavingOpacity = std::clamp(1 - progress, 0.0, 1.0);
+    look.enteringOpacity = std::clamp(progress, 0.0, 1.0);
+    if (toCelebration) {
+        look.enteringScale = kCelebrationSmallestScale + shrink * progress;
+    } else {
+        look.leavingScale = 1 - shrink * progress;
+    }
+    return look;
 }

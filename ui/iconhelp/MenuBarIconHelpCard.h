@@ -102,6 +102,21 @@ struct MenuBarIconHelpCardState {
     bool operator==(const MenuBarIconHelpCardState&) const = default;
 };
 
+// How the card's two contents stand `progress` into the change from one to the other (0 the old one alone, 1 the
+// new one; the spring passes 1 on the way): the help card fades, the celebration fades and grows from 92 % of its
+// size about its centre, and shrinks back to it as it leaves.
+struct HelpCardContentTransition {
+    static constexpr double kCelebrationSmallestScale = 0.92;
+
+    double leavingOpacity = 0;
+    double leavingScale = 1;
+    double enteringOpacity = 1;
+    double enteringScale = 1;
+
+    static HelpCardContentTransition at(double progress, bool toCelebration);
+    bool operator==(const HelpCardContentTransition&) const = default;
+};
+
 // The panel's size and place on screen. Points; Qt's global coordinates (y grows downwards).
 struct MenuBarIconHelpGeometry {
     static constexpr double kCardWidth = 372;

@@ -4,6 +4,7 @@
 #include "foundation/LogManager.h"
 #include "ui/iconhelp/HelpCardWidgets.h"
 #include "ui/iconhelp/MenuBarMockView.h"
+#include "ui/kit/AnimationClock.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
@@ -113,7 +114,37 @@ void MenuBarIconHelpView::setFound(bool found)
     if (found == state_.found) return;
     if (found && content_) helpCardHeight_ = height();
     state_.found = found;
+    // Only a content on screen moves; with motion off (Reduce Motion, the review shots) the new one stands at once.
+    const bool animated = content_ && isVisible() && animationDurationFactor() > 0;
+    QPixmap leaving;
+    if (animated) leaving = isChangingContent() ? enteringPicture_ : content_->grab();
     rebuild();
+    if (animated) changeContent(std::move(leaving));
+}
+
+void MenuBarIconHelpView::changeContent(QPixmap leaving)
+{
+    leavingPicture_ = std::move(leaving);
+    enteringPicture_ = content_->grab();
+    toCelebration_ = state_.found;
+    // The live content stays hidden until the spring settles: its pictures stand in while they move.
+    content_->hide();
+    changeProgress_.set(0);
+    changeProgress_.animateTo(1, contentChangeCurve(), [this] { endContentChange(); });
+}
+
+void MenuBarIconHelpView::endContentChange()
+{
+    leavingPicture_ = QPixmap();
+    enteringPicture_ = QPixmap();
+    if (content_) content_->show();
+    update();
+}
+
+HelpCardContentTransition MenuBarIconHelpView::contentTransition() const
+{
+    if (!isChangingContent()) return {};
+    return HelpCardContentTransition::at(changeProgress_.value(), toCelebration_);
 }
 
 void MenuBarIconHelpView::run(Action action)
@@ -351,6 +382,24 @@ void MenuBarIconHelpView::paintEvent(QPaintEvent*)
     sheen.setColorAt(0, withOpacity(Qt::white, 0.09));
     sheen.setColorAt(1, Qt::transparent);
     painter.fillPath(shape, sheen);
+
+    if (!isChangingContent()) return;
+    const HelpCardContentTransition look = contentTransition();
+    const QRectF area(0, kOuterMargin, width(), std::max(0, height() - 2 * kOuterMargin));
+    const auto draw = [&](const QPixmap& picture, double opacity, double scale) {
+        if (picture.isNull() || opacity <= 0) return;
+        const QSizeF size = picture.deviceIndependentSize() * scale;
+        const QRectF target(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(),
+                            size.height());
+        painter.setOpacity(opacity);
+        painter.drawPixmap(target, picture, QRectF(picture.rect()));
+    };
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.save();
+    painter.setClipPath(shape);
+    draw(leavingPicture_, look.leavingOpacity, look.leavingScale);
+    draw(enteringPicture_, look.enteringOpacity, look.enteringScale);
+    painter.restore();
 }
 
 void MenuBarIconHelpView::resizeEvent(QResizeEvent* event)

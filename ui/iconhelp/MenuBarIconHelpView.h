@@ -4,8 +4,10 @@
 #include "ui/iconhelp/MenuBarIconHelpCard.h"
 #include "ui/iconhelp/MenuBarIconRemovalActions.h"
 #include "ui/iconhelp/PopoverCardShape.h"
+#include "ui/kit/Animation.h"
 
 #include <QtGui/QColor>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
@@ -22,6 +24,10 @@ class MenuBarIconVisibility;
 //
 // Its timers (the heartbeat and the dismissal 3 s after a celebration) belong to it: destroying the view,
 // as closing its card does, cancels them.
+//
+// The change between the help card and the celebration runs on a spring (response 0.35 s, damping 0.75): the view
+// draws pictures of the leaving and the entering content as HelpCardContentTransition places them, and the new
+// content's widgets come out once the spring has settled.
 class MenuBarIconHelpView : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +66,10 @@ public:
     void heartbeatTick();
     // Cancels the heartbeat and a pending dismissal: the card is closing.
     void stopTimers();
+    static AnimationCurve contentChangeCurve() { return AnimationCurve::spring(0.35, 0.75); }
+    // True while the contents change; then the view draws them as this gives.
+    bool isChangingContent() const { return changeProgress_.isMoving(); }
+    HelpCardContentTransition contentTransition() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -73,6 +83,8 @@ private:
     class Border;
 
     void rebuild();
+    void changeContent(QPixmap leaving);
+    void endContentChange();
     QWidget* buildHelpCard();
     QWidget* buildCelebration();
     void setFound(bool found);
@@ -88,4 +100,9 @@ private:
     Border* border_ = nullptr;
     // The height the card had as a help card, which a celebration that follows keeps.
     int helpCardHeight_ = 0;
+    // The change of contents under way: pictures of both and how far it has come.
+    QPixmap leavingPicture_;
+    QPixmap enteringPicture_;
+    bool toCelebration_ = false;
+    AnimatedValue changeProgress_{this, 1};
 };

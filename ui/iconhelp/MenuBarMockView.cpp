@@ -108,9 +108,15 @@ void MenuBarMockView::resizeEvent(QResizeEvent* event)
 void MenuBarMockView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (pulsing_) return;
     pulsing_ = true;
     animateProperty(this, "ringOpacity", kPulsedOpacity, AnimationCurve::easeInOut(1.2).repeatForever(true));
+}
+
+void MenuBarMockView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    stopAnimatingProperty(this, "ringOpacity");
+    setRingOpacity(kRestingOpacity);
 }
 
 void MenuBarMockView::paintEvent(QPaintEvent*)

@@ -7,7 +7,8 @@ class MenuBarIconPreviewView;
 
 // The help card's small picture of a menu bar: a neighbour's Wi-Fi item, then the application's battery icon
 // ringed by a pulsing green circle, then an arrow and the product name pointing at it. The first showing
-// starts the pulse, which runs until the picture goes.
+// starts the pulse, which runs until the picture goes; it rests while the picture is hidden, so nothing ticks
+// for a picture nobody sees.
 class MenuBarMockView final : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal ringOpacity READ ringOpacity WRITE setRingOpacity)
@@ -29,6 +30,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

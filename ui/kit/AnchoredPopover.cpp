@@ -1,5 +1,6 @@
 #include "ui/kit/AnchoredPopover.h"
 
+#include "ui/kit/AnimationClock.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SystemColor.h"
@@ -16,6 +17,45 @@ namespace {
 
 // The arrow never sits on the rounded corners.
 constexpr qreal kArrowCornerClearance = AnchoredPopover::kCornerRadius + AnchoredPopover::kArrowWidth / 2.0;
+
+// What stays of a closed popover while it fades: its picture, drawn smaller towards the arrow's tip and fainter
+// until it is gone, then the window deletes itself. A tooltip-type window: it never takes focus, stays above
+// the window it belongs to and lets every click through.
+class PopoverAfterimage final : public QWidget {
+public:
+    PopoverAfterimage(const QPixmap& picture, const QRect& geometry, QPointF tip, double opacity, QWidget* parent)
+        : QWidget(parent,
+                  Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint),
+          picture_(picture), tip_(tip), shown_(this, opacity)
+    {
+        setObjectName(QStringLiteral("popoverAfterimage"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_DeleteOnClose);
+        setGeometry(geometry);
+        show();
+        shown_.animateTo(0, AnchoredPopover::closeCurve(), [this] { close(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(std::clamp(shown_.value(), 0.0, 1.0));
+        const qreal scale = AnchoredPopover::kClosedScale + (1 - AnchoredPopover::kClosedScale) * shown_.value();
+        painter.translate(tip_);
+        painter.scale(scale, scale);
+        painter.translate(-tip_);
+        painter.drawPixmap(QPointF(0, 0), picture_);
+    }
+
+private:
+    QPixmap picture_;
+    QPointF tip_;
+    // The opacity, 1 … 0; the scale follows it.
+    AnimatedValue shown_;
+};
 
 } // namespace
 
@@ -41,7 +81,9 @@ AnchoredPopover::~AnchoredPopover()
 void AnchoredPopover::present()
 {
     place();
+    if (animationDurationFactor() > 0) setWindowOpacity(0);
     show();
+    animateProperty(this, "windowOpacity", 1.0, presentCurve());
 }
 
 QMargins AnchoredPopover::margins() const
@@ -151,9 +193,27 @@ void AnchoredPopover::mousePressEvent(QMouseEvent* event)
 void AnchoredPopover::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    if (!closedSent_) leaveAfterimage();
     // A popup hides when the user clicks elsewhere; that closes it for good.
     sendClosed();
     close();
+}
+
+QPointF AnchoredPopover::arrowTip() const
+{
+    if (edge_ == ArrowEdge::leading) return {static_cast<qreal>(kShadowMargin), arrowAt_};
+    return {arrowAt_, static_cast<qreal>(arrowOnTop_ ? kShadowMargin : height() - kShadowMargin)};
+}
+
+void AnchoredPopover::leaveAfterimage()
+{
+    // Motion off (Reduce Motion, the review shots): the popover goes at once. Without its anchor's window on screen
+    // (gone, or closing with the popover) there is nothing for the picture to stand over.
+    if (animationDurationFactor() <= 0 || !anchor_ || !anchor_->window()->isVisible()) return;
+    const double opacity = windowOpacity();
+    stopAnimatingProperty(this, "windowOpacity");
+    if (opacity <= 0) return;
+    new PopoverAfterimage(grab(), geometry(), arrowTip(), opacity, anchor_->window());
 }
 
 void AnchoredPopover::sendClosed()

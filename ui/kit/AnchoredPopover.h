@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/Animation.h"
 #include "ui/kit/ColorScheme.h"
 
 #include <QtCore/QPointer>
@@ -13,7 +14,9 @@
 // (the platform's choice of arrow edge); ArrowEdge::top keeps it below, ArrowEdge::leading puts it on the control's
 // trailing side with the arrow on its own leading edge. It owns its content, closes when the user clicks elsewhere
 // or presses Escape, and is deleted once closed, so its content goes with it. Room for the shadow (kShadowMargin)
-// lies around the body, inside the window. Main thread only.
+// lies around the body, inside the window. Like the system's popovers it fades in when presented; when it closes
+// (not when it is deleted) a picture of it shrinks a little towards its arrow as it fades out, in a window that takes
+// no input, so the click that closed it still reaches what lies beneath. Main thread only.
 class AnchoredPopover final : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +26,10 @@ public:
     static constexpr int kArrowWidth = 18;
     static constexpr qreal kCornerRadius = 10;
     static constexpr int kShadowMargin = 12;
+    // The share of its size the picture of a closed popover keeps as it vanishes.
+    static constexpr double kClosedScale = 0.95;
+    static AnimationCurve presentCurve() { return AnimationCurve::easeOut(0.2); }
+    static AnimationCurve closeCurve() { return AnimationCurve::easeIn(0.15); }
 
     // Takes ownership of `content`; call present() to show it. It draws in `scheme`, by default the anchor's.
     AnchoredPopover(QWidget* content, QWidget* anchor, ArrowEdge edge = ArrowEdge::topOrBottom,
@@ -54,6 +61,10 @@ protected:
 private:
     QMargins margins() const;
     QPainterPath shape() const;
+    // The arrow's tip, in the popover's coordinates.
+    QPointF arrowTip() const;
+    // Leaves the picture of the closing popover to fade out.
+    void leaveAfterimage();
     void sendClosed();
 
     QWidget* content_ = nullptr;

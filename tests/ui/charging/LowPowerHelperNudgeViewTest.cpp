@@ -5,6 +5,7 @@
 #include "fakes/FakePrivilegedRunner.h"
 #include "foundation/DisplayBrightness.h"
 #include "platform/BackgroundWork.h"
+#include "support/AnimationTestClock.h"
 #include "ui/charging/LowPowerHelperOfferWindow.h"
 
 #include <QtCore/QDir>
@@ -219,6 +220,40 @@ TEST(LowPowerHelperNudgeContentViewTest, EmptyMessageKeepsItsPaddingAndLongTexts
     EXPECT_GT(longer, oneLine + 20);
     const QRect message = geometryOf("body");
     EXPECT_LE(message.right(), LowPowerHelperNudgeView::kWidth - 24);
+}
+
+// The spinner turns on the animation clock while it is on screen and stops with it: nothing ticks once the content
+// has moved on or the view is hidden.
+TEST(LowPowerHelperNudgeContentViewTest, TheSpinnerTurnsOnlyWhileItIsShown)
+{
+    using namespace std::chrono_literals;
+    platform::ManualScheduler scheduler;
+    AnimationTestClock clock{scheduler};
+    LowPowerHelperNudgeContentView view;
+    const LowPowerHelperNudgeContent installing = lowPowerHelperNudgeContent({NudgePhase::Kind::installing, {}}, false);
+    view.setContent(installing);
+    view.resize(LowPowerHelperNudgeView::kWidth, view.heightForWidth(LowPowerHelperNudgeView::kWidth));
+    view.show();
+    QWidget* spinner = view.findChild<QWidget*>(QStringLiteral("spinner"));
+    ASSERT_NE(spinner, nullptr);
+    const QImage first = spinner->grab().toImage();
+    clock.advance(250ms);
+    EXPECT_TRUE(clock.clock().isTicking());
+    EXPECT_NE(spinner->grab().toImage(), first) << "a quarter of a second turns the spokes by three";
+    clock.advance(750ms);
+    EXPECT_EQ(spinner->grab().toImage(), first) << "one turn a second";
+
+    view.setContent(lowPowerHelperNudgeContent({NudgePhase::Kind::done, {}}, false));
+    clock.advance(16ms);
+    EXPECT_FALSE(clock.clock().isTicking());
+
+    view.setContent(installing);
+    clock.advance(16ms);
+    EXPECT_TRUE(clock.clock().isTicking());
+    view.hide();
+    clock.advance(16ms);
+    EXPECT_FALSE(clock.clock().isTicking());
+    EXPECT_EQ(scheduler.pendingTimers(), 0u);
 }
 
 void save(QWidget& widget, const QString& name)

@@ -219,25 +219,22 @@ TEST_F(ChargeLimitInlineFooterTest, OverrideTapWritesTheKeyAndTheServiceHandlesI
     EXPECT_EQ(row->text(), QStringLiteral("Charge once to 100%"));
 }
 
-TEST_F(ChargeLimitInlineFooterTest, ATapSpringsTheKnobAndReplacesTheSymbol)
+// The symbol's replacement is the kit's, checked with the dropdown's other motions.
+TEST_F(ChargeLimitInlineFooterTest, ATapSpringsTheKnob)
 {
     auto* row = footer.findChild<QAbstractButton*>(QStringLiteral("chargeLimitOverrideRow"));
     ASSERT_NE(row, nullptr);
     EXPECT_DOUBLE_EQ(row->property("knobOffset").toDouble(), -6);
-    EXPECT_DOUBLE_EQ(row->property("symbolReplacement").toDouble(), 1) << "nothing moves before a change";
 
     row->click();
     t.settle();
     ASSERT_TRUE(footer.inputs().overrideActive);
-    EXPECT_DOUBLE_EQ(row->property("symbolReplacement").toDouble(), 0) << "the old symbol stands at first";
     clock.advance(125ms);
-    // Half way through the quarter-second replacement; the knob follows its spring (response 0.3 s, damping 0.7).
-    EXPECT_NEAR(row->property("symbolReplacement").toDouble(), 0.5, 1e-3);
+    // The knob follows its spring (response 0.3 s, damping 0.7).
     const AnimationCurve spring = Motion::toggleSwitch();
     EXPECT_NEAR(row->property("knobOffset").toDouble(), -6 + 12 * spring.value(0.125 / spring.duration()), 0.01);
 
     clock.settle();
-    EXPECT_DOUBLE_EQ(row->property("symbolReplacement").toDouble(), 1);
     EXPECT_DOUBLE_EQ(row->property("knobOffset").toDouble(), 6);
     EXPECT_FALSE(clock.clock().isTicking());
 }

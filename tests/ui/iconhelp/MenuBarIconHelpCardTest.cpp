@@ -141,6 +141,31 @@ TEST(HelpCardHeartbeat, TheVariantButtonFixesTheOppositeThenFlips)
     EXPECT_EQ(state.variantOverride, false);
 }
 
+TEST(HelpCardContentTransition, TheHelpCardFadesAndTheCelebrationAlsoScalesFrom92Percent)
+{
+    struct Case {
+        const char* name;
+        double progress;
+        bool toCelebration;
+        HelpCardContentTransition expected; // leaving opacity and scale, entering opacity and scale
+    };
+    const Case cases[] = {
+        {"into the celebration, at the start", 0, true, {1, 1, 0, 0.92}},
+        {"into the celebration, half way", 0.5, true, {0.5, 1, 0.5, 0.96}},
+        {"the spring past its end grows on, the fade stays full", 1.1, true, {0, 1, 1, 1.008}},
+        {"back to the help card, half way", 0.5, false, {0.5, 0.96, 0.5, 1}},
+        {"back to the help card, at the end", 1, false, {0, 0.92, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HelpCardContentTransition look = HelpCardContentTransition::at(c.progress, c.toCelebration);
+        EXPECT_NEAR(look.leavingOpacity, c.expected.leavingOpacity, 1e-9);
+        EXPECT_NEAR(look.leavingScale, c.expected.leavingScale, 1e-9);
+        EXPECT_NEAR(look.enteringOpacity, c.expected.enteringOpacity, 1e-9);
+        EXPECT_NEAR(look.enteringScale, c.expected.enteringScale, 1e-9);
+    }
+}
+
 TEST(HelpCardGeometry, HeightFallsBackWhenUnmeasurableAndIsCapped)
 {
     struct Case {

@@ -6,10 +6,12 @@
 #include "platform/BackgroundWork.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/AnimationTestClock.h"
 #include "support/LogLines.h"
 #include "support/TempHome.h"
 #include "ui/iconhelp/MenuBarIconHelpPanel.h"
 #include "ui/iconhelp/MenuBarIconHelpView.h"
+#include "ui/iconhelp/MenuBarMockView.h"
 #include "ui/menubar/MenuBarIconVisibility.h"
 
 #include <QtCore/QCoreApplication>
@@ -185,6 +187,70 @@ TEST_F(HelpCardManagerTest, TheHeartbeatCelebratesAtTheSecondVisibleTickAndClose
     EXPECT_NE(manager->panel(), nullptr);
     scheduler.advance(1ms);
     EXPECT_EQ(manager->panel(), nullptr);
+}
+
+// On the clock: the help card gives way to the celebration along the spring, the celebration's buttons come out once
+// it has settled with nothing left ticking, and "Back" runs the change in reverse.
+TEST_F(HelpCardManagerTest, TheCelebrationSpringsInOverTheHelpCardAndBack)
+{
+    platform::ManualScheduler frames;
+    AnimationTestClock clock{frames};
+    MenuBarIconHelpManager::Card card;
+    card.showsTestControls = true;
+    card.minTicksBeforeCelebrate = MenuBarIconHelpCardState::kNeverCelebrate;
+    manager->presentCard(std::move(card));
+    MenuBarIconHelpView* view = manager->view();
+    ASSERT_TRUE(view && view->isVisible());
+
+    button("showSuccessButton")->click();
+    auto* celebration = view->findChild<QWidget*>(QStringLiteral("celebration"));
+    ASSERT_NE(celebration, nullptr);
+    EXPECT_TRUE(view->isChangingContent());
+    EXPECT_FALSE(celebration->isVisible()) << "its picture stands in while it moves";
+    const AnimationCurve spring = MenuBarIconHelpView::contentChangeCurve();
+    clock.advance(80ms);
+    const HelpCardContentTransition expected =
+        HelpCardContentTransition::at(spring.value(0.08 / spring.duration()), true);
+    EXPECT_NEAR(view->contentTransition().enteringScale, expected.enteringScale, 1e-3);
+    EXPECT_NEAR(view->contentTransition().leavingOpacity, expected.leavingOpacity, 1e-3);
+    ASSERT_GT(expected.leavingOpacity, 0.05);
+
+    clock.settle();
+    EXPECT_FALSE(view->isChangingContent());
+    EXPECT_TRUE(celebration->isVisible());
+    EXPECT_FALSE(clock.clock().isTicking());
+
+    button("backButton")->click();
+    EXPECT_TRUE(view->isChangingContent());
+    clock.settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the contents that went
+    EXPECT_FALSE(view->isChangingContent());
+    EXPECT_TRUE(button("showSuccessButton") && button("showSuccessButton")->isVisible());
+    // What ticks on is the help card's own pulse.
+    EXPECT_TRUE(view->findChild<MenuBarMockView*>()->isPulsing());
+}
+
+// The ring's pulse swings on while the picture is shown and rests while it is hidden, so a hidden card ticks nothing.
+TEST(MenuBarMockViewTest, ThePulseRunsOnlyWhileThePictureIsShown)
+{
+    platform::ManualScheduler frames;
+    AnimationTestClock clock{frames};
+    MenuBarMockView mock(MenuBarIconHelpView::ambrelGreen());
+    mock.show();
+    clock.advance(600ms);
+    const AnimationCurve pulse = AnimationCurve::easeInOut(1.2);
+    EXPECT_NEAR(mock.ringOpacity(),
+                MenuBarMockView::kRestingOpacity +
+                    (MenuBarMockView::kPulsedOpacity - MenuBarMockView::kRestingOpacity) * pulse.value(0.5),
+                1e-3);
+    mock.hide();
+    clock.advance(16ms);
+    EXPECT_FALSE(clock.clock().isTicking());
+    EXPECT_DOUBLE_EQ(mock.ringOpacity(), MenuBarMockView::kRestingOpacity);
+    EXPECT_TRUE(mock.isPulsing()) << "the card's state stays";
+    mock.show();
+    clock.advance(16ms);
+    EXPECT_TRUE(clock.clock().isTicking());
 }
 
 TEST_F(HelpCardManagerTest, ClosingACardCancelsItsTimers)

@@ -1,10 +1,14 @@
 #include "ui/kit/AnchoredPopover.h"
 
+#include "support/AnimationTestClock.h"
+
 #include <QtCore/QPointer>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -101,6 +105,55 @@ TEST(AnchoredPopoverTest, DrawsInTheAnchorsAppearanceUnlessGivenOne)
         AnchoredPopover pinned(new QWidget, fixture.anchor, Edge::topOrBottom, other);
         EXPECT_EQ(colorSchemeOf(pinned.content()), other);
     }
+}
+
+// On the clock: a presented popover fades in; a closed one leaves a picture that takes no input and fades out, then
+// goes, with nothing left ticking; a deleted one, one whose anchor's window has gone, or any while motion is off, goes
+// at once.
+TEST(AnchoredPopoverMotionTest, FadesInWhenPresentedAndOutWhenClosed)
+{
+    platform::ManualScheduler scheduler;
+    AnimationTestClock clock{scheduler};
+    Fixture fixture(QPoint(200, 100));
+    const auto afterimage = [&] { return fixture.window.findChild<QWidget*>(QStringLiteral("popoverAfterimage")); };
+
+    QPointer<AnchoredPopover> popover = fixture.open(Edge::top);
+    EXPECT_DOUBLE_EQ(popover->windowOpacity(), 0);
+    clock.advance(100ms);
+    EXPECT_NEAR(popover->windowOpacity(), AnimationCurve::easeOut(0.2).value(0.5), 0.01);
+    clock.settle();
+    EXPECT_DOUBLE_EQ(popover->windowOpacity(), 1);
+
+    const QRect placed = popover->geometry();
+    popover->hide(); // a click elsewhere or Escape
+    QPointer<QWidget> picture = afterimage();
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(picture->geometry(), placed);
+    EXPECT_TRUE(picture->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    clock.advance(50ms);
+    EXPECT_TRUE(picture && picture->isVisible()) << "still fading";
+    clock.settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(picture);
+    EXPECT_FALSE(popover);
+    EXPECT_FALSE(clock.clock().isTicking());
+
+    delete fixture.open(Edge::top);
+    EXPECT_EQ(afterimage(), nullptr) << "a deleted popover leaves nothing behind";
+
+    popover = fixture.open(Edge::top);
+    fixture.window.hide();
+    popover->hide();
+    EXPECT_EQ(afterimage(), nullptr) << "nothing to fade over once the anchor's window has gone";
+    fixture.window.show();
+
+    clock.clock().setDurationFactor(0);
+    popover = fixture.open(Edge::top);
+    EXPECT_DOUBLE_EQ(popover->windowOpacity(), 1);
+    popover->hide();
+    EXPECT_EQ(afterimage(), nullptr);
+    clock.clock().setDurationFactor(1);
 }
 
 } // namespace

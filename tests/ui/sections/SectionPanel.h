@@ -1,11 +1,11 @@
 #pragma once
 
+#include "support/AnimationTestClock.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/kit/VisualEffectView.h"
 
-#include <QtCore/QVariantAnimation>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -13,15 +13,9 @@
 
 #include <gtest/gtest.h>
 
-// Runs every kit animation under `widget` to its end at once, so a picture shows the settled layout.
-inline void finishAnimations(QWidget& widget)
-{
-    for (QVariantAnimation* animation : widget.findChildren<QVariantAnimation*>())
-        animation->setCurrentTime(animation->totalDuration());
-}
-
 // A stand-in for the dropdown for pictures of its sections: 320 points wide on the popover material, 12 points of
-// padding, a placeholder where the battery header sits, then the sections one under the other.
+// padding, a placeholder where the battery header sits, then the sections one under the other. The sections'
+// animations run on its own clock, so a picture shows them settled; add the sections after making the panel.
 class SectionPanel {
 public:
     static constexpr int kWidth = 320;
@@ -56,7 +50,7 @@ public:
         window_.setFixedWidth(kWidth);
         window_.show();
         QApplication::processEvents();
-        finishAnimations(window_);
+        clock_.settle();
         QApplication::processEvents();
         window_.setFixedHeight(layout_->hasHeightForWidth() ? layout_->totalHeightForWidth(kWidth)
                                                             : layout_->totalSizeHint().height());
@@ -78,6 +72,9 @@ public:
     static QColor backdrop(const QImage& picture) { return picture.pixelColor(kPadding, picture.height() / 2); }
 
 private:
+    // Declared before the window, so the clock outlives what it drives.
+    platform::ManualScheduler scheduler_;
+    AnimationTestClock clock_{scheduler_};
     VisualEffectView window_;
     QVBoxLayout* layout_ = nullptr;
 };
