@@ -31,16 +31,24 @@ TEST(SimHapticFeedbackTest, EachPatternPerformedIsRecordedByTheSimulatedMac)
     EXPECT_EQ(machine.haptics().performed().at(2).pattern, QStringLiteral("levelChange"));
 }
 
-TEST(SimInterfacePreferencesTest, ReadsTheScrollerStyleWithoutWaitingOnTheSimulator)
-{
-    sim::InProcessChannel channel(std::make_unique<sim::Machine>());
-    ManualScheduler scheduler;
-    auto queue = std::make_shared<SerialQueue>(QStringLiteral("test-interface"));
-    const auto settle = [&] {
+// The preferences over a simulated Mac in this process, with the queue their requests go from at hand.
+class SimInterfacePreferencesTest : public ::testing::Test {
+protected:
+    // Lets the request under way answer and its answer land on the main thread.
+    void settle()
+    {
         queue->sync([] {});
         scheduler.runPending();
-    };
-    SimInterfacePreferences preferences(channel, scheduler, queue);
+    }
+
+    sim::InProcessChannel channel{std::make_unique<sim::Machine>()};
+    ManualScheduler scheduler;
+    std::shared_ptr<SerialQueue> queue = std::make_shared<SerialQueue>(QStringLiteral("test-interface"));
+    SimInterfacePreferences preferences{channel, scheduler, queue};
+};
+
+TEST_F(SimInterfacePreferencesTest, ReadsTheScrollerStyleWithoutWaitingOnTheSimulator)
+{
     settle();
     EXPECT_EQ(preferences.preferredScrollerStyle(), ScrollerStyle::overlay);
     // That read asked again; let its answer land before the setting changes.
@@ -53,16 +61,8 @@ TEST(SimInterfacePreferencesTest, ReadsTheScrollerStyleWithoutWaitingOnTheSimula
     EXPECT_EQ(preferences.preferredScrollerStyle(), ScrollerStyle::legacy);
 }
 
-TEST(SimInterfacePreferencesTest, FollowsReduceMotion)
+TEST_F(SimInterfacePreferencesTest, FollowsReduceMotion)
 {
-    sim::InProcessChannel channel(std::make_unique<sim::Machine>());
-    ManualScheduler scheduler;
-    auto queue = std::make_shared<SerialQueue>(QStringLiteral("test-interface"));
-    const auto settle = [&] {
-        queue->sync([] {});
-        scheduler.runPending();
-    };
-    SimInterfacePreferences preferences(channel, scheduler, queue);
     settle();
     EXPECT_FALSE(preferences.reduceMotion());
     settle();
@@ -77,7 +77,7 @@ TEST(SimInterfacePreferencesTest, FollowsReduceMotion)
         EXPECT_FALSE(toReduceMotion(QJsonDocument::fromJson(reply).object())) << reply;
 }
 
-TEST(SimInterfacePreferencesTest, AnythingButLegacyReadsAsOverlay)
+TEST(SimInterfacePreferencesReply, AnythingButLegacyReadsAsOverlay)
 {
     struct Case {
         const char* reply;
