@@ -1,5 +1,7 @@
 #include "ui/insights/InsightChoices.h"
 
+#include "battery/BatteryService.h"
+#include "battery/FakeMac.h"
 #include "platform/ManualScheduler.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +142,46 @@ TEST(LatestEventThrottle, DestroyedBeforeItsDeliveryDeliversNothing)
     }
     scheduler.advance(5s);
     EXPECT_EQ(delivered, 0);
+}
+
+// The real battery service over the fake Mac: the snapshot copies its published values and follows its changes.
+TEST(InsightLiveFieldsOnBatteryService, CapturesThePublishedValuesAndFollowsChanges)
+{
+    FakeMac mac;
+    const auto smartBattery = mac.registry.add(QStringLiteral("AppleSmartBattery"), {{"DesignCapacity", 5000},
+                                                                                     {"NominalChargeCapacity", 4600},
+                                                                                     {"AppleRawCurrentCapacity", 3000},
+                                                                                     {"CycleCount", 120},
+                                                                                     {"Temperature", 3025}});
+    BatteryService battery(mac.powerSources, mac.registry, mac.systemInfo, *mac.smc, *mac.defaults, mac.scheduler,
+                           *mac.logger);
+    const auto settle = [&] {
+        do
+            battery.readQueue().sync([] {});
+        while (mac.scheduler.runPending() > 0);
+    };
+    settle();
+
+    InsightLiveFields live(battery, mac.scheduler);
+    live.appeared();
+    EXPECT_EQ(live.live(), InsightBatteryFields::capture(battery));
+    EXPECT_EQ(live.live().cycleCount, 120);
+    EXPECT_EQ(live.live().designCapacity, 5000);
+    EXPECT_DOUBLE_EQ(live.live().temperature, 30.3) << "30.25 °C is held as 30.3";
+
+    // A published change that leaves the seven values as they are assigns nothing.
+    Q_EMIT battery.changed();
+    mac.scheduler.runPending();
+    EXPECT_EQ(live.assignments(), 1);
+
+    // The next health refresh reads a warmer battery; the snapshot follows through the throttle.
+    mac.registry.setProperty(smartBattery, QStringLiteral("Temperature"), 3100);
+    for (int i = 0; i < 12 && live.live().temperature != 31.0; ++i) {
+        mac.scheduler.advance(std::chrono::seconds(30));
+        settle();
+    }
+    EXPECT_DOUBLE_EQ(live.live().temperature, 31.0);
+    EXPECT_EQ(live.assignments(), 2);
 }
 
 } // namespace
