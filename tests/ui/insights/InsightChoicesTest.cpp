@@ -88,8 +88,10 @@ TEST_F(InsightLiveFieldsTest, ABurstCapturesOnceAtOnceAndOnceMoreWithTheLatestVa
     for (int i = 0; i < 10; ++i) {
         values.cycleCount = 100 + i;
         live.batteryChanged();
-        if (i == 0) scheduler.runPending();
-        if (i == 0) EXPECT_EQ(captures, 1) << "the first change after a quiet period is delivered at once";
+        if (i == 0) {
+            scheduler.runPending();
+            EXPECT_EQ(captures, 1) << "the first change after a quiet period is delivered at once";
+        }
         scheduler.advance(100ms);
     }
     EXPECT_EQ(captures, 1);
