@@ -5,6 +5,7 @@
 #include "platform/Scheduler.h"
 #include "ui/kit/Animation.h"
 #include "ui/kit/Card.h"
+#include "ui/kit/PopUpMenu.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/SpacedTextLayout.h"
 #include "ui/kit/SymbolButton.h"
@@ -13,6 +14,7 @@
 #include "ui/kit/SystemFont.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
@@ -23,7 +25,6 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QMenu>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -356,43 +357,34 @@ public:
         setObjectName(QStringLiteral("devicePicker"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
-        menu_ = new QMenu(this);
-        menu_->setObjectName(QStringLiteral("devicePickerMenu"));
-        connect(this, &QAbstractButton::clicked, this, [this] {
-            // Drawn as the menu opens, in the scheme the window has then.
-            paintItemSymbols();
-            menu_->popup(mapToGlobal(QPoint(0, height() + 2)));
-        });
+        connect(this, &QAbstractButton::clicked, this, &DevicePicker::openMenu);
     }
-
-    QMenu* menu() const { return menu_; }
 
     void setDevices(const std::vector<IOSDevice>& devices, const QString& label)
     {
         label_ = label;
         setText(label);
-        menu_->clear();
-        for (const IOSDevice& device : devices) {
-            QAction* action = menu_->addAction(device.marketingName);
-            action->setData(device.udid);
-            action->setProperty("symbol", iosDeviceSymbol(device).toString());
-            connect(action, &QAction::triggered, this, [this, udid = device.udid] { view_.selectDevice(udid); });
-        }
-        paintItemSymbols();
+        items_.clear();
+        for (const IOSDevice& device : devices)
+            items_.push_back({PopUpItem::Kind::item, device.marketingName, device.udid, {}, iosDeviceSymbol(device)});
+        // A menu still open lists what was there when it opened.
+        if (menu_) menu_->close();
         updateGeometry();
         update();
     }
 
-    // Each item's device symbol in the label colour of the picker's scheme now: a menu item's icon is a fixed
-    // image, so it is drawn again whenever the menu opens.
-    void paintItemSymbols()
+    // The kit's menu under the capsule, drawn in the scheme the window has as it opens.
+    void openMenu()
     {
-        const QColor color = systemColor(SystemColor::label, colorSchemeOf(this));
-        const qreal ratio = devicePixelRatioF();
-        for (QAction* action : menu_->actions()) {
-            const SymbolName symbol = SymbolName::fromString(action->property("symbol").toString());
-            action->setIcon(QIcon(SymbolProvider::shared().pixmap(symbol, {13, FontWeight::regular, color}, ratio)));
-        }
+        if (menu_) menu_->close();
+        auto* menu = new PopUpMenu(items_, -1, ControlSize::regular, colorSchemeOf(this), this);
+        menu->setObjectName(QStringLiteral("devicePickerMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        connect(menu, &PopUpMenu::chosen, this, [this, items = items_](int index) {
+            if (index >= 0 && index < static_cast<int>(items.size())) view_.selectDevice(items[index].data.toString());
+        });
+        menu_ = menu;
+        menu->pullDown(mapToGlobal(QPointF(0, height() + 2)), width());
     }
 
     QSize sizeHint() const override
@@ -433,7 +425,8 @@ private:
     static QFont labelFont() { return systemFont(12, FontWeight::medium); }
 
     IOSDeviceView& view_;
-    QMenu* menu_ = nullptr;
+    std::vector<PopUpItem> items_;
+    QPointer<PopUpMenu> menu_;
     QString label_;
 };
 

@@ -16,7 +16,6 @@
 class IOSDeviceService;
 class QAbstractButton;
 class QLabel;
-class QMenu;
 class QVBoxLayout;
 
 namespace platform {

@@ -120,10 +120,21 @@ void PopUpMenu::popUp(int anchor, QPointF titleStart, qreal bodyRight)
     const int row = anchor >= 0 && anchor < count() ? anchor : 0;
     // A two-line row puts its title line, not its middle, over the button's title.
     const qreal titleLine = rowRect(row).top() + controlMetrics(size_).bezelHeight / 2;
-    QPoint topLeft(static_cast<int>(std::round(left)), static_cast<int>(std::round(titleStart.y() - titleLine)));
-    if (QScreen* screen = QGuiApplication::screenAt(titleStart.toPoint())
-                              ? QGuiApplication::screenAt(titleStart.toPoint())
-                              : QGuiApplication::primaryScreen()) {
+    showAt(QPoint(static_cast<int>(std::round(left)), static_cast<int>(std::round(titleStart.y() - titleLine))),
+           titleStart.toPoint());
+}
+
+void PopUpMenu::pullDown(QPointF bodyTopLeft, qreal minimumBodyWidth)
+{
+    resize(sizeFor(minimumBodyWidth));
+    showAt((bodyTopLeft - QPointF(kShadowMargin, kShadowMargin)).toPoint(), bodyTopLeft.toPoint());
+}
+
+void PopUpMenu::showAt(QPoint topLeft, QPoint screenPoint)
+{
+    const QSize size = this->size();
+    if (QScreen* screen = QGuiApplication::screenAt(screenPoint) ? QGuiApplication::screenAt(screenPoint)
+                                                                 : QGuiApplication::primaryScreen()) {
         // The body stays on the available area; the shadow may fall off it.
         const QRect area =
             screen->availableGeometry().adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin);

@@ -64,6 +64,9 @@ public:
     // and shows it. `anchor` -1 puts the first row there. `bodyRight` (global x) is where the body must reach at
     // least, the right edge of the button.
     void popUp(int anchor, QPointF titleStart, qreal bodyRight);
+    // Shows the menu as a pull-down's: its body's top-left corner at `bodyTopLeft` (global), at least
+    // `minimumBodyWidth` wide, moved onto the screen's available area as popUp() does.
+    void pullDown(QPointF bodyTopLeft, qreal minimumBodyWidth);
     // The release of the press at `globalPos` opened the menu; it does not choose unless the pointer moved.
     void setOpeningPress(QPoint globalPos);
 
@@ -85,6 +88,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Moves the window to `topLeft`, kept on the available area of the screen at `screenPoint`, and shows it.
+    void showAt(QPoint topLeft, QPoint screenPoint);
     qreal rowHeight(const PopUpItem& item) const;
     int rowAt(QPointF position) const;
     // The next choosable row from `from` in `step` direction, or `from` when there is none.

@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "support/PictureChecks.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/PopUpMenu.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/settings/SettingsWindowView.h"
 
@@ -16,7 +17,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QMenu>
+#include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
 
@@ -77,15 +78,16 @@ TEST_F(IOSDeviceViewTest, PickerAppearsWithTwoDevicesAndFollowsTheSelection)
 
     view->setState(listing({device("a", "iPhone 15 Pro"), device("b", "iPad Air", "iPadOS")}));
     EXPECT_TRUE(picker->isVisible());
-    auto* menu = picker->findChild<QMenu*>(QStringLiteral("devicePickerMenu"));
+    static_cast<QAbstractButton*>(picker)->click();
+    auto* menu = picker->findChild<PopUpMenu*>(QStringLiteral("devicePickerMenu"));
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 2);
-    EXPECT_EQ(menu->actions()[0]->property("symbol").toString(), QStringLiteral("iphone.gen3"));
-    EXPECT_EQ(menu->actions()[1]->property("symbol").toString(), QStringLiteral("ipad"));
+    ASSERT_EQ(menu->items().size(), 2u);
+    EXPECT_EQ(menu->items()[0].symbol.toString(), QStringLiteral("iphone.gen3"));
+    EXPECT_EQ(menu->items()[1].symbol.toString(), QStringLiteral("ipad"));
     EXPECT_EQ(static_cast<QAbstractButton*>(picker)->text(), QStringLiteral("iPhone 15 Pro"));
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("deviceName"))->text(), QStringLiteral("iPhone 15 Pro of Anna"));
 
-    menu->actions()[1]->trigger();
+    menu->choose(1);
     EXPECT_EQ(static_cast<QAbstractButton*>(picker)->text(), QStringLiteral("iPad Air"));
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("deviceName"))->text(), QStringLiteral("iPad Air of Anna"));
 
@@ -95,8 +97,8 @@ TEST_F(IOSDeviceViewTest, PickerAppearsWithTwoDevicesAndFollowsTheSelection)
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("deviceName"))->text(), QStringLiteral("iPhone 15 Pro of Anna"));
 }
 
-// A menu item's icon is a fixed image: the picker draws its device symbols again as the menu opens, in the label
-// colour of the scheme the window has then, so items listed while light read on the dark menu.
+// The device symbols are drawn by the menu in the scheme the window has as it opens, so items listed while light
+// read on the dark menu.
 TEST_F(IOSDeviceViewTest, PickerItemSymbolsTakeTheSchemeTheMenuOpensIn)
 {
     auto view = page(listing({device("a", "iPhone 15 Pro"), device("b", "iPad Air", "iPadOS")}));
@@ -104,17 +106,19 @@ TEST_F(IOSDeviceViewTest, PickerItemSymbolsTakeTheSchemeTheMenuOpensIn)
     view->show();
     auto* picker = view->findChild<QAbstractButton*>(QStringLiteral("devicePicker"));
     ASSERT_NE(picker, nullptr);
-    auto* menu = picker->findChild<QMenu*>(QStringLiteral("devicePickerMenu"));
-    ASSERT_NE(menu, nullptr);
 
     setWindowColorScheme(view.get(), ColorScheme::dark);
     picker->click();
-    const QColor label = systemColor(SystemColor::label, ColorScheme::dark);
-    for (const QAction* action : menu->actions()) {
-        const QColor ink = inkColor(action->icon().pixmap(QSize(20, 20)).toImage());
-        EXPECT_GT(ink.alpha(), 200) << action->text().toStdString();
-        EXPECT_EQ(ink.rgb() & RGB_MASK, label.rgb() & RGB_MASK) << action->text().toStdString();
-    }
+    auto* menu = picker->findChild<PopUpMenu*>(QStringLiteral("devicePickerMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(colorSchemeOf(menu), ColorScheme::dark);
+    // The item's symbol, at the start of its title, is drawn in the dark scheme's light label colour, not the
+    // light scheme's near-black one.
+    const QImage drawn = menu->grab().toImage();
+    const QRectF row = menu->rowRect(0);
+    const QRect symbolArea = QRectF(menu->titleLeft(), row.top(), row.height(), row.height()).toRect();
+    const QColor ink = inkColor(drawn.copy(symbolArea));
+    EXPECT_GT(ink.lightness(), 200) << qPrintable(ink.name());
     menu->close();
 }
 
