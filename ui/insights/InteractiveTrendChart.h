@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ui/insights/InsightChartMath.h"
+#include "ui/kit/SystemColor.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// What a trend chart draws: one dated series with its colour, the switches for the fill under the line and the
+// min–max band, the y domain (used unchanged), the x marks and the texts of axes and read-out.
+struct TrendChartSpec {
+    std::vector<TrendPoint> points; // in the creator's order, which also breaks hover ties
+    DynamicColor color;             // band, fill, rule, dot, read-out; the line too without a gradient
+    double height = 120;            // the chart's fixed height in points
+    bool filled = false;            // the gradient fill under the line
+    bool banded = false;            // the min–max band of points with both edges
+    // The line's colour stops, from the plot's bottom (0) to its top (1); none: the line is drawn in `color`.
+    std::optional<std::vector<std::pair<double, DynamicColor>>> lineGradient;
+    insights::ValueRange yDomain;
+    std::function<QString(const QDateTime&)> xLabel; // an x-axis mark's text
+    std::function<QString(double)> yAxisLabel;       // a y-axis mark's text, shown verbatim
+    std::function<QString(double)> valueLabel;       // the read-out's first line
+    std::function<QString(const QDateTime&)> dateLabel; // the read-out's second line
+    std::optional<std::vector<QDateTime>> xAxisDates;   // the dates with an x mark; none: about four of the kit's
+};
+
+// A history of one quantity over time that selects, while the pointer is over it, the point nearest in time and
+// shows a dashed rule, a dot and a read-out of its value and date. Draws only; no animation. Main thread.
+class InteractiveTrendChart final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit InteractiveTrendChart(TrendChartSpec spec, QWidget* parent = nullptr);
+    ~InteractiveTrendChart() override;
+
+    // A new series; a selected point stays (as the copy it is) until the pointer next moves or leaves.
+    void setSpec(TrendChartSpec spec);
+    const TrendChartSpec& spec() const { return spec_; }
+    const std::optional<TrendPoint>& selected() const { return selected_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    TrendChartSpec spec_;
+    std::optional<TrendPoint> selected_;
+};
+
+// A band table's row: padded 8 points left and right and 5 top and bottom in both states, tinted and outlined in
+// the band's colour while it holds the current reading.
+class ActiveBandHighlight final : public QWidget {
+    Q_OBJECT
+
+public:
+    ActiveBandHighlight(QWidget* content, bool active, DynamicColor color, QWidget* parent = nullptr);
+    void setActive(bool active);
+    bool isActive() const { return active_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool active_ = false;
+    DynamicColor color_;
+};
