@@ -5,6 +5,7 @@
 #include "devices/GATTDiagnostic.h"
 #include "devices/mobile/IOSDeviceService.h"
 #include "energy/EnergyDailyAggregator.h"
+#include "energy/EnergyReads.h"
 #include "energy/EnergySampler.h"
 #include "energy/EnergyStore.h"
 #include "energy/SystemStatsBridge.h"
@@ -148,6 +149,15 @@ EnergySamplerService& ProcessServices::energySampler()
     });
 }
 
+EnergyReads& ProcessServices::energyReads()
+{
+    return lazily(energyReads_, [this] {
+        platform::Platform& p = platform_;
+        return std::make_unique<EnergyReads>(energyStore(), p.standardUserDefaults(), p.scheduler(),
+                                             [&p] { return p.scheduler().now(); });
+    });
+}
+
 WidgetBridge& ProcessServices::widgetBridge()
 {
     return handedInOrNull<NullWidgetBridge>(widgetBridge_, options_.widgetBridge);
@@ -167,12 +177,17 @@ MenuBarIconVisibility& ProcessServices::menuBarIconVisibility()
     });
 }
 
+AppTerminator& ProcessServices::appTerminator()
+{
+    return lazily(terminator_, [this] {
+        return std::make_unique<AppTerminator>(platform_.workspace(), platform_.scheduler(), log_);
+    });
+}
+
 void ProcessServices::terminateApp(const QString& reason)
 {
     if (options_.terminator) return options_.terminator(reason);
-    lazily(terminator_, [this] {
-        return std::make_unique<AppTerminator>(platform_.workspace(), platform_.scheduler(), log_);
-    }).terminate(reason);
+    appTerminator().terminate(reason);
 }
 
 MenuBarIconHelpManager& ProcessServices::menuBarIconHelp()

@@ -16,6 +16,7 @@ class AnalyticsClient;
 class AnalyticsSignals;
 class EnergyDailyAggregator;
 class EnergyStore;
+class EnergyReads;
 class GATTDiagnostic;
 class IOSDeviceService;
 class AppTerminator;
@@ -79,6 +80,10 @@ public:
     EnergySamplerService& energySampler();
     // The energy history, opened on first use.
     EnergyStore& energyStore();
+    // The views' asynchronous reads of the energy history, with the developer switches for synthetic or no data.
+    EnergyReads& energyReads();
+    // Quits other applications politely, then by force; also ends this one (terminateApp).
+    AppTerminator& appTerminator();
     WidgetBridge& widgetBridge();
     MenuBarDevicePinsManager& devicePins();
     MenuBarIconVisibility& menuBarIconVisibility();
@@ -117,6 +122,7 @@ private:
     struct EnergyEngine;
     std::unique_ptr<EnergyEngine> energy_;
     std::unique_ptr<EnergySamplerService> energySampler_;
+    std::unique_ptr<EnergyReads> energyReads_;
     std::unique_ptr<WidgetBridge> widgetBridge_;
     std::unique_ptr<MenuBarDevicePinsManager> devicePins_;
     std::unique_ptr<AppTerminator> terminator_;
