@@ -23,9 +23,9 @@ struct TrendChartSpec {
     // The line's colour stops, from the plot's bottom (0) to its top (1); none: the line is drawn in `color`.
     std::optional<std::vector<std::pair<double, DynamicColor>>> lineGradient;
     insights::ValueRange yDomain;
-    std::function<QString(const QDateTime&)> xLabel; // an x-axis mark's text
-    std::function<QString(double)> yAxisLabel;       // a y-axis mark's text, shown verbatim
-    std::function<QString(double)> valueLabel;       // the read-out's first line
+    std::function<QString(const QDateTime&)> xLabel;    // an x-axis mark's text
+    std::function<QString(double)> yAxisLabel;          // a y-axis mark's text, shown verbatim
+    std::function<QString(double)> valueLabel;          // the read-out's first line
     std::function<QString(const QDateTime&)> dateLabel; // the read-out's second line
     std::optional<std::vector<QDateTime>> xAxisDates;   // the dates with an x mark; none: about four of the kit's
 };
