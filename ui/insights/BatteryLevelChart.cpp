@@ -1,6 +1,169 @@
 #include "ui/insights/BatteryLevelChart.h"
 
-BatteryLevelChart::BatteryLevelChart(QWidget* parent) : QWidget(parent) {}
+#include "ui/insights/charts/ChartReadout.h"
+#include "ui/kit/ShapePath.h"
+#include "ui/kit/SymbolProvider.h"
+#include "ui/kit/SystemColor.h"
+#include "ui/kit/SystemFont.h"
+
+#include <QtGui/QLinearGradient>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace insights {
+
+namespace {
+
+// Room under the plot for the run strips and symbols, above the x labels.
+constexpr double kXLabelSpace = 22;
+// The run bands reach this far above the plot's top.
+constexpr double kBandOverhang = 6;
+
+QColor secondary(ColorScheme scheme)
+{
+    return systemColor(SystemColor::secondaryLabel, scheme);
+}
+
+QColor levelColor(int pct, ColorScheme scheme)
+{
+    return systemColor(levelIsHealthy(pct) ? SystemColor::green : SystemColor::red, scheme);
+}
+
+} // namespace
+
+charts::Chart levelChart(const std::vector<LevelSample>& bars, const LevelDomain& domain, double barWidth,
+                         ColorScheme scheme, const QTimeZone& zone, const QLocale& locale)
+{
+    charts::Chart chart;
+    chart.x = charts::Domain{domain.lower, domain.upper};
+    chart.y = {0, 100};
+    chart.padding = QMarginsF(0, kBandOverhang, 0, 0);
+
+    charts::Axis yAxis;
+    yAxis.values = {0, 50, 100};
+    yAxis.label = [](double value) { return levelPercentText(static_cast<int>(std::lround(value))); };
+    yAxis.font = systemFont(9);
+    yAxis.labelColor = secondary(scheme);
+    yAxis.grid = charts::GridStyle{withOpacity(secondary(scheme), 0.15), 1, {}};
+    chart.yAxis = std::move(yAxis);
+    chart.yAxisSide = charts::YAxisSide::trailing;
+
+    const double span = domain.spanSeconds();
+    charts::Axis xAxis;
+    xAxis.values = charts::niceTimeTicks(domain.lower, domain.upper, 6, zone);
+    xAxis.label = [span, zone, locale](double seconds) {
+        return levelAxisLabel(fromSeconds(seconds), span, zone, locale);
+    };
+    xAxis.font = systemFont(9);
+    xAxis.labelColor = secondary(scheme);
+    xAxis.grid = charts::GridStyle{withOpacity(secondary(scheme), 0.10), 1, {}};
+    xAxis.labelSpacing = kXLabelSpace;
+    chart.xAxis = std::move(xAxis);
+
+    const double radius = barCornerRadius(barWidth);
+    chart.marks.reserve(bars.size());
+    for (const LevelSample& bar : bars) {
+        charts::BarMark mark;
+        mark.x = toSeconds(bar.ts);
+        mark.y = bar.pct;
+        mark.width = barWidth;
+        mark.cornerRadius = radius;
+        mark.paint = charts::MarkPaint::standard(levelColor(bar.pct, scheme));
+        chart.marks.emplace_back(mark);
+    }
+    return chart;
+}
+
+} // namespace insights
+
+// MARK: BatteryLevelHoverLayer
+
+BatteryLevelHoverLayer::BatteryLevelHoverLayer(BatteryLevelChart* chart) : QWidget(chart), chart_(*chart)
+{
+    setObjectName(QStringLiteral("batteryLevelHoverLayer"));
+    setMouseTracking(true);
+}
+
+void BatteryLevelHoverLayer::mouseMoveEvent(QMouseEvent* event)
+{
+    updateSelection(event->position());
+}
+
+void BatteryLevelHoverLayer::leaveEvent(QEvent*)
+{
+    select(std::nullopt);
+}
+
+void BatteryLevelHoverLayer::updateSelection(QPointF position)
+{
+    const auto& proxy = chart_.proxy();
+    if (!proxy) return;
+    const double px = position.x() - proxy->plotRect().left();
+    // Left of the plot (and for a position that is not a number) the selection stays; nothing bounds the right.
+    if (!(px >= 0)) return;
+    const auto date = proxy->dateForX(px);
+    if (!date) return;
+    const auto& bars = chart_.bars();
+    const auto nearest = insights::nearestBar(bars, *date);
+    select(nearest ? std::optional(bars[*nearest]) : std::nullopt);
+}
+
+void BatteryLevelHoverLayer::select(std::optional<EnergyStore::LevelSample> bar)
+{
+    // Only a change of bar counts: moving within one bar neither writes the state nor repaints.
+    const auto tsOf = [](const std::optional<EnergyStore::LevelSample>& sample) {
+        return sample ? std::optional(sample->ts) : std::nullopt;
+    };
+    if (tsOf(bar) == tsOf(selected_)) return;
+    selected_ = std::move(bar);
+    update();
+    Q_EMIT selectionChanged();
+}
+
+void BatteryLevelHoverLayer::paintEvent(QPaintEvent*)
+{
+    const auto& proxy = chart_.proxy();
+    if (!selected_ || !proxy) return;
+    const auto x = proxy->xForDate(selected_->ts);
+    if (!x) return;
+    const ColorScheme scheme = colorSchemeOf(this);
+    const QRectF plot = proxy->plotRect();
+    // The layer lies exactly over the chart, so the chart's coordinates are the layer's.
+    QPainter painter(this);
+    painter.setPen(charts::dashedPen(withOpacity(systemColor(SystemColor::secondaryLabel, scheme), 0.4), 1, 3, 3));
+    painter.drawLine(QPointF(plot.left() + *x, plot.top()), QPointF(plot.left() + *x, plot.bottom()));
+
+    const QColor green = systemColor(SystemColor::green, scheme);
+    charts::Readout readout;
+    charts::ReadoutRow level{insights::levelPercentText(selected_->pct),
+                             systemFont(13, FontWeight::semibold),
+                             insights::levelIsHealthy(selected_->pct) ? green : systemColor(SystemColor::red, scheme),
+                             std::nullopt,
+                             {}};
+    if (selected_->charging) {
+        level.symbol = "bolt.fill"_sym;
+        level.symbolStyle = {10, FontWeight::bold, green};
+    }
+    readout.rows.push_back(std::move(level));
+    readout.rows.push_back({insights::levelReadoutTime(selected_->ts, chart_.isMultiDay(), zone_, locale_),
+                            systemFont(10),
+                            systemColor(SystemColor::secondaryLabel, scheme),
+                            std::nullopt,
+                            {}});
+    readout.stroke = withOpacity(green, 0.25);
+    charts::paintReadout(painter, readout, charts::readoutRect(readout, QRectF(rect()), false), scheme);
+}
+
+// MARK: BatteryLevelChart
+
+BatteryLevelChart::BatteryLevelChart(QWidget* parent) : QWidget(parent)
+{
+    hoverLayer_ = new BatteryLevelHoverLayer(this);
+    domain_ = insights::levelChartDomain(inputs_.samples, inputs_.windowHours, inputs_.now);
+}
 
 BatteryLevelChart::~BatteryLevelChart() = default;
 
@@ -9,7 +172,10 @@ void BatteryLevelChart::setInputs(LevelChartInputs inputs)
     if (inputs == inputs_) return;
     inputs_ = std::move(inputs);
     bars_ = insights::levelBars(inputs_.samples, inputs_.windowHours, inputs_.now);
+    domain_ = insights::levelChartDomain(inputs_.samples, inputs_.windowHours, inputs_.now);
+    laidOutSize_ = QSize(-1, -1);
     update();
+    Q_EMIT barsChanged();
 }
 
 QSize BatteryLevelChart::sizeHint() const
@@ -17,4 +183,114 @@ QSize BatteryLevelChart::sizeHint() const
     return {480, 180};
 }
 
-void BatteryLevelChart::paintEvent(QPaintEvent*) {}
+double BatteryLevelChart::barWidth() const
+{
+    ensureLayout();
+    return barWidth_;
+}
+
+const std::optional<charts::ChartProxy>& BatteryLevelChart::proxy() const
+{
+    ensureLayout();
+    return proxy_;
+}
+
+void BatteryLevelChart::resizeEvent(QResizeEvent*)
+{
+    ensureLayout();
+}
+
+// Laid out on first use after a change of size or bars: a widget that is resized before it is shown gets its resize
+// event only when it is shown, and its users may ask for the layout before that.
+void BatteryLevelChart::ensureLayout() const
+{
+    if (size() == laidOutSize_) return;
+    laidOutSize_ = size();
+    hoverLayer_->setGeometry(rect());
+    barWidth_ = insights::barWidthPoints(width(), bars_, domain_.spanSeconds());
+    // The layout depends on the labels' room only, not on the bars or the colours.
+    proxy_ = charts::layoutChart(insights::levelChart({}, domain_, barWidth_, colorSchemeOf(this), zone_, locale_),
+                                 QRectF(rect()));
+}
+
+void BatteryLevelChart::paintEvent(QPaintEvent*)
+{
+    ensureLayout();
+    const ColorScheme scheme = colorSchemeOf(this);
+    const charts::Chart chart = insights::levelChart(bars_, domain_, barWidth_, scheme, zone_, locale_);
+    QPainter painter(this);
+    // Behind the plot, and only once the chart has a plot to place them by.
+    if (proxy_) {
+        paintIntervals(painter, *proxy_, scheme);
+        paintGaps(painter, *proxy_, scheme);
+        charts::paintChart(painter, chart, *proxy_);
+    }
+}
+
+void BatteryLevelChart::paintIntervals(QPainter& painter, const charts::ChartProxy& proxy, ColorScheme scheme) const
+{
+    const QRectF plot = proxy.plotRect();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const ChargeInterval& interval : inputs_.intervals) {
+        const auto xs = proxy.xForDate(interval.start);
+        const auto xe = proxy.xForDate(interval.end);
+        if (!xs || !xe) continue;
+        const QColor color = systemColor(interval.draining ? SystemColor::orange : SystemColor::green, scheme);
+        const insights::IntervalMarks marks = insights::intervalMarks(*xe - *xs);
+        const double cx = plot.left() + std::min(*xs, *xe) + marks.bandWidth / 2;
+
+        const QRectF band(cx - marks.bandWidth / 2, plot.top() - insights::kBandOverhang, marks.bandWidth,
+                          plot.height() + insights::kBandOverhang);
+        QLinearGradient fill(band.topLeft(), band.bottomLeft());
+        fill.setColorAt(0, withOpacity(color, 0.20));
+        fill.setColorAt(1, withOpacity(color, 0.07));
+        painter.fillPath(continuousRoundedRect(band, 6), fill);
+        painter.strokePath(continuousRoundedRect(band.adjusted(0.5, 0.5, -0.5, -0.5), 6),
+                           QPen(withOpacity(color, 0.28), 1));
+
+        painter.fillPath(
+            capsulePath(QRectF(cx - marks.stripWidth / 2, plot.bottom() + 6 - 1.75, marks.stripWidth, 3.5)), color);
+
+        if (marks.symbol) {
+            const SymbolName name = interval.draining ? "powerplug.fill"_sym : "bolt.fill"_sym;
+            const SymbolStyle style{9, FontWeight::bold, color};
+            const QSizeF size = SymbolProvider::shared().naturalSize(name, style);
+            SymbolProvider::shared().paint(
+                painter, QRectF(QPointF(cx - size.width() / 2, plot.bottom() + 16 - size.height() / 2), size), name,
+                style);
+        }
+    }
+    painter.restore();
+}
+
+void BatteryLevelChart::paintGaps(QPainter& painter, const charts::ChartProxy& proxy, ColorScheme scheme) const
+{
+    const QRectF plot = proxy.plotRect();
+    const QColor secondary = systemColor(SystemColor::secondaryLabel, scheme);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const auto& [start, end] : insights::sampleGaps(inputs_.samples)) {
+        const auto xs = proxy.xForDate(start);
+        const auto xe = proxy.xForDate(end);
+        if (!xs || !xe) continue;
+        const double width = std::abs(*xe - *xs);
+        const insights::GapMarker marker = insights::gapMarker(width);
+        if (!marker.line) continue;
+        const QPointF centre(plot.left() + std::min(*xs, *xe) + width / 2, plot.center().y());
+
+        painter.strokePath(charts::hLinePath(QRectF(centre.x() - width / 2, centre.y() - 1, width, 2)),
+                           charts::dashedPen(withOpacity(secondary, 0.45), 1.5, 4, 4));
+        if (marker.moon) {
+            const SymbolName name = "moon.zzz.fill"_sym;
+            const SymbolStyle style{10, FontWeight::medium, secondary};
+            const QSizeF size = SymbolProvider::shared().naturalSize(name, style);
+            const QRectF capsule(centre.x() - size.width() / 2 - 5, centre.y() - size.height() / 2, size.width() + 10,
+                                 size.height());
+            painter.fillPath(capsulePath(capsule),
+                             withOpacity(systemColor(SystemColor::controlBackground, scheme), 0.92));
+            SymbolProvider::shared().paint(painter, capsule, name, style);
+        }
+    }
+    painter.restore();
+}

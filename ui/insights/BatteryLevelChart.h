@@ -1,11 +1,58 @@
 #pragma once
 
 #include "ui/insights/BatteryInsightsModel.h"
+#include "ui/insights/charts/Chart.h"
+#include "ui/kit/ColorScheme.h"
 
+#include <QtCore/QLocale>
+#include <QtCore/QTimeZone>
 #include <QtWidgets/QWidget>
 
 #include <optional>
 #include <vector>
+
+namespace insights {
+
+// The level chart's scales, axes and bars: x over the domain with about six round times labelled by hour or by
+// day, y over 0…100 with 0, 50 and 100 on the trailing side, one bar of `barWidth` points per bar.
+charts::Chart levelChart(const std::vector<LevelSample>& bars, const LevelDomain& domain, double barWidth,
+                         ColorScheme scheme, const QTimeZone& zone, const QLocale& locale);
+
+} // namespace insights
+
+class BatteryLevelChart;
+
+// The level chart's overlay: it takes the pointer over the whole chart, selects the bar nearest in time and draws
+// a dashed rule through it with a read-out of its level and time at the top-leading corner. The selection is its
+// only state; it survives new bars (drawn from the copy it holds) until the pointer next moves, and is cleared when
+// the pointer leaves. Main thread.
+class BatteryLevelHoverLayer final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Made only by `chart`, over which it lies; it reads the chart's layout, bars and span as the chart has them.
+    explicit BatteryLevelHoverLayer(BatteryLevelChart* chart);
+
+    const std::optional<EnergyStore::LevelSample>& selected() const { return selected_; }
+
+Q_SIGNALS:
+    // The selected bar became another one or none; the layer repaints only then.
+    void selectionChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void updateSelection(QPointF position);
+    void select(std::optional<EnergyStore::LevelSample> bar);
+
+    const BatteryLevelChart& chart_;
+    std::optional<EnergyStore::LevelSample> selected_;
+    QTimeZone zone_ = QTimeZone::systemTimeZone();
+    QLocale locale_;
+};
 
 // The Battery Level card's chart: the range's samples as bars, the plugged-in runs as bands with strips and
 // symbols under the plot, recording gaps as dashed lines, and a hover layer with a rule and a read-out of the bar
@@ -23,12 +70,37 @@ public:
     const LevelChartInputs& inputs() const { return inputs_; }
     const std::vector<EnergyStore::LevelSample>& bars() const { return bars_; }
 
+    // The bar width for the widget's current width, and the chart as laid out at its current size (none while it
+    // has no room for a plot). Both follow a resize whether or not the widget is shown.
+    double barWidth() const;
+    const std::optional<charts::ChartProxy>& proxy() const;
+    // Whether the time domain is longer than 36 hours: the axis labels days and the read-out the weekday.
+    bool isMultiDay() const { return insights::isMultiDay(domain_.spanSeconds()); }
+    BatteryLevelHoverLayer* hoverLayer() const { return hoverLayer_; }
+
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // New inputs were taken and the bars derived again.
+    void barsChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The bar width, the layout and the hover layer's geometry, for the current size and bars.
+    void ensureLayout() const;
+    void paintIntervals(QPainter& painter, const charts::ChartProxy& proxy, ColorScheme scheme) const;
+    void paintGaps(QPainter& painter, const charts::ChartProxy& proxy, ColorScheme scheme) const;
+
     LevelChartInputs inputs_;
     std::vector<EnergyStore::LevelSample> bars_;
+    insights::LevelDomain domain_;
+    mutable QSize laidOutSize_{-1, -1}; // invalid: lay out again
+    mutable double barWidth_ = 3;
+    mutable std::optional<charts::ChartProxy> proxy_;
+    BatteryLevelHoverLayer* hoverLayer_ = nullptr;
+    QTimeZone zone_ = QTimeZone::systemTimeZone();
+    QLocale locale_;
 };

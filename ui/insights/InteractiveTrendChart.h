@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ui/insights/InsightChartMath.h"
+#include "ui/insights/charts/Chart.h"
 #include "ui/kit/SystemColor.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
+#include <QtCore/QTimeZone>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -30,6 +32,18 @@ struct TrendChartSpec {
     std::optional<std::vector<QDateTime>> xAxisDates;   // the dates with an x mark; none: about four of the kit's
 };
 
+namespace insights {
+
+// The chart without its marks: x over the series' dates (the axis dates, or about four round times in `zone`), y
+// over the spec's domain with round values on the leading side, grid lines and the spec's label texts.
+charts::Chart trendChartFrame(const TrendChartSpec& spec, ColorScheme scheme, const QTimeZone& zone);
+// The series' marks, in drawing order: the band (points with both edges only), the fill, the line, all monotone;
+// then, for a selected point, the dashed rule and the dot.
+std::vector<charts::Mark> trendChartMarks(const TrendChartSpec& spec, const std::optional<TrendPoint>& selected,
+                                          ColorScheme scheme);
+
+} // namespace insights
+
 // A history of one quantity over time that selects, while the pointer is over it, the point nearest in time and
 // shows a dashed rule, a dot and a read-out of its value and date. Draws only; no animation. Main thread.
 class InteractiveTrendChart final : public QWidget {
@@ -44,6 +58,9 @@ public:
     const TrendChartSpec& spec() const { return spec_; }
     const std::optional<TrendPoint>& selected() const { return selected_; }
 
+    // The chart as laid out in the widget now; nothing before it has a size.
+    std::optional<charts::ChartProxy> proxy() const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -52,8 +69,12 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void hover(QPointF position);
+    void select(std::optional<TrendPoint> point);
+
     TrendChartSpec spec_;
     std::optional<TrendPoint> selected_;
+    QTimeZone zone_ = QTimeZone::systemTimeZone();
 };
 
 // A band table's row: padded 8 points left and right and 5 top and bottom in both states, tinted and outlined in
