@@ -163,9 +163,10 @@ TEST_F(BatteryLevelChartTest, WithoutAPlotHoverChangesNothingButLeavingClears)
     EXPECT_EQ(selectedTs(), std::nullopt);
 }
 
-QImage picture(QWidget& widget, const QColor& background)
+QImage picture(QWidget& widget, const QColor& background, qreal scale = 1)
 {
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(widget.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(background);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
@@ -197,7 +198,7 @@ TEST_F(BatteryLevelChartTest, DrawsHealthyBarsGreenAndLowOnesRed)
     for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
         setWindowColorScheme(&chart, scheme);
         moveTo(*chart.hoverLayer(), xOfBar(chart.bars().size() - 12));
-        const QImage image = picture(chart, systemColor(SystemColor::windowBackground, scheme));
+        const QImage image = picture(chart, systemColor(SystemColor::windowBackground, scheme), 2);
         leave(*chart.hoverLayer());
         const QString name =
             scheme == ColorScheme::light ? QStringLiteral("level-light.png") : QStringLiteral("level-dark.png");

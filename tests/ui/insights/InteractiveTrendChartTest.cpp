@@ -49,9 +49,10 @@ void leave(QWidget& widget)
 }
 
 // The widget drawn over `background` (transparent: only what it paints itself).
-QImage picture(QWidget& widget, const QColor& background = Qt::transparent)
+QImage picture(QWidget& widget, const QColor& background = Qt::transparent, qreal scale = 1)
 {
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(widget.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(background);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
@@ -167,6 +168,24 @@ TEST(TrendChartMarks, LineOnlyInItsColourOrGradientAndSelectionAddsRuleAndDot)
     EXPECT_EQ(dot.symbolSize, 60);
 }
 
+// The row keeps its padding in both states; only the active one is tinted (and outlined) in the band's colour.
+TEST(ActiveBandHighlightTest, TintsOnlyTheActiveRowAndKeepsItsPadding)
+{
+    auto* content = new QWidget;
+    content->setFixedSize(100, 20);
+    ActiveBandHighlight row(content, false, dynamicColor(SystemColor::orange));
+    row.adjustSize();
+    EXPECT_EQ(row.size(), QSize(116, 30));
+    EXPECT_EQ(inkShare(picture(row), Qt::transparent), 0);
+
+    row.setActive(true);
+    EXPECT_EQ(row.size(), QSize(116, 30));
+    const QColor tint = picture(row).pixelColor(58, 15);
+    const QColor orange = systemColor(SystemColor::orange, ColorScheme::light);
+    EXPECT_NEAR(tint.alphaF(), 0.12, 0.02);
+    EXPECT_NEAR(tint.hue(), orange.hue(), 3) << qPrintable(tint.name());
+}
+
 // The read-out shows at the top centre while a point is selected; the PNGs are for looking at.
 TEST_F(InteractiveTrendChartTest, DrawsInBothSchemes)
 {
@@ -190,9 +209,9 @@ TEST_F(InteractiveTrendChartTest, DrawsInBothSchemes)
         setWindowColorScheme(&chart, scheme);
         leave(chart);
         const QColor background = systemColor(SystemColor::windowBackground, scheme);
-        const QImage plain = picture(chart, background);
+        const QImage plain = picture(chart, background, 2);
         moveTo(chart, xOf(day(3)));
-        const QImage hovered = picture(chart, background);
+        const QImage hovered = picture(chart, background, 2);
         EXPECT_NE(plain, hovered);
         const QString name =
             scheme == ColorScheme::light ? QStringLiteral("trend-light.png") : QStringLiteral("trend-dark.png");
