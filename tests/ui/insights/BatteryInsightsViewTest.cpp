@@ -341,6 +341,32 @@ TEST_F(BatteryInsightsViewTest, TheLevelCardShowsTheLastChargeAndTheDrainingLege
     EXPECT_TRUE(child(*page, "levelLegendDraining")->isVisibleTo(page.get()));
 }
 
+// The caption and the legend share a row where the caption fits unwrapped beside it, else the legend goes above.
+TEST_F(BatteryInsightsViewTest, TheFooterStacksTheLegendAboveTheCaptionWhenTheRowIsTooNarrow)
+{
+    const QDateTime now = mac.scheduler.now();
+    reads.day = levels(now.addSecs(-5 * 3600), 5 * 60, 5, 100, 0, false, true); // held on the adapter
+    reads.fortnight = reads.day;
+    auto page = makePage();
+    page->show();
+    reads.answerAll();
+    QWidget* legend = child(*page, "levelLegend");
+    QWidget* caption = child(*page, "levelHistoryCaption");
+    ASSERT_TRUE(child(*page, "levelLegendDraining")->isVisibleTo(page.get()));
+
+    const auto placed = [&](int width) {
+        page->resize(width, 1200);
+        QApplication::processEvents();
+        return std::pair(legend->mapTo(page.get(), QPoint()), caption->mapTo(page.get(), QPoint()));
+    };
+    const auto [wideLegend, wideCaption] = placed(900);
+    EXPECT_EQ(wideLegend.y(), wideCaption.y()) << "one row";
+    EXPECT_GT(wideLegend.x(), wideCaption.x()) << "the legend after the caption";
+    const auto [narrowLegend, narrowCaption] = placed(380);
+    EXPECT_LT(narrowLegend.y(), narrowCaption.y()) << "the legend above the caption";
+    EXPECT_EQ(narrowLegend.x(), narrowCaption.x());
+}
+
 // The tiles: the placeholder before the page is shown, a capture when it is, then at most one refresh per 2 s.
 TEST_F(BatteryInsightsViewTest, TheTilesCaptureOnAppearThenFollowThroughTheThrottle)
 {
