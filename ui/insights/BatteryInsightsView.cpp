@@ -67,7 +67,7 @@ public:
         contentLayout()->addWidget(label_);
     }
 
-    void show(const insights::StatTile& tile)
+    void setTile(const insights::StatTile& tile)
     {
         const SystemColor tint = insights::systemColorOf(tile.tint);
         glyph_->setSymbol(SymbolName::fromString(tile.symbol));
@@ -128,7 +128,7 @@ public:
         arrange(true);
     }
 
-    void show(const QString& caption, bool anyDraining)
+    void setContent(const QString& caption, bool anyDraining)
     {
         caption_->textLabel()->setText(caption);
         draining_->setVisible(anyDraining);
@@ -450,7 +450,7 @@ void BatteryInsightsView::refreshTiles()
 {
     const std::array<insights::StatTile, 3> tiles = insights::statTiles(live_->live());
     for (std::size_t i = 0; i < tiles.size(); ++i)
-        static_cast<StatTileView*>(tiles_[i])->show(tiles[i]);
+        static_cast<StatTileView*>(tiles_[i])->setTile(tiles[i]);
 }
 
 void BatteryInsightsView::refreshLevelCard()
@@ -467,8 +467,8 @@ void BatteryInsightsView::refreshLevelCard()
     placeholder_->setVisible(!inputs);
     chartPane_->setVisible(inputs.has_value());
     if (!inputs) return;
-    footer_->show(insights::historyExplanation(state_.levelRange, inputs->samples),
-                  insights::anyDraining(inputs->intervals));
+    footer_->setContent(insights::historyExplanation(state_.levelRange, inputs->samples),
+                        insights::anyDraining(inputs->intervals));
     // The chart ignores inputs equal to the ones it draws, so an unchanged reload redraws nothing.
     chart_->setInputs(std::move(*inputs));
 }
