@@ -28,6 +28,7 @@
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
+#include "ui/insights/BatteryInsightsView.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
 #include "ui/overlays/OverlayWindow.h"
 #include "ui/settings/GeneralSettingsView.h"
@@ -307,5 +308,15 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
                                                                 if (settingsScene_) settingsScene_->open();
                                                             }},
                                          parent);
+    if (page == SettingsPage::battery) return makeBatteryInsightsPage(parent);
     return nullptr;
+}
+
+QWidget* AmbrelApp::makeBatteryInsightsPage(QWidget* parent)
+{
+    ProcessServices& shared = env_.shared;
+    return new BatteryInsightsView(BatteryInsightsView::Dependencies{*battery_, shared.energySampler(),
+                                                                     BatteryHistoryReads::from(shared.energyReads()),
+                                                                     env_.platform.scheduler()},
+                                   parent);
 }

@@ -19,25 +19,29 @@ const DayKeyFormatter& EnergyReads::dayKeys() const
 void EnergyReads::fetchDailyBatteryRollups(int days, platform::WorkOwner owner,
                                            Done<std::vector<EnergyStore::DailyBatterySnapshot>> done)
 {
-    fetchWithDebugOverrides(
+    fetchGeneratedOffMain(
         std::move(owner), std::move(done),
-        [&] { return EnergyMockData::dailyBatteryRollups(days, clock_(), mock_.zone, dayKeys()); },
+        [days, zone = mock_.zone, &keys = dayKeys()](const QDateTime& now) {
+            return EnergyMockData::dailyBatteryRollups(days, now, zone, keys);
+        },
         [days](EnergyStore& store) { return store.dailyBatteryRollups(days); });
 }
 
 void EnergyReads::fetchTempSamples(int hours, platform::WorkOwner owner,
                                    Done<std::vector<EnergyStore::TempSample>> done)
 {
-    fetchWithDebugOverrides(
-        std::move(owner), std::move(done), [&] { return EnergyMockData::tempSamples(hours, clock_()); },
+    fetchGeneratedOffMain(
+        std::move(owner), std::move(done),
+        [hours](const QDateTime& now) { return EnergyMockData::tempSamples(hours, now); },
         [hours](EnergyStore& store) { return store.tempSamples(hours); });
 }
 
 void EnergyReads::fetchLevelSamples(int hours, platform::WorkOwner owner,
                                     Done<std::vector<EnergyStore::LevelSample>> done)
 {
-    fetchWithDebugOverrides(
-        std::move(owner), std::move(done), [&] { return EnergyMockData::levelSamples(hours, clock_(), mock_.zone); },
+    fetchGeneratedOffMain(
+        std::move(owner), std::move(done),
+        [hours, zone = mock_.zone](const QDateTime& now) { return EnergyMockData::levelSamples(hours, now, zone); },
         [hours](EnergyStore& store) { return store.levelSamples(hours); });
 }
 

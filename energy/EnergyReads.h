@@ -27,8 +27,10 @@
 // Threads: call on the main thread (which owns the user defaults). Every fetch is asynchronous: its answer goes to
 // done on the main thread through the scheduler, never before the call has returned, and is dropped when owner has
 // gone by then. The database branch queues the query on the store's queue and never waits for it; the synthetic
-// branch is made on the calling thread and never touches the store. Answers of one reads object come in the order
-// they were asked for. Never call a fetch from the store's queue (asserted).
+// branch never touches the store: the battery lists (rollups, temperatures, levels) are generated on the store's
+// queue from the "now" read at the call, since a fortnight of them costs the main thread tens of milliseconds; the
+// top apps are made on the calling thread, whose resolver asks the workspace. Answers of one reads object come in
+// the order they were asked for. Never call a fetch from the store's queue (asserted).
 class EnergyReads {
 public:
     // What the synthetic data needs besides "now".
@@ -67,6 +69,21 @@ private:
         if (forcedEmpty()) return deliver(std::move(owner), std::move(done), T{});
         if (EnergySamplerService::kUseFakeEnergyData.readFrom(defaults_))
             return deliver(std::move(owner), std::move(done), T(synthetic()));
+        platform::runThenDeliver(
+            store_.queue(), scheduler_, std::move(owner),
+            [&store = store_, query = std::move(query)]() -> T { return query(store); }, std::move(done));
+    }
+    // The same for a synthetic list that reads no state: made by generate(now) on the store's queue, `now` read here.
+    template <typename T, typename Generate, typename Query>
+    void fetchGeneratedOffMain(platform::WorkOwner owner, Done<T> done, Generate generate, Query query)
+    {
+        Q_ASSERT_X(!store_.queue().isCurrent(), "EnergyReads", "a fetch must not run on the store's queue");
+        if (forcedEmpty()) return deliver(std::move(owner), std::move(done), T{});
+        if (EnergySamplerService::kUseFakeEnergyData.readFrom(defaults_)) {
+            return platform::runThenDeliver(
+                store_.queue(), scheduler_, std::move(owner),
+                [generate = std::move(generate), now = clock_()]() -> T { return T(generate(now)); }, std::move(done));
+        }
         platform::runThenDeliver(
             store_.queue(), scheduler_, std::move(owner),
             [&store = store_, query = std::move(query)]() -> T { return query(store); }, std::move(done));

@@ -10,6 +10,7 @@
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
 #include "tools/shots/AlertsPageShots.h"
+#include "tools/shots/BatteryPageShots.h"
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/ControlsShots.h"
@@ -336,6 +337,9 @@ void ReviewShots::tick()
         if (!settings) return finish(false, settings.error());
         const auto charging = renderChargingPageShots(folder_);
         if (!charging) return finish(false, charging.error());
+        // Over the generic shot of the page: the same page with a seeded day of history.
+        const auto batteryPage = renderBatteryPageShots(folder_);
+        if (!batteryPage) return finish(false, batteryPage.error());
         return finish(true);
     }
     case Stage::rendering:

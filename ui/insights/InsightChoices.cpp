@@ -205,6 +205,7 @@ void InsightLiveFields::appeared()
 {
     live_ = capture_();
     ++assignments_;
+    if (assigned_) assigned_();
 }
 
 void InsightLiveFields::refresh()
@@ -213,4 +214,5 @@ void InsightLiveFields::refresh()
     if (fresh == live_) return;
     live_ = fresh;
     ++assignments_;
+    if (assigned_) assigned_();
 }

@@ -118,6 +118,8 @@ public:
     void appeared();
     // One change of the battery service, fed to the throttle.
     void batteryChanged() { throttle_.event(); }
+    // Called after each assignment of `live` (on appear and on each differing capture), so a view redraws only then.
+    void setOnAssigned(std::function<void()> assigned) { assigned_ = std::move(assigned); }
 
 private:
     void refresh();
@@ -126,5 +128,6 @@ private:
     LatestEventThrottle throttle_;
     InsightBatteryFields live_;
     int assignments_ = 0;
+    std::function<void()> assigned_;
     std::unique_ptr<QObject> connection_; // the receiver of the service's signal, when following one
 };

@@ -2,6 +2,8 @@
 
 #include "foundation/Localized.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -123,15 +125,24 @@ QString lastChargedText(int pct)
     return formatLocalized(localized(QStringLiteral("Last charged to %lld%%"), ""), {pct});
 }
 
+QString hourMinuteFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[^hHmapAP ]*s+"));
+    format.remove(seconds);
+    return format.trimmed();
+}
+
 QString lastChargedDateText(const QDateTime& at, const QDateTime& now, const QTimeZone& zone, const QLocale& locale)
 {
     const QDateTime local = at.toTimeZone(zone);
     const QDate today = now.toTimeZone(zone).date();
-    const QString time = locale.toString(local.time(), locale.timeFormat(QLocale::ShortFormat));
+    const QString format = hourMinuteFormat(locale);
+    const QString time = locale.toString(local.time(), format);
     if (local.date() == today) return localized(QStringLiteral("Today, "), "Last charged label prefix") + time;
     if (local.date() == today.addDays(-1))
         return localized(QStringLiteral("Yesterday, "), "Last charged label prefix") + time;
-    return locale.toString(local, QStringLiteral("ddd ") + locale.timeFormat(QLocale::ShortFormat));
+    return locale.toString(local, QStringLiteral("ddd ") + format);
 }
 
 QDateTime dayDate(const EnergyStore::DailyBatterySnapshot& rollup, const QTimeZone& zone, const QDateTime& now)

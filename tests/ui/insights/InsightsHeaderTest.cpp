@@ -137,6 +137,27 @@ TEST(LastCharge, TheDateLineNamesTodayYesterdayOrTheWeekday)
     EXPECT_EQ(insights::lastChargedText(85), QStringLiteral("Last charged to 85%"));
 }
 
+// The time of day shows the hour and the minute in every locale, the C locale's seconds included.
+TEST(LastCharge, TheTimeOfDayNeverShowsSeconds)
+{
+    const QTimeZone zone = QTimeZone::utc();
+    const QDateTime now(QDate(2026, 3, 5), QTime(18, 0), zone);
+    const QDateTime at(now.date(), QTime(9, 41, 27), zone);
+    const struct {
+        QLocale locale;
+        const char* expected;
+    } cases[] = {
+        {QLocale::c(), "Today, 09:41"},
+        {QLocale(QLocale::German, QLocale::Germany), "Today, 09:41"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Today, 9:41"},
+    };
+    for (const auto& c : cases) {
+        const QString text = insights::lastChargedDateText(at, now, zone, c.locale);
+        EXPECT_FALSE(text.contains(QStringLiteral(":27"))) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QString::fromLatin1(c.expected))) << text.toStdString();
+    }
+}
+
 TEST(CapacityTrend, TheLineNeverRisesAndDaysWithoutCapacityAddNoPoint)
 {
     const QDateTime now(QDate(2026, 3, 5), QTime(8, 0), QTimeZone::utc());

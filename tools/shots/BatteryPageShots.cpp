@@ -1,0 +1,147 @@
+#include "tools/shots/BatteryPageShots.h"
+
+#include "battery/BatteryService.h"
+#include "energy/EnergyReads.h"
+#include "energy/EnergySamplerService.h"
+#include "energy/EnergyStore.h"
+#include "foundation/LogManager.h"
+#include "foundation/SMCService.h"
+#include "platform/ManualScheduler.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "platform/sim/SimBackends.h"
+#include "sim/InProcessChannel.h"
+#include "sim/Machine.h"
+#include "sim/MachineService.h"
+#include "tools/shots/SettingsShots.h"
+#include "tools/shots/StockControlCheck.h"
+#include "ui/insights/BatteryInsightsView.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/settings/SettingsWindowView.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The sampler of a page that is only shot: nothing samples.
+class IdleSampler final : public EnergySamplerService {
+public:
+    void start(BatteryService&) override {}
+    void sampleNow() override {}
+};
+
+LogManager::Environment memoryOnlyLog()
+{
+    LogManager::Environment environment;
+    environment.applicationSupportFolder = [] { return std::optional<QString>(); };
+    return environment;
+}
+
+// A working day in minute samples up to `now` (late afternoon): the night on battery, charging from 38 % in the
+// morning, an hour held on the adapter while the battery still lost charge, then on battery again.
+void seedDay(EnergyStore& store, const QDateTime& now)
+{
+    const QDateTime start = now.addSecs(-24 * 3600);
+    double pct = 82;
+    for (int minute = 0; minute <= 24 * 60; ++minute) {
+        const QDateTime ts = start.addSecs(minute * 60LL);
+        const int hour = ts.time().hour();
+        bool plugged = false;
+        bool charging = false;
+        if (hour >= 1 && hour < 7) continue; // asleep: nothing recorded
+        if (hour >= 8 && hour < 10) {
+            plugged = true;
+            charging = pct < 100;
+            pct = std::min(100.0, pct + 0.55);
+        } else if (hour >= 10 && hour < 11) {
+            plugged = true;
+            pct = std::max(0.0, pct - 0.05);
+        } else {
+            pct = std::max(5.0, pct - (hour < 8 ? 0.12 : 0.09));
+        }
+        store.insertLevelSample(ts, static_cast<int>(pct), charging, plugged);
+        if (minute % 5 == 0) store.insertTempSample(ts, charging ? 34.5 : 31.0);
+    }
+    for (int day = 29; day >= 0; --day) {
+        EnergyStore::DailyBatterySnapshot rollup =
+            EnergyStore::DailyBatterySnapshot::empty(store.dayKeys().key(now.date().addDays(-day)));
+        rollup.maxCapacityMah = 4650 - (29 - day) * 2;
+        rollup.cycleCountEnd = 212 + (29 - day) / 2;
+        store.upsertDailyBattery(rollup);
+    }
+}
+
+} // namespace
+
+platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir)
+{
+    using Rendered = platform::Result<QStringList, QString>;
+    if (!QDir().mkpath(dir)) return Rendered::failure(QStringLiteral("cannot create ") + dir);
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) return Rendered::failure(QStringLiteral("no temporary folder"));
+    auto machine = sim::loadScenario(QStringLiteral("laptop-apple-silicon-battery"));
+    if (!machine) return Rendered::failure(machine.error());
+
+    const QDateTime now(QDate(2026, 3, 19), QTime(17, 30), QTimeZone::systemTimeZone());
+    platform::ManualScheduler scheduler(now.toUTC());
+    auto channel = std::make_shared<sim::InProcessChannel>(std::move(machine).value());
+    platform::Platform::Backends backends = platform::simBackends(channel, scheduler);
+    LogManager log(memoryOnlyLog());
+    SMCService smc(*backends.registry, *backends.smcUserClient, log);
+    platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel.shots"), scratch.filePath("defaults.json"));
+    platform::NotificationCenter notifications;
+    BatteryService battery(*backends.powerSources, *backends.registry, *backends.systemInfo, smc, defaults, scheduler,
+                           log);
+    const auto clock = [&scheduler] { return scheduler.now(); };
+    EnergyStore store(platform::Paths::underRoot(scratch.filePath("home")), log, clock);
+    EnergyReads reads(store, defaults, scheduler, clock);
+    IdleSampler sampler;
+    store.queue().sync([&] { seedDay(store, now); });
+    const auto settle = [&] {
+        do {
+            battery.readQueue().sync([] {});
+            store.queue().sync([] {});
+        } while (scheduler.runPending() > 0);
+    };
+    settle();
+
+    QStringList written;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QString name = QStringLiteral("settings-battery-%1.png")
+                                 .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QWidget window;
+        setWindowColorScheme(&window, scheme);
+        window.setAutoFillBackground(true);
+        SettingsWindowView::Environment environment{notifications, defaults};
+        environment.initialPage = SettingsPage::battery;
+        BatteryInsightsView* page = nullptr;
+        auto* view = new SettingsWindowView(
+            std::move(environment),
+            [&](SettingsPage shown, QWidget* parent) -> QWidget* {
+                if (shown != SettingsPage::battery) return nullptr;
+                page = new BatteryInsightsView(
+                    {battery, sampler, BatteryHistoryReads::from(reads), scheduler, QTimeZone::systemTimeZone()},
+                    parent);
+                return page;
+            },
+            &window);
+        if (!page) return Rendered::failure(QStringLiteral("the Battery page was not created"));
+        showSettingsWindowForShot(window, *view);
+        settle();
+        if (page->reloadsApplied() == 0) return Rendered::failure(QStringLiteral("the Battery page did not load"));
+        QApplication::processEvents();
+        growSettingsWindowToPage(window, *view);
+        if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
+        const QString path = QDir(dir).filePath(name);
+        if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
+        written << path;
+    }
+    return Rendered::success(written);
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "energy/EnergyReads.h"
+#include "platform/BackgroundWork.h"
+#include "platform/Scheduler.h"
+#include "ui/insights/BatteryInsightsModel.h"
+#include "ui/insights/InsightChoices.h"
+#include "ui/insights/InsightTrendSeries.h"
+
+#include <QtCore/QTimeZone>
+#include <QtWidgets/QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class BatteryLevelChart;
+class BatteryService;
+class EnergySamplerService;
+class InfoCaption;
+class InsightChipRow;
+class QLabel;
+
+// What the Battery page reads of the energy history: the three fetches of EnergyReads, asynchronous, each answer
+// delivered on the main thread after the call returned, in the order asked, and dropped once the owner has gone.
+struct BatteryHistoryReads {
+    template <typename T> using Done = std::function<void(std::vector<T>)>;
+    std::function<void(int days, platform::WorkOwner, Done<EnergyStore::DailyBatterySnapshot>)> dailyBatteryRollups;
+    std::function<void(int hours, platform::WorkOwner, Done<EnergyStore::TempSample>)> tempSamples;
+    std::function<void(int hours, platform::WorkOwner, Done<EnergyStore::LevelSample>)> levelSamples;
+
+    // Through `reads`, which must outlive what is made from it.
+    static BatteryHistoryReads from(EnergyReads& reads);
+};
+
+// The Battery page of the settings window: eight sections in one column, 18 points apart with 24 below: the
+// subtitle, the Health, Temperature and Cycles tiles, the Battery Level card, then the daily usage and the health,
+// cycles, temperature and chargers cards, which are placed in the page's slots by whoever builds them.
+//
+// The tiles follow the battery service through a throttled snapshot (at most one redraw per 2 s, none while the
+// seven values stay the same), captured afresh whenever the page is shown. The history is reloaded when the page is
+// shown and after each new sample of the energy sampler while it is on screen: four fetches (30 days of rollups, a
+// day of temperatures, a day and 14 days of levels) whose answers are applied together once the last one is in;
+// a newer reload drops the answers of an older one. The level range and the temperature scale pick from what is
+// loaded and never query. Main thread; the dependencies must outlive the page.
+class BatteryInsightsView final : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Section { header, statTiles, batteryLevel, dailyUsage, health, cycles, temperature, chargers };
+    static constexpr std::array<Section, 8> kSections{Section::header,      Section::statTiles, Section::batteryLevel,
+                                                      Section::dailyUsage,  Section::health,    Section::cycles,
+                                                      Section::temperature, Section::chargers};
+
+    struct Dependencies {
+        BatteryService& battery;
+        EnergySamplerService& sampler;
+        BatteryHistoryReads reads;
+        platform::Scheduler& scheduler;
+        QTimeZone zone = QTimeZone::systemTimeZone(); // the calendar of day keys and of "Today" / "Yesterday"
+    };
+
+    explicit BatteryInsightsView(Dependencies dependencies, QWidget* parent = nullptr);
+    ~BatteryInsightsView() override;
+
+    // The section's widget, in page order. The header, tiles and level card are the page's own; the others are
+    // empty containers without margins that take the one widget their card's builder puts in them.
+    QWidget* sectionSlot(Section section) const;
+    // Puts `widget` into an empty slot (its layout takes it); a slot that holds a widget keeps it and this does
+    // nothing.
+    void placeInSlot(Section section, QWidget* widget);
+
+    const BatteryInsightsPageState& state() const { return state_; }
+    const InsightBatteryFields& live() const;
+    // The health and cycles cards' data of the loaded rollups.
+    TrendSeries healthSeries() const;
+    TrendSeries cycleSeries() const;
+
+    void setLevelRange(BatteryLevelRange range);
+    void setTempScale(TempScale scale);
+    void setExplainerShown(Section card, bool shown);
+
+    // Starts a reload; answers of reloads started before it are dropped.
+    void reloadData();
+    // How many reloads have been started, and applied.
+    int reloadsStarted() const { return generation_; }
+    int reloadsApplied() const { return applied_; }
+
+    BatteryLevelChart* levelChart() const { return chart_; }
+
+Q_SIGNALS:
+    // The history lists and levelNow were replaced by a reload.
+    void historyChanged();
+    void liveChanged(const InsightBatteryFields& live);
+    void levelRangeChanged(BatteryLevelRange range);
+    void tempScaleChanged(TempScale scale);
+    void explainerChanged(Section card, bool shown);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct PendingReload;
+
+    QWidget* buildHeader();
+    QWidget* buildStatTiles();
+    QWidget* buildLevelCard();
+    void handleAppear();
+    void applyReload(PendingReload& answers);
+    void refreshTiles();
+    void refreshLevelCard();
+
+    Dependencies deps_;
+    BatteryInsightsPageState state_;
+    std::unique_ptr<InsightLiveFields> live_;
+    int generation_ = 0;
+    int applied_ = 0;
+    std::array<QWidget*, 8> slots_{};
+
+    // the tiles
+    std::array<QWidget*, 3> tiles_{};
+    // the level card
+    InsightChipRow* rangePills_ = nullptr;
+    QWidget* lastCharged_ = nullptr;
+    QLabel* lastChargedLevel_ = nullptr;
+    QLabel* lastChargedDate_ = nullptr;
+    QWidget* history_ = nullptr;
+    QWidget* placeholder_ = nullptr;
+    QWidget* chartPane_ = nullptr;
+    BatteryLevelChart* chart_ = nullptr;
+    class LevelFooter;
+    LevelFooter* footer_ = nullptr;
+};
