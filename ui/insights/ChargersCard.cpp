@@ -246,7 +246,11 @@ std::vector<QWidget*> ChargersCard::historyRows() const
 void ChargersCard::rebuildHistory()
 {
     while (QLayoutItem* item = historyLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        // Hidden at once: the old view goes when the event loop next turns, and must not show until then.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     rows_.clear();

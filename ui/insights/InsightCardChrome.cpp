@@ -169,7 +169,8 @@ QWidget* insightPlaceholder(const QString& message, QWidget* parent)
     label->setObjectName(QStringLiteral("insightPlaceholderText"));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(label, 0, Qt::AlignHCenter);
+    // The full width, so a long message wraps at the card's width rather than the label's own guess.
+    layout->addWidget(label);
     layout->addStretch(1);
     return frame;
 }

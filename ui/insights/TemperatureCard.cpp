@@ -219,7 +219,11 @@ void TemperatureCard::rebuildView()
     // A switch replaces one view by the other at once, and the new chart starts with nothing selected.
     QLayout* area = viewArea_->layout();
     while (QLayoutItem* item = area->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        // Hidden at once: the old view goes when the event loop next turns, and must not show until then.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     chart_ = nullptr;

@@ -112,7 +112,11 @@ void WearTrendCard::rebuildChart()
         return;
     }
     while (QLayoutItem* item = area->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        // Hidden at once: the old view goes when the event loop next turns, and must not show until then.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     chart_ = nullptr;
