@@ -20,11 +20,6 @@ DynamicColor lime()
     return DynamicColor::fixed(colorFromHex(u"A3E635"));
 }
 
-QString healthText(const char* english, const char* comment)
-{
-    return localized(QString::fromUtf8(english), comment);
-}
-
 // The row's 8-point dot in its colour.
 class BandDot final : public QWidget {
 public:
@@ -160,16 +155,16 @@ std::vector<ThresholdRow> healthThresholds()
     const char* label = "Health threshold label";
     const char* detail = "Health threshold detail";
     return {
-        {QStringLiteral("90\u2013100%"), healthText("Excellent", label), healthText("No noticeable impact", detail),
-         dynamicColor(SystemColor::green)},
-        {QStringLiteral("80\u201389%"), healthText("Good", label),
-         healthText("Slight reduction in battery life", detail), lime()},
-        {QStringLiteral("70\u201379%"), healthText("Fair", label),
-         healthText("Noticeably shorter battery life", detail), dynamicColor(SystemColor::yellow)},
-        {QStringLiteral("60\u201369%"), healthText("Poor", label),
-         healthText("Significantly reduced battery life", detail), dynamicColor(SystemColor::orange)},
-        {QStringLiteral("< 60%"), healthText("Very Poor", label), healthText("May cause unexpected shutdowns", detail),
-         dynamicColor(SystemColor::red)},
+        {QStringLiteral("90\u2013100%"), localized(QStringLiteral("Excellent"), label),
+         localized(QStringLiteral("No noticeable impact"), detail), dynamicColor(SystemColor::green)},
+        {QStringLiteral("80\u201389%"), localized(QStringLiteral("Good"), label),
+         localized(QStringLiteral("Slight reduction in battery life"), detail), lime()},
+        {QStringLiteral("70\u201379%"), localized(QStringLiteral("Fair"), label),
+         localized(QStringLiteral("Noticeably shorter battery life"), detail), dynamicColor(SystemColor::yellow)},
+        {QStringLiteral("60\u201369%"), localized(QStringLiteral("Poor"), label),
+         localized(QStringLiteral("Significantly reduced battery life"), detail), dynamicColor(SystemColor::orange)},
+        {QStringLiteral("< 60%"), localized(QStringLiteral("Very Poor"), label),
+         localized(QStringLiteral("May cause unexpected shutdowns"), detail), dynamicColor(SystemColor::red)},
     };
 }
 
@@ -179,16 +174,19 @@ std::vector<ThresholdRow> cycleThresholds()
     return {
         {QStringLiteral("0\u2013300"),
          {},
-         healthText("Practically new, plenty of life left", detail),
+         localized(QStringLiteral("Practically new, plenty of life left"), detail),
          dynamicColor(SystemColor::green)},
-        {QStringLiteral("300\u2013800"), {}, healthText("Healthy mid-life for daily use", detail), lime()},
+        {QStringLiteral("300\u2013800"),
+         {},
+         localized(QStringLiteral("Healthy mid-life for daily use"), detail),
+         lime()},
         {QStringLiteral("800\u20131000"),
          {},
-         healthText("Approaching the rated limit", detail),
+         localized(QStringLiteral("Approaching the rated limit"), detail),
          dynamicColor(SystemColor::orange)},
         {QStringLiteral("1000+"),
          {},
-         healthText("Past rated life, watch for shorter runtimes", detail),
+         localized(QStringLiteral("Past rated life, watch for shorter runtimes"), detail),
          dynamicColor(SystemColor::red)},
     };
 }
@@ -199,14 +197,15 @@ std::vector<ThresholdRow> temperatureThresholds()
     const char* label = "Temperature threshold label";
     const char* detail = "Temperature threshold detail";
     return {
-        {healthText("< 30°C", range), healthText("Cool", label), healthText("Ideal, minimal wear", detail),
-         dynamicColor(SystemColor::blue)},
-        {healthText("30–38°C", range), healthText("Normal", label), healthText("Healthy everyday range", detail),
-         dynamicColor(SystemColor::green)},
-        {healthText("38–43°C", range), healthText("Warm", label), healthText("Fine under load or charging", detail),
-         dynamicColor(SystemColor::orange)},
-        {healthText("> 43°C", range), healthText("Hot", label),
-         healthText("Avoid sustained heat, it ages the battery", detail), dynamicColor(SystemColor::red)},
+        {localized(QStringLiteral("< 30°C"), range), localized(QStringLiteral("Cool"), label),
+         localized(QStringLiteral("Ideal, minimal wear"), detail), dynamicColor(SystemColor::blue)},
+        {localized(QStringLiteral("30–38°C"), range), localized(QStringLiteral("Normal"), label),
+         localized(QStringLiteral("Healthy everyday range"), detail), dynamicColor(SystemColor::green)},
+        {localized(QStringLiteral("38–43°C"), range), localized(QStringLiteral("Warm"), label),
+         localized(QStringLiteral("Fine under load or charging"), detail), dynamicColor(SystemColor::orange)},
+        {localized(QStringLiteral("> 43°C"), range), localized(QStringLiteral("Hot"), label),
+         localized(QStringLiteral("Avoid sustained heat, it ages the battery"), detail),
+         dynamicColor(SystemColor::red)},
     };
 }
 
@@ -214,27 +213,32 @@ QWidget* healthExplainer(const InsightBatteryFields& live, SystemColor tint, QWi
 {
     auto* frame = panel(tint, parent);
     QVBoxLayout* body = frame->contentLayout();
-    body->addWidget(intro(healthText("Think of this like your Mac's fitness level. When new, your battery holds 100% "
-                                     "of its designed charge. Daily use slowly wears it down so it holds a little "
-                                     "less over time. That percentage is its health.",
-                                     "Health explainer intro"),
-                          frame));
+    body->addWidget(
+        intro(localized(QStringLiteral("Think of this like your Mac's fitness level. When new, your battery holds 100% "
+                                       "of its designed charge. Daily use slowly wears it down so it holds a little "
+                                       "less over time. That percentage is its health."),
+                        "Health explainer intro"),
+              frame));
     body->addWidget(table(healthThresholds(), 64, 68, insights::healthBandIndex(live), frame));
-    body->addWidget(note(healthText("Most experts suggest servicing the battery once health drops below 80%, or "
-                                    "sooner if you hit unexpected shutdowns.",
-                                    "Health explainer note"),
-                         frame));
-    body->addWidget(wrappingText(healthText("Why this differs from macOS", "Health explainer subheading"),
-                                 systemFont(11, FontWeight::semibold), SystemColor::label, 0.85, frame));
-    body->addWidget(note(
-        healthText("Ambrel and System Settings can show slightly different numbers, and both are correct, just "
-                   "measured differently. macOS shows a smoothed figure that Apple filters over time, while Ambrel "
-                   "reads your battery's raw maximum capacity directly and compares it to the original design "
-                   "capacity. That raw value reads a little lower and more conservatively, so Ambrel often sits a "
-                   "few points under the System Settings number. Neither is more “true” than the other. What matters "
-                   "is the trend over time, and both track downward together as the battery ages.",
-                   "Health explainer macOS-difference body"),
-        frame));
+    body->addWidget(
+        note(localized(QStringLiteral("Most experts suggest servicing the battery once health drops below 80%, or "
+                                      "sooner if you hit unexpected shutdowns."),
+                       "Health explainer note"),
+             frame));
+    body->addWidget(
+        wrappingText(localized(QStringLiteral("Why this differs from macOS"), "Health explainer subheading"),
+                     systemFont(11, FontWeight::semibold), SystemColor::label, 0.85, frame));
+    body->addWidget(
+        note(localized(
+                 QStringLiteral(
+                     "Ambrel and System Settings can show slightly different numbers, and both are correct, just "
+                     "measured differently. macOS shows a smoothed figure that Apple filters over time, while Ambrel "
+                     "reads your battery's raw maximum capacity directly and compares it to the original design "
+                     "capacity. That raw value reads a little lower and more conservatively, so Ambrel often sits a "
+                     "few points under the System Settings number. Neither is more “true” than the other. What matters "
+                     "is the trend over time, and both track downward together as the battery ages."),
+                 "Health explainer macOS-difference body"),
+             frame));
     return frame;
 }
 
@@ -242,19 +246,21 @@ QWidget* cyclesExplainer(const InsightBatteryFields& live, QWidget* parent)
 {
     auto* frame = panel(SystemColor::blue, parent);
     QVBoxLayout* body = frame->contentLayout();
-    body->addWidget(intro(healthText("A charge cycle is one full battery's worth of use, not one plug-in. Draining 50% "
-                                     "today and 50% tomorrow counts as a single cycle. So cycles tick up based on how "
-                                     "much energy you actually use, which is why the line climbs steadily rather than "
-                                     "jumping each time you charge.",
-                                     "Cycles explainer intro"),
-                          frame));
+    body->addWidget(intro(
+        localized(QStringLiteral("A charge cycle is one full battery's worth of use, not one plug-in. Draining 50% "
+                                 "today and 50% tomorrow counts as a single cycle. So cycles tick up based on how "
+                                 "much energy you actually use, which is why the line climbs steadily rather than "
+                                 "jumping each time you charge."),
+                  "Cycles explainer intro"),
+        frame));
     body->addWidget(table(cycleThresholds(), 90, 0, insights::cycleBandIndex(live), frame));
-    body->addWidget(note(healthText("Modern Apple silicon Macs are rated for 1000 cycles before the battery is "
-                                    "expected to drop to 80% health. Hitting that count doesn't mean the battery stops "
-                                    "working. It just means it's reached the end of its rated life and you may notice "
-                                    "shorter runtimes.",
-                                    "Cycles explainer note"),
-                         frame));
+    body->addWidget(note(
+        localized(QStringLiteral("Modern Apple silicon Macs are rated for 1000 cycles before the battery is "
+                                 "expected to drop to 80% health. Hitting that count doesn't mean the battery stops "
+                                 "working. It just means it's reached the end of its rated life and you may notice "
+                                 "shorter runtimes."),
+                  "Cycles explainer note"),
+        frame));
     return frame;
 }
 
@@ -262,17 +268,19 @@ QWidget* temperatureExplainer(const InsightBatteryFields& live, QWidget* parent)
 {
     auto* frame = panel(SystemColor::green, parent);
     QVBoxLayout* body = frame->contentLayout();
-    body->addWidget(intro(healthText("Battery temperature is one of the biggest factors in long-term health. Heat is "
-                                     "what actually wears a lithium battery down, so cooler is better. It's perfectly "
-                                     "normal to warm up under heavy load, while gaming, or during fast charging. What "
-                                     "matters is that it isn't running hot for long stretches.",
-                                     "Temperature explainer intro"),
-                          frame));
+    body->addWidget(intro(
+        localized(QStringLiteral("Battery temperature is one of the biggest factors in long-term health. Heat is "
+                                 "what actually wears a lithium battery down, so cooler is better. It's perfectly "
+                                 "normal to warm up under heavy load, while gaming, or during fast charging. What "
+                                 "matters is that it isn't running hot for long stretches."),
+                  "Temperature explainer intro"),
+        frame));
     body->addWidget(table(temperatureThresholds(), 78, 58, insights::temperatureBandIndex(live), frame));
-    body->addWidget(note(healthText("Occasional warm spikes are nothing to worry about. If you regularly sit in the "
-                                    "hot range, try improving airflow, avoiding direct sun, and not charging under "
-                                    "heavy load. Your battery will age more slowly for it.",
-                                    "Temperature explainer note"),
-                         frame));
+    body->addWidget(
+        note(localized(QStringLiteral("Occasional warm spikes are nothing to worry about. If you regularly sit in the "
+                                      "hot range, try improving airflow, avoiding direct sun, and not charging under "
+                                      "heavy load. Your battery will age more slowly for it."),
+                       "Temperature explainer note"),
+             frame));
     return frame;
 }

@@ -214,8 +214,17 @@ TEST_F(ChargersCardTest, RenamePrefillsTheCustomNameAndSavesItTrimmed)
     EXPECT_EQ(field->text(), QString());
     EXPECT_EQ(field->placeholderText(), QStringLiteral("USB-C charger b"));
     card->cancelRename();
+    EXPECT_FALSE(card->renameAlert() && card->renameAlert()->isVisible());
     card->saveRename(QStringLiteral("ignored")); // nothing is being renamed any more
     EXPECT_EQ(mac.service().history()[1].customName, std::nullopt);
+
+    // Forgotten while its alert is open: the save finds nothing to rename and the alert still closes.
+    card->beginRename(QStringLiteral("b"));
+    card->forget(QStringLiteral("b"));
+    card->saveRename(QStringLiteral("Travel"));
+    ASSERT_EQ(mac.service().history().size(), 1u);
+    EXPECT_EQ(mac.service().history()[0].customName, QStringLiteral("Desk charger"));
+    EXPECT_FALSE(card->renameAlert() && card->renameAlert()->isVisible());
 }
 
 } // namespace
