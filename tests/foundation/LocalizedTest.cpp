@@ -178,14 +178,16 @@ TEST(ShippedTables, EveryTableTranslatesExactlyTheTextsTheSourcesShow)
         for (const QString& key : table.keys()) {
             EXPECT_TRUE(keys.count(key)) << "stray key \"" << key.toStdString() << "\": no source shows it";
             const QString value = table.value(key).value_or(QString());
-            // The one key that is not its English text: the battery header's charging state.
-            if (language == AppLanguage::en && key == QLatin1String("power_source.charging")) {
-                EXPECT_EQ(value, QStringLiteral("Charging"));
-            } else if (language == AppLanguage::en) {
-                EXPECT_EQ(value, key) << "the English base answers its own key";
-            }
+            // The keys that are identifiers rather than their English text: the battery header's charging state and
+            // the Battery page's cycle count. A translation fills the arguments its English text fills.
+            static const std::map<QString, QString> identifierKeys{
+                {QStringLiteral("power_source.charging"), QStringLiteral("Charging")},
+                {QStringLiteral("battery_cycles_count"), QStringLiteral("%lld cycles")}};
+            const auto identifier = identifierKeys.find(key);
+            const QString english = identifier == identifierKeys.end() ? key : identifier->second;
+            if (language == AppLanguage::en) EXPECT_EQ(value, english) << "the English base answers its own key";
             EXPECT_FALSE(value.trimmed().isEmpty()) << key.toStdString();
-            EXPECT_EQ(conversionsOf(value), conversionsOf(key))
+            EXPECT_EQ(conversionsOf(value), conversionsOf(english))
                 << "\"" << value.toStdString() << "\" must fill the same arguments as its key";
         }
     }

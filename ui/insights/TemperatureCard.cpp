@@ -1,0 +1,260 @@
+#include "ui/insights/TemperatureCard.h"
+
+#include "foundation/Localized.h"
+#include "ui/insights/BatteryInsightsModel.h"
+#include "ui/insights/InsightCardRules.h"
+#include "ui/insights/InsightExplainers.h"
+#include "ui/kit/FoldingBox.h"
+#include "ui/kit/SystemFont.h"
+#include "ui/settings/InfoCaption.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+std::vector<std::pair<double, DynamicColor>> lineGradient(const insights::ValueRange& range)
+{
+    std::vector<std::pair<double, DynamicColor>> stops;
+    for (const insights::GradientStop& stop : insights::temperatureLineGradient(range))
+        stops.emplace_back(stop.position, dynamicColor(insightSystemColor(stop.tint)));
+    return stops;
+}
+
+TrendChartSpec temperatureSpec(std::vector<TrendPoint> points, const insights::ValueRange& range, InsightTint tint)
+{
+    TrendChartSpec spec;
+    spec.points = std::move(points);
+    spec.color = dynamicColor(insightSystemColor(tint));
+    spec.height = 150;
+    spec.lineGradient = lineGradient(range);
+    spec.yDomain = range;
+    spec.yAxisLabel = [](double value) { return insights::degreesText("%.0f\u00b0", value); };
+    spec.valueLabel = [](double value) { return insights::degreesText("%.1f\u00b0C", value); };
+    return spec;
+}
+
+} // namespace
+
+TrendChartSpec temperatureTodayChartSpec(const std::vector<EnergyStore::TempSample>& samples, const QTimeZone& zone,
+                                         const QLocale& locale)
+{
+    TrendChartSpec spec =
+        temperatureSpec(insights::temperatureTodaySeries(samples), insights::temperatureTodayRange(samples),
+                        insights::temperatureTodayTint(samples));
+    spec.filled = true;
+    spec.banded = false;
+    spec.xLabel = [zone, locale](const QDateTime& at) { return insights::hourLabel(at, zone, locale); };
+    spec.dateLabel = [zone, locale](const QDateTime& at) { return insights::timeOfDayLabel(at, zone, locale); };
+    spec.xAxisDates = std::nullopt;
+    return spec;
+}
+
+TrendChartSpec temperatureTrendChartSpec(const std::vector<EnergyStore::DailyBatterySnapshot>& rollups,
+                                         const QDateTime& now, const QTimeZone& zone, const QLocale& locale)
+{
+    std::vector<TrendPoint> points = insights::temperatureTrendSeries(rollups, zone, now);
+    std::vector<QDateTime> marks = insights::axisDates(points, 5);
+    TrendChartSpec spec = temperatureSpec(std::move(points), insights::temperatureTrendRange(rollups),
+                                          insights::temperatureTrendTint(rollups));
+    spec.filled = false;
+    spec.banded = true;
+    spec.xLabel = [zone, locale](const QDateTime& at) { return insights::monthDayLabel(at, zone, locale); };
+    spec.dateLabel = [zone, locale](const QDateTime& at) { return insights::trendDateLabel(at, zone, locale); };
+    spec.xAxisDates = std::move(marks);
+    return spec;
+}
+
+TemperatureCard::TemperatureCard(QWidget* parent) : InsightCard(parent)
+{
+    setObjectName(QStringLiteral("temperatureCard"));
+    auto* title = new QHBoxLayout;
+    title->setContentsMargins(0, 0, 0, 0);
+    title->setSpacing(8);
+    title->addWidget(insightCardTitle("flame.fill"_sym, SystemColor::green,
+                                      localized(QStringLiteral("Temperature"), "Card title"), this),
+                     0, Qt::AlignVCenter);
+    title->addStretch(1);
+    live_ = systemColorLabel({}, systemFont(16, FontWeight::semibold), SystemColor::green, this);
+    live_->setObjectName(QStringLiteral("temperatureLive"));
+    title->addWidget(live_, 0, Qt::AlignVCenter);
+    info_ = new InsightInfoButton(SystemColor::green, this);
+    title->addWidget(info_, 0, Qt::AlignVCenter);
+    contentLayout()->addLayout(title);
+
+    explainer_ = new InsightExplainerSlot(this);
+    contentLayout()->addWidget(explainer_);
+
+    auto* chips = new QHBoxLayout;
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(6);
+    todayChip_ = new InsightChip(insights::displayName(TempScale::today), SystemColor::green, this);
+    trendChip_ = new InsightChip(insights::displayName(TempScale::trend), SystemColor::green, this);
+    for (auto [chip, scale] : {std::pair{todayChip_, TempScale::today}, std::pair{trendChip_, TempScale::trend}}) {
+        chip->setObjectName(QStringLiteral("temperatureChip-") + insights::rawValue(scale));
+        chips->addWidget(chip);
+        connect(chip, &QAbstractButton::clicked, this, [this, scale = scale] { selectScale(scale); });
+    }
+    chips->addStretch(1);
+    contentLayout()->addLayout(chips);
+
+    viewArea_ = new QWidget(this);
+    auto* area = new QVBoxLayout(viewArea_);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->setSpacing(10);
+    contentLayout()->addWidget(viewArea_);
+
+    connect(info_, &QAbstractButton::toggled, this, [this](bool open) { setExplainerOpen(open); });
+    showLive();
+    rebuildView();
+}
+
+void TemperatureCard::setData(std::vector<EnergyStore::TempSample> tempSamples,
+                              std::vector<EnergyStore::DailyBatterySnapshot> rollups, const QDateTime& now)
+{
+    samples_ = std::move(tempSamples);
+    rollups_ = std::move(rollups);
+    now_ = now;
+    rebuildView();
+}
+
+void TemperatureCard::setLive(const InsightBatteryFields& live)
+{
+    fields_ = live;
+    showLive();
+    if (explainer_->isOpen()) explainer_->box()->setContent(temperatureExplainer(fields_));
+}
+
+void TemperatureCard::setWindow(BatteryTrendWindow window)
+{
+    window_ = window;
+    if (scale_ == TempScale::trend) rebuildView();
+}
+
+void TemperatureCard::selectScale(TempScale scale)
+{
+    if (scale_ == scale) return;
+    scale_ = scale;
+    rebuildView();
+}
+
+bool TemperatureCard::isExplainerOpen() const
+{
+    return explainer_->isOpen();
+}
+
+void TemperatureCard::setExplainerOpen(bool open)
+{
+    info_->setOpen(open);
+    if (open == explainer_->isOpen()) return;
+    if (open)
+        explainer_->open(temperatureExplainer(fields_));
+    else
+        explainer_->close();
+}
+
+InsightChip* TemperatureCard::chip(TempScale scale) const
+{
+    return scale == TempScale::today ? todayChip_ : trendChip_;
+}
+
+QString TemperatureCard::liveText() const
+{
+    return live_->isHidden() ? QString() : live_->text();
+}
+
+QStringList TemperatureCard::statTexts() const
+{
+    return statTexts_;
+}
+
+QString TemperatureCard::captionText() const
+{
+    return caption_;
+}
+
+void TemperatureCard::showLive()
+{
+    const bool shown = fields_.temperature > 0;
+    live_->setVisible(shown);
+    if (!shown) return;
+    live_->setText(insights::degreesText("%.1f\u00b0C", fields_.temperature));
+    setTextSystemColor(live_, insightSystemColor(insights::temperatureTint(fields_.temperature)));
+}
+
+QWidget* TemperatureCard::miniStats(double avg, double min, double max)
+{
+    auto* row = new QWidget(viewArea_);
+    row->setObjectName(QStringLiteral("temperatureStats"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const char* comment = "Temperature mini-stat label";
+    const std::pair<double, QString> columns[] = {{avg, localized(QStringLiteral("Avg"), comment)},
+                                                  {min, localized(QStringLiteral("Min"), comment)},
+                                                  {max, localized(QStringLiteral("Max"), comment)}};
+    statTexts_.clear();
+    for (const auto& [value, label] : columns) {
+        auto* column = new QWidget(row);
+        auto* stack = new QVBoxLayout(column);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(2);
+        const QString text = insights::degreesText("%.1f\u00b0", value);
+        statTexts_ << text;
+        stack->addWidget(systemColorLabel(text, systemFont(14, FontWeight::semibold), SystemColor::label, column), 0,
+                         Qt::AlignHCenter);
+        stack->addWidget(systemColorLabel(label, systemFont(10), SystemColor::secondaryLabel, column), 0,
+                         Qt::AlignHCenter);
+        layout->addWidget(column, 1);
+    }
+    return row;
+}
+
+void TemperatureCard::rebuildView()
+{
+    todayChip_->setSelected(scale_ == TempScale::today);
+    trendChip_->setSelected(scale_ == TempScale::trend);
+
+    // A switch replaces one view by the other at once, and the new chart starts with nothing selected.
+    QLayout* area = viewArea_->layout();
+    while (QLayoutItem* item = area->takeAt(0)) {
+        // Hidden at once: the old view goes when the event loop next turns, and must not show until then.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    chart_ = nullptr;
+    statTexts_.clear();
+    caption_.clear();
+
+    if (scale_ == TempScale::today) {
+        if (samples_.size() < 2) {
+            area->addWidget(insightPlaceholder(localized(QStringLiteral("Building your temperature curve — check "
+                                                                        "back in an hour or so"),
+                                                         "Temperature collecting state"),
+                                               viewArea_));
+            return;
+        }
+        chart_ = new InteractiveTrendChart(temperatureTodayChartSpec(samples_), viewArea_);
+        const insights::TemperatureStats stats = insights::temperatureTodayStats(samples_);
+        area->addWidget(chart_);
+        area->addWidget(miniStats(stats.avg, stats.min, stats.max));
+        caption_ = localized(QStringLiteral("Last 24 hours"), "Temperature today caption");
+    } else {
+        if (insights::temperatureTrendSeries(rollups_, QTimeZone::systemTimeZone(), now_).size() < 2) {
+            area->addWidget(notEnoughHistoryView(viewArea_));
+            return;
+        }
+        chart_ = new InteractiveTrendChart(temperatureTrendChartSpec(rollups_, now_), viewArea_);
+        const insights::TemperatureStats stats = insights::temperatureTrendStats(rollups_);
+        area->addWidget(chart_);
+        area->addWidget(miniStats(stats.avg, stats.min, stats.max));
+        caption_ = formatLocalized(localized(QStringLiteral("Daily average · shaded min–max range · last %@"),
+                                             "Temperature trend chart caption; %@ is a window label like 30d"),
+                                   {insights::displayName(window_)});
+    }
+    area->addWidget(new InfoCaption(caption_, viewArea_));
+}
