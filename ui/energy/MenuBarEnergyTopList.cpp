@@ -214,8 +214,11 @@ void MenuBarEnergyTopList::rebuildRows()
         rowsLayout_->addWidget(row);
         rows_.push_back(row);
         // Rows of the same app as the last one shown get no divider after them.
-        if (index + 1 < shown.size() && shown[index].bundleId != shown.back().bundleId)
-            rowsLayout_->addWidget(new SectionDivider(kRowDividerInset, 0, list_));
+        if (index + 1 < shown.size() && shown[index].bundleId != shown.back().bundleId) {
+            auto* divider = new SectionDivider(kRowDividerInset, 0, list_);
+            divider->setObjectName(QStringLiteral("rowDivider"));
+            rowsLayout_->addWidget(divider);
+        }
     }
     render();
 }
