@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "tools/shots/AlertsPageShots.h"
 #include "tools/shots/ChargerShots.h"
+#include "tools/shots/EnergyShots.h"
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/ControlsShots.h"
 #include "tools/shots/IOSDevicePageShots.h"
@@ -312,6 +313,8 @@ void ReviewShots::tick()
         if (!iosPage) return finish(false, iosPage.error());
         const auto chargers = renderChargerShots(folder_);
         if (!chargers) return finish(false, chargers.error());
+        const auto energy = renderEnergyShots(folder_);
+        if (!energy) return finish(false, energy.error());
         const auto powerFlow = renderPowerFlowShots(folder_);
         if (!powerFlow) return finish(false, powerFlow.error());
         const auto controls = renderControlsShots(folder_);

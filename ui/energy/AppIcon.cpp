@@ -42,8 +42,9 @@ void paintAppIcon(QPainter& painter, const QRectF& box, const QString& bundleId,
         break;
     }
     case AppIconSource::Kind::gearSymbol:
+        // The pair of gears fills its box edge to edge; inset it to an app icon's visual size.
         SymbolProvider::shared().paintFitted(
-            painter, square, "gearshape.2"_sym,
+            painter, square.adjusted(side * 0.1, side * 0.1, -side * 0.1, -side * 0.1), "gearshape.2"_sym,
             {side * 0.8, FontWeight::regular, systemColor(SystemColor::secondaryLabel, scheme)});
         break;
     case AppIconSource::Kind::genericApp:
