@@ -32,6 +32,8 @@
 #include "ui/onboarding/TranslationFeedbackManager.h"
 #include "ui/overlays/OverlayWindow.h"
 #include "ui/settings/GeneralSettingsView.h"
+#include "ui/settings/SettingsPage.h"
+#include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 #include "ui/settings/alerts/NewAlertsSettingsView.h"
 #include "ui/settings/charging/ChargingSettingsView.h"
@@ -156,6 +158,13 @@ void AmbrelApp::buildDropdownEnvironment()
     actions.openSettingsWindow = [this] {
         // SettingsScene::open shows, raises and activates its window.
         if (settingsScene_) settingsScene_->open();
+    };
+    actions.settingsWindowShown = [this] {
+        return settingsScene_ && settingsScene_->window() && settingsScene_->window()->isVisible();
+    };
+    actions.navigateSettings = [&platform](const QString& pageRawValue) {
+        if (const std::optional<SettingsPage> page = settingsPageFromRaw(pageRawValue))
+            SettingsWindowView::navigate(platform.notificationCenter(), *page);
     };
     actions.openURL = [this](const QUrl& url) {
         if (env_.openURL) env_.openURL(url);

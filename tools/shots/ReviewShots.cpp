@@ -15,6 +15,7 @@
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/ControlsShots.h"
+#include "tools/shots/EnergyShots.h"
 #include "tools/shots/IOSDevicePageShots.h"
 #include "tools/shots/PowerFlowShots.h"
 #include "tools/shots/SettingsShots.h"
@@ -314,6 +315,8 @@ void ReviewShots::tick()
         if (!iosPage) return finish(false, iosPage.error());
         const auto chargers = renderChargerShots(folder_);
         if (!chargers) return finish(false, chargers.error());
+        const auto energy = renderEnergyShots(folder_);
+        if (!energy) return finish(false, energy.error());
         const auto powerFlow = renderPowerFlowShots(folder_);
         if (!powerFlow) return finish(false, powerFlow.error());
         const auto batteryCards = renderBatteryCardsShots(folder_);

@@ -34,6 +34,10 @@ struct DropdownActions {
     std::function<void()> closeKeyWindow;
     // Opens the settings window (the scene "settings") and brings the application to the front.
     std::function<void()> openSettingsWindow;
+    // A settings window is on screen now; empty: none is.
+    std::function<bool()> settingsWindowShown;
+    // Tells the settings window on screen to show the page of this raw value ("App Usage"); nothing without one.
+    std::function<void(const QString& pageRawValue)> navigateSettings;
     // Opens a URL with the workspace (System Settings panes); the result is ignored.
     std::function<void(const QUrl&)> openURL;
     // A user-initiated check for updates.

@@ -361,8 +361,15 @@ QWidget* MenuBarDropdownView::makeSection(MenuBarSection section, QWidget* paren
     switch (section) {
     case MenuBarSection::batteryInfo:
         return new BatterySpecsView(env_.battery, env_.notifications, parent);
-    case MenuBarSection::energyApps:
-        return new MenuBarEnergyTopList(env_.energy, env_.defaults, env_.notifications, 3, parent);
+    case MenuBarSection::energyApps: {
+        auto* list = new MenuBarEnergyTopList(env_.energy, env_.defaults, env_.notifications, 3, parent);
+        const DropdownActions& actions = env_.actions;
+        list->setAppUsageOpening({actions.closeKeyWindow, actions.settingsWindowShown, actions.openSettingsWindow,
+                                  [navigate = actions.navigateSettings] {
+                                      if (navigate) navigate(QStringLiteral("App Usage"));
+                                  }});
+        return list;
+    }
     case MenuBarSection::connectedDevices: {
         const BluetoothAuthorization authorization = env_.actions.bluetoothAuthorization
                                                          ? env_.actions.bluetoothAuthorization()

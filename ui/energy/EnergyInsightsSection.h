@@ -2,14 +2,18 @@
 
 #include "energy/EnergyModels.h"
 #include "energy/EnergySamplerService.h"
+#include "platform/Workspace.h"
 
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AppTerminator;
+class EnergyInsightCard;
+class QVBoxLayout;
 namespace platform {
 class BackgroundWork;
 class Workspace;
@@ -18,6 +22,11 @@ class Workspace;
 // The App Usage page's INSIGHTS section: the findings built from the window's rows and the sampler's latest tick,
 // one card each (the first primary), under a header. Hidden while there are none. Cards keep their own state while
 // a rebuild makes an insight of the same id. Main thread; the dependencies must outlive the section.
+//
+// The findings are rebuilt only when an input changes, never on a paint. Whether an app runs (which decides its Quit
+// button) comes from a snapshot of the running applications that each change of the inputs asks for on the
+// background worker; until it arrives the cards show what the previous snapshot knew, and an answer overtaken by a
+// newer request is dropped.
 class EnergyInsightsSection final : public QWidget {
     Q_OBJECT
 
@@ -36,7 +45,24 @@ public:
     // Rebuilds the insights when any input differs from the last.
     void setInputs(std::vector<EnergyAppAggregate> rows, std::vector<LiveEnergyRow> liveTop, EnergyTimeWindow window);
 
+    // The cards in list order.
+    const std::vector<EnergyInsightCard*>& cards() const { return cards_; }
+    // How many times the findings were built.
+    int buildCount() const { return buildCount_; }
+
 private:
+    void rebuild();
+    void refreshRunningApps();
+
     Dependencies dependencies_;
     std::function<void(const QString&)> openApp_;
+    bool hasInputs_ = false;
+    std::vector<EnergyAppAggregate> rows_;
+    std::vector<LiveEnergyRow> liveTop_;
+    EnergyTimeWindow window_ = EnergyTimeWindow::last24h;
+    std::vector<platform::RunningApplication> running_;
+    int runningGeneration_ = 0;
+    int buildCount_ = 0;
+    QVBoxLayout* cardsLayout_ = nullptr;
+    std::vector<EnergyInsightCard*> cards_;
 };

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "energy/EnergySamplerService.h"
+
+// The sampler's published values set by the test; it never samples.
+class ScriptedSampler final : public EnergySamplerService {
+public:
+    using EnergySamplerService::setAvailable;
+    using EnergySamplerService::setLastSampleAt;
+    using EnergySamplerService::setLiveTop;
+
+    // EnergySamplerService:
+    void start(BatteryService&) override {}
+    void sampleNow() override {}
+};
+
+inline LiveEnergyRow liveRow(const char* bundleId, double share, const char* name = nullptr)
+{
+    LiveEnergyRow row;
+    row.bundleId = QString::fromLatin1(bundleId);
+    row.displayName = QString::fromUtf8(name ? name : bundleId);
+    row.share = share;
+    return row;
+}

@@ -1,0 +1,57 @@
+#include "ui/energy/AppIcon.h"
+
+#include "energy/EnergyModels.h"
+#include "ui/kit/ShapePath.h"
+#include "ui/kit/SymbolProvider.h"
+#include "ui/kit/SystemColor.h"
+#include "ui/kit/SystemFont.h"
+
+#include <QtCore/QFileInfo>
+#include <QtGui/QPainter>
+
+namespace {
+
+QString bundleInitial(const QString& path)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.endsWith(QStringLiteral(".app"), Qt::CaseInsensitive)) name.chop(4);
+    return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+}
+
+} // namespace
+
+void paintAppIcon(QPainter& painter, const QRectF& box, const QString& bundleId, const std::optional<QString>& appPath,
+                  ColorScheme scheme)
+{
+    const AppIconSource source = appIconSource(bundleId, appPath);
+    const double side = std::min(box.width(), box.height());
+    const QRectF square(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    switch (source.kind) {
+    case AppIconSource::Kind::fileIcon: {
+        const EnergyAccentColor accent = appAccentColor(bundleId);
+        const QColor color = QColor::fromRgbF(static_cast<float>(accent.red), static_cast<float>(accent.green),
+                                              static_cast<float>(accent.blue));
+        const QRectF tile = square.adjusted(side * 0.06, side * 0.06, -side * 0.06, -side * 0.06);
+        painter.fillPath(continuousRoundedRect(tile, tile.width() * 0.225),
+                         standardGradient(color, tile.topLeft(), tile.bottomLeft()));
+        painter.setPen(Qt::white);
+        painter.setFont(systemFont(side * 0.5, FontWeight::semibold, FontDesign::rounded));
+        painter.drawText(tile, Qt::AlignCenter, bundleInitial(source.path));
+        break;
+    }
+    case AppIconSource::Kind::gearSymbol:
+        // The pair of gears fills its box edge to edge; inset it to an app icon's visual size.
+        SymbolProvider::shared().paintFitted(
+            painter, square.adjusted(side * 0.1, side * 0.1, -side * 0.1, -side * 0.1), "gearshape.2"_sym,
+            {side * 0.8, FontWeight::regular, systemColor(SystemColor::secondaryLabel, scheme)});
+        break;
+    case AppIconSource::Kind::genericApp:
+        SymbolProvider::shared().paintFitted(
+            painter, square, "app"_sym,
+            {side * 0.8, FontWeight::regular, systemColor(SystemColor::secondaryLabel, scheme)});
+        break;
+    }
+    painter.restore();
+}
