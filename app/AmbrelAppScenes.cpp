@@ -27,6 +27,7 @@
 #include "platform/Platform.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/dropdown/DropdownEnvironment.h"
+#include "ui/energy/EnergyDashboardView.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
 #include "ui/overlays/OverlayWindow.h"
@@ -307,5 +308,18 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
                                                                 if (settingsScene_) settingsScene_->open();
                                                             }},
                                          parent);
+    if (page == SettingsPage::energy) {
+        ProcessServices& shared = env_.shared;
+        return new EnergyDashboardView(
+            EnergyDashboardView::Dependencies{
+                shared.energyReads(),
+                shared.energySampler(),
+                platform.scheduler(),
+                defaults_,
+                {shared.appTerminator(), platform.workspace(), platform.backgroundWork()},
+                // The app's detail page comes later; until then a chosen app keeps the dashboard.
+                {}},
+            parent);
+    }
     return nullptr;
 }
