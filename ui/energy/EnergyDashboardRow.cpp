@@ -201,6 +201,15 @@ EnergyDashboardRow::EnergyDashboardRow(EnergyAppAggregate row, QWidget* parent)
     sparkline_ = new Sparkline(energydashboard::seriesValues(row_.series), this);
 }
 
+void EnergyDashboardRow::setRow(EnergyAppAggregate row)
+{
+    if (row == row_) return;
+    row_ = std::move(row);
+    setAccessibleName(row_.displayName);
+    sparkline_->setValues(energydashboard::seriesValues(row_.series));
+    update();
+}
+
 void EnergyDashboardRow::setShowsDivider(bool shows)
 {
     if (shows == divider_) return;

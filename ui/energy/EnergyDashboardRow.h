@@ -96,6 +96,8 @@ public:
 
     explicit EnergyDashboardRow(EnergyAppAggregate row, QWidget* parent = nullptr);
     const EnergyAppAggregate& row() const { return row_; }
+    // Shows another app (or new figures), so a reload reuses the rows it has.
+    void setRow(EnergyAppAggregate row);
     Sparkline* sparkline() const { return sparkline_; }
     void setShowsDivider(bool shows);
     bool showsDivider() const { return divider_; }

@@ -327,21 +327,28 @@ void EnergyDashboardView::renderConsumers(bool developerMode)
     std::vector<EnergyAppAggregate> listed = energydashboard::visibleConsumerRows(rows, developerMode);
     if (listed == listed_) return;
     listed_ = std::move(listed);
+    // The rows there are take the new figures; only the difference in number is made or removed.
     auto* column = static_cast<QVBoxLayout*>(listCard_->layout());
-    while (QLayoutItem* item = column->takeAt(0)) {
+    std::vector<EnergyDashboardRow*> rowsShown = consumerRows();
+    while (rowsShown.size() > listed_.size()) {
         // Later: the row may be the one whose click led here.
-        if (QWidget* row = item->widget()) {
-            row->hide();
-            row->setParent(nullptr);
-            row->deleteLater();
-        }
-        delete item;
+        EnergyDashboardRow* surplus = rowsShown.back();
+        rowsShown.pop_back();
+        column->removeWidget(surplus);
+        surplus->hide();
+        surplus->setParent(nullptr);
+        surplus->deleteLater();
     }
     for (std::size_t i = 0; i < listed_.size(); ++i) {
-        auto* row = new EnergyDashboardRow(listed_[i], listCard_);
-        row->setShowsDivider(i + 1 < listed_.size());
-        connect(row, &QAbstractButton::clicked, this, [this, id = listed_[i].bundleId] { selectApp(id); });
-        column->addWidget(row);
+        if (i < rowsShown.size()) {
+            rowsShown[i]->setRow(listed_[i]);
+        } else {
+            auto* row = new EnergyDashboardRow(listed_[i], listCard_);
+            connect(row, &QAbstractButton::clicked, this, [this, row] { selectApp(row->row().bundleId); });
+            column->addWidget(row);
+            rowsShown.push_back(row);
+        }
+        rowsShown[i]->setShowsDivider(i + 1 < listed_.size());
     }
 }
 

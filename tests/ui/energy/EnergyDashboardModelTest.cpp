@@ -112,12 +112,17 @@ TEST_F(EnergyDashboardModelTest, AnOlderLoadsAnswersAreDropped)
     model.setShown(true);
     settle();
     QSignalSpy applied(&model, &EnergyDashboardModel::dataChanged);
-    // The 30-day load is asked for first, then the 24-hour one, before either has answered.
+    // The 30-day load is asked for first, then the 24-hour one, before either has answered; a sample lands between
+    // the two, so the older load's count differs from the newer one's.
     model.setWindow(EnergyTimeWindow::last30d);
+    store.queue().async([this] {
+        store.insertSamples(scheduler.now().addSecs(-30), 60, true, {{"com.a", {}, 1.0, {}}});
+    });
     model.setWindow(EnergyTimeWindow::last24h);
     settle();
     EXPECT_EQ(applied.count(), 1) << "only the latest load is applied";
     EXPECT_EQ(rowIds(), std::vector<QString>{"com.a"});
+    EXPECT_EQ(model.totalSamples(), 7) << "no answer of the older load is mixed in";
 }
 
 TEST_F(EnergyDashboardModelTest, ASlowStoreKeepsTheLastRowsAndTicksDoNotPileUp)

@@ -119,6 +119,9 @@ TEST_F(EnergyDashboardViewTest, ChoosingAnAppShowsItsDetailWhileItIsAmongTheRows
     EXPECT_EQ(v.state(), energydashboard::PageState::dashboard);
     EXPECT_TRUE(shown(v.historyLabel()));
     EXPECT_EQ(v.model().selectedBundleId(), QStringLiteral("com.b"));
+    ASSERT_EQ(v.consumerRows().size(), 1u) << "the list shrinks with the rows";
+    EXPECT_EQ(v.consumerRows()[0]->row().bundleId, QStringLiteral("com.a"));
+    EXPECT_FALSE(v.consumerRows()[0]->showsDivider());
     v.setWindow(EnergyTimeWindow::last7d);
     settle();
     EXPECT_EQ(v.state(), energydashboard::PageState::detail);
