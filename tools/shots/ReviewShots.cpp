@@ -13,6 +13,7 @@
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/ControlsShots.h"
+#include "tools/shots/EnergyDashboardShots.h"
 #include "tools/shots/IOSDevicePageShots.h"
 #include "tools/shots/PowerFlowShots.h"
 #include "tools/shots/SettingsShots.h"
@@ -336,6 +337,9 @@ void ReviewShots::tick()
         if (!settings) return finish(false, settings.error());
         const auto charging = renderChargingPageShots(folder_);
         if (!charging) return finish(false, charging.error());
+        // After the settings shots: the App Usage page with synthetic data in place of the running app's.
+        const auto appUsage = renderEnergyDashboardShots(folder_);
+        if (!appUsage) return finish(false, appUsage.error());
         return finish(true);
     }
     case Stage::rendering:
