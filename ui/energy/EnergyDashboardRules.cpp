@@ -43,7 +43,7 @@ ConsumersFooter consumersFooter(const std::vector<EnergyAppAggregate>& rows, boo
 {
     if (developerMode)
         return {ConsumersFooter::Kind::developerCount,
-                formatLocalized(localized(QStringLiteral("developer_mode_tracked_apps"),
+                formatLocalized(localized(QStringLiteral("Developer mode: showing all %lld tracked apps"),
                                           "Developer mode: showing all N tracked apps"),
                                 {qint64(rows.size())})};
     if (hiddenConsumerCount(rows) > 0)
@@ -64,10 +64,8 @@ QString relativeTime(const QDateTime& date, const QDateTime& now)
     const qint64 elapsed = date.msecsTo(now) / 1000;
     if (elapsed <= 4) return localized(QStringLiteral("just now"), "Relative time, very recent");
     if (elapsed < 60)
-        return formatLocalized(localized(QStringLiteral("relative_seconds_ago"), "Relative time, N seconds ago"),
-                               {elapsed});
-    return formatLocalized(localized(QStringLiteral("relative_minutes_ago"), "Relative time, N minutes ago"),
-                           {elapsed / 60});
+        return formatLocalized(localized(QStringLiteral("%llds ago"), "Relative time, N seconds ago"), {elapsed});
+    return formatLocalized(localized(QStringLiteral("%lldm ago"), "Relative time, N minutes ago"), {elapsed / 60});
 }
 
 QString historyDescription(const QDateTime& earliestSample, const QDateTime& now)
@@ -76,8 +74,8 @@ QString historyDescription(const QDateTime& earliestSample, const QDateTime& now
     // The tables have no plural rules, so one day has a text of its own.
     if (days == 1) return localized(QStringLiteral("1 day of history collected"), "History description, one day");
     if (days > 1)
-        return formatLocalized(localized(QStringLiteral("history_days_collected"), "N days of history collected"),
-                               {days});
+        return formatLocalized(
+            localized(QStringLiteral("%lld days of history collected"), "N days of history collected"), {days});
     return localized(QStringLiteral("Less than a day of history collected"), "History description, under a day");
 }
 
@@ -93,9 +91,9 @@ HeaderTexts headerTexts(const std::optional<QDateTime>& earliestSample, int tota
             localized(QStringLiteral("1 app tracked in the last %@"), "One app tracked in the last <window>"),
             {window.displayName()});
     else if (totalSamples > 0)
-        texts.appsTracked =
-            formatLocalized(localized(QStringLiteral("apps_tracked_in_window"), "N apps tracked in the last <window>"),
-                            {qint64(rowCount), window.displayName()});
+        texts.appsTracked = formatLocalized(
+            localized(QStringLiteral("%lld apps tracked in the last %@"), "N apps tracked in the last <window>"),
+            {qint64(rowCount), window.displayName()});
     return texts;
 }
 
