@@ -27,6 +27,7 @@
 #include "platform/Platform.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/dropdown/DropdownEnvironment.h"
+#include "ui/energy/EnergyDashboardView.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/insights/BatteryInsightsView.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
@@ -318,6 +319,19 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
                                                             }},
                                          parent);
     if (page == SettingsPage::battery) return makeBatteryInsightsPage(parent);
+    if (page == SettingsPage::energy) {
+        ProcessServices& shared = env_.shared;
+        return new EnergyDashboardView(
+            EnergyDashboardView::Dependencies{
+                shared.energyReads(),
+                shared.energySampler(),
+                platform.scheduler(),
+                defaults_,
+                {shared.appTerminator(), platform.workspace(), platform.backgroundWork()},
+                // The app's detail page comes later; until then a chosen app keeps the dashboard.
+                {}},
+            parent);
+    }
     return nullptr;
 }
 

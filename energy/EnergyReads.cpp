@@ -62,3 +62,12 @@ void EnergyReads::fetchSampleCount(platform::WorkOwner owner, Done<int> done)
         store_.queue(), scheduler_, std::move(owner), [&store = store_] { return store.sampleCount(); },
         std::move(done));
 }
+
+void EnergyReads::fetchEarliestSampleDate(platform::WorkOwner owner, Done<std::optional<QDateTime>> done)
+{
+    Q_ASSERT_X(!store_.queue().isCurrent(), "EnergyReads", "a fetch must not run on the store's queue");
+    if (forcedEmpty()) return deliver(std::move(owner), std::move(done), std::optional<QDateTime>());
+    platform::runThenDeliver(
+        store_.queue(), scheduler_, std::move(owner), [&store = store_] { return store.earliestSampleDate(); },
+        std::move(done));
+}

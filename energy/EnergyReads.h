@@ -13,6 +13,7 @@
 #include <QtCore/QTimeZone>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
                       Done<std::vector<EnergyAppAggregate>> done);
     // The real number of sample rows; only the forced-empty switch changes it (to 0).
     void fetchSampleCount(platform::WorkOwner owner, Done<int> done);
+    // The time of the oldest sample row; none when there is none and when the forced-empty switch is on. The
+    // synthetic switch does not change it, as it does not change the count.
+    void fetchEarliestSampleDate(platform::WorkOwner owner, Done<std::optional<QDateTime>> done);
 
 private:
     // The shared body: empty when forced, else the synthetic rows, else the query on the store's queue.

@@ -149,6 +149,13 @@ TEST_F(EnergyReadsTest, EachSwitchStateAnswersFromItsSource)
                                                               mockInputs().applicationPath);
                            }));
         EXPECT_EQ(await<int>([&](auto done) { reads.fetchSampleCount(owner, std::move(done)); }), c.sampleCount);
+        // The oldest sample follows the count: real unless forced empty, five minutes back in the fixture.
+        const auto earliest =
+            await<std::optional<QDateTime>>([&](auto done) { reads.fetchEarliestSampleDate(owner, std::move(done)); });
+        if (c.sampleCount > 0)
+            EXPECT_EQ(earliest, std::optional(QDateTime::fromSecsSinceEpoch(now.addSecs(-300).toSecsSinceEpoch())));
+        else
+            EXPECT_EQ(earliest, std::nullopt);
 
         // The expectations above are not trivially equal: each source gives something the others do not.
         switch (c.lists) {

@@ -2,7 +2,7 @@
 
 #include "energy/EnergySamplerService.h"
 
-// The energy sampler in shell tests: records that it was started.
+// The energy sampler in shell and view tests: records that it was started, and publishes what a test hands it.
 class FakeEnergySamplerService final : public EnergySamplerService {
 public:
     // EnergySamplerService:
@@ -13,6 +13,11 @@ public:
     void sampleNow() override {}
 
     bool isStarted() const { return battery_ != nullptr; }
+
+    // What the real sampler publishes after its probe and each sample; each emits only on a change.
+    using EnergySamplerService::setAvailable;
+    using EnergySamplerService::setLastSampleAt;
+    using EnergySamplerService::setLiveTop;
 
 private:
     BatteryService* battery_ = nullptr;

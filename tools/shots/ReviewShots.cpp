@@ -15,6 +15,7 @@
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/ControlsShots.h"
+#include "tools/shots/EnergyDashboardShots.h"
 #include "tools/shots/EnergyShots.h"
 #include "tools/shots/IOSDevicePageShots.h"
 #include "tools/shots/PowerFlowShots.h"
@@ -346,6 +347,9 @@ void ReviewShots::tick()
         // Over the generic shot of the page: the same page with a seeded day of history.
         const auto batteryPage = renderBatteryPageShots(folder_);
         if (!batteryPage) return finish(false, batteryPage.error());
+        // After the settings shots: the App Usage page with synthetic data in place of the running app's.
+        const auto appUsage = renderEnergyDashboardShots(folder_);
+        if (!appUsage) return finish(false, appUsage.error());
         return finish(true);
     }
     case Stage::rendering:

@@ -1,0 +1,181 @@
+// The App Usage page on a year of raw samples at the engine's real density (EnergyBenchHistory.h's "year" history,
+// a real store in the temporary folder), on the offscreen platform with the application's Qt scheduler, so the store
+// answers on its own queue while the GUI thread runs its event loop, as in the app:
+//   first frame: from making the page to the first frame painted with the day's rows, a fresh page each time;
+//   window switch: from a click on a window capsule to the first frame painted with that window's rows.
+// The page sits in a scrolling pane of the settings window's size, as the app shows it, so a frame paints what the
+// pane shows.
+// Each also reports the longest single pass of the GUI thread's event loop meanwhile ("maxStallMs"): the page never
+// waits for the store, so a pass is only the page's own work.
+// Goals: the first frame within 100 ms, a switch within 50 ms, no pass above 16 ms.
+
+#include "bench/energy/EnergyBenchHistory.h"
+#include "energy/EnergyReads.h"
+#include "foundation/AppTerminator.h"
+#include "platform/BackgroundWork.h"
+#include "platform/QtScheduler.h"
+#include "platform/UserDefaults.h"
+#include "tests/fakes/FakeEnergySamplerService.h"
+#include "tests/fakes/FakeWorkspace.h"
+#include "ui/energy/EnergyDashboardView.h"
+#include "ui/kit/SystemFont.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using namespace energybench;
+
+LogManager::Environment memoryOnlyLog()
+{
+    LogManager::Environment environment;
+    environment.applicationSupportFolder = [] { return std::optional<QString>(); };
+    return environment;
+}
+
+// Counts the paints of a widget tree's window.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+struct Dashboard {
+    Dashboard()
+        : history("year", 365), log(memoryOnlyLog()),
+          defaults(QStringLiteral("io.tarnwick.ambrel.bench"), scratch.filePath(QStringLiteral("defaults.json"))),
+          reads(history.store(), defaults, scheduler, [] { return kNow; }), terminator(workspace, scheduler, log)
+    {
+        sampler.setAvailable(true);
+        std::vector<LiveEnergyRow> live;
+        for (std::size_t i = 0; i < 10; ++i)
+            live.push_back({QString::fromLatin1(kApps[i].bundleId), QString::fromLatin1(kApps[i].name), std::nullopt,
+                            kApps[i].baseImpact, 0.1});
+        sampler.setLiveTop(std::move(live));
+    }
+
+    // A page in its pane; the pane owns the page.
+    std::unique_ptr<QScrollArea> make()
+    {
+        auto pane = std::make_unique<QScrollArea>();
+        pane->setWidgetResizable(true);
+        pane->resize(700, 650);
+        pane->setWidget(new EnergyDashboardView(
+            EnergyDashboardView::Dependencies{reads, sampler, scheduler, defaults, {terminator, workspace, work}, {}}));
+        return pane;
+    }
+
+    static EnergyDashboardView& pageIn(QScrollArea& pane) { return *static_cast<EnergyDashboardView*>(pane.widget()); }
+
+    // Runs the event loop until `done` holds and a frame was painted after it did, timing every pass.
+    template <typename Done> void runUntilPainted(EnergyDashboardView& page, PaintCounter& counter, Done done)
+    {
+        int paintsAtDone = -1;
+        for (;;) {
+            QElapsedTimer pass;
+            pass.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            maxPassMs = std::max(maxPassMs, double(pass.nsecsElapsed()) / 1e6);
+            if (paintsAtDone < 0 && done()) {
+                paintsAtDone = counter.paints;
+                page.update();
+            }
+            if (paintsAtDone >= 0 && counter.paints > paintsAtDone) return;
+        }
+    }
+
+    History history;
+    QTemporaryDir scratch;
+    platform::QtScheduler scheduler;
+    LogManager log;
+    platform::UserDefaults defaults;
+    EnergyReads reads;
+    FakeEnergySamplerService sampler;
+    FakeWorkspace workspace;
+    platform::BackgroundWork work{scheduler};
+    AppTerminator terminator;
+    double maxPassMs = 0;
+};
+
+Dashboard& dashboard()
+{
+    static Dashboard shared;
+    return shared;
+}
+
+void BM_DashboardFirstFrame(benchmark::State& state)
+{
+    Dashboard& d = dashboard();
+    d.maxPassMs = 0;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<QScrollArea> pane = d.make();
+        EnergyDashboardView* page = &Dashboard::pageIn(*pane);
+        PaintCounter counter;
+        page->installEventFilter(&counter);
+        pane->show();
+        d.runUntilPainted(*page, counter, [&] { return !page->model().rows().empty(); });
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        rows = page->model().rows().size();
+        page->removeEventFilter(&counter);
+    }
+    state.counters["maxStallMs"] = d.maxPassMs;
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_DashboardFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void BM_DashboardWindowSwitch(benchmark::State& state)
+{
+    Dashboard& d = dashboard();
+    std::unique_ptr<QScrollArea> pane = d.make();
+    EnergyDashboardView* page = &Dashboard::pageIn(*pane);
+    PaintCounter counter;
+    page->installEventFilter(&counter);
+    pane->show();
+    d.runUntilPainted(*page, counter, [&] { return !page->model().rows().empty(); });
+    d.maxPassMs = 0;
+    std::size_t next = 1;
+    for (auto _ : state) {
+        WindowCapsuleButton* button = page->windowButtons()[next];
+        const std::uint64_t generation = page->model().generation() + 1;
+        QElapsedTimer timer;
+        timer.start();
+        button->click();
+        d.runUntilPainted(*page, counter,
+                          [&] { return page->model().generation() == generation && !page->model().isLoading(); });
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        next = (next + 1) % page->windowButtons().size();
+    }
+    state.counters["maxStallMs"] = d.maxPassMs;
+}
+BENCHMARK(BM_DashboardWindowSwitch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    applyApplicationFont();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

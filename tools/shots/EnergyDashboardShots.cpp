@@ -1,0 +1,119 @@
+#include "tools/shots/EnergyDashboardShots.h"
+
+#include "energy/EnergyMockData.h"
+#include "energy/EnergyReads.h"
+#include "energy/EnergyStore.h"
+#include "foundation/AppTerminator.h"
+#include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
+#include "platform/ManualScheduler.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "tests/fakes/FakeEnergySamplerService.h"
+#include "tests/fakes/FakeWorkspace.h"
+#include "tools/shots/SettingsShots.h"
+#include "tools/shots/StockControlCheck.h"
+#include "ui/energy/EnergyDashboardView.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/settings/SettingsWindowView.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+
+namespace {
+
+LogManager::Environment memoryOnlyLog()
+{
+    LogManager::Environment environment;
+    environment.applicationSupportFolder = [] { return std::optional<QString>(); };
+    return environment;
+}
+
+// Where the review's Mac has every synthetic app installed.
+QString applicationPath(const QString& bundleId)
+{
+    return QStringLiteral("/Applications/") + bundleId + QStringLiteral(".app");
+}
+
+// The live tick: the synthetic apps in a busier order than the window's, so the two cards differ.
+std::vector<LiveEnergyRow> liveTick()
+{
+    const double shares[] = {0.31, 0.22, 0.14, 0.11, 0.08, 0.06, 0.04};
+    const std::size_t order[] = {2, 0, 1, 4, 3, 6, 5};
+    std::vector<LiveEnergyRow> rows;
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        const EnergyMockData::Seed& seed = EnergyMockData::seeds[order[i]];
+        const QString bundleId = QString::fromLatin1(seed.bundleId);
+        rows.push_back({bundleId, QString::fromUtf8(seed.name),
+                        seed.appPath ? QString::fromUtf8(seed.appPath) : applicationPath(bundleId), shares[i] * 120,
+                        shares[i]});
+    }
+    return rows;
+}
+
+} // namespace
+
+platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString& dir)
+{
+    using Rendered = platform::Result<QStringList, QString>;
+    if (!QDir().mkpath(dir)) return Rendered::failure(QStringLiteral("cannot create ") + dir);
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) return Rendered::failure(QStringLiteral("no temporary folder"));
+
+    platform::ManualScheduler scheduler;
+    const platform::Paths paths = platform::Paths::underRoot(scratch.path());
+    LogManager log(memoryOnlyLog());
+    EnergyStore store(paths, log, [&scheduler] { return scheduler.now(); });
+    platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel.shots"), scratch.filePath("defaults.json"));
+    platform::NotificationCenter notifications;
+    EnergySamplerService::kUseFakeEnergyData.writeTo(defaults, true);
+    // Twelve days of samples behind the header's history line; the rows themselves are the synthetic ones.
+    const QDateTime now = scheduler.now();
+    store.queue().sync([&] {
+        for (int day = 12; day >= 0; --day)
+            store.insertSamples(now.addDays(-day).addSecs(-600), 60, true, {{"com.apple.Safari", {}, 5.0, {}}});
+    });
+    EnergyReads reads(
+        store, defaults, scheduler, [&scheduler] { return scheduler.now(); },
+        EnergyReads::MockInputs{QTimeZone::systemTimeZone(), nullptr,
+                                [](const QString& bundleId) { return std::optional(applicationPath(bundleId)); }});
+    FakeEnergySamplerService sampler;
+    sampler.setAvailable(true);
+    sampler.setLiveTop(liveTick());
+    sampler.setLastSampleAt(now.addSecs(-38));
+    FakeWorkspace workspace;
+    platform::BackgroundWork work(scheduler);
+    AppTerminator terminator(workspace, scheduler, log);
+    const auto settle = [&] {
+        do {
+            store.queue().sync([] {});
+        } while (scheduler.runPending() > 0);
+    };
+
+    QStringList written;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QString name = QStringLiteral("settings-app-usage-%1.png")
+                                 .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QWidget window;
+        setWindowColorScheme(&window, scheme);
+        window.setAutoFillBackground(true);
+        auto* view = new SettingsWindowView(notifications, defaults, &window, [&](SettingsPage shown, QWidget* parent) {
+            if (shown != SettingsPage::energy) return static_cast<QWidget*>(nullptr);
+            return static_cast<QWidget*>(new EnergyDashboardView(
+                EnergyDashboardView::Dependencies{
+                    reads, sampler, scheduler, defaults, {terminator, workspace, work}, {}},
+                parent));
+        });
+        view->select(SettingsPage::energy);
+        showSettingsWindowForShot(window, *view);
+        settle();
+        QApplication::processEvents();
+        growSettingsWindowToPage(window, *view);
+        if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
+        const QString path = QDir(dir).filePath(name);
+        if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
+        written << path;
+    }
+    return Rendered::success(written);
+}
