@@ -13,12 +13,14 @@
 
 class BatteryService;
 class BluetoothDeviceService;
+class ChargerCheckService;
 class ChargingService;
 class EnergySamplerService;
 class LocalizationManager;
 class LogManager;
 class LowPowerModeController;
 class TranslationFeedbackManager;
+class USBPeripheralService;
 
 namespace platform {
 class HapticFeedback;
@@ -71,4 +73,7 @@ struct DropdownEnvironment {
     platform::HapticFeedback& haptics;
     LogManager& log;
     DropdownActions actions;
+    // The battery section's power-flow card reads these; without both it shows no card.
+    USBPeripheralService* peripherals = nullptr;
+    ChargerCheckService* chargerCheck = nullptr;
 };
