@@ -5,12 +5,15 @@
 #include "ui/insights/dropdown/BatteryDetailRules.h"
 #include "ui/insights/dropdown/InfoButton.h"
 #include "ui/kit/SymbolGlyph.h"
+#include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemFont.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
 
 // A plain-style button across the full width offered to it: its text centred, 2 points of padding on top, every
 // point of the line taking the tap.
@@ -28,22 +31,46 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()), kTopPadding + metrics.height()};
+        return {static_cast<int>(std::ceil(lineWidth())), kTopPadding + metrics.height()};
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(font());
         QColor color = withOpacity(systemColor(SystemColor::secondaryLabel, colorSchemeOf(this)), 0.55);
         if (isDown()) color = withOpacity(color, 0.6);
         painter.setPen(color);
-        painter.drawText(rect().adjusted(0, kTopPadding, 0, 0), Qt::AlignHCenter | Qt::AlignTop, text());
+        const QFontMetricsF metrics(font());
+        const QRectF line(0, kTopPadding, width(), height() - kTopPadding);
+        qreal x = (width() - lineWidth()) / 2;
+        // The text's leading "ⓘ" is drawn as the info symbol: the text fonts lack the circled letter.
+        if (leadsWithInfoMark()) {
+            const QSizeF box = SymbolProvider::shared().naturalSize("info.circle"_sym, symbolStyle(color));
+            SymbolProvider::shared().paint(painter,
+                                           QRectF(x, line.center().y() - box.height() / 2, box.width(), box.height()),
+                                           "info.circle"_sym, symbolStyle(color));
+            x += box.width();
+        }
+        painter.drawText(QRectF(x, line.top(), width() - x, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         bodyText());
     }
 
 private:
     static constexpr int kTopPadding = 2;
+    static constexpr char16_t kInfoMark = u'\u24D8';
+
+    bool leadsWithInfoMark() const { return text().startsWith(QChar(kInfoMark)); }
+    QString bodyText() const { return leadsWithInfoMark() ? text().mid(1) : text(); }
+    SymbolStyle symbolStyle(const QColor& color) const { return {9, FontWeight::medium, color}; }
+    qreal lineWidth() const
+    {
+        const qreal text = QFontMetricsF(font()).horizontalAdvance(bodyText());
+        if (!leadsWithInfoMark()) return text;
+        return text + SymbolProvider::shared().naturalSize("info.circle"_sym, symbolStyle(Qt::black)).width();
+    }
 };
 
 BatteryCapacityView::BatteryCapacityView(BatteryService& battery, QWidget* parent) : DetailBlock(battery, parent)

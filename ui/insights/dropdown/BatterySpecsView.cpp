@@ -45,6 +45,8 @@ AnimationCurve drainingChange()
 QLabel* rowLabel(const QString& text, const QFont& font, SystemColor color, double opacity, QWidget* parent)
 {
     QLabel* label = systemColorLabel(text, font, color, parent);
+    // Inside a button a child inherits the button's ButtonText role, which the system colour does not set.
+    label->setForegroundRole(QPalette::WindowText);
     if (opacity < 1) setTextSystemColor(label, color, opacity);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
