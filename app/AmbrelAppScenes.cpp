@@ -173,11 +173,11 @@ void AmbrelApp::buildDropdownEnvironment()
     actions.shortVersion = [] {
         return platform::BundleInfo::main().infoString(QStringLiteral("CFBundleShortVersionString"));
     };
-    dropdownEnvironment_ = std::make_unique<DropdownEnvironment>(
-        DropdownEnvironment{*battery_, shared.chargingService(), *lowPowerMode_, *bluetoothService_,
-                            shared.energySampler(), *translationFeedback_, *localization_, defaults_,
-                            platform.notificationCenter(), platform.scheduler(), platform.hapticFeedback(), log,
-                            std::move(actions), &shared.usbPeripheralService(), &shared.chargerCheckService()});
+    dropdownEnvironment_ = std::make_unique<DropdownEnvironment>(DropdownEnvironment{
+        *battery_, shared.chargingService(), *lowPowerMode_, *bluetoothService_, shared.energySampler(),
+        *translationFeedback_, *localization_, defaults_, platform.notificationCenter(), platform.scheduler(),
+        platform.hapticFeedback(), log, std::move(actions), [&shared] { return &shared.usbPeripheralService(); },
+        [&shared] { return &shared.chargerCheckService(); }});
 }
 
 void AmbrelApp::connectSceneObservers()

@@ -17,6 +17,7 @@
 #include "ui/insights/dropdown/BatterySpecsView.h"
 #include "ui/insights/dropdown/BatteryTemperatureView.h"
 #include "ui/kit/OpenSettingsOnceKeys.h"
+#include "ui/power/PowerFlowView.h"
 #include "ui/settings/SettingsWindowView.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -79,6 +80,8 @@ TEST_F(BatterySectionEndToEndTest, TheSimulatorsTemperatureMovesTheOpenBlockThro
     BatterySpecsView* section = openSection();
     ASSERT_NE(section, nullptr);
     EXPECT_TRUE(section->isLive());
+    ASSERT_NE(section->electricalView()->powerFlow(), nullptr) << "the power-flow card is made on the first expansion";
+    EXPECT_TRUE(section->electricalView()->powerFlow()->isLive());
     EXPECT_TRUE(battery().isLivePowerRunning()) << "expanded and on screen, the section samples live power";
 
     const QWidget* block = section->temperatureView();

@@ -73,7 +73,8 @@ struct DropdownEnvironment {
     platform::HapticFeedback& haptics;
     LogManager& log;
     DropdownActions actions;
-    // The battery section's power-flow card reads these; without both it shows no card.
-    USBPeripheralService* peripherals = nullptr;
-    ChargerCheckService* chargerCheck = nullptr;
+    // The battery section's power-flow card reads these, asked for when the section first expands (the services
+    // start polling the Mac once made); empty or null, the section shows no card.
+    std::function<USBPeripheralService*()> peripherals = {};
+    std::function<ChargerCheckService*()> chargerCheck = {};
 };

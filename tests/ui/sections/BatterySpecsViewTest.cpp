@@ -10,11 +10,13 @@
 #include "ui/insights/dropdown/BatteryElectricalView.h"
 #include "ui/insights/dropdown/BatteryHealthView.h"
 #include "ui/insights/dropdown/BatteryTemperatureView.h"
+#include "ui/insights/dropdown/DimmedInLightEffect.h"
 #include "ui/insights/dropdown/InfoButton.h"
 #include "ui/kit/OpenSettingsOnceKeys.h"
 #include "ui/kit/SectionDragFlag.h"
 #include "ui/settings/SettingsNavigation.h"
 
+#include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -370,6 +372,47 @@ TEST(BatteryDetailBlocks, CaptionsFollowTheAppearance)
         const QColor want = scheme == ColorScheme::light ? withOpacity(systemColor(SystemColor::label, scheme), 0.6)
                                                          : systemColor(SystemColor::secondaryLabel, scheme);
         EXPECT_EQ(capacity->findChild<QLabel*>(QStringLiteral("caption"))->palette().color(QPalette::WindowText), want);
+    }
+}
+
+// A widget that paints its left half in one colour, a band beside it in the same colour at half opacity, and leaves
+// the rest clear.
+class HalfPainted final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, 0, width() / 2, height()), QColor(200, 100, 40));
+        painter.fillRect(QRect(width() / 2, 0, width() / 4, height()), QColor(200, 100, 40, 128));
+    }
+};
+
+TEST(DimmedInLightEffect, MultipliesEveryColourByTheGreyAndKeepsAlpha)
+{
+    HalfPainted widget;
+    widget.resize(40, 30);
+    widget.setAttribute(Qt::WA_TranslucentBackground);
+    widget.setGraphicsEffect(new DimmedInLightEffect(0.85));
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+
+    const QColor solid = image.pixelColor(5, 5);
+    EXPECT_NEAR(solid.red(), 170, 1);
+    EXPECT_NEAR(solid.green(), 85, 1);
+    EXPECT_NEAR(solid.blue(), 34, 1);
+    EXPECT_EQ(solid.alpha(), 255);
+    const QColor half = image.pixelColor(25, 15);
+    EXPECT_NEAR(half.alpha(), 128, 1) << "translucent pixels keep their alpha";
+    EXPECT_NEAR(half.red(), 170, 3) << "and their colour is multiplied, with no grey let in";
+    EXPECT_EQ(image.pixelColor(35, 5).alpha(), 0) << "what the widget leaves clear stays clear";
+}
+
+TEST_F(BatterySpecsViewTest, TheDetailsAreDimmedInLightAppearanceOnly)
+{
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QWidget window;
+        setWindowColorScheme(&window, scheme);
+        auto* section = new BatterySpecsView({*battery, notifications, *mac.defaults}, &window);
+        EXPECT_EQ(section->detailsEffect()->isEnabled(), scheme == ColorScheme::light);
     }
 }
 

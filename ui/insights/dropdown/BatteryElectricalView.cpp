@@ -20,7 +20,8 @@ constexpr int kPowerFlowHeight = 160;
 } // namespace
 
 BatteryElectricalView::BatteryElectricalView(Dependencies deps, QWidget* parent)
-    : DetailBlock(deps.battery, parent), isDischargingByUs_(std::move(deps.isDischargingByUs))
+    : DetailBlock(deps.battery, parent), isDischargingByUs_(std::move(deps.isDischargingByUs)),
+      peripherals_(std::move(deps.peripherals)), chargerCheck_(std::move(deps.chargerCheck)), scheduler_(deps.scheduler)
 {
     setObjectName(QStringLiteral("BatteryElectricalView"));
     const QString title = localized(QStringLiteral("Power & Electrical"), "Title of the dropdown's electrical block");
@@ -109,15 +110,22 @@ BatteryElectricalView::BatteryElectricalView(Dependencies deps, QWidget* parent)
     figures->addLayout(second);
     column()->addLayout(figures);
 
-    if (deps.peripherals && deps.chargerCheck && deps.scheduler) {
-        powerFlow_ = new PowerFlowView(PowerFlowView::Dependencies{deps.battery, *deps.peripherals, *deps.chargerCheck,
-                                                                   isDischargingByUs_, *deps.scheduler},
-                                       this, kPowerFlowHeight);
-        powerFlow_->setObjectName(QStringLiteral("powerFlow"));
-        column()->addSpacing(8);
-        column()->addWidget(powerFlow_);
-    }
     render();
+}
+
+void BatteryElectricalView::ensurePowerFlow()
+{
+    if (powerFlow_ || !peripherals_ || !chargerCheck_ || !scheduler_) return;
+    USBPeripheralService* peripherals = peripherals_();
+    ChargerCheckService* chargerCheck = chargerCheck_();
+    if (!peripherals || !chargerCheck) return;
+    powerFlow_ = new PowerFlowView(
+        PowerFlowView::Dependencies{battery_, *peripherals, *chargerCheck, isDischargingByUs_, *scheduler_}, this,
+        kPowerFlowHeight);
+    powerFlow_->setObjectName(QStringLiteral("powerFlow"));
+    powerFlow_->setIsLive(isLive_);
+    column()->addSpacing(8);
+    column()->addWidget(powerFlow_);
 }
 
 void BatteryElectricalView::setIsLive(bool live)

@@ -26,14 +26,18 @@ public:
         BatteryService& battery;
         // The charging service's forced discharge, for isDrainingOnCharger; empty reads as false.
         std::function<bool()> isDischargingByUs = {};
-        // The power-flow card's services (all must outlive the block); without them the block has no card.
-        USBPeripheralService* peripherals = nullptr;
-        ChargerCheckService* chargerCheck = nullptr;
+        // The power-flow card's services (all must outlive the block), asked for when the card is made; without
+        // them the block has no card.
+        std::function<USBPeripheralService*()> peripherals = {};
+        std::function<ChargerCheckService*()> chargerCheck = {};
         platform::Scheduler* scheduler = nullptr;
     };
 
     explicit BatteryElectricalView(Dependencies dependencies, QWidget* parent = nullptr);
 
+    // Makes the power-flow card below the figures, once, when its services are given. Its services poll the Mac
+    // for as long as the process runs once made, so the card is made only when first needed.
+    void ensurePowerFlow();
     void setIsLive(bool live);
     bool isLive() const { return isLive_; }
     // The embedded card, or null without its services.
@@ -43,6 +47,9 @@ public:
 
 private:
     std::function<bool()> isDischargingByUs_;
+    std::function<USBPeripheralService*()> peripherals_;
+    std::function<ChargerCheckService*()> chargerCheck_;
+    platform::Scheduler* scheduler_ = nullptr;
     bool isLive_ = false;
     SymbolGlyph* icon_ = nullptr;
     InfoButton* info_ = nullptr;

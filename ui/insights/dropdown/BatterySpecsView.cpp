@@ -9,6 +9,7 @@
 #include "ui/insights/dropdown/BatteryElectricalView.h"
 #include "ui/insights/dropdown/BatteryHealthView.h"
 #include "ui/insights/dropdown/BatteryTemperatureView.h"
+#include "ui/insights/dropdown/DimmedInLightEffect.h"
 #include "ui/kit/Animation.h"
 #include "ui/kit/OpenSettingsOnceKeys.h"
 #include "ui/kit/SymbolGlyph.h"
@@ -30,6 +31,8 @@
 namespace {
 
 constexpr double kIconPointSize = 12;
+// The detail blocks' colour multiply in light appearance; dark multiplies by white.
+constexpr double kLightWhiteLevel = 0.85;
 
 QString ownerName()
 {
@@ -194,6 +197,8 @@ BatterySpecsView::BatterySpecsView(Dependencies deps, QWidget* parent)
     blocks->addWidget(new SectionDivider(0, 0, details));
     blocks->addWidget(capacity_);
     bodyLayout()->addWidget(details);
+    dimmed_ = new DimmedInLightEffect(kLightWhiteLevel, details);
+    details->setGraphicsEffect(dimmed_);
 
     refreshRow_ = new RowButton(body());
     refreshRow_->setObjectName(QStringLiteral("refreshRow"));
@@ -290,6 +295,8 @@ void BatterySpecsView::expandDetails()
 
 void BatterySpecsView::setDetailsExpanded(bool expanded)
 {
+    // Before the body grows, so its height has the card in it.
+    if (expanded) electrical_->ensurePowerFlow();
     setExpanded(expanded, expanded ? std::optional(Motion::sectionExpand()) : std::nullopt);
     if (!expanded) {
         releaseLivePower();
@@ -363,7 +370,9 @@ void BatterySpecsView::render()
         updateIcon();
     }
     lastUpdated_->setText(env_.battery.lastUpdatedText());
-    const QColor linkColor = withOpacity(systemColor(SystemColor::label, colorSchemeOf(this)), 0.75);
+    const ColorScheme scheme = colorSchemeOf(this);
+    dimmed_->setEnabled(scheme == ColorScheme::light);
+    const QColor linkColor = withOpacity(systemColor(SystemColor::label, scheme), 0.75);
     for (auto* glyph : insightsLink_->findChildren<SymbolGlyph*>())
         glyph->setColor(linkColor);
 }

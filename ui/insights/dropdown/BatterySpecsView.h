@@ -12,6 +12,7 @@ class BatteryHealthView;
 class BatteryService;
 class BatteryTemperatureView;
 class ChargerCheckService;
+class DimmedInLightEffect;
 class QAbstractButton;
 class QLabel;
 class USBPeripheralService;
@@ -45,9 +46,10 @@ public:
         // The charging service's forced discharge; empty reads as false. The section redraws on the charging
         // service's discharge-state notification.
         std::function<bool()> isDischargingByUs = {};
-        // The electrical block's power-flow card; without all three the block shows no card.
-        USBPeripheralService* peripherals = nullptr;
-        ChargerCheckService* chargerCheck = nullptr;
+        // The electrical block's power-flow card, made when the section first expands; without all three the block
+        // shows no card.
+        std::function<USBPeripheralService*()> peripherals = {};
+        std::function<ChargerCheckService*()> chargerCheck = {};
         platform::Scheduler* scheduler = nullptr;
         // The Battery page link's outside steps: closing the key window (the dropdown), and opening the settings
         // window with the application brought to the front. Empty ones are skipped.
@@ -78,6 +80,8 @@ public:
     QAbstractButton* refreshRow() const;
     QAbstractButton* insightsLink() const;
     QWidget* drainingPill() const;
+    // The detail blocks' colour multiply, on in light appearance only.
+    const DimmedInLightEffect* detailsEffect() const { return dimmed_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -103,6 +107,7 @@ private:
     BatteryTemperatureView* temperature_ = nullptr;
     BatteryElectricalView* electrical_ = nullptr;
     BatteryCapacityView* capacity_ = nullptr;
+    DimmedInLightEffect* dimmed_ = nullptr;
     RowButton* refreshRow_ = nullptr;
     QLabel* lastUpdated_ = nullptr;
     RowButton* insightsLink_ = nullptr;
