@@ -44,6 +44,7 @@ protected:
     std::unique_ptr<BatterySpecsView> make()
     {
         BatterySpecsView::Dependencies deps{*battery, notifications, *mac.defaults, [this] { return dischargingByUs; }};
+        deps.scheduler = &mac.scheduler;
         deps.closeKeyWindow = [this] { steps << QStringLiteral("close"); };
         deps.openSettingsWindow = [this] {
             steps << QStringLiteral("open flag=") + (opensettingsonce::kBattery.readFrom(*mac.defaults)
@@ -266,20 +267,19 @@ TEST_F(BatterySpecsViewTest, DrainingOnTheChargerShowsThePillUnlessWeDischargeOn
 TEST_F(BatterySpecsViewTest, TheRefreshRowAndTheCapacityNoteBothRefreshAtOnce)
 {
     view->show();
-    view->expandDetails();
-    view->header()->click(); // closed again, so no live sample refreshes anything meanwhile
     mac.scheduler.advance(std::chrono::seconds(120));
     settle();
     view->expandDetails();
-    view->header()->click();
-    EXPECT_EQ(text("lastUpdated"), QStringLiteral("Updated 2 min ago"));
+    EXPECT_EQ(text("lastUpdated"), QStringLiteral("Updated 2 min ago")) << "current as the body opens";
 
     view->refreshRow()->click();
     settle();
     EXPECT_EQ(text("lastUpdated"), QStringLiteral("Updated just now")) << "the same values, yet a new refresh";
+    advance(std::chrono::seconds(59));
+    EXPECT_EQ(text("lastUpdated"), QStringLiteral("Updated just now"));
+    advance(std::chrono::seconds(1));
+    EXPECT_EQ(text("lastUpdated"), QStringLiteral("Updated 1 min ago")) << "the minutes move on while it is open";
 
-    mac.scheduler.advance(std::chrono::seconds(180));
-    settle();
     const int reads = mac.registry.propertyReads();
     view->capacityView()->refreshNote()->click();
     settle();

@@ -295,8 +295,11 @@ void BatterySpecsView::expandDetails()
 
 void BatterySpecsView::setDetailsExpanded(bool expanded)
 {
-    // Before the body grows, so its height has the card in it.
-    if (expanded) electrical_->ensurePowerFlow();
+    // Before the body grows, so its height has the card in it and its lines are current.
+    if (expanded) {
+        electrical_->ensurePowerFlow();
+        render();
+    }
     setExpanded(expanded, expanded ? std::optional(Motion::sectionExpand()) : std::nullopt);
     if (!expanded) {
         releaseLivePower();
@@ -322,12 +325,16 @@ void BatterySpecsView::claimLivePower()
     env_.battery.sampleLivePower();
     env_.battery.startLivePower(ownerName());
     setLive(true);
+    if (env_.scheduler)
+        lineTimer_ = env_.scheduler->scheduleRepeating(
+            BatteryService::livePowerInterval, [this] { lastUpdated_->setText(env_.battery.lastUpdatedText()); });
 }
 
 void BatterySpecsView::releaseLivePower()
 {
     // The service ignores an owner it does not hold.
     env_.battery.stopLivePower(ownerName());
+    lineTimer_.cancel();
     setLive(false);
 }
 

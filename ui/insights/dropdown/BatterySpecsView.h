@@ -3,6 +3,7 @@
 #include "ui/kit/CollapsibleSectionCard.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
 
 #include <functional>
 
@@ -47,7 +48,7 @@ public:
         // service's discharge-state notification.
         std::function<bool()> isDischargingByUs = {};
         // The electrical block's power-flow card, made when the section first expands; without all three the block
-        // shows no card.
+        // shows no card. The scheduler also keeps the last-updated line current while the section is live.
         std::function<USBPeripheralService*()> peripherals = {};
         std::function<ChargerCheckService*()> chargerCheck = {};
         platform::Scheduler* scheduler = nullptr;
@@ -114,4 +115,6 @@ private:
     platform::ObserverToken toggleObserver_;
     platform::ObserverToken expandObserver_;
     platform::ObserverToken dischargeObserver_;
+    // While live: the last-updated line's minutes move on even when no value the service publishes changes.
+    platform::TimerHandle lineTimer_;
 };
