@@ -187,7 +187,8 @@ void AmbrelApp::buildDropdownEnvironment()
     dropdownEnvironment_ = std::make_unique<DropdownEnvironment>(DropdownEnvironment{
         *battery_, shared.chargingService(), *lowPowerMode_, *bluetoothService_, shared.energySampler(),
         *translationFeedback_, *localization_, defaults_, platform.notificationCenter(), platform.scheduler(),
-        platform.hapticFeedback(), log, std::move(actions)});
+        platform.hapticFeedback(), log, std::move(actions), [&shared] { return &shared.usbPeripheralService(); },
+        [&shared] { return &shared.chargerCheckService(); }});
 }
 
 void AmbrelApp::connectSceneObservers()
