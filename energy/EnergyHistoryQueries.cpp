@@ -376,22 +376,33 @@ std::optional<EnergyStore::DailyBatterySnapshot> EnergyStore::dailyBatterySnapsh
     return readBatteryValues(row, dayKey, 0);
 }
 
-std::vector<EnergyStore::DailyBatterySnapshot> EnergyStore::dailyBatteryRollups(int days)
+std::optional<QDate> EnergyStore::firstDayOfLast(int days) const
+{
+    if (days <= 0) return std::nullopt;
+    // Day boundaries follow the calendar of the moment; the keys come from the one formatter.
+    const QDate first = clock_().toLocalTime().date().addDays(1 - static_cast<qint64>(days));
+    if (!first.isValid()) return std::nullopt;
+    return first;
+}
+
+std::vector<EnergyStore::DailyBatterySnapshot> EnergyStore::batteryRowsFrom(const QDate& first)
 {
     settle();
-    if (db_ == nullptr || days <= 0) return {};
-    // Day boundaries follow the calendar of the moment; the keys come from the one formatter.
-    const QDate today = clock_().toLocalTime().date();
-    const QDate first = today.addDays(1 - static_cast<qint64>(days));
-    if (!first.isValid()) return {};
-
+    if (db_ == nullptr) return {};
     Statement rows(db_, &damage_,
                    "SELECT date, " AMBREL_BATTERY_COLUMNS
                    " FROM daily_battery_rollups WHERE date >= ? ORDER BY date ASC;");
     if (!rows.valid()) return {};
     rows.bindText(1, dayKeys_->key(first));
+    return readBatteryRows(rows);
+}
+
+std::vector<EnergyStore::DailyBatterySnapshot> EnergyStore::dailyBatteryRollups(int days)
+{
+    const std::optional<QDate> first = firstDayOfLast(days);
+    if (!first) return {};
     std::map<QString, DailyBatterySnapshot> byDay;
-    for (DailyBatterySnapshot& snapshot : readBatteryRows(rows)) {
+    for (DailyBatterySnapshot& snapshot : batteryRowsFrom(*first)) {
         QString key = snapshot.date;
         byDay.emplace(std::move(key), std::move(snapshot));
     }
@@ -399,13 +410,19 @@ std::vector<EnergyStore::DailyBatterySnapshot> EnergyStore::dailyBatteryRollups(
     std::vector<DailyBatterySnapshot> out;
     out.reserve(static_cast<std::size_t>(days));
     for (int i = 0; i < days; ++i) {
-        const QDate day = first.addDays(i);
+        const QDate day = first->addDays(i);
         if (!day.isValid()) continue;
         const QString key = dayKeys_->key(day);
         const auto found = byDay.find(key);
         out.push_back(found != byDay.end() ? found->second : DailyBatterySnapshot::empty(key));
     }
     return out;
+}
+
+std::vector<EnergyStore::DailyBatterySnapshot> EnergyStore::storedDailyBatteryRollups(int days)
+{
+    const std::optional<QDate> first = firstDayOfLast(days);
+    return first ? batteryRowsFrom(*first) : std::vector<DailyBatterySnapshot>{};
 }
 
 std::vector<EnergyStore::DailyBatterySnapshot> EnergyStore::dailyBatteryRollupsInRange(const QString& firstKey,

@@ -27,6 +27,17 @@ void EnergyReads::fetchDailyBatteryRollups(int days, platform::WorkOwner owner,
         [days](EnergyStore& store) { return store.dailyBatteryRollups(days); });
 }
 
+void EnergyReads::fetchStoredDailyBatteryRollups(int days, platform::WorkOwner owner,
+                                                 Done<std::vector<EnergyStore::DailyBatterySnapshot>> done)
+{
+    fetchGeneratedOffMain(
+        std::move(owner), std::move(done),
+        [days, zone = mock_.zone, &keys = dayKeys()](const QDateTime& now) {
+            return EnergyMockData::dailyBatteryRollups(days, now, zone, keys);
+        },
+        [days](EnergyStore& store) { return store.storedDailyBatteryRollups(days); });
+}
+
 void EnergyReads::fetchTempSamples(int hours, platform::WorkOwner owner,
                                    Done<std::vector<EnergyStore::TempSample>> done)
 {

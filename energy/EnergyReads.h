@@ -54,6 +54,10 @@ public:
 
     void fetchDailyBatteryRollups(int days, platform::WorkOwner owner,
                                   Done<std::vector<EnergyStore::DailyBatterySnapshot>> done);
+    // The stored rows alone: a day without a row is absent rather than an empty snapshot. The synthetic data has
+    // every day.
+    void fetchStoredDailyBatteryRollups(int days, platform::WorkOwner owner,
+                                        Done<std::vector<EnergyStore::DailyBatterySnapshot>> done);
     void fetchTempSamples(int hours, platform::WorkOwner owner, Done<std::vector<EnergyStore::TempSample>> done);
     void fetchLevelSamples(int hours, platform::WorkOwner owner, Done<std::vector<EnergyStore::LevelSample>> done);
     void fetchTopApps(EnergyTimeWindow window, int limit, platform::WorkOwner owner,

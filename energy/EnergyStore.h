@@ -191,6 +191,8 @@ public:
     std::optional<DailyBatterySnapshot> dailyBatterySnapshot(const QString& dayKey);
     // Exactly `days` snapshots from days − 1 days ago to today, oldest first; days without a row are empty ones.
     std::vector<DailyBatterySnapshot> dailyBatteryRollups(int days);
+    // The stored rows of the same days, oldest first, including any dated after today; days without a row are absent.
+    std::vector<DailyBatterySnapshot> storedDailyBatteryRollups(int days);
     // The stored rows of [firstKey, lastKey], oldest first; nothing filled in.
     std::vector<DailyBatterySnapshot> dailyBatteryRollupsInRange(const QString& firstKey, const QString& lastKey);
     std::vector<WrappedAppAggregate> wrappedAppAggregates(const QString& firstKey, const QString& lastKey, int limit);
@@ -228,6 +230,11 @@ private:
     void createSchema();
     // A one-shot execution whose failure is expected (the additive migration) and never logged.
     void execQuietly(const char* sql);
+
+    // The first of the last `days` calendar days, today included; none for no days.
+    std::optional<QDate> firstDayOfLast(int days) const;
+    // The stored daily battery rows from `first` on, oldest first.
+    std::vector<DailyBatterySnapshot> batteryRowsFrom(const QDate& first);
 
     void insertSamplesOnce(const QDateTime& tick, int windowSeconds, bool onBattery,
                            const std::vector<SystemStatsBridge::RawEntry>& entries);

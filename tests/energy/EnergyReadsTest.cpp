@@ -130,6 +130,12 @@ TEST_F(EnergyReadsTest, EachSwitchStateAnswersFromItsSource)
         EXPECT_EQ(days, expect(
                             c.lists, [&] { return store.dailyBatteryRollups(7); },
                             [&] { return EnergyMockData::dailyBatteryRollups(7, now, zone, dayKeys); }));
+        // The stored rows alone, behind the same switches.
+        const auto stored =
+            await<Days>([&](auto done) { reads.fetchStoredDailyBatteryRollups(7, owner, std::move(done)); });
+        EXPECT_EQ(stored, expect(
+                              c.lists, [&] { return store.storedDailyBatteryRollups(7); },
+                              [&] { return EnergyMockData::dailyBatteryRollups(7, now, zone, dayKeys); }));
         EXPECT_EQ(
             await<std::vector<EnergyStore::TempSample>>(
                 [&](auto done) { reads.fetchTempSamples(24, owner, std::move(done)); }),
@@ -164,6 +170,8 @@ TEST_F(EnergyReadsTest, EachSwitchStateAnswersFromItsSource)
             EXPECT_EQ(top[0].bundleId, "com.a");
             ASSERT_EQ(days.size(), 7u);
             EXPECT_EQ(days.back().onBatteryMinutes, 42);
+            ASSERT_EQ(stored.size(), 1u) << "the six days without a row are absent";
+            EXPECT_EQ(stored[0], days.back());
             break;
         case Source::synthetic:
             ASSERT_EQ(top.size(), 3u);
@@ -175,6 +183,7 @@ TEST_F(EnergyReadsTest, EachSwitchStateAnswersFromItsSource)
         case Source::empty:
             EXPECT_TRUE(top.empty());
             EXPECT_TRUE(days.empty());
+            EXPECT_TRUE(stored.empty());
             break;
         }
     }
