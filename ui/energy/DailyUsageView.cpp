@@ -245,7 +245,7 @@ private:
 DailyUsageView::Fetch DailyUsageView::fetchFrom(EnergyReads& reads)
 {
     return [&reads](int days, platform::WorkOwner owner, std::function<void(Rows)> done) {
-        reads.fetchDailyBatteryRollups(days, std::move(owner), std::move(done));
+        reads.fetchStoredDailyBatteryRollups(days, std::move(owner), std::move(done));
     };
 }
 
