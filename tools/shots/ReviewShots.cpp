@@ -16,6 +16,7 @@
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/ControlsShots.h"
+#include "tools/shots/DailyUsageShots.h"
 #include "tools/shots/EnergyDashboardShots.h"
 #include "tools/shots/EnergyShots.h"
 #include "tools/shots/IOSDevicePageShots.h"
@@ -371,6 +372,8 @@ void ReviewShots::tick()
         // After the settings shots: the App Usage page with synthetic data in place of the running app's.
         const auto appUsage = renderEnergyDashboardShots(folder_);
         if (!appUsage) return finish(false, appUsage.error());
+        const auto dailyUsage = renderDailyUsageShots(folder_);
+        if (!dailyUsage) return finish(false, dailyUsage.error());
         return finish(true);
     }
     case Stage::rendering:

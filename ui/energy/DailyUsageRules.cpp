@@ -239,7 +239,10 @@ charts::Chart dailyUsageChart(ChartKind kind, const Rows& rows, ColorScheme sche
     chart.y = charts::niceDomain(0, highest > 0 ? highest : 1, kYMarks);
 
     charts::Axis yAxis;
-    yAxis.values = charts::niceTicks(chart.y.lo, chart.y.hi, kYMarks);
+    // Labels truncate to whole numbers, so a mark between two of them would repeat its neighbour's text (0.2 h,
+    // 0.4 h … all reading "0h"); only whole marks are kept.
+    for (double value : charts::niceTicks(chart.y.lo, chart.y.hi, kYMarks))
+        if (value == std::trunc(value)) yAxis.values.push_back(value);
     yAxis.label = [kind](double value) { return yAxisLabel(kind, value); };
     yAxis.font = systemFont(9);
     yAxis.labelColor = secondary;

@@ -136,12 +136,14 @@ DailyUsageChartSection::DailyUsageChartSection(ChartKind kind, QWidget* parent) 
         new SymbolGlyph(dailyusage::emptySymbol(kind), {22, FontWeight::light}, SymbolGlyph::Fill::plain, symbolBox);
     symbolLayout->addWidget(emptySymbol_, 0, Qt::AlignCenter);
     cardRow->addWidget(symbolBox, 0, Qt::AlignTop);
-    auto* texts_ = new QWidget(emptyCard_);
-    QVBoxLayout* textColumn = vbox(texts_, 3);
+    auto* textBox = new QWidget(emptyCard_);
+    QVBoxLayout* textColumn = vbox(textBox, 3);
     textColumn->addWidget(
-        wrappingLabel(texts.emptyTitle, systemFont(12, FontWeight::semibold), SystemColor::label, texts_));
-    textColumn->addWidget(wrappingLabel(texts.emptyBody, systemFont(11), SystemColor::secondaryLabel, texts_));
-    cardRow->addWidget(texts_, 1, Qt::AlignTop);
+        wrappingLabel(texts.emptyTitle, systemFont(12, FontWeight::semibold), SystemColor::label, textBox));
+    textColumn->addWidget(wrappingLabel(texts.emptyBody, systemFont(11), SystemColor::secondaryLabel, textBox));
+    textColumn->addStretch(1);
+    cardRow->addWidget(textBox, 1); // not aligned: an aligned item loses its height for width
+
     column->addWidget(emptyCard_);
     setRows({});
 }
@@ -340,7 +342,17 @@ QWidget* DailyUsageView::buildCollectingState()
                                  systemFont(12), SystemColor::secondaryLabel, collecting_);
     body->setAlignment(Qt::AlignHCenter);
     body->setMaximumWidth(380);
-    column->addWidget(body, 0, Qt::AlignHCenter);
+    QSizePolicy bodyPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bodyPolicy.setHeightForWidth(true);
+    body->setSizePolicy(bodyPolicy);
+    // Centred by stretches rather than by alignment: an aligned item loses its height for width and gets cut.
+    auto* bodyRow = new QWidget(collecting_);
+    QHBoxLayout* bodyLayout = hbox(bodyRow, 0);
+    bodyLayout->addStretch(1);
+    bodyLayout->addWidget(body, 100); // up to its 380 points before the stretches take the rest
+    bodyLayout->addStretch(1);
+    body->setParent(bodyRow);
+    column->addWidget(bodyRow);
 
     auto* pill = new TintedFrame(std::nullopt, 0.12, collecting_);
     QHBoxLayout* pillRow = hbox(pill, 6);

@@ -213,6 +213,13 @@ TEST_F(DailyUsageRulesTest, ChartPlacesOneBarPerRowSideBySideOnAnAutomaticScale)
     EXPECT_DOUBLE_EQ(std::get<charts::BarMark>(screen.marks[0]).y, 1.5);
     EXPECT_LT(screen.y.hi, 10) << "hours, not minutes";
 
+    // Under an hour a day: marks between whole hours would all read "0h", so only whole ones stay.
+    const charts::Chart light =
+        dailyusage::dailyUsageChart(ChartKind::screenOn, {day("2025-03-01", 50, 0)}, ColorScheme::light);
+    for (double value : light.yAxis->values)
+        EXPECT_EQ(value, std::trunc(value));
+    EXPECT_GE(light.yAxis->values.size(), 2u);
+
     const charts::Chart many = dailyusage::dailyUsageChart(ChartKind::energy, rowCount(30), ColorScheme::light);
     EXPECT_EQ(many.xAxis->values, (std::vector<double>{0, 6, 12, 18, 24}));
 }

@@ -1,0 +1,97 @@
+#include "tools/shots/DailyUsageShots.h"
+
+#include "energy/EnergyReads.h"
+#include "energy/EnergyStore.h"
+#include "foundation/LogManager.h"
+#include "platform/ManualScheduler.h"
+#include "platform/UserDefaults.h"
+#include "tests/fakes/FakeEnergySamplerService.h"
+#include "tools/shots/StockControlCheck.h"
+#include "ui/energy/DailyUsageView.h"
+#include "ui/kit/ColorScheme.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+// The Battery page's column: the settings window's detail width less the page's margins.
+constexpr int kSectionWidth = 620;
+
+LogManager::Environment memoryOnlyLog()
+{
+    LogManager::Environment environment;
+    environment.applicationSupportFolder = [] { return std::optional<QString>(); };
+    return environment;
+}
+
+struct SeedDay {
+    int daysAgo;
+    int screenOnMinutes;
+    double batteryConsumedPct;
+};
+
+// A week with a day left out (the Mac stayed shut) and a day that used more than one battery's worth.
+constexpr SeedDay kWeek[] = {{6, 185, 48.0}, {5, 240, 71.5}, {4, 320, 112.0},
+                             {2, 95, 22.0},  {1, 210, 64.0}, {0, 70, 18.5}};
+
+} // namespace
+
+platform::Result<QStringList, QString> renderDailyUsageShots(const QString& dir)
+{
+    using Rendered = platform::Result<QStringList, QString>;
+    if (!QDir().mkpath(dir)) return Rendered::failure(QStringLiteral("cannot create ") + dir);
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) return Rendered::failure(QStringLiteral("no temporary folder"));
+
+    platform::ManualScheduler scheduler;
+    const platform::Paths paths = platform::Paths::underRoot(scratch.path());
+    LogManager log(memoryOnlyLog());
+    EnergyStore store(paths, log, [&scheduler] { return scheduler.now(); });
+    platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel.shots"), scratch.filePath("defaults.json"));
+    const QDateTime now = scheduler.now();
+    store.queue().sync([&] {
+        for (const SeedDay& seed : kWeek) {
+            auto row = EnergyStore::DailyBatterySnapshot::empty(store.dayKeys().key(now.addDays(-seed.daysAgo)));
+            row.screenOnMinutes = seed.screenOnMinutes;
+            row.batteryConsumedPct = seed.batteryConsumedPct;
+            store.upsertDailyBattery(row);
+        }
+    });
+    EnergyReads reads(store, defaults, scheduler, [&scheduler] { return scheduler.now(); });
+    FakeEnergySamplerService sampler;
+    sampler.setAvailable(true);
+    sampler.setLastSampleAt(now.addSecs(-38));
+    const auto settle = [&] {
+        do {
+            store.queue().sync([] {});
+        } while (scheduler.runPending() > 0);
+    };
+
+    QStringList written;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QString name = QStringLiteral("settings-battery-daily-usage-%1.png")
+                                 .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QWidget window;
+        setWindowColorScheme(&window, scheme);
+        window.setAutoFillBackground(true);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(24, 24, 24, 24);
+        auto* section =
+            new DailyUsageView(DailyUsageView::Dependencies{DailyUsageView::fetchFrom(reads), sampler, scheduler});
+        section->setFixedWidth(kSectionWidth);
+        column->addWidget(section);
+        window.show();
+        settle();
+        QApplication::processEvents();
+        window.adjustSize();
+        QApplication::processEvents();
+        if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
+        const QString path = QDir(dir).filePath(name);
+        if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
+        written << path;
+    }
+    return Rendered::success(written);
+}
