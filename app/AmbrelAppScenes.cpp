@@ -27,6 +27,7 @@
 #include "platform/Platform.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/dropdown/DropdownEnvironment.h"
+#include "ui/energy/DailyUsageView.h"
 #include "ui/energy/EnergyDashboardView.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/insights/BatteryInsightsView.h"
@@ -339,8 +340,12 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
 QWidget* AmbrelApp::makeBatteryInsightsPage(QWidget* parent)
 {
     ProcessServices& shared = env_.shared;
-    return new BatteryInsightsView(BatteryInsightsView::Dependencies{*battery_, shared.energySampler(),
-                                                                     BatteryHistoryReads::from(shared.energyReads()),
-                                                                     env_.platform.scheduler()},
-                                   parent);
+    auto* page = new BatteryInsightsView(
+        BatteryInsightsView::Dependencies{*battery_, shared.energySampler(),
+                                          BatteryHistoryReads::from(shared.energyReads()), env_.platform.scheduler()},
+        parent);
+    page->placeInSlot(BatteryInsightsView::Section::dailyUsage,
+                      new DailyUsageView({DailyUsageView::fetchFrom(shared.energyReads()), shared.energySampler(),
+                                          env_.platform.scheduler()}));
+    return page;
 }
