@@ -12,18 +12,24 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/SimBackends.h"
+#include "power/ChargerCheckService.h"
+#include "power/USBPeripheralService.h"
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
 #include "tools/shots/SettingsShots.h"
 #include "tools/shots/StockControlCheck.h"
 #include "ui/insights/BatteryInsightsView.h"
+#include "ui/insights/WearCards.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/DeveloperSettingKeys.h"
 #include "ui/settings/SettingsWindowView.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 #include <memory>
@@ -78,6 +84,26 @@ void seedDay(EnergyStore& store, const QDateTime& now)
     }
 }
 
+ChargerHistoryEntry historyEntry(const QString& charger, const QString& cable, double watts, const QDateTime& lastSeen)
+{
+    ChargerHistoryEntry entry;
+    entry.id = charger + u'|' + cable;
+    entry.connector = ChargerCheckSnapshot::Connector::usbC;
+    entry.chargerTitle = charger;
+    entry.cableTitle = cable;
+    entry.chargerWatts = watts;
+    entry.capableWatts = watts;
+    entry.peakDeliveredWatts = watts * 0.9;
+    entry.firstSeen = lastSeen.addDays(-20);
+    entry.lastSeen = lastSeen;
+    return entry;
+}
+
+QString schemeName(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+}
+
 } // namespace
 
 platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir)
@@ -99,6 +125,10 @@ platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir
     platform::NotificationCenter notifications;
     BatteryService battery(*backends.powerSources, *backends.registry, *backends.systemInfo, smc, defaults, scheduler,
                            log);
+    platform::BackgroundWork work(scheduler);
+    ChargerCheckService chargerCheck(
+        {defaults, scheduler, log, *backends.registry, *backends.systemInfo, work, [] { return false; }});
+    USBPeripheralService peripherals({*backends.registry, scheduler, log, work});
     const auto clock = [&scheduler] { return scheduler.now(); };
     EnergyStore store(platform::Paths::underRoot(scratch.filePath("home")), log, clock);
     EnergyReads reads(store, defaults, scheduler, clock);
@@ -108,40 +138,69 @@ platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir
         do {
             battery.readQueue().sync([] {});
             store.queue().sync([] {});
+            work.waitUntilIdle();
         } while (scheduler.runPending() > 0);
     };
     settle();
+    // The remembered chargers the cards' shot lists, as developer mode shows them; last seen relative to the clock.
+    chargerCheck.setHistory(
+        {historyEntry(QStringLiteral("96 W USB-C charger"), QStringLiteral("USB-C 240 W cable"), 96, now.addDays(-1)),
+         historyEntry(QStringLiteral("30 W USB-C charger"), QStringLiteral("USB-C cable"), 30, now.addDays(-6))});
 
+    // The whole page as a user first finds it; then the page scrolled to its cards, the health explainer open and
+    // the charger history shown, the window as tall as the cards.
+    enum class Shot { page, cards };
     QStringList written;
-    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QString name = QStringLiteral("settings-battery-%1.png")
-                                 .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        QWidget window;
-        setWindowColorScheme(&window, scheme);
-        window.setAutoFillBackground(true);
-        SettingsWindowView::Environment environment{notifications, defaults};
-        environment.initialPage = SettingsPage::battery;
-        BatteryInsightsView* page = nullptr;
-        auto* view = new SettingsWindowView(
-            std::move(environment),
-            [&](SettingsPage shown, QWidget* parent) -> QWidget* {
-                if (shown != SettingsPage::battery) return nullptr;
-                page = new BatteryInsightsView(
-                    {battery, sampler, BatteryHistoryReads::from(reads), scheduler, QTimeZone::systemTimeZone()},
-                    parent);
-                return page;
-            },
-            &window);
-        if (!page) return Rendered::failure(QStringLiteral("the Battery page was not created"));
-        showSettingsWindowForShot(window, *view);
-        settle();
-        if (page->reloadsApplied() == 0) return Rendered::failure(QStringLiteral("the Battery page did not load"));
-        QApplication::processEvents();
-        growSettingsWindowToPage(window, *view);
-        if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
-        const QString path = QDir(dir).filePath(name);
-        if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
-        written << path;
+    for (const Shot shot : {Shot::page, Shot::cards}) {
+        developersettings::kDeveloperModeVisible.writeTo(defaults, shot == Shot::cards);
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            const QString name = (shot == Shot::page ? QStringLiteral("settings-battery-%1.png")
+                                                     : QStringLiteral("settings-battery-cards-%1.png"))
+                                     .arg(schemeName(scheme));
+            QWidget window;
+            setWindowColorScheme(&window, scheme);
+            window.setAutoFillBackground(true);
+            SettingsWindowView::Environment environment{notifications, defaults};
+            environment.initialPage = SettingsPage::battery;
+            BatteryInsightsView* page = nullptr;
+            auto* view = new SettingsWindowView(
+                std::move(environment),
+                [&](SettingsPage shown, QWidget* parent) -> QWidget* {
+                    if (shown != SettingsPage::battery) return nullptr;
+                    page = new BatteryInsightsView(
+                        {battery, sampler, BatteryHistoryReads::from(reads), scheduler, QTimeZone::systemTimeZone(),
+                         BatteryInsightsView::Dependencies::Chargers{chargerCheck, peripherals, defaults, {}}},
+                        parent);
+                    return page;
+                },
+                &window);
+            if (!page) return Rendered::failure(QStringLiteral("the Battery page was not created"));
+            showSettingsWindowForShot(window, *view);
+            settle();
+            if (page->reloadsApplied() == 0) return Rendered::failure(QStringLiteral("the Battery page did not load"));
+            if (shot == Shot::cards) page->setExplainerShown(BatteryInsightsView::Section::health, true);
+            QApplication::processEvents();
+            settle();
+            QApplication::processEvents();
+            growSettingsWindowToPage(window, *view);
+            if (shot == Shot::cards) {
+                // As tall as the cards from the health card down, scrolled so that it stands at the top.
+                auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("settingsPageScroll"));
+                if (!scroll) return Rendered::failure(QStringLiteral("the settings window has no page scroll"));
+                const int top = page->healthCard()->mapTo(scroll->widget(), QPoint(0, 0)).y() - 12;
+                view->resize(view->width(), view->height() - top);
+                window.resize(view->size());
+                QApplication::processEvents();
+                scroll->verticalScrollBar()->setValue(top);
+                settle();
+                QApplication::processEvents();
+            }
+            if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
+            const QString path = QDir(dir).filePath(name);
+            if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
+            written << path;
+        }
     }
+    settle();
     return Rendered::success(written);
 }

@@ -3,6 +3,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Setting.h"
 #include "ui/dropdown/MenuBarSection.h"
+#include "ui/kit/DeveloperSettingKeys.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -27,9 +28,8 @@ class VisualEffectView;
 class MenuBarDropdownView : public QWidget {
     Q_OBJECT
 public:
-    // The developer section's switch; read as the Mac reads a Boolean, hidden while never written.
-    static constexpr platform::SettingKey<bool> kDeveloperModeVisible{"developerModeVisible", false,
-                                                                      platform::settingread::macBool};
+    // The developer section's switch (declared below the views that read it).
+    static constexpr const platform::SettingKey<bool>& kDeveloperModeVisible = developersettings::kDeveloperModeVisible;
     static constexpr int kWidth = 320;
     // Above the menu rows card.
     static constexpr int kRowsCardSpacing = 12;

@@ -4,6 +4,10 @@
 
 // Switches of the developer tools that views in several libraries read: declared here, below all of them.
 namespace developersettings {
+// The hidden developer mode: the dropdown's developer section and the Battery page's charger history; read as the
+// Mac reads a Boolean, off while never written.
+inline constexpr platform::SettingKey<bool> kDeveloperModeVisible{"developerModeVisible", false,
+                                                                  platform::settingread::macBool};
 // "Preview iPhone panel as Intel": the settings window dims for it and the iPhone page shows its Intel notice; read
 // as the Mac reads a Boolean.
 inline constexpr platform::SettingKey<bool> kForceIntelIOSView{"debugForceIntelIOSView", false,
