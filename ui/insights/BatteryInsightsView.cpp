@@ -233,6 +233,8 @@ BatteryInsightsView::BatteryInsightsView(Dependencies dependencies, QWidget* par
         auto* slot = new QWidget(this);
         slot->setObjectName(QString::fromLatin1(kSlotNames[i - static_cast<std::size_t>(Section::dailyUsage)]));
         bareColumn(slot, 0);
+        // Empty, it would add a second gap between its neighbours; it shows once it holds its section.
+        slot->hide();
         slots_[i] = slot;
     }
     for (QWidget* section : slots_)
@@ -271,6 +273,7 @@ void BatteryInsightsView::placeInSlot(Section section, QWidget* widget)
     QWidget* slot = sectionSlot(section);
     if (slot->layout()->count() > 0) return;
     slot->layout()->addWidget(widget);
+    slot->show();
 }
 
 const InsightBatteryFields& BatteryInsightsView::live() const

@@ -85,7 +85,7 @@ public:
     ~BatteryInsightsView() override;
 
     // The section's widget, in page order. The header, tiles and level card are the page's own; the others are
-    // empty containers without margins that take the one widget their card's builder puts in them.
+    // containers without margins that take the one widget their card's builder puts in them, hidden while empty.
     QWidget* sectionSlot(Section section) const;
     // Puts `widget` into an empty slot (its layout takes it); a slot that holds a widget keeps it and this does
     // nothing.

@@ -171,7 +171,9 @@ TEST_F(BatteryInsightsViewTest, AnEmptyHistoryStillShowsEverySectionInOrder)
         QWidget* slot = page->sectionSlot(section);
         ASSERT_NE(slot, nullptr);
         EXPECT_EQ(column->itemAt(i)->widget(), slot) << "section " << i;
-        EXPECT_FALSE(slot->isHidden()) << "section " << i;
+        // Only a slot that nobody filled (the daily usage; the chargers without their services) takes no room.
+        const bool filled = section != Section::dailyUsage && section != Section::chargers;
+        EXPECT_EQ(slot->isHidden(), !filled) << "section " << i;
     }
     // The daily usage slot is left empty and without margins; a second widget does not displace the first.
     QWidget* usage = page->sectionSlot(Section::dailyUsage);
@@ -182,6 +184,7 @@ TEST_F(BatteryInsightsViewTest, AnEmptyHistoryStillShowsEverySectionInOrder)
     page->placeInSlot(Section::dailyUsage, new QLabel(QStringLiteral("another"), page.get()));
     EXPECT_EQ(usage->layout()->count(), 1);
     EXPECT_EQ(card->parentWidget(), usage);
+    EXPECT_FALSE(usage->isHidden());
     // The page's own cards fill theirs, each in its empty state; the chargers card needs its services.
     EXPECT_EQ(page->healthCard()->parentWidget(), page->sectionSlot(Section::health));
     EXPECT_EQ(page->cyclesCard()->parentWidget(), page->sectionSlot(Section::cycles));
