@@ -340,9 +340,13 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
 QWidget* AmbrelApp::makeBatteryInsightsPage(QWidget* parent)
 {
     ProcessServices& shared = env_.shared;
+    BatteryInsightsView::Dependencies::Chargers chargers{
+        shared.chargerCheckService(), shared.usbPeripheralService(), defaults_,
+        [&shared] { return shared.chargingService().isDischargingByUs(); }};
     auto* page = new BatteryInsightsView(
         BatteryInsightsView::Dependencies{*battery_, shared.energySampler(),
-                                          BatteryHistoryReads::from(shared.energyReads()), env_.platform.scheduler()},
+                                          BatteryHistoryReads::from(shared.energyReads()), env_.platform.scheduler(),
+                                          QTimeZone::systemTimeZone(), std::move(chargers)},
         parent);
     page->placeInSlot(BatteryInsightsView::Section::dailyUsage,
                       new DailyUsageView({DailyUsageView::fetchFrom(shared.energyReads()), shared.energySampler(),
