@@ -178,11 +178,15 @@ TEST(ShippedTables, EveryTableTranslatesExactlyTheTextsTheSourcesShow)
         for (const QString& key : table.keys()) {
             EXPECT_TRUE(keys.count(key)) << "stray key \"" << key.toStdString() << "\": no source shows it";
             const QString value = table.value(key).value_or(QString());
-            // The keys that are identifiers rather than their English text: the battery header's charging state and
-            // the Battery page's cycle count. A translation fills the arguments its English text fills.
+            // The keys that are identifiers rather than their English text: the battery header's charging state,
+            // the Battery page's cycle count and the daily usage section's counts. A translation fills the arguments
+            // its English text fills.
             static const std::map<QString, QString> identifierKeys{
                 {QStringLiteral("power_source.charging"), QStringLiteral("Charging")},
-                {QStringLiteral("battery_cycles_count"), QStringLiteral("%lld cycles")}};
+                {QStringLiteral("battery_cycles_count"), QStringLiteral("%lld cycles")},
+                {QStringLiteral("status_collected_seconds_ago"), QStringLiteral("Collected %lld seconds ago")},
+                {QStringLiteral("status_collected_minutes_ago"), QStringLiteral("Collected %lld min ago")},
+                {QStringLiteral("days_collected_so_far"), QStringLiteral("Days collected so far: %lld")}};
             const auto identifier = identifierKeys.find(key);
             const QString english = identifier == identifierKeys.end() ? key : identifier->second;
             if (language == AppLanguage::en) {

@@ -16,9 +16,9 @@ namespace {
 constexpr int kLabelledDays = 5;
 constexpr int kYMarks = 4;
 
-QString localizedCount(const char* key, const char* comment, std::int64_t count)
+QString filled(const QString& format, std::int64_t count)
 {
-    return formatLocalized(localized(QString::fromUtf8(key), comment), {static_cast<long long>(count)});
+    return formatLocalized(format, {static_cast<long long>(count)});
 }
 
 } // namespace
@@ -115,8 +115,9 @@ QString statusText(const std::optional<QDateTime>& lastSampleAt, const QDateTime
     // Whole seconds toward zero: 4.9 s is still "just collected", -3 s (a clock set back) too.
     const std::int64_t seconds = lastSampleAt->msecsTo(now) / 1000;
     if (seconds <= 4) return localized(QStringLiteral("Just collected"), "Live status text");
-    if (seconds < 60) return localizedCount("status_collected_seconds_ago", "Collected N seconds ago", seconds);
-    return localizedCount("status_collected_minutes_ago", "Collected N minutes ago", seconds / 60);
+    if (seconds < 60)
+        return filled(localized(QStringLiteral("status_collected_seconds_ago"), "Collected N seconds ago"), seconds);
+    return filled(localized(QStringLiteral("status_collected_minutes_ago"), "Collected N minutes ago"), seconds / 60);
 }
 
 QString statusTooltip()
