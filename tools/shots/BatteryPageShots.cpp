@@ -19,6 +19,7 @@
 #include "sim/MachineService.h"
 #include "tools/shots/SettingsShots.h"
 #include "tools/shots/StockControlCheck.h"
+#include "ui/energy/DailyUsageView.h"
 #include "ui/insights/BatteryInsightsView.h"
 #include "ui/insights/WearCards.h"
 #include "ui/kit/ColorScheme.h"
@@ -182,6 +183,8 @@ platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir
                         {battery, sampler, BatteryHistoryReads::from(reads), scheduler, QTimeZone::systemTimeZone(),
                          BatteryInsightsView::Dependencies::Chargers{chargerCheck, peripherals, defaults, {}}},
                         parent);
+                    page->placeInSlot(BatteryInsightsView::Section::dailyUsage,
+                                      new DailyUsageView({DailyUsageView::fetchFrom(reads), sampler, scheduler}));
                     return page;
                 },
                 &window);

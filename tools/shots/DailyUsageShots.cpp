@@ -13,12 +13,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QVBoxLayout>
 
 namespace {
 
 // The Battery page's column: the settings window's detail width less the page's margins.
 constexpr int kSectionWidth = 620;
+constexpr int kMargin = 24;
 
 LogManager::Environment memoryOnlyLog()
 {
@@ -77,16 +77,19 @@ platform::Result<QStringList, QString> renderDailyUsageShots(const QString& dir)
         QWidget window;
         setWindowColorScheme(&window, scheme);
         window.setAutoFillBackground(true);
-        auto* column = new QVBoxLayout(&window);
-        column->setContentsMargins(24, 24, 24, 24);
-        auto* section =
-            new DailyUsageView(DailyUsageView::Dependencies{DailyUsageView::fetchFrom(reads), sampler, scheduler});
-        section->setFixedWidth(kSectionWidth);
-        column->addWidget(section);
+        // Placed by hand rather than by a layout: a window's layout sizes it by its contents' size hints, which
+        // guess wrapped texts taller than they turn out; the page's column lays the section out by its height for
+        // its width, as here.
+        auto* section = new DailyUsageView(
+            DailyUsageView::Dependencies{DailyUsageView::fetchFrom(reads), sampler, scheduler}, &window);
+        section->move(kMargin, kMargin);
+        window.resize(kSectionWidth + 2 * kMargin, 400);
         window.show();
         settle();
         QApplication::processEvents();
-        window.adjustSize();
+        const int height = section->heightForWidth(kSectionWidth);
+        section->resize(kSectionWidth, height);
+        window.resize(kSectionWidth + 2 * kMargin, height + 2 * kMargin);
         QApplication::processEvents();
         if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
         const QString path = QDir(dir).filePath(name);
