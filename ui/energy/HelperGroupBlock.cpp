@@ -111,7 +111,8 @@ void HelperGroupHeader::paintEvent(QPaintEvent*)
 
     const double symbolSide = SymbolProvider::boxHeight(11);
     SymbolProvider::shared().paint(
-        painter, QRectF(content.left() + (kLeadingColumn - symbolSide) / 2, midY - symbolSide / 2, symbolSide, symbolSide),
+        painter,
+        QRectF(content.left() + (kLeadingColumn - symbolSide) / 2, midY - symbolSide / 2, symbolSide, symbolSide),
         categorySymbol(group_.category), {11, FontWeight::regular, tint});
 
     qreal right = content.right();
@@ -163,8 +164,8 @@ void HelperGroupHeader::paintEvent(QPaintEvent*)
         const QRectF capsule(right - textWidth - 14, midY - (metrics.height() + 4) / 2, textWidth + 14,
                              metrics.height() + 4);
         painter.fillPath(capsulePath(capsule), withOpacity(tint, 0.15));
-        drawDigitsRight(painter, font, figure_.text, capsule.right() - 7,
-                        capsule.top() + 2 + metrics.ascent(), secondaryText);
+        drawDigitsRight(painter, font, figure_.text, capsule.right() - 7, capsule.top() + 2 + metrics.ascent(),
+                        secondaryText);
         figureWidth = capsule.width();
         break;
     }
@@ -212,8 +213,8 @@ HelperMemberRow::HelperMemberRow(const HelperInfo& member, Category category, st
 
 QSize HelperMemberRow::sizeHint() const
 {
-    const double left = QFontMetricsF(systemFont(11, FontWeight::medium)).height() + 1 +
-                        QFontMetricsF(pidFont(9)).height();
+    const double left =
+        QFontMetricsF(systemFont(11, FontWeight::medium)).height() + 1 + QFontMetricsF(pidFont(9)).height();
     return QSize(240, static_cast<int>(std::ceil(left + 12)));
 }
 
@@ -237,15 +238,15 @@ void HelperMemberRow::paintEvent(QPaintEvent*)
 
     const QFont shareFont = systemFont(11, FontWeight::semibold, FontDesign::rounded);
     const QFontMetricsF shareMetrics(shareFont);
-    const qreal shareWidth =
-        drawDigitsRight(painter, shareFont, share_, content.right(), content.top() + shareMetrics.ascent(), primaryText);
+    const qreal shareWidth = drawDigitsRight(painter, shareFont, share_, content.right(),
+                                             content.top() + shareMetrics.ascent(), primaryText);
     qreal figureWidth = shareWidth;
     if (energy_) {
         const QFont small = smallFont();
-        figureWidth = std::max(figureWidth, drawDigitsRight(painter, small, *energy_, content.right(),
-                                                            content.top() + shareMetrics.height() + 1 +
-                                                                QFontMetricsF(small).ascent(),
-                                                            secondaryText));
+        figureWidth = std::max(
+            figureWidth,
+            drawDigitsRight(painter, small, *energy_, content.right(),
+                            content.top() + shareMetrics.height() + 1 + QFontMetricsF(small).ascent(), secondaryText));
     }
 
     const qreal left = content.left() + kLeadingColumn + kSpacing;

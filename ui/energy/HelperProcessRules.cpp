@@ -309,9 +309,10 @@ GroupFigure groupFigure(const HelperGroup& group, std::uint64_t helperTotal)
     };
     if (group.hasEnergyData) {
         figure.kind = GroupFigure::Kind::energy;
-        figure.text = helperTotal > 0 ? formatSharePercent(static_cast<double>(group.totalEnergyNJ) /
-                                                           static_cast<double>(helperTotal))
-                                      : formatNanojoules(group.totalEnergyNJ);
+        figure.text =
+            helperTotal > 0
+                ? formatSharePercent(static_cast<double>(group.totalEnergyNJ) / static_cast<double>(helperTotal))
+                : formatNanojoules(group.totalEnergyNJ);
         if (count >= 2) figure.count = countText();
         figure.energy = formatNanojoules(group.totalEnergyNJ);
         return figure;

@@ -222,9 +222,9 @@ HelperProcessesSection::HelperProcessesSection(const EnergyAppAggregate& app, De
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    title_ = systemColorLabel(formatLocalized(localized(QStringLiteral("What %@ is made of"), "Helpers section title"),
-                                              {displayName_}),
-                              systemFont(13, FontWeight::semibold), SystemColor::label, this);
+    title_ = systemColorLabel(
+        formatLocalized(localized(QStringLiteral("What %@ is made of"), "Helpers section title"), {displayName_}),
+        systemFont(13, FontWeight::semibold), SystemColor::label, this);
     title_->setObjectName(QStringLiteral("title"));
     titleRow->addWidget(title_, 0, Qt::AlignBottom);
     titleRow->addStretch(1);
@@ -301,8 +301,8 @@ void HelperProcessesSection::loadHelpersIfNeeded()
 void HelperProcessesSection::setHelpers(std::vector<HelperInfo> helpers)
 {
     helpers_ = std::move(helpers);
-    if (explainCategory_ &&
-        std::none_of(helpers_.begin(), helpers_.end(), [this](const HelperInfo& h) { return h.category == *explainCategory_; }))
+    if (explainCategory_ && std::none_of(helpers_.begin(), helpers_.end(),
+                                         [this](const HelperInfo& h) { return h.category == *explainCategory_; }))
         explainCategory_.reset();
     summary_->setText(helperSummary(displayName_, helpers_));
     rebuildChips();
@@ -323,9 +323,7 @@ void HelperProcessesSection::rebuildChips()
     for (const auto& [category, count] : ProcessHelpers::groupByCategory(helpers_)) {
         auto* chip = new HelperCategoryChip(category, count, this);
         chip->setChecked(explainCategory_ == category);
-        connect(chip, &QAbstractButton::clicked, this, [this, category = category] {
-            toggleCategory(category);
-        });
+        connect(chip, &QAbstractButton::clicked, this, [this, category = category] { toggleCategory(category); });
         chipRow_->addWidget(chip, 1);
         chips_.push_back(chip);
     }
@@ -391,8 +389,8 @@ void HelperProcessesSection::showExplanation(bool animated)
     row->addWidget(symbol, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(systemColorLabel(categoryLabel(category), systemFont(12, FontWeight::semibold), SystemColor::label,
-                                      card));
+    texts->addWidget(
+        systemColorLabel(categoryLabel(category), systemFont(12, FontWeight::semibold), SystemColor::label, card));
     explanationText_ = wrappingLabel(categoryExplanation(category), systemFont(11), card, "explanationText");
     texts->addWidget(explanationText_);
     row->addLayout(texts, 1);
@@ -429,9 +427,9 @@ void HelperProcessesSection::rebuildList()
 
     const std::vector<HelperGroup> groups = helperGroups(helpers_, explainCategory_);
     if (groups.empty()) {
-        emptyList_ = systemColorLabel(localized(QStringLiteral("Nothing matched this filter."),
-                                                "Helpers list empty state"),
-                                      systemFont(11), SystemColor::secondaryLabel, list_);
+        emptyList_ =
+            systemColorLabel(localized(QStringLiteral("Nothing matched this filter."), "Helpers list empty state"),
+                             systemFont(11), SystemColor::secondaryLabel, list_);
         emptyList_->setObjectName(QStringLiteral("emptyList"));
         emptyList_->setContentsMargins(12, 12, 12, 12);
         listColumn_->addWidget(emptyList_);
@@ -441,8 +439,7 @@ void HelperProcessesSection::rebuildList()
     for (std::size_t i = 0; i < groups.size(); ++i) {
         auto* block = new HelperGroupBlock(groups[i], total, list_);
         block->setExpanded(expandedGroupId_ == block->group().id(), false);
-        connect(block, &HelperGroupBlock::expandRequested, this,
-                [this](const QString& id) { setExpandedGroup(id); });
+        connect(block, &HelperGroupBlock::expandRequested, this, [this](const QString& id) { setExpandedGroup(id); });
         listColumn_->addWidget(block);
         blocks_.push_back(block);
         if (i + 1 < groups.size()) listColumn_->addWidget(new SectionDivider(38, 0, list_));
