@@ -80,7 +80,23 @@ SystemColor categoryColor(Category category)
 
 QString categoryLabel(Category category)
 {
-    return localized(categoryRawValue(category), "Helper process category");
+    switch (category) {
+    case Category::main:
+        return localized(QStringLiteral("Main"), "Helper process category");
+    case Category::renderer:
+        return localized(QStringLiteral("Renderers"), "Helper process category");
+    case Category::plugin:
+        return localized(QStringLiteral("Plugins"), "Helper process category");
+    case Category::gpu:
+        return localized(QStringLiteral("GPU"), "Helper process category");
+    case Category::network:
+        return localized(QStringLiteral("Network"), "Helper process category");
+    case Category::utility:
+        return localized(QStringLiteral("Utility"), "Helper process category");
+    case Category::other:
+        break;
+    }
+    return localized(QStringLiteral("Other"), "Helper process category");
 }
 
 QString summaryPhrase(Category category)
