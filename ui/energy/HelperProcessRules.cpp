@@ -210,10 +210,17 @@ HelperGroup makeGroup(QString primary, std::optional<QString> secondary, HelperG
         group.hasEnergyData = true;
         group.totalEnergyNJ += *member.energyNJ;
     }
-    std::stable_sort(members.begin(), members.end(), [](const HelperInfo& a, const HelperInfo& b) {
-        return a.energyNJ.value_or(0) > b.energyNJ.value_or(0);
+    // Sorted through their positions: moving the records themselves trips GCC 12's uninitialised-use warning on
+    // their optional texts.
+    std::vector<std::size_t> order(members.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&members](std::size_t a, std::size_t b) {
+        return members[a].energyNJ.value_or(0) > members[b].energyNJ.value_or(0);
     });
-    group.members = std::move(members);
+    group.members.reserve(members.size());
+    for (std::size_t i : order)
+        group.members.push_back(std::move(members[i]));
     return group;
 }
 

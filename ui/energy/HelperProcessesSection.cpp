@@ -317,8 +317,11 @@ void HelperProcessesSection::setHelpers(std::vector<HelperInfo> helpers)
 
 void HelperProcessesSection::rebuildChips()
 {
-    for (HelperCategoryChip* chip : chips_)
+    for (HelperCategoryChip* chip : chips_) {
+        chipRow_->removeWidget(chip);
+        chip->hide();
         chip->deleteLater();
+    }
     chips_.clear();
     for (const auto& [category, count] : ProcessHelpers::groupByCategory(helpers_)) {
         auto* chip = new HelperCategoryChip(category, count, this);
