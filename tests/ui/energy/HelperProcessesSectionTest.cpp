@@ -253,25 +253,29 @@ TEST_F(HelperProcessesSectionTest, OneGroupOpensAtATimeAndItsRowsKeepArgumentsPr
     EXPECT_EQ(section->expandedGroupId(), std::nullopt);
 }
 
-// Renders the section in both appearances; with AMBREL_SECTION_PNG_DIR set the images are kept for a look.
+// Renders the section in both appearances, all processes with the renderers open and the plugin filter with its
+// card; with AMBREL_SECTION_PNG_DIR set the images are kept for a look.
 TEST_F(HelperProcessesSectionTest, RendersInLightAndDark)
 {
     section->loadHelpersIfNeeded();
     deliver();
-    section->toggleCategory(Category::renderer);
-    section->toggleCategory(Category::renderer);
-    section->setExpandedGroup(section->groupBlocks().front()->group().id());
-    clock.settle();
-    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        setWindowColorScheme(&host, scheme);
-        host.setAutoFillBackground(true);
-        host.setPalette(paletteFor(scheme));
-        const QImage image = host.grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_GT(section->height(), 200);
-        const QString dir = qEnvironmentVariable("AMBREL_SECTION_PNG_DIR");
-        if (!dir.isEmpty())
-            image.save(QDir(dir).filePath(scheme == ColorScheme::dark ? QStringLiteral("helpers-dark.png")
-                                                                      : QStringLiteral("helpers-light.png")));
+    const QString dir = qEnvironmentVariable("AMBREL_SECTION_PNG_DIR");
+    host.setAutoFillBackground(true);
+    for (const char* state : {"all", "plugins"}) {
+        if (QLatin1String(state) == QLatin1String("plugins")) section->toggleCategory(Category::plugin);
+        section->setExpandedGroup(section->groupBlocks().front()->group().id());
+        clock.settle();
+        for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            setWindowColorScheme(&host, scheme);
+            host.setPalette(paletteFor(scheme));
+            const QImage image = host.grab().toImage();
+            ASSERT_FALSE(image.isNull());
+            EXPECT_GT(section->height(), 200);
+            if (!dir.isEmpty())
+                image.save(QDir(dir).filePath(QStringLiteral("helpers-%1-%2.png")
+                                                  .arg(QLatin1String(state), scheme == ColorScheme::dark
+                                                                                 ? QStringLiteral("dark")
+                                                                                 : QStringLiteral("light"))));
+        }
     }
 }
