@@ -491,6 +491,8 @@ inline constexpr const char* kTopCoalitions = "statistics.topCoalitions";
 inline constexpr const char* kAppsList = "energy.apps";
 // {"name", "bundleId", "power"?} → true; an app of that name or bundle identifier already running is an error
 inline constexpr const char* kAppsAdd = "energy.addApp";
+// {"name", "path", "argv": [<text>…]?} → true: a further process of the app (argv absent: unreadable arguments)
+inline constexpr const char* kAppsAddProcess = "energy.addProcess";
 // {"name"} → true; an unknown app is an error
 inline constexpr const char* kAppsRemove = "energy.removeApp";
 // {"name", "power"} → true

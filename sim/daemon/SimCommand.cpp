@@ -336,6 +336,17 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
             }
             return ParseResult::success(request(en::kAppsAdd, arguments));
         }
+        if (count >= 4 && sub == QLatin1String("process")) {
+            // Without arguments the process's argument area reads as unreadable, as another user's does.
+            QJsonObject arguments{{QLatin1String(en::kName), args.at(2)}, {QLatin1String(en::kPath), args.at(3)}};
+            if (count > 4) {
+                QJsonArray argv;
+                for (int i = 4; i < count; ++i)
+                    argv.append(args.at(i));
+                arguments.insert(QLatin1String(en::kArgv), argv);
+            }
+            return ParseResult::success(request(en::kAppsAddProcess, arguments));
+        }
         if (count == 3 && sub == QLatin1String("remove"))
             return ParseResult::success(request(en::kAppsRemove, {{QLatin1String(en::kName), args.at(2)}}));
         if (count == 5 && sub == QLatin1String("set") && args.at(3) == QLatin1String("power")) {
@@ -351,7 +362,8 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
         if (count == 3 && sub == QLatin1String("library"))
             return ParseResult::success(request(en::kAppsLibrary, {{QLatin1String(en::kState), args.at(2)}}));
         return ParseResult::failure(wrongArguments(
-            QStringLiteral("apps | apps add NAME BUNDLE_ID [POWER] | apps remove NAME | apps set NAME power WATTS | "
+            QStringLiteral("apps | apps add NAME BUNDLE_ID [POWER] | apps process NAME PATH [ARG…] | apps remove NAME "
+                           "| apps set NAME power WATTS | "
                            "apps set NAME displayName TEXT | apps library loaded|libraryMissing|symbolMissing")));
     }
     if (auto parsed = parseBluetoothCommand(args)) return std::move(*parsed);
@@ -497,6 +509,8 @@ QString simUsage()
                "  apps                 the running apps with their power and processes, as JSON\n"
                "  apps add NAME BUNDLE_ID [POWER]\n"
                "                       start an app with one process, drawing POWER W (1) on average\n"
+               "  apps process NAME PATH [ARG…]\n"
+               "                       start a helper process of app NAME at PATH with arguments ARG…\n"
                "  apps remove NAME     quit an app and its processes\n"
                "  apps set NAME power WATTS\n"
                "                       change an app's mean draw\n"
