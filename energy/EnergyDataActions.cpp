@@ -37,6 +37,9 @@ void EnergyDataActions::wipeAll(platform::WorkOwner owner, Done<WipeOutcome> don
             const auto wiped = store_.wipeAll();
             WipeOutcome outcome;
             if (!wiped) outcome.error = wiped.error();
+            // The compaction is written to the write-ahead log; moving it into the file (and emptying the log) makes
+            // the size read next, which is the main file's alone, the compacted one.
+            if (wiped) (void)store_.exec("PRAGMA wal_checkpoint(TRUNCATE);");
             outcome.after = readFigures();
             return outcome;
         },

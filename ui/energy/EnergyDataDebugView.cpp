@@ -12,9 +12,8 @@
 #include "ui/kit/SystemFont.h"
 
 #include <QtCore/QEvent>
-#include <QtGui/QKeySequence>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QShortcut>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -98,9 +97,8 @@ EnergyDataDebugView::EnergyDataDebugView(Dependencies dependencies, std::functio
     stack->addWidget(messageLabel_);
     stack->addWidget(makeWipeConfirmation());
 
-    auto* escapeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escapeKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escapeKey, &QShortcut::activated, this, [this] { escape(); });
+    // Escape reaches the panel from whichever of its controls has focus, as the cancel action of a sheet.
+    setFocusPolicy(Qt::StrongFocus);
 
     developerModeObserver_ =
         deps_.defaults.observe(developersettings::kDeveloperModeVisible.key(),
@@ -315,6 +313,16 @@ void EnergyDataDebugView::escape()
     // The confirmation takes Escape as its Cancel first, as an alert does.
     if (showWipeConfirm_) return cancelWipe();
     if (onDismiss_) onDismiss_();
+}
+
+void EnergyDataDebugView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        escape();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void EnergyDataDebugView::paintEvent(QPaintEvent*)

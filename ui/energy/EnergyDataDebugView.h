@@ -59,6 +59,7 @@ public:
     void revealDatabaseInFinder();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
