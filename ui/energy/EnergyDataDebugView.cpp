@@ -179,9 +179,10 @@ QWidget* EnergyDataDebugView::makeActionsRow()
     connect(revealButton_, &QAbstractButton::clicked, this, &EnergyDataDebugView::revealDatabaseInFinder);
     layout->addWidget(revealButton_);
     layout->addStretch(1);
-    wipeButton_ =
-        actionButton(QStringLiteral("wipeButton"), "trash"_sym,
-                     localized(QStringLiteral("Wipe data"), "Energy data panel: wipe button"), SystemColor::red, row);
+    wipeButton_ = actionButton(QStringLiteral("wipeButton"), "trash"_sym,
+                               localized(QStringLiteral("Wipe data"),
+                                         "Energy data panel: wipe button and the confirmation's destructive button"),
+                               SystemColor::red, row);
     connect(wipeButton_, &QAbstractButton::clicked, this, &EnergyDataDebugView::requestWipe);
     layout->addWidget(wipeButton_);
     return row;
@@ -211,7 +212,8 @@ QWidget* EnergyDataDebugView::makeWipeConfirmation()
     cancel->setObjectName(QStringLiteral("cancelWipeButton"));
     connect(cancel, &QAbstractButton::clicked, this, &EnergyDataDebugView::cancelWipe);
     buttons->addWidget(cancel);
-    auto* wipe = new PushButton(localized(QStringLiteral("Wipe data"), "Energy data wipe confirmation: destructive"),
+    auto* wipe = new PushButton(localized(QStringLiteral("Wipe data"),
+                                          "Energy data panel: wipe button and the confirmation's destructive button"),
                                 PushButton::Style::borderedProminent, ControlSize::regular, box);
     wipe->setObjectName(QStringLiteral("confirmWipeButton"));
     wipe->setTint(SystemColor::red);
