@@ -16,31 +16,32 @@ std::int64_t EnergyDataActions::fileSize(const std::optional<QString>& path)
     return info.isFile() ? std::int64_t(info.size()) : 0;
 }
 
-EnergyDataActions::Figures EnergyDataActions::readFigures()
+EnergyDataActions::Figures EnergyDataActions::readFigures(EnergyStore& store)
 {
     // The summary first: a store that reopens or replaces a damaged file does so inside it, before the size is read.
-    EnergyStore::DataSummary summary = store_.dataSummary();
-    return Figures{fileSize(store_.dbURL()), std::move(summary)};
+    EnergyStore::DataSummary summary = store.dataSummary();
+    return Figures{fileSize(store.dbURL()), std::move(summary)};
 }
 
 void EnergyDataActions::fetchFigures(platform::WorkOwner owner, Done<Figures> done)
 {
     platform::runThenDeliver(
-        store_.queue(), scheduler_, std::move(owner), [this] { return readFigures(); }, std::move(done));
+        store_.queue(), scheduler_, std::move(owner), [&store = store_] { return readFigures(store); },
+        std::move(done));
 }
 
 void EnergyDataActions::wipeAll(platform::WorkOwner owner, Done<WipeOutcome> done)
 {
     platform::runThenDeliver(
         store_.queue(), scheduler_, std::move(owner),
-        [this] {
-            const auto wiped = store_.wipeAll();
+        [&store = store_] {
+            const auto wiped = store.wipeAll();
             WipeOutcome outcome;
             if (!wiped) outcome.error = wiped.error();
             // The compaction is written to the write-ahead log; moving it into the file (and emptying the log) makes
             // the size read next, which is the main file's alone, the compacted one.
-            if (wiped) (void)store_.exec("PRAGMA wal_checkpoint(TRUNCATE);");
-            outcome.after = readFigures();
+            if (wiped) (void)store.exec("PRAGMA wal_checkpoint(TRUNCATE);");
+            outcome.after = readFigures(store);
             return outcome;
         },
         std::move(done));

@@ -44,7 +44,8 @@ public:
     };
     template <typename T> using Done = std::function<void(T)>;
 
-    // All must outlive this object. clock gives the export's time stamp, read when the export is asked for.
+    // All but clock must outlive the work this object queued (the object itself may go sooner). clock gives the
+    // export's time stamp, read when the export is asked for.
     EnergyDataActions(EnergyStore& store, const platform::SystemInfo& system, platform::BackgroundWork& work,
                       platform::Scheduler& scheduler, std::function<QDateTime()> clock);
 
@@ -59,7 +60,8 @@ public:
     static std::int64_t fileSize(const std::optional<QString>& path);
 
 private:
-    Figures readFigures();
+    // On the store's queue. The work queued by this object holds the store, never the object, so it may go first.
+    static Figures readFigures(EnergyStore& store);
 
     EnergyStore& store_;
     const platform::SystemInfo& system_;

@@ -34,6 +34,7 @@ public:
 
 private:
     QWidget* makeHeader();
+    QWidget* makeEnergyDataCard(QWidget* parent);
     void showDelay();
 
     DropdownEnvironment& env_;

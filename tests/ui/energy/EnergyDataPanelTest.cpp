@@ -1,5 +1,6 @@
 #include "ui/energy/EnergyDataDebugView.h"
 #include "ui/energy/EnergyDataPanelRules.h"
+#include "ui/energy/EnergyDataPanelWindow.h"
 
 #include "energy/EnergyDataActions.h"
 #include "energy/EnergyDataExporter.h"
@@ -19,6 +20,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
@@ -347,6 +349,24 @@ TEST_F(EnergyDataPanelTest, EscapeCancelsTheConfirmationFirstThenClosesLikeTheCl
     EXPECT_EQ(dismissals, 1);
     QTest::keyClick(panel.get(), Qt::Key_Escape);
     EXPECT_EQ(dismissals, 2);
+}
+
+TEST_F(EnergyDataPanelTest, TheWindowHostingThePanelClosesAndGoesWithIt)
+{
+    QPointer<EnergyDataPanelWindow> window = new EnergyDataPanelWindow(EnergyDataPanelWindow::Dependencies{
+        *store, system, work, scheduler, savePanel, revealer, defaults, [] { return utc(2026, 3, 9, 12); }});
+    window->show();
+    settle();
+    EXPECT_EQ(window->panel().stats().sampleCount, 1008);
+    window->panel().exportData();
+    ASSERT_EQ(savePanel.requests().size(), 1U);
+    EXPECT_TRUE(savePanel.requests().front().proposedName.startsWith(QStringLiteral("ambrel-energy-export-")));
+
+    window->findChild<QAbstractButton*>(QStringLiteral("closeButton"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    // The answers still under way find no panel.
+    settle();
 }
 
 } // namespace
