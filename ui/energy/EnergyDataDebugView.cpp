@@ -80,7 +80,6 @@ EnergyDataDebugView::EnergyDataDebugView(Dependencies dependencies, std::functio
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(kInset, kInset, kInset, kInset);
     stack->setSpacing(kSpacing);
-    stack->setSizeConstraint(QLayout::SetMinAndMaxSize);
     stack->addWidget(makeTitleRow());
     auto* note = wrappingLabel(
         localized(QStringLiteral("All your energy tracking data is stored locally on your Mac. Nothing leaves your "

@@ -16,6 +16,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestLogEnvironment.h"
 #include "tests/ui/energy/EnergyDashboardTestSupport.h"
+#include "ui/kit/ColorScheme.h"
 #include "ui/kit/DeveloperSettingKeys.h"
 
 #include <QtCore/QDir>
@@ -367,6 +368,38 @@ TEST_F(EnergyDataPanelTest, TheWindowHostingThePanelClosesAndGoesWithIt)
     EXPECT_TRUE(window.isNull());
     // The answers still under way find no panel.
     settle();
+}
+
+TEST_F(EnergyDataPanelTest, LaysOutItsFiguresActionsMessageAndConfirmationInBothAppearances)
+{
+    developersettings::kDeveloperModeVisible.writeTo(defaults, true);
+    QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        makePanel();
+        setWindowColorScheme(panel.get(), scheme);
+        savePanel.answerWith(exportPath(QStringLiteral("report.json")));
+        click("exportButton");
+        click("wipeButton");
+        panel->show();
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(panel->width(), EnergyDataDebugView::kWidth);
+        const auto bottom = [&](const char* name) {
+            QWidget* child = panel->findChild<QWidget*>(QString::fromLatin1(name));
+            return child->mapTo(panel.get(), QPoint(0, child->height())).y();
+        };
+        const auto top = [&](const char* name) {
+            QWidget* child = panel->findChild<QWidget*>(QString::fromLatin1(name));
+            return child->mapTo(panel.get(), QPoint(0, 0)).y();
+        };
+        EXPECT_LT(bottom("figuresCard"), top("exportButton"));
+        EXPECT_LT(bottom("exportButton"), top("actionMessage"));
+        EXPECT_LT(bottom("actionMessage"), top("wipeConfirmation"));
+        EXPECT_LE(bottom("wipeConfirmation"), panel->height() - 20);
+        const QString name = scheme == ColorScheme::dark ? QStringLiteral("energy-data-panel-dark.png")
+                                                         : QStringLiteral("energy-data-panel-light.png");
+        EXPECT_TRUE(panel->grab().save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + name));
+    }
 }
 
 } // namespace
