@@ -8,6 +8,7 @@
 #include "sim/daemon/DaemonRegistry.h"
 #include "sim/daemon/DeviceCommands.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
@@ -388,6 +389,16 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
                                     {QLatin1String(hk::kModifiers), static_cast<qint64>(combo->carbonModifiers)}};
         return ParseResult::success(request(holding ? hk::kHold : releasing ? hk::kRelease : hk::kPress, arguments));
     }
+    if (name == QLatin1String("save-panel")) {
+        namespace sp = proto::savepanel;
+        if (count == 1) return ParseResult::success(request(sp::kList));
+        if (count == 2 && args.at(1) == QLatin1String("cancel")) return ParseResult::success(request(sp::kCancel));
+        // A relative place is taken from where the command runs, as a user would mean it.
+        if (count == 3 && args.at(1) == QLatin1String("answer") && !args.at(2).isEmpty())
+            return ParseResult::success(
+                request(sp::kAnswer, {{QLatin1String(sp::kPath), QFileInfo(args.at(2)).absoluteFilePath()}}));
+        return ParseResult::failure(wrongArguments(QStringLiteral("save-panel [answer PATH | cancel]")));
+    }
     if (name == QLatin1String("haptics")) {
         if (count == 1) return ParseResult::success(request(proto::haptics::kList));
         if (count == 2 && args.at(1) == QLatin1String("clear"))
@@ -516,6 +527,10 @@ QString simUsage()
                "                       change an app's mean draw\n"
                "  apps library loaded|libraryMissing|symbolMissing\n"
                "                       whether the statistics library and its entry can be bound\n"
+               "  save-panel           the answer set for the next save panel and the panels shown, as JSON\n"
+               "  save-panel answer PATH\n"
+               "                       the user saves the next panel at PATH (once; later panels are cancelled)\n"
+               "  save-panel cancel    the user cancels the next panel (the default)\n"
                "  haptics              the trackpad's feedback patterns played, with their times, as JSON\n"
                "  haptics clear        forget them\n"
                "  key COMBO            the user presses a key combination, e.g. key cmd+shift+b or key ctrl+opt+a\n"

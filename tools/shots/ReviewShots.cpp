@@ -16,6 +16,7 @@
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/ControlsShots.h"
 #include "tools/shots/EnergyDashboardShots.h"
+#include "tools/shots/EnergyDataPanelShots.h"
 #include "tools/shots/EnergyShots.h"
 #include "tools/shots/IOSDevicePageShots.h"
 #include "tools/shots/PowerFlowShots.h"
@@ -338,6 +339,8 @@ void ReviewShots::tick()
         if (!chargers) return finish(false, chargers.error());
         const auto energy = renderEnergyShots(folder_);
         if (!energy) return finish(false, energy.error());
+        const auto energyData = renderEnergyDataPanelShots(folder_);
+        if (!energyData) return finish(false, energyData.error());
         const auto powerFlow = renderPowerFlowShots(folder_);
         if (!powerFlow) return finish(false, powerFlow.error());
         const auto controls = renderControlsShots(folder_);
