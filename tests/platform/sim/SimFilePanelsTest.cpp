@@ -27,11 +27,11 @@ protected:
         scheduler.runPending();
     }
     // What the panel answered for one request, once it has landed on the main thread.
-    std::optional<std::optional<QString>> ask(const SavePanelRequest& request)
+    std::optional<std::optional<QString>> ask(const SavePanelRequest& asked)
     {
         std::optional<std::optional<QString>> answer;
         auto owner = std::make_shared<int>(0);
-        panel.run(request, owner, [&](std::optional<QString> path) { answer = std::move(path); });
+        panel.run(asked, owner, [&](std::optional<QString> path) { answer = std::move(path); });
         EXPECT_FALSE(answer.has_value()) << "answered inside run()";
         settle();
         return answer;
