@@ -174,7 +174,8 @@ std::vector<MenuBarDeviceSegment> segments(std::initializer_list<std::optional<s
     std::vector<MenuBarDeviceSegment> list;
     int n = 0;
     for (const auto& percent : percents)
-        list.push_back({QStringLiteral("device-%1").arg(++n), QStringLiteral("computermouse"), percent, false, false, live});
+        list.push_back(
+            {QStringLiteral("device-%1").arg(++n), QStringLiteral("computermouse"), percent, false, false, live});
     return list;
 }
 

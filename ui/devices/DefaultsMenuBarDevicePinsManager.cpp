@@ -48,7 +48,8 @@ DefaultsMenuBarDevicePinsManager::~DefaultsMenuBarDevicePinsManager() = default;
 
 void DefaultsMenuBarDevicePinsManager::requireMainThread(const char* operation) const
 {
-    if (QThread::currentThread() != thread()) qFatal("MenuBarDevicePinsManager::%s called off the main thread", operation);
+    if (QThread::currentThread() != thread())
+        qFatal("MenuBarDevicePinsManager::%s called off the main thread", operation);
 }
 
 void DefaultsMenuBarDevicePinsManager::loadPins()
@@ -121,8 +122,8 @@ void DefaultsMenuBarDevicePinsManager::pin(const BluetoothDevice& device)
 
 void DefaultsMenuBarDevicePinsManager::setIconColorsToAutoOnFirstPin()
 {
-    const platform::SettingKey<QString>* const keys[] = {
-        &kBatteryIndicatorAppearanceSetting, &kBatteryIconAppearanceSetting, &kStaticLogoColorSetting};
+    const platform::SettingKey<QString>* const keys[] = {&kBatteryIndicatorAppearanceSetting,
+                                                         &kBatteryIconAppearanceSetting, &kStaticLogoColorSetting};
     const QString automatic = QStringLiteral("auto");
     QStringList changed;
     for (const auto* setting : keys) {
@@ -181,8 +182,8 @@ void DefaultsMenuBarDevicePinsManager::update(const std::vector<BluetoothDevice>
     bool changed = false;
     bool onlyLastSeen = true;
     for (MenuBarDevicePin& pin : pins) {
-        const auto device = std::find_if(devices.begin(), devices.end(),
-                                         [&](const BluetoothDevice& d) { return pin.matches(d); });
+        const auto device =
+            std::find_if(devices.begin(), devices.end(), [&](const BluetoothDevice& d) { return pin.matches(d); });
         if (device == devices.end()) continue;
         MenuBarDevicePin merged = devicepins::mergedPin(pin, *device, now);
         if (merged == pin) continue;

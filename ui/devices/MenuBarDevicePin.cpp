@@ -31,7 +31,8 @@ QString at(qsizetype index, const char* problem)
 bool MenuBarDevicePin::matches(const BluetoothDevice& device) const
 {
     if (device.aliasIDs.isEmpty()) return false;
-    return std::any_of(aliasIDs.begin(), aliasIDs.end(), [&](const QString& id) { return device.aliasIDs.contains(id); });
+    return std::any_of(aliasIDs.begin(), aliasIDs.end(),
+                       [&](const QString& id) { return device.aliasIDs.contains(id); });
 }
 
 QByteArray encodeMenuBarPins(const std::vector<MenuBarDevicePin>& pins)
@@ -57,9 +58,8 @@ Decoded decodeMenuBarPins(const QByteArray& data)
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return Decoded::failure(QStringLiteral("not JSON: %1 at offset %2")
-                                    .arg(parseError.errorString())
-                                    .arg(parseError.offset));
+        return Decoded::failure(
+            QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
     if (!document.isArray()) return Decoded::failure(QStringLiteral("not a JSON array"));
 
     std::vector<MenuBarDevicePin> pins;

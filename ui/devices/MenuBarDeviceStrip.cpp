@@ -94,7 +94,8 @@ std::optional<StripMove> moveStripItem(const std::vector<MenuBarDevicePin>& pins
 
 std::optional<std::size_t> firstMatch(const std::vector<MenuBarDevicePin>& pins, const BluetoothDevice& device)
 {
-    const auto it = std::find_if(pins.begin(), pins.end(), [&](const MenuBarDevicePin& p) { return p.matches(device); });
+    const auto it =
+        std::find_if(pins.begin(), pins.end(), [&](const MenuBarDevicePin& p) { return p.matches(device); });
     if (it == pins.end()) return std::nullopt;
     return static_cast<std::size_t>(it - pins.begin());
 }
@@ -163,8 +164,7 @@ SegmentPass computeSegments(const std::vector<MenuBarDevicePin>& pins, const std
     }
     const bool anyShown = std::any_of(pass.segments.begin(), pass.segments.end(),
                                       [](const MenuBarDeviceSegment& segment) { return !segment.isMissing; });
-    if (anyShown)
-        std::erase_if(pass.segments, [](const MenuBarDeviceSegment& segment) { return segment.isMissing; });
+    if (anyShown) std::erase_if(pass.segments, [](const MenuBarDeviceSegment& segment) { return segment.isMissing; });
     return pass;
 }
 

@@ -80,10 +80,9 @@ void MenuBarSegmentBar::paint(QPainter& painter, const QRectF& frame) const
 
 double MenuBarDeviceSegmentsView::symbolPointSize(const QString& symbolName, bool showBars)
 {
-    const bool headphones = symbolName.startsWith(QLatin1String("airpods.max")) ||
-                            symbolName.startsWith(QLatin1String("headphones")) ||
-                            symbolName.startsWith(QLatin1String("beats.headphones")) ||
-                            symbolName == QLatin1String("airpodsmax");
+    const bool headphones =
+        symbolName.startsWith(QLatin1String("airpods.max")) || symbolName.startsWith(QLatin1String("headphones")) ||
+        symbolName.startsWith(QLatin1String("beats.headphones")) || symbolName == QLatin1String("airpodsmax");
     return (headphones ? 12.0 : 13.0) - (showBars ? 1.0 : 0.0);
 }
 
@@ -124,8 +123,8 @@ MenuBarDeviceSegmentsView::Column MenuBarDeviceSegmentsView::column(const MenuBa
     if (segment.isCharging) {
         const QSizeF boltSize = symbols.naturalSize(SymbolName::fromString(QStringLiteral("bolt.fill")), boltStyle({}));
         x += kItemSpacing;
-        c.bolt = QRectF(x, baseline - (metrics.capHeight() + boltSize.height()) / 2, boltSize.width(),
-                        boltSize.height());
+        c.bolt =
+            QRectF(x, baseline - (metrics.capHeight() + boltSize.height()) / 2, boltSize.width(), boltSize.height());
         x = c.bolt->right();
     }
     if (!c.percentText.isEmpty()) {
