@@ -57,7 +57,7 @@ void DefaultsMenuBarDevicePinsManager::loadPins()
     const std::optional<platform::Value> stored = deps_.defaults.object(key(kPinsKey));
     if (!stored || !stored->isData()) return;
     const QByteArray data = *stored->asData();
-    auto decoded = decodeMenuBarPins(data);
+    auto decoded = devicepins::decodeMenuBarPins(data);
     if (!decoded) {
         deps_.log.log(QStringLiteral("⚠️ Failed to decode menu bar pins: ") + decoded.error());
         unreadable_ = data;
@@ -75,7 +75,7 @@ void DefaultsMenuBarDevicePinsManager::savePins()
                           .arg(QLatin1String(kUnreadablePinsKey)));
         unreadable_.reset();
     }
-    deps_.defaults.set(key(kPinsKey), platform::Value(encodeMenuBarPins(pins_)));
+    deps_.defaults.set(key(kPinsKey), platform::Value(devicepins::encodeMenuBarPins(pins_)));
     lastSaved_ = deps_.scheduler.now();
 }
 
@@ -110,8 +110,9 @@ void DefaultsMenuBarDevicePinsManager::pin(const BluetoothDevice& device)
     std::vector<MenuBarDevicePin> pins = pins_;
     pins.push_back(devicepins::pinFor(device, deps_.scheduler.now()));
     setPins(std::move(pins));
+    // A last icon stays last, and the index is written; one among the pins keeps its place untouched.
     const std::int64_t newIndex = devicepins::iconIndexAfterAppend(oldIndex, oldCount);
-    if (newIndex != oldIndex) setAmbrelIconIndex(newIndex);
+    if (newIndex != oldIndex || oldIndex >= static_cast<std::int64_t>(oldCount)) setAmbrelIconIndex(newIndex);
     savePins();
     recomputeSegments();
     updateTickTimer();

@@ -7,6 +7,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,6 +35,8 @@ bool MenuBarDevicePin::matches(const BluetoothDevice& device) const
     return std::any_of(aliasIDs.begin(), aliasIDs.end(),
                        [&](const QString& id) { return device.aliasIDs.contains(id); });
 }
+
+namespace devicepins {
 
 QByteArray encodeMenuBarPins(const std::vector<MenuBarDevicePin>& pins)
 {
@@ -105,3 +108,5 @@ Decoded decodeMenuBarPins(const QByteArray& data)
     }
     return Decoded::success(std::move(pins));
 }
+
+} // namespace devicepins

@@ -80,7 +80,7 @@ TEST_F(PinsManagerTest, TheFirstPinPlacesTheIconStoresPostsOnceAndSetsIconColour
     EXPECT_EQ(stored(Manager::kIconIndexKey)->asInt64(), 1);
     EXPECT_EQ(posted, 1);
     EXPECT_TRUE(manager().isTicking());
-    const auto decoded = decodeMenuBarPins(*stored(Manager::kPinsKey)->asData());
+    const auto decoded = devicepins::decodeMenuBarPins(*stored(Manager::kPinsKey)->asData());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded.value(), manager().pins());
     EXPECT_EQ(defaults.stringForKey(QStringLiteral("batteryIconAppearance")), QStringLiteral("auto"));
@@ -133,7 +133,7 @@ TEST_F(PinsManagerTest, AMoveThatFindsNothingWritesNothingAndAMoveStoresTheOrder
     EXPECT_EQ(manager().ambrelIconIndex(), 0);
     manager().moveItem(QStringLiteral("B"), QStringLiteral("A"));
     EXPECT_EQ(stored(Manager::kIconIndexKey)->asInt64(), 0) << "written even though unchanged";
-    EXPECT_EQ(decodeMenuBarPins(*stored(Manager::kPinsKey)->asData()).value().front().identifier(),
+    EXPECT_EQ(devicepins::decodeMenuBarPins(*stored(Manager::kPinsKey)->asData()).value().front().identifier(),
               QStringLiteral("B"));
     EXPECT_EQ(posted, 2) << "reorders post nothing";
 }
@@ -148,14 +148,14 @@ TEST_F(PinsManagerTest, UnreadableStoredPinsCountAsNoneAndAreKeptAsideBeforeTheN
 
     manager().pin(device("kvc:1", "Mouse"));
     EXPECT_EQ(stored(Manager::kUnreadablePinsKey)->asData(), bad);
-    EXPECT_EQ(decodeMenuBarPins(*stored(Manager::kPinsKey)->asData()).value().size(), 1u);
+    EXPECT_EQ(devicepins::decodeMenuBarPins(*stored(Manager::kPinsKey)->asData()).value().size(), 1u);
     EXPECT_EQ(linesContaining(QStringLiteral("menuBarPinnedDevicesUnreadable")).size(), 1);
 }
 
 TEST_F(PinsManagerTest, StoredPinsAndIconIndexLoadAndAStrayIndexIsReadSafely)
 {
     const MenuBarDevicePin pin{{"A"}, "a", DeviceKind::mouse, std::nullopt, scheduler.now().addSecs(-100)};
-    store(Manager::kPinsKey, platform::Value(encodeMenuBarPins({pin})));
+    store(Manager::kPinsKey, platform::Value(devicepins::encodeMenuBarPins({pin})));
     store(Manager::kIconIndexKey, platform::Value(-3));
     EXPECT_EQ(manager().pins(), std::vector<MenuBarDevicePin>{pin});
     EXPECT_EQ(manager().ambrelIconIndex(), 0) << "a negative index puts the icon first";
@@ -216,7 +216,7 @@ TEST_F(PinsManagerTest, AConnectedDeviceRenewingOnlyLastSeenIsStoredAtMostEveryT
 {
     manager().pin(device("kvc:1", "Mouse"));
     const auto storedSeen = [&] {
-        return decodeMenuBarPins(*stored(Manager::kPinsKey)->asData()).value().front().lastSeen;
+        return devicepins::decodeMenuBarPins(*stored(Manager::kPinsKey)->asData()).value().front().lastSeen;
     };
     const QDateTime pinned = storedSeen();
     scheduler.advance(10s);
@@ -229,7 +229,7 @@ TEST_F(PinsManagerTest, AConnectedDeviceRenewingOnlyLastSeenIsStoredAtMostEveryT
 
     scheduler.advance(1s);
     manager().update({device("kvc:1", "Mouse", true, 12)}, true);
-    EXPECT_EQ(decodeMenuBarPins(*stored(Manager::kPinsKey)->asData()).value().front().lastKnownPercent, 12)
+    EXPECT_EQ(devicepins::decodeMenuBarPins(*stored(Manager::kPinsKey)->asData()).value().front().lastKnownPercent, 12)
         << "another field: at once";
 }
 
