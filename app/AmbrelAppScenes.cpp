@@ -144,6 +144,12 @@ void AmbrelApp::buildDropdownEnvironment()
     translationFeedback_ = std::make_unique<TranslationFeedbackManager>(*localization_, defaults_);
     DiagnosticsSources diagnostics{platform, soundRegistry_.get()};
     diagnostics.localization = localization_;
+    diagnostics.pinSegments = [&shared] {
+        std::vector<PinSegmentState> states;
+        for (const MenuBarDeviceSegment& segment : shared.devicePins().segments())
+            states.push_back({segment.id, segment.isMissing, segment.isLive});
+        return states;
+    };
     // The device service is made later in start-up; until then the report has no block of it.
     diagnostics.deviceServiceReport = [this] {
         return bluetoothService_ ? bluetoothService_->diagnosticsReport() : QString();

@@ -19,6 +19,7 @@
 #include "tools/shots/EnergyDataPanelShots.h"
 #include "tools/shots/EnergyShots.h"
 #include "tools/shots/IOSDevicePageShots.h"
+#include "tools/shots/MenuBarPinsShots.h"
 #include "tools/shots/PowerFlowShots.h"
 #include "tools/shots/SettingsShots.h"
 #include "tools/shots/StockControlCheck.h"
@@ -335,6 +336,8 @@ void ReviewShots::tick()
         if (!helpCards) return finish(false, helpCards.error());
         const auto iosPage = renderIOSDevicePageShots(folder_);
         if (!iosPage) return finish(false, iosPage.error());
+        const auto menuBarPins = renderMenuBarPinsShots(folder_);
+        if (!menuBarPins) return finish(false, menuBarPins.error());
         const auto chargers = renderChargerShots(folder_);
         if (!chargers) return finish(false, chargers.error());
         const auto energy = renderEnergyShots(folder_);
