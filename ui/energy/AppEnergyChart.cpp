@@ -89,8 +89,7 @@ charts::Chart energyChartFrame(const std::vector<EnergyBucket>& series, ColorSch
     if (!undated) xAxis.values = charts::niceTimeTicks(xLo, xHi, kXMarks, zone);
     xAxis.label = [days, zone, locale](double seconds) {
         const QDateTime local = QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000), Qt::UTC).toTimeZone(zone);
-        return days ? locale.toString(local.date(), QStringLiteral("MMM d"))
-                    : locale.toString(local.time(), QLocale::ShortFormat);
+        return days ? locale.toString(local.date(), QStringLiteral("MMM d")) : shortTimeOfDay(local.time(), locale);
     };
     xAxis.font = systemFont(10);
     xAxis.labelColor = secondary(scheme);

@@ -210,7 +210,8 @@ StatTile::StatTile(StatKind kind, QWidget* parent) : QAbstractButton(parent), ki
 {
     setObjectName(QStringLiteral("statTile-") + rawValue(kind));
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The row's tiles share its width and its tallest tile's height.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 void StatTile::setTexts(StatTileTexts texts)
@@ -288,7 +289,7 @@ void StatTile::paintEvent(QPaintEvent*)
 WindowSelectorTile::WindowSelectorTile(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("windowTile"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kTileInsets);
     column->setSpacing(kTileSpacing);

@@ -2,6 +2,8 @@
 
 #include "foundation/Localized.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <cmath>
 #include <cstdint>
 
@@ -150,11 +152,20 @@ std::optional<EnergyBucket> peakBucket(const std::vector<EnergyBucket>& series)
     return *peak;
 }
 
+QString shortTimeOfDay(const QTime& time, const QLocale& locale)
+{
+    // Some locales' short style carries seconds (the C locale's "HH:mm:ss"); the chart speaks in minutes.
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[^hHmapAP ]*s+"));
+    format.remove(seconds);
+    return locale.toString(time, format.trimmed());
+}
+
 std::optional<QString> peakLabel(const std::vector<EnergyBucket>& series, const QLocale& locale, const QTimeZone& zone)
 {
     const std::optional<EnergyBucket> peak = peakBucket(series);
     if (!peak) return std::nullopt;
-    const QString time = locale.toString(peak->ts.toTimeZone(zone).time(), QLocale::ShortFormat);
+    const QString time = shortTimeOfDay(peak->ts.toTimeZone(zone).time(), locale);
     return QStringLiteral("Peak: ") + formatEnergyScore(peak->value) + QStringLiteral(" at ") + time;
 }
 
@@ -178,7 +189,7 @@ QString readoutTime(const QDateTime& at, const QLocale& locale, const QTimeZone&
 {
     const QDateTime local = at.toTimeZone(zone);
     return locale.toString(local.date(), QStringLiteral("MMM d")) + QStringLiteral(", ") +
-           locale.toString(local.time(), QLocale::ShortFormat);
+           shortTimeOfDay(local.time(), locale);
 }
 
 } // namespace energydetail

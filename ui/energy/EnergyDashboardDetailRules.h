@@ -57,6 +57,8 @@ std::optional<EnergyBucket> peakBucket(const std::vector<EnergyBucket>& series);
 std::optional<QString> peakLabel(const std::vector<EnergyBucket>& series, const QLocale& locale, const QTimeZone& zone);
 // The bucket whose start is nearest to `at`, the earlier of two equally near; none for an empty series.
 std::optional<EnergyBucket> nearestBucket(const std::vector<EnergyBucket>& series, const QDateTime& at);
+// The locale's short time of day, without seconds where its short style has them.
+QString shortTimeOfDay(const QTime& time, const QLocale& locale);
 // The read-out's time: abbreviated month, day, and the short time of day ("Dec 15, 3:45 PM" in US English).
 QString readoutTime(const QDateTime& at, const QLocale& locale, const QTimeZone& zone);
 

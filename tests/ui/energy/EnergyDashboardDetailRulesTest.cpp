@@ -155,6 +155,8 @@ TEST_F(EnergyDashboardDetailRulesTest, PeakTimeIsATimeOfDayWhileTheReadoutAlsoNa
     QString readout = energydetail::readoutTime(days.back().ts, kUs, kUtc);
     readout.replace(QChar(0x202f), QChar(' '));
     EXPECT_EQ(readout, QStringLiteral("Dec 15, 3:45 PM"));
+    // A locale whose short style has seconds still speaks in minutes.
+    EXPECT_EQ(energydetail::peakLabel(days, QLocale::c(), kUtc), QStringLiteral("Peak: 9.00 at 15:45"));
 }
 
 TEST_F(EnergyDashboardDetailRulesTest, NearestBucketPrefersTheEarlierOfTwoEquallyNear)
