@@ -188,7 +188,8 @@ void AmbrelApp::buildDropdownEnvironment()
     dropdownEnvironment_ = std::make_unique<DropdownEnvironment>(DropdownEnvironment{
         *battery_, shared.chargingService(), *lowPowerMode_, *bluetoothService_, shared.energySampler(),
         *translationFeedback_, *localization_, defaults_, platform.notificationCenter(), platform.scheduler(),
-        platform.hapticFeedback(), log, std::move(actions)});
+        platform.hapticFeedback(), log, std::move(actions), [&shared] { return &shared.usbPeripheralService(); },
+        [&shared] { return &shared.chargerCheckService(); }});
 }
 
 void AmbrelApp::connectSceneObservers()
@@ -344,8 +345,12 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
 QWidget* AmbrelApp::makeBatteryInsightsPage(QWidget* parent)
 {
     ProcessServices& shared = env_.shared;
+    BatteryInsightsView::Dependencies::Chargers chargers{
+        shared.chargerCheckService(), shared.usbPeripheralService(), defaults_,
+        [&shared] { return shared.chargingService().isDischargingByUs(); }};
     return new BatteryInsightsView(BatteryInsightsView::Dependencies{*battery_, shared.energySampler(),
                                                                      BatteryHistoryReads::from(shared.energyReads()),
-                                                                     env_.platform.scheduler()},
+                                                                     env_.platform.scheduler(),
+                                                                     QTimeZone::systemTimeZone(), std::move(chargers)},
                                    parent);
 }

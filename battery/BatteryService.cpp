@@ -241,6 +241,8 @@ void BatteryService::applyDetailedHealth(const BatteryHealthReader::DetailedRead
     publishStatistics(statistics);
     if (gaugeLine) log(*gaugeLine);
     lastHealthMetricsUpdate_ = scheduler_.elapsed();
+    // lastUpdatedText() derives from this time: a refresh that read the same values still changed it.
+    changePending_ = true;
 }
 
 void BatteryService::applyHealth(const BatteryReader::HealthRead& read)

@@ -1,7 +1,7 @@
 #pragma once
 
-// The real application built in a test's process over a real `ambrel-sim` serving a SystemHome, for the end-to-end
-// tests of views that need its widgets (a QApplication).
+// The application as app/main.cpp wires it over the simulated Mac, built in the test's own process so a test can
+// reach its widgets: minus the single-instance lock, the signal watcher and the network analytics client.
 
 #include "integration/SystemProcesses.h"
 

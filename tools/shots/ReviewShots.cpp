@@ -10,7 +10,7 @@
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
 #include "tools/shots/AlertsPageShots.h"
-#include "tools/shots/BatteryCardsShots.h"
+#include "tools/shots/BatteryInfoShots.h"
 #include "tools/shots/BatteryPageShots.h"
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/ChargingPageShots.h"
@@ -145,7 +145,17 @@ void ReviewShots::tick()
         if (!panel) return;
         if (!save(panel, QStringLiteral("dropdown-battery-light.png")))
             return finish(false, QStringLiteral("dropdown-battery-light.png"));
-        // The extra builds the panel afresh in the new appearance and opens it again.
+        expandBatteryInfoForReview(env);
+        enter(Stage::batteryInfoLightShot, kRebuildSettleTicks);
+        return;
+    }
+    case Stage::batteryInfoLightShot: {
+        QWidget* panel = settledPanel();
+        if (!panel) return;
+        showBatteryInfoForReview(*panel);
+        if (!save(panel, QStringLiteral("panel-battery-info-light.png")))
+            return finish(false, QStringLiteral("panel-battery-info-light.png"));
+        // The extra builds the panel afresh in the new appearance (its sections collapsed) and opens it again.
         setAppearance("dark");
         enter(Stage::darkShot, kRebuildSettleTicks);
         return;
@@ -155,6 +165,16 @@ void ReviewShots::tick()
         if (!panel) return;
         if (!save(panel, QStringLiteral("dropdown-battery-dark.png")))
             return finish(false, QStringLiteral("dropdown-battery-dark.png"));
+        expandBatteryInfoForReview(env);
+        enter(Stage::batteryInfoDarkShot, kRebuildSettleTicks);
+        return;
+    }
+    case Stage::batteryInfoDarkShot: {
+        QWidget* panel = settledPanel();
+        if (!panel) return;
+        showBatteryInfoForReview(*panel);
+        if (!save(panel, QStringLiteral("panel-battery-info-dark.png")))
+            return finish(false, QStringLiteral("panel-battery-info-dark.png"));
         setAppearance("light");
         simulator({{QStringLiteral("plug"), QStringLiteral("96")}});
         enter(Stage::chargingShot, kRebuildSettleTicks);
@@ -320,8 +340,6 @@ void ReviewShots::tick()
         if (!energy) return finish(false, energy.error());
         const auto powerFlow = renderPowerFlowShots(folder_);
         if (!powerFlow) return finish(false, powerFlow.error());
-        const auto batteryCards = renderBatteryCardsShots(folder_);
-        if (!batteryCards) return finish(false, batteryCards.error());
         const auto controls = renderControlsShots(folder_);
         if (!controls) return finish(false, controls.error());
         const auto symbolSheet = renderSymbolSheet(folder_);

@@ -13,12 +13,14 @@
 
 class BatteryService;
 class BluetoothDeviceService;
+class ChargerCheckService;
 class ChargingService;
 class EnergySamplerService;
 class LocalizationManager;
 class LogManager;
 class LowPowerModeController;
 class TranslationFeedbackManager;
+class USBPeripheralService;
 
 namespace platform {
 class HapticFeedback;
@@ -75,4 +77,8 @@ struct DropdownEnvironment {
     platform::HapticFeedback& haptics;
     LogManager& log;
     DropdownActions actions;
+    // The battery section's power-flow card reads these, asked for when the section first expands (the services
+    // start polling the Mac once made); empty or null, the section shows no card.
+    std::function<USBPeripheralService*()> peripherals = {};
+    std::function<ChargerCheckService*()> chargerCheck = {};
 };

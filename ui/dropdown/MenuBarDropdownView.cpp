@@ -1,6 +1,7 @@
 #include "ui/dropdown/MenuBarDropdownView.h"
 
 #include "battery/BatteryService.h"
+#include "charging/ChargingService.h"
 #include "devices/BluetoothDeviceService.h"
 #include "energy/EnergySamplerService.h"
 #include "platform/Scheduler.h"
@@ -15,7 +16,7 @@
 #include "ui/dropdown/NoBatteryHeaderView.h"
 #include "ui/dropdown/ReorderableMenuBarSections.h"
 #include "ui/energy/MenuBarEnergyTopList.h"
-#include "ui/insights/BatterySpecsView.h"
+#include "ui/insights/dropdown/BatterySpecsView.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SystemColor.h"
@@ -360,7 +361,18 @@ QWidget* MenuBarDropdownView::makeSection(MenuBarSection section, QWidget* paren
 {
     switch (section) {
     case MenuBarSection::batteryInfo:
-        return new BatterySpecsView(env_.battery, env_.notifications, parent);
+        return new BatterySpecsView(
+            BatterySpecsView::Dependencies{env_.battery, env_.notifications, env_.defaults,
+                                           [charging = &env_.charging] { return charging->isDischargingByUs(); },
+                                           env_.peripherals, env_.chargerCheck, &env_.scheduler,
+                                           // Read at the tap, so an environment whose actions change later holds.
+                                           [env = &env_] {
+                                               if (env->actions.closeKeyWindow) env->actions.closeKeyWindow();
+                                           },
+                                           [env = &env_] {
+                                               if (env->actions.openSettingsWindow) env->actions.openSettingsWindow();
+                                           }},
+            parent);
     case MenuBarSection::energyApps: {
         auto* list = new MenuBarEnergyTopList(env_.energy, env_.defaults, env_.notifications, 3, parent);
         const DropdownActions& actions = env_.actions;

@@ -126,6 +126,13 @@ void CollapsibleSectionCard::setIcon(QSizeF box, IconPainter painter)
     icon_->set(box, std::move(painter));
 }
 
+void CollapsibleSectionCard::addHeaderAccessory(QWidget* accessory)
+{
+    auto* row = static_cast<QHBoxLayout*>(header_->layout());
+    accessory->setParent(header_);
+    row->insertWidget(row->indexOf(chevron_), accessory, 0, Qt::AlignVCenter);
+}
+
 void CollapsibleSectionCard::updateIcon()
 {
     icon_->update();

@@ -46,6 +46,9 @@ public:
     void setTitle(const QString& title);
     QString title() const;
     void setIcon(QSizeF box, IconPainter painter);
+    // Puts `accessory` in the header after the flexible space, before the chevron (a badge beside the title's far
+    // end). The header takes it over; it lets clicks through to the header unless it accepts them itself.
+    void addHeaderAccessory(QWidget* accessory);
     // Redraws the header's icon (after the state its painter reads changed).
     void updateIcon();
 

@@ -6,7 +6,7 @@
 #include "support/PictureChecks.h"
 #include "ui/devices/ConnectedDevicesSection.h"
 #include "ui/energy/MenuBarEnergyTopList.h"
-#include "ui/insights/BatterySpecsView.h"
+#include "ui/insights/dropdown/BatterySpecsView.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(DropdownSectionsStack, EachSectionDrawsInItsOwnBandInOrder)
 
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         SectionPanel panel(scheme);
-        auto* specs = new BatterySpecsView(battery, notifications, &panel.window());
+        auto* specs = new BatterySpecsView({battery, notifications, *mac.defaults}, &panel.window());
         specs->expandDetails();
         panel.add(specs);
         auto* energy = new MenuBarEnergyTopList(sampler, *mac.defaults, notifications, 3, &panel.window());
