@@ -87,8 +87,12 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
     FakeWorkspace workspace;
     platform::BackgroundWork work(scheduler);
     AppTerminator terminator(workspace, scheduler, log);
+    // The heaviest synthetic app runs, so its finding and its page offer Quit.
+    workspace.addApp(QString::fromLatin1(EnergyMockData::seeds[0].bundleId), FakeWorkspace::OnTerminate::obey,
+                     QString::fromUtf8(EnergyMockData::seeds[0].name));
     const auto settle = [&] {
         do {
+            work.waitUntilIdle();
             store.queue().sync([] {});
         } while (scheduler.runPending() > 0);
     };

@@ -630,6 +630,14 @@ void EnergyDashboardDetail::setHelpersSection(QWidget* section)
     helpers_->setVisible(!section->isHidden());
 }
 
+bool EnergyDashboardDetail::event(QEvent* event)
+{
+    // A part inside grew or shrank (an explanation opening): the page's height for its width changed with it, which
+    // the layout holding the page caches until told.
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::event(event);
+}
+
 bool EnergyDashboardDetail::eventFilter(QObject* watched, QEvent* event)
 {
     // The place follows its section, so a hidden section leaves no gap.

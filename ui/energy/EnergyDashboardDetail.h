@@ -128,6 +128,7 @@ public:
     std::uint64_t seriesGeneration() const { return seriesGeneration_; }
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
