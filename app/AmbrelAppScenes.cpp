@@ -27,6 +27,7 @@
 #include "platform/Platform.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/dropdown/DropdownEnvironment.h"
+#include "ui/energy/EnergyDashboardDetail.h"
 #include "ui/energy/EnergyDashboardView.h"
 #include "ui/energy/EnergyDataPanelWindow.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
@@ -353,8 +354,13 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
                 platform.scheduler(),
                 defaults_,
                 {shared.appTerminator(), platform.workspace(), platform.backgroundWork()},
-                // The app's detail page comes later; until then a chosen app keeps the dashboard.
-                {}},
+                [this](const EnergyAppAggregate& app, EnergyDashboardView& dashboard, QWidget* holder) {
+                    ProcessServices& services = env_.shared;
+                    platform::Platform& mac = env_.platform;
+                    return new EnergyDashboardDetail(
+                        {services.energyReads(), services.appTerminator(), mac.workspace(), mac.backgroundWork()}, app,
+                        dashboard, holder);
+                }},
             parent);
     }
     return nullptr;

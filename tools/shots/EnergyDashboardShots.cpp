@@ -13,6 +13,8 @@
 #include "tests/fakes/FakeWorkspace.h"
 #include "tools/shots/SettingsShots.h"
 #include "tools/shots/StockControlCheck.h"
+#include "ui/energy/AppEnergyChart.h"
+#include "ui/energy/EnergyDashboardDetail.h"
 #include "ui/energy/EnergyDashboardView.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/settings/SettingsWindowView.h"
@@ -85,8 +87,12 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
     FakeWorkspace workspace;
     platform::BackgroundWork work(scheduler);
     AppTerminator terminator(workspace, scheduler, log);
+    // The heaviest synthetic app runs, so its finding and its page offer Quit.
+    workspace.addApp(QString::fromLatin1(EnergyMockData::seeds[0].bundleId), FakeWorkspace::OnTerminate::obey,
+                     QString::fromUtf8(EnergyMockData::seeds[0].name));
     const auto settle = [&] {
         do {
+            work.waitUntilIdle();
             store.queue().sync([] {});
         } while (scheduler.runPending() > 0);
     };
@@ -98,12 +104,21 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
         QWidget window;
         setWindowColorScheme(&window, scheme);
         window.setAutoFillBackground(true);
+        EnergyDashboardView* dashboard = nullptr;
         auto* view = new SettingsWindowView(notifications, defaults, &window, [&](SettingsPage shown, QWidget* parent) {
             if (shown != SettingsPage::energy) return static_cast<QWidget*>(nullptr);
-            return static_cast<QWidget*>(new EnergyDashboardView(
+            dashboard = new EnergyDashboardView(
                 EnergyDashboardView::Dependencies{
-                    reads, sampler, scheduler, defaults, {terminator, workspace, work}, {}},
-                parent));
+                    reads,
+                    sampler,
+                    scheduler,
+                    defaults,
+                    {terminator, workspace, work},
+                    [&](const EnergyAppAggregate& app, EnergyDashboardView& page, QWidget* holder) {
+                        return new EnergyDashboardDetail({reads, terminator, workspace, work}, app, page, holder);
+                    }},
+                parent);
+            return static_cast<QWidget*>(dashboard);
         });
         view->select(SettingsPage::energy);
         showSettingsWindowForShot(window, *view);
@@ -114,6 +129,32 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
         const QString path = QDir(dir).filePath(name);
         if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
         written << path;
+
+        // The first app's page, its peak card open and the pointer over the chart's highest bucket.
+        const QString detailName =
+            QStringLiteral("settings-app-usage-detail-%1.png")
+                .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        if (dashboard == nullptr || dashboard->model().rows().empty())
+            return Rendered::failure(detailName + QStringLiteral(": no rows to open"));
+        dashboard->selectApp(dashboard->model().rows().front().bundleId);
+        settle();
+        auto* detail = qobject_cast<EnergyDashboardDetail*>(dashboard->detailPage());
+        if (detail == nullptr) return Rendered::failure(detailName + QStringLiteral(": no detail page"));
+        detail->toggleStat(energydetail::StatKind::peak);
+        QApplication::processEvents();
+        growSettingsWindowToPage(window, *view);
+        QApplication::processEvents();
+        if (const auto peak = energydetail::peakBucket(detail->chart()->series())) {
+            if (const auto proxy = detail->chart()->proxy()) {
+                if (const auto x = proxy->xForDate(peak->ts))
+                    detail->chart()->updateHover(
+                        QPointF(proxy->plotRect().left() + *x, proxy->plotRect().center().y()));
+            }
+        }
+        if (auto clean = checkNoStockControls(window, detailName); !clean) return Rendered::failure(clean.error());
+        const QString detailPath = QDir(dir).filePath(detailName);
+        if (!window.grab().save(detailPath, "PNG")) return Rendered::failure(detailName);
+        written << detailPath;
     }
     return Rendered::success(written);
 }
