@@ -58,6 +58,8 @@ namespace {
 constexpr int kSettleTicks = 3;
 // A rebuilt panel (a new appearance) lays itself out and pins its height over a few more.
 constexpr int kRebuildSettleTicks = 6;
+// The energy section lists this many apps in its shots, as the dropdown does at most.
+constexpr int kReviewEnergyRows = 3;
 // A toast's entrance (and the glow's fade-in) is over after about a second, well before it leaves at 3 s.
 constexpr int kToastSettleTicks = 12;
 // The phone attached for the iPhone & iPad page.
@@ -147,6 +149,17 @@ void ReviewShots::tick()
         if (!panel) return;
         if (!save(panel, QStringLiteral("dropdown-battery-light.png")))
             return finish(false, QStringLiteral("dropdown-battery-light.png"));
+        energyExpandedBefore_ = expandEnergyAppsForReview(env.defaults);
+        enter(Stage::energyLightShot, kRebuildSettleTicks);
+        return;
+    }
+    case Stage::energyLightShot: {
+        QWidget* panel = settledEnergyPanel();
+        if (!panel) return;
+        showEnergyAppsForReview(*panel);
+        if (!save(panel, QStringLiteral("panel-energy-light.png")))
+            return finish(false, QStringLiteral("panel-energy-light.png"));
+        restoreEnergyAppsForReview(env.defaults, energyExpandedBefore_);
         expandBatteryInfoForReview(env);
         enter(Stage::batteryInfoLightShot, kRebuildSettleTicks);
         return;
@@ -167,6 +180,17 @@ void ReviewShots::tick()
         if (!panel) return;
         if (!save(panel, QStringLiteral("dropdown-battery-dark.png")))
             return finish(false, QStringLiteral("dropdown-battery-dark.png"));
+        energyExpandedBefore_ = expandEnergyAppsForReview(env.defaults);
+        enter(Stage::energyDarkShot, kRebuildSettleTicks);
+        return;
+    }
+    case Stage::energyDarkShot: {
+        QWidget* panel = settledEnergyPanel();
+        if (!panel) return;
+        showEnergyAppsForReview(*panel);
+        if (!save(panel, QStringLiteral("panel-energy-dark.png")))
+            return finish(false, QStringLiteral("panel-energy-dark.png"));
+        restoreEnergyAppsForReview(env.defaults, energyExpandedBefore_);
         expandBatteryInfoForReview(env);
         enter(Stage::batteryInfoDarkShot, kRebuildSettleTicks);
         return;
@@ -397,6 +421,15 @@ QWidget* ReviewShots::settledPanel()
     }
     if (--settleTicks_ > 0) return nullptr;
     return panel;
+}
+
+QWidget* ReviewShots::settledEnergyPanel()
+{
+    QWidget* panel = extra_.contentWindow();
+    // The sampler's first sample of the simulated Mac's apps comes a few seconds after start; the panel settles
+    // once its rows are in.
+    if (panel && !energyAppsListedForReview(*panel, kReviewEnergyRows)) return nullptr;
+    return settledPanel();
 }
 
 void ReviewShots::setAppearance(const char* raw)
