@@ -17,6 +17,7 @@
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/ControlsShots.h"
 #include "tools/shots/EnergyDashboardShots.h"
+#include "tools/shots/DevicesPanelShots.h"
 #include "tools/shots/EnergyShots.h"
 #include "tools/shots/IOSDevicePageShots.h"
 #include "tools/shots/PowerFlowShots.h"
@@ -339,6 +340,8 @@ void ReviewShots::tick()
         if (!chargers) return finish(false, chargers.error());
         const auto energy = renderEnergyShots(folder_);
         if (!energy) return finish(false, energy.error());
+        const auto devicesPanel = renderDevicesPanelShots(folder_);
+        if (!devicesPanel) return finish(false, devicesPanel.error());
         const auto powerFlow = renderPowerFlowShots(folder_);
         if (!powerFlow) return finish(false, powerFlow.error());
         const auto batteryCards = renderBatteryCardsShots(folder_);

@@ -79,8 +79,8 @@ DeviceRowText::DeviceRowText(QString text, QFont font, RowColor color, bool elid
     const QFontMetricsF metrics(font_);
     baseline_ = metrics.ascent();
     height_ = static_cast<int>(std::ceil(metrics.height()));
-    setSizePolicy(elides_ ? QSizePolicy::Ignored : QSizePolicy::Fixed, QSizePolicy::Fixed);
-    if (elides_) setMinimumWidth(0);
+    // An eliding text asks for its whole width and gives it up before anything beside it does.
+    setSizePolicy(elides_ ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 qreal DeviceRowText::naturalWidth() const
@@ -228,7 +228,7 @@ QWidget* DeviceRowView::makeHeaderLine(const QDateTime& now)
         device_.isConnected ? RowColor{SystemColor::label} : RowColor{SystemColor::secondaryLabel}, true, line));
     name->setObjectName(QStringLiteral("name"));
     name->setToolTip(device_.name);
-    layout->addWidget(name, 1);
+    layout->addWidget(name);
 
     const bool live = deviceRowIsLive(device_);
     if (!live) {
@@ -252,7 +252,9 @@ QWidget* DeviceRowView::makeHeaderLine(const QDateTime& now)
         hintButton_ = button;
         layout->addWidget(button, 0, Qt::AlignVCenter);
     }
+    // At least 6 points before the percent; the rest of the width goes here, not to the name.
     layout->addSpacing(6);
+    layout->addStretch(1);
 
     if (const std::optional<QString> percent = deviceRowPercentText(device_)) {
         const RowColor level = deviceRowLevelColor(*device_.lowestPercent());

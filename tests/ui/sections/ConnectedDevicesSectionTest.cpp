@@ -13,6 +13,7 @@
 #include "ui/devices/DeviceRowView.h"
 #include "ui/kit/SectionDragFlag.h"
 
+#include <QtCore/QDir>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 
@@ -353,3 +354,35 @@ TEST_F(ConnectedDevicesSectionTest, PictureGrowsWithItsStateInEitherAppearance)
 }
 
 } // namespace
+
+// Every part at once in either appearance, saved for a look: live rows with earbud slots, the "Last seen" list with
+// a phone's lock hint, and the nudge of a denied permission below them.
+TEST_F(ConnectedDevicesSectionTest, RowsLastSeenAndNudgeDrawInEitherAppearance)
+{
+    for (const char* mock : {"mock:airpods", "mock:mouse", "mock:mx"})
+        devices.service.setMockSetting(QString::fromLatin1(mock),
+                                       BluetoothDeviceService::mockDevice(QString::fromLatin1(mock)));
+    BluetoothDevice phone = device("Maya's iPhone", 54), keyboard = device("Keyboard", 81);
+    phone.kind = DeviceKind::iPhone;
+    phone.isReadingLive = false;
+    phone.lastSeen = scheduler.now().addSecs(-240);
+    keyboard.isConnected = keyboard.isReadingLive = false;
+    keyboard.lastSeen = scheduler.now().addSecs(-7500);
+    devices.show({phone, keyboard});
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const bool dark = scheme == ColorScheme::dark;
+        int heights[2] = {};
+        for (const BluetoothAuthorization answer :
+             {BluetoothAuthorization::allowedAlways, BluetoothAuthorization::denied}) {
+            authorization = answer;
+            SectionPanel panel(scheme);
+            panel.add(new ConnectedDevicesSection(dependencies(), false, &panel.window()));
+            const QImage picture = panel.picture();
+            heights[answer == BluetoothAuthorization::denied] = picture.height();
+            if (answer == BluetoothAuthorization::denied && QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR)))
+                picture.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/connected-devices-%1.png")
+                                 .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        }
+        EXPECT_GT(heights[1], heights[0] + 60) << "the nudge takes its room below the rows";
+    }
+}
