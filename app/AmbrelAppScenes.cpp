@@ -339,8 +339,12 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
 QWidget* AmbrelApp::makeBatteryInsightsPage(QWidget* parent)
 {
     ProcessServices& shared = env_.shared;
+    BatteryInsightsView::Dependencies::Chargers chargers{
+        shared.chargerCheckService(), shared.usbPeripheralService(), defaults_,
+        [&shared] { return shared.chargingService().isDischargingByUs(); }};
     return new BatteryInsightsView(BatteryInsightsView::Dependencies{*battery_, shared.energySampler(),
                                                                      BatteryHistoryReads::from(shared.energyReads()),
-                                                                     env_.platform.scheduler()},
+                                                                     env_.platform.scheduler(),
+                                                                     QTimeZone::systemTimeZone(), std::move(chargers)},
                                    parent);
 }

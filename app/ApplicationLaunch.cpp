@@ -213,8 +213,8 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
         // Only for the end-to-end tests: see TestProbe.h.
         const std::unique_ptr<TestProbe> probe =
             TestProbe::fromEnvironment(QProcessEnvironment::systemEnvironment(), scheduler);
-        // Nothing of the running app asks for the USB peripherals yet (the power-flow card that shows them is not
-        // placed), so a probed run starts their service, for its 3 s rescans to run under the test.
+        // Only the Battery page's chargers card asks for the USB peripherals, once that page is opened, so a probed
+        // run starts their service, for its 3 s rescans to run under the test.
         if (probe) shared.usbPeripheralService();
         if (probe && probe->opensSettings())
             scheduler.post([&ambrel] {

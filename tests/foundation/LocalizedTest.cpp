@@ -185,7 +185,9 @@ TEST(ShippedTables, EveryTableTranslatesExactlyTheTextsTheSourcesShow)
                 {QStringLiteral("battery_cycles_count"), QStringLiteral("%lld cycles")}};
             const auto identifier = identifierKeys.find(key);
             const QString english = identifier == identifierKeys.end() ? key : identifier->second;
-            if (language == AppLanguage::en) EXPECT_EQ(value, english) << "the English base answers its own key";
+            if (language == AppLanguage::en) {
+                EXPECT_EQ(value, english) << "the English base answers its own key";
+            }
             EXPECT_FALSE(value.trimmed().isEmpty()) << key.toStdString();
             EXPECT_EQ(conversionsOf(value), conversionsOf(english))
                 << "\"" << value.toStdString() << "\" must fill the same arguments as its key";

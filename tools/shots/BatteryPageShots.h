@@ -5,9 +5,11 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-// Writes the settings window on its Battery page for review by eye into `dir` (created when missing), as
-// "settings-battery-light.png" and "settings-battery-dark.png": the battery service over an in-process simulated
-// Mac and a store in a temporary folder seeded with a day of levels (the night on battery, a morning charge, an
-// hour plugged in while draining) and a month of rollups. The window is as tall as the page. Returns the files
-// written, or the reason one could not be. Needs a QApplication.
+// Writes the settings window on its Battery page for review by eye into `dir` (created when missing): the battery,
+// charger-check and USB services over an in-process simulated Mac and a store in a temporary folder seeded with a
+// day of levels (the night on battery, a morning charge, an hour plugged in while draining) and a month of rollups.
+// "settings-battery-light.png" and "-dark.png" show the whole page as first found, the window as tall as the page;
+// "settings-battery-cards-light.png" and "-dark.png" the page scrolled to its cards, the health explainer open and
+// the charger history shown as in developer mode. Returns the files written, or the reason one could not be. Needs
+// a QApplication.
 platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir);

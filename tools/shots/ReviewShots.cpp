@@ -10,7 +10,6 @@
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
 #include "tools/shots/AlertsPageShots.h"
-#include "tools/shots/BatteryCardsShots.h"
 #include "tools/shots/BatteryInfoShots.h"
 #include "tools/shots/BatteryPageShots.h"
 #include "tools/shots/ChargerShots.h"
@@ -344,8 +343,6 @@ void ReviewShots::tick()
         if (!devicesPanel) return finish(false, devicesPanel.error());
         const auto powerFlow = renderPowerFlowShots(folder_);
         if (!powerFlow) return finish(false, powerFlow.error());
-        const auto batteryCards = renderBatteryCardsShots(folder_);
-        if (!batteryCards) return finish(false, batteryCards.error());
         const auto controls = renderControlsShots(folder_);
         if (!controls) return finish(false, controls.error());
         const auto symbolSheet = renderSymbolSheet(folder_);

@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/Setting.h"
+#include "ui/kit/DeveloperSettingKeys.h"
 
 #include <QtWidgets/QWidget>
 
@@ -19,7 +20,7 @@ class DeveloperSection : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr const char* kVisibleKey = "developerModeVisible";
+    static constexpr const char* kVisibleKey = developersettings::kDeveloperModeVisible.name;
     // seconds; read as the Mac reads a number (a numeric string counts), 0 while never written.
     static constexpr platform::SettingKey<double> kTestAlertDelay{"testAlertDelay", 0.0,
                                                                   platform::settingread::macDouble};

@@ -28,8 +28,8 @@ class VisualEffectView;
 class MenuBarDropdownView : public QWidget {
     Q_OBJECT
 public:
-    // The developer section's switch, hidden while never written.
-    static constexpr platform::SettingKey<bool> kDeveloperModeVisible = developersettings::kDeveloperModeVisible;
+    // The developer section's switch (declared below the views that read it).
+    static constexpr const platform::SettingKey<bool>& kDeveloperModeVisible = developersettings::kDeveloperModeVisible;
     static constexpr int kWidth = 320;
     // Above the menu rows card.
     static constexpr int kRowsCardSpacing = 12;

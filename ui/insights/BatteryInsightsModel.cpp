@@ -61,7 +61,8 @@ QString levelAxisLabel(const QDateTime& at, double spanSeconds, const QTimeZone&
 QString levelReadoutTime(const QDateTime& at, bool multiDay, const QTimeZone& zone, const QLocale& locale)
 {
     const QDateTime local = at.toTimeZone(zone);
-    const QString time = locale.toString(local.time(), locale.timeFormat(QLocale::ShortFormat));
+    // Written as the last-charged line writes it: no seconds, even where the locale's short form has them.
+    const QString time = locale.toString(local.time(), hourMinuteFormat(locale));
     return multiDay ? locale.toString(local.date(), QStringLiteral("ddd")) + u' ' + time : time;
 }
 

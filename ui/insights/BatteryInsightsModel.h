@@ -58,7 +58,7 @@ QString levelPercentText(int pct);
 // An x-axis label of the level chart: the abbreviated month and day over more than 36 hours ("Mar 5"), else the
 // hour with the locale's day-period marker ("3 PM").
 QString levelAxisLabel(const QDateTime& at, double spanSeconds, const QTimeZone& zone, const QLocale& locale);
-// The read-out's time: "Tue 3:45 PM" over more than 36 hours, else "3:45 PM".
+// The read-out's time: "Tue 3:45 PM" over more than 36 hours, else "3:45 PM"; hours and minutes only.
 QString levelReadoutTime(const QDateTime& at, bool multiDay, const QTimeZone& zone, const QLocale& locale);
 // The trend read-out's date: "Tue, Dec 15".
 QString trendDateLabel(const QDateTime& at, const QTimeZone& zone, const QLocale& locale);

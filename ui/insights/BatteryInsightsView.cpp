@@ -4,9 +4,13 @@
 #include "energy/EnergySamplerService.h"
 #include "ui/insights/BatteryLevelChart.h"
 #include "ui/insights/ChargeIntervals.h"
+#include "ui/insights/ChargersCard.h"
 #include "ui/insights/InsightCardPieces.h"
 #include "ui/insights/InsightsHeader.h"
+#include "ui/insights/TemperatureCard.h"
+#include "ui/insights/WearCards.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/DeveloperSettingKeys.h"
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/settings/InfoCaption.h"
@@ -229,13 +233,17 @@ BatteryInsightsView::BatteryInsightsView(Dependencies dependencies, QWidget* par
         auto* slot = new QWidget(this);
         slot->setObjectName(QString::fromLatin1(kSlotNames[i - static_cast<std::size_t>(Section::dailyUsage)]));
         bareColumn(slot, 0);
+        // Empty, it would add a second gap between its neighbours; it shows once it holds its section.
+        slot->hide();
         slots_[i] = slot;
     }
     for (QWidget* section : slots_)
         column->addWidget(section);
+    buildCards();
 
     live_->setOnAssigned([this] {
         refreshTiles();
+        showLiveOnCards();
         Q_EMIT liveChanged(live_->live());
     });
     // A new sample while the page is on screen brings its rows; a hidden page reloads when it is next shown.
@@ -243,10 +251,16 @@ BatteryInsightsView::BatteryInsightsView(Dependencies dependencies, QWidget* par
         if (isVisible()) reloadData();
     });
     refreshTiles();
+    showLiveOnCards();
     refreshLevelCard();
+    refreshCards();
 }
 
-BatteryInsightsView::~BatteryInsightsView() = default;
+BatteryInsightsView::~BatteryInsightsView()
+{
+    // The chargers card lets go of live power as it goes, after this page's members: it must not call back.
+    if (chargers_) chargers_->disconnect(this);
+}
 
 QWidget* BatteryInsightsView::sectionSlot(Section section) const
 {
@@ -259,6 +273,7 @@ void BatteryInsightsView::placeInSlot(Section section, QWidget* widget)
     QWidget* slot = sectionSlot(section);
     if (slot->layout()->count() > 0) return;
     slot->layout()->addWidget(widget);
+    slot->show();
 }
 
 const InsightBatteryFields& BatteryInsightsView::live() const
@@ -291,6 +306,7 @@ void BatteryInsightsView::setTempScale(TempScale scale)
 {
     if (scale == state_.tempScale) return;
     state_.tempScale = scale;
+    temperature_->selectScale(scale);
     Q_EMIT tempScaleChanged(scale);
 }
 
@@ -302,6 +318,9 @@ void BatteryInsightsView::setExplainerShown(Section card, bool shown)
     if (card == Section::temperature) flag = &state_.showTempExplainer;
     if (!flag || *flag == shown) return;
     *flag = shown;
+    if (card == Section::health) health_->setExplainerOpen(shown);
+    if (card == Section::cycles) cycles_->setExplainerOpen(shown);
+    if (card == Section::temperature) temperature_->setExplainerOpen(shown);
     Q_EMIT explainerChanged(card, shown);
 }
 
@@ -357,6 +376,7 @@ void BatteryInsightsView::applyReload(PendingReload& answers)
     state_.levelNow = answers.requestedAt;
     ++applied_;
     refreshLevelCard();
+    refreshCards();
     Q_EMIT historyChanged();
 }
 
@@ -390,15 +410,15 @@ QWidget* BatteryInsightsView::buildStatTiles()
 
 QWidget* BatteryInsightsView::buildLevelCard()
 {
-    Card* card = insights::makeInsightCard(this);
+    auto* card = new InsightCard(this);
     card->setObjectName(QStringLiteral("batteryLevelCard"));
     QVBoxLayout* content = card->contentLayout();
 
     auto* header = new QWidget(card);
     auto* headerRow = bareRow(header, 0);
     headerRow->addWidget(
-        insights::makeInsightCardHeader("battery.100"_sym, insights::batteryLevelTitle(), SystemColor::green, header),
-        0, Qt::AlignVCenter);
+        insights::cardTitle("battery.100"_sym, SystemColor::green, insights::batteryLevelTitle(), header), 0,
+        Qt::AlignVCenter);
     headerRow->addStretch(1);
     QStringList labels;
     for (const BatteryLevelRange range : insights::kLevelRanges)
@@ -428,7 +448,7 @@ QWidget* BatteryInsightsView::buildLevelCard()
     history_ = new QWidget(card);
     history_->setObjectName(QStringLiteral("levelHistory"));
     auto* historyColumn = bareColumn(history_, 0);
-    placeholder_ = insights::makeFramedPlaceholder(insights::levelCollectingText(), history_);
+    placeholder_ = insights::framedEmptyStateView(insights::levelCollectingText(), history_);
     placeholder_->setObjectName(QStringLiteral("levelCollecting"));
     historyColumn->addWidget(placeholder_);
     chartPane_ = new QWidget(history_);
@@ -444,6 +464,57 @@ QWidget* BatteryInsightsView::buildLevelCard()
     historyColumn->addWidget(chartPane_);
     content->addWidget(history_);
     return card;
+}
+
+void BatteryInsightsView::buildCards()
+{
+    health_ = new HealthCard(this);
+    cycles_ = new CyclesCard(this);
+    temperature_ = new TemperatureCard(this);
+    temperature_->setWindow(state_.window);
+    placeInSlot(Section::health, health_);
+    placeInSlot(Section::cycles, cycles_);
+    placeInSlot(Section::temperature, temperature_);
+    // The cards' controls change the page's flags, which the cards then follow.
+    connect(health_, &WearTrendCard::explainerOpenChanged, this,
+            [this](bool open) { setExplainerShown(Section::health, open); });
+    connect(cycles_, &WearTrendCard::explainerOpenChanged, this,
+            [this](bool open) { setExplainerShown(Section::cycles, open); });
+    connect(temperature_, &TemperatureCard::explainerOpenChanged, this,
+            [this](bool open) { setExplainerShown(Section::temperature, open); });
+    connect(temperature_, &TemperatureCard::scaleChanged, this, [this](TempScale scale) { setTempScale(scale); });
+
+    if (!deps_.chargers) return;
+    const Dependencies::Chargers& services = *deps_.chargers;
+    chargers_ = new ChargersCard(
+        {deps_.battery, services.chargerCheck, services.peripherals, deps_.scheduler, services.isDischargingByUs},
+        this);
+    placeInSlot(Section::chargers, chargers_);
+    connect(chargers_, &ChargersCard::livePowerHeldChanged, this,
+            [this](bool held) { state_.chargersCardVisible = held; });
+    developerMode_ =
+        std::make_unique<platform::Setting<bool>>(services.defaults, developersettings::kDeveloperModeVisible);
+    chargers_->setDeveloperModeVisible(developerMode_->get());
+    developerModeToken_ =
+        developerMode_->onChange([this](bool, bool visible) { chargers_->setDeveloperModeVisible(visible); });
+}
+
+void BatteryInsightsView::refreshCards()
+{
+    const TrendSeries health = healthSeries();
+    health_->setData(health.points, health.values);
+    const TrendSeries cycles = cycleSeries();
+    cycles_->setData(cycles.points, cycles.values);
+    temperature_->setData(state_.tempSamples, state_.rollups, state_.levelNow);
+}
+
+void BatteryInsightsView::showLiveOnCards()
+{
+    const InsightBatteryFields& fields = live_->live();
+    health_->setLive(fields);
+    cycles_->setLive(fields);
+    temperature_->setLive(fields);
+    if (chargers_) chargers_->setLive(fields);
 }
 
 void BatteryInsightsView::refreshTiles()

@@ -3,6 +3,7 @@
 #include "energy/EnergyReads.h"
 #include "platform/BackgroundWork.h"
 #include "platform/Scheduler.h"
+#include "platform/Setting.h"
 #include "ui/insights/BatteryInsightsModel.h"
 #include "ui/insights/InsightChoices.h"
 #include "ui/insights/InsightTrendSeries.h"
@@ -17,10 +18,16 @@
 
 class BatteryLevelChart;
 class BatteryService;
+class ChargerCheckService;
+class ChargersCard;
+class CyclesCard;
 class EnergySamplerService;
+class HealthCard;
 class InfoCaption;
 class InsightChipRow;
 class QLabel;
+class TemperatureCard;
+class USBPeripheralService;
 
 // What the Battery page reads of the energy history: the three fetches of EnergyReads, asynchronous, each answer
 // delivered on the main thread after the call returned, in the order asked, and dropped once the owner has gone.
@@ -35,8 +42,12 @@ struct BatteryHistoryReads {
 };
 
 // The Battery page of the settings window: eight sections in one column, 18 points apart with 24 below: the
-// subtitle, the Health, Temperature and Cycles tiles, the Battery Level card, then the daily usage and the health,
-// cycles, temperature and chargers cards, which are placed in the page's slots by whoever builds them.
+// subtitle, the Health, Temperature and Cycles tiles, the Battery Level card, the daily usage (a slot left for
+// whoever builds it), then the health, cycles, temperature and chargers cards. The page's state owns what the cards
+// show: it hands them the series of its rollups, its samples and its throttled battery values, and keeps the
+// temperature scale and the explainer flags, which the cards' controls change through it. The chargers card is
+// built only when its services are given (it holds live power while in view of the enclosing scroll area), and shows
+// the charger history while "developerModeVisible" is on.
 //
 // The tiles follow the battery service through a throttled snapshot (at most one redraw per 2 s, none while the
 // seven values stay the same), captured afresh whenever the page is shown. The history is reloaded when the page is
@@ -59,13 +70,22 @@ public:
         BatteryHistoryReads reads;
         platform::Scheduler& scheduler;
         QTimeZone zone = QTimeZone::systemTimeZone(); // the calendar of day keys and of "Today" / "Yesterday"
+        // What the chargers card needs beyond the page's own; without it the chargers slot stays empty.
+        struct Chargers {
+            ChargerCheckService& chargerCheck;
+            USBPeripheralService& peripherals;
+            platform::UserDefaults& defaults; // "developerModeVisible"
+            // The charging service's forced discharge; empty reads as false.
+            std::function<bool()> isDischargingByUs;
+        };
+        std::optional<Chargers> chargers = std::nullopt;
     };
 
     explicit BatteryInsightsView(Dependencies dependencies, QWidget* parent = nullptr);
     ~BatteryInsightsView() override;
 
     // The section's widget, in page order. The header, tiles and level card are the page's own; the others are
-    // empty containers without margins that take the one widget their card's builder puts in them.
+    // containers without margins that take the one widget their card's builder puts in them, hidden while empty.
     QWidget* sectionSlot(Section section) const;
     // Puts `widget` into an empty slot (its layout takes it); a slot that holds a widget keeps it and this does
     // nothing.
@@ -88,6 +108,11 @@ public:
     int reloadsApplied() const { return applied_; }
 
     BatteryLevelChart* levelChart() const { return chart_; }
+    HealthCard* healthCard() const { return health_; }
+    CyclesCard* cyclesCard() const { return cycles_; }
+    TemperatureCard* temperatureCard() const { return temperature_; }
+    // Null without the chargers card's services.
+    ChargersCard* chargersCard() const { return chargers_; }
 
 Q_SIGNALS:
     // The history lists and levelNow were replaced by a reload.
@@ -108,8 +133,11 @@ private:
     QWidget* buildLevelCard();
     void handleAppear();
     void applyReload(PendingReload& answers);
+    void buildCards();
     void refreshTiles();
     void refreshLevelCard();
+    void refreshCards();
+    void showLiveOnCards();
 
     Dependencies deps_;
     BatteryInsightsPageState state_;
@@ -131,4 +159,11 @@ private:
     BatteryLevelChart* chart_ = nullptr;
     class LevelFooter;
     LevelFooter* footer_ = nullptr;
+    // the cards
+    HealthCard* health_ = nullptr;
+    CyclesCard* cycles_ = nullptr;
+    TemperatureCard* temperature_ = nullptr;
+    ChargersCard* chargers_ = nullptr;
+    std::unique_ptr<platform::Setting<bool>> developerMode_;
+    platform::ObserverToken developerModeToken_;
 };

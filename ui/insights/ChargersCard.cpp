@@ -188,9 +188,9 @@ ChargersCard::ChargersCard(Dependencies dependencies, QWidget* parent)
 {
     setObjectName(QStringLiteral("chargersCard"));
     QVBoxLayout* layout = contentLayout();
-    layout->addWidget(insightCardTitle("powerplug.fill"_sym, SystemColor::green,
-                                       localized(QStringLiteral("Chargers"), "Card title: Charger Check history"),
-                                       this),
+    layout->addWidget(insights::cardTitle("powerplug.fill"_sym, SystemColor::green,
+                                          localized(QStringLiteral("Chargers"), "Card title: Charger Check history"),
+                                          this),
                       0, Qt::AlignLeft);
     auto* subtitle = systemColorLabel(localized(QStringLiteral("Plug in any charger or cable to see how it does. Click "
                                                                "Charger, Cable or Mac to learn more."),
@@ -259,7 +259,7 @@ void ChargersCard::rebuildHistory()
 
     const std::vector<ChargerHistoryEntry>& history = env_.chargerCheck.history();
     if (history.empty()) {
-        historyLayout_->addWidget(insightPlaceholder(
+        historyLayout_->addWidget(insights::framedEmptyStateView(
             localized(QStringLiteral("No chargers yet. Plug one in and it appears here with its charger, cable and "
                                      "speed."),
                       "Chargers card empty state"),
@@ -352,6 +352,7 @@ void ChargersCard::setHoldsLivePower(bool hold)
         env_.battery.stopLivePower(ownerName());
     }
     flow_->setIsLive(hold);
+    Q_EMIT livePowerHeldChanged(hold);
 }
 
 void ChargersCard::followScrollArea()

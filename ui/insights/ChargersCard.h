@@ -2,7 +2,7 @@
 
 #include "power/ChargerCheckSnapshot.h"
 #include "power/ChargerHistoryEntry.h"
-#include "ui/insights/InsightCardChrome.h"
+#include "ui/insights/InsightCardPieces.h"
 #include "ui/insights/InsightChoices.h"
 
 #include <QtCore/QPointer>
@@ -86,6 +86,10 @@ public:
 
     // Measures again how much of the card is in view; the card does so itself on scrolling, resizing and showing.
     void updateVisibility();
+
+Q_SIGNALS:
+    // The card took or let go of "settings-chargers".
+    void livePowerHeldChanged(bool held);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

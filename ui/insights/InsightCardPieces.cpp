@@ -2,10 +2,12 @@
 
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/FoldingBox.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SystemFont.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -21,6 +23,18 @@ namespace {
 constexpr int kCardSpacing = 12;
 constexpr int kCardInset = 16;
 constexpr int kTitleGap = 6;
+
+Card::Style explainerStyle(SystemColor tint)
+{
+    Card::Style style;
+    style.cornerRadius = 12;
+    style.material = std::nullopt;
+    style.fill = dynamicColor(tint).opacity(0.07);
+    style.stroke = dynamicColor(tint).opacity(0.18);
+    style.strokeWidth = 1;
+    style.padding = QMargins(14, 14, 14, 14);
+    return style;
+}
 
 } // namespace
 
@@ -55,31 +69,22 @@ Card::Style insightCardStyle()
     return style;
 }
 
-Card* makeInsightCard(QWidget* parent)
-{
-    auto* card = new Card(insightCardStyle(), parent);
-    card->contentLayout()->setSpacing(kCardSpacing);
-    card->contentLayout()->setAlignment(Qt::AlignTop);
-    return card;
-}
-
-QWidget* makeInsightCardHeader(const SymbolName& symbol, const QString& title, SystemColor tint, QWidget* parent)
+QWidget* cardTitle(const SymbolName& symbol, SystemColor tint, const QString& title, QWidget* parent)
 {
     auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("insightCardHeader"));
+    row->setObjectName(QStringLiteral("insightCardTitle"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kTitleGap);
     layout->addWidget(new SymbolGlyph(symbol, {12, FontWeight::semibold}, tint, SymbolGlyph::Fill::plain, row), 0,
                       Qt::AlignVCenter);
     QLabel* label = systemColorLabel(title, systemFont(14, FontWeight::semibold), SystemColor::label, row);
-    label->setObjectName(QStringLiteral("insightCardTitle"));
+    label->setObjectName(QStringLiteral("insightCardTitleText"));
     layout->addWidget(label, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
     return row;
 }
 
-QWidget* makeInsightPlaceholder(const QString& message, QWidget* parent)
+QWidget* emptyStateView(const QString& message, QWidget* parent)
 {
     auto* column = new QWidget(parent);
     column->setObjectName(QStringLiteral("insightPlaceholder"));
@@ -93,18 +98,19 @@ QWidget* makeInsightPlaceholder(const QString& message, QWidget* parent)
     text->setObjectName(QStringLiteral("insightPlaceholderText"));
     text->setAlignment(Qt::AlignHCenter);
     text->setWordWrap(true);
+    // The full width, so a long message wraps at the card's width rather than at the label's own guess.
     layout->addWidget(text);
     return column;
 }
 
-QWidget* makeFramedPlaceholder(const QString& message, QWidget* parent, int height)
+QWidget* framedEmptyStateView(const QString& message, QWidget* parent, int height)
 {
     auto* frame = new QWidget(parent);
     frame->setFixedHeight(height);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
-    layout->addWidget(makeInsightPlaceholder(message, frame));
+    layout->addWidget(emptyStateView(message, frame));
     layout->addStretch(1);
     return frame;
 }
@@ -114,29 +120,9 @@ QString notEnoughHistoryText()
     return localized(QStringLiteral("Charts fill in after a couple of days of use"), "Not enough history state");
 }
 
-QWidget* makeNotEnoughHistoryView(QWidget* parent)
+QWidget* notEnoughHistoryView(QWidget* parent)
 {
-    return makeFramedPlaceholder(notEnoughHistoryText(), parent);
-}
-
-Card::Style explainerPanelStyle(SystemColor tint)
-{
-    Card::Style style;
-    style.cornerRadius = 12;
-    style.material = std::nullopt;
-    style.fill = dynamicColor(tint).opacity(0.07);
-    style.stroke = dynamicColor(tint).opacity(0.18);
-    style.strokeWidth = 1;
-    style.padding = QMargins(14, 14, 14, 14);
-    return style;
-}
-
-Card* makeExplainerPanel(SystemColor tint, QWidget* parent)
-{
-    auto* panel = new Card(explainerPanelStyle(tint), parent);
-    panel->setObjectName(QStringLiteral("insightExplainerPanel"));
-    panel->contentLayout()->setSpacing(kCardSpacing);
-    return panel;
+    return framedEmptyStateView(notEnoughHistoryText(), parent);
 }
 
 QString infoButtonTooltip()
@@ -145,6 +131,86 @@ QString infoButtonTooltip()
 }
 
 } // namespace insights
+
+InsightCard::InsightCard(QWidget* parent) : Card(insights::insightCardStyle(), parent)
+{
+    contentLayout()->setSpacing(insights::kCardSpacing);
+    contentLayout()->setAlignment(Qt::AlignTop);
+}
+
+InsightInfoButton::InsightInfoButton(SystemColor tint, QWidget* parent)
+    : SymbolButton("info.circle"_sym, 14, FontWeight::semibold, dynamicColor(SystemColor::secondaryLabel).opacity(0.65),
+                   parent, 0),
+      tint_(tint)
+{
+    setObjectName(QStringLiteral("insightInfoButton"));
+    setCheckable(true);
+    setToolTip(insights::infoButtonTooltip());
+    connect(this, &QAbstractButton::toggled, this, [this] { showState(); });
+}
+
+void InsightInfoButton::setTint(SystemColor tint)
+{
+    tint_ = tint;
+    showState();
+}
+
+void InsightInfoButton::setOpen(bool open)
+{
+    const QSignalBlocker quiet(this);
+    setChecked(open);
+    showState();
+}
+
+void InsightInfoButton::showState()
+{
+    if (isChecked())
+        setSymbol("info.circle.fill"_sym, dynamicColor(tint_));
+    else
+        setSymbol("info.circle"_sym, dynamicColor(SystemColor::secondaryLabel).opacity(0.65));
+}
+
+InsightExplainerPanel::InsightExplainerPanel(SystemColor tint, QWidget* parent)
+    : Card(insights::explainerStyle(tint), parent)
+{
+    setObjectName(QStringLiteral("insightExplainerPanel"));
+    contentLayout()->setSpacing(insights::kCardSpacing);
+}
+
+InsightExplainerSlot::InsightExplainerSlot(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    box_ = new FoldingBox(1.0, this);
+    layout->addWidget(box_);
+    box_->setOpenAtOnce(false);
+}
+
+void InsightExplainerSlot::open(QWidget* panel)
+{
+    if (!panel) return close();
+    box_->setContent(panel);
+    box_->setOpen(true, curve());
+}
+
+void InsightExplainerSlot::close()
+{
+    if (!box_->isOpen()) return;
+    QPointer<FoldingBox> box = box_;
+    box_->setOpen(false, curve(), [box] {
+        if (box && !box->isOpen()) box->setContent(nullptr);
+    });
+}
+
+bool InsightExplainerSlot::isOpen() const
+{
+    return box_->isOpen();
+}
+
+QWidget* InsightExplainerSlot::panel() const
+{
+    return box_->isOpen() ? box_->content() : nullptr;
+}
 
 InsightChip::InsightChip(const QString& label, SystemColor tint, QWidget* parent) : QAbstractButton(parent), tint_(tint)
 {
@@ -235,25 +301,4 @@ InsightChip* InsightChipRow::chip(int index) const
 int InsightChipRow::count() const
 {
     return static_cast<int>(findChildren<InsightChip*>(Qt::FindDirectChildrenOnly).size());
-}
-
-InsightInfoButton::InsightInfoButton(SystemColor tint, QWidget* parent)
-    : SymbolButton("info.circle"_sym, 14, FontWeight::semibold, dynamicColor(SystemColor::secondaryLabel).opacity(0.65),
-                   parent, 0),
-      tint_(tint)
-{
-    setToolTip(insights::infoButtonTooltip());
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        setOn(!on_);
-        Q_EMIT flagToggled(on_);
-    });
-}
-
-void InsightInfoButton::setOn(bool on)
-{
-    on_ = on;
-    if (on)
-        setSymbol("info.circle.fill"_sym, dynamicColor(tint_));
-    else
-        setSymbol("info.circle"_sym, dynamicColor(SystemColor::secondaryLabel).opacity(0.65));
 }

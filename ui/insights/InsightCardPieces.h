@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/insights/InsightsHeader.h"
+#include "ui/kit/Animation.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolName.h"
@@ -11,13 +12,12 @@
 
 #include <functional>
 
-class QBoxLayout;
-class QVBoxLayout;
+class FoldingBox;
 
-// The small pieces the Battery page's cards are built from: the card chrome, the title row, the hourglass
-// placeholders, the capsule chips of its pickers, the info button and the explainer panel. They hold no state of
-// their own; colours are resolved for the scheme they are drawn in at every paint, so they follow the window into
-// dark mode. Main thread.
+// The pieces the Battery page's cards are built from: the card itself, its title label, the info button that opens
+// a card's explainer, the tinted explainer panel and the slot it folds in and out of, the hourglass placeholders and
+// the capsule chips of the pickers. They hold no state beyond what they show (the page owns the flags); colours are
+// resolved for the scheme they are drawn in at every paint, so they follow the window into dark mode. Main thread.
 
 namespace insights {
 
@@ -27,33 +27,80 @@ SystemColor systemColorOf(InsightTint tint);
 // The chrome the level, health, cycles, temperature and chargers cards share: the secondary colour at 8 % in a
 // continuous rounded rectangle of radius 12, stroked with it at 12 % (1 point), content inset 16 on every side.
 Card::Style insightCardStyle();
-// A card in that chrome whose content column (contentLayout()) puts 12 points between its children.
-Card* makeInsightCard(QWidget* parent = nullptr);
 
-// A card's title row: the symbol at 12 points semibold in `tint`, 6 points before the title at 14 points semibold
-// in the label colour, centred vertically. The title label is named "insightCardTitle".
-QWidget* makeInsightCardHeader(const SymbolName& symbol, const QString& title, SystemColor tint,
-                               QWidget* parent = nullptr);
+// A card's title label: the symbol at 12 points semibold in `tint`, 6 points before the title at 14 points semibold
+// in the label colour, centred vertically. Named "insightCardTitle", its text "insightCardTitleText"; the caller
+// places it in its title row.
+QWidget* cardTitle(const SymbolName& symbol, SystemColor tint, const QString& title, QWidget* parent = nullptr);
 
 // A centred column, 6 points apart, of "hourglass" at 18 points above `message` at 12 points, both in the secondary
-// colour; the message wraps. Named "insightPlaceholder"; the caller frames it.
-QWidget* makeInsightPlaceholder(const QString& message, QWidget* parent = nullptr);
-// The placeholder with `message`, centred in a frame `height` points high (110 for the cards).
+// colour; the message wraps. Named "insightPlaceholder", its text "insightPlaceholderText"; the caller frames it.
+QWidget* emptyStateView(const QString& message, QWidget* parent = nullptr);
+// The empty state with `message`, centred in a frame `height` points high (110 for the cards).
 inline constexpr int kPlaceholderHeight = 110;
-QWidget* makeFramedPlaceholder(const QString& message, QWidget* parent = nullptr, int height = kPlaceholderHeight);
-// The trend cards' state while too few days are recorded: "Charts fill in after a couple of days of use".
+QWidget* framedEmptyStateView(const QString& message, QWidget* parent = nullptr, int height = kPlaceholderHeight);
+// The trend cards' state while too few days are recorded: "Charts fill in after a couple of days of use", framed.
 QString notEnoughHistoryText();
-QWidget* makeNotEnoughHistoryView(QWidget* parent = nullptr);
-
-// The chrome of an explainer inside a card: the tint at 7 % in a continuous rounded rectangle of radius 12,
-// stroked with it at 18 %, inset 14, its column 12 points apart. Showing and hiding it is the card's.
-Card::Style explainerPanelStyle(SystemColor tint);
-Card* makeExplainerPanel(SystemColor tint, QWidget* parent = nullptr);
+QWidget* notEnoughHistoryView(QWidget* parent = nullptr);
 
 // The tooltip of the cards' info buttons: "What does this mean?".
 QString infoButtonTooltip();
 
 } // namespace insights
+
+// The page's card in the chrome of insights::insightCardStyle(), its children 12 points apart.
+class InsightCard : public Card {
+    Q_OBJECT
+public:
+    explicit InsightCard(QWidget* parent = nullptr);
+};
+
+// The explainer toggle of a card's title row: "info.circle.fill" at 14 points semibold in the tint while open,
+// "info.circle" in the secondary colour at 65 % while closed; its tooltip is insights::infoButtonTooltip(). A click
+// flips the state and emits toggled(bool) with the new one; it animates nothing itself.
+class InsightInfoButton final : public SymbolButton {
+    Q_OBJECT
+public:
+    explicit InsightInfoButton(SystemColor tint, QWidget* parent = nullptr);
+    // The tint of the open state (the health card's follows the health band).
+    void setTint(SystemColor tint);
+    // Sets the state without emitting.
+    void setOpen(bool open);
+    bool isOpen() const { return isChecked(); }
+
+private:
+    void showState();
+    SystemColor tint_;
+};
+
+// The explainer's frame: its content stretched to the width, padded 14 points, on the tint at 7 % in a 12-point
+// continuous rounded rectangle outlined in the tint at 18 %. Its layout is the explainer's body, stacking the
+// children 12 points apart. Named "insightExplainerPanel".
+class InsightExplainerPanel final : public Card {
+    Q_OBJECT
+public:
+    explicit InsightExplainerPanel(SystemColor tint, QWidget* parent = nullptr);
+};
+
+// A card's explainer below its title row: a folding box whose panel is built each time it opens (so the highlight
+// follows the values of that moment) and that opens and closes along the card's 0.2 s ease-out.
+class InsightExplainerSlot final : public QWidget {
+    Q_OBJECT
+public:
+    explicit InsightExplainerSlot(QWidget* parent = nullptr);
+    static AnimationCurve curve() { return AnimationCurve::easeOut(0.2); }
+
+    // Shows `panel` (taking it over) and opens; null closes and drops what it held once closed.
+    void open(QWidget* panel);
+    void close();
+    bool isOpen() const;
+    // The panel while open, else null.
+    QWidget* panel() const;
+    FoldingBox* box() const { return box_; }
+
+private:
+    FoldingBox* box_ = nullptr;
+};
 
 // One capsule of a card's segmented picker (the level card's ranges, the temperature card's scales): the label at
 // 12 points, inset 12 points left and right and 6 top and bottom. Selected it is semibold white on the tint;
@@ -104,25 +151,4 @@ public:
 private:
     std::function<void(int)> chosen_;
     int selected_ = 0;
-};
-
-// The info button of a card's title row: "info.circle.fill" at 14 points semibold in the tint while its flag is on,
-// "info.circle" in the secondary colour at 65 % while off; its tooltip is insights::infoButtonTooltip(). A click
-// flips the flag and emits toggled(bool) with the new value; it animates nothing itself.
-class InsightInfoButton final : public SymbolButton {
-    Q_OBJECT
-
-public:
-    explicit InsightInfoButton(SystemColor tint, QWidget* parent = nullptr);
-
-    // Sets the flag without emitting.
-    void setOn(bool on);
-    bool isOn() const { return on_; }
-
-Q_SIGNALS:
-    void flagToggled(bool on);
-
-private:
-    SystemColor tint_;
-    bool on_ = false;
 };

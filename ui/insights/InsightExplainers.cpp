@@ -1,7 +1,7 @@
 #include "ui/insights/InsightExplainers.h"
 
 #include "foundation/Localized.h"
-#include "ui/insights/InsightCardChrome.h"
+#include "ui/insights/InsightCardPieces.h"
 #include "ui/insights/InsightCardRules.h"
 #include "ui/insights/InteractiveTrendChart.h"
 #include "ui/kit/ColorScheme.h"

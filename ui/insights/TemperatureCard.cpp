@@ -12,13 +12,15 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 std::vector<std::pair<double, DynamicColor>> lineGradient(const insights::ValueRange& range)
 {
     std::vector<std::pair<double, DynamicColor>> stops;
     for (const insights::GradientStop& stop : insights::temperatureLineGradient(range))
-        stops.emplace_back(stop.position, dynamicColor(insightSystemColor(stop.tint)));
+        stops.emplace_back(stop.position, dynamicColor(insights::systemColorOf(stop.tint)));
     return stops;
 }
 
@@ -26,7 +28,7 @@ TrendChartSpec temperatureSpec(std::vector<TrendPoint> points, const insights::V
 {
     TrendChartSpec spec;
     spec.points = std::move(points);
-    spec.color = dynamicColor(insightSystemColor(tint));
+    spec.color = dynamicColor(insights::systemColorOf(tint));
     spec.height = 150;
     spec.lineGradient = lineGradient(range);
     spec.yDomain = range;
@@ -72,8 +74,8 @@ TemperatureCard::TemperatureCard(QWidget* parent) : InsightCard(parent)
     auto* title = new QHBoxLayout;
     title->setContentsMargins(0, 0, 0, 0);
     title->setSpacing(8);
-    title->addWidget(insightCardTitle("flame.fill"_sym, SystemColor::green,
-                                      localized(QStringLiteral("Temperature"), "Card title"), this),
+    title->addWidget(insights::cardTitle("flame.fill"_sym, SystemColor::green,
+                                         localized(QStringLiteral("Temperature"), "Card title"), this),
                      0, Qt::AlignVCenter);
     title->addStretch(1);
     live_ = systemColorLabel({}, systemFont(16, FontWeight::semibold), SystemColor::green, this);
@@ -86,18 +88,14 @@ TemperatureCard::TemperatureCard(QWidget* parent) : InsightCard(parent)
     explainer_ = new InsightExplainerSlot(this);
     contentLayout()->addWidget(explainer_);
 
-    auto* chips = new QHBoxLayout;
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(6);
-    todayChip_ = new InsightChip(insights::displayName(TempScale::today), SystemColor::green, this);
-    trendChip_ = new InsightChip(insights::displayName(TempScale::trend), SystemColor::green, this);
-    for (auto [chip, scale] : {std::pair{todayChip_, TempScale::today}, std::pair{trendChip_, TempScale::trend}}) {
-        chip->setObjectName(QStringLiteral("temperatureChip-") + insights::rawValue(scale));
-        chips->addWidget(chip);
-        connect(chip, &QAbstractButton::clicked, this, [this, scale = scale] { selectScale(scale); });
-    }
-    chips->addStretch(1);
-    contentLayout()->addLayout(chips);
+    QStringList labels;
+    for (const TempScale scale : insights::kTempScales)
+        labels << insights::displayName(scale);
+    scalePicker_ = new InsightChipRow(
+        labels, scaleIndex(scale_), SystemColor::green,
+        [this](int index) { selectScale(insights::kTempScales[static_cast<std::size_t>(index)]); }, this);
+    scalePicker_->setObjectName(QStringLiteral("temperatureScalePicker"));
+    contentLayout()->addWidget(scalePicker_, 0, Qt::AlignLeft);
 
     viewArea_ = new QWidget(this);
     auto* area = new QVBoxLayout(viewArea_);
@@ -137,6 +135,7 @@ void TemperatureCard::selectScale(TempScale scale)
     if (scale_ == scale) return;
     scale_ = scale;
     rebuildView();
+    Q_EMIT scaleChanged(scale);
 }
 
 bool TemperatureCard::isExplainerOpen() const
@@ -152,11 +151,18 @@ void TemperatureCard::setExplainerOpen(bool open)
         explainer_->open(temperatureExplainer(fields_));
     else
         explainer_->close();
+    Q_EMIT explainerOpenChanged(open);
 }
 
 InsightChip* TemperatureCard::chip(TempScale scale) const
 {
-    return scale == TempScale::today ? todayChip_ : trendChip_;
+    return scalePicker_->chip(scaleIndex(scale));
+}
+
+int TemperatureCard::scaleIndex(TempScale scale)
+{
+    const auto& scales = insights::kTempScales;
+    return static_cast<int>(std::find(scales.begin(), scales.end(), scale) - scales.begin());
 }
 
 QString TemperatureCard::liveText() const
@@ -180,7 +186,7 @@ void TemperatureCard::showLive()
     live_->setVisible(shown);
     if (!shown) return;
     live_->setText(insights::degreesText("%.1f\u00b0C", fields_.temperature));
-    setTextSystemColor(live_, insightSystemColor(insights::temperatureTint(fields_.temperature)));
+    setTextSystemColor(live_, insights::systemColorOf(insights::temperatureTint(fields_.temperature)));
 }
 
 QWidget* TemperatureCard::miniStats(double avg, double min, double max)
@@ -213,8 +219,7 @@ QWidget* TemperatureCard::miniStats(double avg, double min, double max)
 
 void TemperatureCard::rebuildView()
 {
-    todayChip_->setSelected(scale_ == TempScale::today);
-    trendChip_->setSelected(scale_ == TempScale::trend);
+    scalePicker_->setSelectedIndex(scaleIndex(scale_));
 
     // A switch replaces one view by the other at once, and the new chart starts with nothing selected.
     QLayout* area = viewArea_->layout();
@@ -232,7 +237,8 @@ void TemperatureCard::rebuildView()
 
     if (scale_ == TempScale::today) {
         if (samples_.size() < 2) {
-            area->addWidget(insightPlaceholder(localized(QStringLiteral("Building your temperature curve — check "
+            area->addWidget(
+                insights::framedEmptyStateView(localized(QStringLiteral("Building your temperature curve — check "
                                                                         "back in an hour or so"),
                                                          "Temperature collecting state"),
                                                viewArea_));
@@ -245,7 +251,7 @@ void TemperatureCard::rebuildView()
         caption_ = localized(QStringLiteral("Last 24 hours"), "Temperature today caption");
     } else {
         if (insights::temperatureTrendSeries(rollups_, QTimeZone::systemTimeZone(), now_).size() < 2) {
-            area->addWidget(notEnoughHistoryView(viewArea_));
+            area->addWidget(insights::notEnoughHistoryView(viewArea_));
             return;
         }
         chart_ = new InteractiveTrendChart(temperatureTrendChartSpec(rollups_, now_), viewArea_);

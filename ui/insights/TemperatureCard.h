@@ -1,7 +1,7 @@
 #pragma once
 
 #include "energy/EnergyStore.h"
-#include "ui/insights/InsightCardChrome.h"
+#include "ui/insights/InsightCardPieces.h"
 #include "ui/insights/InsightChoices.h"
 #include "ui/insights/InteractiveTrendChart.h"
 
@@ -60,7 +60,13 @@ public:
     QStringList statTexts() const;
     QString captionText() const;
 
+Q_SIGNALS:
+    // After the scale or the explainer changed, through the card's controls or its setters.
+    void scaleChanged(TempScale scale);
+    void explainerOpenChanged(bool open);
+
 private:
+    static int scaleIndex(TempScale scale);
     void showLive();
     void rebuildView();
     QWidget* miniStats(double avg, double min, double max);
@@ -68,8 +74,7 @@ private:
     InsightInfoButton* info_ = nullptr;
     QLabel* live_ = nullptr;
     InsightExplainerSlot* explainer_ = nullptr;
-    InsightChip* todayChip_ = nullptr;
-    InsightChip* trendChip_ = nullptr;
+    InsightChipRow* scalePicker_ = nullptr;
     QWidget* viewArea_ = nullptr;
     InteractiveTrendChart* chart_ = nullptr;
     QStringList statTexts_;

@@ -102,6 +102,7 @@ void WearTrendCard::setExplainerOpen(bool open)
         explainer_->open(buildExplainer());
     else
         explainer_->close();
+    Q_EMIT explainerOpenChanged(open);
 }
 
 void WearTrendCard::rebuildChart()
@@ -125,15 +126,15 @@ void WearTrendCard::rebuildChart()
         area->addWidget(chart_);
         area->addWidget(new InfoCaption(caption(), chartArea_));
     } else {
-        area->addWidget(notEnoughHistoryView(chartArea_));
+        area->addWidget(insights::notEnoughHistoryView(chartArea_));
     }
 }
 
 HealthCard::HealthCard(QWidget* parent) : WearTrendCard(parent)
 {
     setObjectName(QStringLiteral("healthCard"));
-    title_ = insightCardTitle("heart.fill"_sym, SystemColor::secondaryLabel,
-                              localized(QStringLiteral("Battery Health"), "Card title"), this);
+    title_ = insights::cardTitle("heart.fill"_sym, SystemColor::secondaryLabel,
+                                 localized(QStringLiteral("Battery Health"), "Card title"), this);
     titleRow()->addWidget(title_, 0, Qt::AlignVCenter);
     titleRow()->addStretch(1);
 
@@ -171,7 +172,7 @@ QString HealthCard::capacityText() const
 
 SystemColor HealthCard::tint() const
 {
-    return insightSystemColor(insights::healthTint(live()));
+    return insights::systemColorOf(insights::healthTint(live()));
 }
 
 void HealthCard::showLive()
@@ -206,8 +207,8 @@ CyclesCard::CyclesCard(QWidget* parent) : WearTrendCard(parent)
 {
     setObjectName(QStringLiteral("cyclesCard"));
     infoButton()->setTint(SystemColor::blue);
-    titleRow()->addWidget(insightCardTitle("arrow.triangle.2.circlepath"_sym, SystemColor::blue,
-                                           localized(QStringLiteral("Battery Cycles"), "Card title"), this),
+    titleRow()->addWidget(insights::cardTitle("arrow.triangle.2.circlepath"_sym, SystemColor::blue,
+                                              localized(QStringLiteral("Battery Cycles"), "Card title"), this),
                           0, Qt::AlignVCenter);
     titleRow()->addStretch(1);
     count_ = systemColorLabel({}, systemFont(16, FontWeight::semibold), SystemColor::blue, this);

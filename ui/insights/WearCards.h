@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/insights/InsightCardChrome.h"
+#include "ui/insights/InsightCardPieces.h"
 #include "ui/insights/InsightChoices.h"
 #include "ui/insights/InteractiveTrendChart.h"
 
@@ -44,6 +44,10 @@ public:
     InsightExplainerSlot* explainer() const { return explainer_; }
     // The chart while there are at least two points, else null (the placeholder shows).
     InteractiveTrendChart* chart() const { return chart_; }
+
+Q_SIGNALS:
+    // After the explainer opened or closed, through the info button or setExplainerOpen().
+    void explainerOpenChanged(bool open);
 
 protected:
     WearTrendCard(QWidget* parent);

@@ -8,8 +8,9 @@ namespace developersettings {
 // as the Mac reads a Boolean.
 inline constexpr platform::SettingKey<bool> kForceIntelIOSView{"debugForceIntelIOSView", false,
                                                                platform::settingread::macBool};
-// The hidden developer mode, switched on the About page: the dropdown's developer section and the App Usage page's
-// full list of tracked apps; read as the Mac reads a Boolean, off while never written.
+// The hidden developer mode, switched on the About page: the dropdown's developer section, the App Usage page's
+// full list of tracked apps and the Battery page's charger history; read as the Mac reads a Boolean, off while never
+// written.
 inline constexpr platform::SettingKey<bool> kDeveloperModeVisible{"developerModeVisible", false,
                                                                   platform::settingread::macBool};
 } // namespace developersettings

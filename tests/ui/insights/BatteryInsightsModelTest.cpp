@@ -74,6 +74,9 @@ TEST(LevelChartTexts, LabelsSwitchToDatesPast36HoursInTheUsersLocale)
     EXPECT_EQ(plain(insights::levelAxisLabel(kNow, 129601, utc, us)), QStringLiteral("Dec 15"));
     EXPECT_EQ(plain(insights::levelReadoutTime(kNow, false, utc, us)), QStringLiteral("3:45 PM"));
     EXPECT_EQ(plain(insights::levelReadoutTime(kNow, true, utc, us)), QStringLiteral("Tue 3:45 PM"));
+    // The C locale's short time carries seconds; the read-out never does.
+    EXPECT_EQ(insights::levelReadoutTime(kNow.addSecs(30), false, utc, QLocale::c()), QStringLiteral("15:45"));
+    EXPECT_EQ(insights::levelReadoutTime(kNow.addSecs(30), true, utc, QLocale::c()), QStringLiteral("Tue 15:45"));
     EXPECT_EQ(insights::trendDateLabel(kNow, utc, us), QStringLiteral("Tue, Dec 15"));
     EXPECT_EQ(insights::levelAxisLabel(kNow, 3600, utc, QLocale(QLocale::German, QLocale::Germany)),
               QStringLiteral("15"));

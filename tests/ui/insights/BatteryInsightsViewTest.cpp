@@ -5,16 +5,27 @@
 #include "energy/EnergyReads.h"
 #include "energy/EnergySamplerService.h"
 #include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
+#include "power/ChargerCheckService.h"
+#include "power/USBPeripheralService.h"
+#include "support/AnimationTestClock.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
 #include "ui/insights/BatteryLevelChart.h"
+#include "ui/insights/ChargersCard.h"
 #include "ui/insights/InsightCardPieces.h"
+#include "ui/insights/TemperatureCard.h"
+#include "ui/insights/WearCards.h"
+#include "ui/kit/DeveloperSettingKeys.h"
+#include "ui/kit/FoldingBox.h"
 #include "ui/settings/InfoCaption.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -160,17 +171,29 @@ TEST_F(BatteryInsightsViewTest, AnEmptyHistoryStillShowsEverySectionInOrder)
         QWidget* slot = page->sectionSlot(section);
         ASSERT_NE(slot, nullptr);
         EXPECT_EQ(column->itemAt(i)->widget(), slot) << "section " << i;
-        EXPECT_FALSE(slot->isHidden()) << "section " << i;
+        // Only a slot that nobody filled (the daily usage; the chargers without their services) takes no room.
+        const bool filled = section != Section::dailyUsage && section != Section::chargers;
+        EXPECT_EQ(slot->isHidden(), !filled) << "section " << i;
     }
-    // The integrator's slots are empty and without margins; a second widget does not displace the first.
-    QWidget* health = page->sectionSlot(Section::health);
-    EXPECT_EQ(health->layout()->count(), 0);
-    EXPECT_EQ(health->layout()->contentsMargins(), QMargins());
-    auto* card = new QLabel(QStringLiteral("health card"));
-    page->placeInSlot(Section::health, card);
-    page->placeInSlot(Section::health, new QLabel(QStringLiteral("another"), page.get()));
-    EXPECT_EQ(health->layout()->count(), 1);
-    EXPECT_EQ(card->parentWidget(), health);
+    // The daily usage slot is left empty and without margins; a second widget does not displace the first.
+    QWidget* usage = page->sectionSlot(Section::dailyUsage);
+    EXPECT_EQ(usage->layout()->count(), 0);
+    EXPECT_EQ(usage->layout()->contentsMargins(), QMargins());
+    auto* card = new QLabel(QStringLiteral("daily usage"));
+    page->placeInSlot(Section::dailyUsage, card);
+    page->placeInSlot(Section::dailyUsage, new QLabel(QStringLiteral("another"), page.get()));
+    EXPECT_EQ(usage->layout()->count(), 1);
+    EXPECT_EQ(card->parentWidget(), usage);
+    EXPECT_FALSE(usage->isHidden());
+    // The page's own cards fill theirs, each in its empty state; the chargers card needs its services.
+    EXPECT_EQ(page->healthCard()->parentWidget(), page->sectionSlot(Section::health));
+    EXPECT_EQ(page->cyclesCard()->parentWidget(), page->sectionSlot(Section::cycles));
+    EXPECT_EQ(page->temperatureCard()->parentWidget(), page->sectionSlot(Section::temperature));
+    EXPECT_EQ(page->healthCard()->chart(), nullptr);
+    EXPECT_EQ(page->cyclesCard()->chart(), nullptr);
+    EXPECT_EQ(page->temperatureCard()->chart(), nullptr);
+    EXPECT_EQ(page->chargersCard(), nullptr);
+    EXPECT_EQ(page->sectionSlot(Section::chargers)->layout()->count(), 0);
 
     EXPECT_EQ(reads.answered, 4);
     EXPECT_EQ(page->reloadsApplied(), 1);
@@ -453,6 +476,160 @@ TEST(BatteryInsightsViewOnTheStore, ShowsTheStoredHistory)
     EXPECT_EQ(page.state().levelSamples.size(), 62u);
 }
 
+// The page with every card: the chargers card over the charger check and the USB devices of the fake Mac, the page
+// in a scroll area 400 points high so that the chargers card starts out of view.
+class BatteryInsightsCardsTest : public BatteryInsightsViewTest {
+protected:
+    BatteryInsightsCardsTest()
+    {
+        scroll.setWidgetResizable(true);
+        scroll.resize(720, 400);
+    }
+    ~BatteryInsightsCardsTest() override
+    {
+        delete scroll.takeWidget();
+        settleWork();
+    }
+
+    BatteryInsightsView* showPage()
+    {
+        auto* page = new BatteryInsightsView(BatteryInsightsView::Dependencies{
+            battery, sampler, reads.reads(), mac.scheduler, QTimeZone::utc(),
+            BatteryInsightsView::Dependencies::Chargers{chargerCheck, peripherals, *mac.defaults, {}}});
+        scroll.setWidget(page);
+        scroll.show();
+        reads.answerAll();
+        QCoreApplication::sendPostedEvents();
+        page->layout()->activate();
+        settleWork();
+        return page;
+    }
+    void settleWork()
+    {
+        do {
+            battery.readQueue().sync([] {});
+            work.waitUntilIdle();
+        } while (mac.scheduler.runPending() > 0);
+    }
+
+    AnimationTestClock clock{mac.scheduler};
+    platform::BackgroundWork work{mac.scheduler};
+    ChargerCheckService chargerCheck{
+        {*mac.defaults, mac.scheduler, *mac.logger, mac.registry, mac.systemInfo, work, [] { return false; }}};
+    USBPeripheralService peripherals{{mac.registry, mac.scheduler, *mac.logger, work}};
+    QScrollArea scroll;
+};
+
+// The cards take the page's history and live values: the health line never rises, the cycles follow the counts,
+// the temperature card charts the day's samples, and every card shows the throttled snapshot.
+TEST_F(BatteryInsightsCardsTest, TheCardsShowThePagesHistoryAndLiveValues)
+{
+    const QDateTime now = mac.scheduler.now();
+    const struct {
+        const char* day;
+        std::optional<int> capacity;
+        std::optional<int> cycles;
+    } days[] = {{"2026-01-01", 5000, 100},
+                {"2026-01-02", 4990, std::nullopt},
+                {"2026-01-03", 5010, 102},
+                {"2026-01-04", std::nullopt, 103}};
+    for (const auto& day : days) {
+        Rollup rollup = Rollup::empty(QString::fromLatin1(day.day));
+        rollup.maxCapacityMah = day.capacity;
+        rollup.cycleCountEnd = day.cycles;
+        reads.rollups.push_back(rollup);
+    }
+    reads.temps = {{now.addSecs(-900), 30.0}, {now.addSecs(-600), 31.0}, {now.addSecs(-300), 32.0}};
+
+    BatteryInsightsView* page = showPage();
+    ASSERT_NE(page->healthCard()->chart(), nullptr);
+    EXPECT_EQ(page->healthCard()->chart()->spec().points, page->healthSeries().points);
+    EXPECT_EQ(page->healthSeries().values, (std::vector<double>{5000, 4990, 4990}));
+    ASSERT_NE(page->cyclesCard()->chart(), nullptr);
+    EXPECT_EQ(page->cyclesCard()->chart()->spec().points, page->cycleSeries().points);
+    ASSERT_NE(page->temperatureCard()->chart(), nullptr);
+    EXPECT_EQ(page->temperatureCard()->chart()->spec().points.size(), 3u);
+    EXPECT_EQ(page->temperatureCard()->statTexts().front(), QStringLiteral("31.0\u00b0"));
+
+    ASSERT_NE(page->chargersCard(), nullptr);
+    EXPECT_EQ(page->chargersCard()->parentWidget(), page->sectionSlot(Section::chargers));
+    // The fake battery reads 120 cycles and 30.25 °C.
+    EXPECT_EQ(page->live().cycleCount, 120);
+    EXPECT_EQ(page->cyclesCard()->live(), page->live());
+    EXPECT_EQ(page->temperatureCard()->liveText(), QStringLiteral("30.3\u00b0C"));
+    EXPECT_EQ(page->healthCard()->live(), page->live());
+}
+
+// The page's state owns the explainer flags and the temperature scale: the cards' own controls change it, the
+// page's setters move the cards, and each change is told once.
+TEST_F(BatteryInsightsCardsTest, TheExplainerFlagsAndTheScaleBelongToThePage)
+{
+    BatteryInsightsView* page = showPage();
+    std::vector<std::pair<Section, bool>> told;
+    QObject::connect(page, &BatteryInsightsView::explainerChanged,
+                     [&](Section card, bool shown) { told.emplace_back(card, shown); });
+
+    QTest::mouseClick(page->healthCard()->infoButton(), Qt::LeftButton);
+    EXPECT_TRUE(page->state().showHealthExplainer);
+    EXPECT_TRUE(page->healthCard()->isExplainerOpen());
+    page->setExplainerShown(Section::cycles, true);
+    EXPECT_TRUE(page->cyclesCard()->isExplainerOpen());
+    EXPECT_TRUE(page->cyclesCard()->infoButton()->isOpen());
+    page->setExplainerShown(Section::health, false);
+    EXPECT_FALSE(page->healthCard()->isExplainerOpen());
+    QTest::mouseClick(page->temperatureCard()->infoButton(), Qt::LeftButton);
+    EXPECT_TRUE(page->state().showTempExplainer);
+    const std::vector<std::pair<Section, bool>> expected{
+        {Section::health, true}, {Section::cycles, true}, {Section::health, false}, {Section::temperature, true}};
+    EXPECT_EQ(told, expected);
+
+    // The card's change of layout runs along the 0.2 s ease-out.
+    FoldingBox* box = page->cyclesCard()->explainer()->box();
+    clock.advance(100ms);
+    EXPECT_GT(box->openAmount(), 0.5);
+    EXPECT_LT(box->openAmount(), 1.0);
+    clock.settle();
+
+    int scaleChanges = 0;
+    QObject::connect(page, &BatteryInsightsView::tempScaleChanged, [&] { ++scaleChanges; });
+    QTest::mouseClick(page->temperatureCard()->chip(TempScale::trend), Qt::LeftButton);
+    EXPECT_EQ(page->state().tempScale, TempScale::trend);
+    page->setTempScale(TempScale::today);
+    EXPECT_EQ(page->temperatureCard()->scale(), TempScale::today);
+    EXPECT_TRUE(page->temperatureCard()->chip(TempScale::today)->isSelected());
+    EXPECT_EQ(scaleChanges, 2);
+    EXPECT_EQ(reads.held.size(), 0u) << "neither the explainers nor the scale query";
+}
+
+// The chargers card holds live power only while scrolled into view, which the page's state mirrors, and shows the
+// charger history while the stored developer mode is on, following the setting as it changes.
+TEST_F(BatteryInsightsCardsTest, TheChargersCardFollowsTheScrollAndTheDeveloperMode)
+{
+    chargerCheck.setHistory({});
+    BatteryInsightsView* page = showPage();
+    ChargersCard* chargers = page->chargersCard();
+    EXPECT_FALSE(page->state().chargersCardVisible) << "below the fold";
+    EXPECT_FALSE(battery.isLivePowerRunning());
+
+    scroll.ensureWidgetVisible(chargers, 0, 0);
+    settleWork();
+    EXPECT_TRUE(chargers->holdsLivePower());
+    EXPECT_TRUE(page->state().chargersCardVisible);
+    EXPECT_TRUE(battery.isLivePowerRunning());
+
+    EXPECT_FALSE(chargers->isDeveloperModeVisible());
+    developersettings::kDeveloperModeVisible.writeTo(*mac.defaults, true);
+    EXPECT_TRUE(chargers->isDeveloperModeVisible());
+    EXPECT_NE(chargers->findChild<QWidget*>(QStringLiteral("insightPlaceholder")), nullptr) << "no chargers yet";
+    developersettings::kDeveloperModeVisible.writeTo(*mac.defaults, false);
+    EXPECT_FALSE(chargers->isDeveloperModeVisible());
+
+    scroll.verticalScrollBar()->setValue(0);
+    settleWork();
+    EXPECT_FALSE(page->state().chargersCardVisible);
+    EXPECT_FALSE(battery.isLivePowerRunning());
+}
+
 // The chips and the info button of the card pieces.
 TEST(InsightCardPieces, ChipsSelectOneAndReportOnlyAChange)
 {
@@ -485,7 +662,7 @@ TEST(InsightCardPieces, TheInfoButtonFlipsItsFlagAndSymbol)
 {
     InsightInfoButton button(SystemColor::blue);
     std::vector<bool> flags;
-    QObject::connect(&button, &InsightInfoButton::flagToggled, [&](bool on) { flags.push_back(on); });
+    QObject::connect(&button, &QAbstractButton::toggled, [&](bool on) { flags.push_back(on); });
     button.show();
     EXPECT_EQ(button.symbol(), "info.circle"_sym);
     QTest::mouseClick(&button, Qt::LeftButton);
