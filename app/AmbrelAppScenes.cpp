@@ -28,6 +28,7 @@
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/energy/EnergyDashboardView.h"
+#include "ui/energy/EnergyDataPanelWindow.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/insights/BatteryInsightsView.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
@@ -183,6 +184,23 @@ void AmbrelApp::buildDropdownEnvironment()
     };
     actions.shortVersion = [] {
         return platform::BundleInfo::main().infoString(QStringLiteral("CFBundleShortVersionString"));
+    };
+    // Until the About page presents it as its sheet, the developer section opens the energy data panel in a window.
+    actions.openEnergyDataPanel = [&platform, &shared, this] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* open = qobject_cast<EnergyDataPanelWindow*>(window); open && open->isVisible()) {
+                open->raise();
+                open->activateWindow();
+                return;
+            }
+        }
+        auto* window = new EnergyDataPanelWindow(EnergyDataPanelWindow::Dependencies{
+            shared.energyStore(), platform.systemInfo(), platform.backgroundWork(), platform.scheduler(),
+            platform.savePanel(), platform.fileRevealer(), defaults_,
+            [&scheduler = platform.scheduler()] { return scheduler.now(); }});
+        window->show();
+        window->raise();
+        window->activateWindow();
     };
     dropdownEnvironment_ = std::make_unique<DropdownEnvironment>(DropdownEnvironment{
         *battery_, shared.chargingService(), *lowPowerMode_, *bluetoothService_, shared.energySampler(),

@@ -17,6 +17,7 @@
 #include "tools/shots/ControlsShots.h"
 #include "tools/shots/DevicesPanelShots.h"
 #include "tools/shots/EnergyDashboardShots.h"
+#include "tools/shots/EnergyDataPanelShots.h"
 #include "tools/shots/EnergyShots.h"
 #include "tools/shots/IOSDevicePageShots.h"
 #include "tools/shots/PowerFlowShots.h"
@@ -341,6 +342,8 @@ void ReviewShots::tick()
         if (!energy) return finish(false, energy.error());
         const auto devicesPanel = renderDevicesPanelShots(folder_);
         if (!devicesPanel) return finish(false, devicesPanel.error());
+        const auto energyData = renderEnergyDataPanelShots(folder_);
+        if (!energyData) return finish(false, energyData.error());
         const auto powerFlow = renderPowerFlowShots(folder_);
         if (!powerFlow) return finish(false, powerFlow.error());
         const auto controls = renderControlsShots(folder_);
