@@ -15,6 +15,7 @@
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/ControlsShots.h"
+#include "tools/shots/DevicesPanelShots.h"
 #include "tools/shots/EnergyDashboardShots.h"
 #include "tools/shots/EnergyDataPanelShots.h"
 #include "tools/shots/EnergyShots.h"
@@ -366,6 +367,8 @@ void ReviewShots::tick()
         if (!chargers) return finish(false, chargers.error());
         const auto energy = renderEnergyShots(folder_);
         if (!energy) return finish(false, energy.error());
+        const auto devicesPanel = renderDevicesPanelShots(folder_);
+        if (!devicesPanel) return finish(false, devicesPanel.error());
         const auto energyData = renderEnergyDataPanelShots(folder_);
         if (!energyData) return finish(false, energyData.error());
         const auto powerFlow = renderPowerFlowShots(folder_);
