@@ -81,8 +81,8 @@ protected:
     }
     int refreshRequests()
     {
-        return testing_support::loggedMessages(log).count(
-            QStringLiteral("Bluetooth devices: manual refresh requested"));
+        return static_cast<int>(
+            testing_support::loggedMessages(log).count(QStringLiteral("Bluetooth devices: manual refresh requested")));
     }
     std::optional<platform::Value> stored(const char* key) const { return defaults.object(QString::fromLatin1(key)); }
     void toggleByShortcut() { notifications.post(QString::fromLatin1(ambrelShortcutToggleDevices)); }
