@@ -2,8 +2,6 @@
 
 #include "foundation/Localized.h"
 
-#include <QtCore/QRegularExpression>
-
 #include <cmath>
 #include <cstdint>
 
@@ -154,11 +152,8 @@ std::optional<EnergyBucket> peakBucket(const std::vector<EnergyBucket>& series)
 
 QString shortTimeOfDay(const QTime& time, const QLocale& locale)
 {
-    // Some locales' short style carries seconds (the C locale's "HH:mm:ss"); the chart speaks in minutes.
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    static const QRegularExpression seconds(QStringLiteral("[^hHmapAP ]*s+"));
-    format.remove(seconds);
-    return locale.toString(time, format.trimmed());
+    // The chart speaks in minutes.
+    return locale.toString(time, hourMinuteFormat(locale));
 }
 
 std::optional<QString> peakLabel(const std::vector<EnergyBucket>& series, const QLocale& locale, const QTimeZone& zone)
