@@ -30,6 +30,7 @@
 #include "ui/energy/EnergyDashboardDetail.h"
 #include "ui/energy/EnergyDashboardView.h"
 #include "ui/energy/EnergyDataPanelWindow.h"
+#include "ui/energy/HelperProcessesSection.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/insights/BatteryInsightsView.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
@@ -357,9 +358,15 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
                 [this](const EnergyAppAggregate& app, EnergyDashboardView& dashboard, QWidget* holder) {
                     ProcessServices& services = env_.shared;
                     platform::Platform& mac = env_.platform;
-                    return new EnergyDashboardDetail(
+                    auto* detail = new EnergyDashboardDetail(
                         {services.energyReads(), services.appTerminator(), mac.workspace(), mac.backgroundWork()}, app,
                         dashboard, holder);
+                    auto* helpers = new HelperProcessesSection(
+                        app, {mac.processList(), mac.backgroundWork().queue(), mac.scheduler(), env_.openURL}, detail);
+                    detail->setHelpersSection(helpers);
+                    // The detail is made when it is shown; the lookup runs once per app.
+                    helpers->loadHelpersIfNeeded();
+                    return detail;
                 }},
             parent);
     }

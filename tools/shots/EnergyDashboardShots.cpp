@@ -8,6 +8,7 @@
 #include "platform/BackgroundWork.h"
 #include "platform/ManualScheduler.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ProcessList.h"
 #include "platform/UserDefaults.h"
 #include "tests/fakes/FakeEnergySamplerService.h"
 #include "tests/fakes/FakeWorkspace.h"
@@ -16,6 +17,7 @@
 #include "ui/energy/AppEnergyChart.h"
 #include "ui/energy/EnergyDashboardDetail.h"
 #include "ui/energy/EnergyDashboardView.h"
+#include "ui/energy/HelperProcessesSection.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/settings/SettingsWindowView.h"
 
@@ -24,6 +26,28 @@
 #include <QtWidgets/QApplication>
 
 namespace {
+
+// A browser-like app's processes: the app, renderers, the GPU process, a plugin and the network service.
+std::vector<helperprocesses::HelperInfo> reviewHelpers(const EnergyAppAggregate& app)
+{
+    using helperprocesses::Category;
+    const QString name = app.displayName;
+    std::int32_t pid = 400;
+    const auto process = [&](const QString& executable, Category category, std::optional<QString> detail,
+                             std::uint64_t energyNJ) {
+        ++pid;
+        return helperprocesses::HelperInfo{pid, pid, executable, category, std::nullopt, std::move(detail), energyNJ};
+    };
+    return {process(name, Category::main, std::nullopt, 9'100'000'000),
+            process(name + QStringLiteral(" Helper (Renderer)"), Category::renderer, std::nullopt, 6'400'000'000),
+            process(name + QStringLiteral(" Helper (Renderer)"), Category::renderer, std::nullopt, 2'900'000'000),
+            process(name + QStringLiteral(" Helper (Renderer)"), Category::renderer, std::nullopt, 1'100'000'000),
+            process(name + QStringLiteral(" Helper (GPU)"), Category::gpu, std::nullopt, 4'800'000'000),
+            process(name + QStringLiteral(" Helper (Plugin)"), Category::plugin, QStringLiteral("extension-host"),
+                    700'000'000),
+            process(name + QStringLiteral(" Helper"), Category::network, QStringLiteral("network.mojom.NetworkService"),
+                    300'000'000)};
+}
 
 LogManager::Environment memoryOnlyLog()
 {
@@ -85,6 +109,7 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
     sampler.setLiveTop(liveTick());
     sampler.setLastSampleAt(now.addSecs(-38));
     FakeWorkspace workspace;
+    platform::UnsupportedProcessList noProcesses;
     platform::BackgroundWork work(scheduler);
     AppTerminator terminator(workspace, scheduler, log);
     // The heaviest synthetic app runs, so its finding and its page offer Quit.
@@ -115,7 +140,14 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
                     defaults,
                     {terminator, workspace, work},
                     [&](const EnergyAppAggregate& app, EnergyDashboardView& page, QWidget* holder) {
-                        return new EnergyDashboardDetail({reads, terminator, workspace, work}, app, page, holder);
+                        auto* detail =
+                            new EnergyDashboardDetail({reads, terminator, workspace, work}, app, page, holder);
+                        // The app's processes as a browser-like app has them, without a lookup.
+                        auto* helpers =
+                            new HelperProcessesSection(app, {noProcesses, work.queue(), scheduler, {}}, detail);
+                        helpers->setHelpers(reviewHelpers(app));
+                        detail->setHelpersSection(helpers);
+                        return detail;
                     }},
                 parent);
             return static_cast<QWidget*>(dashboard);
