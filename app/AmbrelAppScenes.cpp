@@ -28,7 +28,10 @@
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/energy/DailyUsageView.h"
+#include "ui/energy/EnergyDashboardDetail.h"
 #include "ui/energy/EnergyDashboardView.h"
+#include "ui/energy/EnergyDataPanelWindow.h"
+#include "ui/energy/HelperProcessesSection.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/insights/BatteryInsightsView.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
@@ -144,6 +147,12 @@ void AmbrelApp::buildDropdownEnvironment()
     translationFeedback_ = std::make_unique<TranslationFeedbackManager>(*localization_, defaults_);
     DiagnosticsSources diagnostics{platform, soundRegistry_.get()};
     diagnostics.localization = localization_;
+    diagnostics.pinSegments = [&shared] {
+        std::vector<PinSegmentState> states;
+        for (const MenuBarDeviceSegment& segment : shared.devicePins().segments())
+            states.push_back({segment.id, segment.isMissing, segment.isLive});
+        return states;
+    };
     // The device service is made later in start-up; until then the report has no block of it.
     diagnostics.deviceServiceReport = [this] {
         return bluetoothService_ ? bluetoothService_->diagnosticsReport() : QString();
@@ -184,6 +193,23 @@ void AmbrelApp::buildDropdownEnvironment()
     };
     actions.shortVersion = [] {
         return platform::BundleInfo::main().infoString(QStringLiteral("CFBundleShortVersionString"));
+    };
+    // Until the About page presents it as its sheet, the developer section opens the energy data panel in a window.
+    actions.openEnergyDataPanel = [&platform, &shared, this] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* open = qobject_cast<EnergyDataPanelWindow*>(window); open && open->isVisible()) {
+                open->raise();
+                open->activateWindow();
+                return;
+            }
+        }
+        auto* window = new EnergyDataPanelWindow(EnergyDataPanelWindow::Dependencies{
+            shared.energyStore(), platform.systemInfo(), platform.backgroundWork(), platform.scheduler(),
+            platform.savePanel(), platform.fileRevealer(), defaults_,
+            [&scheduler = platform.scheduler()] { return scheduler.now(); }});
+        window->show();
+        window->raise();
+        window->activateWindow();
     };
     dropdownEnvironment_ = std::make_unique<DropdownEnvironment>(DropdownEnvironment{
         *battery_, shared.chargingService(), *lowPowerMode_, *bluetoothService_, shared.energySampler(),
@@ -330,8 +356,19 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
                 platform.scheduler(),
                 defaults_,
                 {shared.appTerminator(), platform.workspace(), platform.backgroundWork()},
-                // The app's detail page comes later; until then a chosen app keeps the dashboard.
-                {}},
+                [this](const EnergyAppAggregate& app, EnergyDashboardView& dashboard, QWidget* holder) {
+                    ProcessServices& services = env_.shared;
+                    platform::Platform& mac = env_.platform;
+                    auto* detail = new EnergyDashboardDetail(
+                        {services.energyReads(), services.appTerminator(), mac.workspace(), mac.backgroundWork()}, app,
+                        dashboard, holder);
+                    auto* helpers = new HelperProcessesSection(
+                        app, {mac.processList(), mac.backgroundWork().queue(), mac.scheduler(), env_.openURL}, detail);
+                    detail->setHelpersSection(helpers);
+                    // The detail is made when it is shown; the lookup runs once per app.
+                    helpers->loadHelpersIfNeeded();
+                    return detail;
+                }},
             parent);
     }
     return nullptr;

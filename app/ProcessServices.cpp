@@ -18,7 +18,7 @@
 #include "helper/protocol/AmbrelHelperProtocol.h"
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
-#include "ui/devices/NullMenuBarDevicePinsManager.h"
+#include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 #include "widgets/bridge/NullWidgetBridge.h"
@@ -165,7 +165,11 @@ WidgetBridge& ProcessServices::widgetBridge()
 
 MenuBarDevicePinsManager& ProcessServices::devicePins()
 {
-    return handedInOrNull<NullMenuBarDevicePinsManager>(devicePins_, options_.devicePins);
+    return lazily(devicePins_, [this]() -> std::unique_ptr<MenuBarDevicePinsManager> {
+        if (options_.devicePins) return std::move(options_.devicePins);
+        return std::make_unique<DefaultsMenuBarDevicePinsManager>(DefaultsMenuBarDevicePinsManager::Dependencies{
+            platform_.standardUserDefaults(), platform_.notificationCenter(), platform_.scheduler(), log_});
+    });
 }
 
 MenuBarIconVisibility& ProcessServices::menuBarIconVisibility()

@@ -344,6 +344,13 @@ std::vector<EnergyBucket> EnergyStore::energySeries(const QString& bundleId, std
     return out;
 }
 
+std::vector<EnergyBucket> EnergyStore::energySeries(const QString& bundleId, EnergyTimeWindow window)
+{
+    settle();
+    const std::int64_t now = unixSeconds(clock_());
+    return energySeries(bundleId, now - window.spanSeconds(), now, window.bucketWidthSeconds(), window.seriesBuckets());
+}
+
 int EnergyStore::sampleCount()
 {
     settle();

@@ -65,6 +65,20 @@ void EnergyReads::fetchTopApps(EnergyTimeWindow window, int limit, platform::Wor
         [window, limit](EnergyStore& store) { return store.topApps(window, limit); });
 }
 
+void EnergyReads::fetchEnergySeries(const QString& bundleId, EnergyTimeWindow window, platform::WorkOwner owner,
+                                    Done<std::vector<EnergyBucket>> done)
+{
+    fetchWithDebugOverrides(
+        std::move(owner), std::move(done),
+        [&]() -> std::vector<EnergyBucket> {
+            for (EnergyAppAggregate& app :
+                 EnergyMockData::topApps(window, int(EnergyMockData::seeds.size()), clock_(), mock_.applicationPath))
+                if (app.bundleId == bundleId) return std::move(app.series);
+            return {};
+        },
+        [bundleId, window](EnergyStore& store) { return store.energySeries(bundleId, window); });
+}
+
 void EnergyReads::fetchSampleCount(platform::WorkOwner owner, Done<int> done)
 {
     Q_ASSERT_X(!store_.queue().isCurrent(), "EnergyReads", "a fetch must not run on the store's queue");

@@ -62,6 +62,10 @@ public:
     void fetchLevelSamples(int hours, platform::WorkOwner owner, Done<std::vector<EnergyStore::LevelSample>> done);
     void fetchTopApps(EnergyTimeWindow window, int limit, platform::WorkOwner owner,
                       Done<std::vector<EnergyAppAggregate>> done);
+    // One app's series over the window, in the window's buckets ending now; the synthetic switch answers the
+    // synthetic app's series (none for an app it does not make up).
+    void fetchEnergySeries(const QString& bundleId, EnergyTimeWindow window, platform::WorkOwner owner,
+                           Done<std::vector<EnergyBucket>> done);
     // The real number of sample rows; only the forced-empty switch changes it (to 0).
     void fetchSampleCount(platform::WorkOwner owner, Done<int> done);
     // The time of the oldest sample row; none when there is none and when the forced-empty switch is on. The

@@ -185,6 +185,9 @@ public:
     // Exactly bucketCount averages of [start, start + bucketCount × width), 0 for a bucket without samples.
     std::vector<EnergyBucket> energySeries(const QString& bundleId, std::int64_t start, std::int64_t end,
                                            std::int64_t bucketWidth, int bucketCount);
+    // One app's series over the window ending now, in the window's buckets (as topApps() gives each row's, but from
+    // the samples themselves); empty without a connection or for a failed query.
+    std::vector<EnergyBucket> energySeries(const QString& bundleId, EnergyTimeWindow window);
     int sampleCount();
     std::optional<QDateTime> earliestSampleDate();
     std::optional<QString> latestAppRollupDate();

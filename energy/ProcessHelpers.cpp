@@ -141,7 +141,7 @@ std::optional<QString> firstArgument(platform::ProcessList& processes, std::int3
 std::optional<QString> detailFromTitle(const QString& title)
 {
     const QLatin1String host("extension-host");
-    const qsizetype hostAt = title.indexOf(host);
+    const qsizetype hostAt = title.indexOf(host, 0, Qt::CaseInsensitive);
     if (hostAt >= 0) {
         const qsizetype close = title.indexOf(QLatin1Char(')'), hostAt + host.size());
         if (close >= 0) {

@@ -3,6 +3,9 @@
 #include "foundation/LocalizationManager.h"
 #include "foundation/ProcessWide.h"
 
+#include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -228,4 +231,12 @@ QString formatLocalized(const QString& format, const std::vector<FormatArgument>
         i = pos;
     }
     return out;
+}
+
+QString hourMinuteFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[^hHmapAP ]*s+"));
+    format.remove(seconds);
+    return format.trimmed();
 }

@@ -2,6 +2,8 @@
 
 #include <QtCore/QString>
 
+class QLocale;
+
 #include <cstdint>
 #include <initializer_list>
 #include <variant>
@@ -41,3 +43,7 @@ private:
 // so a faulty translation shows its mistake instead of failing.
 QString formatLocalized(const QString& format, std::initializer_list<FormatArgument> arguments);
 QString formatLocalized(const QString& format, const std::vector<FormatArgument>& arguments);
+
+// The locale's short time of day with the hour and the minute only: "h:mm AP" and "HH:mm" as they are, the seconds
+// of a format that shows them (the C locale's "HH:mm:ss") taken out.
+QString hourMinuteFormat(const QLocale& locale);

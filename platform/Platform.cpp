@@ -83,6 +83,23 @@ private:
     Platform::LogSink log_;
 };
 
+// No panel can be shown: each answers as cancelled, on a later turn of the main loop, and the log says why.
+class UnsupportedSavePanel final : public SavePanel {
+public:
+    UnsupportedSavePanel(Scheduler& scheduler, Platform::LogSink log) : scheduler_(scheduler), log_(std::move(log)) {}
+    void run(const SavePanelRequest& request, WorkOwner owner, SavePanelCompletion completion) override
+    {
+        if (log_) log_(QStringLiteral("No save panel on this platform; not saved: ") + request.proposedName);
+        scheduler_.post([owner = std::move(owner), completion = std::move(completion)] {
+            if (owner.alive() && completion) completion(std::nullopt);
+        });
+    }
+
+private:
+    Scheduler& scheduler_;
+    Platform::LogSink log_;
+};
+
 // No launch daemons here: every daemon is missing from the bundle, and registering one fails.
 class UnsupportedServiceManagement final : public ServiceManagement {
 public:
@@ -180,6 +197,7 @@ Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink
     fillIn(backends_.workspace, [this] { return std::make_unique<UnsupportedWorkspace>(scheduler_); });
     fillIn(backends_.displays, [] { return std::make_unique<UnsupportedDisplays>(); });
     fillIn(backends_.fileRevealer, [this] { return std::make_unique<UnsupportedFileRevealer>(log_); });
+    fillIn(backends_.savePanel, [this] { return std::make_unique<UnsupportedSavePanel>(scheduler_, log_); });
     fillIn(backends_.mailComposer, [] { return std::make_unique<UnavailableMailComposer>(); });
     fillIn(backends_.serviceManagement, [] { return std::make_unique<UnsupportedServiceManagement>(); });
     fillIn(backends_.loginItem, [] { return std::make_unique<UnsupportedLoginItem>(); });

@@ -22,6 +22,7 @@
 #include "platform/PrivilegedRunner.h"
 #include "platform/ProcessList.h"
 #include "platform/Registry.h"
+#include "platform/SavePanel.h"
 #include "platform/Scheduler.h"
 #include "platform/ServiceManagement.h"
 #include "platform/SleepWake.h"
@@ -64,11 +65,11 @@ public:
     // What a process runs on. A capability left empty gets an explicit "unsupported" backend
     // (no power-source snapshot, an empty registry, SMC calls failing with kIOReturnError,
     // FixedSystemInfo, no applications, no displays, no audio output, a revealer that only
-    // logs, UnavailableMailComposer, no launch daemons, no XPC services, no sleep or wake, user notifications
-    // that are only logged, privileged runs that fail, no power assertions, no Accessibility trust, no statistics
-    // library, no readable process table, no global hot keys, an activation policy only remembered, notification
-    // permission always refused, no update framework, no Bluetooth radio, no paired classic devices), so tests pass
-    // only what they use. No status bar maker: the process has no status bar.
+    // logs, save panels answered as cancelled, UnavailableMailComposer, no launch daemons, no XPC services, no sleep
+    // or wake, user notifications that are only logged, privileged runs that fail, no power assertions, no
+    // Accessibility trust, no statistics library, no readable process table, no global hot keys, an activation policy
+    // only remembered, notification permission always refused, no update framework, no Bluetooth radio, no paired
+    // classic devices), so tests pass only what they use. No status bar maker: the process has no status bar.
     struct Backends {
         // Whatever the backends below share (a connection to the simulated Mac, say). Declared
         // first so that it is released after all of them.
@@ -82,6 +83,8 @@ public:
         std::unique_ptr<Displays> displays;
         AudioPlayerFactory audioPlayerFactory;
         std::unique_ptr<FileRevealer> fileRevealer;
+        // Where the user saves a file; by default every panel answers as cancelled.
+        std::unique_ptr<SavePanel> savePanel;
         std::unique_ptr<MailComposer> mailComposer;
         std::unique_ptr<ServiceManagement> serviceManagement;
         std::unique_ptr<LoginItem> loginItem;
@@ -146,6 +149,7 @@ public:
     // Makes the player of each sound; its players are null when the process has no audio output.
     const AudioPlayerFactory& audioPlayerFactory() const { return backends_.audioPlayerFactory; }
     FileRevealer& fileRevealer() { return *backends_.fileRevealer; }
+    SavePanel& savePanel() { return *backends_.savePanel; }
     MailComposer& mailComposer() { return *backends_.mailComposer; }
     ServiceManagement& serviceManagement() { return *backends_.serviceManagement; }
     LoginItem& loginItem() { return *backends_.loginItem; }

@@ -181,6 +181,19 @@ std::optional<QString> AppEnergyModel::remove(const QString& name)
     return std::nullopt;
 }
 
+std::optional<QString> AppEnergyModel::addProcess(const QString& name, const QString& path, QStringList argv,
+                                                  double share)
+{
+    if (!path.startsWith(QLatin1Char('/')) || path.size() < 2) return QStringLiteral("the path must be absolute");
+    if (!(share >= 0 && share <= 1)) return QStringLiteral("the share must be a number from 0 to 1");
+    for (SimApp& a : apps_) {
+        if (a.name != name) continue;
+        a.processes.push_back(SimProcess{nextPid_++, path, std::move(argv), share});
+        return std::nullopt;
+    }
+    return QStringLiteral("no app named %1 is running").arg(name);
+}
+
 std::optional<QString> AppEnergyModel::setPower(const QString& name, double powerWatts)
 {
     if (!(powerWatts >= 0 && powerWatts <= kMaxPowerWatts))

@@ -45,6 +45,7 @@ public:
     static constexpr double kImpactPerWatt = 10;
     static constexpr double kMaxPowerWatts = 500;
     static constexpr std::int32_t kFirstPid = 4000;
+    static constexpr double kHelperShare = 0.05;
 
     // The default apps: a browser with helper processes, a mail client, a music player and system processes.
     AppEnergyModel();
@@ -59,6 +60,11 @@ public:
     // bundle identifier, a name or identifier already running, or a power outside 0…kMaxPowerWatts.
     std::optional<QString> add(const QString& name, const QString& bundleId, double powerWatts = 1);
     std::optional<QString> remove(const QString& name);
+    // Starts a further process of a running app (a helper it runs) at an absolute path with these arguments (argv[0]
+    // first; empty: the arguments cannot be read), taking `share` of the app's power. Fails on an unknown app, a
+    // path that is not absolute or a share outside 0…1.
+    std::optional<QString> addProcess(const QString& name, const QString& path, QStringList argv,
+                                      double share = kHelperShare);
     std::optional<QString> setPower(const QString& name, double powerWatts);
     // The app's bundle shows displayName as its "CFBundleDisplayName" (none until set; an empty text is kept).
     std::optional<QString> setDisplayName(const QString& name, const QString& displayName);

@@ -44,6 +44,21 @@ std::optional<Reply> handleAppEnergyRequest(Machine& machine, const QString& op,
         if (a.failed()) return Reply::failure(a.error());
         return done(apps.add(name, bundleId, power));
     }
+    if (op == QLatin1String(en::kAppsAddProcess)) {
+        const QString name = a.text(en::kName);
+        const QString path = a.text(en::kPath);
+        QStringList argv;
+        if (a.has(en::kArgv)) {
+            const QJsonValue list = a.raw(en::kArgv);
+            if (!list.isArray()) return Reply::failure(QStringLiteral("argv must be a list of texts"));
+            for (const QJsonValue& v : list.toArray()) {
+                if (!v.isString()) return Reply::failure(QStringLiteral("argv must be a list of texts"));
+                argv << v.toString();
+            }
+        }
+        if (a.failed()) return Reply::failure(a.error());
+        return done(apps.addProcess(name, path, argv));
+    }
     if (op == QLatin1String(en::kAppsRemove)) {
         const QString name = a.text(en::kName);
         if (a.failed()) return Reply::failure(a.error());

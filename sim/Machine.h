@@ -116,6 +116,12 @@ public:
     bool terminateApp(std::int64_t pid) { return system_.terminate(pid); }
     void recordOpenedApplication(const QString& bundlePath) { system_.recordOpenedApplication(bundlePath); }
     void recordOpenedURL(const QString& url) { system_.recordOpenedURL(url); }
+    void recordRevealedFile(const QString& path) { system_.recordRevealedFile(path); }
+    void setNextSavePanelAnswer(std::optional<QString> path) { system_.setNextSavePanelAnswer(std::move(path)); }
+    std::optional<QString> runSavePanel(SystemModel::ShownSavePanel panel)
+    {
+        return system_.runSavePanel(std::move(panel));
+    }
     bool forceTerminateApp(std::int64_t pid) { return system_.forceTerminate(pid); }
     bool isAppTerminated(std::int64_t pid) const { return system_.isTerminated(pid); }
     // The kernel's boot time becomes now (the processes that ran on the Mac are the caller's business).

@@ -18,6 +18,7 @@
 #include "sim/SmcEncoding.h"
 #include "sim/UsbRequests.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 #include <QtCore/QUrl>
 
@@ -237,6 +238,61 @@ std::optional<Reply> handleInterfaceRequest(Machine& m, const QString& op, const
     if (op == QLatin1String(ui::kPreferences))
         return ok(QJsonObject{{QLatin1String(ui::kScrollerStyle), m.system().config().scrollerStyle},
                               {QLatin1String(ui::kReduceMotion), m.accessibility().reduceMotion()}});
+    return std::nullopt;
+}
+
+// The save panel's state as JSON: the answer set for the next panel and the panels shown.
+QJsonObject savePanelState(const SystemModel& system)
+{
+    namespace sp = proto::savepanel;
+    QJsonArray shown;
+    for (const SystemModel::ShownSavePanel& panel : system.shownSavePanels())
+        shown.append(
+            QJsonObject{{QLatin1String(sp::kProposedName), panel.proposedName},
+                        {QLatin1String(sp::kAllowedExtensions), QJsonArray::fromStringList(panel.allowedExtensions)}});
+    const auto& next = system.nextSavePanelAnswer();
+    return QJsonObject{{QLatin1String(sp::kNext), next ? QJsonValue(*next) : QJsonValue()},
+                       {QLatin1String(sp::kShown), shown}};
+}
+
+// The save panel, answered at once with what the script set for it, and Finder's reveal.
+std::optional<Reply> handleFilePanelRequest(Machine& m, const QString& op, const QJsonObject& arguments)
+{
+    namespace sp = proto::savepanel;
+    if (op == QLatin1String(sp::kRun)) {
+        RequestArguments a(arguments);
+        const QString proposedName = a.text(sp::kProposedName);
+        if (a.failed()) return fail(a.error());
+        QStringList extensions;
+        for (const QJsonValue& extension : a.raw(sp::kAllowedExtensions).toArray()) {
+            if (!extension.isString()) return fail(QStringLiteral("argument \"allowedExtensions\": expected texts"));
+            extensions << extension.toString();
+        }
+        const std::optional<QString> path = m.runSavePanel({proposedName, extensions});
+        if (!path) return ok(QJsonObject{{QLatin1String(sp::kCancelled), true}});
+        return ok(QJsonObject{{QLatin1String(sp::kPath), *path}});
+    }
+    if (op == QLatin1String(sp::kAnswer)) {
+        RequestArguments a(arguments);
+        const QString path = a.text(sp::kPath);
+        if (a.failed()) return fail(a.error());
+        if (!QDir::isAbsolutePath(path)) return fail(QStringLiteral("argument \"path\": expected an absolute path"));
+        m.setNextSavePanelAnswer(QDir::cleanPath(path));
+        return ok(true);
+    }
+    if (op == QLatin1String(sp::kCancel)) {
+        m.setNextSavePanelAnswer(std::nullopt);
+        return ok(true);
+    }
+    if (op == QLatin1String(sp::kList)) return ok(savePanelState(m.system()));
+    if (op == QLatin1String(proto::kWorkspaceRevealFile)) {
+        RequestArguments a(arguments);
+        const QString path = a.text(proto::arg::kPath);
+        if (a.failed()) return fail(a.error());
+        if (!QDir::isAbsolutePath(path)) return ok(false);
+        m.recordRevealedFile(path);
+        return ok(true);
+    }
     return std::nullopt;
 }
 
@@ -598,6 +654,7 @@ platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, 
             settings.insert(path, QJsonObject{{QLatin1String(proto::reply::kValue), values.value(path)},
                                               {QLatin1String(proto::reply::kTakes), help}});
         status.insert(QLatin1String(proto::reply::kSettings), settings);
+        status.insert(QStringLiteral("savePanel"), savePanelState(machine_.system()));
         const QJsonObject runtime = state_->appRuntime.toJson();
         for (auto it = runtime.begin(); it != runtime.end(); ++it)
             status.insert(it.key(), it.value());
@@ -608,6 +665,7 @@ platform::Result<QJsonValue, QString> MachineService::handle(const QString& op, 
         return notificationsAdd(machine_, args, state_->clock());
     }
     if (auto reply = handleInterfaceRequest(machine_, op, arguments, state_->clock())) return std::move(*reply);
+    if (auto reply = handleFilePanelRequest(machine_, op, arguments)) return std::move(*reply);
     if (auto reply = handleAccessibilityRequest(machine_, op, arguments, state_->clock())) return std::move(*reply);
     if (auto reply = handlePowerUIRequest(machine_, op, arguments)) return std::move(*reply);
     if (auto reply = handleAssertionRequest(machine_, op, arguments, caller.pid)) return std::move(*reply);

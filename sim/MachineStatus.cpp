@@ -162,6 +162,13 @@ QJsonObject Machine::status() const
                  opened.append(url);
              return opened;
          }()},
+        {QStringLiteral("workspace.revealedFiles"),
+         [this] {
+             QJsonArray revealed;
+             for (const QString& path : system_.revealedFiles())
+                 revealed.append(path);
+             return revealed;
+         }()},
         {QStringLiteral("loginItem"), loginItem_.toJson()},
         {QStringLiteral("notifications"),
          QJsonObject{{QStringLiteral("count"), static_cast<qint64>(notifications_.delivered().size())}}},

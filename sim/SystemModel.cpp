@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace sim {
 
@@ -149,7 +150,7 @@ bool SystemModel::isTerminated(std::int64_t pid) const
 
 namespace {
 
-void keepNewest(std::vector<QString>& list, const QString& entry)
+template <typename T> void keepNewest(std::vector<T>& list, const T& entry)
 {
     constexpr std::size_t kKept = 50;
     list.push_back(entry);
@@ -166,6 +167,17 @@ void SystemModel::recordOpenedApplication(const QString& bundlePath)
 void SystemModel::recordOpenedURL(const QString& url)
 {
     keepNewest(openedURLs_, url);
+}
+
+void SystemModel::recordRevealedFile(const QString& path)
+{
+    keepNewest(revealedFiles_, path);
+}
+
+std::optional<QString> SystemModel::runSavePanel(ShownSavePanel panel)
+{
+    keepNewest(shownSavePanels_, panel);
+    return std::exchange(nextSavePanelAnswer_, std::nullopt);
 }
 
 } // namespace sim

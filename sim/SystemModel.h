@@ -4,6 +4,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -69,6 +70,22 @@ public:
     // The addresses opened through the workspace (openURL:), oldest first, the newest 50 kept.
     void recordOpenedURL(const QString& url);
     const std::vector<QString>& openedURLs() const { return openedURLs_; }
+    // The files shown selected in Finder (activateFileViewerSelectingURLs:), oldest first, the newest 50 kept.
+    void recordRevealedFile(const QString& path);
+    const std::vector<QString>& revealedFiles() const { return revealedFiles_; }
+
+    // The save panel: the place the next one answers with (none: it is cancelled), used up by that panel, and the
+    // panels shown, oldest first, the newest 50 kept.
+    struct ShownSavePanel {
+        QString proposedName;
+        QStringList allowedExtensions;
+        bool operator==(const ShownSavePanel&) const = default;
+    };
+    void setNextSavePanelAnswer(std::optional<QString> path) { nextSavePanelAnswer_ = std::move(path); }
+    const std::optional<QString>& nextSavePanelAnswer() const { return nextSavePanelAnswer_; }
+    // Records the panel and hands out (and forgets) the answer set for it.
+    std::optional<QString> runSavePanel(ShownSavePanel panel);
+    const std::vector<ShownSavePanel>& shownSavePanels() const { return shownSavePanels_; }
 
 private:
     AppState* findRunning(std::int64_t pid);
@@ -79,6 +96,9 @@ private:
     std::vector<AppState> apps_;
     std::vector<QString> openedApplications_;
     std::vector<QString> openedURLs_;
+    std::vector<QString> revealedFiles_;
+    std::optional<QString> nextSavePanelAnswer_;
+    std::vector<ShownSavePanel> shownSavePanels_;
 };
 
 } // namespace sim

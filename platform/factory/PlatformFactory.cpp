@@ -3,6 +3,7 @@
 #include "platform/MailComposer.h"
 #include "platform/linux/FreedesktopFileRevealer.h"
 #include "platform/linux/UnixXpcConnection.h"
+#include "platform/qt/QtFileDialogSavePanel.h"
 #include "platform/qt/QtMultimediaAudioPlayer.h"
 #include "platform/qt/TrayStatusBar.h"
 #include "platform/sim/SimBackends.h"
@@ -13,12 +14,16 @@ namespace {
 
 using Created = Result<std::unique_ptr<Platform>, QString>;
 
-// What the desktop gives any platform: sound, the file manager, the mail program and the bar.
+// What the desktop gives any platform: sound, the file manager and its save dialog (where the platform has neither),
+// the mail program and the bar.
 void addDesktopBackends(Platform::Backends& backends, const PlatformChoice& choice, const Platform::LogSink& log)
 {
     backends.audioPlayerFactory = QtMultimediaAudioPlayer::factory();
-    backends.fileRevealer = std::make_unique<FreedesktopFileRevealer>(QDBusConnection::sessionBus(),
-                                                                      FreedesktopFileRevealer::UrlOpener(), log);
+    // The simulated Mac has a Finder of its own, which records what it was asked to show.
+    if (!backends.fileRevealer)
+        backends.fileRevealer = std::make_unique<FreedesktopFileRevealer>(QDBusConnection::sessionBus(),
+                                                                          FreedesktopFileRevealer::UrlOpener(), log);
+    if (!backends.savePanel) backends.savePanel = std::make_unique<QtFileDialogSavePanel>();
     // Linux has no mail-composing service that takes attachments; callers fall back to "mailto:".
     backends.mailComposer = std::make_unique<UnavailableMailComposer>();
     if (choice.statusBar) {

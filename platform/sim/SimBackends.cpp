@@ -6,6 +6,7 @@
 #include "platform/sim/SimBluetooth.h"
 #include "platform/sim/SimClassicBluetooth.h"
 #include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimFilePanels.h"
 #include "platform/sim/SimHapticFeedback.h"
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimInterfacePreferences.h"
@@ -57,6 +58,8 @@ Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& s
     backends.powerAssertions = std::make_unique<SimPowerAssertions>(*channel);
     backends.userNotifications = std::make_unique<SimUserNotificationCenter>(*channel, scheduler, log);
     backends.hapticFeedback = std::make_unique<SimHapticFeedback>(*channel);
+    backends.savePanel = std::make_unique<SimSavePanel>(*channel, scheduler);
+    backends.fileRevealer = std::make_unique<SimFileRevealer>(*channel);
     backends.interfacePreferences = std::make_unique<SimInterfacePreferences>(*channel, scheduler);
     backends.accessibility = std::make_unique<SimAccessibility>(*channel);
     backends.systemStatistics = std::make_unique<SimSystemStatistics>(*channel);

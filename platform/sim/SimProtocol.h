@@ -91,6 +91,9 @@ inline constexpr const char* kWorkspaceBundleInfo = "workspace.bundleInfo";
 // Opens an address in its default application; recorded (the newest 50), listed by status under
 // "workspace.openedURLs". {"url": <text>} → <bool> (false for an address that is not a valid absolute URL)
 inline constexpr const char* kWorkspaceOpenURL = "workspace.openURL";
+// Finder showing one file selected in its folder (activateFileViewerSelectingURLs:); recorded (the newest 50), listed
+// by status under "workspace.revealedFiles". {"path": <text>} → <bool> (false for a path that is not absolute)
+inline constexpr const char* kWorkspaceRevealFile = "workspace.revealFile";
 
 // The service-management stand-in. The registering executable and its user are what the kernel
 // says about the requesting connection, never anything in the request.
@@ -491,6 +494,8 @@ inline constexpr const char* kTopCoalitions = "statistics.topCoalitions";
 inline constexpr const char* kAppsList = "energy.apps";
 // {"name", "bundleId", "power"?} → true; an app of that name or bundle identifier already running is an error
 inline constexpr const char* kAppsAdd = "energy.addApp";
+// {"name", "path", "argv": [<text>…]?} → true: a further process of the app (argv absent: unreadable arguments)
+inline constexpr const char* kAppsAddProcess = "energy.addProcess";
 // {"name"} → true; an unknown app is an error
 inline constexpr const char* kAppsRemove = "energy.removeApp";
 // {"name", "power"} → true
@@ -1069,6 +1074,30 @@ inline constexpr const char* kExitStatus = "exitStatus";
 inline constexpr const char* kTransportUsb = "USB";
 inline constexpr const char* kTransportWifi = "WiFi";
 } // namespace lockdown
+
+// --- the save panel -----------------------------------------------------------------------------------
+
+namespace savepanel {
+// The panel shown to the user: answered at once with the answer set beforehand by "savePanel.answer", which one panel
+// uses up (the next one is cancelled again, as by default); the request is recorded (the newest 50).
+// {"proposedName": <text>, "allowedExtensions": [<text>, …]} → {"path": <text>} | {"cancelled": true}
+inline constexpr const char* kRun = "savePanel.run";
+// {"path": <absolute text>} → true: the next panel saves there (`ambrel-sim save-panel answer PATH`)
+inline constexpr const char* kAnswer = "savePanel.answer";
+// → true: the next panel is cancelled (`ambrel-sim save-panel cancel`)
+inline constexpr const char* kCancel = "savePanel.cancel";
+// → {"next": <path text> | null, "shown": [{"proposedName", "allowedExtensions"}, …] oldest first}; also the
+// "savePanel" of status
+inline constexpr const char* kList = "savePanel.list";
+
+// argument and reply keys
+inline constexpr const char* kProposedName = "proposedName";
+inline constexpr const char* kAllowedExtensions = "allowedExtensions";
+inline constexpr const char* kPath = "path";
+inline constexpr const char* kCancelled = "cancelled";
+inline constexpr const char* kNext = "next";
+inline constexpr const char* kShown = "shown";
+} // namespace savepanel
 
 // A reply's whole-number field; none when it is missing, not a number or has a fraction.
 inline std::optional<std::int64_t> integerField(const QJsonObject& object, const char* key)

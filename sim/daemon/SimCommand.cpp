@@ -8,6 +8,7 @@
 #include "sim/daemon/DaemonRegistry.h"
 #include "sim/daemon/DeviceCommands.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
@@ -336,6 +337,17 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
             }
             return ParseResult::success(request(en::kAppsAdd, arguments));
         }
+        if (count >= 4 && sub == QLatin1String("process")) {
+            // Without arguments the process's argument area reads as unreadable, as another user's does.
+            QJsonObject arguments{{QLatin1String(en::kName), args.at(2)}, {QLatin1String(en::kPath), args.at(3)}};
+            if (count > 4) {
+                QJsonArray argv;
+                for (int i = 4; i < count; ++i)
+                    argv.append(args.at(i));
+                arguments.insert(QLatin1String(en::kArgv), argv);
+            }
+            return ParseResult::success(request(en::kAppsAddProcess, arguments));
+        }
         if (count == 3 && sub == QLatin1String("remove"))
             return ParseResult::success(request(en::kAppsRemove, {{QLatin1String(en::kName), args.at(2)}}));
         if (count == 5 && sub == QLatin1String("set") && args.at(3) == QLatin1String("power")) {
@@ -351,7 +363,8 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
         if (count == 3 && sub == QLatin1String("library"))
             return ParseResult::success(request(en::kAppsLibrary, {{QLatin1String(en::kState), args.at(2)}}));
         return ParseResult::failure(wrongArguments(
-            QStringLiteral("apps | apps add NAME BUNDLE_ID [POWER] | apps remove NAME | apps set NAME power WATTS | "
+            QStringLiteral("apps | apps add NAME BUNDLE_ID [POWER] | apps process NAME PATH [ARG…] | apps remove NAME "
+                           "| apps set NAME power WATTS | "
                            "apps set NAME displayName TEXT | apps library loaded|libraryMissing|symbolMissing")));
     }
     if (auto parsed = parseBluetoothCommand(args)) return std::move(*parsed);
@@ -375,6 +388,16 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
         const QJsonObject arguments{{QLatin1String(hk::kKeyCode), combo->keyCode},
                                     {QLatin1String(hk::kModifiers), static_cast<qint64>(combo->carbonModifiers)}};
         return ParseResult::success(request(holding ? hk::kHold : releasing ? hk::kRelease : hk::kPress, arguments));
+    }
+    if (name == QLatin1String("save-panel")) {
+        namespace sp = proto::savepanel;
+        if (count == 1) return ParseResult::success(request(sp::kList));
+        if (count == 2 && args.at(1) == QLatin1String("cancel")) return ParseResult::success(request(sp::kCancel));
+        // A relative place is taken from where the command runs, as a user would mean it.
+        if (count == 3 && args.at(1) == QLatin1String("answer") && !args.at(2).isEmpty())
+            return ParseResult::success(
+                request(sp::kAnswer, {{QLatin1String(sp::kPath), QFileInfo(args.at(2)).absoluteFilePath()}}));
+        return ParseResult::failure(wrongArguments(QStringLiteral("save-panel [answer PATH | cancel]")));
     }
     if (name == QLatin1String("haptics")) {
         if (count == 1) return ParseResult::success(request(proto::haptics::kList));
@@ -497,11 +520,17 @@ QString simUsage()
                "  apps                 the running apps with their power and processes, as JSON\n"
                "  apps add NAME BUNDLE_ID [POWER]\n"
                "                       start an app with one process, drawing POWER W (1) on average\n"
+               "  apps process NAME PATH [ARG…]\n"
+               "                       start a helper process of app NAME at PATH with arguments ARG…\n"
                "  apps remove NAME     quit an app and its processes\n"
                "  apps set NAME power WATTS\n"
                "                       change an app's mean draw\n"
                "  apps library loaded|libraryMissing|symbolMissing\n"
                "                       whether the statistics library and its entry can be bound\n"
+               "  save-panel           the answer set for the next save panel and the panels shown, as JSON\n"
+               "  save-panel answer PATH\n"
+               "                       the user saves the next panel at PATH (once; later panels are cancelled)\n"
+               "  save-panel cancel    the user cancels the next panel (the default)\n"
                "  haptics              the trackpad's feedback patterns played, with their times, as JSON\n"
                "  haptics clear        forget them\n"
                "  key COMBO            the user presses a key combination, e.g. key cmd+shift+b or key ctrl+opt+a\n"

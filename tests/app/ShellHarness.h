@@ -88,7 +88,9 @@ public:
 // holds from start to exit. Several runs may share one home, as launches of the program share a Mac.
 class ShellRun {
 public:
-    explicit ShellRun(const platform::Paths& paths, std::int64_t batteryPercent = 62, bool onAC = false)
+    // realDevicePins: the process services make their own pins manager over the run's defaults instead of the fake.
+    explicit ShellRun(const platform::Paths& paths, std::int64_t batteryPercent = 62, bool onAC = false,
+                      bool realDevicePins = false)
     {
         auto power = std::make_unique<FakePowerSources>();
         powerSources = power.get();
@@ -124,7 +126,7 @@ public:
         options.terminator = [this](const QString&) { ++terminations; };
         energySampler = handIn<FakeEnergySamplerService>(options.energySampler);
         widgetBridge = handIn<FakeWidgetBridge>(options.widgetBridge);
-        devicePins = handIn<FakeMenuBarDevicePinsManager>(options.devicePins);
+        if (!realDevicePins) devicePins = handIn<FakeMenuBarDevicePinsManager>(options.devicePins);
         shared = std::make_unique<ProcessServices>(*platform, *statusBar, *log, analytics, network, std::move(options));
         charging = &shared->chargingService();
     }
@@ -211,6 +213,7 @@ public:
     ChargingService* charging = nullptr;
     FakeEnergySamplerService* energySampler = nullptr;
     FakeWidgetBridge* widgetBridge = nullptr;
+    // Null for a run with the real pins manager.
     FakeMenuBarDevicePinsManager* devicePins = nullptr;
     // The platform's global hot keys, under the real shortcut manager.
     FakeHotKeys* hotKeys = nullptr;
@@ -245,13 +248,15 @@ public:
     ShellRun& start(std::int64_t batteryPercent = 62, bool onAC = false)
     {
         run_.reset();
-        run_ = std::make_unique<ShellRun>(home.paths(), batteryPercent, onAC);
+        run_ = std::make_unique<ShellRun>(home.paths(), batteryPercent, onAC, realDevicePins);
         return *run_;
     }
     // The process ends without the will-terminate notification (a crash or a kill).
     void kill() { run_.reset(); }
 
     testing_support::TempHome home;
+    // Runs started from now on pin devices for real.
+    bool realDevicePins = false;
 
 private:
     std::unique_ptr<ShellRun> run_;

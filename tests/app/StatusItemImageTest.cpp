@@ -174,7 +174,8 @@ std::vector<MenuBarDeviceSegment> segments(std::initializer_list<std::optional<s
     std::vector<MenuBarDeviceSegment> list;
     int n = 0;
     for (const auto& percent : percents)
-        list.push_back({QStringLiteral("device-%1").arg(++n), percent, false, live});
+        list.push_back(
+            {QStringLiteral("device-%1").arg(++n), QStringLiteral("computermouse"), percent, false, false, live});
     return list;
 }
 
@@ -182,7 +183,7 @@ std::vector<MenuBarDevicePin> pinsFor(const std::vector<MenuBarDeviceSegment>& l
 {
     std::vector<MenuBarDevicePin> pins;
     for (const auto& segment : list)
-        pins.push_back({{segment.id}, segment.id, segment.percent});
+        pins.push_back({{segment.id}, segment.id, DeviceKind::mouse, segment.percent, {}});
     return pins;
 }
 

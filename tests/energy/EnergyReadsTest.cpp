@@ -154,6 +154,21 @@ TEST_F(EnergyReadsTest, EachSwitchStateAnswersFromItsSource)
                                return EnergyMockData::topApps(EnergyTimeWindow::last7d, 3, now,
                                                               mockInputs().applicationPath);
                            }));
+        // One app's series: the sampled app from the database, the synthetic app from the made-up rows.
+        const QString seriesApp = c.lists == Source::synthetic ? kCursor : QStringLiteral("com.a");
+        const auto series = await<std::vector<EnergyBucket>>(
+            [&](auto done) { reads.fetchEnergySeries(seriesApp, EnergyTimeWindow::last24h, owner, std::move(done)); });
+        EXPECT_EQ(series, expect(
+                              c.lists, [&] { return store.energySeries(seriesApp, EnergyTimeWindow::last24h); },
+                              [&] {
+                                  return EnergyMockData::topApps(EnergyTimeWindow::last24h, 10, now,
+                                                                 mockInputs().applicationPath)[0]
+                                      .series;
+                              }));
+        if (c.lists != Source::empty) {
+            ASSERT_EQ(series.size(), 24u);
+            EXPECT_GT(series.back().value, 0) << "the last hour holds the app's samples";
+        }
         EXPECT_EQ(await<int>([&](auto done) { reads.fetchSampleCount(owner, std::move(done)); }), c.sampleCount);
         // The oldest sample follows the count: real unless forced empty, five minutes back in the fixture.
         const auto earliest =

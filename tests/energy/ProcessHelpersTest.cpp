@@ -114,6 +114,7 @@ TEST(ProcessHelpersDetail, TakesTheExtensionNameElseTheTextAfterTheColon)
     } cases[] = {
         {"Foo Helper (Plugin): extension-host (user) my.ext [1-2]", QStringLiteral("my.ext")},
         {"Foo Helper: Service Worker [3]", QStringLiteral("Service Worker")},
+        {"Foo Helper (Plugin): Extension-Host (user) my.ext", QStringLiteral("my.ext")}, // the tag in any case
         {"Foo Helper (Plugin): extension-host (user)", QStringLiteral("extension-host (user)")},
         {"Foo Helper", std::nullopt},
         {"Foo Helper: [3]", std::nullopt},

@@ -43,6 +43,38 @@ TEST_F(PlatformTest, CapabilitiesNotGivenAreExplicitlyUnsupported)
     EXPECT_TRUE(log[0].endsWith(QStringLiteral("/tmp/ambrel-logs.txt")));
 }
 
+TEST_F(PlatformTest, WithoutASavePanelEveryPanelAnswersCancelledLaterAndIsLogged)
+{
+    QStringList log;
+    Platform platform(home.paths(), scheduler, {}, [&log](const QString& line) { log << line; });
+    int answers = 0;
+    std::optional<QString> chosen = QStringLiteral("unset");
+    auto owner = std::make_shared<int>(0);
+    platform.savePanel().run({QStringLiteral("export.json"), {QStringLiteral("json")}}, owner,
+                             [&](std::optional<QString> path) {
+                                 ++answers;
+                                 chosen = path;
+                             });
+    EXPECT_EQ(answers, 0) << "never inside run()";
+    scheduler.runPending();
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(chosen, std::nullopt);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].endsWith(QStringLiteral("export.json")));
+}
+
+TEST(SavePanelExtension, TheFirstAllowedExtensionIsAddedToANameWithoutOne)
+{
+    const QStringList json{QStringLiteral("json")};
+    EXPECT_EQ(SavePanel::withAllowedExtension(QStringLiteral("/a/report"), json), QStringLiteral("/a/report.json"));
+    EXPECT_EQ(SavePanel::withAllowedExtension(QStringLiteral("/a/report.JSON"), json),
+              QStringLiteral("/a/report.JSON"));
+    EXPECT_EQ(SavePanel::withAllowedExtension(QStringLiteral("/a/report.txt"), json),
+              QStringLiteral("/a/report.txt.json"));
+    EXPECT_EQ(SavePanel::withAllowedExtension(QStringLiteral("/a/report"), {}), QStringLiteral("/a/report"));
+    EXPECT_EQ(SavePanel::withAllowedExtension(QString(), json), QString());
+}
+
 TEST_F(PlatformTest, StatusBarIsBuiltOnceOnFirstUseOverTheStandardDefaults)
 {
     int made = 0;

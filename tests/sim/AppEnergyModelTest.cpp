@@ -78,6 +78,9 @@ TEST(AppEnergyModel, RejectsBadChanges)
     EXPECT_TRUE(model.setPower(QStringLiteral("Mail"), std::numeric_limits<double>::quiet_NaN()));
     EXPECT_TRUE(model.setPower(QStringLiteral("Nobody"), 1));
     EXPECT_TRUE(model.remove(QStringLiteral("Nobody")));
+    EXPECT_TRUE(model.addProcess(QStringLiteral("Nobody"), QStringLiteral("/x"), {}));
+    EXPECT_TRUE(model.addProcess(QStringLiteral("Mail"), QStringLiteral("relative/x"), {}));
+    EXPECT_TRUE(model.addProcess(QStringLiteral("Mail"), QStringLiteral("/x"), {}, 1.5));
     EXPECT_FALSE(model.remove(QStringLiteral("Mail")));
     EXPECT_EQ(model.find(QStringLiteral("Mail")), nullptr);
 }
@@ -114,6 +117,33 @@ TEST(AppEnergyModel, BackendsCarryTheTreeAndTheProcessTable)
     EXPECT_FALSE(statistics.topCoalitions(15, 60).has_value());
     EXPECT_FALSE(
         channel.call(QString::fromLatin1(en::kAppsLibrary), {{QLatin1String(en::kState), QStringLiteral("x")}}));
+}
+
+// A helper started on the command line joins the app's processes, with its arguments and its part of the energy.
+TEST(AppEnergyModel, AddedProcessJoinsTheAppsHelpers)
+{
+    auto machine = std::make_unique<sim::Machine>();
+    sim::Machine& mac = *machine;
+    sim::InProcessChannel channel(std::move(machine));
+    platform::SimProcessList processes(channel);
+    const QString path = QStringLiteral("/Applications/Orbit.app/Contents/Frameworks/Orbit Sync");
+    ASSERT_TRUE(
+        channel.call(QString::fromLatin1(en::kAppsAddProcess),
+                     {{QLatin1String(en::kName), QStringLiteral("Orbit")},
+                      {QLatin1String(en::kPath), path},
+                      {QLatin1String(en::kArgv), QJsonArray{QStringLiteral("Orbit Sync: Cloud --token=abc")}}}));
+    EXPECT_FALSE(channel.call(QString::fromLatin1(en::kAppsAddProcess),
+                              {{QLatin1String(en::kName), QStringLiteral("Orbit")},
+                               {QLatin1String(en::kPath), path},
+                               {QLatin1String(en::kArgv), QStringLiteral("not a list")}}));
+    mac.advance(60);
+
+    const auto helpers =
+        ProcessHelpers::helpers(processes, QStringLiteral("/Applications/Orbit.app"), QStringLiteral("Orbit"));
+    ASSERT_EQ(helpers.size(), 7u);
+    EXPECT_EQ(helpers.back().name, QStringLiteral("Orbit Sync"));
+    EXPECT_EQ(helpers.back().title, QStringLiteral("Orbit Sync: Cloud --token=abc"));
+    EXPECT_GT(helpers.back().energyNJ.value_or(0), 0u);
 }
 
 // The workspace's installed bundles are the model's apps: found by identifier, named by their information.
@@ -170,6 +200,10 @@ TEST(AppEnergyModel, CommandLineBuildsTheRequests)
          en::kAppsAdd,
          {{"name", "Foo"}, {"bundleId", "com.foo"}, {"power", 2.5}}},
         {{"apps", "remove", "Foo"}, en::kAppsRemove, {{"name", "Foo"}}},
+        {{"apps", "process", "Foo", "/A/Foo.app/H"}, en::kAppsAddProcess, {{"name", "Foo"}, {"path", "/A/Foo.app/H"}}},
+        {{"apps", "process", "Foo", "/A/Foo.app/H", "H: Sync", "-v"},
+         en::kAppsAddProcess,
+         {{"name", "Foo"}, {"path", "/A/Foo.app/H"}, {"argv", QJsonArray{"H: Sync", "-v"}}}},
         {{"apps", "set", "Foo", "power", "3"}, en::kAppsSetPower, {{"name", "Foo"}, {"power", 3}}},
         {{"apps", "set", "Foo", "displayName", "Foo Pro"},
          en::kAppsSetDisplayName,

@@ -8,12 +8,16 @@
 #include "platform/BackgroundWork.h"
 #include "platform/ManualScheduler.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ProcessList.h"
 #include "platform/UserDefaults.h"
 #include "tests/fakes/FakeEnergySamplerService.h"
 #include "tests/fakes/FakeWorkspace.h"
 #include "tools/shots/SettingsShots.h"
 #include "tools/shots/StockControlCheck.h"
+#include "ui/energy/AppEnergyChart.h"
+#include "ui/energy/EnergyDashboardDetail.h"
 #include "ui/energy/EnergyDashboardView.h"
+#include "ui/energy/HelperProcessesSection.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/settings/SettingsWindowView.h"
 
@@ -22,6 +26,28 @@
 #include <QtWidgets/QApplication>
 
 namespace {
+
+// A browser-like app's processes: the app, renderers, the GPU process, a plugin and the network service.
+std::vector<helperprocesses::HelperInfo> reviewHelpers(const EnergyAppAggregate& app)
+{
+    using helperprocesses::Category;
+    const QString name = app.displayName;
+    std::int32_t pid = 400;
+    const auto process = [&](const QString& executable, Category category, std::optional<QString> detail,
+                             std::uint64_t energyNJ) {
+        ++pid;
+        return helperprocesses::HelperInfo{pid, pid, executable, category, std::nullopt, std::move(detail), energyNJ};
+    };
+    return {process(name, Category::main, std::nullopt, 9'100'000'000),
+            process(name + QStringLiteral(" Helper (Renderer)"), Category::renderer, std::nullopt, 6'400'000'000),
+            process(name + QStringLiteral(" Helper (Renderer)"), Category::renderer, std::nullopt, 2'900'000'000),
+            process(name + QStringLiteral(" Helper (Renderer)"), Category::renderer, std::nullopt, 1'100'000'000),
+            process(name + QStringLiteral(" Helper (GPU)"), Category::gpu, std::nullopt, 4'800'000'000),
+            process(name + QStringLiteral(" Helper (Plugin)"), Category::plugin, QStringLiteral("extension-host"),
+                    700'000'000),
+            process(name + QStringLiteral(" Helper"), Category::network, QStringLiteral("network.mojom.NetworkService"),
+                    300'000'000)};
+}
 
 LogManager::Environment memoryOnlyLog()
 {
@@ -83,10 +109,15 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
     sampler.setLiveTop(liveTick());
     sampler.setLastSampleAt(now.addSecs(-38));
     FakeWorkspace workspace;
+    platform::UnsupportedProcessList noProcesses;
     platform::BackgroundWork work(scheduler);
     AppTerminator terminator(workspace, scheduler, log);
+    // The heaviest synthetic app runs, so its finding and its page offer Quit.
+    workspace.addApp(QString::fromLatin1(EnergyMockData::seeds[0].bundleId), FakeWorkspace::OnTerminate::obey,
+                     QString::fromUtf8(EnergyMockData::seeds[0].name));
     const auto settle = [&] {
         do {
+            work.waitUntilIdle();
             store.queue().sync([] {});
         } while (scheduler.runPending() > 0);
     };
@@ -98,12 +129,28 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
         QWidget window;
         setWindowColorScheme(&window, scheme);
         window.setAutoFillBackground(true);
+        EnergyDashboardView* dashboard = nullptr;
         auto* view = new SettingsWindowView(notifications, defaults, &window, [&](SettingsPage shown, QWidget* parent) {
             if (shown != SettingsPage::energy) return static_cast<QWidget*>(nullptr);
-            return static_cast<QWidget*>(new EnergyDashboardView(
+            dashboard = new EnergyDashboardView(
                 EnergyDashboardView::Dependencies{
-                    reads, sampler, scheduler, defaults, {terminator, workspace, work}, {}},
-                parent));
+                    reads,
+                    sampler,
+                    scheduler,
+                    defaults,
+                    {terminator, workspace, work},
+                    [&](const EnergyAppAggregate& app, EnergyDashboardView& page, QWidget* holder) {
+                        auto* detail =
+                            new EnergyDashboardDetail({reads, terminator, workspace, work}, app, page, holder);
+                        // The app's processes as a browser-like app has them, without a lookup.
+                        auto* helpers =
+                            new HelperProcessesSection(app, {noProcesses, work.queue(), scheduler, {}}, detail);
+                        helpers->setHelpers(reviewHelpers(app));
+                        detail->setHelpersSection(helpers);
+                        return detail;
+                    }},
+                parent);
+            return static_cast<QWidget*>(dashboard);
         });
         view->select(SettingsPage::energy);
         showSettingsWindowForShot(window, *view);
@@ -114,6 +161,32 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
         const QString path = QDir(dir).filePath(name);
         if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
         written << path;
+
+        // The first app's page, its peak card open and the pointer over the chart's highest bucket.
+        const QString detailName =
+            QStringLiteral("settings-app-usage-detail-%1.png")
+                .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        if (dashboard == nullptr || dashboard->model().rows().empty())
+            return Rendered::failure(detailName + QStringLiteral(": no rows to open"));
+        dashboard->selectApp(dashboard->model().rows().front().bundleId);
+        settle();
+        auto* detail = qobject_cast<EnergyDashboardDetail*>(dashboard->detailPage());
+        if (detail == nullptr) return Rendered::failure(detailName + QStringLiteral(": no detail page"));
+        detail->toggleStat(energydetail::StatKind::peak);
+        QApplication::processEvents();
+        growSettingsWindowToPage(window, *view);
+        QApplication::processEvents();
+        if (const auto peak = energydetail::peakBucket(detail->chart()->series())) {
+            if (const auto proxy = detail->chart()->proxy()) {
+                if (const auto x = proxy->xForDate(peak->ts))
+                    detail->chart()->updateHover(
+                        QPointF(proxy->plotRect().left() + *x, proxy->plotRect().center().y()));
+            }
+        }
+        if (auto clean = checkNoStockControls(window, detailName); !clean) return Rendered::failure(clean.error());
+        const QString detailPath = QDir(dir).filePath(detailName);
+        if (!window.grab().save(detailPath, "PNG")) return Rendered::failure(detailName);
+        written << detailPath;
     }
     return Rendered::success(written);
 }

@@ -2,55 +2,21 @@
 #include "tools/shots/StockControlCheck.h"
 
 #include "energy/EnergySamplerService.h"
-#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "ui/energy/EnergyInsight.h"
 #include "ui/energy/EnergyInsightCard.h"
 #include "ui/energy/MenuBarEnergyTopList.h"
-#include "ui/kit/Card.h"
 #include "ui/kit/ColorScheme.h"
-#include "ui/kit/SystemFont.h"
-#include "ui/kit/VisualEffectView.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
 
-constexpr int kPanelWidth = 320;
-constexpr int kPanelPadding = 12;
 constexpr int kInsightsWidth = 520;
-
-// A sampler that publishes what the shot gives it and never samples.
-class SyntheticSampler final : public EnergySamplerService {
-public:
-    SyntheticSampler()
-    {
-        setAvailable(true);
-        setLiveTop(rows());
-        setLastSampleAt(QDateTime(QDate(2025, 6, 14), QTime(16, 30), Qt::UTC));
-    }
-    void start(BatteryService&) override {}
-    void sampleNow() override {}
-
-private:
-    static std::vector<LiveEnergyRow> rows()
-    {
-        return {
-            {QStringLiteral("com.example.orbit"), QStringLiteral("Orbit Browser with a rather long name"),
-             QStringLiteral("/Applications/Orbit.app"), 62, 0.62},
-            {QStringLiteral("com.apple.WindowServer"), QStringLiteral("WindowServer"), std::nullopt, 18, 0.18},
-            {QStringLiteral("com.example.music"), QStringLiteral("Music"), QStringLiteral("/Applications/Music.app"), 6,
-             0.06},
-            {QStringLiteral("com.example.mail"), QStringLiteral("Mail"), QStringLiteral("/Applications/Mail.app"), 4,
-             0.04},
-        };
-    }
-};
 
 QString schemeName(ColorScheme scheme)
 {
@@ -94,37 +60,7 @@ platform::Result<QStringList, QString> renderEnergyShots(const QString& dir)
 {
     using Rendered = platform::Result<QStringList, QString>;
     if (!QDir().mkpath(dir)) return Rendered::failure(QStringLiteral("cannot create ") + dir);
-    QTemporaryDir home;
-    if (!home.isValid()) return Rendered::failure(QStringLiteral("no temporary folder for the energy shots"));
-    platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel"), home.filePath(QStringLiteral("d.json")));
-    MenuBarEnergyTopList::kExpanded.writeTo(defaults, true);
-    platform::NotificationCenter notifications;
-    SyntheticSampler sampler;
     QStringList written;
-
-    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        VisualEffectView window(VisualEffectMaterial::popover, VisualEffectBlendingMode::behindWindow);
-        setWindowColorScheme(&window, scheme);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
-        layout->setSpacing(0);
-        auto* header = new Card(&window);
-        header->setFixedHeight(64);
-        auto* label = new QLabel(QStringLiteral("battery header"), header);
-        label->setFont(systemFont(11));
-        label->setEnabled(false);
-        header->contentLayout()->addWidget(label);
-        layout->addWidget(header);
-        layout->addWidget(new MenuBarEnergyTopList(sampler, defaults, notifications, 3, &window));
-        window.setFixedWidth(kPanelWidth);
-        window.show();
-        QApplication::processEvents();
-        window.setFixedHeight(layout->totalSizeHint().height());
-        QApplication::processEvents();
-        const auto saved = save(window, dir, QStringLiteral("panel-energy-%1.png").arg(schemeName(scheme)));
-        if (!saved) return Rendered::failure(saved.error());
-        written << saved.value();
-    }
 
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         QWidget window;
@@ -151,4 +87,32 @@ platform::Result<QStringList, QString> renderEnergyShots(const QString& dir)
         written << saved.value();
     }
     return Rendered::success(written);
+}
+
+platform::Value expandEnergyAppsForReview(platform::UserDefaults& defaults)
+{
+    platform::Value before = defaults.object(MenuBarEnergyTopList::kExpanded.key()).value_or(platform::Value());
+    MenuBarEnergyTopList::kExpanded.writeTo(defaults, true);
+    return before;
+}
+
+void restoreEnergyAppsForReview(platform::UserDefaults& defaults, const platform::Value& before)
+{
+    defaults.set(MenuBarEnergyTopList::kExpanded.key(), before);
+}
+
+bool energyAppsListedForReview(const QWidget& panel, int rows)
+{
+    const auto* list = panel.findChild<MenuBarEnergyTopList*>();
+    return list && list->isExpandedSetting() && static_cast<int>(list->rows().size()) >= rows;
+}
+
+void showEnergyAppsForReview(QWidget& panel)
+{
+    auto* list = panel.findChild<MenuBarEnergyTopList*>();
+    auto* scroll = panel.findChild<QScrollArea*>();
+    if (!list || !scroll || !scroll->widget()) return;
+    QApplication::processEvents();
+    scroll->ensureWidgetVisible(list, 0, 0);
+    QApplication::processEvents();
 }

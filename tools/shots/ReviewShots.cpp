@@ -16,9 +16,12 @@
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/ControlsShots.h"
 #include "tools/shots/DailyUsageShots.h"
+#include "tools/shots/DevicesPanelShots.h"
 #include "tools/shots/EnergyDashboardShots.h"
+#include "tools/shots/EnergyDataPanelShots.h"
 #include "tools/shots/EnergyShots.h"
 #include "tools/shots/IOSDevicePageShots.h"
+#include "tools/shots/MenuBarPinsShots.h"
 #include "tools/shots/PowerFlowShots.h"
 #include "tools/shots/SettingsShots.h"
 #include "tools/shots/StockControlCheck.h"
@@ -57,6 +60,8 @@ namespace {
 constexpr int kSettleTicks = 3;
 // A rebuilt panel (a new appearance) lays itself out and pins its height over a few more.
 constexpr int kRebuildSettleTicks = 6;
+// The energy section lists this many apps in its shots, as the dropdown does at most.
+constexpr int kReviewEnergyRows = 3;
 // A toast's entrance (and the glow's fade-in) is over after about a second, well before it leaves at 3 s.
 constexpr int kToastSettleTicks = 12;
 // The phone attached for the iPhone & iPad page.
@@ -146,6 +151,17 @@ void ReviewShots::tick()
         if (!panel) return;
         if (!save(panel, QStringLiteral("dropdown-battery-light.png")))
             return finish(false, QStringLiteral("dropdown-battery-light.png"));
+        energyExpandedBefore_ = expandEnergyAppsForReview(env.defaults);
+        enter(Stage::energyLightShot, kRebuildSettleTicks);
+        return;
+    }
+    case Stage::energyLightShot: {
+        QWidget* panel = settledEnergyPanel();
+        if (!panel) return;
+        showEnergyAppsForReview(*panel);
+        if (!save(panel, QStringLiteral("panel-energy-light.png")))
+            return finish(false, QStringLiteral("panel-energy-light.png"));
+        restoreEnergyAppsForReview(env.defaults, energyExpandedBefore_);
         expandBatteryInfoForReview(env);
         enter(Stage::batteryInfoLightShot, kRebuildSettleTicks);
         return;
@@ -166,6 +182,17 @@ void ReviewShots::tick()
         if (!panel) return;
         if (!save(panel, QStringLiteral("dropdown-battery-dark.png")))
             return finish(false, QStringLiteral("dropdown-battery-dark.png"));
+        energyExpandedBefore_ = expandEnergyAppsForReview(env.defaults);
+        enter(Stage::energyDarkShot, kRebuildSettleTicks);
+        return;
+    }
+    case Stage::energyDarkShot: {
+        QWidget* panel = settledEnergyPanel();
+        if (!panel) return;
+        showEnergyAppsForReview(*panel);
+        if (!save(panel, QStringLiteral("panel-energy-dark.png")))
+            return finish(false, QStringLiteral("panel-energy-dark.png"));
+        restoreEnergyAppsForReview(env.defaults, energyExpandedBefore_);
         expandBatteryInfoForReview(env);
         enter(Stage::batteryInfoDarkShot, kRebuildSettleTicks);
         return;
@@ -335,10 +362,16 @@ void ReviewShots::tick()
         if (!helpCards) return finish(false, helpCards.error());
         const auto iosPage = renderIOSDevicePageShots(folder_);
         if (!iosPage) return finish(false, iosPage.error());
+        const auto menuBarPins = renderMenuBarPinsShots(folder_);
+        if (!menuBarPins) return finish(false, menuBarPins.error());
         const auto chargers = renderChargerShots(folder_);
         if (!chargers) return finish(false, chargers.error());
         const auto energy = renderEnergyShots(folder_);
         if (!energy) return finish(false, energy.error());
+        const auto devicesPanel = renderDevicesPanelShots(folder_);
+        if (!devicesPanel) return finish(false, devicesPanel.error());
+        const auto energyData = renderEnergyDataPanelShots(folder_);
+        if (!energyData) return finish(false, energyData.error());
         const auto powerFlow = renderPowerFlowShots(folder_);
         if (!powerFlow) return finish(false, powerFlow.error());
         const auto controls = renderControlsShots(folder_);
@@ -394,6 +427,15 @@ QWidget* ReviewShots::settledPanel()
     }
     if (--settleTicks_ > 0) return nullptr;
     return panel;
+}
+
+QWidget* ReviewShots::settledEnergyPanel()
+{
+    QWidget* panel = extra_.contentWindow();
+    // The sampler's first sample of the simulated Mac's apps comes a few seconds after start; the panel settles
+    // once its rows are in.
+    if (panel && !energyAppsListedForReview(*panel, kReviewEnergyRows)) return nullptr;
+    return settledPanel();
 }
 
 void ReviewShots::setAppearance(const char* raw)

@@ -2,6 +2,7 @@
 
 #include "platform/Scheduler.h"
 #include "platform/SystemInfo.h"
+#include "platform/Value.h"
 #include "ui/settings/SettingsWindowView.h"
 
 #include <QtCore/QObject>
@@ -25,7 +26,10 @@ class QProcess;
 // A review affordance: once the menu bar has been drawn with the application's icon it saves a grab of the bar as
 // "menubar.png", completes a first-run onboarding if one is showing (saving "onboarding.png"), then opens the
 // dropdown with a click on the item and saves its window in the states a reviewer wants to see:
-// "dropdown-battery-light.png", "dropdown-battery-dark.png" (the "appAppearance" setting turned dark),
+// "dropdown-battery-light.png", "dropdown-battery-dark.png" (the "appAppearance" setting turned dark), each followed
+// by the same panel with its energy section open on the sampler's apps of the simulated Mac
+// ("panel-energy-light.png", "panel-energy-dark.png") and then with its Battery Information section open
+// ("panel-battery-info-light.png", "-dark.png"),
 // "dropdown-charging.png" (the simulated Mac plugged in). Given the Low Power Mode controller, it then switches Low
 // Power Mode on the way a Mac without the helper does (the password path) and saves the helper offer that follows
 // as "lowpower-offer.png", and, after its install button, "lowpower-installing.png"; then, with the helper approved
@@ -87,8 +91,10 @@ private:
         openPanel,
         desktopShot,
         lightShot,
+        energyLightShot,
         batteryInfoLightShot,
         darkShot,
+        energyDarkShot,
         batteryInfoDarkShot,
         chargingShot,
         lowPowerSwitch,
@@ -120,6 +126,8 @@ private:
     QWidget* settledToast(std::optional<std::int64_t> level);
     // The open panel after it settled; null (and the review ends when it cannot open) otherwise.
     QWidget* settledPanel();
+    // The same, once its energy section lists the sampler's apps; null until then.
+    QWidget* settledEnergyPanel();
     void setAppearance(const char* raw);
     // Runs `ambrel-sim` commands one after the other, without waiting; simulatorIdle() once they are done.
     void simulator(const QList<QStringList>& commands);
@@ -146,6 +154,8 @@ private:
     Stage stage_ = Stage::waitingForIcon;
     platform::Duration startedAt_{0};
     int settleTicks_ = 0;
+    // The energy section's stored expansion before its shot opened it (null: none was stored).
+    platform::Value energyExpandedBefore_;
     // A page over the application's iOS device service, kept off screen while the simulated phone is read, so the
     // settings shots open on the phone's data instead of the first read's empty states.
     QPointer<QWidget> phoneProbe_;

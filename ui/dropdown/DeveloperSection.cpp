@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/kit/Card.h"
+#include "ui/kit/PushButton.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
@@ -213,6 +214,7 @@ DeveloperSection::DeveloperSection(DropdownEnvironment& env, QWidget* parent) : 
             card.subtitle ? std::optional<QString>(QString::fromUtf8(card.subtitle)) : std::nullopt;
         cards_->addWidget(new DevCard(card.symbol, QString::fromUtf8(card.title), card.tint, subtitle, content));
     }
+    if (env_.actions.openEnergyDataPanel) cards_->addWidget(makeEnergyDataCard(content));
     cards_->addStretch(1);
 
     auto* scroll = new QScrollArea;
@@ -247,6 +249,23 @@ DeveloperSection::DeveloperSection(DropdownEnvironment& env, QWidget* parent) : 
     delayObserver_ =
         env_.defaults.observe(kTestAlertDelay.key(), [this](const QString&, const platform::Value&) { showDelay(); });
     showDelay();
+}
+
+// The data card of the energy history: its button opens the energy data panel, as the About page will.
+QWidget* DeveloperSection::makeEnergyDataCard(QWidget* parent)
+{
+    auto* card = new DevCard("bolt.fill"_sym, QStringLiteral("Energy Data"), SystemColor::green,
+                             QStringLiteral("Database size, export and wipe of the energy history"), parent);
+    card->setObjectName(QStringLiteral("energyDataCard"));
+    auto* open =
+        new PushButton(QStringLiteral("Open Energy Data Panel"), PushButton::Style::bordered, ControlSize::small, card);
+    open->setObjectName(QStringLiteral("openEnergyDataPanel"));
+    connect(open, &QAbstractButton::clicked, this, [this] {
+        if (env_.actions.closeKeyWindow) env_.actions.closeKeyWindow();
+        env_.actions.openEnergyDataPanel();
+    });
+    card->layout()->addWidget(open);
+    return card;
 }
 
 QWidget* DeveloperSection::makeHeader()

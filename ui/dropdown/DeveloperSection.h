@@ -35,6 +35,7 @@ public:
 
 private:
     QWidget* makeHeader();
+    QWidget* makeEnergyDataCard(QWidget* parent);
     void showDelay();
 
     DropdownEnvironment& env_;

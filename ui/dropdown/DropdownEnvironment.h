@@ -59,6 +59,8 @@ struct DropdownActions {
     std::function<std::optional<QRect>()> mainScreenVisibleFrame;
     // The bundle's short version, none when missing or not a string.
     std::function<std::optional<QString>()> shortVersion;
+    // Opens the energy data panel (the database's figures, export and wipe); empty: the developer section offers none.
+    std::function<void()> openEnergyDataPanel;
 };
 
 // The services and actions every view of the dropdown reads. Main thread only; every reference outlives the

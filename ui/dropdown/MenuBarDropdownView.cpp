@@ -383,11 +383,9 @@ QWidget* MenuBarDropdownView::makeSection(MenuBarSection section, QWidget* paren
         return list;
     }
     case MenuBarSection::connectedDevices: {
-        const BluetoothAuthorization authorization = env_.actions.bluetoothAuthorization
-                                                         ? env_.actions.bluetoothAuthorization()
-                                                         : BluetoothAuthorization::allowedAlways;
-        return new ConnectedDevicesSection(env_.bluetooth, env_.defaults, env_.notifications, devicesFirst_,
-                                           authorization, parent);
+        return new ConnectedDevicesSection({env_.bluetooth, env_.defaults, env_.notifications, env_.scheduler,
+                                            env_.actions.bluetoothAuthorization, env_.actions.openURL},
+                                           devicesFirst_, parent);
     }
     }
     return nullptr;

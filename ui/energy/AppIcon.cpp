@@ -18,10 +18,18 @@ QString bundleInitial(const QString& path)
     return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
 }
 
+// The first letter or digit of a display name, upper-cased; nothing for a name without one.
+std::optional<QString> displayInitial(const QString& name)
+{
+    for (const QChar c : name)
+        if (c.isLetterOrNumber()) return QString(c).toUpper();
+    return std::nullopt;
+}
+
 } // namespace
 
 void paintAppIcon(QPainter& painter, const QRectF& box, const QString& bundleId, const std::optional<QString>& appPath,
-                  ColorScheme scheme)
+                  ColorScheme scheme, const QString& displayName)
 {
     const AppIconSource source = appIconSource(bundleId, appPath);
     const double side = std::min(box.width(), box.height());
@@ -38,7 +46,7 @@ void paintAppIcon(QPainter& painter, const QRectF& box, const QString& bundleId,
                          standardGradient(color, tile.topLeft(), tile.bottomLeft()));
         painter.setPen(Qt::white);
         painter.setFont(systemFont(side * 0.5, FontWeight::semibold, FontDesign::rounded));
-        painter.drawText(tile, Qt::AlignCenter, bundleInitial(source.path));
+        painter.drawText(tile, Qt::AlignCenter, displayInitial(displayName).value_or(bundleInitial(source.path)));
         break;
     }
     case AppIconSource::Kind::gearSymbol:

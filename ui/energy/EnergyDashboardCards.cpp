@@ -106,7 +106,7 @@ void paintRankedAppCells(QPainter& painter, const QRectF& cells, const RankedApp
 
     const double iconLeft = cells.left() + kRankWidth + kCellSpacing;
     paintAppIcon(painter, QRectF(iconLeft, centre - kIconSize / 2.0, kIconSize, kIconSize), app.bundleId, app.appPath,
-                 scheme);
+                 scheme, app.displayName);
 
     const double columnLeft = iconLeft + kIconSize + kCellSpacing;
     const double columnWidth = std::max(0.0, cells.right() - columnLeft);

@@ -205,7 +205,7 @@ void EnergyDashboardRow::paintEvent(QPaintEvent*)
     const ColorScheme scheme = colorSchemeOf(this);
     if (isDown()) painter.setOpacity(0.7);
     const double top = (height() - 28) / 2.0;
-    paintAppIcon(painter, QRectF(16, top, 28, 28), row_.bundleId, row_.appPath, scheme);
+    paintAppIcon(painter, QRectF(16, top, 28, 28), row_.bundleId, row_.appPath, scheme, row_.displayName);
 
     // Name over bundle identifier, 4 points apart, centred on the row.
     const QFont nameFont = systemFont(13, FontWeight::medium);

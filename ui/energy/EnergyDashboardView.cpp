@@ -117,7 +117,8 @@ EnergyDashboardView::EnergyDashboardView(Dependencies dependencies, QWidget* par
 {
     setObjectName(QStringLiteral("energyDashboardView"));
     auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(30, 20, 30, 0);
+    // The settings window's detail pane pads its pages.
+    page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     page->setAlignment(Qt::AlignTop);
 

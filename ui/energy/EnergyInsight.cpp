@@ -1,7 +1,7 @@
 #include "ui/energy/EnergyInsight.h"
 
-#include "foundation/AppTerminator.h"
 #include "foundation/Localized.h"
+#include "ui/energy/QuitConfirmation.h"
 
 #include <cmath>
 #include <cstdint>
@@ -28,17 +28,13 @@ EnergyInsightAction seeDetails(const QString& bundleId, const std::function<void
 // Quit while the snapshot holds what the terminator would quit for bundleId; none otherwise.
 std::optional<EnergyInsightAction> quitAction(const QString& bundleId, const EnergyInsightQuitting& quitting)
 {
-    const std::vector<platform::RunningApplication> matches = AppTerminator::matchingApps(quitting.running, bundleId);
-    if (matches.empty()) return std::nullopt;
+    std::optional<QStringList> others = quitOtherApps(quitting.running, bundleId);
+    if (!others) return std::nullopt;
     EnergyInsightAction action;
     action.label = localized(QStringLiteral("Quit"), "Energy insight button that quits the app");
     action.systemImage = QStringLiteral("xmark.circle");
     action.isDestructive = true;
-    // The terminator prefers exact matches, so a first match of another identifier means only related apps run.
-    if (matches.front().bundleIdentifier != bundleId) {
-        for (const platform::RunningApplication& app : matches)
-            action.otherApps.append(app.localizedName.isEmpty() ? app.bundleIdentifier : app.localizedName);
-    }
+    action.otherApps = std::move(*others);
     action.perform = [bundleId, quit = quitting.quitApps] {
         if (quit) quit(bundleId);
     };

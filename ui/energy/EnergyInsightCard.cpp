@@ -2,7 +2,7 @@
 
 #include "foundation/Localized.h"
 #include "ui/energy/AppIcon.h"
-#include "ui/kit/PushButton.h"
+#include "ui/energy/QuitConfirmation.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
@@ -223,41 +223,7 @@ EnergyInsightCard::EnergyInsightCard(EnergyInsight insight, bool isPrimary, QWid
     column->addWidget(buttonRow_);
 
     // The confirmation, in the card: what a dialog would ask, with the destructive button last.
-    confirmation_ = new QWidget(this);
-    confirmation_->setObjectName(QStringLiteral("quitConfirmation"));
-    auto* confirmationColumn = new QVBoxLayout(confirmation_);
-    confirmationColumn->setContentsMargins(0, 4, 0, 0);
-    confirmationColumn->setSpacing(4);
-    auto* question = systemColorLabel(localized(QStringLiteral("Quit this app?"), "Title of the quit confirmation"),
-                                      systemFont(12, FontWeight::semibold), SystemColor::label, confirmation_);
-    question->setObjectName(QStringLiteral("confirmationTitle"));
-    auto* warning = systemColorLabel(localized(QStringLiteral("Ambrel will close the app, force-quitting it if it "
-                                                              "doesn't respond. Unsaved work could be lost."),
-                                               "Message of the quit confirmation"),
-                                     systemFont(11), SystemColor::secondaryLabel, confirmation_);
-    warning->setObjectName(QStringLiteral("confirmationMessage"));
-    warning->setWordWrap(true);
-    confirmationApps_ =
-        systemColorLabel(QString(), systemFont(11, FontWeight::medium), SystemColor::label, confirmation_);
-    confirmationApps_->setObjectName(QStringLiteral("confirmationApps"));
-    confirmationApps_->setWordWrap(true);
-    confirmationColumn->addWidget(question);
-    confirmationColumn->addWidget(warning);
-    confirmationColumn->addWidget(confirmationApps_);
-    auto* answers = new QHBoxLayout;
-    answers->setContentsMargins(0, 4, 0, 0);
-    answers->setSpacing(8);
-    auto* cancelButton = new PushButton(localized(QStringLiteral("Cancel"), "Cancel button"),
-                                        PushButton::Style::bordered, ControlSize::small, confirmation_);
-    cancelButton->setObjectName(QStringLiteral("cancelQuit"));
-    auto* quitButton = new PushButton(localized(QStringLiteral("Quit"), "Energy insight button that quits the app"),
-                                      PushButton::Style::borderedProminent, ControlSize::small, confirmation_);
-    quitButton->setObjectName(QStringLiteral("confirmQuit"));
-    quitButton->setTint(SystemColor::red);
-    answers->addStretch(1);
-    answers->addWidget(cancelButton);
-    answers->addWidget(quitButton);
-    confirmationColumn->addLayout(answers);
+    confirmation_ = new QuitConfirmation(this);
     column->addWidget(confirmation_);
 
     connect(primaryButton_, &QAbstractButton::clicked, this, [this] {
@@ -266,8 +232,8 @@ EnergyInsightCard::EnergyInsightCard(EnergyInsight insight, bool isPrimary, QWid
     connect(secondaryButton_, &QAbstractButton::clicked, this, [this] {
         if (insight_.secondaryAction) press(*insight_.secondaryAction);
     });
-    connect(cancelButton, &QAbstractButton::clicked, this, &EnergyInsightCard::cancel);
-    connect(quitButton, &QAbstractButton::clicked, this, &EnergyInsightCard::confirm);
+    connect(confirmation_, &QuitConfirmation::cancelled, this, &EnergyInsightCard::cancel);
+    connect(confirmation_, &QuitConfirmation::confirmed, this, &EnergyInsightCard::confirm);
     render();
 }
 
@@ -349,14 +315,7 @@ void EnergyInsightCard::render()
                               colors.secondaryButtonText);
 
     confirmation_->setVisible(confirmingQuit_);
-    confirmationApps_->setVisible(!pendingOtherApps_.isEmpty());
-    confirmationApps_->setText(
-        pendingOtherApps_.isEmpty()
-            ? QString()
-            : formatLocalized(localized(QStringLiteral("This will quit: %@"),
-                                        "Quit confirmation: the running apps that will quit instead of the app "
-                                        "shown, joined by commas"),
-                              {pendingOtherApps_.join(QStringLiteral(", "))}));
+    confirmation_->setQuestion(std::nullopt, pendingOtherApps_);
     updateGeometry();
     update();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLabel;
+class QuitConfirmation;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -82,6 +83,5 @@ private:
     QWidget* buttonRow_ = nullptr;
     energyinsightcard::ActionButton* primaryButton_ = nullptr;
     energyinsightcard::ActionButton* secondaryButton_ = nullptr;
-    QWidget* confirmation_ = nullptr;
-    QLabel* confirmationApps_ = nullptr;
+    QuitConfirmation* confirmation_ = nullptr;
 };

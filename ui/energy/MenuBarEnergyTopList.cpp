@@ -309,7 +309,7 @@ void EnergyRow::paintEvent(QPaintEvent*)
         QRectF(rect()).adjusted(kRowHorizontalInset, kRowVerticalInset, -kRowHorizontalInset, -kRowVerticalInset);
 
     paintAppIcon(painter, QRectF(content.left(), content.center().y() - kRowIconSide / 2.0, kRowIconSide, kRowIconSide),
-                 row_.bundleId, row_.appPath, scheme);
+                 row_.bundleId, row_.appPath, scheme, row_.displayName);
 
     const QFont percent = percentFont();
     const QString percentText = this->percentText();

@@ -2,8 +2,6 @@
 
 #include "foundation/Localized.h"
 
-#include <QtCore/QRegularExpression>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -123,14 +121,6 @@ std::optional<LastCharge> lastCharge(const std::vector<LevelSample>& daySamples)
 QString lastChargedText(int pct)
 {
     return formatLocalized(localized(QStringLiteral("Last charged to %lld%%"), ""), {pct});
-}
-
-QString hourMinuteFormat(const QLocale& locale)
-{
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    static const QRegularExpression seconds(QStringLiteral("[^hHmapAP ]*s+"));
-    format.remove(seconds);
-    return format.trimmed();
 }
 
 QString lastChargedDateText(const QDateTime& at, const QDateTime& now, const QTimeZone& zone, const QLocale& locale)

@@ -57,9 +57,6 @@ std::vector<ChargeInterval> chargingRuns(const std::vector<LevelSample>& samples
 // The highest level (the earliest of equal highs) from the start of the last charging run up to 600 s after the last
 // charging sample; nothing without a charging sample.
 std::optional<LastCharge> lastCharge(const std::vector<LevelSample>& daySamples);
-// The locale's short time of day with the hour and the minute only: "h:mm AP" and "HH:mm" as they are, the seconds
-// of a format that shows them (the C locale's "HH:mm:ss") taken out.
-QString hourMinuteFormat(const QLocale& locale);
 // "Last charged to 85%".
 QString lastChargedText(int pct);
 // "Today, 9:41 AM", "Yesterday, 11:50 PM" or "Mon 9:41 AM", in `zone` (the current calendar's) relative to `now`.

@@ -3,7 +3,6 @@
 #include <QtCore/QRectF>
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 #include <QtGui/QColor>
 
 #include <cstdint>
@@ -12,43 +11,96 @@
 
 class QPainter;
 
-// A device pinned to the menu bar.
-struct MenuBarDevicePin {
-    QStringList aliasIDs;
-    QString name;
-    std::optional<std::int64_t> lastKnownPercent;
-
-    // The first alias identifier, else the name.
-    QString identifier() const { return aliasIDs.isEmpty() ? name : aliasIDs.front(); }
-    bool operator==(const MenuBarDevicePin&) const = default;
-};
-
-// One slot of the pinned-device strip.
+// One slot of the pinned-device strip: what a pinned device shows now. Exactly one of three states: live
+// (isLive), grace (neither flag) or missing (isMissing, no percent). Plain value.
 struct MenuBarDeviceSegment {
     QString id; // the pin's identifier
+    QString symbolName;
     std::optional<std::int64_t> percent;
+    // Some battery of the live device is charging; false unless live.
+    bool isCharging = false;
     bool isMissing = false;
     bool isLive = false;
     bool operator==(const MenuBarDeviceSegment&) const = default;
 };
 
-// The horizontal strip of device segments beside the menu-bar icon: each segment's percentage (a dash
-// when unknown), with level bars under it when showBars is set, in one colour. Needs a QGuiApplication
-// (fonts).
+// The strip's low-level colours, the same for the status item's tint and the level bars.
+namespace menubarstrip {
+inline const QColor kRed{255, 0, 0};
+inline const QColor kOrange{255, 149, 0};
+} // namespace menubarstrip
+
+// The strip's low-battery colour: the first segment that is not missing and has a percent below 20 decides, red
+// at 9 % or less, else orange; none when no segment qualifies (a tint applies exactly when a colour is given).
+// Grace and live segments count alike. Its own ladder, not the battery icon's status colours: it turns at 20 and
+// 9, the icon at 20 inclusive and its critical level.
+std::optional<QColor> lowBatteryTint(const std::vector<MenuBarDeviceSegment>& segments);
+
+// The thin level bar under one segment: a 2 pt track across the column in `color` at 25 %, the level on it from
+// the leading edge, the whole bar at 40 % for a missing device.
+struct MenuBarSegmentBar {
+    MenuBarDeviceSegment segment;
+    QColor color = Qt::black;
+
+    static constexpr double kHeight = 2.0;
+    static constexpr double kMinimumLevelWidth = 2.0;
+
+    // 0 for no percent or a negative one, 1 at 100 and above, else percent / 100.
+    double fillFraction() const;
+    // Red below 10, orange below 20 for a present device; `color` otherwise, an absent percent included.
+    QColor fillColor() const;
+    double opacity() const { return segment.isMissing ? 0.4 : 1.0; }
+    // The level's width across a bar of `width`: none at a zero fraction, else at least 2 pt.
+    std::optional<double> levelWidth(double width) const;
+
+    void paint(QPainter& painter, const QRectF& frame) const;
+};
+
+// The horizontal strip of device segments beside the menu-bar icon: per segment its symbol, a bolt while charging
+// and its percent (not for a missing device), with a level bar under each when showBars is set, in one colour.
+// Needs a QGuiApplication (fonts).
 struct MenuBarDeviceSegmentsView {
     std::vector<MenuBarDeviceSegment> segments;
     QColor color = Qt::black;
     bool showBars = false;
 
-    static constexpr double kSegmentWidth = 34.0;
-    static constexpr double kSegmentSpacing = 6.0;
+    static constexpr double kSegmentSpacing = 9.0;
+    static constexpr double kColumnSpacing = 2.0;
+    static constexpr double kItemSpacing = 3.0;
+    static constexpr double kBarInset = 2.0;
+    static constexpr double kBoltPointSize = 8.0;
+    static constexpr double kPercentPointSize = 11.5;
 
-    // The strip's low-battery colour: the first segment that is not missing and has a percent below 20
-    // decides, red at 9 % or less, else orange; none when no segment qualifies. Its own ladder, not the
-    // battery icon's status colours: it turns at 20 and 9, the icon at 20 inclusive and its critical level.
-    static std::optional<QColor> lowBatteryTint(const std::vector<MenuBarDeviceSegment>& segments);
+    // Where one segment's parts sit, relative to its column's top left.
+    struct Column {
+        double width = 0;
+        double height = 0;
+        double symbolPointSize = 13;
+        double symbolOpacity = 1;
+        QRectF symbol;
+        std::optional<QRectF> bolt;
+        std::optional<QRectF> percent;
+        QString percentText;
+        std::optional<QRectF> bar;
+    };
 
+    // 12 pt for the headphone symbols, 13 pt for the rest; one less with bars.
+    static double symbolPointSize(const QString& symbolName, bool showBars);
+    // How far the symbol drops to sit on the baseline: 1 pt for mice, phones and tablets, 1.5 pt for keyboards
+    // and trackpads, else 0.
+    static double symbolDrop(const QString& symbolName);
+    // The percent as the strip prints it ("54%"); empty when none is shown.
+    static QString percentText(const MenuBarDeviceSegment& segment);
+
+    Column column(const MenuBarDeviceSegment& segment) const;
+    // The ideal size: the columns 9 pt apart, as tall as the tallest column, at least `height`.
     QSizeF size(double height) const;
-    // Draws the strip from frame's left edge, centred vertically in it.
+    // Draws the strip from frame's left edge, the columns centred vertically in it.
     void paint(QPainter& painter, const QRectF& frame) const;
+
+    // The same rule as the free function, kept for the status item's callers.
+    static std::optional<QColor> lowBatteryTint(const std::vector<MenuBarDeviceSegment>& list)
+    {
+        return ::lowBatteryTint(list);
+    }
 };

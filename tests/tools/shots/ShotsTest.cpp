@@ -1,15 +1,19 @@
+#include "platform/UserDefaults.h"
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/ControlsShots.h"
+#include "tools/shots/EnergyShots.h"
 #include "tools/shots/PowerFlowShots.h"
 #include "tools/shots/SettingsShots.h"
 #include "tools/shots/StockControlCheck.h"
 #include "tools/shots/SymbolSheetShots.h"
+#include "ui/energy/MenuBarEnergyTopList.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/PopUpButton.h"
 #include "ui/kit/PushButton.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -122,6 +126,45 @@ TEST(ControlsShots, WritesBothAppearances)
         names << QFileInfo(path).fileName();
     }
     EXPECT_EQ(names, (QStringList{QStringLiteral("controls-light.png"), QStringLiteral("controls-dark.png")}));
+}
+
+TEST(EnergyShots, WritesTheInsightCardsInBothAppearances)
+{
+    const auto written = renderEnergyShots(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
+    ASSERT_TRUE(written) << written.error().toStdString();
+    QStringList names;
+    for (const QString& path : written.value()) {
+        EXPECT_GT(QFileInfo(path).size(), 10000) << path.toStdString();
+        names << QFileInfo(path).fileName();
+    }
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("energy-insights-light.png"), QStringLiteral("energy-insights-dark.png")}));
+}
+
+// The dropdown's energy shots open the section and leave its setting as they found it, absent included, so the
+// shots after them (and the user's next start in that home) see the dropdown as before.
+TEST(EnergyShots, OpenTheEnergySectionAndRestoreItsStoredSetting)
+{
+    const struct {
+        const char* name;
+        platform::Value stored;
+    } cases[] = {
+        {"absent", platform::Value()},
+        {"closed", platform::Value(false)},
+        {"open", platform::Value(true)},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel"), home.filePath(QStringLiteral("d.json")));
+        const QString key = MenuBarEnergyTopList::kExpanded.key();
+        defaults.set(key, c.stored);
+
+        const platform::Value before = expandEnergyAppsForReview(defaults);
+        EXPECT_TRUE(MenuBarEnergyTopList::kExpanded.readFrom(defaults)) << c.name;
+        restoreEnergyAppsForReview(defaults, before);
+        EXPECT_EQ(defaults.object(key).value_or(platform::Value()), c.stored) << c.name;
+    }
 }
 
 // A stock Qt control anywhere in the tree, subclasses included, is named; the kit's controls pass.

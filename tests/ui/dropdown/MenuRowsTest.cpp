@@ -258,6 +258,17 @@ TEST(DeveloperSectionTest, HideClearsTheFlagAndTheSliderKeepsWholeSeconds)
     EXPECT_EQ(section.findChildren<QWidget*>(QStringLiteral("developerCard")).size(), 6);
 }
 
+TEST(DeveloperSectionTest, TheEnergyDataCardIsOfferedWhenTheAppCanOpenThePanelAndClosesTheDropdownFirst)
+{
+    RowsEnvironment e;
+    EXPECT_EQ(DeveloperSection(e.env).findChild<QWidget*>(QStringLiteral("energyDataCard")), nullptr);
+    e.env.actions.openEnergyDataPanel = [&e] { e.actions << QStringLiteral("openEnergyDataPanel"); };
+    DeveloperSection section(e.env);
+    ASSERT_NE(section.findChild<QWidget*>(QStringLiteral("energyDataCard")), nullptr);
+    section.findChild<QAbstractButton*>(QStringLiteral("openEnergyDataPanel"))->click();
+    EXPECT_EQ(e.actions, (QStringList{QStringLiteral("closeKeyWindow"), QStringLiteral("openEnergyDataPanel")}));
+}
+
 // The column on the rows card of a 320-point panel, as the dropdown shows it, drawn at twice the point size.
 QImage panelPicture(RowsEnvironment& e, ColorScheme scheme)
 {

@@ -37,10 +37,11 @@ protected:
         sampler.setAvailable(true);
     }
 
-    // Runs the store's queue and the main loop until nothing more is delivered.
+    // Runs the background worker, the store's queue and the main loop until nothing more is delivered.
     void settle()
     {
         do {
+            work.waitUntilIdle();
             store.queue().sync([] {});
         } while (scheduler.runPending() > 0);
     }

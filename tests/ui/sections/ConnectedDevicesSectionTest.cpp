@@ -10,8 +10,11 @@
 #include "support/PictureChecks.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
+#include "ui/devices/DeviceRowView.h"
 #include "ui/kit/SectionDragFlag.h"
 
+#include <QtCore/QDir>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -63,10 +66,23 @@ TEST(ConnectedDevicesExpansionTest, ShowsExpandedAndTogglesByTheStoredFlagsAndTh
 
 class ConnectedDevicesSectionTest : public testing::Test {
 protected:
+    ConnectedDevicesSection::Dependencies dependencies()
+    {
+        return {devices.service,
+                defaults,
+                notifications,
+                scheduler,
+                [this] { return authorization; },
+                [this](const QUrl& url) { opened << url.toString(); }};
+    }
     std::unique_ptr<ConnectedDevicesSection> make(bool desktop)
     {
-        return std::make_unique<ConnectedDevicesSection>(devices.service, defaults, notifications, desktop,
-                                                         BluetoothAuthorization::allowedAlways);
+        return std::make_unique<ConnectedDevicesSection>(dependencies(), desktop);
+    }
+    int refreshRequests()
+    {
+        return static_cast<int>(
+            testing_support::loggedMessages(log).count(QStringLiteral("Bluetooth devices: manual refresh requested")));
     }
     std::optional<platform::Value> stored(const char* key) const { return defaults.object(QString::fromLatin1(key)); }
     void toggleByShortcut() { notifications.post(QString::fromLatin1(ambrelShortcutToggleDevices)); }
@@ -77,6 +93,8 @@ protected:
     platform::ManualScheduler scheduler;
     LogManager log{testing_support::memoryLogEnvironment()};
     DeviceServiceFixture devices{defaults, scheduler, log};
+    BluetoothAuthorization authorization = BluetoothAuthorization::allowedAlways;
+    QStringList opened;
 };
 
 TEST_F(ConnectedDevicesSectionTest, OnADesktopTheFirstShortcutCollapsesWhateverWasStored)
@@ -128,7 +146,29 @@ TEST_F(ConnectedDevicesSectionTest, HeaderClicksWaitForTheDragToEndWhileTheShort
     EXPECT_TRUE(section->isExpanded());
 }
 
-TEST_F(ConnectedDevicesSectionTest, ListsEachDeviceWithItsLowestPercentOrTheEmptyState)
+// The body as read from the top: rows by name, the sub-header, dividers and the nudge.
+QStringList bodyOutline(const ConnectedDevicesSection& section)
+{
+    QStringList out;
+    const QWidget* list = section.findChild<QWidget*>(QStringLiteral("list"));
+    if (!list || list->isHidden()) return {QStringLiteral("empty state")};
+    for (const QObject* child : list->children()) {
+        const QString name = child->objectName();
+        if (const auto* row = qobject_cast<const DeviceRowView*>(child))
+            out << row->device().name;
+        else if (name == QLatin1String("lastSeenHeader"))
+            out << child->findChild<QLabel*>()->text();
+        else if (name == QLatin1String("nudgeDivider"))
+            out << QStringLiteral("==");
+        else if (name == QLatin1String("permissionNudge"))
+            out << QStringLiteral("nudge: ") + child->findChild<QLabel*>(QStringLiteral("nudgeTitle"))->text();
+        else if (dynamic_cast<const SectionDivider*>(child))
+            out << QStringLiteral("--");
+    }
+    return out;
+}
+
+TEST_F(ConnectedDevicesSectionTest, ListsLiveDevicesThenTheLastSeenOnesOrTheEmptyState)
 {
     auto section = make(false);
     section->show();
@@ -136,15 +176,130 @@ TEST_F(ConnectedDevicesSectionTest, ListsEachDeviceWithItsLowestPercentOrTheEmpt
     EXPECT_EQ(section->findChild<QLabel*>(QStringLiteral("emptyTitle"))->text(),
               QStringLiteral("No devices connected"));
 
-    devices.show({device("Magic Mouse", 42), device("AirPods Pro", std::nullopt)});
+    BluetoothDevice earlier = device("Keyboard", 60), later = device("Trackpad", 30), inRange = device("iPad", 50);
+    const QDateTime now = scheduler.now();
+    for (BluetoothDevice* d : {&earlier, &later, &inRange})
+        d->isReadingLive = false;
+    earlier.isConnected = later.isConnected = false;
+    earlier.lastSeen = now.addSecs(-7200);
+    later.lastSeen = now.addSecs(-120);
+    inRange.lastSeen = now.addSecs(-600);
+    devices.show({device("Magic Mouse", 42), earlier, device("AirPods Pro", std::nullopt), later, inRange});
     EXPECT_FALSE(section->findChild<QWidget*>(QStringLiteral("emptyState"))->isVisible());
-    const QList<QWidget*> rows = section->findChildren<QWidget*>(QStringLiteral("deviceRow"));
-    ASSERT_EQ(rows.size(), 2);
-    QStringList shown;
-    for (QWidget* row : rows)
-        shown << row->findChild<QLabel*>(QStringLiteral("name"))->text() + u' ' +
-                     row->findChild<QLabel*>(QStringLiteral("percent"))->text();
-    EXPECT_EQ(shown, QStringList({QStringLiteral("Magic Mouse 42%"), QStringLiteral("AirPods Pro —")}));
+    EXPECT_EQ(bodyOutline(*section),
+              QStringList({QStringLiteral("Magic Mouse"), QStringLiteral("--"), QStringLiteral("AirPods Pro"),
+                           QStringLiteral("LAST SEEN"), QStringLiteral("Trackpad"), QStringLiteral("--"),
+                           QStringLiteral("iPad"), QStringLiteral("--"), QStringLiteral("Keyboard")}));
+
+    devices.show({device("Magic Mouse", 42)});
+    EXPECT_EQ(bodyOutline(*section), QStringList({QStringLiteral("Magic Mouse")})) << "no stale device, no sub-header";
+}
+
+TEST_F(ConnectedDevicesSectionTest, WithoutThePermissionANudgeFollowsTheRows)
+{
+    authorization = BluetoothAuthorization::notDetermined;
+    auto section = make(false);
+    EXPECT_EQ(bodyOutline(*section), QStringList({QStringLiteral("nudge: See all your connected devices")}))
+        << "no divider above a nudge without rows";
+
+    authorization = BluetoothAuthorization::denied;
+    devices.show({device("Magic Mouse", 42), device("Keyboard", 80)});
+    section->show(); // the permission is read again each time the card shows
+    EXPECT_EQ(bodyOutline(*section),
+              QStringList({QStringLiteral("Magic Mouse"), QStringLiteral("--"), QStringLiteral("Keyboard"),
+                           QStringLiteral("=="), QStringLiteral("nudge: Bluetooth permission needed")}));
+    EXPECT_TRUE(section->findChild<QAbstractButton*>(QStringLiteral("nudgeButton"))->property("showsGear").toBool());
+
+    // Monitoring off drops the readers' devices; what stays visible then (mock devices) asks for nothing.
+    devices.service.setIsEnabled(false);
+    devices.show({device("Magic Mouse", 42), device("Keyboard", 80)});
+    EXPECT_EQ(bodyOutline(*section),
+              QStringList({QStringLiteral("Magic Mouse"), QStringLiteral("--"), QStringLiteral("Keyboard")}))
+        << "monitoring off asks for nothing";
+}
+
+TEST_F(ConnectedDevicesSectionTest, DeniedOpensTheBluetoothPrivacyPaneOtherwiseThePermissionIsReadAgain)
+{
+    authorization = BluetoothAuthorization::denied;
+    auto section = make(false);
+    section->findChild<QAbstractButton*>(QStringLiteral("nudgeButton"))->click();
+    EXPECT_EQ(
+        opened,
+        QStringList({QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Bluetooth")}));
+
+    authorization = BluetoothAuthorization::notDetermined;
+    section->show();
+    authorization = BluetoothAuthorization::allowedAlways; // the user answered the system's prompt
+    section->findChild<QAbstractButton*>(QStringLiteral("nudgeButton"))->click();
+    EXPECT_EQ(opened.size(), 1) << "nothing more opened";
+    EXPECT_EQ(section->bluetoothAuthorization(), BluetoothAuthorization::allowedAlways);
+    EXPECT_EQ(bodyOutline(*section), QStringList({QStringLiteral("empty state")}));
+}
+
+TEST_F(ConnectedDevicesSectionTest, HideSwitchesMonitoringOffAndTheEmptyCardGoes)
+{
+    authorization = BluetoothAuthorization::notDetermined;
+    auto section = make(false);
+    section->show();
+    section->findChild<QAbstractButton*>(QStringLiteral("nudgeHide"))->click();
+    EXPECT_FALSE(devices.service.isEnabled());
+    EXPECT_EQ(defaults.object(QStringLiteral("bluetoothMonitoringEnabled")), platform::Value(false));
+    EXPECT_FALSE(section->content().drawsCard);
+    EXPECT_TRUE(section->card()->isHidden());
+    EXPECT_EQ(section->sizeHint().height(), 0) << "no space left above a card that is not drawn";
+
+    toggleByShortcut();
+    EXPECT_EQ(stored(ConnectedDevicesSection::kUserToggled.name), std::nullopt) << "the shortcut does nothing";
+}
+
+TEST_F(ConnectedDevicesSectionTest, RefreshResetsRunAtTheirOwnTimesWhateverLaterClicksDo)
+{
+    auto section = make(false);
+    section->refresh();
+    EXPECT_TRUE(section->refreshPressed());
+    EXPECT_TRUE(section->refreshHighlighted());
+    scheduler.advance(std::chrono::milliseconds(120));
+    EXPECT_FALSE(section->refreshPressed());
+    EXPECT_TRUE(section->refreshHighlighted());
+
+    scheduler.advance(std::chrono::milliseconds(380)); // 0.5 s after the first click
+    section->refresh();
+    EXPECT_EQ(refreshRequests(), 2);
+    scheduler.advance(std::chrono::milliseconds(399));
+    EXPECT_TRUE(section->refreshHighlighted());
+    scheduler.advance(std::chrono::milliseconds(1)); // 0.9 s after the first click
+    EXPECT_FALSE(section->refreshHighlighted()) << "the first click's reset is not pushed back";
+    scheduler.advance(std::chrono::milliseconds(500)); // the second click's reset finds it off
+    EXPECT_FALSE(section->refreshHighlighted());
+
+    section->refresh();
+    section.reset();
+    scheduler.advance(std::chrono::seconds(1)); // pending resets of a closed dropdown touch nothing
+}
+
+TEST_F(ConnectedDevicesSectionTest, TheRefreshButtonShowsOnlyOverAnOpenHeaderWithMonitoringOn)
+{
+    AnimationTestClock clock(scheduler);
+    auto section = make(false);
+    section->show();
+    QAbstractButton* button = section->refreshButton();
+    const auto hover = [&](bool in) {
+        QEvent event(in ? QEvent::Enter : QEvent::Leave);
+        QCoreApplication::sendEvent(section->header(), &event);
+        clock.settle();
+    };
+    EXPECT_TRUE(button->isHidden());
+    hover(true);
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Refresh"));
+    hover(false);
+    EXPECT_TRUE(button->isHidden()) << "faded out";
+
+    devices.service.setIsEnabled(false);
+    devices.show({device("Magic Mouse", 42)});
+    hover(true);
+    EXPECT_TRUE(section->isExpanded()) << "a visible device keeps the list";
+    EXPECT_TRUE(button->isHidden()) << "no refresh while monitoring is off";
 }
 
 TEST_F(ConnectedDevicesSectionTest, WithMonitoringOffAndNoDeviceTheBodyStaysClosed)
@@ -182,8 +337,7 @@ TEST_F(ConnectedDevicesSectionTest, PictureGrowsWithItsStateInEitherAppearance)
             defaults.set(QString::fromLatin1(ConnectedDevicesSection::kExpanded.name), platform::Value(state.expanded));
             devices.show(state.devices);
             SectionPanel panel(scheme);
-            panel.add(new ConnectedDevicesSection(devices.service, defaults, notifications, false,
-                                                  BluetoothAuthorization::allowedAlways, &panel.window()));
+            panel.add(new ConnectedDevicesSection(dependencies(), false, &panel.window()));
             const QImage picture = panel.picture();
             EXPECT_GT(inkShare(SectionPanel::sections(picture), SectionPanel::backdrop(picture)), 0.01)
                 << "nothing drawn: " << state.name;
@@ -200,3 +354,35 @@ TEST_F(ConnectedDevicesSectionTest, PictureGrowsWithItsStateInEitherAppearance)
 }
 
 } // namespace
+
+// Every part at once in either appearance, saved for a look: live rows with earbud slots, the "Last seen" list with
+// a phone's lock hint, and the nudge of a denied permission below them.
+TEST_F(ConnectedDevicesSectionTest, RowsLastSeenAndNudgeDrawInEitherAppearance)
+{
+    for (const char* mock : {"mock:airpods", "mock:mouse", "mock:mx"})
+        devices.service.setMockSetting(QString::fromLatin1(mock),
+                                       BluetoothDeviceService::mockDevice(QString::fromLatin1(mock)));
+    BluetoothDevice phone = device("Maya's iPhone", 54), keyboard = device("Keyboard", 81);
+    phone.kind = DeviceKind::iPhone;
+    phone.isReadingLive = false;
+    phone.lastSeen = scheduler.now().addSecs(-240);
+    keyboard.isConnected = keyboard.isReadingLive = false;
+    keyboard.lastSeen = scheduler.now().addSecs(-7500);
+    devices.show({phone, keyboard});
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const bool dark = scheme == ColorScheme::dark;
+        int heights[2] = {};
+        for (const BluetoothAuthorization answer :
+             {BluetoothAuthorization::allowedAlways, BluetoothAuthorization::denied}) {
+            authorization = answer;
+            SectionPanel panel(scheme);
+            panel.add(new ConnectedDevicesSection(dependencies(), false, &panel.window()));
+            const QImage picture = panel.picture();
+            heights[answer == BluetoothAuthorization::denied] = picture.height();
+            if (answer == BluetoothAuthorization::denied && QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR)))
+                picture.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/connected-devices-%1.png")
+                                 .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        }
+        EXPECT_GT(heights[1], heights[0] + 60) << "the nudge takes its room below the rows";
+    }
+}

@@ -41,8 +41,8 @@ TEST(DropdownSectionsStack, EachSectionDrawsInItsOwnBandInOrder)
         panel.add(specs);
         auto* energy = new MenuBarEnergyTopList(sampler, *mac.defaults, notifications, 3, &panel.window());
         panel.add(energy);
-        auto* connected = new ConnectedDevicesSection(devices.service, *mac.defaults, notifications, false,
-                                                      BluetoothAuthorization::allowedAlways, &panel.window());
+        auto* connected = new ConnectedDevicesSection({devices.service, *mac.defaults, notifications, mac.scheduler},
+                                                      false, &panel.window());
         panel.add(connected);
         const QImage picture = panel.picture();
         const QColor backdrop = SectionPanel::backdrop(picture);

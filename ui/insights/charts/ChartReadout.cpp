@@ -35,8 +35,13 @@ QSizeF readoutSize(const Readout& readout)
     double height = 0;
     for (std::size_t i = 0; i < readout.rows.size(); ++i) {
         const QSizeF size = rowSize(readout.rows[i]);
-        width = std::max(width, size.width());
-        height += size.height() + (i > 0 ? readout.rowSpacing : 0);
+        if (readout.sideBySide) {
+            width += size.width() + (i > 0 ? readout.columnSpacing : 0);
+            height = std::max(height, size.height());
+        } else {
+            width = std::max(width, size.width());
+            height += size.height() + (i > 0 ? readout.rowSpacing : 0);
+        }
     }
     return {width + 2 * readout.horizontalPadding, height + 2 * readout.verticalPadding};
 }
@@ -59,9 +64,12 @@ void paintReadout(QPainter& painter, const Readout& readout, const QRectF& box, 
                        QPen(readout.stroke, 1));
 
     double top = box.top() + readout.verticalPadding;
+    double start = box.left() + readout.horizontalPadding;
+    const double lineHeight = box.height() - 2 * readout.verticalPadding;
     for (const ReadoutRow& row : readout.rows) {
         const QSizeF size = rowSize(row);
-        double left = box.left() + readout.horizontalPadding;
+        if (readout.sideBySide) top = box.top() + readout.verticalPadding + (lineHeight - size.height()) / 2;
+        double left = start;
         if (row.symbol) {
             const QSizeF symbol = SymbolProvider::shared().naturalSize(*row.symbol, row.symbolStyle);
             SymbolProvider::shared().paint(painter,
@@ -73,7 +81,10 @@ void paintReadout(QPainter& painter, const Readout& readout, const QRectF& box, 
         painter.setFont(row.font);
         painter.setPen(row.color);
         painter.drawText(QPointF(left, top + (size.height() - metrics.height()) / 2 + metrics.ascent()), row.text);
-        top += size.height() + readout.rowSpacing;
+        if (readout.sideBySide)
+            start += size.width() + readout.columnSpacing;
+        else
+            top += size.height() + readout.rowSpacing;
     }
     painter.restore();
 }

@@ -34,6 +34,9 @@ struct Readout {
     double horizontalPadding = 8;
     double verticalPadding = 5;
     double rowSpacing = 1;
+    // Side by side instead: the rows as one line, centred on each other vertically, columnSpacing apart.
+    bool sideBySide = false;
+    double columnSpacing = 5;
     double cornerRadius = 7;
 };
 

@@ -1,0 +1,91 @@
+#include "tools/shots/EnergyDataPanelShots.h"
+
+#include "energy/EnergyDataActions.h"
+#include "energy/EnergyStore.h"
+#include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
+#include "platform/ManualScheduler.h"
+#include "platform/SystemInfo.h"
+#include "platform/UserDefaults.h"
+#include "tests/fakes/FakeFileRevealer.h"
+#include "tests/fakes/FakeSavePanel.h"
+#include "tools/shots/StockControlCheck.h"
+#include "ui/energy/EnergyDataDebugView.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/kit/DeveloperSettingKeys.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+
+platform::Result<QStringList, QString> renderEnergyDataPanelShots(const QString& dir)
+{
+    using Rendered = platform::Result<QStringList, QString>;
+    if (!QDir().mkpath(dir)) return Rendered::failure(QStringLiteral("cannot create ") + dir);
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) return Rendered::failure(QStringLiteral("no temporary folder"));
+
+    platform::ManualScheduler scheduler;
+    const platform::Paths paths = platform::Paths::underRoot(scratch.path());
+    LogManager::Environment memoryOnly;
+    memoryOnly.applicationSupportFolder = [] { return std::optional<QString>(); };
+    LogManager log(memoryOnly);
+    EnergyStore store(paths, log, [&scheduler] { return scheduler.now(); });
+    platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel.shots"), scratch.filePath("defaults.json"));
+    developersettings::kDeveloperModeVisible.writeTo(defaults, true);
+    // A week of ten-minute samples of two apps, rolled up by day, with a battery day each.
+    const QDateTime now = scheduler.now();
+    const QDateTime start = now.addDays(-7);
+    store.queue().sync([&] {
+        store.upsertApp("com.example.orbit", "Orbit", QString("/Applications/Orbit.app"), now);
+        store.upsertApp("com.example.mail", "Mail", QString("/Applications/Mail.app"), now);
+        for (int i = 0; i < 7 * 24 * 6; ++i)
+            store.insertSamples(start.addSecs(600 * i), 600, i % 3 != 0,
+                                {{"com.example.orbit", {}, 20.0 + i % 11, {}}, {"com.example.mail", {}, 3.0, {}}});
+        for (int day = 0; day < 7; ++day) {
+            const QDateTime dayStart = start.addDays(day);
+            store.rollupAppDay(dayStart, dayStart.addDays(1), store.dayKeys().key(dayStart));
+            store.upsertDailyBattery(EnergyStore::DailyBatterySnapshot::empty(store.dayKeys().key(dayStart)));
+        }
+    });
+    platform::FixedSystemInfo system;
+    platform::BackgroundWork work(scheduler);
+    EnergyDataActions actions(store, system, work, scheduler, [&scheduler] { return scheduler.now(); });
+    FakeSavePanel savePanel(scheduler);
+    FakeFileRevealer revealer;
+    const auto settle = [&] {
+        do {
+            work.waitUntilIdle();
+            store.queue().sync([] {});
+        } while (scheduler.runPending() > 0);
+    };
+
+    QStringList written;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QString name = QStringLiteral("energy-data-panel-%1.png")
+                                 .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QWidget window;
+        setWindowColorScheme(&window, scheme);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        auto* panel = new EnergyDataDebugView(
+            EnergyDataDebugView::Dependencies{actions, savePanel, revealer, defaults,
+                                              [&scheduler] { return scheduler.now().date(); }},
+            [] {}, &window);
+        layout->addWidget(panel);
+        settle();
+        savePanel.answerWith(scratch.filePath(QStringLiteral("ambrel-energy-export.json")));
+        panel->exportData();
+        settle();
+        panel->requestWipe();
+        window.show();
+        QApplication::processEvents();
+        if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
+        const QString path = QDir(dir).filePath(name);
+        if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
+        written << path;
+    }
+    return Rendered::success(written);
+}
