@@ -88,11 +88,9 @@ EnergyCardFrame::EnergyCardFrame(Look look, QWidget* parent) : QWidget(parent), 
 void EnergyCardFrame::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QColor tint = systemColor(look_.tint, colorSchemeOf(this));
-    const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12);
-    painter.fillPath(shape, withOpacity(tint, look_.fillOpacity));
-    painter.strokePath(shape, QPen(withOpacity(tint, look_.strokeOpacity), 1));
+    paintOutlinedPanel(painter, rect(), 12, withOpacity(tint, look_.fillOpacity),
+                       withOpacity(tint, look_.strokeOpacity));
 }
 
 void paintRankedAppCells(QPainter& painter, const QRectF& cells, const RankedAppCells& app, ColorScheme scheme)

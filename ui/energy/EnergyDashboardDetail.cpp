@@ -145,12 +145,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const QColor secondary = systemColor(SystemColor::secondaryLabel, colorSchemeOf(this));
-        const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10);
-        painter.fillPath(shape, withOpacity(secondary, 0.08));
         // The outline lies in the 12 points around the chart, so the chart never covers it.
-        painter.strokePath(shape, QPen(withOpacity(secondary, 0.12), 1));
+        paintOutlinedPanel(painter, rect(), 10, withOpacity(secondary, 0.08), withOpacity(secondary, 0.12));
     }
 };
 

@@ -64,11 +64,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const QColor secondary = systemColor(SystemColor::secondaryLabel, colorSchemeOf(this));
-        const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12);
-        painter.fillPath(shape, withOpacity(secondary, 0.08));
-        painter.strokePath(shape, QPen(withOpacity(secondary, 0.12), 1));
+        paintOutlinedPanel(painter, rect(), 12, withOpacity(secondary, 0.08), withOpacity(secondary, 0.12));
     }
 };
 

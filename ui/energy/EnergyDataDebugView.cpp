@@ -35,11 +35,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const QColor tint = systemColor(tint_, colorSchemeOf(this));
-        const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8);
-        painter.fillPath(shape, withOpacity(tint, fill_));
-        if (stroke_) strokePath(painter, shape, withOpacity(tint, *stroke_), 1);
+        paintOutlinedPanel(painter, rect(), 8, withOpacity(tint, fill_),
+                           stroke_ ? std::optional<QColor>(withOpacity(tint, *stroke_)) : std::nullopt);
     }
 
 private:

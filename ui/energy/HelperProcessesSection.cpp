@@ -56,11 +56,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath path = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10);
-        painter.fillPath(path, colorOf(color_, this, fill_));
-        painter.setPen(QPen(colorOf(color_, this, outline_), 1));
-        painter.drawPath(path);
+        paintOutlinedPanel(painter, rect(), 10, colorOf(color_, this, fill_), colorOf(color_, this, outline_));
     }
 
 private:
@@ -173,10 +169,8 @@ void HelperCategoryChip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool selected = isChecked();
     const QColor tint = colorOf(categoryColor(category_), this);
-    const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10);
-    painter.fillPath(shape, withOpacity(tint, selected ? 0.14 : 0.08));
-    painter.setPen(QPen(withOpacity(tint, selected ? 0.35 : 0.15), 1));
-    painter.drawPath(shape);
+    paintOutlinedPanel(painter, rect(), 10, withOpacity(tint, selected ? 0.14 : 0.08),
+                       withOpacity(tint, selected ? 0.35 : 0.15));
 
     const double infoSide = SymbolProvider::boxHeight(10);
     SymbolProvider::shared().paint(painter, QRectF(width() - 6 - infoSide, 6, infoSide, infoSide), "info.circle"_sym,

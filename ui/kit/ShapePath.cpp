@@ -1,6 +1,8 @@
 #include "ui/kit/ShapePath.h"
 
 #include <QtCore/QLineF>
+#include <QtGui/QPainter>
+#include <QtGui/QPen>
 
 #include <algorithm>
 #include <cmath>
@@ -217,4 +219,15 @@ QPainterPath trimmedPath(const QPainterPath& path, qreal from, qreal to)
         result.lineTo(points[i].at);
     }
     return result;
+}
+
+void paintOutlinedPanel(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill,
+                        const std::optional<QColor>& stroke)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = continuousRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius);
+    painter.fillPath(shape, fill);
+    if (stroke) painter.strokePath(shape, QPen(*stroke, 1));
+    painter.restore();
 }

@@ -2,7 +2,12 @@
 
 #include <QtCore/QFlags>
 #include <QtCore/QRectF>
+#include <QtGui/QColor>
 #include <QtGui/QPainterPath>
+
+#include <optional>
+
+class QPainter;
 
 // Outlines of the shapes views are built from. All take logical coordinates (points).
 
@@ -27,3 +32,8 @@ QPainterPath roundedCornersPath(const QRectF& rect, qreal radius, RectCorners co
 // The part of `path` between the fractions `from` and `to` (0…1) of its length, as a shape's trim: the
 // stroke of a gauge that covers a share of its outline. Curves are followed to within a tenth of a point.
 QPainterPath trimmedPath(const QPainterPath& path, qreal from, qreal to);
+
+// A panel: a continuous rounded rectangle half a point inside `rect` (so its 1-point outline stays within it),
+// filled with `fill` and, when given, outlined 1 point wide with `stroke`. Antialiased; the painter is left as it was.
+void paintOutlinedPanel(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill,
+                        const std::optional<QColor>& stroke);
