@@ -327,7 +327,12 @@ ConnectedDevicesSection::ConnectedDevicesSection(Dependencies dependencies, bool
     follow(false);
 }
 
-ConnectedDevicesSection::~ConnectedDevicesSection() = default;
+ConnectedDevicesSection::~ConnectedDevicesSection()
+{
+    // The header's tracker outlives this part of the section: the window it hides on the way out reports the
+    // pointer leaving, which must not reach a section that is already half gone.
+    if (headerHover_) disconnect(headerHover_, nullptr, this, nullptr);
+}
 
 QAbstractButton* ConnectedDevicesSection::refreshButton() const
 {

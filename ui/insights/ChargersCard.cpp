@@ -360,16 +360,17 @@ void ChargersCard::followScrollArea()
     QScrollArea* found = nullptr;
     for (QWidget* up = parentWidget(); up && !found; up = up->parentWidget())
         found = qobject_cast<QScrollArea*>(up);
-    if (found == scrollArea_) return;
-    if (scrollArea_) {
-        scrollArea_->viewport()->removeEventFilter(this);
-        disconnect(scrollArea_->verticalScrollBar(), nullptr, this, nullptr);
-        disconnect(scrollArea_->horizontalScrollBar(), nullptr, this, nullptr);
-    }
+    if (found == scrollArea_.data()) return;
+    if (viewport_) viewport_->removeEventFilter(this);
+    for (QScrollBar* bar : {verticalBar_.data(), horizontalBar_.data()})
+        if (bar) disconnect(bar, nullptr, this, nullptr);
     scrollArea_ = found;
+    viewport_ = found ? found->viewport() : nullptr;
+    verticalBar_ = found ? found->verticalScrollBar() : nullptr;
+    horizontalBar_ = found ? found->horizontalScrollBar() : nullptr;
     if (!found) return;
-    found->viewport()->installEventFilter(this);
-    for (QScrollBar* bar : {found->verticalScrollBar(), found->horizontalScrollBar()})
+    viewport_->installEventFilter(this);
+    for (QScrollBar* bar : {verticalBar_.data(), horizontalBar_.data()})
         connect(bar, &QScrollBar::valueChanged, this, [this] { updateVisibility(); });
 }
 
@@ -377,14 +378,14 @@ void ChargersCard::updateVisibility()
 {
     followScrollArea();
     if (!isVisible()) return setHoldsLivePower(false);
-    QWidget* viewport = scrollArea_ ? scrollArea_->viewport() : window();
+    QWidget* viewport = viewport_ ? viewport_.data() : window();
     const QRect card(mapTo(viewport, QPoint(0, 0)), size());
     setHoldsLivePower(chargerscard::visibleFraction(card, viewport->rect()) >= chargerscard::kVisibleThreshold);
 }
 
 bool ChargersCard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (scrollArea_ && watched == scrollArea_->viewport() &&
+    if (viewport_ && watched == viewport_.data() &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Hide))
         updateVisibility();
     return InsightCard::eventFilter(watched, event);

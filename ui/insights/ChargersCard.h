@@ -17,6 +17,7 @@ class BatteryService;
 class ChargerCheckService;
 class PowerFlowView;
 class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 class USBPeripheralService;
 
@@ -112,7 +113,13 @@ private:
     InsightBatteryFields live_;
     bool developerMode_ = false;
     bool holdsLive_ = false;
-    QPointer<QScrollArea> scrollArea_;
+    // The scroll area the card is measured against, its viewport and bars. Held as the plain widgets they are
+    // while a scroll area is destroyed (its children see events after its own destructor has run), so no pointer
+    // is ever cast to a type the object no longer has.
+    QPointer<QWidget> scrollArea_;
+    QPointer<QWidget> viewport_;
+    QPointer<QScrollBar> verticalBar_;
+    QPointer<QScrollBar> horizontalBar_;
     std::optional<QString> renaming_;
     QPointer<QWidget> alert_;
 };
