@@ -165,7 +165,7 @@ void ReviewShots::tick()
         if (!save(panel, QStringLiteral("panel-energy-light.png")))
             return finish(false, QStringLiteral("panel-energy-light.png"));
         restoreEnergyAppsForReview(env.defaults, energyExpandedBefore_);
-        simulator({{QStringLiteral("set"), QStringLiteral("bluetooth.authorization"), QStringLiteral("denied")}});
+        simulator({{QStringLiteral("bt"), QStringLiteral("auth"), QStringLiteral("denied")}});
         stage_ = Stage::devicesLightStart;
         return;
     }
@@ -187,8 +187,7 @@ void ReviewShots::tick()
         if (!save(panel, QStringLiteral("panel-devices-light.png")))
             return finish(false, QStringLiteral("panel-devices-light.png"));
         restoreDevicesForReview(env.bluetooth, env.defaults, devicesExpandedBefore_);
-        simulator(
-            {{QStringLiteral("set"), QStringLiteral("bluetooth.authorization"), QStringLiteral("allowedAlways")}});
+        simulator({{QStringLiteral("bt"), QStringLiteral("auth"), QStringLiteral("allowedAlways")}});
         expandBatteryInfoForReview(env);
         enter(Stage::batteryInfoLightShot, kRebuildSettleTicks);
         return;
@@ -220,7 +219,7 @@ void ReviewShots::tick()
         if (!save(panel, QStringLiteral("panel-energy-dark.png")))
             return finish(false, QStringLiteral("panel-energy-dark.png"));
         restoreEnergyAppsForReview(env.defaults, energyExpandedBefore_);
-        simulator({{QStringLiteral("set"), QStringLiteral("bluetooth.authorization"), QStringLiteral("denied")}});
+        simulator({{QStringLiteral("bt"), QStringLiteral("auth"), QStringLiteral("denied")}});
         stage_ = Stage::devicesDarkStart;
         return;
     }
@@ -242,8 +241,7 @@ void ReviewShots::tick()
         if (!save(panel, QStringLiteral("panel-devices-dark.png")))
             return finish(false, QStringLiteral("panel-devices-dark.png"));
         restoreDevicesForReview(env.bluetooth, env.defaults, devicesExpandedBefore_);
-        simulator(
-            {{QStringLiteral("set"), QStringLiteral("bluetooth.authorization"), QStringLiteral("allowedAlways")}});
+        simulator({{QStringLiteral("bt"), QStringLiteral("auth"), QStringLiteral("allowedAlways")}});
         expandBatteryInfoForReview(env);
         enter(Stage::batteryInfoDarkShot, kRebuildSettleTicks);
         return;
