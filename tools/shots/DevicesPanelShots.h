@@ -1,13 +1,25 @@
 #pragma once
 
-#include "platform/Result.h"
+#include "platform/Value.h"
 
-#include <QtCore/QString>
-#include <QtCore/QStringList>
+class BluetoothDeviceService;
+class QWidget;
 
-// Writes the dropdown's Connected Devices section for review by eye into `dir` (created when missing), expanded
-// under the header placeholder ("panel-devices-light.png", "-dark.png"): the device service's mock AirPods, mouse
-// and MX mouse as live rows (earbud slots, orange and red levels), a remembered iPhone in range and a keyboard seen
-// hours ago under "Last seen", and the nudge of a simulated Mac whose Bluetooth permission is denied. Returns the
-// files written, or the reason one could not be. Needs a QApplication.
-platform::Result<QStringList, QString> renderDevicesPanelShots(const QString& dir);
+namespace platform {
+class UserDefaults;
+}
+
+// The open dropdown's Connected Devices section, for "panel-devices-light.png" and "-dark.png": the device
+// service's mock AirPods, Magic Mouse and MX mouse as live rows (earbud slots, orange and red levels) above the nudge
+// of a simulated Mac whose Bluetooth permission is denied.
+//
+// Opens the section through its stored setting and turns the mocks on; returns what the setting held before (null
+// when absent), for restoreDevicesForReview, which turns the mocks off again so the shots after it find the
+// dropdown as the user left it.
+platform::Value showMockDevicesForReview(BluetoothDeviceService& service, platform::UserDefaults& defaults);
+void restoreDevicesForReview(BluetoothDeviceService& service, platform::UserDefaults& defaults,
+                             const platform::Value& before);
+// The panel's devices section is open on at least `rows` devices, with the permission nudge under them.
+bool devicesListedForReview(const QWidget& panel, int rows);
+// Scrolls the dropdown as little as it takes to show the whole devices section.
+void showDevicesSectionForReview(QWidget& panel);

@@ -6,6 +6,7 @@
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
 #include "charging/LowPowerModeController.h"
+#include "devices/BluetoothDeviceService.h"
 #include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
@@ -62,6 +63,8 @@ constexpr int kSettleTicks = 3;
 constexpr int kRebuildSettleTicks = 6;
 // The energy section lists this many apps in its shots, as the dropdown does at most.
 constexpr int kReviewEnergyRows = 3;
+// The devices section lists the three mock devices its shots turn on.
+constexpr int kReviewDeviceRows = 3;
 // A toast's entrance (and the glow's fade-in) is over after about a second, well before it leaves at 3 s.
 constexpr int kToastSettleTicks = 12;
 // The phone attached for the iPhone & iPad page.
@@ -162,6 +165,29 @@ void ReviewShots::tick()
         if (!save(panel, QStringLiteral("panel-energy-light.png")))
             return finish(false, QStringLiteral("panel-energy-light.png"));
         restoreEnergyAppsForReview(env.defaults, energyExpandedBefore_);
+        simulator({{QStringLiteral("bt"), QStringLiteral("auth"), QStringLiteral("denied")}});
+        stage_ = Stage::devicesLightStart;
+        return;
+    }
+    case Stage::devicesLightStart: {
+        if (!simulatorIdle() || !env.actions.bluetoothAuthorization ||
+            env.actions.bluetoothAuthorization() != BluetoothAuthorization::denied)
+            return;
+        devicesExpandedBefore_ = showMockDevicesForReview(env.bluetooth, env.defaults);
+        // Opened afresh, the section reads the permission the simulated Mac now denies.
+        extra_.closeContent();
+        if (extra_.statusItem()) extra_.statusItem()->performClick();
+        enter(Stage::devicesLightShot, kRebuildSettleTicks);
+        return;
+    }
+    case Stage::devicesLightShot: {
+        QWidget* panel = settledDevicesPanel();
+        if (!panel) return;
+        showDevicesSectionForReview(*panel);
+        if (!save(panel, QStringLiteral("panel-devices-light.png")))
+            return finish(false, QStringLiteral("panel-devices-light.png"));
+        restoreDevicesForReview(env.bluetooth, env.defaults, devicesExpandedBefore_);
+        simulator({{QStringLiteral("bt"), QStringLiteral("auth"), QStringLiteral("allowedAlways")}});
         expandBatteryInfoForReview(env);
         enter(Stage::batteryInfoLightShot, kRebuildSettleTicks);
         return;
@@ -193,6 +219,29 @@ void ReviewShots::tick()
         if (!save(panel, QStringLiteral("panel-energy-dark.png")))
             return finish(false, QStringLiteral("panel-energy-dark.png"));
         restoreEnergyAppsForReview(env.defaults, energyExpandedBefore_);
+        simulator({{QStringLiteral("bt"), QStringLiteral("auth"), QStringLiteral("denied")}});
+        stage_ = Stage::devicesDarkStart;
+        return;
+    }
+    case Stage::devicesDarkStart: {
+        if (!simulatorIdle() || !env.actions.bluetoothAuthorization ||
+            env.actions.bluetoothAuthorization() != BluetoothAuthorization::denied)
+            return;
+        devicesExpandedBefore_ = showMockDevicesForReview(env.bluetooth, env.defaults);
+        // Opened afresh, the section reads the permission the simulated Mac now denies.
+        extra_.closeContent();
+        if (extra_.statusItem()) extra_.statusItem()->performClick();
+        enter(Stage::devicesDarkShot, kRebuildSettleTicks);
+        return;
+    }
+    case Stage::devicesDarkShot: {
+        QWidget* panel = settledDevicesPanel();
+        if (!panel) return;
+        showDevicesSectionForReview(*panel);
+        if (!save(panel, QStringLiteral("panel-devices-dark.png")))
+            return finish(false, QStringLiteral("panel-devices-dark.png"));
+        restoreDevicesForReview(env.bluetooth, env.defaults, devicesExpandedBefore_);
+        simulator({{QStringLiteral("bt"), QStringLiteral("auth"), QStringLiteral("allowedAlways")}});
         expandBatteryInfoForReview(env);
         enter(Stage::batteryInfoDarkShot, kRebuildSettleTicks);
         return;
@@ -368,8 +417,6 @@ void ReviewShots::tick()
         if (!chargers) return finish(false, chargers.error());
         const auto energy = renderEnergyShots(folder_);
         if (!energy) return finish(false, energy.error());
-        const auto devicesPanel = renderDevicesPanelShots(folder_);
-        if (!devicesPanel) return finish(false, devicesPanel.error());
         const auto energyData = renderEnergyDataPanelShots(folder_);
         if (!energyData) return finish(false, energyData.error());
         const auto powerFlow = renderPowerFlowShots(folder_);
@@ -427,6 +474,13 @@ QWidget* ReviewShots::settledPanel()
     }
     if (--settleTicks_ > 0) return nullptr;
     return panel;
+}
+
+QWidget* ReviewShots::settledDevicesPanel()
+{
+    QWidget* panel = extra_.contentWindow();
+    if (panel && !devicesListedForReview(*panel, kReviewDeviceRows)) return nullptr;
+    return settledPanel();
 }
 
 QWidget* ReviewShots::settledEnergyPanel()

@@ -28,7 +28,9 @@ class QProcess;
 // dropdown with a click on the item and saves its window in the states a reviewer wants to see:
 // "dropdown-battery-light.png", "dropdown-battery-dark.png" (the "appAppearance" setting turned dark), each followed
 // by the same panel with its energy section open on the sampler's apps of the simulated Mac
-// ("panel-energy-light.png", "panel-energy-dark.png") and then with its Battery Information section open
+// ("panel-energy-light.png", "panel-energy-dark.png"), with its devices section open on the device service's mock
+// devices over a simulated Mac that denies the Bluetooth permission ("panel-devices-light.png", "-dark.png"), and
+// then with its Battery Information section open
 // ("panel-battery-info-light.png", "-dark.png"),
 // "dropdown-charging.png" (the simulated Mac plugged in). Given the Low Power Mode controller, it then switches Low
 // Power Mode on the way a Mac without the helper does (the password path) and saves the helper offer that follows
@@ -92,9 +94,13 @@ private:
         desktopShot,
         lightShot,
         energyLightShot,
+        devicesLightStart,
+        devicesLightShot,
         batteryInfoLightShot,
         darkShot,
         energyDarkShot,
+        devicesDarkStart,
+        devicesDarkShot,
         batteryInfoDarkShot,
         chargingShot,
         lowPowerSwitch,
@@ -128,6 +134,8 @@ private:
     QWidget* settledPanel();
     // The same, once its energy section lists the sampler's apps; null until then.
     QWidget* settledEnergyPanel();
+    // The same, once its devices section lists the mock devices above the permission nudge; null until then.
+    QWidget* settledDevicesPanel();
     void setAppearance(const char* raw);
     // Runs `ambrel-sim` commands one after the other, without waiting; simulatorIdle() once they are done.
     void simulator(const QList<QStringList>& commands);
@@ -156,6 +164,8 @@ private:
     int settleTicks_ = 0;
     // The energy section's stored expansion before its shot opened it (null: none was stored).
     platform::Value energyExpandedBefore_;
+    // The devices section's stored expansion before its shot opened it (null: none was stored).
+    platform::Value devicesExpandedBefore_;
     // A page over the application's iOS device service, kept off screen while the simulated phone is read, so the
     // settings shots open on the phone's data instead of the first read's empty states.
     QPointer<QWidget> phoneProbe_;

@@ -1,12 +1,18 @@
+#include "foundation/LogManager.h"
+#include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/DeviceServiceFixture.h"
+#include "support/TestLogEnvironment.h"
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/ControlsShots.h"
+#include "tools/shots/DevicesPanelShots.h"
 #include "tools/shots/EnergyShots.h"
 #include "tools/shots/PowerFlowShots.h"
 #include "tools/shots/SettingsShots.h"
 #include "tools/shots/StockControlCheck.h"
 #include "tools/shots/SymbolSheetShots.h"
+#include "ui/devices/ConnectedDevicesSection.h"
 #include "ui/energy/MenuBarEnergyTopList.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/PopUpButton.h"
@@ -163,6 +169,44 @@ TEST(EnergyShots, OpenTheEnergySectionAndRestoreItsStoredSetting)
         const platform::Value before = expandEnergyAppsForReview(defaults);
         EXPECT_TRUE(MenuBarEnergyTopList::kExpanded.readFrom(defaults)) << c.name;
         restoreEnergyAppsForReview(defaults, before);
+        EXPECT_EQ(defaults.object(key).value_or(platform::Value()), c.stored) << c.name;
+    }
+}
+
+// The dropdown's devices shots turn the three mocks on and open the section, then turn them off and leave the
+// section's setting as they found it, absent included, so the later shots see the dropdown without them.
+TEST(DevicesPanelShots, ShowTheMockDevicesAndRestoreTheDropdown)
+{
+    const struct {
+        const char* name;
+        platform::Value stored;
+    } cases[] = {
+        {"absent", platform::Value()},
+        {"closed", platform::Value(false)},
+        {"open", platform::Value(true)},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel"), home.filePath(QStringLiteral("d.json")));
+        platform::ManualScheduler scheduler;
+        LogManager log{testing_support::memoryLogEnvironment()};
+        DeviceServiceFixture devices(defaults, scheduler, log);
+        const QString key = ConnectedDevicesSection::kExpanded.key();
+        defaults.set(key, c.stored);
+
+        const platform::Value before = showMockDevicesForReview(devices.service, defaults);
+        EXPECT_TRUE(ConnectedDevicesSection::kExpanded.readFrom(defaults)) << c.name;
+        QStringList shown;
+        for (const BluetoothDevice& device : devices.service.devices())
+            shown << device.id;
+        shown.sort();
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("mock:airpods"), QStringLiteral("mock:mouse"),
+                                      QStringLiteral("mock:mx")}))
+            << c.name;
+
+        restoreDevicesForReview(devices.service, defaults, before);
+        EXPECT_TRUE(devices.service.devices().empty()) << c.name;
         EXPECT_EQ(defaults.object(key).value_or(platform::Value()), c.stored) << c.name;
     }
 }
