@@ -36,17 +36,17 @@ charts::GridStyle defaultGrid(ColorScheme scheme)
 
 // The series' dates: the x scale covers them from the earliest to the latest. A single date, or none, gets half a
 // day on either side so the scale has a width.
-charts::Domain xDomain(const TrendChartSpec& spec)
+charts::Domain xDomain(const TrendChartInputs& inputs)
 {
     double lo = INFINITY;
     double hi = -INFINITY;
-    for (const TrendPoint& point : spec.points) {
+    for (const TrendPoint& point : inputs.points) {
         if (!point.date.isValid()) continue;
         lo = std::min(lo, secondsOf(point.date));
         hi = std::max(hi, secondsOf(point.date));
     }
-    if (!(lo <= hi) && spec.xAxisDates) {
-        for (const QDateTime& date : *spec.xAxisDates) {
+    if (!(lo <= hi) && inputs.xAxisDates) {
+        for (const QDateTime& date : *inputs.xAxisDates) {
             if (!date.isValid()) continue;
             lo = std::min(lo, secondsOf(date));
             hi = std::max(hi, secondsOf(date));
@@ -65,16 +65,16 @@ int yMarkCount(double height)
 
 } // namespace
 
-charts::Chart trendChartFrame(const TrendChartSpec& spec, ColorScheme scheme, const QTimeZone& zone)
+charts::Chart trendChartFrame(const TrendChartInputs& inputs, ColorScheme scheme, const QTimeZone& zone)
 {
     charts::Chart chart;
-    const charts::Domain x = xDomain(spec);
+    const charts::Domain x = xDomain(inputs);
     chart.x = x;
-    chart.y = {spec.yDomain.lo, spec.yDomain.hi};
+    chart.y = {inputs.yDomain.lo, inputs.yDomain.hi};
 
     charts::Axis yAxis;
-    yAxis.values = charts::niceTicks(spec.yDomain.lo, spec.yDomain.hi, yMarkCount(spec.height));
-    yAxis.label = [label = spec.yAxisLabel](double value) { return label ? label(value) : QString(); };
+    yAxis.values = charts::niceTicks(inputs.yDomain.lo, inputs.yDomain.hi, yMarkCount(inputs.height));
+    yAxis.label = [label = inputs.yAxisLabel](double value) { return label ? label(value) : QString(); };
     yAxis.font = systemFont(10);
     yAxis.labelColor = secondary(scheme);
     yAxis.grid = defaultGrid(scheme);
@@ -82,13 +82,13 @@ charts::Chart trendChartFrame(const TrendChartSpec& spec, ColorScheme scheme, co
     chart.yAxisSide = charts::YAxisSide::leading;
 
     charts::Axis xAxis;
-    if (spec.xAxisDates) {
-        for (const QDateTime& date : *spec.xAxisDates)
+    if (inputs.xAxisDates) {
+        for (const QDateTime& date : *inputs.xAxisDates)
             if (date.isValid()) xAxis.values.push_back(secondsOf(date));
-    } else if (!spec.points.empty()) {
+    } else if (!inputs.points.empty()) {
         xAxis.values = charts::niceTimeTicks(x.lo, x.hi, 4, zone);
     }
-    xAxis.label = [label = spec.xLabel](double seconds) { return label ? label(fromSeconds(seconds)) : QString(); };
+    xAxis.label = [label = inputs.xLabel](double seconds) { return label ? label(fromSeconds(seconds)) : QString(); };
     xAxis.font = systemFont(10);
     xAxis.labelColor = secondary(scheme);
     xAxis.grid = defaultGrid(scheme);
@@ -98,17 +98,17 @@ charts::Chart trendChartFrame(const TrendChartSpec& spec, ColorScheme scheme, co
     return chart;
 }
 
-std::vector<charts::Mark> trendChartMarks(const TrendChartSpec& spec, const std::optional<TrendPoint>& selected,
+std::vector<charts::Mark> trendChartMarks(const TrendChartInputs& inputs, const std::optional<TrendPoint>& selected,
                                           ColorScheme scheme)
 {
-    const QColor color = spec.color.resolve(scheme);
+    const QColor color = inputs.color.resolve(scheme);
     // One interpolation for band, fill and line, so the band and the fill follow the line exactly.
     constexpr auto interpolation = charts::Interpolation::monotone;
     std::vector<charts::Mark> marks;
 
-    if (spec.banded) {
+    if (inputs.banded) {
         charts::BandMark band;
-        for (const TrendPoint& point : spec.points)
+        for (const TrendPoint& point : inputs.points)
             if (point.low && point.high) band.points.push_back({secondsOf(point.date), *point.low, *point.high});
         band.paint = charts::MarkPaint::solid(withOpacity(color, 0.12));
         band.interpolation = interpolation;
@@ -116,11 +116,11 @@ std::vector<charts::Mark> trendChartMarks(const TrendChartSpec& spec, const std:
     }
 
     std::vector<QPointF> line;
-    line.reserve(spec.points.size());
-    for (const TrendPoint& point : spec.points)
+    line.reserve(inputs.points.size());
+    for (const TrendPoint& point : inputs.points)
         line.emplace_back(secondsOf(point.date), point.value);
 
-    if (spec.filled) {
+    if (inputs.filled) {
         charts::AreaMark fill;
         fill.points = line;
         fill.baseline = 0;
@@ -134,9 +134,9 @@ std::vector<charts::Mark> trendChartMarks(const TrendChartSpec& spec, const std:
     lineMark.points = std::move(line);
     lineMark.width = kLineWidth;
     lineMark.interpolation = interpolation;
-    if (spec.lineGradient && !spec.lineGradient->empty()) {
+    if (inputs.lineGradient && !inputs.lineGradient->empty()) {
         QGradientStops stops;
-        for (const auto& [at, stopColor] : *spec.lineGradient)
+        for (const auto& [at, stopColor] : *inputs.lineGradient)
             stops.append({std::clamp(at, 0.0, 1.0), stopColor.resolve(scheme)});
         std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         // Laid from the plot's bottom (the first stop) to its top.
@@ -156,51 +156,51 @@ std::vector<charts::Mark> trendChartMarks(const TrendChartSpec& spec, const std:
 
 } // namespace insights
 
-InteractiveTrendChart::InteractiveTrendChart(TrendChartSpec spec, QWidget* parent) : QWidget(parent)
+InteractiveTrendChart::InteractiveTrendChart(TrendChartInputs inputs, QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
-    setSpec(std::move(spec));
+    setInputs(std::move(inputs));
 }
 
 InteractiveTrendChart::~InteractiveTrendChart() = default;
 
-void InteractiveTrendChart::setSpec(TrendChartSpec spec)
+void InteractiveTrendChart::setInputs(TrendChartInputs inputs)
 {
-    spec_ = std::move(spec);
-    setFixedHeight(static_cast<int>(spec_.height));
+    inputs_ = std::move(inputs);
+    setFixedHeight(static_cast<int>(inputs_.height));
     update();
 }
 
 QSize InteractiveTrendChart::sizeHint() const
 {
-    return {320, static_cast<int>(spec_.height)};
+    return {320, static_cast<int>(inputs_.height)};
 }
 
 std::optional<charts::ChartProxy> InteractiveTrendChart::proxy() const
 {
-    return charts::layoutChart(insights::trendChartFrame(spec_, colorSchemeOf(this), zone_), QRectF(rect()));
+    return charts::layoutChart(insights::trendChartFrame(inputs_, colorSchemeOf(this), zone_), QRectF(rect()));
 }
 
 void InteractiveTrendChart::paintEvent(QPaintEvent*)
 {
     const ColorScheme scheme = colorSchemeOf(this);
-    charts::Chart chart = insights::trendChartFrame(spec_, scheme, zone_);
+    charts::Chart chart = insights::trendChartFrame(inputs_, scheme, zone_);
     const auto laidOut = charts::layoutChart(chart, QRectF(rect()));
     if (!laidOut) return;
-    chart.marks = insights::trendChartMarks(spec_, selected_, scheme);
+    chart.marks = insights::trendChartMarks(inputs_, selected_, scheme);
 
     QPainter painter(this);
     charts::paintChart(painter, chart, *laidOut);
     if (!selected_) return;
 
-    const QColor color = spec_.color.resolve(scheme);
+    const QColor color = inputs_.color.resolve(scheme);
     charts::Readout readout;
-    readout.rows.push_back({spec_.valueLabel ? spec_.valueLabel(selected_->value) : QString(),
+    readout.rows.push_back({inputs_.valueLabel ? inputs_.valueLabel(selected_->value) : QString(),
                             systemFont(13, FontWeight::semibold),
                             color,
                             std::nullopt,
                             {}});
-    readout.rows.push_back({spec_.dateLabel ? spec_.dateLabel(selected_->date) : QString(),
+    readout.rows.push_back({inputs_.dateLabel ? inputs_.dateLabel(selected_->date) : QString(),
                             systemFont(10),
                             systemColor(SystemColor::secondaryLabel, scheme),
                             std::nullopt,
@@ -228,7 +228,7 @@ void InteractiveTrendChart::hover(QPointF position)
     if (std::isnan(x) || x < 0) return;
     const auto date = laidOut->dateForX(x);
     if (!date) return;
-    select(insights::nearestTrendPoint(spec_.points, *date));
+    select(insights::nearestTrendPoint(inputs_.points, *date));
 }
 
 void InteractiveTrendChart::select(std::optional<TrendPoint> point)

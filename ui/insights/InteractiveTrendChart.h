@@ -16,7 +16,7 @@
 
 // What a trend chart draws: one dated series with its colour, the switches for the fill under the line and the
 // min–max band, the y domain (used unchanged), the x marks and the texts of axes and read-out.
-struct TrendChartSpec {
+struct TrendChartInputs {
     std::vector<TrendPoint> points; // in the creator's order, which also breaks hover ties
     DynamicColor color;             // band, fill, rule, dot, read-out; the line too without a gradient
     double height = 120;            // the chart's fixed height in points
@@ -35,11 +35,11 @@ struct TrendChartSpec {
 namespace insights {
 
 // The chart without its marks: x over the series' dates (the axis dates, or about four round times in `zone`), y
-// over the spec's domain with round values on the leading side, grid lines and the spec's label texts.
-charts::Chart trendChartFrame(const TrendChartSpec& spec, ColorScheme scheme, const QTimeZone& zone);
+// over the series' domain with round values on the leading side, grid lines and the label texts it is given.
+charts::Chart trendChartFrame(const TrendChartInputs& inputs, ColorScheme scheme, const QTimeZone& zone);
 // The series' marks, in drawing order: the band (points with both edges only), the fill, the line, all monotone;
 // then, for a selected point, the dashed rule and the dot.
-std::vector<charts::Mark> trendChartMarks(const TrendChartSpec& spec, const std::optional<TrendPoint>& selected,
+std::vector<charts::Mark> trendChartMarks(const TrendChartInputs& inputs, const std::optional<TrendPoint>& selected,
                                           ColorScheme scheme);
 
 } // namespace insights
@@ -50,12 +50,12 @@ class InteractiveTrendChart final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit InteractiveTrendChart(TrendChartSpec spec, QWidget* parent = nullptr);
+    explicit InteractiveTrendChart(TrendChartInputs inputs, QWidget* parent = nullptr);
     ~InteractiveTrendChart() override;
 
     // A new series; a selected point stays (as the copy it is) until the pointer next moves or leaves.
-    void setSpec(TrendChartSpec spec);
-    const TrendChartSpec& spec() const { return spec_; }
+    void setInputs(TrendChartInputs inputs);
+    const TrendChartInputs& inputs() const { return inputs_; }
     const std::optional<TrendPoint>& selected() const { return selected_; }
 
     // The chart as laid out in the widget now; nothing before it has a size.
@@ -72,7 +72,7 @@ private:
     void hover(QPointF position);
     void select(std::optional<TrendPoint> point);
 
-    TrendChartSpec spec_;
+    TrendChartInputs inputs_;
     std::optional<TrendPoint> selected_;
     QTimeZone zone_ = QTimeZone::systemTimeZone();
 };

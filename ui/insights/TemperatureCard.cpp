@@ -24,48 +24,48 @@ std::vector<std::pair<double, DynamicColor>> lineGradient(const insights::ValueR
     return stops;
 }
 
-TrendChartSpec temperatureSpec(std::vector<TrendPoint> points, const insights::ValueRange& range, InsightTint tint)
+TrendChartInputs temperatureInputs(std::vector<TrendPoint> points, const insights::ValueRange& range, InsightTint tint)
 {
-    TrendChartSpec spec;
-    spec.points = std::move(points);
-    spec.color = dynamicColor(insights::systemColorOf(tint));
-    spec.height = 150;
-    spec.lineGradient = lineGradient(range);
-    spec.yDomain = range;
-    spec.yAxisLabel = [](double value) { return insights::degreesText("%.0f\u00b0", value); };
-    spec.valueLabel = [](double value) { return insights::degreesText("%.1f\u00b0C", value); };
-    return spec;
+    TrendChartInputs inputs;
+    inputs.points = std::move(points);
+    inputs.color = dynamicColor(insights::systemColorOf(tint));
+    inputs.height = 150;
+    inputs.lineGradient = lineGradient(range);
+    inputs.yDomain = range;
+    inputs.yAxisLabel = [](double value) { return insights::degreesText("%.0f\u00b0", value); };
+    inputs.valueLabel = [](double value) { return insights::degreesText("%.1f\u00b0C", value); };
+    return inputs;
 }
 
 } // namespace
 
-TrendChartSpec temperatureTodayChartSpec(const std::vector<EnergyStore::TempSample>& samples, const QTimeZone& zone,
-                                         const QLocale& locale)
+TrendChartInputs temperatureTodayChartInputs(const std::vector<EnergyStore::TempSample>& samples, const QTimeZone& zone,
+                                             const QLocale& locale)
 {
-    TrendChartSpec spec =
-        temperatureSpec(insights::temperatureTodaySeries(samples), insights::temperatureTodayRange(samples),
-                        insights::temperatureTodayTint(samples));
-    spec.filled = true;
-    spec.banded = false;
-    spec.xLabel = [zone, locale](const QDateTime& at) { return insights::hourLabel(at, zone, locale); };
-    spec.dateLabel = [zone, locale](const QDateTime& at) { return insights::timeOfDayLabel(at, zone, locale); };
-    spec.xAxisDates = std::nullopt;
-    return spec;
+    TrendChartInputs inputs =
+        temperatureInputs(insights::temperatureTodaySeries(samples), insights::temperatureTodayRange(samples),
+                          insights::temperatureTodayTint(samples));
+    inputs.filled = true;
+    inputs.banded = false;
+    inputs.xLabel = [zone, locale](const QDateTime& at) { return insights::hourLabel(at, zone, locale); };
+    inputs.dateLabel = [zone, locale](const QDateTime& at) { return insights::timeOfDayLabel(at, zone, locale); };
+    inputs.xAxisDates = std::nullopt;
+    return inputs;
 }
 
-TrendChartSpec temperatureTrendChartSpec(const std::vector<EnergyStore::DailyBatterySnapshot>& rollups,
-                                         const QDateTime& now, const QTimeZone& zone, const QLocale& locale)
+TrendChartInputs temperatureTrendChartInputs(const std::vector<EnergyStore::DailyBatterySnapshot>& rollups,
+                                             const QDateTime& now, const QTimeZone& zone, const QLocale& locale)
 {
     std::vector<TrendPoint> points = insights::temperatureTrendSeries(rollups, zone, now);
     std::vector<QDateTime> marks = insights::axisDates(points, 5);
-    TrendChartSpec spec = temperatureSpec(std::move(points), insights::temperatureTrendRange(rollups),
-                                          insights::temperatureTrendTint(rollups));
-    spec.filled = false;
-    spec.banded = true;
-    spec.xLabel = [zone, locale](const QDateTime& at) { return insights::monthDayLabel(at, zone, locale); };
-    spec.dateLabel = [zone, locale](const QDateTime& at) { return insights::trendDateLabel(at, zone, locale); };
-    spec.xAxisDates = std::move(marks);
-    return spec;
+    TrendChartInputs inputs = temperatureInputs(std::move(points), insights::temperatureTrendRange(rollups),
+                                                insights::temperatureTrendTint(rollups));
+    inputs.filled = false;
+    inputs.banded = true;
+    inputs.xLabel = [zone, locale](const QDateTime& at) { return insights::monthDayLabel(at, zone, locale); };
+    inputs.dateLabel = [zone, locale](const QDateTime& at) { return insights::trendDateLabel(at, zone, locale); };
+    inputs.xAxisDates = std::move(marks);
+    return inputs;
 }
 
 TemperatureCard::TemperatureCard(QWidget* parent) : InsightCard(parent)
@@ -244,7 +244,7 @@ void TemperatureCard::rebuildView()
                                                viewArea_));
             return;
         }
-        chart_ = new InteractiveTrendChart(temperatureTodayChartSpec(samples_), viewArea_);
+        chart_ = new InteractiveTrendChart(temperatureTodayChartInputs(samples_), viewArea_);
         const insights::TemperatureStats stats = insights::temperatureTodayStats(samples_);
         area->addWidget(chart_);
         area->addWidget(miniStats(stats.avg, stats.min, stats.max));
@@ -254,7 +254,7 @@ void TemperatureCard::rebuildView()
             area->addWidget(insights::notEnoughHistoryView(viewArea_));
             return;
         }
-        chart_ = new InteractiveTrendChart(temperatureTrendChartSpec(rollups_, now_), viewArea_);
+        chart_ = new InteractiveTrendChart(temperatureTrendChartInputs(rollups_, now_), viewArea_);
         const insights::TemperatureStats stats = insights::temperatureTrendStats(rollups_);
         area->addWidget(chart_);
         area->addWidget(miniStats(stats.avg, stats.min, stats.max));

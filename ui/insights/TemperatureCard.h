@@ -18,12 +18,12 @@ class QLabel;
 // minute in the read-out. The trend chart: the daily averages with a min–max band, in the band colour of the mean
 // average, five marks of month and day, the weekday, month and day in the read-out. Both run the line through the
 // temperature gradient of their value range.
-TrendChartSpec temperatureTodayChartSpec(const std::vector<EnergyStore::TempSample>& samples,
-                                         const QTimeZone& zone = QTimeZone::systemTimeZone(),
-                                         const QLocale& locale = QLocale());
-TrendChartSpec temperatureTrendChartSpec(const std::vector<EnergyStore::DailyBatterySnapshot>& rollups,
-                                         const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone(),
-                                         const QLocale& locale = QLocale());
+TrendChartInputs temperatureTodayChartInputs(const std::vector<EnergyStore::TempSample>& samples,
+                                             const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                                             const QLocale& locale = QLocale());
+TrendChartInputs temperatureTrendChartInputs(const std::vector<EnergyStore::DailyBatterySnapshot>& rollups,
+                                             const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                                             const QLocale& locale = QLocale());
 
 // The Battery page's Temperature card: the title row with the live temperature in its band colour and the info
 // button, the explainer it opens, the "24h" and "Trend" chips, then the chosen view: its chart, the Avg, Min and Max

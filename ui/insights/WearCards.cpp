@@ -15,37 +15,38 @@
 
 namespace {
 
-TrendChartSpec lineChartSpec(const std::vector<TrendPoint>& points, const std::vector<double>& values,
-                             DynamicColor color, double height, const QString& valueSuffix, const QTimeZone& zone,
-                             const QLocale& locale)
+TrendChartInputs lineChartInputs(const std::vector<TrendPoint>& points, const std::vector<double>& values,
+                                 DynamicColor color, double height, const QString& valueSuffix, const QTimeZone& zone,
+                                 const QLocale& locale)
 {
-    TrendChartSpec spec;
-    spec.points = points;
-    spec.color = color;
-    spec.height = height;
-    spec.filled = false;
-    spec.banded = false;
-    spec.yDomain = insights::trendYDomain(values);
-    spec.xLabel = [zone, locale](const QDateTime& at) { return insights::monthDayLabel(at, zone, locale); };
-    spec.yAxisLabel = [](double value) { return insights::integerText(value); };
-    spec.valueLabel = [valueSuffix](double value) { return insights::integerText(value, valueSuffix); };
-    spec.dateLabel = [zone, locale](const QDateTime& at) { return insights::trendDateLabel(at, zone, locale); };
-    spec.xAxisDates = insights::axisDates(points, 5);
-    return spec;
+    TrendChartInputs inputs;
+    inputs.points = points;
+    inputs.color = color;
+    inputs.height = height;
+    inputs.filled = false;
+    inputs.banded = false;
+    inputs.yDomain = insights::trendYDomain(values);
+    inputs.xLabel = [zone, locale](const QDateTime& at) { return insights::monthDayLabel(at, zone, locale); };
+    inputs.yAxisLabel = [](double value) { return insights::integerText(value); };
+    inputs.valueLabel = [valueSuffix](double value) { return insights::integerText(value, valueSuffix); };
+    inputs.dateLabel = [zone, locale](const QDateTime& at) { return insights::trendDateLabel(at, zone, locale); };
+    inputs.xAxisDates = insights::axisDates(points, 5);
+    return inputs;
 }
 
 } // namespace
 
-TrendChartSpec healthChartSpec(const std::vector<TrendPoint>& points, const std::vector<double>& values,
-                               SystemColor tint, const QTimeZone& zone, const QLocale& locale)
+TrendChartInputs healthChartInputs(const std::vector<TrendPoint>& points, const std::vector<double>& values,
+                                   SystemColor tint, const QTimeZone& zone, const QLocale& locale)
 {
-    return lineChartSpec(points, values, dynamicColor(tint), 130, QStringLiteral(" mAh"), zone, locale);
+    return lineChartInputs(points, values, dynamicColor(tint), 130, QStringLiteral(" mAh"), zone, locale);
 }
 
-TrendChartSpec cyclesChartSpec(const std::vector<TrendPoint>& points, const std::vector<double>& values,
-                               const QTimeZone& zone, const QLocale& locale)
+TrendChartInputs cyclesChartInputs(const std::vector<TrendPoint>& points, const std::vector<double>& values,
+                                   const QTimeZone& zone, const QLocale& locale)
 {
-    return lineChartSpec(points, values, dynamicColor(SystemColor::blue), 120, QStringLiteral(" cycles"), zone, locale);
+    return lineChartInputs(points, values, dynamicColor(SystemColor::blue), 120, QStringLiteral(" cycles"), zone,
+                           locale);
 }
 
 WearTrendCard::WearTrendCard(QWidget* parent) : InsightCard(parent)
@@ -86,7 +87,7 @@ void WearTrendCard::setLive(const InsightBatteryFields& live)
     showLive();
     // An open explainer is rebuilt so that its highlight moves with the values; the chart follows the tint.
     if (explainer_->isOpen()) explainer_->box()->setContent(buildExplainer());
-    if (chart_) chart_->setSpec(chartSpec());
+    if (chart_) chart_->setInputs(chartInputs());
 }
 
 bool WearTrendCard::isExplainerOpen() const
@@ -109,7 +110,7 @@ void WearTrendCard::rebuildChart()
 {
     QLayout* area = chartArea_->layout();
     if (points_.size() >= 2 && chart_) {
-        chart_->setSpec(chartSpec());
+        chart_->setInputs(chartInputs());
         return;
     }
     while (QLayoutItem* item = area->takeAt(0)) {
@@ -122,7 +123,7 @@ void WearTrendCard::rebuildChart()
     }
     chart_ = nullptr;
     if (points_.size() >= 2) {
-        chart_ = new InteractiveTrendChart(chartSpec(), chartArea_);
+        chart_ = new InteractiveTrendChart(chartInputs(), chartArea_);
         area->addWidget(chart_);
         area->addWidget(new InfoCaption(caption(), chartArea_));
     } else {
@@ -193,9 +194,9 @@ QWidget* HealthCard::buildExplainer()
     return healthExplainer(live(), tint());
 }
 
-TrendChartSpec HealthCard::chartSpec() const
+TrendChartInputs HealthCard::chartInputs() const
 {
-    return healthChartSpec(points(), values(), tint());
+    return healthChartInputs(points(), values(), tint());
 }
 
 QString HealthCard::caption() const
@@ -234,9 +235,9 @@ QWidget* CyclesCard::buildExplainer()
     return cyclesExplainer(live());
 }
 
-TrendChartSpec CyclesCard::chartSpec() const
+TrendChartInputs CyclesCard::chartInputs() const
 {
-    return cyclesChartSpec(points(), values());
+    return cyclesChartInputs(points(), values());
 }
 
 QString CyclesCard::caption() const

@@ -21,11 +21,12 @@ class QLabel;
 // The charts' parameters: line only, the health chart 130 points high in the health tint with " mAh" read-outs,
 // the cycles chart 120 high in blue with " cycles"; the y domain from `values`, five x marks, the month and day on
 // the axis and the weekday, month and day in the read-out.
-TrendChartSpec healthChartSpec(const std::vector<TrendPoint>& points, const std::vector<double>& values,
-                               SystemColor tint, const QTimeZone& zone = QTimeZone::systemTimeZone(),
-                               const QLocale& locale = QLocale());
-TrendChartSpec cyclesChartSpec(const std::vector<TrendPoint>& points, const std::vector<double>& values,
-                               const QTimeZone& zone = QTimeZone::systemTimeZone(), const QLocale& locale = QLocale());
+TrendChartInputs healthChartInputs(const std::vector<TrendPoint>& points, const std::vector<double>& values,
+                                   SystemColor tint, const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                                   const QLocale& locale = QLocale());
+TrendChartInputs cyclesChartInputs(const std::vector<TrendPoint>& points, const std::vector<double>& values,
+                                   const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                                   const QLocale& locale = QLocale());
 
 // What a wear card shares: the card, its title row with the info button, the explainer slot under a given row, and
 // the chart area at the bottom.
@@ -59,7 +60,7 @@ protected:
 
     virtual void showLive() = 0;
     virtual QWidget* buildExplainer() = 0;
-    virtual TrendChartSpec chartSpec() const = 0;
+    virtual TrendChartInputs chartInputs() const = 0;
     virtual QString caption() const = 0;
     void rebuildChart();
 
@@ -89,7 +90,7 @@ public:
 private:
     void showLive() override;
     QWidget* buildExplainer() override;
-    TrendChartSpec chartSpec() const override;
+    TrendChartInputs chartInputs() const override;
     QString caption() const override;
 
     QWidget* title_ = nullptr;
@@ -109,7 +110,7 @@ public:
 private:
     void showLive() override;
     QWidget* buildExplainer() override;
-    TrendChartSpec chartSpec() const override;
+    TrendChartInputs chartInputs() const override;
     QString caption() const override;
 
     QLabel* count_ = nullptr;

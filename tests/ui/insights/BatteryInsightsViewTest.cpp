@@ -543,12 +543,12 @@ TEST_F(BatteryInsightsCardsTest, TheCardsShowThePagesHistoryAndLiveValues)
 
     BatteryInsightsView* page = showPage();
     ASSERT_NE(page->healthCard()->chart(), nullptr);
-    EXPECT_EQ(page->healthCard()->chart()->spec().points, page->healthSeries().points);
+    EXPECT_EQ(page->healthCard()->chart()->inputs().points, page->healthSeries().points);
     EXPECT_EQ(page->healthSeries().values, (std::vector<double>{5000, 4990, 4990}));
     ASSERT_NE(page->cyclesCard()->chart(), nullptr);
-    EXPECT_EQ(page->cyclesCard()->chart()->spec().points, page->cycleSeries().points);
+    EXPECT_EQ(page->cyclesCard()->chart()->inputs().points, page->cycleSeries().points);
     ASSERT_NE(page->temperatureCard()->chart(), nullptr);
-    EXPECT_EQ(page->temperatureCard()->chart()->spec().points.size(), 3u);
+    EXPECT_EQ(page->temperatureCard()->chart()->inputs().points.size(), 3u);
     EXPECT_EQ(page->temperatureCard()->statTexts().front(), QStringLiteral("31.0\u00b0"));
 
     ASSERT_NE(page->chargersCard(), nullptr);

@@ -135,20 +135,20 @@ TEST_F(WearCardTest, ChartsNeedTwoPointsAndTakeTheirRangeFromTheValues)
 
     health.setData(points({4000, 5000}), {4000, 5000});
     ASSERT_NE(health.chart(), nullptr);
-    const TrendChartSpec& spec = health.chart()->spec();
-    EXPECT_EQ(spec.height, 130);
-    EXPECT_EQ(spec.yDomain, (insights::ValueRange{3850, 5150}));
-    EXPECT_EQ(spec.color, dynamicColor(SystemColor::yellow));
-    EXPECT_FALSE(spec.filled || spec.banded || spec.lineGradient);
-    EXPECT_EQ(spec.valueLabel(4321.9), QStringLiteral("4321 mAh"));
-    EXPECT_EQ(spec.yAxisLabel(4321.9), QStringLiteral("4321"));
+    const TrendChartInputs& inputs = health.chart()->inputs();
+    EXPECT_EQ(inputs.height, 130);
+    EXPECT_EQ(inputs.yDomain, (insights::ValueRange{3850, 5150}));
+    EXPECT_EQ(inputs.color, dynamicColor(SystemColor::yellow));
+    EXPECT_FALSE(inputs.filled || inputs.banded || inputs.lineGradient);
+    EXPECT_EQ(inputs.valueLabel(4321.9), QStringLiteral("4321 mAh"));
+    EXPECT_EQ(inputs.yAxisLabel(4321.9), QStringLiteral("4321"));
 
     CyclesCard cycles;
     cycles.setData(points({10, 11, 12}), {10, 11, 12});
     ASSERT_NE(cycles.chart(), nullptr);
-    EXPECT_EQ(cycles.chart()->spec().height, 120);
-    EXPECT_EQ(cycles.chart()->spec().valueLabel(212), QStringLiteral("212 cycles"));
-    EXPECT_EQ(cycles.chart()->spec().color, dynamicColor(SystemColor::blue));
+    EXPECT_EQ(cycles.chart()->inputs().height, 120);
+    EXPECT_EQ(cycles.chart()->inputs().valueLabel(212), QStringLiteral("212 cycles"));
+    EXPECT_EQ(cycles.chart()->inputs().color, dynamicColor(SystemColor::blue));
 }
 
 // The count's text comes from the key "battery_cycles_count", so it needs the string tables to read as words.
@@ -221,7 +221,7 @@ Rollup trendDay(const char* key, double avg, double min, double max)
 
 TEST_F(WearCardTest, TemperatureChartsCarryTheirSwitchesGradientAndLabels)
 {
-    const TrendChartSpec today = temperatureTodayChartSpec(samples({31.0, 32.0}), QTimeZone::utc(), QLocale::c());
+    const TrendChartInputs today = temperatureTodayChartInputs(samples({31.0, 32.0}), QTimeZone::utc(), QLocale::c());
     EXPECT_TRUE(today.filled);
     EXPECT_FALSE(today.banded);
     EXPECT_EQ(today.height, 150);
@@ -235,7 +235,7 @@ TEST_F(WearCardTest, TemperatureChartsCarryTheirSwitchesGradientAndLabels)
     EXPECT_EQ(today.yAxisLabel(31.4), QStringLiteral("31\u00b0"));
 
     const std::vector<Rollup> days{trendDay("2026-03-01", 30, 28, 32), trendDay("2026-03-02", 34, 31, 37)};
-    const TrendChartSpec trend = temperatureTrendChartSpec(days, kNow, QTimeZone::utc(), QLocale::c());
+    const TrendChartInputs trend = temperatureTrendChartInputs(days, kNow, QTimeZone::utc(), QLocale::c());
     EXPECT_FALSE(trend.filled);
     EXPECT_TRUE(trend.banded);
     EXPECT_DOUBLE_EQ(trend.yDomain.lo, 26.65);
@@ -270,14 +270,14 @@ TEST_F(WearCardTest, TemperatureCardSwitchesViewsWithTheChips)
 
     card.setData(samples({31.0, 32.0}), {oneDay[0], trendDay("2026-03-02", 34, 31, 37)}, kNow);
     ASSERT_NE(card.chart(), nullptr);
-    EXPECT_TRUE(card.chart()->spec().banded);
+    EXPECT_TRUE(card.chart()->inputs().banded);
     EXPECT_EQ(card.statTexts(),
               (QStringList{QStringLiteral("32.0\u00b0"), QStringLiteral("28.0\u00b0"), QStringLiteral("37.0\u00b0")}));
     EXPECT_EQ(card.captionText(), QStringLiteral("Daily average · shaded min–max range · last 30d"));
 
     card.chip(TempScale::today)->click();
     ASSERT_NE(card.chart(), nullptr);
-    EXPECT_TRUE(card.chart()->spec().filled);
+    EXPECT_TRUE(card.chart()->inputs().filled);
 }
 
 TEST_F(WearCardTest, TemperatureTitleShowsTheLiveReadingInItsBandColour)

@@ -16,9 +16,9 @@ QDateTime day(int n)
     return QDateTime(QDate(2026, 3, 1).addDays(n), QTime(0, 0), Qt::UTC);
 }
 
-TrendChartSpec spec(std::vector<TrendPoint> points)
+TrendChartInputs inputs(std::vector<TrendPoint> points)
 {
-    TrendChartSpec s;
+    TrendChartInputs s;
     s.points = std::move(points);
     s.color = dynamicColor(SystemColor::green);
     s.height = 130;
@@ -73,7 +73,7 @@ protected:
         return chart.selected() ? std::optional(chart.selected()->date) : std::nullopt;
     }
 
-    InteractiveTrendChart chart{spec(fourDays())};
+    InteractiveTrendChart chart{inputs(fourDays())};
 };
 
 TEST_F(InteractiveTrendChartTest, HoverSelectsTheNearestPointAndLeavingClearsIt)
@@ -107,7 +107,7 @@ TEST_F(InteractiveTrendChartTest, ANewSeriesKeepsTheSelectedCopyUntilThePointerM
 {
     moveTo(chart, xOf(day(2)));
     ASSERT_EQ(selectedDate(), day(2));
-    chart.setSpec(spec({{day(10), 80, {}, {}}, {day(11), 81, {}, {}}}));
+    chart.setInputs(inputs({{day(10), 80, {}, {}}, {day(11), 81, {}, {}}}));
     EXPECT_EQ(chart.selected(), (TrendPoint{day(2), 97, {}, {}}));
     moveTo(chart, chart.proxy()->plotRect().left() + 1);
     EXPECT_EQ(selectedDate(), day(10));
@@ -115,7 +115,7 @@ TEST_F(InteractiveTrendChartTest, ANewSeriesKeepsTheSelectedCopyUntilThePointerM
 
 TEST_F(InteractiveTrendChartTest, AnEmptySeriesSelectsNothingAndDrawsItsAxes)
 {
-    InteractiveTrendChart empty(spec({}));
+    InteractiveTrendChart empty(inputs({}));
     empty.resize(400, 130);
     moveTo(empty, 200);
     EXPECT_EQ(empty.selected(), std::nullopt);
@@ -131,7 +131,7 @@ const charts::BandMark* bandOf(const std::vector<charts::Mark>& marks)
 
 TEST(TrendChartMarks, BandSkipsPointsWithoutBothEdgesWhileLineAndFillKeepThem)
 {
-    TrendChartSpec s = spec({{day(0), 30, 28, 33}, {day(1), 31, std::nullopt, 34}, {day(2), 32, 29, 35}});
+    TrendChartInputs s = inputs({{day(0), 30, 28, 33}, {day(1), 31, std::nullopt, 34}, {day(2), 32, 29, 35}});
     s.banded = true;
     s.filled = true;
     const auto marks = insights::trendChartMarks(s, std::nullopt, ColorScheme::light);
@@ -147,7 +147,7 @@ TEST(TrendChartMarks, BandSkipsPointsWithoutBothEdgesWhileLineAndFillKeepThem)
 
 TEST(TrendChartMarks, LineOnlyInItsColourOrGradientAndSelectionAddsRuleAndDot)
 {
-    TrendChartSpec s = spec(fourDays());
+    TrendChartInputs s = inputs(fourDays());
     const QColor green = systemColor(SystemColor::green, ColorScheme::dark);
     auto marks = insights::trendChartMarks(s, std::nullopt, ColorScheme::dark);
     ASSERT_EQ(marks.size(), 1u);
@@ -189,12 +189,12 @@ TEST(ActiveBandHighlightTest, TintsOnlyTheActiveRowAndKeepsItsPadding)
 // The read-out shows at the top centre while a point is selected; the PNGs are for looking at.
 TEST_F(InteractiveTrendChartTest, DrawsInBothSchemes)
 {
-    TrendChartSpec s = spec({{day(0), 31, 27, 34},
-                             {day(1), 33, 29, 36},
-                             {day(2), 30, 28, 33},
-                             {day(3), 35, 31, 39},
-                             {day(4), 34, 30, 37},
-                             {day(5), 36, 33, 40}});
+    TrendChartInputs s = inputs({{day(0), 31, 27, 34},
+                                 {day(1), 33, 29, 36},
+                                 {day(2), 30, 28, 33},
+                                 {day(3), 35, 31, 39},
+                                 {day(4), 34, 30, 37},
+                                 {day(5), 36, 33, 40}});
     s.yDomain = {20, 45};
     s.height = 150;
     s.banded = true;
@@ -202,7 +202,7 @@ TEST_F(InteractiveTrendChartTest, DrawsInBothSchemes)
     s.lineGradient = std::vector<std::pair<double, DynamicColor>>{{0, dynamicColor(SystemColor::blue)},
                                                                   {0.5, dynamicColor(SystemColor::green)},
                                                                   {1, dynamicColor(SystemColor::orange)}};
-    chart.setSpec(s);
+    chart.setInputs(s);
     chart.resize(420, 150);
     QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
     for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
