@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The one document the app writes and the widget extension reads ("widget-snapshot.json" in the app group's
+// container). Plain values, copied whole; immutable once built, so they cross threads by copy.
+
+struct WidgetBatterySlot {
+    enum class Slot { single, left, right, caseCompartment };
+
+    Slot slot = Slot::single;
+    std::optional<std::int64_t> percent;
+    bool isCharging = false;
+    bool isApproximate = false;
+
+    friend bool operator==(const WidgetBatterySlot&, const WidgetBatterySlot&) = default;
+};
+
+enum class WidgetBluetoothStatus { authorized, notDetermined, denied, monitoringOff, poweredOff };
+
+struct WidgetDevice {
+    QString key;
+    QStringList aliasIDs;
+    QString name;
+    QString kindRaw;
+    QString symbolName;
+    std::optional<std::int64_t> percent;
+    bool isCharging = false;
+    bool isPluggedIn = false;
+    bool isApproximate = false;
+    bool isConnected = false;
+    QDateTime lastSeen;
+    std::vector<WidgetBatterySlot> batteries;
+    bool isThisMac = false;
+
+    // More than one compartment other than `single`.
+    bool hasCompartments() const;
+
+    friend bool operator==(const WidgetDevice&, const WidgetDevice&) = default;
+};
+
+struct WidgetMacBattery {
+    QString name;
+    QString symbolName;
+    bool hasBattery = false;
+    std::int64_t percent = 0;
+    bool isPluggedIn = false;
+    bool isChargingBattery = false;
+    bool isLowPowerMode = false;
+    std::optional<QString> timeRemainingText;
+    bool isHeldBySystem = false;
+    std::optional<std::int64_t> chargeLimitPercent;
+    bool isHeldByAmbrel = false;
+    bool isDischargingByAmbrel = false;
+    std::optional<std::int64_t> healthPercent;
+
+    // The Mac as a device of the lists ("mac:this"), never ageing.
+    WidgetDevice asDevice() const;
+
+    friend bool operator==(const WidgetMacBattery&, const WidgetMacBattery&) = default;
+};
+
+struct WidgetKnownDevice {
+    QString key;
+    QStringList aliasIDs;
+    QString name;
+    QString kindRaw;
+    QString symbolName;
+    QDateTime lastSeen;
+    std::optional<std::int64_t> lastKnownPercent;
+
+    friend bool operator==(const WidgetKnownDevice&, const WidgetKnownDevice&) = default;
+};
+
+struct WidgetSnapshot {
+    std::int64_t schemaVersion = 1;
+    QDateTime generatedAt;
+    bool appIsRunning = false;
+    QString appVersion;
+    QString buildFlavor;
+    std::optional<QString> languageCode;
+    std::optional<WidgetMacBattery> mac;
+    std::vector<WidgetDevice> devices;
+    QStringList pinnedKeys;
+    std::vector<WidgetKnownDevice> knownDevices;
+    std::optional<WidgetBluetoothStatus> bluetoothStatus;
+
+    friend bool operator==(const WidgetSnapshot&, const WidgetSnapshot&) = default;
+};
+
+// The name without an owner prefix such as "Robin's ", for small places.
+QString shortDeviceName(const QString& name);
