@@ -49,3 +49,28 @@ QUrl WidgetShared::URLs::url(Action action)
 {
     return QUrl(QStringLiteral("ambrel://widget/") + rawValue(action));
 }
+
+// Function-local constants: C++ initialises each once, safely when two threads reach it together.
+const QUrl& WidgetShared::URLs::open()
+{
+    static const QUrl link = url(Action::open);
+    return link;
+}
+
+const QUrl& WidgetShared::URLs::settings()
+{
+    static const QUrl link = url(Action::settings);
+    return link;
+}
+
+const QUrl& WidgetShared::URLs::devices()
+{
+    static const QUrl link = url(Action::devices);
+    return link;
+}
+
+const QUrl& WidgetShared::URLs::bluetooth()
+{
+    static const QUrl link = url(Action::bluetooth);
+    return link;
+}

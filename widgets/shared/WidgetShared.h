@@ -5,7 +5,8 @@
 
 #include <optional>
 
-// The deep links a widget opens in the application: "ambrel://widget/" followed by an action word.
+// The deep links a widget opens in the application: "ambrel://widget/" followed by an action word. Part of the
+// widget model: the widget side makes them, the application's router reads them.
 struct WidgetShared {
     struct URLs {
         enum class Action { open, settings, devices, bluetooth };
@@ -19,5 +20,11 @@ struct WidgetShared {
         static std::optional<Action> parse(const QUrl& url);
         // The link a widget opens for action.
         static QUrl url(Action action);
+
+        // The four links, each made once on first use (thread-safe) and immutable afterwards.
+        static const QUrl& open();
+        static const QUrl& settings();
+        static const QUrl& devices();
+        static const QUrl& bluetooth();
     };
 };

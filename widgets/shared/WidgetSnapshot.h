@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/shared/WidgetRawValue.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -9,7 +11,11 @@
 #include <vector>
 
 // The one document the app writes and the widget extension reads ("widget-snapshot.json" in the app group's
-// container). Plain values, copied whole; immutable once built, so they cross threads by copy.
+// container). Plain values, copied whole; immutable once built, so they cross threads by copy. The byte form and
+// its rules are WidgetSnapshotCodec's; widgets/shared/README.md maps these types to it.
+
+// The key that names this Mac in every configuration, device list and device choice.
+inline constexpr char kWidgetThisMacKey[] = "mac:this";
 
 struct WidgetBatterySlot {
     enum class Slot { single, left, right, caseCompartment };
@@ -22,7 +28,13 @@ struct WidgetBatterySlot {
     friend bool operator==(const WidgetBatterySlot&, const WidgetBatterySlot&) = default;
 };
 
+QString rawValue(WidgetBatterySlot::Slot slot);
+template <> std::span<const WidgetBatterySlot::Slot> allCases<WidgetBatterySlot::Slot>();
+
 enum class WidgetBluetoothStatus { authorized, notDetermined, denied, monitoringOff, poweredOff };
+
+QString rawValue(WidgetBluetoothStatus status);
+template <> std::span<const WidgetBluetoothStatus> allCases<WidgetBluetoothStatus>();
 
 struct WidgetDevice {
     QString key;
@@ -60,7 +72,9 @@ struct WidgetMacBattery {
     bool isDischargingByAmbrel = false;
     std::optional<std::int64_t> healthPercent;
 
-    // The Mac as a device of the lists ("mac:this"), never ageing.
+    // The Mac as a device of the lists ("mac:this"), never ageing. It counts as charging while plugged in, also
+    // while held at its limit (intended: the lists show a Mac on its adapter as charging), but never while Ambrel
+    // drains it: a bolt on a battery being discharged would be plainly wrong.
     WidgetDevice asDevice() const;
 
     friend bool operator==(const WidgetMacBattery&, const WidgetMacBattery&) = default;
@@ -74,6 +88,9 @@ struct WidgetKnownDevice {
     QString symbolName;
     QDateTime lastSeen;
     std::optional<std::int64_t> lastKnownPercent;
+
+    // The remembered device as a device of the lists: its last known level, not charging, not connected.
+    WidgetDevice asDevice() const;
 
     friend bool operator==(const WidgetKnownDevice&, const WidgetKnownDevice&) = default;
 };
@@ -91,8 +108,16 @@ struct WidgetSnapshot {
     std::vector<WidgetKnownDevice> knownDevices;
     std::optional<WidgetBluetoothStatus> bluetoothStatus;
 
+    // The fixed placeholder snapshot of previews and the gallery, every date equal to now.
+    static WidgetSnapshot sample(const QDateTime& now);
+
     friend bool operator==(const WidgetSnapshot&, const WidgetSnapshot&) = default;
 };
 
-// The name without an owner prefix such as "Robin's ", for small places.
+// A fixed time later than any a snapshot can hold (the first of the year 10000, UTC): the Mac's last sighting,
+// so it never ages. Never written to the file.
+QDateTime widgetDistantFuture();
+
+// The name without an owner prefix such as "Robin's ", for small places: the first of the separators "'s ",
+// "’s ", "' ", "’ " whose owner part holds no space and whose rest is at least three characters wins.
 QString shortDeviceName(const QString& name);
