@@ -95,7 +95,13 @@ TEST_F(OnboardingEndToEndTest, ARefusedLoginItemEndsAsOffWithOneNoticeAndOnboard
     for (int press = 0; press < 3; ++press)
         view->findChild<QAbstractButton*>(QStringLiteral("onboardingPrimary"))->click();
 
-    ASSERT_TRUE(testing_support::waitFor([&] { return window.isNull(); }, 10000)) << "the window closes";
+    ASSERT_TRUE(testing_support::waitFor(
+        [&] {
+            return ambrel.app->onboardingManager().onboardingWindow() == nullptr &&
+                   (window.isNull() || !window->isVisible());
+        },
+        10000))
+        << "the window closes";
     EXPECT_TRUE(ambrel.app->onboardingManager().isOnboardingCompleted());
     ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("❌ Failed to register login item from onboarding: "), 10000))
         << home_.logTail();
