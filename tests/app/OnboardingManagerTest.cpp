@@ -267,6 +267,22 @@ TEST_F(OnboardingWindowTest, AScriptedRunStoresEveryChoiceKeepsDeviceAlertsAndCl
     EXPECT_TRUE(run_.presentation.notifications.empty());
 }
 
+TEST_F(OnboardingWindowTest, ClosingTheWindowWithoutFinishStoresNoneOfTheChoices)
+{
+    const std::vector<BatteryAlert> before = run_.app->alertManager().batteryAlerts();
+    pager()->findChild<SettingsSwitch*>(QStringLiteral("startAtLoginSwitch"))->click();
+    click("onboardingPrimary");
+    click("onboardingPrimary");
+    run_.app->onboardingManager().onboardingWindow()->close();
+    run_.settleBatteryReads();
+    EXPECT_FALSE(run_.app->onboardingManager().isOnboardingCompleted());
+    EXPECT_EQ(run_.app->alertManager().batteryAlerts(), before);
+    EXPECT_FALSE(run_.defaults().hasStoredValue(QStringLiteral("openAtLogin")));
+    EXPECT_FALSE(run_.defaults().hasStoredValue(QStringLiteral("menuBarIconType")))
+        << "the registered style answers the key, so the page leaves it";
+    EXPECT_TRUE(run_.presentation.toasts.empty());
+}
+
 TEST_F(OnboardingWindowTest, AStartAtLoginTheSystemRefusesIsStoredAsOffAndToldOnce)
 {
     // This platform has no login items: every registration is refused.
@@ -279,7 +295,7 @@ TEST_F(OnboardingWindowTest, AStartAtLoginTheSystemRefusesIsStoredAsOffAndToldOn
     run_.settleBatteryReads();
     EXPECT_TRUE(run_.app->onboardingManager().isOnboardingCompleted()) << "no nudge with start at login on";
     EXPECT_FALSE(run_.defaults().boolForKey(QStringLiteral("openAtLogin")));
-    EXPECT_TRUE(run_.defaults().contains(QStringLiteral("openAtLogin")));
+    EXPECT_TRUE(run_.defaults().hasStoredValue(QStringLiteral("openAtLogin")));
     ASSERT_EQ(run_.presentation.notifications.size(), 1u);
     EXPECT_EQ(run_.presentation.notifications[0].title, QStringLiteral("Start at Login is off"));
     EXPECT_THAT(run_.logLines(), Contains(QStringLiteral("❌ Failed to register login item from onboarding: Login "

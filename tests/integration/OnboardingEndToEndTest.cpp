@@ -106,7 +106,8 @@ TEST_F(OnboardingEndToEndTest, ARefusedLoginItemEndsAsOffWithOneNoticeAndOnboard
     ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("❌ Failed to register login item from onboarding: "), 10000))
         << home_.logTail();
     platform::UserDefaults& defaults = ambrel.machine->standardUserDefaults();
-    ASSERT_TRUE(testing_support::waitFor([&] { return defaults.contains(QStringLiteral("openAtLogin")); }, 10000));
+    ASSERT_TRUE(
+        testing_support::waitFor([&] { return defaults.hasStoredValue(QStringLiteral("openAtLogin")); }, 10000));
     EXPECT_FALSE(defaults.boolForKey(QStringLiteral("openAtLogin")));
     EXPECT_TRUE(defaults.boolForKey(QStringLiteral("hasCompletedOnboarding")));
     ASSERT_TRUE(testing_support::waitFor(
