@@ -34,13 +34,16 @@
 #include "foundation/LogSnagService.h"
 #include "foundation/SMCService.h"
 #include "foundation/SupportMail.h"
+#include "platform/BuildInfo.h"
 #include "platform/Platform.h"
 #include "power/ChargerCheckService.h"
 #include "ui/charging/LowPowerHelperOfferWindow.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
+#include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
+#include "ui/overlays/OverlayWindow.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 #include "widgets/bridge/WidgetBridge.h"
 
@@ -142,7 +145,10 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
              platform::Platform& platform = app.env_.platform;
              app.onboardingManager_ = std::make_unique<OnboardingManager>(OnboardingManager::Services{
                  *app.battery_, *app.alertManager_, *app.bluetoothService_, app.defaults_, platform.scheduler(),
-                 platform.applicationActivation(), app.env_.log, std::move(followUps)});
+                 platform.applicationActivation(), app.env_.log, std::move(followUps),
+                 [&app](QWidget* window, std::function<void()> onComplete) {
+                     return app.makeOnboardingView(window, std::move(onComplete));
+                 }});
          }},
         {Phase::constructor, "startWidgetBridge",
          [](AmbrelApp& app) { app.env_.shared.widgetBridge().start(*app.battery_, *app.bluetoothService_); }},
@@ -253,6 +259,67 @@ void AmbrelApp::createSounds()
     soundRegistry_ = std::make_unique<SoundRegistry>(SoundResources::bundled(), *customSounds_);
     soundPlayer_ =
         std::make_unique<SoundPlayer>(platform.audioPlayerFactory(), SoundResources::bundled(), customSounds_.get());
+}
+
+QWidget* AmbrelApp::makeOnboardingView(QWidget* window, std::function<void()> onComplete)
+{
+    platform::Platform& platform = env_.platform;
+    ProcessServices& shared = env_.shared;
+    LogManager& log = env_.log;
+    // The scenes decide where toasts and notices go; before them, nowhere.
+    const auto presentation = [this]() -> AlertPresentation* {
+        return env_.presentation ? env_.presentation : silentPresentation_.get();
+    };
+    AlertsPageServices alertPages{*alertManager_,
+                                  battery_.get(),
+                                  *soundRegistry_,
+                                  *soundPlayer_,
+                                  *customSounds_,
+                                  platform.scheduler(),
+                                  defaults_,
+                                  platform.notificationCenter(),
+                                  {},
+                                  {},
+                                  [overlays = env_.overlays](const ToastContent& content) {
+                                      if (overlays) overlays->showToast(content);
+                                  }};
+    TutorialEnvironment tutorial{platform.scheduler(),
+                                 log,
+                                 platform.systemInfo().operatingSystemVersion(),
+                                 TutorialEnvironment::bundledResourcesFolder(),
+                                 [openURL = env_.openURL](const QUrl& url) {
+                                     if (openURL) openURL(url);
+                                     return static_cast<bool>(openURL);
+                                 },
+                                 [localization = localization_] { return localization->locale(); }};
+    OnboardingCompletionServices completion{
+        [&analytics = shared.analytics()](bool enabled) { analytics.setTelemetryEnabled(enabled); },
+        *alertManager_,
+        defaults_,
+        platform.loginItem(),
+        platform.backgroundWork(),
+        platform::WorkOwner(onboardingManager_.get()),
+        *soundRegistry_,
+        *soundPlayer_,
+        log,
+        [presentation](const ToastContent& toast) {
+            if (AlertPresentation* shown = presentation()) {
+                ToastRequest request;
+                request.level = toast.level;
+                request.isCharging = toast.isCharging;
+                shown->showToast(request);
+            }
+        },
+        [presentation](const QString& title, const QString& body) {
+            if (AlertPresentation* shown = presentation())
+                shown->postNotification({QStringLiteral("io.tarnwick.ambrel.onboarding.loginItem"), title, body});
+        },
+        {}};
+    return new OnboardingView(OnboardingView::Services{*battery_, *localization_, &shared.chargingService(), defaults_,
+                                                       platform.scheduler(), std::move(alertPages), std::move(tutorial),
+                                                       QString::fromUtf8(platform::build::kMakerProfileUrl),
+                                                       env_.openURL, std::move(completion)},
+                              std::move(onComplete), window);
 }
 
 void AmbrelApp::applyExistingUserIconDefaults()

@@ -156,6 +156,8 @@ private:
     void runStartupPhase(StartupPhase phase);
     // The sound catalogue and the player, over the imported sounds.
     void createSounds();
+    // The onboarding window's pager over the application's services; its Finish ends in `onComplete`.
+    QWidget* makeOnboardingView(QWidget* window, std::function<void()> onComplete);
     void applyExistingUserIconDefaults();
     void restoreMenuBarIcon();
     void clearStatusItemHiddenFlags();

@@ -6,13 +6,11 @@
 #include "foundation/LogManager.h"
 #include "platform/ApplicationActivation.h"
 #include "platform/UserDefaults.h"
-#include "ui/kit/PushButton.h"
-#include "ui/kit/SystemFont.h"
+#include "ui/kit/ColorScheme.h"
 #include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/WindowPlacement.h"
 
 #include <QtCore/QEvent>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 bool OnboardingWindowDelegate::eventFilter(QObject* watched, QEvent* event)
@@ -70,32 +68,16 @@ QWidget* OnboardingManager::makeWindow()
     window->setFixedSize(kWindowWidth, kWindowHeight);
     window->setWindowTitle(localized(QStringLiteral("Welcome to Ambrel"), "Onboarding window title"));
 
-    // The welcome page stands for the onboarding pages until they exist; its button is their completion.
-    auto* title = new QLabel(localized(QStringLiteral("Welcome to Ambrel"), "Onboarding window title"), window);
-    title->setFont(systemFont(28, FontWeight::bold));
-    title->setAlignment(Qt::AlignCenter);
-    auto* body =
-        new QLabel(localized(QStringLiteral("Your battery lives in the menu bar now. Click its icon any time."),
-                             "Onboarding welcome text"),
-                   window);
-    body->setAlignment(Qt::AlignCenter);
-    body->setWordWrap(true);
-    auto* start = new PushButton(localized(QStringLiteral("Get Started"), "Onboarding button"),
-                                 PushButton::Style::borderedProminent, ControlSize::regular, window);
-    start->setObjectName(QStringLiteral("onboardingGetStarted"));
-    start->setDefault(true);
-    connect(start, &PushButton::clicked, this, [self = QPointer<OnboardingManager>(this)] {
-        if (self) self->completeOnboarding();
-    });
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(60, 60, 60, 60);
-    layout->addStretch(1);
-    layout->addWidget(title);
-    layout->addSpacing(12);
-    layout->addWidget(body);
-    layout->addSpacing(24);
-    layout->addWidget(start, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
+    // Always dark, whatever the system's appearance; the pager fills the window.
+    setWindowColorScheme(window, ColorScheme::dark);
+    if (services_.makeOnboardingView) {
+        QWidget* view = services_.makeOnboardingView(window, [self = QPointer<OnboardingManager>(this)] {
+            if (self) self->completeOnboarding();
+        });
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+    }
     centerOnPrimaryScreen(*window);
     return window;
 }

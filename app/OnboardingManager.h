@@ -35,9 +35,10 @@ private:
     std::function<void()> onClose_;
 };
 
-// The first-run window and whether onboarding is done. The window hosts the onboarding pages, today a single
-// welcome page whose button completes onboarding. Owned by the application object; main thread only; every
-// reference must outlive it, but for the device service, which is held weakly.
+// The first-run window and whether onboarding is done. The window's whole content is the onboarding pager
+// (OnboardingView), which the services' factory makes and whose Finish ends in completeOnboarding. Owned by the
+// application object; main thread only; every reference must outlive it, but for the device service, which is held
+// weakly.
 class OnboardingManager final : public QObject {
     Q_OBJECT
 public:
@@ -69,6 +70,9 @@ public:
         platform::ApplicationActivation& activation;
         LogManager& log;
         FollowUps followUps;
+        // Makes the window's content, the pager, as a child of `window`; it calls `onComplete` as the last step of
+        // its Finish. Empty leaves the window without content.
+        std::function<QWidget*(QWidget* window, std::function<void()> onComplete)> makeOnboardingView = {};
     };
 
     explicit OnboardingManager(Services services, QObject* parent = nullptr);

@@ -2,15 +2,27 @@
 
 #include "ShellHarness.h"
 #include "app/RegisteredDefaults.h"
+#include "battery/AlertManager.h"
 #include "devices/BluetoothDeviceService.h"
 #include "devices/IOBluetoothKVCSource.h"
 #include "fakes/FakeApplicationActivation.h"
+#include "foundation/OnboardingSettingKeys.h"
 #include "support/DeviceServiceFixture.h"
 #include "support/TestLogEnvironment.h"
+#include "ui/kit/AnchoredPopover.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/kit/PushButton.h"
+#include "ui/onboarding/AmbrelCompletionPage.h"
+#include "ui/onboarding/OnboardingActionsCard.h"
+#include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/StartAtLoginNudgePopover.h"
+#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsWindowView.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtWidgets/QAbstractButton>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -170,6 +182,124 @@ TEST_F(OnboardingTest, TheFlagFollowsEveryWriterOfTheStoredKey)
     manager_->setOnboardingCompleted(false);                                          // the developer tools' reset
     EXPECT_FALSE(run_.defaults().boolForKey(key(onboardingsettings::kHasCompletedOnboarding.name)));
     EXPECT_EQ(published, (std::vector<bool>{true, false}));
+}
+
+// The application's own onboarding window, driven as a user does: its whole content is the pager.
+class OnboardingWindowTest : public testing::Test {
+protected:
+    OnboardingWindowTest() : run_(shell_.start(62))
+    {
+        run_.launch();
+        run_.settleBatteryReads();
+    }
+
+    OnboardingView* pager()
+    {
+        QWidget* window = run_.app->onboardingManager().onboardingWindow();
+        return window ? window->findChild<OnboardingView*>() : nullptr;
+    }
+    void click(const char* name)
+    {
+        auto* button = pager()->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    }
+
+    ShellHarness shell_;
+    ShellRun& run_;
+};
+
+TEST_F(OnboardingWindowTest, AScriptedRunStoresEveryChoiceKeepsDeviceAlertsAndClosesTheWindow)
+{
+    // A device alert stored before onboarding, as a re-run from the developer tools finds it.
+    AlertManager& store = run_.app->alertManager();
+    BatteryAlert mouse;
+    mouse.id = QUuid::createUuid();
+    mouse.percentage = 10;
+    mouse.deviceIdentifier = QStringLiteral("mouse-1");
+    std::vector<BatteryAlert> stored = store.batteryAlerts();
+    stored.push_back(mouse);
+    store.setBatteryAlerts(stored);
+    store.saveAlerts();
+
+    QWidget* window = run_.app->onboardingManager().onboardingWindow();
+    ASSERT_NE(window, nullptr) << "a first launch shows onboarding";
+    ASSERT_NE(pager(), nullptr);
+    EXPECT_EQ(pager()->size(), window->size()) << "the pager is the window's whole content";
+    EXPECT_EQ(colorSchemeOf(pager()), ColorScheme::dark);
+    QPointer<QWidget> shown = window;
+
+    testing::internal::CaptureStdout();
+    click("onboardingPrimary");
+    click("onboardingPrimary");
+    click("onboardingPrimary");
+    ASSERT_TRUE(pager()->showStartAtLoginNudge()) << "the first Finish offers the nudge";
+    AnchoredPopover* nudge = pager()->completionPage()->actionsCard()->nudge();
+    ASSERT_NE(nudge, nullptr);
+    qobject_cast<StartAtLoginNudgePopover*>(nudge->content())->notNowButton()->click();
+    EXPECT_NE(run_.app->onboardingManager().onboardingWindow(), nullptr) << "Not Now does not finish";
+    click("onboardingPrimary");
+    const QString output = QString::fromStdString(testing::internal::GetCapturedStdout());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    run_.settleBatteryReads();
+
+    EXPECT_TRUE(output.contains(QStringLiteral("🎉 Ambrel onboarding completed!"))) << output.toStdString();
+    EXPECT_TRUE(run_.app->onboardingManager().isOnboardingCompleted());
+    EXPECT_TRUE(run_.defaults().boolForKey(key(onboardingsettings::kHasCompletedOnboarding.name)));
+    EXPECT_EQ(run_.app->onboardingManager().onboardingWindow(), nullptr);
+    EXPECT_TRUE(shown.isNull()) << "the window is gone";
+    EXPECT_FALSE(run_.defaults().boolForKey(QStringLiteral("openAtLogin")));
+
+    const auto& alerts = store.batteryAlerts();
+    ASSERT_EQ(alerts.size(), 5u);
+    const std::int64_t thresholds[] = {3, 5, 15, 80};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(alerts[i].percentage, thresholds[i]);
+        EXPECT_TRUE(alerts[i].isMacAlert());
+    }
+    EXPECT_EQ(alerts[3].type, AlertType::charged);
+    EXPECT_EQ(alerts[4], mouse) << "the device alert stays";
+
+    ASSERT_FALSE(run_.presentation.toasts.empty());
+    EXPECT_EQ(run_.presentation.toasts.back().level, 62);
+    EXPECT_FALSE(run_.presentation.toasts.back().alert.has_value());
+    EXPECT_THAT(run_.sounds->events, Contains(QStringLiteral("play ambrel-charging.wav")));
+    EXPECT_TRUE(run_.presentation.notifications.empty());
+}
+
+TEST_F(OnboardingWindowTest, ClosingTheWindowWithoutFinishStoresNoneOfTheChoices)
+{
+    const std::vector<BatteryAlert> before = run_.app->alertManager().batteryAlerts();
+    pager()->findChild<SettingsSwitch*>(QStringLiteral("startAtLoginSwitch"))->click();
+    click("onboardingPrimary");
+    click("onboardingPrimary");
+    run_.app->onboardingManager().onboardingWindow()->close();
+    run_.settleBatteryReads();
+    EXPECT_FALSE(run_.app->onboardingManager().isOnboardingCompleted());
+    EXPECT_EQ(run_.app->alertManager().batteryAlerts(), before);
+    EXPECT_FALSE(run_.defaults().hasStoredValue(QStringLiteral("openAtLogin")));
+    EXPECT_FALSE(run_.defaults().hasStoredValue(QStringLiteral("menuBarIconType")))
+        << "the registered style answers the key, so the page leaves it";
+    EXPECT_TRUE(run_.presentation.toasts.empty());
+}
+
+TEST_F(OnboardingWindowTest, AStartAtLoginTheSystemRefusesIsStoredAsOffAndToldOnce)
+{
+    // This platform has no login items: every registration is refused.
+    auto* switcher = pager()->findChild<SettingsSwitch*>(QStringLiteral("startAtLoginSwitch"));
+    ASSERT_NE(switcher, nullptr);
+    switcher->click();
+    click("onboardingPrimary");
+    click("onboardingPrimary");
+    click("onboardingPrimary");
+    run_.settleBatteryReads();
+    EXPECT_TRUE(run_.app->onboardingManager().isOnboardingCompleted()) << "no nudge with start at login on";
+    EXPECT_FALSE(run_.defaults().boolForKey(QStringLiteral("openAtLogin")));
+    EXPECT_TRUE(run_.defaults().hasStoredValue(QStringLiteral("openAtLogin")));
+    ASSERT_EQ(run_.presentation.notifications.size(), 1u);
+    EXPECT_EQ(run_.presentation.notifications[0].title, QStringLiteral("Start at Login is off"));
+    EXPECT_THAT(run_.logLines(), Contains(QStringLiteral("❌ Failed to register login item from onboarding: Login "
+                                                         "items are not available.")));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "tools/shots/EnergyShots.h"
 #include "tools/shots/IOSDevicePageShots.h"
 #include "tools/shots/MenuBarPinsShots.h"
+#include "tools/shots/OnboardingShots.h"
 #include "tools/shots/PowerFlowShots.h"
 #include "tools/shots/SettingsShots.h"
 #include "tools/shots/StockControlCheck.h"
@@ -33,6 +34,7 @@
 #include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/AppAppearance.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/onboarding/OnboardingView.h"
 #include "ui/overlays/GlowWindow.h"
 #include "ui/overlays/OverlaySettingKeys.h"
 #include "ui/overlays/OverlayWindow.h"
@@ -126,11 +128,25 @@ void ReviewShots::tick()
         stage_ = Stage::onboarding;
         return;
     case Stage::onboarding:
-        if (!onboarding_.isOnboardingCompleted()) {
-            if (QWidget* window = onboarding_.onboardingWindow(); window && !isDesktop())
-                save(window, QStringLiteral("onboarding.png"));
-            onboarding_.completeOnboarding();
+        // The three pages in turn, as Next shows them; then onboarding is done as Finish would leave it.
+        if (!onboarding_.isOnboardingCompleted() && onboarding_.onboardingWindow() && !isDesktop()) {
+            if (!saveOnboardingPage(QStringLiteral("onboarding.png")))
+                return finish(false, QStringLiteral("onboarding.png"));
+            return nextOnboardingPage(Stage::onboardingAlertsShot);
         }
+        if (!onboarding_.isOnboardingCompleted()) onboarding_.completeOnboarding();
+        stage_ = Stage::openPanel;
+        return;
+    case Stage::onboardingAlertsShot:
+        if (--settleTicks_ > 0) return;
+        if (!saveOnboardingPage(QStringLiteral("onboarding-alerts.png")))
+            return finish(false, QStringLiteral("onboarding-alerts.png"));
+        return nextOnboardingPage(Stage::onboardingCompleteShot);
+    case Stage::onboardingCompleteShot:
+        if (--settleTicks_ > 0) return;
+        if (!saveOnboardingPage(QStringLiteral("onboarding-complete.png")))
+            return finish(false, QStringLiteral("onboarding-complete.png"));
+        onboarding_.completeOnboarding();
         stage_ = Stage::openPanel;
         return;
     case Stage::openPanel: {
@@ -451,6 +467,10 @@ void ReviewShots::tick()
         if (!appUsage) return finish(false, appUsage.error());
         const auto dailyUsage = renderDailyUsageShots(folder_);
         if (!dailyUsage) return finish(false, dailyUsage.error());
+        if (lowPower_.battery) {
+            const auto header = renderOnboardingHeaderShots(folder_, *lowPower_.battery);
+            if (!header) return finish(false, header.error());
+        }
         return finish(true);
     }
     case Stage::rendering:
@@ -583,6 +603,22 @@ bool ReviewShots::saveOverDesktop(QWidget* window, const QString& name, bool dar
     log_.log(saved ? QStringLiteral("📸 Review shots: saved ") + path
                    : QStringLiteral("⚠️ Review shots: could not save ") + path);
     return saved;
+}
+
+void ReviewShots::nextOnboardingPage(Stage next)
+{
+    QWidget* window = onboarding_.onboardingWindow();
+    auto* pager = window ? window->findChild<OnboardingView*>() : nullptr;
+    if (!pager) return finish(false, QStringLiteral("no onboarding pager"));
+    pager->nextOrFinish();
+    stage_ = next;
+    settleTicks_ = kSettleTicks;
+}
+
+bool ReviewShots::saveOnboardingPage(const QString& name)
+{
+    QWidget* window = onboarding_.onboardingWindow();
+    return window && save(window, name);
 }
 
 bool ReviewShots::save(QWidget* widget, const QString& name)

@@ -90,6 +90,8 @@ private:
         waitingForIcon,
         menuBarShot,
         onboarding,
+        onboardingAlertsShot,
+        onboardingCompleteShot,
         openPanel,
         desktopShot,
         lightShot,
@@ -121,6 +123,9 @@ private:
     };
 
     void tick();
+    // The onboarding window's pager one page on, then the shot of that page a few frames later.
+    void nextOnboardingPage(Stage next);
+    bool saveOnboardingPage(const QString& name);
     // Moves to `next` once the panel is open and has been on screen for a few frames.
     void enter(Stage next, int settleTicks);
     // Saves a grab of `widget`; refuses (and logs which) when its tree holds a stock Qt control.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "battery/BatteryAlert.h"
+
+#include <QtWidgets/QWidget>
+
+#include <optional>
+#include <vector>
+
+class BatteryService;
+class ChargingService;
+class CompletionCard;
+class LocalizationManager;
+class ModernBatteryStatusHeaderView;
+class QLabel;
+
+// The completion page's first card: the battery status header, a divider, and "NEXT LIKELY ALERT" with the alert of
+// the prepared list the battery would raise next (onboarding::nextLikelyAlert), or "No upcoming alerts
+// configured.". Reads only; follows the battery model and the language. Main thread only; the services must
+// outlive the card.
+class OnboardingStatusCard final : public QWidget {
+    Q_OBJECT
+
+public:
+    OnboardingStatusCard(BatteryService& battery, const ChargingService* charging,
+                         const LocalizationManager* localization, std::vector<BatteryAlert> alerts,
+                         QWidget* parent = nullptr);
+
+    void setAlerts(std::vector<BatteryAlert> alerts);
+    std::optional<BatteryAlert> nextLikelyAlert() const;
+    // The alert line as shown ("15% Low Battery Alert"), or the no-alert text.
+    QString alertLineText() const;
+    ModernBatteryStatusHeaderView* header() const { return header_; }
+
+private:
+    void refresh();
+
+    BatteryService& battery_;
+    const LocalizationManager* localization_;
+    std::vector<BatteryAlert> alerts_;
+    ModernBatteryStatusHeaderView* header_ = nullptr;
+    QLabel* caption_ = nullptr;
+    QWidget* dot_ = nullptr;
+    QLabel* line_ = nullptr;
+};
