@@ -92,6 +92,8 @@ platform::Result<QStringList, QString> renderWhatsNewShots(const QString& dir)
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         platform::ManualScheduler scheduler;
         Desktop desktop(scheme);
+        // The form's window is always dark, whatever lies behind it.
+        setWindowColorScheme(&desktop, ColorScheme::dark);
         desktop.setFixedSize(TranslationFeedbackView::kWidth + 80, TranslationFeedbackView::kHeight + 80);
         auto* form = new TranslationFeedbackView(
             AppLanguage::de, [](int, const QString&, const std::vector<TranslationIssueTag>&, auto) {}, [] {},

@@ -16,6 +16,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <QtCore/QRegularExpression>
@@ -294,10 +295,15 @@ ChangelogHistoryView::ChangelogHistoryView(std::function<void()> onDismiss,
     scroll->setObjectName(QStringLiteral("changelogList"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A slim indicator over the material, as the system's overlay scrollers are.
+    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 8px; background: transparent; margin: 2px 1px 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 3px; min-height: 28px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget(scroll);
-    list->setAutoFillBackground(false);
     auto* cards = new QVBoxLayout(list);
     cards->setContentsMargins(0, 16, 0, 16);
     cards->setSpacing(0);
@@ -307,6 +313,8 @@ ChangelogHistoryView::ChangelogHistoryView(std::function<void()> onDismiss,
     }
     cards->addStretch(1);
     scroll->setWidget(list);
+    // setWidget fills the list with the window colour; the material shows through instead.
+    list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     auto* headerOpacity = new QGraphicsOpacityEffect(header);

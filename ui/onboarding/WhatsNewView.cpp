@@ -210,7 +210,6 @@ WhatsNewView::WhatsNewView(WhatsNewVersion version, int windowHeight, std::funct
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
     auto* rows = new QVBoxLayout(content);
     rows->setContentsMargins(40, 0, 40, 24);
     rows->setSpacing(16);
@@ -222,6 +221,8 @@ WhatsNewView::WhatsNewView(WhatsNewVersion version, int windowHeight, std::funct
     }
     rows->addStretch(1);
     scroll->setWidget(content);
+    // setWidget fills the content with the window colour; the panel shows through instead.
+    content->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     auto* buttonRow = new QWidget(this);
