@@ -14,7 +14,6 @@
 #include "app/RegisteredDefaults.h"
 #include "app/SettingsScene.h"
 #include "app/StatusItemImage.h"
-#include "app/WhatsNewManager.h"
 #include "battery/AlertManager.h"
 #include "battery/BatteryService.h"
 #include "battery/ChargeControlSettings.h"
@@ -44,6 +43,7 @@
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
 #include "ui/overlays/OverlayWindow.h"
+#include "ui/onboarding/WhatsNewManager.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 #include "widgets/bridge/WidgetBridge.h"
 

@@ -22,6 +22,7 @@
 #include "devices/BluetoothDeviceService.h"
 #include "foundation/AnalyticsSignals.h"
 #include "foundation/LogManager.h"
+#include "foundation/LogSnagService.h"
 #include "foundation/SupportMail.h"
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
@@ -144,7 +145,12 @@ void AmbrelApp::buildDropdownEnvironment()
     ProcessServices& shared = env_.shared;
     LogManager& log = env_.log;
 
-    translationFeedback_ = std::make_unique<TranslationFeedbackManager>(*localization_, defaults_);
+    translationFeedback_ = std::make_unique<TranslationFeedbackManager>(
+        *localization_, defaults_, platform.scheduler(),
+        [&shared](const TranslationFeedbackManager::Submission& s, std::function<void(bool)> completion) {
+            shared.logSnag().sendTranslationFeedback(s.languageCode, s.nativeName, s.flagEmoji, s.rating, s.comment,
+                                                     s.issues, std::move(completion));
+        });
     DiagnosticsSources diagnostics{platform, soundRegistry_.get()};
     diagnostics.localization = localization_;
     diagnostics.pinSegments = [&shared] {

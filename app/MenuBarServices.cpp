@@ -9,7 +9,6 @@
 #include "app/RegisteredDefaults.h"
 #include "app/ShortcutManager.h"
 #include "app/SoftwareUpdateManager.h"
-#include "app/WhatsNewManager.h"
 #include "app/WidgetDeepLinkRouter.h"
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
@@ -21,6 +20,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
+#include "ui/onboarding/WhatsNewManager.h"
+#include "ui/onboarding/WhatsNewWindowManager.h"
 #include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 
@@ -200,7 +201,10 @@ void MenuBarServices::showWhatsNewAtLaunch()
     if (!whatsNew.shouldShowWhatsNew()) return;
     const auto version = whatsNew.versionToPresent();
     if (!version) return;
-    // The What's New window arrives with the release notes; its closing calls handleWhatsNewDismissed().
+    // However the window closes, the version counts as seen; the window may outlive this object.
+    services_.shared.whatsNewWindow().show(*version, [self = QPointer<MenuBarServices>(this)] {
+        if (self) self->handleWhatsNewDismissed();
+    });
 }
 
 void MenuBarServices::handleWhatsNewDismissed()

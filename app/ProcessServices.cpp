@@ -1,6 +1,5 @@
 #include "app/ProcessServices.h"
 
-#include "app/NullWhatsNewManager.h"
 #include "app/SoftwareUpdateManager.h"
 #include "devices/GATTDiagnostic.h"
 #include "devices/mobile/IOSDeviceService.h"
@@ -20,6 +19,10 @@
 #include "platform/Platform.h"
 #include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
+#include "ui/onboarding/ChangelogHistoryWindowManager.h"
+#include "ui/onboarding/WhatsNewHistory.h"
+#include "ui/onboarding/WhatsNewManager.h"
+#include "ui/onboarding/WhatsNewWindowManager.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 #include "widgets/bridge/NullWidgetBridge.h"
 
@@ -224,8 +227,26 @@ SoftwareUpdateManager& ProcessServices::softwareUpdateManager()
 
 WhatsNewManager& ProcessServices::whatsNewManager()
 {
-    return lazily(whatsNew_,
-                  []() -> std::unique_ptr<WhatsNewManager> { return std::make_unique<NullWhatsNewManager>(); });
+    return lazily(whatsNew_, [this] {
+        // The table's texts are looked up as it is built, so the language must be applied first.
+        localization();
+        return std::make_unique<WhatsNewManager>(
+            platform_.standardUserDefaults(), log_,
+            [] { return platform::BundleInfo::main().infoString(QStringLiteral("CFBundleShortVersionString")); },
+            whatsNewVersionHistory());
+    });
+}
+
+WhatsNewWindowManager& ProcessServices::whatsNewWindow()
+{
+    return lazily(whatsNewWindow_, [] { return std::make_unique<WhatsNewWindowManager>(); });
+}
+
+ChangelogHistoryWindowManager& ProcessServices::changelogHistory()
+{
+    return lazily(changelogHistory_, [this] {
+        return std::make_unique<ChangelogHistoryWindowManager>(whatsNewManager(), localization());
+    });
 }
 
 StartupSettingsFallbackWindowManager& ProcessServices::settingsFallback()

@@ -28,7 +28,9 @@ class MenuBarIconHelpManager;
 class QNetworkAccessManager;
 class SoftwareUpdateManager;
 class StartupSettingsFallbackWindowManager;
+class ChangelogHistoryWindowManager;
 class WhatsNewManager;
+class WhatsNewWindowManager;
 
 namespace platform {
 class Platform;
@@ -93,7 +95,12 @@ public:
     MenuBarIconHelpManager& menuBarIconHelp();
     ShortcutManager& shortcutManager();
     SoftwareUpdateManager& softwareUpdateManager();
+    // The release notes over the running version, their texts in the language in effect at first use.
     WhatsNewManager& whatsNewManager();
+    // The one What's New window (start-up, About page, developer tools).
+    WhatsNewWindowManager& whatsNewWindow();
+    // The release-notes history window: the About page's version history calls show().
+    ChangelogHistoryWindowManager& changelogHistory();
     StartupSettingsFallbackWindowManager& settingsFallback();
     DeviceIdentity& deviceIdentity();
     AnalyticsSignals& analytics();
@@ -131,6 +138,8 @@ private:
     std::unique_ptr<ShortcutManager> shortcuts_;
     std::unique_ptr<SoftwareUpdateManager> updater_;
     std::unique_ptr<WhatsNewManager> whatsNew_;
+    std::unique_ptr<WhatsNewWindowManager> whatsNewWindow_;
+    std::unique_ptr<ChangelogHistoryWindowManager> changelogHistory_;
     std::unique_ptr<StartupSettingsFallbackWindowManager> settingsFallback_;
     std::unique_ptr<DeviceIdentity> identity_;
     std::unique_ptr<AnalyticsSignals> analytics_;

@@ -85,9 +85,10 @@ void LogSnagService::sendUserDiscovery(const QString& source, const std::optiona
 
 void LogSnagService::sendTranslationFeedback(const QString& languageCode, const QString& languageName,
                                              const QString& flag, int rating, const std::optional<QString>& comment,
-                                             const QStringList& issues)
+                                             const QStringList& issues, Completion completion)
 {
-    send(translationFeedbackEvent(context_, languageCode, languageName, flag, rating, comment, issues));
+    send(translationFeedbackEvent(context_, languageCode, languageName, flag, rating, comment, issues),
+         std::move(completion));
 }
 
 void LogSnagService::sendHelperUnreachable(const HelperUnreachable& report)
@@ -253,28 +254,32 @@ QJsonObject LogSnagService::body(const Event& event) const
     return json;
 }
 
-void LogSnagService::send(const Event& event)
+void LogSnagService::send(const Event& event, Completion completion)
 {
     QJsonObject json = body(event);
     if (QThread::currentThread() == thread()) {
-        startRequest(json);
+        startRequest(json, completion);
         return;
     }
     QMetaObject::invokeMethod(
-        this, [this, json = std::move(json)] { startRequest(json); }, Qt::QueuedConnection);
+        this, [this, json = std::move(json), completion = std::move(completion)] { startRequest(json, completion); },
+        Qt::QueuedConnection);
 }
 
-void LogSnagService::startRequest(const QJsonObject& json)
+void LogSnagService::startRequest(const QJsonObject& json, const Completion& completion)
 {
+    const auto refuse = [&completion] {
+        if (completion) completion(false);
+    };
     const std::optional<QUrl> url = outsideEndpointURL(baseURL_ + QStringLiteral("/log"));
     if (!url) {
         logger_.log(QStringLiteral("⚠️ Invalid LogSnag URL"));
-        return;
+        return refuse();
     }
     if (!isUsableToken(apiKey_)) {
         logger_.log(apiKey_.isEmpty() ? QStringLiteral("⚠️ LogSnag token not set; event not sent")
                                       : QStringLiteral("⚠️ LogSnag token is malformed; event not sent"));
-        return;
+        return refuse();
     }
     QNetworkRequest request(*url);
     request.setRawHeader("Authorization", "Bearer " + apiKey_.toLatin1());
@@ -283,13 +288,15 @@ void LogSnagService::startRequest(const QJsonObject& json)
     // A redirect would carry the token to wherever the reply points; it is reported as a status instead.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = network_.post(request, QJsonDocument(json).toJson(QJsonDocument::Compact));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleReply(reply); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, completion] { handleReply(reply, completion); });
 }
 
-void LogSnagService::handleReply(QNetworkReply* reply)
+void LogSnagService::handleReply(QNetworkReply* reply, const Completion& completion)
 {
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = status.isValid() ? status.toInt() : 0;
+    if (completion) completion(code >= 200 && code < 300);
     if (!status.isValid()) {
         // No HTTP answer at all: the transport failed (or the reply was not HTTP).
         if (reply->error() != QNetworkReply::NoError)
@@ -297,7 +304,6 @@ void LogSnagService::handleReply(QNetworkReply* reply)
                         forLog(reply->errorString(), platform::kDefaultLogFieldLength));
         return;
     }
-    const int code = status.toInt();
     if (code == 200 || code == 201) return;
     logger_.log(QStringLiteral("⚠️ LogSnag returned status code: ") + QString::number(code));
     const QByteArray data = reply->readAll();

@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -26,8 +27,9 @@ class UserDefaults;
 // coming back, an update of the application), each posted as one JSON object to
 // the base URL + "/log" with the bearer token.
 //
-// Fire-and-forget: senders return at once and never learn the outcome; nothing is
-// retried, queued or stored; failures reach only the log. The base URL and the
+// Senders return at once; nothing is retried, queued or stored, and failures reach
+// the log. Only the translation feedback learns the outcome, through a completion
+// that says whether the service answered with an HTTP success (2xx). The base URL and the
 // token are settings read once, at construction; the token never appears in a log
 // line, and a reply that echoes it has it replaced.
 //
@@ -100,15 +102,20 @@ public:
     Context context() const { return context_; }
 
     void sendUserDiscovery(const QString& source, const std::optional<QString>& detail);
+    // Whether an event arrived: true only for an HTTP 2xx answer; false without a usable
+    // URL or token, on a transport error or any other status. Runs on the service's thread.
+    using Completion = std::function<void(bool sent)>;
+
     // languageName and flag as AppLanguage gives them for languageCode.
     void sendTranslationFeedback(const QString& languageCode, const QString& languageName, const QString& flag,
-                                 int rating, const std::optional<QString>& comment, const QStringList& issues);
+                                 int rating, const std::optional<QString>& comment, const QStringList& issues,
+                                 Completion completion = {});
     void sendHelperUnreachable(const HelperUnreachable& report);
     void sendHelperRecovered(int wedgedSessions, const QString& healedBy, std::optional<double> unreachableFor);
     // Sends "App Updated" when a version was stored and differs from the running one;
     // stores the running one in every case.
     void sendAppUpdateIfNeeded();
-    void send(const Event& event);
+    void send(const Event& event, Completion completion = {});
 
     // The events, as pure functions of their inputs.
     static Event userDiscoveryEvent(const Context& context, const QString& source,
@@ -131,8 +138,8 @@ public:
     static QString ageBucket(double seconds);
 
 private:
-    void startRequest(const QJsonObject& body);
-    void handleReply(QNetworkReply* reply);
+    void startRequest(const QJsonObject& body, const Completion& completion);
+    void handleReply(QNetworkReply* reply, const Completion& completion);
     // Outside text made fit for a log line, with the token blanked out.
     QString forLog(const QString& text, qsizetype maxLength) const;
 

@@ -28,6 +28,7 @@
 #include "tools/shots/SettingsShots.h"
 #include "tools/shots/StockControlCheck.h"
 #include "tools/shots/SymbolSheetShots.h"
+#include "tools/shots/WhatsNewShots.h"
 #include "ui/devices/IOSDeviceView.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/iconhelp/HelpCardGallery.h"
@@ -439,6 +440,8 @@ void ReviewShots::tick()
         if (!powerFlow) return finish(false, powerFlow.error());
         const auto controls = renderControlsShots(folder_);
         if (!controls) return finish(false, controls.error());
+        const auto whatsNew = renderWhatsNewShots(folder_);
+        if (!whatsNew) return finish(false, whatsNew.error());
         const auto symbolSheet = renderSymbolSheet(folder_);
         if (!symbolSheet) return finish(false, symbolSheet.error());
         // General with the dismissal switch on, as a user without the Accessibility permission finds it after

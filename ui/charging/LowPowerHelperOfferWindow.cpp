@@ -4,6 +4,7 @@
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SystemColor.h"
+#include "ui/kit/WindowControls.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
@@ -39,79 +40,6 @@ protected:
         painter.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
                                                LowPowerHelperOfferWindow::kCornerRadius - 0.5));
     }
-};
-
-// The close, minimise and zoom controls of a titled window, drawn as the system does: 12-point circles 8 points
-// apart in the 28-point title bar; only close is enabled here, and its cross shows while the pointer is over the
-// group.
-class WindowControls final : public QWidget {
-public:
-    static constexpr qreal kDiameter = 12;
-    static constexpr qreal kFirstCentre = 14;
-    static constexpr qreal kPitch = 20;
-    static constexpr int kTitleBarHeight = 28;
-
-    explicit WindowControls(QWidget* window) : QWidget(window)
-    {
-        setObjectName(QStringLiteral("windowControls"));
-        setGeometry(0, 0, static_cast<int>(kFirstCentre + 2 * kPitch + kDiameter / 2 + 8), kTitleBarHeight);
-        setMouseTracking(true);
-    }
-
-protected:
-    void enterEvent(QEnterEvent*) override { setHovered(true); }
-    void leaveEvent(QEvent*) override { setHovered(false); }
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        pressedClose_ = event->button() == Qt::LeftButton && closeRect().contains(event->position());
-        if (!pressedClose_) event->ignore(); // a press beside the controls moves the window
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (std::exchange(pressedClose_, false) && closeRect().contains(event->position())) window()->close();
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        for (int i = 0; i < 3; ++i) {
-            const QRectF circle = rectAt(i);
-            if (i == 0) {
-                painter.setPen(QPen(QColor(0xE1, 0x46, 0x40), 0.5));
-                painter.setBrush(QColor(0xFF, 0x5F, 0x57));
-            } else {
-                // Disabled: a flat grey disc.
-                painter.setPen(QPen(withOpacity(Qt::white, 0.08), 0.5));
-                painter.setBrush(withOpacity(Qt::white, 0.2));
-            }
-            painter.drawEllipse(circle.adjusted(0.25, 0.25, -0.25, -0.25));
-        }
-        if (hovered_) {
-            const QRectF c = closeRect();
-            const QPointF m = c.center();
-            const qreal arm = 2.6;
-            painter.setPen(QPen(QColor(0x4D, 0x00, 0x00, 200), 1.2, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(m + QPointF(-arm, -arm), m + QPointF(arm, arm));
-            painter.drawLine(m + QPointF(-arm, arm), m + QPointF(arm, -arm));
-        }
-    }
-
-private:
-    static QRectF rectAt(int index)
-    {
-        const QPointF centre(kFirstCentre + index * kPitch, kTitleBarHeight / 2.0);
-        return {centre - QPointF(kDiameter / 2, kDiameter / 2), QSizeF(kDiameter, kDiameter)};
-    }
-    static QRectF closeRect() { return rectAt(0); }
-    void setHovered(bool hovered)
-    {
-        if (hovered_ == hovered) return;
-        hovered_ = hovered;
-        update();
-    }
-
-    bool hovered_ = false;
-    bool pressedClose_ = false;
 };
 
 } // namespace

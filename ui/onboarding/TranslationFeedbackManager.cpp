@@ -2,6 +2,8 @@
 
 #include "foundation/LocalizationManager.h"
 #include "platform/UserDefaults.h"
+#include "ui/kit/ColorScheme.h"
+#include "ui/onboarding/FloatingPanelWindow.h"
 
 #include <QtCore/QStringList>
 
@@ -26,9 +28,16 @@ QSet<QString> readSubmitted(const platform::UserDefaults& defaults)
 } // namespace
 
 TranslationFeedbackManager::TranslationFeedbackManager(LocalizationManager& localization,
-                                                       platform::UserDefaults& defaults, QObject* parent)
-    : QObject(parent), localization_(localization), defaults_(defaults), submitted_(readSubmitted(defaults))
+                                                       platform::UserDefaults& defaults, platform::Scheduler& scheduler,
+                                                       Sender sender, QObject* parent)
+    : QObject(parent), localization_(localization), defaults_(defaults), scheduler_(scheduler),
+      sender_(std::move(sender)), submitted_(readSubmitted(defaults))
 {
+}
+
+TranslationFeedbackManager::~TranslationFeedbackManager()
+{
+    delete window_.data();
 }
 
 void TranslationFeedbackManager::setSubmittedLanguages(QSet<QString> codes)
@@ -57,7 +66,63 @@ std::optional<AppLanguage> TranslationFeedbackManager::languageToAsk() const
 
 void TranslationFeedbackManager::showFeedbackWindow()
 {
-    if (const std::optional<AppLanguage> language = languageInEffect()) Q_EMIT feedbackWindowRequested(*language);
+    const std::optional<AppLanguage> language = languageInEffect();
+    if (!language) return;
+    Q_EMIT feedbackWindowRequested(*language);
+    closeFeedbackWindow();
+
+    const QPointer<TranslationFeedbackManager> self(this);
+    const AppLanguage rated = *language;
+    auto* form = new TranslationFeedbackView(
+        rated,
+        [self, rated](int rating, const QString& comment, const std::vector<TranslationIssueTag>& issues,
+                      TranslationFeedbackView::Completion completion) {
+            if (!self) return completion(false);
+            self->submit(rated, rating, comment, issues, std::move(completion));
+        },
+        [self] {
+            if (self) self->closeFeedbackWindow();
+        },
+        scheduler_);
+    auto* window = new FloatingPanelWindow(form, QString(), true);
+    window->setObjectName(QStringLiteral("TranslationFeedbackWindow"));
+    setWindowColorScheme(window, ColorScheme::dark);
+    // However it closes, the window goes and the manager forgets it: nothing is sent from a closed form.
+    connect(window, &FloatingPanelWindow::closing, this, [this, window] {
+        if (window_ == window) window_.clear();
+        window->deleteLater();
+    });
+    window_ = window;
+    window->present();
+}
+
+void TranslationFeedbackManager::submit(AppLanguage language, int rating, const QString& comment,
+                                        const std::vector<TranslationIssueTag>& issues,
+                                        std::function<void(bool sent)> completion)
+{
+    Submission submission{language.rawValue(), language.nativeName(), language.flagEmoji(), rating, comment, {}};
+    for (TranslationIssueTag tag : issues)
+        submission.issues << translationIssueRawValue(tag);
+    const auto done = [self = QPointer<TranslationFeedbackManager>(this), code = submission.languageCode,
+                       completion = std::move(completion)](bool sent) {
+        if (sent && self) self->markSubmitted(code);
+        if (completion) completion(sent);
+    };
+    if (!sender_) return done(false);
+    sender_(submission, done);
+}
+
+FloatingPanelWindow* TranslationFeedbackManager::feedbackWindow() const
+{
+    return window_;
+}
+
+void TranslationFeedbackManager::closeFeedbackWindow()
+{
+    if (!window_) return;
+    FloatingPanelWindow* window = window_;
+    window_.clear();
+    window->close();
 }
 
 std::optional<AppLanguage> TranslationFeedbackManager::languageInEffect() const

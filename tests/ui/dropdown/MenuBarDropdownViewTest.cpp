@@ -53,7 +53,7 @@ public:
             *h.service, pmset, brightness, *h.mac.defaults, h.mac.scheduler, work, *h.mac.logger});
         localization = std::make_unique<LocalizationManager>(*h.mac.defaults, *h.mac.logger,
                                                              [] { return QStringList{QStringLiteral("en-US")}; });
-        feedback = std::make_unique<TranslationFeedbackManager>(*localization, *h.mac.defaults);
+        feedback = std::make_unique<TranslationFeedbackManager>(*localization, *h.mac.defaults, h.mac.scheduler);
         DropdownActions actions;
         actions.preferredScrollerStyle = [this] { return scrollerStyle; };
         actions.mainScreenVisibleFrame = [this]() -> std::optional<QRect> {

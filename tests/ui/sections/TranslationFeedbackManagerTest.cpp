@@ -2,6 +2,7 @@
 
 #include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
+#include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "support/TempHome.h"
 
@@ -28,11 +29,12 @@ protected:
         if (stored) defaults.set(kKey, *stored);
         defaults.set(QString::fromLatin1(LocalizationManager::kLanguage.name), Value(language.rawValue()));
         localization = std::make_unique<LocalizationManager>(defaults, *logger, [this] { return preferred; });
-        manager = std::make_unique<TranslationFeedbackManager>(*localization, defaults);
+        manager = std::make_unique<TranslationFeedbackManager>(*localization, defaults, scheduler);
         return *manager;
     }
 
     testing_support::TempHome home;
+    platform::ManualScheduler scheduler;
     std::unique_ptr<LogManager> logger;
     platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
     QStringList preferred{QStringLiteral("en-US")};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "foundation/LogManager.h"
+#include "foundation/OnboardingSettingKeys.h"
+#include "platform/UserDefaults.h"
+#include "support/LogLines.h"
+#include "support/TempHome.h"
+#include "support/TestLogEnvironment.h"
+#include "ui/onboarding/WhatsNewHistory.h"
+#include "ui/onboarding/WhatsNewManager.h"
+
+#include <memory>
+#include <optional>
+
+// A manager over the compiled table, a throw-away defaults domain and a running version the test sets.
+struct WhatsNewFixture {
+    WhatsNewFixture() { restart(); }
+
+    // A fresh manager, as a new launch makes one.
+    WhatsNewManager& restart(std::vector<WhatsNewVersion> history = whatsNewVersionHistory())
+    {
+        manager = std::make_unique<WhatsNewManager>(
+            defaults, *log, [this] { return running; }, std::move(history));
+        return *manager;
+    }
+    void setLastSeen(const QString& version) { WhatsNewManager::kLastSeenVersion.writeTo(defaults, version); }
+    void setOnboardingDone(bool done) { onboardingsettings::kHasCompletedOnboarding.writeTo(defaults, done); }
+    QStringList logLines() { return testing_support::loggedMessages(*log); }
+
+    testing_support::TempHome home;
+    platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
+    std::unique_ptr<LogManager> log =
+        std::make_unique<LogManager>(testing_support::testLogEnvironment(home.paths().applicationSupport()));
+    std::optional<QString> running = QStringLiteral("1.6.2");
+    std::unique_ptr<WhatsNewManager> manager;
+};
+
+inline QStringList sectionVersions(const WhatsNewVersion& version)
+{
+    QStringList versions;
+    for (const WhatsNewSection& section : version.extraSections)
+        versions << section.version;
+    return versions;
+}
+
+inline const WhatsNewVersion& entry(const WhatsNewManager& manager, const QString& version)
+{
+    for (const WhatsNewVersion& v : manager.versionHistory())
+        if (v.version == version) return v;
+    static const WhatsNewVersion none;
+    ADD_FAILURE() << "no entry " << version.toStdString();
+    return none;
+}
