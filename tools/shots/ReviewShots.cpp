@@ -21,6 +21,7 @@
 #include "tools/shots/EnergyDashboardShots.h"
 #include "tools/shots/EnergyDataPanelShots.h"
 #include "tools/shots/EnergyShots.h"
+#include "tools/shots/WrappedShots.h"
 #include "tools/shots/IOSDevicePageShots.h"
 #include "tools/shots/MenuBarPinsShots.h"
 #include "tools/shots/PowerFlowShots.h"
@@ -451,6 +452,8 @@ void ReviewShots::tick()
         if (!appUsage) return finish(false, appUsage.error());
         const auto dailyUsage = renderDailyUsageShots(folder_);
         if (!dailyUsage) return finish(false, dailyUsage.error());
+        const auto wrapped = renderWrappedShots(folder_);
+        if (!wrapped) return finish(false, wrapped.error());
         return finish(true);
     }
     case Stage::rendering:
