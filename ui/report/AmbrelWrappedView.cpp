@@ -344,6 +344,7 @@ void AmbrelWrappedView::showCard(bool transition)
     const WrappedCard card = state_.card();
     auto* frame = new WrappedCardFrame(style(card), cardBody(card), this);
     frame_ = frame;
+    frames_.emplace_back(frame);
     frame->setOutline(mixed(tintFrom_, tint(), tintMix_.value()));
     auto* next = static_cast<WrappedNextButton*>(next_);
     if (state_.isLast())
@@ -374,7 +375,8 @@ void AmbrelWrappedView::relayout()
 
     const int areaTop = content.top() + closeSize.height() + kBandGap;
     const int areaBottom = footerTop - kBandGap;
-    for (auto* frame : findChildren<WrappedCardFrame*>(Qt::FindDirectChildrenOnly)) {
+    std::erase_if(frames_, [](const QPointer<WrappedCardFrame>& frame) { return frame.isNull(); });
+    for (WrappedCardFrame* frame : frames_) {
         const int width = std::min(kCardMaxWidth, content.width());
         int height = frame->hasHeightForWidth() ? frame->heightForWidth(width) : frame->sizeHint().height();
         height = std::min(std::max(height, frame->minimumSizeHint().height()), std::max(0, areaBottom - areaTop));

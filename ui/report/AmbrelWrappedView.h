@@ -93,6 +93,8 @@ private:
     QAbstractButton* back_ = nullptr;
     QAbstractButton* next_ = nullptr;
     QPointer<WrappedCardFrame> frame_;
+    // The card on screen and those still leaving.
+    std::vector<QPointer<WrappedCardFrame>> frames_;
 
     std::vector<std::unique_ptr<AnimatedValue>> segments_;
     // 0 → 1 from the previous card's tint to this one's: the body's spring for the outline and the next capsule,

@@ -52,10 +52,8 @@ QRectF WrappedLookEffect::boundingRectFor(const QRectF& rect) const
 void WrappedLookEffect::draw(QPainter* painter)
 {
     if (look_.opacity <= 0) return;
-    if (look_ == EntranceLook{}) {
-        drawSource(painter);
-        return;
-    }
+    // Always through the offscreen pixmap, even at rest: drawing the source straight into the painter lets a nested
+    // effect's widgets open a second painter on the same device, which Qt refuses.
     QPoint offset;
     const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     if (pixmap.isNull()) return;
