@@ -103,7 +103,7 @@ private:
     double now_ = 0;
     platform::SystemStatisticsLoad library_ = platform::SystemStatisticsLoad::loaded;
     std::vector<SimApp> apps_;
-    std::map<QString, QString> displayNames_; // by bundle identifier
+    std::map<QString, QString> displayNames_;              // by bundle identifier
     std::map<QString, std::pair<QString, QString>> icons_; // by bundle identifier: top and bottom colour
 };
 

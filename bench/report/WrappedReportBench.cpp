@@ -37,8 +37,6 @@ void BM_WrappedBuild(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_WrappedBuild)
-    ->ArgsProduct({{1, 0}, {2025, 2026}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WrappedBuild)->ArgsProduct({{1, 0}, {2025, 2026}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -83,10 +83,9 @@ std::optional<Value::Dictionary> SimWorkspace::bundleInfoDictionary(const QStrin
 
 std::optional<QImage> SimWorkspace::iconForFile(const QString& path, int pixelSize)
 {
-    const auto reply = channel_.call(
-        QString::fromLatin1(simproto::kWorkspaceIconForFile),
-        {{QLatin1String(simproto::arg::kPath), path},
-         {QLatin1String(simproto::energy::kIconSize), std::clamp(pixelSize, 16, 1024)}});
+    const auto reply = channel_.call(QString::fromLatin1(simproto::kWorkspaceIconForFile),
+                                     {{QLatin1String(simproto::arg::kPath), path},
+                                      {QLatin1String(simproto::energy::kIconSize), std::clamp(pixelSize, 16, 1024)}});
     if (!reply || !reply.value().isObject()) return std::nullopt;
     const QByteArray png = QByteArray::fromBase64(
         reply.value().toObject().value(QLatin1String(simproto::energy::kIconPng)).toString().toLatin1());

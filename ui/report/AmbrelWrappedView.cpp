@@ -216,17 +216,13 @@ protected:
         const QPainterPath shape = continuousRoundedRect(box, 16);
         paintMaterial(painter, shape, VisualEffectMaterial::ultraThin, VisualEffectBlendingMode::withinWindow,
                       colorSchemeOf(this));
-        strokePath(painter, shape, withOpacity(outline_.isValid() ? outline_ : systemColor(tint_, colorSchemeOf(this)),
-                                               0.25),
-                   1);
+        strokePath(painter, shape,
+                   withOpacity(outline_.isValid() ? outline_ : systemColor(tint_, colorSchemeOf(this)), 0.25), 1);
     }
 
 private:
     static EntranceLook enterLook(double p) { return {std::clamp(p, 0.0, 1.0), 16 * (1 - p), 0.96 + 0.04 * p}; }
-    static EntranceLook exitLook(double q)
-    {
-        return {std::clamp(1 - q, 0.0, 1.0), -12 * q, 1 - 0.02 * q};
-    }
+    static EntranceLook exitLook(double q) { return {std::clamp(1 - q, 0.0, 1.0), -12 * q, 1 - 0.02 * q}; }
 
     SystemColor tint_;
     QColor outline_;
@@ -362,8 +358,7 @@ void AmbrelWrappedView::relayout()
 {
     const QRect content = rect().adjusted(kSideMargin, kTopBottomMargin, -kSideMargin, -kTopBottomMargin);
     const QSize closeSize = close_->sizeHint();
-    close_->setGeometry(content.right() + 1 - closeSize.width(), content.top(), closeSize.width(),
-                        closeSize.height());
+    close_->setGeometry(content.right() + 1 - closeSize.width(), content.top(), closeSize.width(), closeSize.height());
     const QSize backSize = back_->sizeHint();
     const QSize nextSize = next_->sizeHint();
     const int footerHeight = std::max(backSize.height(), nextSize.height());

@@ -31,7 +31,7 @@ class AmbrelWrappedView final : public QWidget {
 
 public:
     struct Context {
-        const WrappedCardStyles* styles = nullptr; // must outlive the deck; null: the deck keeps its own
+        const WrappedCardStyles* styles = nullptr;  // must outlive the deck; null: the deck keeps its own
         platform::UserDefaults* defaults = nullptr; // where the share opt-in lives; null: the switch stays off
         const WrappedIconShelf* icons = nullptr;    // the apps' icons; null: fallback tiles
         QLocale locale;                             // numbers, month names and durations

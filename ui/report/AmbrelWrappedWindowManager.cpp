@@ -38,12 +38,11 @@ void AmbrelWrappedWindowManager::show(const WrappedReport& report)
 {
     auto* shelf = new WrappedIconShelf;
     QPointer<AmbrelWrappedWindowManager> self(this);
-    auto* deck = new AmbrelWrappedView(
-        report,
-        [self] {
-            if (self) self->dismiss();
-        },
-        {&styles_, services_.defaults, shelf, deckLocale()});
+    auto* deck = new AmbrelWrappedView(report,
+                                       [self] {
+                                           if (self) self->dismiss();
+                                       },
+                                       {&styles_, services_.defaults, shelf, deckLocale()});
     shelf->setParent(deck);
 
     if (!window_) {
@@ -76,8 +75,7 @@ void AmbrelWrappedWindowManager::show(const WrappedReport& report)
     if (services_.workspace && services_.background && !report.topApps.empty()) {
         platform::Workspace* workspace = services_.workspace;
         services_.background->run(
-            shelf,
-            [workspace, apps = report.topApps] { return lookUpWrappedAppIcons(*workspace, apps, kIconPixels); },
+            shelf, [workspace, apps = report.topApps] { return lookUpWrappedAppIcons(*workspace, apps, kIconPixels); },
             [shelf](WrappedAppIcons icons) { shelf->set(std::move(icons)); });
     }
     Q_EMIT shown();

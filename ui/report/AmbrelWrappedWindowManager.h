@@ -33,12 +33,12 @@ class AmbrelWrappedWindowManager final : public QObject {
 
 public:
     struct Services {
-        platform::UserDefaults* defaults = nullptr;              // the share opt-in
-        const LocalizationManager* localization = nullptr;       // the in-app language; null: the system locale
-        platform::Workspace* workspace = nullptr;                // the apps' icons; null: fallback tiles
-        platform::BackgroundWork* background = nullptr;          // where the icons are looked up
-        EnergyStore* store = nullptr;                            // showCurrentYear's history
-        platform::Scheduler* scheduler = nullptr;                // its clock and its delivery
+        platform::UserDefaults* defaults = nullptr;        // the share opt-in
+        const LocalizationManager* localization = nullptr; // the in-app language; null: the system locale
+        platform::Workspace* workspace = nullptr;          // the apps' icons; null: fallback tiles
+        platform::BackgroundWork* background = nullptr;    // where the icons are looked up
+        EnergyStore* store = nullptr;                      // showCurrentYear's history
+        platform::Scheduler* scheduler = nullptr;          // its clock and its delivery
         LogManager* log = nullptr;
     };
 

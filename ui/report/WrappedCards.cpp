@@ -81,19 +81,19 @@ private:
 
 QWidget* AmbrelWrappedView::introCard()
 {
-    return column(12, {appearModifier(new WrappedSymbol("bolt.batteryblock.fill"_sym, 72, FontWeight::semibold,
-                                                        SystemColor::yellow),
-                                      0.05),
-                       appearModifier(text(localized("Your year in Ambrel", "Wrapped intro title"), 22,
-                                           FontWeight::medium, SystemColor::secondaryLabel),
-                                      0.12, 6),
-                       appearModifier(text(wrappedYearText(report_.year), 88, FontWeight::bold, SystemColor::label, 0,
-                                           FontDesign::rounded, "wrappedYear"),
-                                      0.2),
-                       appearModifier(text(localized("Buckle up \u2014 here's how your Mac spent its energy.",
-                                                     "Wrapped intro subtitle"),
-                                           13, FontWeight::regular, SystemColor::secondaryLabel, 380),
-                                      0.3)});
+    return column(
+        12, {appearModifier(
+                 new WrappedSymbol("bolt.batteryblock.fill"_sym, 72, FontWeight::semibold, SystemColor::yellow), 0.05),
+             appearModifier(text(localized("Your year in Ambrel", "Wrapped intro title"), 22, FontWeight::medium,
+                                 SystemColor::secondaryLabel),
+                            0.12, 6),
+             appearModifier(text(wrappedYearText(report_.year), 88, FontWeight::bold, SystemColor::label, 0,
+                                 FontDesign::rounded, "wrappedYear"),
+                            0.2),
+             appearModifier(
+                 text(localized("Buckle up \u2014 here's how your Mac spent its energy.", "Wrapped intro subtitle"), 13,
+                      FontWeight::regular, SystemColor::secondaryLabel, 380),
+                 0.3)});
 }
 
 QWidget* AmbrelWrappedView::totalEnergyCard(const WrappedEnergyText& energy, std::int64_t charges)
@@ -118,21 +118,20 @@ QWidget* AmbrelWrappedView::totalEnergyCard(const WrappedEnergyText& energy, std
     }
     row->addStretch();
 
-    return column(
-        14, {appearModifier(text(localized("Your Mac sipped", "Wrapped total energy lead"), 16, FontWeight::medium,
-                                 SystemColor::secondaryLabel),
-                            0.05),
-             appearModifier(new WrappedEnergyFigure(energy.value, energy.unit, wrappedEnergyDecimals(energy.unit)),
-                            0.1),
-             appearModifier(text(localized("of energy this year", "Wrapped total energy unit line"), 18,
-                                 FontWeight::medium, SystemColor::label),
-                            0.18),
-             appearModifier(chargeRow, 0.28, 8),
-             appearModifier(text(formatLocalized(localized("wrapped_iphone_charges", "N full iPhone charges"),
-                                                 {context_.locale.toString(static_cast<qlonglong>(charges))}),
-                                 12, FontWeight::regular, SystemColor::secondaryLabel, 0, FontDesign::standard,
-                                 "wrappedChargesLine"),
-                            0.36)});
+    return column(14, {appearModifier(text(localized("Your Mac sipped", "Wrapped total energy lead"), 16,
+                                           FontWeight::medium, SystemColor::secondaryLabel),
+                                      0.05),
+                       appearModifier(
+                           new WrappedEnergyFigure(energy.value, energy.unit, wrappedEnergyDecimals(energy.unit)), 0.1),
+                       appearModifier(text(localized("of energy this year", "Wrapped total energy unit line"), 18,
+                                           FontWeight::medium, SystemColor::label),
+                                      0.18),
+                       appearModifier(chargeRow, 0.28, 8),
+                       appearModifier(text(formatLocalized(localized("wrapped_iphone_charges", "N full iPhone charges"),
+                                                           {context_.locale.toString(static_cast<qlonglong>(charges))}),
+                                           12, FontWeight::regular, SystemColor::secondaryLabel, 0,
+                                           FontDesign::standard, "wrappedChargesLine"),
+                                      0.36)});
 }
 
 QWidget* AmbrelWrappedView::topDrainerCard(const std::optional<WrappedReport::AppSummary>& app)
@@ -148,14 +147,13 @@ QWidget* AmbrelWrappedView::topDrainerCard(const std::optional<WrappedReport::Ap
              appearModifier(text(localized("was relentless.", "Wrapped top drainer line"), 16, FontWeight::medium,
                                  SystemColor::secondaryLabel),
                             0.22),
-             appearModifier(
-                 text(formatLocalized(localized("It drank %@ of battery across %lld days. Clingy.",
-                                                "Wrapped top drainer detail; duration, days"),
-                                      {wrappedDurationText(app->batteryMinutesAttributed, context_.locale),
-                                       app->activeDays}),
-                      13, FontWeight::regular, SystemColor::secondaryLabel, 420, FontDesign::standard,
-                      "wrappedTopDrainerDetail"),
-                 0.32)});
+             appearModifier(text(formatLocalized(localized("It drank %@ of battery across %lld days. Clingy.",
+                                                           "Wrapped top drainer detail; duration, days"),
+                                                 {wrappedDurationText(app->batteryMinutesAttributed, context_.locale),
+                                                  app->activeDays}),
+                                 13, FontWeight::regular, SystemColor::secondaryLabel, 420, FontDesign::standard,
+                                 "wrappedTopDrainerDetail"),
+                            0.32)});
 }
 
 QWidget* AmbrelWrappedView::cyclesCard()
@@ -168,9 +166,9 @@ QWidget* AmbrelWrappedView::cyclesCard()
                                               SystemColor::green),
                             0.05),
              appearModifier(new CountUp(count), 0.1),
-             appearModifier(text(localized("charge cycles", "Wrapped cycles label"), 18, FontWeight::semibold,
-                                 SystemColor::label),
-                            0.2),
+             appearModifier(
+                 text(localized("charge cycles", "Wrapped cycles label"), 18, FontWeight::semibold, SystemColor::label),
+                 0.2),
              appearModifier(text(formatLocalized(localized("You drained and refilled your battery %lld times. That's "
                                                            "%lld fresh starts.",
                                                            "Wrapped cycles detail"),
@@ -195,19 +193,18 @@ QWidget* AmbrelWrappedView::peakHourCard()
 
 QWidget* AmbrelWrappedView::busiestMonthCard()
 {
-    return column(14,
-                  {appearModifier(text(wrappedMonthName(report_.peakMonth, context_.locale), 76, FontWeight::bold,
-                                       SystemColor::label, 0, FontDesign::rounded, "wrappedMonthName"),
-                                  0.05),
-                   appearModifier(text(localized("was your busiest month.", "Wrapped busiest month line"), 16,
-                                       FontWeight::medium, SystemColor::secondaryLabel),
-                                  0.14),
-                   appearModifier(new MonthBarChart(report_.peakMonth, SystemColor::purple, wrappedMonthInitials()),
-                                  0.22, 12),
-                   appearModifier(text(localized("Whatever you were building, your Mac kept up. \U0001F4AA",
-                                                 "Wrapped busiest month blurb"),
-                                       12, FontWeight::regular, SystemColor::secondaryLabel),
-                                  0.34)});
+    return column(14, {appearModifier(text(wrappedMonthName(report_.peakMonth, context_.locale), 76, FontWeight::bold,
+                                           SystemColor::label, 0, FontDesign::rounded, "wrappedMonthName"),
+                                      0.05),
+                       appearModifier(text(localized("was your busiest month.", "Wrapped busiest month line"), 16,
+                                           FontWeight::medium, SystemColor::secondaryLabel),
+                                      0.14),
+                       appearModifier(new MonthBarChart(report_.peakMonth, SystemColor::purple, wrappedMonthInitials()),
+                                      0.22, 12),
+                       appearModifier(text(localized("Whatever you were building, your Mac kept up. \U0001F4AA",
+                                                     "Wrapped busiest month blurb"),
+                                           12, FontWeight::regular, SystemColor::secondaryLabel),
+                                      0.34)});
 }
 
 QWidget* AmbrelWrappedView::leaderboardCard()
@@ -227,8 +224,8 @@ QWidget* AmbrelWrappedView::leaderboardCard()
     auto* holder = new QHBoxLayout(centred);
     holder->setContentsMargins(0, 0, 0, 0);
     holder->addWidget(rows);
-    return column(16, {appearModifier(text(localized("The apps that drained you most", "Wrapped leaderboard title"),
-                                           17, FontWeight::semibold, SystemColor::label),
+    return column(16, {appearModifier(text(localized("The apps that drained you most", "Wrapped leaderboard title"), 17,
+                                           FontWeight::semibold, SystemColor::label),
                                       0.05),
                        centred});
 }

@@ -19,9 +19,9 @@ class QLocale;
 // The nine cards, in the deck's order.
 enum class WrappedCard { intro, totalEnergy, topDrainer, cycles, peakHour, busiestMonth, leaderboard, health, share };
 inline constexpr std::array<WrappedCard, 9> kAllWrappedCards{
-    WrappedCard::intro,        WrappedCard::totalEnergy, WrappedCard::topDrainer,
-    WrappedCard::cycles,       WrappedCard::peakHour,    WrappedCard::busiestMonth,
-    WrappedCard::leaderboard,  WrappedCard::health,      WrappedCard::share};
+    WrappedCard::intro,       WrappedCard::totalEnergy, WrappedCard::topDrainer,
+    WrappedCard::cycles,      WrappedCard::peakHour,    WrappedCard::busiestMonth,
+    WrappedCard::leaderboard, WrappedCard::health,      WrappedCard::share};
 inline constexpr int kLastWrappedStep = static_cast<int>(kAllWrappedCards.size()) - 1;
 
 struct WrappedCardStyle {
@@ -65,8 +65,8 @@ double wrappedSegmentOpacity(int index, int step);
 // energy counts as 1 and the largest whole number respectively.
 std::int64_t wrappedIPhoneCharges(double joules);
 struct WrappedChargeSymbols {
-    int shown = 0;           // the symbols drawn, at most 10
-    std::int64_t extra = 0;  // the "+N" label's number; 0 for no label
+    int shown = 0;          // the symbols drawn, at most 10
+    std::int64_t extra = 0; // the "+N" label's number; 0 for no label
     bool operator==(const WrappedChargeSymbols&) const = default;
 };
 WrappedChargeSymbols wrappedChargeSymbols(std::int64_t charges);

@@ -60,7 +60,7 @@ std::optional<QString> wrappedIconInitial(const QString& displayName);
 using WrappedAppIcons = std::map<QString, QImage>;
 // Looks the icons up as the workspace finds them: the file icon of a non-empty path, else of the application with
 // the bundle identifier, else none. The workspace may wait: call it off the main thread.
-WrappedAppIcons lookUpWrappedAppIcons(platform::Workspace& workspace, const std::vector<WrappedReport::AppSummary>& apps,
-                                      int pixelSize);
+WrappedAppIcons lookUpWrappedAppIcons(platform::Workspace& workspace,
+                                      const std::vector<WrappedReport::AppSummary>& apps, int pixelSize);
 std::optional<QImage> lookUpWrappedAppIcon(platform::Workspace& workspace, const QString& bundleId,
                                            const std::optional<QString>& appPath, int pixelSize);

@@ -111,8 +111,7 @@ QWidget* popInModifier(QWidget* content, double delay)
 
 // --- WrappedText -------------------------------------------------------------------------------
 
-WrappedText::WrappedText(QString text, QFont font, SystemColor color, double opacity, double maxWidth,
-                         QWidget* parent)
+WrappedText::WrappedText(QString text, QFont font, SystemColor color, double opacity, double maxWidth, QWidget* parent)
     : QWidget(parent), text_(std::move(text)), font_(std::move(font)), color_(color), opacity_(opacity),
       maxWidth_(maxWidth)
 {
@@ -185,8 +184,7 @@ void WrappedSymbol::paintEvent(QPaintEvent*)
 
 // --- CountUp -----------------------------------------------------------------------------------
 
-CountUp::CountUp(Options options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)), shown_(this, 0)
+CountUp::CountUp(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)), shown_(this, 0)
 {
     options_.value = finiteOrZero(options_.value);
 }
@@ -206,9 +204,9 @@ QSize CountUp::sizeHint() const
     const QFontMetricsF metrics(options_.font);
     // The widest text it will show: the final one, or 0 with its decimals for a negative count.
     const QString widest = countUpText(options_.value, options_.decimals, options_.suffix);
-    const double width = std::max(monospacedDigitsWidth(options_.font, widest),
-                                  monospacedDigitsWidth(options_.font, countUpText(0, options_.decimals,
-                                                                                   options_.suffix)));
+    const double width =
+        std::max(monospacedDigitsWidth(options_.font, widest),
+                 monospacedDigitsWidth(options_.font, countUpText(0, options_.decimals, options_.suffix)));
     return {static_cast<int>(std::ceil(width)) + 1, static_cast<int>(std::ceil(metrics.height()))};
 }
 
@@ -341,7 +339,8 @@ void MonthBarChart::paintEvent(QPaintEvent*)
         const WrappedChartBar& bar = all[i];
         const double left = i * (columnWidth + spacing);
         const QRectF rect(left, labelTop - 5 - bar.height, columnWidth, bar.height);
-        const QPainterPath shape = continuousRoundedRect(rect, std::min(4.0, std::min(rect.width(), rect.height()) / 2));
+        const QPainterPath shape =
+            continuousRoundedRect(rect, std::min(4.0, std::min(rect.width(), rect.height()) / 2));
         if (bar.peak) {
             paintShadow(painter, shape, {withOpacity(accent, 0.5), 8, {}});
             painter.fillPath(shape, linearGradient(rect, {accent, withOpacity(accent, 0.7)}, {0.5, 0}, {0.5, 1}));
@@ -374,8 +373,7 @@ void WrappedIconShelf::set(WrappedAppIcons icons)
 
 WrappedAppIcon::WrappedAppIcon(QString bundleId, QString displayName, double size, const WrappedIconShelf* shelf,
                                QWidget* parent)
-    : QWidget(parent), bundleId_(std::move(bundleId)), displayName_(std::move(displayName)), size_(size),
-      shelf_(shelf)
+    : QWidget(parent), bundleId_(std::move(bundleId)), displayName_(std::move(displayName)), size_(size), shelf_(shelf)
 {
     if (shelf_) connect(shelf_, &WrappedIconShelf::changed, this, qOverload<>(&QWidget::update));
 }

@@ -45,8 +45,8 @@ struct WrappedReport {
     double totalEnergyJoules = 0; // estimated energy drawn from the battery over the year, J
     int activeDays = 0;
     int chargeCycles = 0;
-    int peakHourOfDay = 0; // local hour 0–23
-    int peakMonth = 1;     // 1 (January) … 12
+    int peakHourOfDay = 0;           // local hour 0–23
+    int peakMonth = 1;               // 1 (January) … 12
     std::vector<AppSummary> topApps; // at most five, heaviest first
     BatterySnapshot batteryHealth;
 

@@ -64,9 +64,9 @@ WrappedReport composeWrappedReport(int year, const WrappedReport::BatteryReading
                 day.batteryConsumedPct > 0 ? day.batteryConsumedPct : static_cast<double>(day.onBatteryMinutes);
     }
 
-    const int design = latestDesign               ? *latestDesign
+    const int design = latestDesign                  ? *latestDesign
                        : readings.designCapacity > 0 ? readings.designCapacity
-                                                    : kFallbackDesignCapacityMAh;
+                                                     : kFallbackDesignCapacityMAh;
     const double voltage = readings.voltage > kMissingVoltageAtOrBelow ? readings.voltage : kFallbackVoltage;
     // In this order, as the estimate is defined: capacity in Ah times volts, the share of it drawn, in joules.
     const double wattHours = (design / 1000.0) * voltage;
@@ -100,12 +100,12 @@ WrappedReport composeWrappedReport(int year, const WrappedReport::BatteryReading
     }
 
     WrappedReport::BatterySnapshot snapshot;
-    snapshot.healthPercent = std::min(kHealthCeiling, healthRow                  ? *healthRow->healthPct
+    snapshot.healthPercent = std::min(kHealthCeiling, healthRow                    ? *healthRow->healthPct
                                                       : readings.batteryHealth > 0 ? readings.batteryHealth
                                                                                    : kFallbackHealthPercent);
     snapshot.cycleCount = cycles.empty() ? readings.cycleCount : cycles.back();
     snapshot.designCapacityMAh = healthRow && healthRow->designCapacityMah ? *healthRow->designCapacityMah : design;
-    snapshot.currentCapacityMAh = latestMaxCapacity               ? *latestMaxCapacity
+    snapshot.currentCapacityMAh = latestMaxCapacity                 ? *latestMaxCapacity
                                   : readings.currentMaxCapacity > 0 ? readings.currentMaxCapacity
                                                                     : design;
 
@@ -133,15 +133,15 @@ WrappedReport buildWrappedReportOnQueue(EnergyStore& store, int year, const Wrap
     return composeWrappedReport(year, readings, inputs, window, store.dayKeys());
 }
 
-void buildWrappedReport(EnergyStore& store, platform::Scheduler& scheduler, LogManager& log,
-                        platform::WorkOwner owner, int year, const WrappedReport::BatteryReadings& readings,
+void buildWrappedReport(EnergyStore& store, platform::Scheduler& scheduler, LogManager& log, platform::WorkOwner owner,
+                        int year, const WrappedReport::BatteryReadings& readings,
                         std::function<void(WrappedReport)> done)
 {
     const QDateTime now = scheduler.now();
     if (store.queue().isCurrent()) {
         log.log(QStringLiteral("Wrapped: report build refused on the energy store's queue, which it would wait for"));
-        WrappedReport empty = composeWrappedReport(year, readings, {}, wrappedYearWindow(year, now, store.dayKeys()),
-                                                   store.dayKeys());
+        WrappedReport empty =
+            composeWrappedReport(year, readings, {}, wrappedYearWindow(year, now, store.dayKeys()), store.dayKeys());
         scheduler.post([owner = std::move(owner), done = std::move(done), empty = std::move(empty)]() mutable {
             if (owner.alive()) done(std::move(empty));
         });

@@ -22,7 +22,7 @@ class Scheduler;
 struct WrappedYearWindow {
     QString firstKey;
     QString lastKey;
-    QDateTime end;            // 31 December at midnight, or now when that is later (the current and future years)
+    QDateTime end;              // 31 December at midnight, or now when that is later (the current and future years)
     bool isCurrentYear = false; // the year of now
 };
 // A year the calendar cannot make (0, or beyond QDate's range) takes now for both ends.
@@ -64,6 +64,6 @@ WrappedReport buildWrappedReportOnQueue(EnergyStore& store, int year, const Wrap
 // store's queue, and `done` receives the report on the main thread through the scheduler, unless owner has gone.
 // Called on the store's queue itself, where it would have to wait for itself, it refuses: one log line, and `done`
 // receives the report of no history (the readings with their fallbacks), posted likewise. Never waits.
-void buildWrappedReport(EnergyStore& store, platform::Scheduler& scheduler, LogManager& log,
-                        platform::WorkOwner owner, int year, const WrappedReport::BatteryReadings& readings,
+void buildWrappedReport(EnergyStore& store, platform::Scheduler& scheduler, LogManager& log, platform::WorkOwner owner,
+                        int year, const WrappedReport::BatteryReadings& readings,
                         std::function<void(WrappedReport)> done);

@@ -60,12 +60,11 @@ WrappedHealthCategory wrappedHealthCategory(int healthPercent)
                 localized("Your battery's in great condition. Keep doing what you're doing.",
                           "Wrapped health recommendation")};
     if (healthPercent >= 80 && healthPercent <= 89)
-        return {localized("Healthy", "Wrapped health category title"), "heart.fill"_sym, SystemColor::green,
-                localized("Solid health for a year's worth of use. No action needed.",
-                          "Wrapped health recommendation")};
+        return {
+            localized("Healthy", "Wrapped health category title"), "heart.fill"_sym, SystemColor::green,
+            localized("Solid health for a year's worth of use. No action needed.", "Wrapped health recommendation")};
     if (healthPercent >= 70 && healthPercent <= 79)
-        return {localized("Aging gracefully", "Wrapped health category title"), "wave.3.right"_sym,
-                SystemColor::yellow,
+        return {localized("Aging gracefully", "Wrapped health category title"), "wave.3.right"_sym, SystemColor::yellow,
                 localized("Capacity has dropped a bit. Avoid leaving it plugged in at 100% for long stretches.",
                           "Wrapped health recommendation")};
     if (healthPercent >= 60 && healthPercent <= 69)

@@ -1,7 +1,7 @@
+#include "ui/report/AmbrelWrappedView.h"
 #include "platform/ManualScheduler.h"
 #include "tests/support/AnimationTestClock.h"
 #include "tests/ui/report/ReportTestSupport.h"
-#include "ui/report/AmbrelWrappedView.h"
 #include "ui/report/WrappedSampleReport.h"
 #include "ui/report/WrappedSettingKeys.h"
 #include "ui/settings/SettingsSwitch.h"
@@ -23,9 +23,9 @@ protected:
     std::unique_ptr<AmbrelWrappedView> makeDeck(const WrappedReport& report = wrappedSampleReport(),
                                                 const char* locale = "en")
     {
-        auto deck = std::make_unique<AmbrelWrappedView>(report, [this] { ++dismissals; },
-                                                        AmbrelWrappedView::Context{&styles, &defaults, nullptr,
-                                                                                   QLocale(QString::fromLatin1(locale))});
+        auto deck = std::make_unique<AmbrelWrappedView>(
+            report, [this] { ++dismissals; },
+            AmbrelWrappedView::Context{&styles, &defaults, nullptr, QLocale(QString::fromLatin1(locale))});
         deck->resize(820, 600);
         deck->show();
         return deck;

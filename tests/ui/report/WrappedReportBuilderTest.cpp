@@ -20,7 +20,8 @@ class WrappedReportBuilderTest : public testing::Test {
 protected:
     WrappedReportBuilderTest()
         : log(testing_support::testLogEnvironment(home.paths().applicationSupport())),
-          store(home.paths(), log, [this] { return scheduler.now(); }, options(keys))
+          store(
+              home.paths(), log, [this] { return scheduler.now(); }, options(keys))
     {
     }
 

@@ -42,9 +42,9 @@ TEST(WrappedDeckRulesTest, EachCardKeepsTheStyleItWasFirstGiven)
 
 TEST(WrappedDeckRulesTest, ChargesAreAtLeastOneAndTenSymbolsAtMost)
 {
-    const std::pair<double, std::int64_t> charges[] = {{0, 1},         {24999, 1},       {25000, 1},
-                                                       {74999, 1},     {75000, 2},       {125000, 3},
-                                                       {-900000, 1},   {std::nan(""), 1}, {61700000, 1234}};
+    const std::pair<double, std::int64_t> charges[] = {{0, 1},       {24999, 1},        {25000, 1},
+                                                       {74999, 1},   {75000, 2},        {125000, 3},
+                                                       {-900000, 1}, {std::nan(""), 1}, {61700000, 1234}};
     for (const auto& [joules, count] : charges)
         EXPECT_EQ(wrappedIPhoneCharges(joules), count) << joules;
     EXPECT_EQ(wrappedIPhoneCharges(1e300), std::numeric_limits<std::int64_t>::max());
@@ -137,7 +137,7 @@ TEST(WrappedPieceRulesTest, TheMonthBarsWrapFromDecemberToJanuary)
     const auto bars = monthBars(12, 110, 1);
     ASSERT_EQ(bars.size(), 12u);
     EXPECT_DOUBLE_EQ(bars[0].height, bars[10].height); // January and November, both one month away
-    EXPECT_NEAR(bars[11].height, 94, 1e-9);             // the peak fills the chart above its labels
+    EXPECT_NEAR(bars[11].height, 94, 1e-9);            // the peak fills the chart above its labels
     EXPECT_NEAR(bars[5].fillOpacity, 0.2 + 0.35 * std::exp(-4.0), 1e-9);
     EXPECT_NEAR(bars[5].fillOpacity, 0.206, 0.001);
     EXPECT_TRUE(bars[11].peak);

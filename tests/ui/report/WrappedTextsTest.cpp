@@ -1,5 +1,5 @@
-#include "tests/ui/report/ReportTestSupport.h"
 #include "ui/report/WrappedTexts.h"
+#include "tests/ui/report/ReportTestSupport.h"
 
 #include <QtCore/QLocale>
 
@@ -55,7 +55,7 @@ TEST(WrappedTextsTest, DurationsUseTheMinutesKeyBelowTwoHours)
 TEST(WrappedTextsTest, HoursOnTheTwelveHourClock)
 {
     ReportTables english;
-    const std::pair<int, const char*> cases[] = {{0, "12 AM"}, {9, "9 AM"},   {11, "11 AM"},
+    const std::pair<int, const char*> cases[] = {{0, "12 AM"},  {9, "9 AM"},  {11, "11 AM"},
                                                  {12, "12 PM"}, {13, "1 PM"}, {23, "11 PM"}};
     for (const auto& [hour, text] : cases)
         EXPECT_EQ(wrappedHourText(hour), text) << hour;
