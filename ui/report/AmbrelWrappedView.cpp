@@ -170,7 +170,7 @@ public:
         row->addWidget(new WrappedSymbol(style.symbol, 12, FontWeight::semibold, style.tint));
         QFont kickerFont = systemFont(10, FontWeight::bold);
         kickerFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-        auto* kickerText = new WrappedText(style.kicker, kickerFont, style.tint);
+        auto* kickerText = new ReportText(style.kicker, kickerFont, style.tint);
         kickerText->setObjectName(QStringLiteral("wrappedKicker"));
         kickerText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         kickerText->setFixedSize(kickerText->sizeHint() + QSize(2, 0));

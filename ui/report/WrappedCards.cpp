@@ -28,7 +28,7 @@ QWidget* column(int spacing, std::initializer_list<QWidget*> rows)
 QWidget* text(const QString& value, double pointSize, FontWeight weight, SystemColor color, double maxWidth = 0,
               FontDesign design = FontDesign::standard, const char* name = nullptr)
 {
-    auto* label = new WrappedText(value, systemFont(pointSize, weight, design), color, 1, maxWidth);
+    auto* label = new ReportText(value, systemFont(pointSize, weight, design), color, 1, maxWidth);
     if (name) label->setObjectName(QString::fromLatin1(name));
     return label;
 }
@@ -110,8 +110,8 @@ QWidget* AmbrelWrappedView::totalEnergyCard(const WrappedEnergyText& energy, std
         row->addWidget(appearModifier(phone, wrappedChargeSymbolDelay(i)));
     }
     if (symbols.extra > 0) {
-        auto* extra = new WrappedText(formatLocalized(localized("+%lld", ""), {static_cast<long long>(symbols.extra)}),
-                                      systemFont(13, FontWeight::bold, FontDesign::rounded), SystemColor::orange);
+        auto* extra = new ReportText(formatLocalized(localized("+%lld", ""), {static_cast<long long>(symbols.extra)}),
+                                     systemFont(13, FontWeight::bold, FontDesign::rounded), SystemColor::orange);
         extra->setObjectName(QStringLiteral("wrappedChargeOverflow"));
         extra->setFixedSize(extra->sizeHint());
         row->addWidget(appearModifier(extra, wrappedChargeSymbolDelay(symbols.shown)), 0, Qt::AlignVCenter);
@@ -263,7 +263,7 @@ QWidget* AmbrelWrappedView::healthCard(const WrappedReport::BatterySnapshot& sna
 
     auto* details = column(4, {text(wrappedHealthCyclesLine(snapshot, context_.locale), 11, FontWeight::regular,
                                     SystemColor::secondaryLabel, 0, FontDesign::standard, "wrappedHealthCycles")});
-    auto* advice = new WrappedText(category.recommendation, systemFont(12), SystemColor::secondaryLabel, 1, 400);
+    auto* advice = new ReportText(category.recommendation, systemFont(12), SystemColor::secondaryLabel, 1, 400);
     auto* adviceBox = new QWidget;
     auto* adviceLayout = new QVBoxLayout(adviceBox);
     adviceLayout->setContentsMargins(0, 6, 0, 0);
@@ -285,7 +285,7 @@ QWidget* AmbrelWrappedView::shareCard()
                               "Wrapped share opt-in confirmation")
                   : localized("You can change this anytime in Settings.", "Wrapped share opt-out note");
     };
-    auto* note = new WrappedText(noteText(optedIn), systemFont(11), SystemColor::secondaryLabel);
+    auto* note = new ReportText(noteText(optedIn), systemFont(11), SystemColor::secondaryLabel);
     note->setObjectName(QStringLiteral("wrappedShareNote"));
 
     auto* toggleRow = new QWidget;
@@ -293,8 +293,8 @@ QWidget* AmbrelWrappedView::shareCard()
     toggleLayout->setContentsMargins(0, 0, 0, 0);
     toggleLayout->setSpacing(10);
     toggleLayout->addStretch();
-    auto* label = new WrappedText(localized("Share my Wrapped anonymously", "Wrapped share toggle"),
-                                  systemFont(13, FontWeight::semibold), SystemColor::label);
+    auto* label = new ReportText(localized("Share my Wrapped anonymously", "Wrapped share toggle"),
+                                 systemFont(13, FontWeight::semibold), SystemColor::label);
     label->setFixedSize(label->sizeHint());
     toggleLayout->addWidget(label, 0, Qt::AlignVCenter);
     auto* toggle = new SettingsSwitch(systemColor(SystemColor::teal, colorSchemeOf(this)));

@@ -109,9 +109,9 @@ QWidget* popInModifier(QWidget* content, double delay)
     return new WrappedEntrance(WrappedEntrance::Kind::popIn, content, delay);
 }
 
-// --- WrappedText -------------------------------------------------------------------------------
+// --- ReportText -------------------------------------------------------------------------------
 
-WrappedText::WrappedText(QString text, QFont font, SystemColor color, double opacity, double maxWidth, QWidget* parent)
+ReportText::ReportText(QString text, QFont font, SystemColor color, double opacity, double maxWidth, QWidget* parent)
     : QWidget(parent), text_(std::move(text)), font_(std::move(font)), color_(color), opacity_(opacity),
       maxWidth_(maxWidth)
 {
@@ -120,7 +120,7 @@ WrappedText::WrappedText(QString text, QFont font, SystemColor color, double opa
     setSizePolicy(policy);
 }
 
-void WrappedText::setText(const QString& text)
+void ReportText::setText(const QString& text)
 {
     if (text == text_) return;
     text_ = text;
@@ -128,12 +128,12 @@ void WrappedText::setText(const QString& text)
     update();
 }
 
-int WrappedText::wrapWidth(int available) const
+int ReportText::wrapWidth(int available) const
 {
     return maxWidth_ > 0 ? std::min(available, static_cast<int>(maxWidth_)) : available;
 }
 
-QSize WrappedText::sizeHint() const
+QSize ReportText::sizeHint() const
 {
     const QFontMetricsF metrics(font_);
     const int natural = static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))) + 1;
@@ -141,19 +141,19 @@ QSize WrappedText::sizeHint() const
     return {width, heightForWidth(width)};
 }
 
-QSize WrappedText::minimumSizeHint() const
+QSize ReportText::minimumSizeHint() const
 {
     return {0, heightForWidth(wrapWidth(480))};
 }
 
-int WrappedText::heightForWidth(int width) const
+int ReportText::heightForWidth(int width) const
 {
     const QFontMetricsF metrics(font_);
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(1, wrapWidth(width)), 100000), kTextFlags, text_);
     return static_cast<int>(std::ceil(std::max(bounds.height(), metrics.height())));
 }
 
-void WrappedText::paintEvent(QPaintEvent*)
+void ReportText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);

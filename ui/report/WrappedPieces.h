@@ -69,12 +69,12 @@ QWidget* appearModifier(QWidget* content, double delay, double topSpace = 0);
 QWidget* popInModifier(QWidget* content, double delay);
 
 // A line or paragraph of text, centred in the width it gets, wrapped at `maxWidth` (0: at the width it gets).
-class WrappedText final : public QWidget {
+class ReportText final : public QWidget {
     Q_OBJECT
 
 public:
-    WrappedText(QString text, QFont font, SystemColor color, double opacity = 1, double maxWidth = 0,
-                QWidget* parent = nullptr);
+    ReportText(QString text, QFont font, SystemColor color, double opacity = 1, double maxWidth = 0,
+               QWidget* parent = nullptr);
 
     QString text() const { return text_; }
     void setText(const QString& text);

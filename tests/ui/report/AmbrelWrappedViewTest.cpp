@@ -44,7 +44,7 @@ protected:
 
     static QString cardText(const AmbrelWrappedView& deck, const char* name)
     {
-        const auto* text = inCard<WrappedText>(deck, name);
+        const auto* text = inCard<ReportText>(deck, name);
         return text ? text->text() : QStringLiteral("<none>");
     }
 
