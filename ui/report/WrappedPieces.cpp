@@ -264,9 +264,13 @@ void ProgressRing::paintEvent(QPaintEvent*)
     const double sweep = std::clamp(finiteOrZero(shown_.value()), 0.0, 1.0);
     if (sweep <= 0) return;
     const QColor color = resolved(color_, this);
-    // Qt's conical gradient runs counter-clockwise from its angle; from the top, clockwise position s is its 1 − s.
-    QConicalGradient gradient(circle.center(), 90);
-    gradient.setColorAt(0, color);
+    // Qt's conical gradient runs counter-clockwise from its angle. It starts 10° before the top, so its seam lies
+    // under the arc's rounded start cap, which keeps the start's light colour: clockwise position s from the top is
+    // gradient position 1 − δ − s.
+    constexpr double seam = 10.0 / 360;
+    QConicalGradient gradient(circle.center(), 90 + 360 * seam);
+    gradient.setColorAt(0, withOpacity(color, 0.6 + 0.4 * (1 - seam)));
+    gradient.setColorAt(1 - seam, withOpacity(color, 0.6));
     gradient.setColorAt(1, withOpacity(color, 0.6));
     painter.setPen(QPen(QBrush(gradient), lineWidth_, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(circle, 90 * 16, -static_cast<int>(std::lround(sweep * 360 * 16)));
