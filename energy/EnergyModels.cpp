@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include <locale.h>
@@ -83,10 +84,18 @@ template <typename... Args> QString printfText(const char* format, Args... args)
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
     const locale_t previous = cLocale ? uselocale(cLocale) : locale_t(0);
     char buffer[64];
-    const int length = std::snprintf(buffer, sizeof buffer, format, args...);
+    int length = std::snprintf(buffer, sizeof buffer, format, args...);
+    QString text;
+    if (length >= int(sizeof buffer)) {
+        // Whole numbers of a huge value ("%.0f" of 1e300) take more room than the buffer.
+        std::string wide(std::size_t(length) + 1, '\0');
+        length = std::snprintf(wide.data(), wide.size(), format, args...);
+        text = length < 0 ? QString() : QString::fromUtf8(wide.data(), length);
+    } else if (length >= 0) {
+        text = QString::fromUtf8(buffer, length);
+    }
     if (cLocale) uselocale(previous);
-    if (length < 0) return QString();
-    return QString::fromUtf8(buffer, std::min<int>(length, int(sizeof buffer) - 1));
+    return text;
 }
 
 } // namespace
@@ -243,6 +252,11 @@ QString formatBatteryMinutes(double minutes)
     const long long rest = n % 60;
     if (rest == 0) return QStringLiteral("~%1h").arg(hours);
     return QStringLiteral("~%1h %2m").arg(hours).arg(rest);
+}
+
+QString formatFixedPoint(double value, int decimals)
+{
+    return printfText("%.*f", std::clamp(decimals, 0, 17), value);
 }
 
 QString formatEnergyScore(double score)

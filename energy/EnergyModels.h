@@ -162,6 +162,8 @@ AppIconSource appIconSource(const QString& bundleId, const std::optional<QString
 QString formatSharePercent(double fraction);
 // "<1m", "~45m", "~2h", "~2h 5m". Expects a finite number within the range of a 64-bit integer.
 QString formatBatteryMinutes(double minutes);
+// printf's "%.<decimals>f" (decimals 0…17): no grouping, "." as the decimal mark, exact halves to even.
+QString formatFixedPoint(double value, int decimals);
 // "1.2M", "12k", "1.2k", "999", "12.3", "5.00"; the sign is kept.
 QString formatEnergyScore(double score);
 // "999 nJ", "1 µJ", "1.0 mJ", "10 mJ", "1.00 J", "10.0 J", "1.0 kJ".

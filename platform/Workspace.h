@@ -4,6 +4,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+#include <QtGui/QImage>
 
 #include <cstdint>
 #include <optional>
@@ -42,6 +43,14 @@ public:
     virtual std::optional<QString> urlForApplication(const QString& bundleId)
     {
         (void)bundleId;
+        return std::nullopt;
+    }
+    // The icon of the file at path (iconForFile:), drawn pixelSize pixels square; none when the platform has no icon
+    // for it (a platform without application bundles has none).
+    virtual std::optional<QImage> iconForFile(const QString& path, int pixelSize)
+    {
+        (void)path;
+        (void)pixelSize;
         return std::nullopt;
     }
     // The information dictionary of the bundle at bundlePath (NSBundle's infoDictionary, with localized values where

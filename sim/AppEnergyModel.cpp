@@ -1,5 +1,7 @@
 #include "sim/AppEnergyModel.h"
 
+#include <QtCore/QRegularExpression>
+
 #include "platform/sim/SimProtocol.h"
 
 #include <QtCore/QJsonObject>
@@ -135,6 +137,10 @@ AppEnergyModel::AppEnergyModel()
             std::nullopt,
             0,
             {SimProcess{0, std::nullopt, {}, 1}}});
+    // The apps with bundles of their own carry icons, so the views that show app icons have some to show.
+    icons_[QStringLiteral("com.example.orbit")] = {QStringLiteral("4FA3F7"), QStringLiteral("1B4F9C")};
+    icons_[QStringLiteral("com.apple.mail")] = {QStringLiteral("6CCBFF"), QStringLiteral("1E6FD9")};
+    icons_[QStringLiteral("com.apple.Music")] = {QStringLiteral("FF6F7D"), QStringLiteral("C81D4E")};
 }
 
 SimApp& AppEnergyModel::addApp(SimApp app)
@@ -177,6 +183,7 @@ std::optional<QString> AppEnergyModel::remove(const QString& name)
     const SimApp* app = find(name);
     if (!app) return QStringLiteral("no app named %1 is running").arg(name);
     displayNames_.erase(app->bundleId);
+    icons_.erase(app->bundleId);
     std::erase_if(apps_, [&name](const SimApp& a) { return a.name == name; });
     return std::nullopt;
 }
@@ -211,6 +218,30 @@ std::optional<QString> AppEnergyModel::setDisplayName(const QString& name, const
     const SimApp* app = find(name);
     if (!app) return QStringLiteral("no app named %1 is running").arg(name);
     displayNames_[app->bundleId] = displayName;
+    return std::nullopt;
+}
+
+std::optional<QString> AppEnergyModel::setIcon(const QString& name, const QString& top, const QString& bottom)
+{
+    const SimApp* app = find(name);
+    if (!app) return QStringLiteral("no app named %1 is running").arg(name);
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    if (!hex.match(top).hasMatch() || !hex.match(bottom).hasMatch())
+        return QStringLiteral("icon colours are six hexadecimal digits, as 2F80ED");
+    icons_[app->bundleId] = {top.toUpper(), bottom.toUpper()};
+    return std::nullopt;
+}
+
+std::optional<std::pair<QString, QString>> AppEnergyModel::iconColors(const QString& bundlePath) const
+{
+    QString wanted = bundlePath;
+    while (wanted.size() > 1 && wanted.endsWith(QLatin1Char('/')))
+        wanted.chop(1);
+    for (const SimApp& app : apps_) {
+        if (bundlePathOf(app) != wanted) continue;
+        const auto it = icons_.find(app.bundleId);
+        if (it != icons_.end()) return it->second;
+    }
     return std::nullopt;
 }
 
@@ -315,6 +346,9 @@ QJsonArray AppEnergyModel::toJson() const
                       {QLatin1String(en::kPower), app.powerWatts},
                       {QLatin1String(en::kProcesses), processes}};
         if (const auto shown = displayName(app)) o.insert(QLatin1String(en::kDisplayName), *shown);
+        if (const auto icon = icons_.find(app.bundleId); icon != icons_.end())
+            o.insert(QLatin1String(en::kIcon), QJsonObject{{QLatin1String(en::kIconTop), icon->second.first},
+                                                           {QLatin1String(en::kIconBottom), icon->second.second}});
         out.append(o);
     }
     return out;

@@ -69,6 +69,11 @@ public:
     // The app's bundle shows displayName as its "CFBundleDisplayName" (none until set; an empty text is kept).
     std::optional<QString> setDisplayName(const QString& name, const QString& displayName);
     std::optional<QString> displayName(const SimApp& app) const;
+    // The app's bundle gets an icon: a tile shaded from `top` to `bottom` (six hexadecimal digits each). Fails on an
+    // unknown app or a colour that is not six hexadecimal digits.
+    std::optional<QString> setIcon(const QString& name, const QString& top, const QString& bottom);
+    // The icon colours of the app whose bundle lies at bundlePath; none for a bundle without an icon or no bundle.
+    std::optional<std::pair<QString, QString>> iconColors(const QString& bundlePath) const;
 
     // The workspace's view of the apps' bundles. An app's bundle is its main process path up to and including
     // ".app"; an app whose main process lies in no bundle (WindowServer, kernel_task) is not installed.
@@ -98,7 +103,8 @@ private:
     double now_ = 0;
     platform::SystemStatisticsLoad library_ = platform::SystemStatisticsLoad::loaded;
     std::vector<SimApp> apps_;
-    std::map<QString, QString> displayNames_; // by bundle identifier
+    std::map<QString, QString> displayNames_;              // by bundle identifier
+    std::map<QString, std::pair<QString, QString>> icons_; // by bundle identifier: top and bottom colour
 };
 
 QString toLoadName(platform::SystemStatisticsLoad state);

@@ -4,6 +4,11 @@
 #include "sim/Machine.h"
 #include "sim/RequestArguments.h"
 
+#include <QtCore/QBuffer>
+#include <QtGui/QImage>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+
 namespace sim {
 
 namespace en = platform::simproto::energy;
@@ -16,6 +21,35 @@ using Reply = platform::Result<QJsonValue, QString>;
 Reply done(const std::optional<QString>& error)
 {
     return error ? Reply::failure(*error) : Reply::success(true);
+}
+
+// An app icon as the simulated Mac draws it: a rounded tile shaded from top to bottom with a ring on it, as base64
+// PNG. Shapes only, no text, so it needs no fonts in the daemon.
+QByteArray appIconPng(const QString& top, const QString& bottom, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile(size * 0.04, size * 0.04, size * 0.92, size * 0.92);
+    QLinearGradient shade(tile.topLeft(), tile.bottomLeft());
+    shade.setColorAt(0, QColor(QLatin1Char('#') + top));
+    shade.setColorAt(1, QColor(QLatin1Char('#') + bottom));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shade);
+    painter.drawRoundedRect(tile, size * 0.2, size * 0.2);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(255, 255, 255, 230), size * 0.08));
+    painter.drawEllipse(tile.center(), size * 0.22, size * 0.22);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.drawEllipse(tile.center() + QPointF(size * 0.22, -size * 0.22), size * 0.07, size * 0.07);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toBase64();
 }
 
 } // namespace
@@ -88,6 +122,22 @@ std::optional<Reply> handleAppEnergyRequest(Machine& machine, const QString& op,
         if (a.failed()) return Reply::failure(a.error());
         const std::optional<platform::Value::Dictionary> info = apps.infoDictionary(path);
         return Reply::success(info ? platform::Value(*info).toTaggedJson() : QJsonValue(QJsonValue::Null));
+    }
+    if (op == QLatin1String(ws::kWorkspaceIconForFile)) {
+        const QString path = a.text(ws::arg::kPath);
+        const int size = static_cast<int>(a.integer(en::kIconSize, 16, 1024));
+        if (a.failed()) return Reply::failure(a.error());
+        const auto colors = apps.iconColors(path);
+        if (!colors) return Reply::success(QJsonValue(QJsonValue::Null));
+        return Reply::success(QJsonObject{
+            {QLatin1String(en::kIconPng), QString::fromLatin1(appIconPng(colors->first, colors->second, size))}});
+    }
+    if (op == QLatin1String(en::kAppsSetIcon)) {
+        const QString name = a.text(en::kName);
+        const QString top = a.text(en::kIconTop);
+        const QString bottom = a.text(en::kIconBottom);
+        if (a.failed()) return Reply::failure(a.error());
+        return done(apps.setIcon(name, top, bottom));
     }
     if (op == QLatin1String(en::kAppsLibrary)) {
         const QString name = a.text(en::kState);

@@ -88,6 +88,10 @@ inline constexpr const char* kWorkspaceUrlForApplication = "workspace.urlForAppl
 // {"path": <bundle path text>} → <tagged dictionary: "CFBundleName", "CFBundleIdentifier",
 //   "CFBundleDisplayName" only when set> | null
 inline constexpr const char* kWorkspaceBundleInfo = "workspace.bundleInfo";
+// The icon of a file: the energy model's app bundles that carry an icon (`ambrel-sim apps set NAME icon …`) have one,
+// drawn `size` pixels square (16…1024); every other path has none.
+// {"path": <text>, "size": <int>} → {"png": <base64 PNG>} | null
+inline constexpr const char* kWorkspaceIconForFile = "workspace.iconForFile";
 // Opens an address in its default application; recorded (the newest 50), listed by status under
 // "workspace.openedURLs". {"url": <text>} → <bool> (false for an address that is not a valid absolute URL)
 inline constexpr const char* kWorkspaceOpenURL = "workspace.openURL";
@@ -505,6 +509,9 @@ inline constexpr const char* kAppsSetPower = "energy.setPower";
 inline constexpr const char* kAppsSetDisplayName = "energy.setDisplayName";
 // {"state": "loaded" | "libraryMissing" | "symbolMissing"} → true
 inline constexpr const char* kAppsLibrary = "energy.library";
+// {"name", "top": <RRGGBB>, "bottom": <RRGGBB>} → true; the app's bundle then has an icon, a tile shaded from the top
+// colour to the bottom one ("workspace.iconForFile")
+inline constexpr const char* kAppsSetIcon = "energy.setIcon";
 // → [{"pid", "path" (absent: unreadable), "argv": [<text>…] (absent: unreadable), "billedEnergy" (nJ, as text)}]
 inline constexpr const char* kProcessesList = "processes.list";
 
@@ -520,6 +527,11 @@ inline constexpr const char* kName = "name";
 inline constexpr const char* kBundleId = "bundleId";
 inline constexpr const char* kPower = "power";
 inline constexpr const char* kDisplayName = "displayName";
+inline constexpr const char* kIcon = "icon";
+inline constexpr const char* kIconTop = "top";
+inline constexpr const char* kIconBottom = "bottom";
+inline constexpr const char* kIconSize = "size";
+inline constexpr const char* kIconPng = "png";
 inline constexpr const char* kProcesses = "processes";
 inline constexpr const char* kPid = "pid";
 inline constexpr const char* kPath = "path";

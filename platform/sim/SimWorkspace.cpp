@@ -6,6 +6,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -78,6 +79,19 @@ std::optional<Value::Dictionary> SimWorkspace::bundleInfoDictionary(const QStrin
     const std::optional<Value> info = Value::fromTaggedJson(reply.value());
     if (!info || !info->asDictionary()) return std::nullopt;
     return *info->asDictionary();
+}
+
+std::optional<QImage> SimWorkspace::iconForFile(const QString& path, int pixelSize)
+{
+    const auto reply = channel_.call(QString::fromLatin1(simproto::kWorkspaceIconForFile),
+                                     {{QLatin1String(simproto::arg::kPath), path},
+                                      {QLatin1String(simproto::energy::kIconSize), std::clamp(pixelSize, 16, 1024)}});
+    if (!reply || !reply.value().isObject()) return std::nullopt;
+    const QByteArray png = QByteArray::fromBase64(
+        reply.value().toObject().value(QLatin1String(simproto::energy::kIconPng)).toString().toLatin1());
+    QImage image;
+    if (png.isEmpty() || !image.loadFromData(png, "PNG")) return std::nullopt;
+    return image;
 }
 
 bool SimWorkspace::openApplication(const QString& bundlePath)

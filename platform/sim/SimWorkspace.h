@@ -30,6 +30,7 @@ public:
     void terminateSelf() override;
     std::optional<QString> urlForApplication(const QString& bundleId) override;
     std::optional<Value::Dictionary> bundleInfoDictionary(const QString& bundlePath) override;
+    std::optional<QImage> iconForFile(const QString& path, int pixelSize) override;
     bool openApplication(const QString& bundlePath) override;
     bool openURL(const QUrl& url) override;
 

@@ -360,12 +360,18 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
             return ParseResult::success(
                 request(en::kAppsSetDisplayName,
                         {{QLatin1String(en::kName), args.at(2)}, {QLatin1String(en::kDisplayName), args.at(4)}}));
+        if ((count == 5 || count == 6) && sub == QLatin1String("set") && args.at(3) == QLatin1String("icon"))
+            return ParseResult::success(
+                request(en::kAppsSetIcon, {{QLatin1String(en::kName), args.at(2)},
+                                           {QLatin1String(en::kIconTop), args.at(4)},
+                                           {QLatin1String(en::kIconBottom), args.at(count == 6 ? 5 : 4)}}));
         if (count == 3 && sub == QLatin1String("library"))
             return ParseResult::success(request(en::kAppsLibrary, {{QLatin1String(en::kState), args.at(2)}}));
         return ParseResult::failure(wrongArguments(
             QStringLiteral("apps | apps add NAME BUNDLE_ID [POWER] | apps process NAME PATH [ARG…] | apps remove NAME "
                            "| apps set NAME power WATTS | "
-                           "apps set NAME displayName TEXT | apps library loaded|libraryMissing|symbolMissing")));
+                           "apps set NAME displayName TEXT | apps set NAME icon TOP [BOTTOM] | apps library "
+                           "loaded|libraryMissing|symbolMissing")));
     }
     if (auto parsed = parseBluetoothCommand(args)) return std::move(*parsed);
     if (auto parsed = parseClassicCommand(args)) return std::move(*parsed);

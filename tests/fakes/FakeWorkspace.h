@@ -104,6 +104,17 @@ public:
         return it == bundleInfo_.end() ? std::nullopt : std::optional<platform::Value::Dictionary>(it->second);
     }
 
+    // The icon the workspace gives the file at path, and the paths asked for.
+    void setFileIcon(const QString& path, const QImage& icon) { fileIcons_[path] = icon; }
+    const std::vector<QString>& iconLookups() const { return iconLookups_; }
+    std::optional<QImage> iconForFile(const QString& path, int pixelSize) override
+    {
+        (void)pixelSize;
+        iconLookups_.push_back(path);
+        const auto it = fileIcons_.find(path);
+        return it == fileIcons_.end() ? std::nullopt : std::optional<QImage>(it->second);
+    }
+
 private:
     struct App {
         platform::RunningApplication info;
@@ -121,4 +132,6 @@ private:
     std::map<QString, platform::Value::Dictionary> bundleInfo_;
     int urlLookups_ = 0;
     std::vector<QString> opened_;
+    std::map<QString, QImage> fileIcons_;
+    std::vector<QString> iconLookups_;
 };

@@ -187,6 +187,37 @@ TEST(AppEnergyModel, WorkspaceFindsBundlesAndTheirInformation)
                                {QLatin1String(en::kDisplayName), QStringLiteral("X")}}));
 }
 
+// Bundles with an icon give the workspace a drawn tile at the size asked for; everything else has none.
+TEST(AppEnergyModel, WorkspaceDrawsTheIconsOfBundlesThatHaveOne)
+{
+    auto machine = std::make_unique<sim::Machine>();
+    sim::InProcessChannel channel(std::move(machine));
+    platform::ManualScheduler scheduler;
+    platform::SimWorkspace workspace(channel, scheduler, [] {});
+
+    const std::optional<QImage> orbit = workspace.iconForFile(QStringLiteral("/Applications/Orbit.app"), 64);
+    ASSERT_TRUE(orbit);
+    EXPECT_EQ(orbit->size(), QSize(64, 64));
+    EXPECT_EQ(orbit->pixelColor(0, 0).alpha(), 0);    // the tile's rounded corner
+    EXPECT_EQ(orbit->pixelColor(32, 8).alpha(), 255); // inside the tile
+    EXPECT_EQ(workspace.iconForFile(QStringLiteral("/Applications/Nothing.app"), 64), std::nullopt);
+
+    ASSERT_TRUE(
+        channel.call(QString::fromLatin1(en::kAppsAdd), {{QLatin1String(en::kName), QStringLiteral("Foo")},
+                                                         {QLatin1String(en::kBundleId), QStringLiteral("com.foo")}}));
+    EXPECT_EQ(workspace.iconForFile(QStringLiteral("/Applications/Foo.app"), 64), std::nullopt);
+    const auto setIcon = [&](const char* top) {
+        return channel.call(QString::fromLatin1(en::kAppsSetIcon), {{QLatin1String(en::kName), QStringLiteral("Foo")},
+                                                                    {QLatin1String(en::kIconTop), top},
+                                                                    {QLatin1String(en::kIconBottom), "1B4F9C"}});
+    };
+    EXPECT_FALSE(setIcon("blue"));
+    ASSERT_TRUE(setIcon("2f80ed"));
+    const std::optional<QImage> foo = workspace.iconForFile(QStringLiteral("/Applications/Foo.app"), 2000);
+    ASSERT_TRUE(foo);
+    EXPECT_EQ(foo->width(), 1024); // the largest size the workspace draws
+}
+
 TEST(AppEnergyModel, CommandLineBuildsTheRequests)
 {
     const struct {
@@ -209,6 +240,12 @@ TEST(AppEnergyModel, CommandLineBuildsTheRequests)
          en::kAppsSetDisplayName,
          {{"name", "Foo"}, {"displayName", "Foo Pro"}}},
         {{"apps", "library", "libraryMissing"}, en::kAppsLibrary, {{"state", "libraryMissing"}}},
+        {{"apps", "set", "Foo", "icon", "2F80ED"},
+         en::kAppsSetIcon,
+         {{"name", "Foo"}, {"top", "2F80ED"}, {"bottom", "2F80ED"}}},
+        {{"apps", "set", "Foo", "icon", "2F80ED", "1B4F9C"},
+         en::kAppsSetIcon,
+         {{"name", "Foo"}, {"top", "2F80ED"}, {"bottom", "1B4F9C"}}},
     };
     for (const auto& c : cases) {
         const auto command = sim::parseSimCommand(c.args);

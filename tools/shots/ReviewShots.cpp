@@ -29,6 +29,7 @@
 #include "tools/shots/StockControlCheck.h"
 #include "tools/shots/SymbolSheetShots.h"
 #include "tools/shots/WhatsNewShots.h"
+#include "tools/shots/WrappedShots.h"
 #include "ui/devices/IOSDeviceView.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/iconhelp/HelpCardGallery.h"
@@ -474,6 +475,8 @@ void ReviewShots::tick()
             const auto header = renderOnboardingHeaderShots(folder_, *lowPower_.battery);
             if (!header) return finish(false, header.error());
         }
+        const auto wrapped = renderWrappedShots(folder_);
+        if (!wrapped) return finish(false, wrapped.error());
         return finish(true);
     }
     case Stage::rendering:
