@@ -326,17 +326,16 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
             parent);
     }
     if (page == SettingsPage::menuBar && bluetoothService_) {
-        TutorialEnvironment tutorial{platform.scheduler(),
-                                     env_.log,
-                                     platform.systemInfo().operatingSystemVersion(),
-                                     TutorialEnvironment::bundledResourcesFolder(),
-                                     [open = env_.openURL](const QUrl& url) {
-                                         if (open) open(url);
-                                         return static_cast<bool>(open);
-                                     },
-                                     [localization = localization_] {
-                                         return localization ? localization->locale() : QLocale();
-                                     }};
+        TutorialEnvironment tutorial{
+            platform.scheduler(),
+            env_.log,
+            platform.systemInfo().operatingSystemVersion(),
+            TutorialEnvironment::bundledResourcesFolder(),
+            [open = env_.openURL](const QUrl& url) {
+                if (open) open(url);
+                return static_cast<bool>(open);
+            },
+            [localization = localization_] { return localization ? localization->locale() : QLocale(); }};
         return new MenuBarSettingsView(
             MenuBarSettingsView::Dependencies{defaults_, *bluetoothService_, env_.shared.devicePins(), tutorial},
             parent);

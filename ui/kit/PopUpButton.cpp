@@ -235,7 +235,7 @@ QSize PopUpButton::sizeHint() const
         if (row.kind != PopUpItem::Kind::item) continue;
         qreal width = fontMetrics.horizontalAdvance(row.text);
         if (row.swatch)
-            width += kSwatchSide + kSwatchSpacing;
+            width += kPopUpSwatchSide + kPopUpSwatchSpacing;
         else if (!row.symbol.isEmpty())
             width +=
                 SymbolProvider::shared().naturalSize(row.symbol, {font().pointSizeF()}).width() + metrics.symbolSpacing;

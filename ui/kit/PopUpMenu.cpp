@@ -46,9 +46,10 @@ qreal paintPopUpSwatch(QPainter& painter, const QColor& color, qreal left, qreal
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(withOpacity(QColor(128, 128, 128), 0.3), 1));
     painter.setBrush(color);
-    painter.drawEllipse(QRectF(left + 0.5, centreY - kSwatchSide / 2 + 0.5, kSwatchSide - 1, kSwatchSide - 1));
+    painter.drawEllipse(
+        QRectF(left + 0.5, centreY - kPopUpSwatchSide / 2 + 0.5, kPopUpSwatchSide - 1, kPopUpSwatchSide - 1));
     painter.restore();
-    return left + kSwatchSide + kSwatchSpacing;
+    return left + kPopUpSwatchSide + kPopUpSwatchSpacing;
 }
 
 PopUpMenu::PopUpMenu(std::vector<PopUpItem> items, int checked, ControlSize size, ColorScheme scheme, QWidget* parent)
@@ -112,7 +113,7 @@ QSize PopUpMenu::sizeFor(qreal minimumBodyWidth) const
         if (item.kind == PopUpItem::Kind::item) {
             width = title.horizontalAdvance(item.text);
             if (item.swatch)
-                width += kSwatchSide + kSwatchSpacing;
+                width += kPopUpSwatchSide + kPopUpSwatchSpacing;
             else if (!item.symbol.isEmpty())
                 width += SymbolProvider::shared().naturalSize(item.symbol, {titleFont().pointSizeF()}).width() +
                          controlMetrics(size_).symbolSpacing;

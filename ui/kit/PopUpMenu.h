@@ -31,10 +31,10 @@ struct PopUpItem {
     bool isChoosable() const { return kind == Kind::item && enabled; }
 };
 
-// The swatch of a colour option: a circle of kSwatchSide points outlined in gray at 30 %, kSwatchSpacing before the
-// title. `left` and `centreY` place it; it returns the title's new left end.
-inline constexpr qreal kSwatchSide = 10;
-inline constexpr qreal kSwatchSpacing = 6;
+// The swatch of a colour option: a circle of kPopUpSwatchSide points outlined in gray at 30 %, kPopUpSwatchSpacing
+// before the title. `left` and `centreY` place it; it returns the title's new left end.
+inline constexpr qreal kPopUpSwatchSide = 10;
+inline constexpr qreal kPopUpSwatchSpacing = 6;
 qreal paintPopUpSwatch(QPainter& painter, const QColor& color, qreal left, qreal centreY);
 
 // The menu a pop-up button opens: a window of its own in the menu material with rounded corners, the checked

@@ -103,7 +103,8 @@ void AddDeviceMenuButton::paintEvent(QPaintEvent*)
     paintBorderedBezel(painter, bezel, control.cornerRadius, scheme, {isDown() || menu_, isEnabled()});
     const QColor label = systemColor(isEnabled() ? SystemColor::label : SystemColor::tertiaryLabel, scheme);
     const QSizeF chevron = SymbolProvider::shared().naturalSize("chevron.down"_sym, kChevronStyle);
-    const QRectF textBox = bezel.adjusted(control.horizontalPadding, 0, -(control.horizontalPadding + 6 + chevron.width()), 0);
+    const QRectF textBox =
+        bezel.adjusted(control.horizontalPadding, 0, -(control.horizontalPadding + 6 + chevron.width()), 0);
     painter.setFont(font());
     painter.setPen(label);
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -125,8 +126,8 @@ DeviceBatteriesSection::DeviceBatteriesSection(Dependencies dependencies, QWidge
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    addDevice_ = new AddDeviceMenuButton([this] { return addDeviceItems(); },
-                                         [this](const QString& id) { addDevice(id); });
+    addDevice_ =
+        new AddDeviceMenuButton([this] { return addDeviceItems(); }, [this](const QString& id) { addDevice(id); });
     column->addWidget(new ModernSettingsRow(
         ModernSettingsRow::Fields{
             "computermouse"_sym, sys(SystemColor::teal),
@@ -167,10 +168,9 @@ DeviceBatteriesSection::DeviceBatteriesSection(Dependencies dependencies, QWidge
     // setWidget turns the background filling on; the chips stand on the card.
     chipRow_->setAutoFillBackground(false);
     editorColumn->addWidget(scroll);
-    hint_ = new QLabel(
-        localized(QStringLiteral("Drag to reorder: the first item is the leftmost in your menu bar."),
-                  "Menu bar strip editor hint"),
-        editor);
+    hint_ = new QLabel(localized(QStringLiteral("Drag to reorder: the first item is the leftmost in your menu bar."),
+                                 "Menu bar strip editor hint"),
+                       editor);
     hint_->setObjectName(QStringLiteral("stripHint"));
     hint_->setTextFormat(Qt::PlainText);
     hint_->setWordWrap(true);
@@ -213,9 +213,10 @@ DeviceBatteriesSection::DeviceBatteriesSection(Dependencies dependencies, QWidge
     MenuBarDevicePinsManager& pins = deps_.pinsManager;
     connect(&pins, &MenuBarDevicePinsManager::pinsChanged, this, [this] { sync(); });
     connect(&pins, &MenuBarDevicePinsManager::ambrelIconIndexChanged, this, [this] { sync(); });
-    for (const char* key : {menubarsettings::kShowAmbrelIconInMenuBar.name, menubarsettings::kMenuBarDevicePinBars.name})
-        observers_.push_back(
-            deps_.defaults.observe(QString::fromLatin1(key), [this](const QString&, const platform::Value&) { sync(); }));
+    for (const char* key :
+         {menubarsettings::kShowAmbrelIconInMenuBar.name, menubarsettings::kMenuBarDevicePinBars.name})
+        observers_.push_back(deps_.defaults.observe(QString::fromLatin1(key),
+                                                    [this](const QString&, const platform::Value&) { sync(); }));
     sync();
 }
 
@@ -238,9 +239,12 @@ std::vector<PopUpItem> DeviceBatteriesSection::addDeviceItems() const
     for (const BluetoothDevice& device : addableDevices())
         items.push_back({PopUpItem::Kind::item, device.name, device.id, {}, deviceSymbol(device)});
     if (items.empty()) {
-        const QString key = menubarpage::addDeviceEmptyKey(!deps_.bluetoothService.devices().empty());
-        items.push_back({PopUpItem::Kind::item, localized(key, "Add Device menu line when no device can be added"),
-                         {}, {}, {}, false});
+        items.push_back({PopUpItem::Kind::item,
+                         menubarpage::addDeviceEmptyText(!deps_.bluetoothService.devices().empty()),
+                         {},
+                         {},
+                         {},
+                         false});
     }
     return items;
 }

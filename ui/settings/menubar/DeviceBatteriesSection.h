@@ -32,8 +32,7 @@ public:
     // The menu's rows: one per device (its id as the data), or a single disabled line.
     using Items = std::function<std::vector<PopUpItem>()>;
 
-    AddDeviceMenuButton(Items items, std::function<void(const QString& deviceID)> onChoose,
-                        QWidget* parent = nullptr);
+    AddDeviceMenuButton(Items items, std::function<void(const QString& deviceID)> onChoose, QWidget* parent = nullptr);
 
     std::vector<PopUpItem> items() const { return items_ ? items_() : std::vector<PopUpItem>{}; }
     // Chooses the row as the menu does; a row that is not a device does nothing.

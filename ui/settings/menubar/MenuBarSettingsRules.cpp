@@ -1,5 +1,6 @@
 #include "ui/settings/menubar/MenuBarSettingsRules.h"
 
+#include "foundation/Localized.h"
 #include "platform/UserDefaults.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/devices/MenuBarDeviceStrip.h"
@@ -14,7 +15,8 @@ namespace menubarpage {
 
 DisplayKeys DisplayKeys::read(const platform::UserDefaults& defaults)
 {
-    return {menubarsettings::kHideMenuBarText.readFrom(defaults), menubarsettings::kShowTimeInMenuBar.readFrom(defaults),
+    return {menubarsettings::kHideMenuBarText.readFrom(defaults),
+            menubarsettings::kShowTimeInMenuBar.readFrom(defaults),
             menubarsettings::kShowTimeAndPercentInMenuBar.readFrom(defaults)};
 }
 
@@ -50,15 +52,28 @@ void writeDisplayMode(platform::UserDefaults& defaults, MenuBarDisplayMode mode)
     menubarsettings::kShowTimeAndPercentInMenuBar.writeTo(defaults, keys.showTimeAndPercentInMenuBar);
 }
 
-const std::array<DisplayOption, 4>& displayOptions()
+const std::array<MenuBarDisplayMode, 4>& displayOptions()
 {
-    static const std::array<DisplayOption, 4> options{{
-        {MenuBarDisplayMode::percentage, "Percentage"},
-        {MenuBarDisplayMode::time, "Time Remaining"},
-        {MenuBarDisplayMode::timeAndPercentage, "Time \u00b7 Percentage"},
-        {MenuBarDisplayMode::hidden, "None"},
-    }};
+    static constexpr std::array<MenuBarDisplayMode, 4> options{MenuBarDisplayMode::percentage, MenuBarDisplayMode::time,
+                                                               MenuBarDisplayMode::timeAndPercentage,
+                                                               MenuBarDisplayMode::hidden};
     return options;
+}
+
+QString displayOptionText(MenuBarDisplayMode mode)
+{
+    switch (mode) {
+    case MenuBarDisplayMode::percentage:
+        return localized(QStringLiteral("Percentage"), "Menu bar display option");
+    case MenuBarDisplayMode::time:
+        return localized(QStringLiteral("Time Remaining"), "Menu bar display option");
+    case MenuBarDisplayMode::timeAndPercentage:
+        // A middle dot (U+00B7) with a space on either side.
+        return localized(QStringLiteral("Time · Percentage"), "Menu bar display option");
+    case MenuBarDisplayMode::hidden:
+        return localized(QStringLiteral("None"), "Menu bar display option: no text beside the icon");
+    }
+    return {};
 }
 
 IconTypeRows iconTypeRows(MenuBarIconType type)
@@ -122,9 +137,11 @@ std::vector<BluetoothDevice> addableDevices(const std::vector<BluetoothDevice>& 
     return addable;
 }
 
-QString addDeviceEmptyKey(bool anyDeviceKnown)
+QString addDeviceEmptyText(bool anyDeviceKnown)
 {
-    return anyDeviceKnown ? QStringLiteral("No more devices to add") : QStringLiteral("No devices detected yet");
+    if (anyDeviceKnown)
+        return localized(QStringLiteral("No more devices to add"), "Add Device menu line when every device is pinned");
+    return localized(QStringLiteral("No devices detected yet"), "Add Device menu line when no device is known");
 }
 
 bool isOwnStripDrag(const QMimeData* mime, const QByteArray& stripToken)

@@ -46,13 +46,10 @@ DisplayKeys displayKeysAfterChoosing(MenuBarDisplayMode mode, const DisplayKeys&
 // Writes the three keys for `mode` in the order hide, time, time-and-percent; "None" writes no time key.
 void writeDisplayMode(platform::UserDefaults& defaults, MenuBarDisplayMode mode);
 
-// One option of the Display picker: its mode and its English text, which is the localization key.
-struct DisplayOption {
-    MenuBarDisplayMode mode;
-    const char* key;
-};
-// In menu order: Percentage, Time Remaining, Time · Percentage, None.
-const std::array<DisplayOption, 4>& displayOptions();
+// The Display picker's options in menu order: Percentage, Time Remaining, Time · Percentage, None.
+const std::array<MenuBarDisplayMode, 4>& displayOptions();
+// An option's text in the application's language.
+QString displayOptionText(MenuBarDisplayMode mode);
 
 // The setting rows between the type rows and the preview.
 enum class SettingRow { logoColor, display, appearance, size, statusColors };
@@ -88,8 +85,9 @@ std::vector<StripChipItem> stripChipItems(const std::vector<MenuBarDevicePin>& p
 // one of its aliases is among the device's). Hidden, disconnected and unread devices are offered too.
 std::vector<BluetoothDevice> addableDevices(const std::vector<BluetoothDevice>& devices,
                                             const std::vector<MenuBarDevicePin>& pins);
-// The menu's single line when nothing can be added (its English key): every known device pinned, or none known.
-QString addDeviceEmptyKey(bool anyDeviceKnown);
+// The menu's single line when nothing can be added, in the application's language: every known device pinned, or
+// none known.
+QString addDeviceEmptyText(bool anyDeviceKnown);
 
 // A strip drag carries the dragged item's id as text and, under this private type, the token of the strip it began
 // in: chips accept only drags with their own strip's token, so outside text never reorders pins.

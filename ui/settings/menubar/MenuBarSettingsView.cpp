@@ -74,8 +74,9 @@ MenuBarSettingsView::MenuBarSettingsView(Dependencies dependencies, QWidget* par
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(16);
 
-    auto* caption = systemColorLabel(localized(subtitleKey(), "Menu bar settings page subtitle"),
-                                     textStyleFont(TextStyle::subheadline), SystemColor::secondaryLabel, this);
+    auto* caption = systemColorLabel(
+        localized(QStringLiteral("Customize how Ambrel appears in your menu bar"), "Menu bar settings page subtitle"),
+        textStyleFont(TextStyle::subheadline), SystemColor::secondaryLabel, this);
     caption->setObjectName(QStringLiteral("pageSubtitle"));
     caption->setContentsMargins(30, 0, 30, 0);
     page->addWidget(caption);
@@ -138,8 +139,8 @@ QWidget* MenuBarSettingsView::buildIconSection()
     const auto& types = allMenuBarIconTypes();
     for (std::size_t i = 0; i < types.size(); ++i) {
         const MenuBarIconType type = types[i];
-        auto* typeRow = new MenuBarIconSelectionRow(type, false, i + 1 == types.size(),
-                                                    [this, type] { setMenuBarIconType(type); }, section);
+        auto* typeRow = new MenuBarIconSelectionRow(
+            type, false, i + 1 == types.size(), [this, type] { setMenuBarIconType(type); }, section);
         typeRow->setObjectName(QStringLiteral("iconTypeRow.") + rawValue(type));
         typeRows_.push_back(typeRow);
         layout->addWidget(typeRow);
@@ -157,10 +158,11 @@ QWidget* MenuBarSettingsView::buildIconSection()
     connect(logoColorPicker_, &PopUpButton::activated, this, [this](int index) {
         kStaticLogoColorSetting.writeTo(deps_.defaults, logoColorPicker_->itemData(index).toString());
     });
-    logo->addWidget(settingRow(SettingRow::logoColor, "paintpalette"_sym, SystemColor::orange,
-                               localized(QStringLiteral("Color"), "Menu bar settings row title"),
-                               localized(QStringLiteral("Match your menu bar appearance"), "Menu bar settings row subtitle"),
-                               logoColorPicker_));
+    logo->addWidget(
+        settingRow(SettingRow::logoColor, "paintpalette"_sym, SystemColor::orange,
+                   localized(QStringLiteral("Color"), "Menu bar settings row title"),
+                   localized(QStringLiteral("Match your menu bar appearance"), "Menu bar settings row subtitle"),
+                   logoColorPicker_));
     layout->addWidget(logoBlock_);
 
     // The two battery styles' rows.
@@ -169,9 +171,8 @@ QWidget* MenuBarSettingsView::buildIconSection()
     batteryBlock_->setObjectName(QStringLiteral("batteryRows"));
     battery->addWidget(divider(12, 12, batteryBlock_));
     displayPicker_ = picker(160, "displayPicker");
-    for (const DisplayOption& option : displayOptions())
-        displayPicker_->addItem(localized(QString::fromUtf8(option.key), "Menu bar display option"),
-                                static_cast<int>(option.mode));
+    for (const MenuBarDisplayMode mode : displayOptions())
+        displayPicker_->addItem(displayOptionText(mode), static_cast<int>(mode));
     connect(displayPicker_, &PopUpButton::activated, this, [this](int index) {
         setDisplayMode(static_cast<MenuBarDisplayMode>(displayPicker_->itemData(index).toInt()));
     });
@@ -189,10 +190,10 @@ QWidget* MenuBarSettingsView::buildIconSection()
         if (const platform::SettingKey<QString>* key = menubarpage::iconTypeRows(menuBarIconType()).colorKey)
             key->writeTo(deps_.defaults, appearancePicker_->itemData(index).toString());
     });
-    battery->addWidget(settingRow(SettingRow::appearance, "circle.lefthalf.filled"_sym, SystemColor::orange,
-                                  localized(QStringLiteral("Color"), "Menu bar settings row title"),
-                                  localized(QStringLiteral("Match your menu bar style"), "Menu bar settings row subtitle"),
-                                  appearancePicker_));
+    battery->addWidget(settingRow(
+        SettingRow::appearance, "circle.lefthalf.filled"_sym, SystemColor::orange,
+        localized(QStringLiteral("Color"), "Menu bar settings row title"),
+        localized(QStringLiteral("Match your menu bar style"), "Menu bar settings row subtitle"), appearancePicker_));
 
     battery->addWidget(divider(0, 12, batteryBlock_));
     sizePicker_ = picker(120, "sizePicker");
@@ -201,17 +202,18 @@ QWidget* MenuBarSettingsView::buildIconSection()
     connect(sizePicker_, &PopUpButton::activated, this, [this](int index) {
         kMenuBarIconSizeSetting.writeTo(deps_.defaults, sizePicker_->itemData(index).toString());
     });
-    battery->addWidget(settingRow(
-        SettingRow::size, "textformat.size"_sym, SystemColor::blue,
-        localized(QStringLiteral("Size"), "Menu bar settings row title"),
-        localized(QStringLiteral("Make the icon and its text larger and easier to read"), "Menu bar settings row subtitle"),
-        sizePicker_));
+    battery->addWidget(settingRow(SettingRow::size, "textformat.size"_sym, SystemColor::blue,
+                                  localized(QStringLiteral("Size"), "Menu bar settings row title"),
+                                  localized(QStringLiteral("Make the icon and its text larger and easier to read"),
+                                            "Menu bar settings row subtitle"),
+                                  sizePicker_));
 
     battery->addWidget(divider(0, 12, batteryBlock_));
     statusColorsSwitch_ = new SettingsSwitch(sys(SystemColor::green));
     statusColorsSwitch_->setObjectName(QStringLiteral("statusColorsSwitch"));
     connect(statusColorsSwitch_, &QAbstractButton::clicked, this, [this](bool on) {
-        if (const auto key = menubarpage::iconTypeRows(menuBarIconType()).statusColorsKey) key->writeTo(deps_.defaults, on);
+        if (const auto key = menubarpage::iconTypeRows(menuBarIconType()).statusColorsKey)
+            key->writeTo(deps_.defaults, on);
     });
     battery->addWidget(settingRow(SettingRow::statusColors, "paintpalette.fill"_sym, SystemColor::green,
                                   localized(QStringLiteral("Status colors"), "Menu bar settings row title"),
@@ -303,8 +305,8 @@ void MenuBarSettingsView::setMenuBarIconType(MenuBarIconType type)
 std::vector<SettingRow> MenuBarSettingsView::shownRows() const
 {
     std::vector<SettingRow> shown;
-    for (const SettingRow kind : {SettingRow::logoColor, SettingRow::display, SettingRow::appearance,
-                                  SettingRow::size, SettingRow::statusColors})
+    for (const SettingRow kind : {SettingRow::logoColor, SettingRow::display, SettingRow::appearance, SettingRow::size,
+                                  SettingRow::statusColors})
         if (QWidget* widget = row(kind); widget && widget->isVisibleTo(this)) shown.push_back(kind);
     return shown;
 }
@@ -328,8 +330,7 @@ void MenuBarSettingsView::followDefaults()
     batteryBlock_->setVisible(!logo);
     previewDivider_->layout()->setContentsMargins(0, logo ? 12 : 0, 0, 0);
 
-    logoColorPicker_->setCurrentIndex(
-        logoColorPicker_->findData(rawValue(storedStaticLogoColor(deps_.defaults))));
+    logoColorPicker_->setCurrentIndex(logoColorPicker_->findData(rawValue(storedStaticLogoColor(deps_.defaults))));
     displayPicker_->setCurrentIndex(displayPicker_->findData(static_cast<int>(displayMode())));
     if (rows.colorKey && !logo)
         appearancePicker_->setCurrentIndex(

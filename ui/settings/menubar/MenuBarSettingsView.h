@@ -67,8 +67,6 @@ public:
     DeviceBatteriesSection* deviceBatteries() const { return deviceBatteries_; }
     QList<SettingsCardSection*> cards() const { return cards_; }
 
-    static QString subtitleKey() { return QStringLiteral("Customize how Ambrel appears in your menu bar"); }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

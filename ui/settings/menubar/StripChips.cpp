@@ -194,7 +194,8 @@ AmbrelIconChip::AmbrelIconChip(StripDragState& drag, MenuBarDevicePinsManager& p
 QSize AmbrelIconChip::sizeHint() const
 {
     const QFontMetricsF metrics(systemFont(kTextSize, FontWeight::medium));
-    const qreal width = kHorizontalInset * 2 + kTextSize + kSpacing + metrics.horizontalAdvance(QStringLiteral("Ambrel"));
+    const qreal width =
+        kHorizontalInset * 2 + kTextSize + kSpacing + metrics.horizontalAdvance(QStringLiteral("Ambrel"));
     const qreal height = kVerticalInset * 2 + std::max<qreal>(kTextSize, metrics.height());
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
 }

@@ -101,11 +101,10 @@ TEST(MenuBarDisplayModeTest, WritingNoneOverDefaultsLeavesTheTimeKeyUnwrittenThe
 
 TEST(MenuBarDisplayModeTest, TheDisplayOptionsAreInMenuOrderWithTheMiddleDot)
 {
-    std::vector<Mode> modes;
-    for (const DisplayOption& option : displayOptions())
-        modes.push_back(option.mode);
-    EXPECT_THAT(modes, testing::ElementsAre(Mode::percentage, Mode::time, Mode::timeAndPercentage, Mode::hidden));
-    EXPECT_EQ(QString::fromUtf8(displayOptions()[2].key), QStringLiteral("Time \u00b7 Percentage"));
+    EXPECT_THAT(displayOptions(),
+                testing::ElementsAre(Mode::percentage, Mode::time, Mode::timeAndPercentage, Mode::hidden));
+    EXPECT_EQ(displayOptionText(Mode::timeAndPercentage), QString::fromUtf8("Time \u00b7 Percentage"));
+    EXPECT_EQ(displayOptionText(Mode::hidden), QStringLiteral("None"));
 }
 
 TEST(MenuBarIconTypeRowsTest, EachTypeShowsItsRowsAndBindsItsOwnKeys)
@@ -118,9 +117,13 @@ TEST(MenuBarIconTypeRowsTest, EachTypeShowsItsRowsAndBindsItsOwnKeys)
         const char* statusKey; // null: no switch
     };
     const Case cases[] = {
-        {MenuBarIconType::batteryIndicator, {display, appearance, size, statusColors}, "batteryIndicatorAppearance",
+        {MenuBarIconType::batteryIndicator,
+         {display, appearance, size, statusColors},
+         "batteryIndicatorAppearance",
          "batteryIndicatorStatusColors"},
-        {MenuBarIconType::minimal, {display, appearance, size, statusColors}, "batteryIconAppearance",
+        {MenuBarIconType::minimal,
+         {display, appearance, size, statusColors},
+         "batteryIconAppearance",
          "minimalStatusColors"},
         {MenuBarIconType::staticLogo, {logoColor}, "staticLogoColor", nullptr},
     };
@@ -177,9 +180,9 @@ TEST(AddableDevicesTest, OffersEveryDeviceNoPinMatches)
 {
     const std::vector<BluetoothDevice> devices{
         device("hid:1", {"hid:1"}),
-        device("kvc:2", {"kvc:2", "ble:2"}),      // pinned under its other alias
-        device("hidden:3", {"hidden:3"}),        // hidden from the dropdown, not pinned
-        device("bare", {}),                      // no aliases: no pin can match it
+        device("kvc:2", {"kvc:2", "ble:2"}), // pinned under its other alias
+        device("hidden:3", {"hidden:3"}),    // hidden from the dropdown, not pinned
+        device("bare", {}),                  // no aliases: no pin can match it
         device("ble:4", {"ble:4"}),
     };
     const std::vector<MenuBarDevicePin> pins{pin({"ble:2", "old:9"}), pin({"ble:4"})};
@@ -188,8 +191,8 @@ TEST(AddableDevicesTest, OffersEveryDeviceNoPinMatches)
         offered << d.id;
     EXPECT_EQ(offered, (QStringList{"hid:1", "hidden:3", "bare"}));
     EXPECT_TRUE(addableDevices({}, pins).empty());
-    EXPECT_EQ(addDeviceEmptyKey(false), QStringLiteral("No devices detected yet"));
-    EXPECT_EQ(addDeviceEmptyKey(true), QStringLiteral("No more devices to add"));
+    EXPECT_EQ(addDeviceEmptyText(false), QStringLiteral("No devices detected yet"));
+    EXPECT_EQ(addDeviceEmptyText(true), QStringLiteral("No more devices to add"));
 }
 
 TEST(StripDragRulesTest, OnlyThisStripsDragsAreAcceptedAndEnteringAnotherChipMoves)

@@ -53,8 +53,8 @@ BluetoothDevice device(const char* id, const char* name, DeviceKind kind, QSet<Q
 class MenuBarSettingsViewTest : public testing::Test {
 protected:
     MenuBarSettingsViewTest()
-        : service(BluetoothDeviceService::Dependencies{defaults, notifications, DeviceSourceContext{scheduler, log},
-                                                       {bluetooth, registry, classic}}),
+        : service(BluetoothDeviceService::Dependencies{
+              defaults, notifications, DeviceSourceContext{scheduler, log}, {bluetooth, registry, classic}}),
           pins(DefaultsMenuBarDevicePinsManager::Dependencies{defaults, notifications, scheduler, log,
                                                               [](const QString&) { return true; }})
     {
