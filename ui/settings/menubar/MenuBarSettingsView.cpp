@@ -24,6 +24,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 using namespace menubarpage;
 
 namespace {
@@ -243,7 +245,9 @@ QWidget* MenuBarSettingsView::buildIconSection()
     centred->addStretch(1);
     preview_ = new MenuBarPreviewCard(MenuBarIconTypeBinding::stored(deps_.defaults), false, deps_.defaults,
                                       deps_.tutorial, nullptr, preview);
-    preview_->setFixedSize(310, 220);
+    // A 310 × 220 pt frame, widened only as far as the card's own instructions need: with this platform's fonts
+    // they are a little wider than the system's, and a narrower frame would cut them off.
+    preview_->setFixedSize(std::max(310, preview_->minimumSizeHint().width()), 220);
     centred->addWidget(preview_);
     centred->addStretch(1);
     previewColumn->addLayout(centred);

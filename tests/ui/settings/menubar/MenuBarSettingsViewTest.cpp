@@ -125,6 +125,9 @@ protected:
     }
     void saveShot(const QString& name)
     {
+        // Layout requests travel up one container per turn of the event loop.
+        for (int turn = 0; turn < 10; ++turn)
+            QApplication::processEvents();
         QDir().mkpath(QStringLiteral(AMBREL_TEST_OUTPUT_DIR));
         page().grab().save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + name + QStringLiteral(".png"));
     }
@@ -189,6 +192,7 @@ TEST_F(MenuBarSettingsViewTest, EachIconTypeShowsItsRowsAndItsColourAndStatusKey
     choose(page().logoColorPicker(), QStringLiteral("white"));
     EXPECT_EQ(defaults.object(kStaticLogoColorSetting.key())->asString(), QStringLiteral("white"));
     EXPECT_EQ(storedMenuBarIconSize(defaults), MenuBarIconSize::large);
+    saveShot(QStringLiteral("menubar-page-logo"));
 }
 
 TEST_F(MenuBarSettingsViewTest, UnknownStoredValuesShowTheDefaultsAndStayStored)
