@@ -21,6 +21,7 @@
 #include "charging/ChargingService.h"
 #include "devices/BluetoothDeviceService.h"
 #include "foundation/AnalyticsSignals.h"
+#include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
 #include "foundation/LogSnagService.h"
 #include "foundation/SupportMail.h"
@@ -43,6 +44,7 @@
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 #include "ui/settings/alerts/NewAlertsSettingsView.h"
 #include "ui/settings/charging/ChargingSettingsView.h"
+#include "ui/settings/menubar/MenuBarSettingsView.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
@@ -327,6 +329,21 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
                 [overlays = env_.overlays](const QColor& color) {
                     if (overlays) overlays->glow().showScreenGlow(color);
                 }},
+            parent);
+    }
+    if (page == SettingsPage::menuBar && bluetoothService_) {
+        TutorialEnvironment tutorial{
+            platform.scheduler(),
+            env_.log,
+            platform.systemInfo().operatingSystemVersion(),
+            TutorialEnvironment::bundledResourcesFolder(),
+            [open = env_.openURL](const QUrl& url) {
+                if (open) open(url);
+                return static_cast<bool>(open);
+            },
+            [localization = localization_] { return localization ? localization->locale() : QLocale(); }};
+        return new MenuBarSettingsView(
+            MenuBarSettingsView::Dependencies{defaults_, *bluetoothService_, env_.shared.devicePins(), tutorial},
             parent);
     }
     if (page == SettingsPage::charging)

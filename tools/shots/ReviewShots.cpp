@@ -22,6 +22,7 @@
 #include "tools/shots/EnergyDataPanelShots.h"
 #include "tools/shots/EnergyShots.h"
 #include "tools/shots/IOSDevicePageShots.h"
+#include "tools/shots/MenuBarPageShots.h"
 #include "tools/shots/MenuBarPinsShots.h"
 #include "tools/shots/OnboardingShots.h"
 #include "tools/shots/PowerFlowShots.h"
@@ -463,6 +464,9 @@ void ReviewShots::tick()
         if (!settings) return finish(false, settings.error());
         const auto charging = renderChargingPageShots(folder_);
         if (!charging) return finish(false, charging.error());
+        // Over the generic shot of the page: the strip editor with pinned devices.
+        const auto menuBarPage = renderMenuBarPageShots(folder_);
+        if (!menuBarPage) return finish(false, menuBarPage.error());
         // Over the generic shot of the page: the same page with a seeded day of history.
         const auto batteryPage = renderBatteryPageShots(folder_);
         if (!batteryPage) return finish(false, batteryPage.error());

@@ -151,6 +151,13 @@ void PopUpButton::setItemDescription(int index, const QString& description)
     itemsChanged();
 }
 
+void PopUpButton::setItemSwatch(int index, std::optional<QColor> swatch)
+{
+    if (index < 0 || index >= count()) return;
+    items_[index].swatch = swatch;
+    itemsChanged();
+}
+
 void PopUpButton::setItemEnabled(int index, bool enabled)
 {
     if (index < 0 || index >= count()) return;
@@ -227,7 +234,9 @@ QSize PopUpButton::sizeHint() const
     for (const PopUpItem& row : items_) {
         if (row.kind != PopUpItem::Kind::item) continue;
         qreal width = fontMetrics.horizontalAdvance(row.text);
-        if (!row.symbol.isEmpty())
+        if (row.swatch)
+            width += kPopUpSwatchSide + kPopUpSwatchSpacing;
+        else if (!row.symbol.isEmpty())
             width +=
                 SymbolProvider::shared().naturalSize(row.symbol, {font().pointSizeF()}).width() + metrics.symbolSpacing;
         widest = std::max(widest, width);
@@ -316,7 +325,9 @@ void PopUpButton::paintEvent(QPaintEvent*)
         const PopUpItem& chosen = items_[current_];
         qreal x = titleLeft();
         const qreal right = indicator.left() - kTitleGap;
-        if (!chosen.symbol.isEmpty()) {
+        if (chosen.swatch) {
+            x = paintPopUpSwatch(painter, *chosen.swatch, x, bezel.center().y());
+        } else if (!chosen.symbol.isEmpty()) {
             const SymbolStyle style{font().pointSizeF(), FontWeight::regular, content};
             const QSizeF symbol = SymbolProvider::shared().naturalSize(chosen.symbol, style);
             SymbolProvider::shared().paint(

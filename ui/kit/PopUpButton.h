@@ -47,6 +47,8 @@ public:
     QString itemDescription(int index) const;
     void setItemDescription(int index, const QString& description);
     void setItemEnabled(int index, bool enabled);
+    // A colour swatch before the item's title, in the menu and on the button; none removes it.
+    void setItemSwatch(int index, std::optional<QColor> swatch);
     // The first row holding `data` (or titled `text`), or -1.
     int findData(const QVariant& data) const;
     int findText(const QString& text) const;

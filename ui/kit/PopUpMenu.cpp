@@ -40,6 +40,18 @@ void drawCheckMark(QPainter& painter, QPointF center, qreal size, const QColor& 
 
 } // namespace
 
+qreal paintPopUpSwatch(QPainter& painter, const QColor& color, qreal left, qreal centreY)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(withOpacity(QColor(128, 128, 128), 0.3), 1));
+    painter.setBrush(color);
+    painter.drawEllipse(
+        QRectF(left + 0.5, centreY - kPopUpSwatchSide / 2 + 0.5, kPopUpSwatchSide - 1, kPopUpSwatchSide - 1));
+    painter.restore();
+    return left + kPopUpSwatchSide + kPopUpSwatchSpacing;
+}
+
 PopUpMenu::PopUpMenu(std::vector<PopUpItem> items, int checked, ControlSize size, ColorScheme scheme, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), items_(std::move(items)),
       checked_(checked >= 0 && checked < static_cast<int>(items_.size()) ? checked : -1), size_(size), scheme_(scheme)
@@ -100,7 +112,9 @@ QSize PopUpMenu::sizeFor(qreal minimumBodyWidth) const
         if (item.kind == PopUpItem::Kind::heading) width = heading.horizontalAdvance(item.text);
         if (item.kind == PopUpItem::Kind::item) {
             width = title.horizontalAdvance(item.text);
-            if (!item.symbol.isEmpty())
+            if (item.swatch)
+                width += kPopUpSwatchSide + kPopUpSwatchSpacing;
+            else if (!item.symbol.isEmpty())
                 width += SymbolProvider::shared().naturalSize(item.symbol, {titleFont().pointSizeF()}).width() +
                          controlMetrics(size_).symbolSpacing;
             width = std::max(width, description.horizontalAdvance(item.description));
@@ -314,7 +328,9 @@ void PopUpMenu::paintEvent(QPaintEvent*)
             drawCheckMark(painter, QPointF(row.left() + kCheckColumn / 2 + 1, row.top() + line / 2),
                           titleMetrics.capHeight() * 1.15, primary);
         qreal x = titleLeft();
-        if (!item.symbol.isEmpty()) {
+        if (item.swatch) {
+            x = paintPopUpSwatch(painter, *item.swatch, x, row.top() + line / 2);
+        } else if (!item.symbol.isEmpty()) {
             const SymbolStyle style{title.pointSizeF(), FontWeight::regular, primary};
             const QSizeF symbol = SymbolProvider::shared().naturalSize(item.symbol, style);
             SymbolProvider::shared().paint(

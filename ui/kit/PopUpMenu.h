@@ -5,12 +5,16 @@
 #include "ui/kit/SymbolName.h"
 
 #include <QtCore/QVariant>
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
+#include <optional>
 #include <vector>
 
+class QPainter;
+
 // One row of a pop-up button's menu: a choosable item (a title, an optional second line describing it and an
-// optional symbol before the title), a disabled heading, or a separator line.
+// optional symbol or colour swatch before the title), a disabled heading, or a separator line.
 struct PopUpItem {
     enum class Kind { item, heading, separator };
 
@@ -20,10 +24,18 @@ struct PopUpItem {
     QString description;
     SymbolName symbol;
     bool enabled = true;
+    // A small filled circle before the title (a colour option's sample), drawn in place of a symbol.
+    std::optional<QColor> swatch;
 
     // Only enabled items can be highlighted and chosen.
     bool isChoosable() const { return kind == Kind::item && enabled; }
 };
+
+// The swatch of a colour option: a circle of kPopUpSwatchSide points outlined in gray at 30 %, kPopUpSwatchSpacing
+// before the title. `left` and `centreY` place it; it returns the title's new left end.
+inline constexpr qreal kPopUpSwatchSide = 10;
+inline constexpr qreal kPopUpSwatchSpacing = 6;
+qreal paintPopUpSwatch(QPainter& painter, const QColor& color, qreal left, qreal centreY);
 
 // The menu a pop-up button opens: a window of its own in the menu material with rounded corners, the checked
 // item marked by a check mark and the highlighted one filled with the accent colour, its text white. It never
