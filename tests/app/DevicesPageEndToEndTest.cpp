@@ -91,7 +91,7 @@ TEST_F(DevicesPageEndToEnd, AnAlertMadeInTheEditorTestsAsTheDeviceToastAndFiresO
     setMouse(15);
     const QStringList fired = run->newLogLines().filter(QStringLiteral("Triggering device alert for Magic Mouse: "));
     ASSERT_EQ(fired.size(), 1);
-    EXPECT_TRUE(fired[0].contains(QStringLiteral("Low Battery at 20%"))) << fired[0].toStdString();
+    EXPECT_TRUE(fired[0].contains(QStringLiteral("Low Battery Alert at 20%"))) << fired[0].toStdString();
     EXPECT_TRUE(run->presentation.events.contains(QStringLiteral("device toast")));
 }
 
