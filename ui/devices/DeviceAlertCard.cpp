@@ -77,6 +77,7 @@ QVBoxLayout* optionColumn(const QString& caption, QWidget* control, QWidget* par
 {
     auto* column = new QVBoxLayout;
     column->setSpacing(6);
+    column->setAlignment(Qt::AlignBottom);
     column->addWidget(
         systemColorLabel(caption, systemFont(13, FontWeight::medium), SystemColor::secondaryLabel, parent));
     column->addWidget(control, 0, Qt::AlignLeft);
@@ -183,6 +184,7 @@ void DeviceAlertCard::buildPanel()
     // The options.
     auto* options = new QHBoxLayout;
     options->setSpacing(16);
+    options->setAlignment(Qt::AlignBottom);
     auto* swatches = new QWidget(panel_);
     auto* swatchRow = new QHBoxLayout(swatches);
     swatchRow->setContentsMargins(0, 0, 0, 0);

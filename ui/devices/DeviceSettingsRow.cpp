@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kEditorWidth = 520;
 constexpr int kEditorPadding = 18;
+constexpr int kRowHeight = 52;
 
 } // namespace
 
@@ -26,8 +27,10 @@ DeviceSettingsRow::DeviceSettingsRow(BluetoothDevice device, State state, AlertM
 {
     setObjectName(QStringLiteral("deviceSettingsRow"));
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
+    // 52 pt a row, as the list's height counts them; the two text lines need 32 of it.
+    layout->setContentsMargins(16, 10, 16, 10);
     layout->setSpacing(14);
+    setFixedHeight(kRowHeight);
 
     icon_ = new SymbolGlyphView(resolveDeviceSymbol(deviceSymbolCandidates(device_)), 18, FontWeight::regular,
                                 dynamicColor(SystemColor::label).opacity(0.85), QSizeF(28, 24), false, this);

@@ -182,7 +182,7 @@ QWidget* DevicesSettingsView::buildMonitoringCard()
     connect(monitoringSwitch_, &QAbstractButton::clicked, this,
             [this](bool on) { deps_.bluetoothService.setIsEnabled(on); });
     auto* row = new ModernSettingsRow(ModernSettingsRow::Fields{
-        "dot.radiowaves.left.and.right"_sym, QColor(Qt::white),
+        "dot.radiowaves.left.and.right"_sym, systemColor(SystemColor::blue, ColorScheme::light),
         localized(QStringLiteral("Show Connected Devices"), "Devices page switch"),
         localized(QStringLiteral("Display battery levels for paired Bluetooth devices in the menu bar dropdown"),
                   "Devices page switch explanation"),
@@ -204,7 +204,7 @@ QWidget* DevicesSettingsView::buildWatchCard()
 
     QWidget* content = column(nullptr, 0);
     columnLayout(content)->addWidget(new ModernSettingsRow(
-        "applewatch"_sym, QColor(Qt::white),
+        "applewatch"_sym, systemColor(SystemColor::blue, ColorScheme::light),
         localized(QStringLiteral("Show Apple Watch"), "Devices page Apple Watch switch"),
         localized(QStringLiteral("Reads your Watch's battery through your iPhone. Plug the iPhone in once and tap "
                                  "Trust: after that it works over Wi-Fi."),
@@ -288,6 +288,8 @@ QWidget* DevicesSettingsView::buildDevicesCard()
     rows->setAutoFillBackground(false);
     listLayout_ = new QVBoxLayout(rows);
     listLayout_->setContentsMargins(0, 4, 0, 4);
+    // Rows are 52 pt and the list min(n, 8) × 52 + 8, so the bar shows only past eight rows.
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     listLayout_->setSpacing(0);
     listLayout_->setAlignment(Qt::AlignTop);
     list_->setWidget(rows);
@@ -296,7 +298,8 @@ QWidget* DevicesSettingsView::buildDevicesCard()
 
     devicesCard_ = new SettingsCardSection(SettingsCardSection::Fields{
         localized(QStringLiteral("Detected Devices"), "Devices page card title"),
-        "antenna.radiowaves.left.and.right"_sym, QColor(Qt::white), std::nullopt, content, nullptr});
+        "antenna.radiowaves.left.and.right"_sym, systemColor(SystemColor::gray, ColorScheme::light), std::nullopt,
+        content, nullptr});
     devicesCard_->setObjectName(QStringLiteral("devicesCard"));
     return devicesCard_;
 }
