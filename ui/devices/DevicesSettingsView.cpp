@@ -285,7 +285,6 @@ QWidget* DevicesSettingsView::buildDevicesCard()
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->viewport()->setAutoFillBackground(false);
     auto* rows = new QWidget;
-    rows->setAutoFillBackground(false);
     listLayout_ = new QVBoxLayout(rows);
     listLayout_->setContentsMargins(0, 4, 0, 4);
     // Rows are 52 pt and the list min(n, 8) × 52 + 8, so the bar shows only past eight rows.
@@ -293,6 +292,8 @@ QWidget* DevicesSettingsView::buildDevicesCard()
     listLayout_->setSpacing(0);
     listLayout_->setAlignment(Qt::AlignTop);
     list_->setWidget(rows);
+    // setWidget turns the background on; the rows lie on the card.
+    rows->setAutoFillBackground(false);
     columnLayout(content)->addWidget(list_);
     columnLayout(content)->addSpacing(4);
 

@@ -2,6 +2,7 @@
 
 #include "DevicesPageFixture.h"
 
+#include "support/AnimationTestClock.h"
 #include "ui/devices/DeviceAlertEditorCard.h"
 #include "ui/devices/DeviceAlertPreviewPanel.h"
 #include "ui/devices/DevicesSettingsWidgets.h"
@@ -15,6 +16,8 @@
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/alerts/AlertCardEditor.h"
 #include "ui/settings/alerts/CompactSoundDropdown.h"
+
+#include <QtTest/QTest>
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -425,6 +428,39 @@ TEST_F(DeviceAlertEditorTest, AlertsUnderAnAliasAreListedAndTheMacsAreNot)
     auto editor = makeEditor();
     ASSERT_EQ(editor->cards().size(), 1u);
     EXPECT_EQ(editor->cards()[0]->alert().deviceIdentifier, QStringLiteral("hid:mouse"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FAQRowMotion, TheChevronTurnsOverAFifthOfASecondBothWaysAndTheWholeLineToggles)
+{
+    platform::ManualScheduler scheduler;
+    AnimationTestClock clock{scheduler};
+    FAQRow row(QStringLiteral("Can I see *my* Apple Watch battery?"),
+               QStringLiteral("Yes, see [the page](ambrel://settings).\n\n• one"));
+    row.resize(500, 200);
+    row.show();
+    // A press in the padding, far from the text, toggles too.
+    QAbstractButton* line = row.questionButton();
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 4, 3));
+    EXPECT_TRUE(row.isExpanded());
+    EXPECT_TRUE(row.answerLabel()->isVisibleTo(&row));
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_GT(row.chevronTurn(), 0.2);
+    EXPECT_LT(row.chevronTurn(), 0.8);
+    clock.advance(std::chrono::milliseconds(120));
+    EXPECT_DOUBLE_EQ(row.chevronTurn(), 1.0);
+    EXPECT_TRUE(row.answerLabel()->text().contains(QStringLiteral("<a href=\"ambrel://settings\"")));
+
+    line->click();
+    clock.advance(std::chrono::milliseconds(100));
+    EXPECT_GT(row.chevronTurn(), 0.2);
+    clock.settle();
+    EXPECT_DOUBLE_EQ(row.chevronTurn(), 0.0);
+    EXPECT_FALSE(row.answerLabel()->isVisibleTo(&row));
+    EXPECT_EQ(line->text(), QStringLiteral("Can I see *my* Apple Watch battery?")) << "a question shows as typed";
 }
 
 } // namespace
