@@ -117,7 +117,7 @@ void DeviceAlertCard::buildHeader()
     badge_ = new BadgeLabel(7, 3, 5, header_);
     badge_->setObjectName(QStringLiteral("thresholdBadge"));
     texts->addWidget(badge_, 0, Qt::AlignLeft);
-    summary_ = systemColorLabel(QString(), systemFont(11), SystemColor::secondaryLabel, header_);
+    summary_ = new TailTruncatedLabel(systemFont(11), SystemColor::secondaryLabel, header_);
     summary_->setObjectName(QStringLiteral("summaryLine"));
     texts->addWidget(summary_);
     layout->addLayout(texts, 1);

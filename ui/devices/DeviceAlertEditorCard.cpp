@@ -92,13 +92,10 @@ DeviceAlertEditorCard::DeviceAlertEditorCard(BluetoothDevice device, AlertManage
     header->setSpacing(10);
     header->addWidget(new SymbolGlyphView("bell.badge.fill"_sym, 16, FontWeight::semibold,
                                           dynamicColor(SystemColor::orange), QSizeF(20, 20), true, this));
-    title_ = systemColorLabel(
-        formatLocalized(localized(QStringLiteral("Alerts for %@"), "Device alert editor title"), {device_.name}),
-        systemFont(15, FontWeight::semibold), SystemColor::label, this);
+    title_ = new TailTruncatedLabel(systemFont(15, FontWeight::semibold), SystemColor::label, this);
+    title_->setText(
+        formatLocalized(localized(QStringLiteral("Alerts for %@"), "Device alert editor title"), {device_.name}));
     title_->setObjectName(QStringLiteral("editorTitle"));
-    // One line, cut at the end: the label may shrink below its text.
-    title_->setMinimumWidth(40);
-    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(title_, 1);
     auto* close =
         new RoundSymbolButton({"xmark"_sym, dynamicColor(SystemColor::secondaryLabel),

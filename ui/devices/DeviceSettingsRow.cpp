@@ -38,12 +38,10 @@ DeviceSettingsRow::DeviceSettingsRow(BluetoothDevice device, State state, AlertM
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    name_ = systemColorLabel(QString(), systemFont(13, FontWeight::medium), SystemColor::label, this);
+    name_ = new TailTruncatedLabel(systemFont(13, FontWeight::medium), SystemColor::label, this);
     name_->setObjectName(QStringLiteral("deviceName"));
-    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    detail_ = systemColorLabel(QString(), systemFont(11), SystemColor::secondaryLabel, this);
+    detail_ = new TailTruncatedLabel(systemFont(11), SystemColor::secondaryLabel, this);
     detail_->setObjectName(QStringLiteral("deviceDetail"));
-    detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(name_);
     texts->addWidget(detail_);
     layout->addLayout(texts, 1);

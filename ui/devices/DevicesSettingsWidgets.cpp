@@ -126,6 +126,30 @@ void SymbolGlyphView::paintEvent(QPaintEvent*)
         SymbolProvider::shared().paint(painter, QRectF(rect()), symbol_, style);
 }
 
+TailTruncatedLabel::TailTruncatedLabel(const QFont& font, SystemColor color, QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setFont(font);
+    setTextSystemColor(this, color);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize TailTruncatedLabel::minimumSizeHint() const
+{
+    return {20, QLabel::minimumSizeHint().height()};
+}
+
+void TailTruncatedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect area = contentsRect();
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+}
+
 QLabel* wrappingLabel(const QString& text, const QFont& font, SystemColor color, double opacity, QWidget* parent)
 {
     QLabel* label = systemColorLabel(text, font, color, parent);

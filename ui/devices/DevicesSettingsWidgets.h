@@ -88,6 +88,18 @@ private:
     bool gradient_;
 };
 
+// A one-line plain-text label cut at its end with "…" when it is narrower than its text; text() stays whole.
+class TailTruncatedLabel final : public QLabel {
+    Q_OBJECT
+public:
+    TailTruncatedLabel(const QFont& font, SystemColor color, QWidget* parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A plain-text label that wraps onto as many lines as it needs.
 QLabel* wrappingLabel(const QString& text, const QFont& font, SystemColor color, double opacity = 1.0,
                       QWidget* parent = nullptr);
