@@ -119,6 +119,7 @@ public:
     BluetoothAuthorization bluetoothAuthorization() const;
     // The settings pages that stand on the application's own services; null for the others.
     QWidget* makeSettingsPageView(SettingsPage page, QWidget* parent, AlertPresentation& presentation);
+    QWidget* makeDevicesPage(QWidget* parent, AlertPresentation& presentation);
     // The Battery page over the application's battery service, energy sampler and energy reads.
     QWidget* makeBatteryInsightsPage(QWidget* parent);
     OnboardingManager& onboardingManager() { return *onboardingManager_; }

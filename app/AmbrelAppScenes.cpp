@@ -27,6 +27,8 @@
 #include "foundation/SupportMail.h"
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
+#include "platform/lockdown/LockdownShim.h"
+#include "ui/devices/DevicesSettingsView.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/energy/DailyUsageView.h"
@@ -370,6 +372,7 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
                                                             }},
                                          parent);
     if (page == SettingsPage::battery) return makeBatteryInsightsPage(parent);
+    if (page == SettingsPage::devices) return makeDevicesPage(parent, presentation);
     if (page == SettingsPage::energy) {
         ProcessServices& shared = env_.shared;
         return new EnergyDashboardView(
@@ -395,6 +398,32 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
             parent);
     }
     return nullptr;
+}
+
+QWidget* AmbrelApp::makeDevicesPage(QWidget* parent, AlertPresentation& presentation)
+{
+    platform::Platform& platform = env_.platform;
+    DeviceAlertServices alertServices{
+        *soundRegistry_, *soundPlayer_,
+        [&presentation](const BatteryAlert& alert, const BluetoothDevice& device, std::optional<std::int64_t> percent) {
+            presentation.showDeviceToast(alert, device, percent);
+        }};
+    return new DevicesSettingsView(
+        DevicesSettingsView::Dependencies{
+            *bluetoothService_, *alertManager_, devicePins(), std::move(alertServices), defaults_,
+            platform.notificationCenter(), platform.scheduler(), env_.log, [this] { return bluetoothAuthorization(); },
+            // The simulated shim asks the simulated Mac, so the answer comes from the worker.
+            [&work = platform.backgroundWork()](const QObject* owner, std::function<void(bool)> done) {
+                work.run(
+                    owner, [] { return lockdownShimAvailable() != 0; }, std::move(done));
+            },
+            env_.openURL,
+            [this](const DevicesSupportMail& mail) {
+                if (supportMail_)
+                    supportMail_->composeMail(supportMail_->supportAddress(), mail.subject, mail.bodyWithAttachment,
+                                              mail.fallbackBody);
+            }},
+        parent);
 }
 
 QWidget* AmbrelApp::makeBatteryInsightsPage(QWidget* parent)

@@ -132,12 +132,21 @@ std::vector<BluetoothDevice> BluetoothDeviceService::visibleDevices() const
 {
     const QSet<QString> hidden = hiddenIDs();
     std::vector<BluetoothDevice> visible;
-    for (const BluetoothDevice& device : devices_) {
-        const bool allHidden = std::all_of(device.aliasIDs.cbegin(), device.aliasIDs.cend(),
-                                           [&hidden](const QString& id) { return hidden.contains(id); });
-        if (!allHidden || device.aliasIDs.isEmpty()) visible.push_back(device);
-    }
+    for (const BluetoothDevice& device : devices_)
+        if (!isHidden(device, hidden)) visible.push_back(device);
     return visible;
+}
+
+bool BluetoothDeviceService::isHidden(const BluetoothDevice& device, const QSet<QString>& hidden)
+{
+    return !device.aliasIDs.isEmpty() && std::all_of(device.aliasIDs.cbegin(), device.aliasIDs.cend(),
+                                                     [&hidden](const QString& id) { return hidden.contains(id); });
+}
+
+void BluetoothDeviceService::setHiddenIDsRaw(const QString& raw)
+{
+    deps_.defaults.set(key(kHiddenDeviceIDsKey), raw);
+    Q_EMIT hiddenIDsChanged();
 }
 
 void BluetoothDeviceService::startAllowedSources()

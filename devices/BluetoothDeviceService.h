@@ -102,6 +102,10 @@ public:
     std::vector<BluetoothDevice> visibleDevices() const;
     // "hiddenBluetoothDeviceIDs" split at ",", empty pieces dropped, nothing trimmed.
     QSet<QString> hiddenIDs() const;
+    // Every alias id of the device is in `hidden` (a device without ids is never hidden).
+    static bool isHidden(const BluetoothDevice& device, const QSet<QString>& hidden);
+    // Stores "hiddenBluetoothDeviceIDs" as given and announces it (hiddenIDsChanged); the writer joins the ids.
+    void setHiddenIDsRaw(const QString& raw);
 
     // "bluetoothMonitoringEnabled" (default on). Setting it always logs and runs the switch's handler.
     bool isEnabled() const;
@@ -193,6 +197,8 @@ Q_SIGNALS:
     void scanModeChanged(DeviceScanMode mode);
     void watchRelayStatusChanged(const CompanionWatchSource::Status& status);
     void mockSettingsChanged();
+    // After setHiddenIDsRaw(): visibleDevices() may have changed without devices() changing.
+    void hiddenIDsChanged();
 
 protected:
     // For a test double that records hand-overs: only the fields, nothing started.

@@ -402,6 +402,8 @@ BluetoothDevice BluetoothDeviceService::mergeGroup(const IdentityGroup& group)
         if (keepsSlot(merged.kind, battery.slot)) merged.batteries.push_back(battery);
     for (const BluetoothDevice& member : group)
         merged.aliasIDs.unite(member.aliasIDs);
+    // Alerts saved for a device name its id; listing and firing them match on the aliases, so the id is one of them.
+    merged.aliasIDs.insert(merged.id);
     return merged;
 }
 

@@ -499,3 +499,13 @@ TEST_F(DeviceMergeServiceTest, FactoryNameMergeKeepsTheOrderOfTheOtherGroups)
 }
 
 } // namespace
+
+TEST(DeviceMergeGroupTest, TheMergedIdIsAlwaysAmongTheAliasesSoAlertsSavedUnderItAreListed)
+{
+    // A reader that left its own id out of the alias set still gives a device whose id is one of its aliases.
+    BluetoothDevice lone = reading("kvc:aa", Source::iobluetoothKVC, "Mouse");
+    lone.aliasIDs = {QStringLiteral("hid:bb")};
+    const BluetoothDevice merged = BluetoothDeviceService::mergeGroup({lone});
+    EXPECT_TRUE(merged.aliasIDs.contains(merged.id));
+    EXPECT_EQ(merged.aliasIDs, (QSet<QString>{QStringLiteral("kvc:aa"), QStringLiteral("hid:bb")}));
+}

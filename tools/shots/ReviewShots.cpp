@@ -17,6 +17,7 @@
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/ControlsShots.h"
 #include "tools/shots/DailyUsageShots.h"
+#include "tools/shots/DevicesPageShots.h"
 #include "tools/shots/DevicesPanelShots.h"
 #include "tools/shots/EnergyDashboardShots.h"
 #include "tools/shots/EnergyDataPanelShots.h"
@@ -31,6 +32,7 @@
 #include "tools/shots/SymbolSheetShots.h"
 #include "tools/shots/WhatsNewShots.h"
 #include "tools/shots/WrappedShots.h"
+#include "ui/devices/DevicesSettingsView.h"
 #include "ui/devices/IOSDeviceView.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/iconhelp/HelpCardGallery.h"
@@ -449,6 +451,8 @@ void ReviewShots::tick()
         // General with the dismissal switch on, as a user without the Accessibility permission finds it after
         // turning it on: the guide open under it; Alerts one card open with its editor and preview.
         overlaysettings::kDismissSystemBatteryNotifications.writeTo(env.defaults, true);
+        // Devices lists the mock accessories while its shots are made.
+        const platform::Value devicesBefore = showMockDevicesForReview(env.bluetooth, env.defaults);
         const auto settings = renderSettingsShots(
             folder_,
             [this](SettingsPage page, QWidget* parent) -> QWidget* {
@@ -462,6 +466,15 @@ void ReviewShots::tick()
             [this](ColorScheme scheme) { setAppearance(scheme == ColorScheme::dark ? "dark" : "light"); });
         setAppearance("light");
         if (!settings) return finish(false, settings.error());
+        if (QWidget* devices = settingsPages_ ? settingsPages_(SettingsPage::devices, nullptr) : nullptr) {
+            const auto* page = qobject_cast<DevicesSettingsView*>(devices);
+            const auto editor =
+                page ? renderDeviceAlertEditorShots(folder_, *page)
+                     : platform::Result<QStringList, QString>::failure(QStringLiteral("the Devices page was not made"));
+            delete devices;
+            if (!editor) return finish(false, editor.error());
+        }
+        restoreDevicesForReview(env.bluetooth, env.defaults, devicesBefore);
         const auto charging = renderChargingPageShots(folder_);
         if (!charging) return finish(false, charging.error());
         // Over the generic shot of the page: the strip editor with pinned devices.

@@ -50,8 +50,9 @@ class QProcess;
 // controls in every style, size and state ("controls-light.png", "controls-dark.png"); then the settings window on
 // each of its pages ("settings-<page>-*.png", the "appAppearance" setting chosen as each shot's appearance; General
 // with the switch that closes macOS's notifications turned on and its Accessibility guide open for a Mac without
-// the permission, Alerts with one alert card and its preview open, iPhone & iPad with the attached phone; and
-// "settings-sidebar-intel-dark.png") and the
+// the permission, Alerts with one alert card and its preview open, Devices on the mock accessories, iPhone & iPad with
+// the attached phone; and "settings-sidebar-intel-dark.png"), the Devices page's alert editor with a new alert open
+// ("device-alert-editor-light.png", "-dark.png") and the
 // Charging page off, active, with the helper banner and on the macOS limit ("settings-charging-off-*.png",
 // "-active-", "-banner-", "-native-"). On a Mac without a battery it saves only
 // "dropdown-desktop.png". The simulated Mac is changed through the `ambrel-sim` next to this program.

@@ -315,6 +315,10 @@ ConnectedDevicesSection::ConnectedDevicesSection(Dependencies dependencies, bool
         rebuildBody();
         follow(true);
     });
+    connect(&deps_.service, &BluetoothDeviceService::hiddenIDsChanged, this, [this] {
+        rebuildBody();
+        follow(true);
+    });
     const auto onSetting = [this](bool, bool) { follow(true); };
     expandedObserver_ = expanded_.onChange(onSetting);
     userToggledObserver_ = userToggled_.onChange(onSetting);

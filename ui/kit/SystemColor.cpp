@@ -229,7 +229,11 @@ private:
 void setTextSystemColor(QWidget* widget, SystemColor color, double opacity)
 {
     if (widget == nullptr) return;
-    auto* follower = widget->findChild<TextColorFollower*>(QString(), Qt::FindDirectChildrenOnly);
+    // The follower has no meta-object of its own, so findChild would take any child object for it (such as the text
+    // control of a rich-text label): look for it by its real type.
+    TextColorFollower* follower = nullptr;
+    for (QObject* child : widget->children())
+        if ((follower = dynamic_cast<TextColorFollower*>(child)) != nullptr) break;
     if (follower == nullptr)
         follower = new TextColorFollower(widget, color, opacity);
     else

@@ -1,0 +1,30 @@
+// libFuzzer target for the inline-markdown reader of the Devices page: any text as a translation may carry it. It
+// never crashes; a text it refuses shows as the one plain run with the links' labels alone (no link, no emphasis),
+// and a text it reads keeps every character outside the markup. Built and run by scripts/fuzz, not by CTest.
+
+#include "ui/devices/InlineMarkdown.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const auto parsed = inline_markdown::parse(text);
+    const std::vector<inline_markdown::Run> shown = inline_markdown::read(text);
+    if (!parsed) {
+        if (parsed.error().position < 0 || parsed.error().position >= text.size()) std::abort();
+        const QString plain = inline_markdown::stripLinks(text);
+        if (plain.isEmpty() ? !shown.empty() : shown.size() != 1) std::abort();
+        for (const inline_markdown::Run& run : shown)
+            if (run.emphasis || run.strong || !run.link.isEmpty() || run.text != plain) std::abort();
+    } else {
+        if (shown != parsed.value()) std::abort();
+        if (inline_markdown::plainText(shown).size() > text.size()) std::abort();
+        for (const inline_markdown::Run& run : shown)
+            if (run.text.isEmpty()) std::abort();
+    }
+    (void)inline_markdown::toRichText(shown, QStringLiteral("#00c0e0"));
+    return 0;
+}

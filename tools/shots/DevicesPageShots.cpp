@@ -1,0 +1,50 @@
+#include "tools/shots/DevicesPageShots.h"
+
+#include "devices/BluetoothDeviceService.h"
+#include "tools/shots/StockControlCheck.h"
+#include "ui/devices/DeviceAlertEditorCard.h"
+#include "ui/devices/DevicesSettingsView.h"
+#include "ui/kit/ColorScheme.h"
+
+#include <QtCore/QDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+
+platform::Result<QStringList, QString> renderDeviceAlertEditorShots(const QString& dir, const DevicesSettingsView& page)
+{
+    using Rendered = platform::Result<QStringList, QString>;
+    if (!QDir().mkpath(dir)) return Rendered::failure(QStringLiteral("cannot create ") + dir);
+    const DevicesSettingsView::Dependencies& deps = page.dependencies();
+    BluetoothDevice device;
+    if (!deps.bluetoothService.devices().empty()) {
+        device = deps.bluetoothService.devices().front();
+    } else {
+        for (const BluetoothDevice& mock : BluetoothDeviceService::builtInMockDevices())
+            if (mock.id == QLatin1String("mock:mouse")) device = mock;
+    }
+
+    QStringList written;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QString name = QStringLiteral("device-alert-editor-%1.png")
+                                 .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QWidget window;
+        setWindowColorScheme(&window, scheme);
+        window.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(18, 18, 18, 18);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        auto* editor = new DeviceAlertEditorCard(device, deps.alertManager, deps.alertServices, {}, &window);
+        editor->setFixedWidth(520 - 2 * 18);
+        editor->createDraft(AlertType::lowBattery);
+        layout->addWidget(editor);
+        window.show();
+        QApplication::processEvents();
+        window.adjustSize();
+        QApplication::processEvents();
+        if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
+        const QString path = QDir(dir).filePath(name);
+        if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
+        written << path;
+    }
+    return Rendered::success(written);
+}
