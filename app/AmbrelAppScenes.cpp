@@ -12,15 +12,18 @@
 #include "app/MenuBarExtra.h"
 #include "app/MenuBarPreferences.h"
 #include "app/MenuBarServices.h"
+#include "app/OnboardingManager.h"
 #include "app/ProcessServices.h"
 #include "app/SettingsScene.h"
 #include "app/ShortcutManager.h"
 #include "app/SoftwareUpdateManager.h"
 #include "app/StatusItemImage.h"
+#include "app/WhatsNewManager.h"
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
 #include "devices/BluetoothDeviceService.h"
 #include "foundation/AnalyticsSignals.h"
+#include "foundation/DiagnosticsReport.h"
 #include "foundation/LogManager.h"
 #include "foundation/SupportMail.h"
 #include "platform/BundleInfo.h"
@@ -36,9 +39,11 @@
 #include "ui/insights/BatteryInsightsView.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
 #include "ui/overlays/OverlayWindow.h"
+#include "ui/settings/AboutSettingsView.h"
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsWindowView.h"
+#include "ui/settings/ShortcutsSettingsView.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 #include "ui/settings/alerts/NewAlertsSettingsView.h"
 #include "ui/settings/charging/ChargingSettingsView.h"
@@ -159,6 +164,10 @@ void AmbrelApp::buildDropdownEnvironment()
     };
     supportMail_ = std::make_unique<SupportMail>(
         supportMailEnvironment(diagnostics, log, platform.mailComposer(), platform.fileRevealer()));
+    requestDiagnosticsReport_ = [diagnostics, &log](platform::WorkOwner owner, std::function<void(QString)> done) {
+        requestDiagnosticsReport(log, diagnosticsInputs(diagnostics), diagnostics.platform.backgroundWork(),
+                                 std::move(owner), std::move(done));
+    };
 
     DropdownActions actions;
     actions.closeKeyWindow = [] {
@@ -194,28 +203,32 @@ void AmbrelApp::buildDropdownEnvironment()
     actions.shortVersion = [] {
         return platform::BundleInfo::main().infoString(QStringLiteral("CFBundleShortVersionString"));
     };
-    // Until the About page presents it as its sheet, the developer section opens the energy data panel in a window.
-    actions.openEnergyDataPanel = [&platform, &shared, this] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* open = qobject_cast<EnergyDataPanelWindow*>(window); open && open->isVisible()) {
-                open->raise();
-                open->activateWindow();
-                return;
-            }
-        }
-        auto* window = new EnergyDataPanelWindow(EnergyDataPanelWindow::Dependencies{
-            shared.energyStore(), platform.systemInfo(), platform.backgroundWork(), platform.scheduler(),
-            platform.savePanel(), platform.fileRevealer(), defaults_,
-            [&scheduler = platform.scheduler()] { return scheduler.now(); }});
-        window->show();
-        window->raise();
-        window->activateWindow();
-    };
+    // The developer section and the About page open the energy data panel in a window of its own.
+    actions.openEnergyDataPanel = [this] { openEnergyDataPanel(); };
     dropdownEnvironment_ = std::make_unique<DropdownEnvironment>(DropdownEnvironment{
         *battery_, shared.chargingService(), *lowPowerMode_, *bluetoothService_, shared.energySampler(),
         *translationFeedback_, *localization_, defaults_, platform.notificationCenter(), platform.scheduler(),
         platform.hapticFeedback(), log, std::move(actions), [&shared] { return &shared.usbPeripheralService(); },
         [&shared] { return &shared.chargerCheckService(); }});
+}
+
+void AmbrelApp::openEnergyDataPanel()
+{
+    platform::Platform& platform = env_.platform;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* open = qobject_cast<EnergyDataPanelWindow*>(window); open && open->isVisible()) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    auto* window = new EnergyDataPanelWindow(EnergyDataPanelWindow::Dependencies{
+        env_.shared.energyStore(), platform.systemInfo(), platform.backgroundWork(), platform.scheduler(),
+        platform.savePanel(), platform.fileRevealer(), defaults_,
+        [&scheduler = platform.scheduler()] { return scheduler.now(); }});
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void AmbrelApp::connectSceneObservers()
@@ -347,6 +360,9 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
                                                             }},
                                          parent);
     if (page == SettingsPage::battery) return makeBatteryInsightsPage(parent);
+    if (page == SettingsPage::shortcuts)
+        return new ShortcutsSettingsView(env_.shared.shortcutManager(), &platform.systemSounds(), parent);
+    if (page == SettingsPage::about) return makeAboutPage(parent);
     if (page == SettingsPage::energy) {
         ProcessServices& shared = env_.shared;
         return new EnergyDashboardView(
@@ -389,4 +405,38 @@ QWidget* AmbrelApp::makeBatteryInsightsPage(QWidget* parent)
                       new DailyUsageView({DailyUsageView::fetchFrom(shared.energyReads()), shared.energySampler(),
                                           env_.platform.scheduler()}));
     return page;
+}
+
+QWidget* AmbrelApp::makeAboutPage(QWidget* parent)
+{
+    platform::Platform& platform = env_.platform;
+    ProcessServices& shared = env_.shared;
+    AboutSettingsView::Dependencies about{defaults_,
+                                          platform.scheduler(),
+                                          platform.backgroundWork(),
+                                          platform.savePanel(),
+                                          platform.systemSounds(),
+                                          env_.log,
+                                          platform::BundleInfo::main(),
+                                          localization_};
+    about.diagnosticsReport = requestDiagnosticsReport_;
+    about.showOnboarding = [this] { onboardingManager_->showOnboarding(); };
+    about.checkForUpdates = [&shared] { shared.softwareUpdateManager().checkForUpdates(); };
+    about.latestReleaseNotesVersion = [&shared]() -> std::optional<QString> {
+        const std::optional<WhatsNewVersion> version = shared.whatsNewManager().versionToPresent();
+        return version ? std::optional<QString>(version->version) : std::nullopt;
+    };
+    // The release-notes and changelog windows are not built yet: their rows log what they would open.
+    about.showWhatsNew = [&log = env_.log](const QString& version) {
+        log.log(QStringLiteral("About: release notes of ") + version + QStringLiteral(" requested"), false);
+    };
+    about.showVersionHistory = [&log = env_.log] {
+        log.log(QStringLiteral("About: version history requested"), false);
+    };
+    about.showEnergyData = [this] { openEnergyDataPanel(); };
+    about.composeSupportMail = [this] {
+        if (supportMail_) supportMail_->composeSupportMail();
+    };
+    about.openURL = env_.openURL;
+    return new AboutSettingsView(std::move(about), parent);
 }

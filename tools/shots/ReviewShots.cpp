@@ -10,6 +10,7 @@
 #include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
+#include "tools/shots/AcknowledgementsShots.h"
 #include "tools/shots/AlertsPageShots.h"
 #include "tools/shots/BatteryInfoShots.h"
 #include "tools/shots/BatteryPageShots.h"
@@ -443,6 +444,8 @@ void ReviewShots::tick()
         if (!settings) return finish(false, settings.error());
         const auto charging = renderChargingPageShots(folder_);
         if (!charging) return finish(false, charging.error());
+        const auto acknowledgements = renderAcknowledgementsShots(folder_);
+        if (!acknowledgements) return finish(false, acknowledgements.error());
         // Over the generic shot of the page: the same page with a seeded day of history.
         const auto batteryPage = renderBatteryPageShots(folder_);
         if (!batteryPage) return finish(false, batteryPage.error());
