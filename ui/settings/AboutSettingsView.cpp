@@ -159,15 +159,9 @@ QWidget* AboutSettingsView::buildHeader(QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(8);
     texts->setContentsMargins(16, 0, 16, 0);
-    // One localized sentence pair; the author's name is a link in it.
-    const QString sentence =
-        formatLocalized(localized(QStringLiteral("Ambrel is an independent app made by %@. Feel free to get in touch "
-                                                 "with questions, issues, or praise you might have."),
-                                  "About page: who makes the app; %@ is the author's name, shown as a link"),
-                        {QStringLiteral("\x01")});
-    const QString link = QStringLiteral("<a href=\"") + htmlEscaped(authorProfileAddress()) + QStringLiteral("\">") +
-                         htmlEscaped(authorName()) + QStringLiteral("</a>");
-    auto* about = new QLabel(htmlEscaped(sentence).replace(QStringLiteral("\x01"), link), header);
+    auto* about = new QLabel(header);
+    aboutText_ = about;
+    showAboutText();
     about->setObjectName(QStringLiteral("aboutText"));
     about->setTextFormat(Qt::RichText);
     about->setFont(textStyleFont(TextStyle::subheadline));
@@ -273,6 +267,37 @@ QWidget* AboutSettingsView::buildLinkRow(QWidget* parent)
         line->addWidget(button);
     }
     return row;
+}
+
+void AboutSettingsView::showAboutText()
+{
+    if (!aboutText_) return;
+    // One localized sentence pair; the author's name is a link in it, in the link colour of the scheme drawn in.
+    const QString sentence =
+        formatLocalized(localized(QStringLiteral("Ambrel is an independent app made by %@. Feel free to get in touch "
+                                                 "with questions, issues, or praise you might have."),
+                                  "About page: who makes the app; %@ is the author's name, shown as a link"),
+                        {QStringLiteral("\x01")});
+    const ColorScheme scheme = colorSchemeOf(this);
+    const QString link = QStringLiteral("<a style=\"color:%1; text-decoration:none\" href=\"")
+                             .arg(systemColor(SystemColor::link, scheme).name()) +
+                         htmlEscaped(authorProfileAddress()) + QStringLiteral("\">") + htmlEscaped(authorName()) +
+                         QStringLiteral("</a>");
+    aboutText_->setText(
+        QStringLiteral("<span style=\"color:%1\">").arg(systemColor(SystemColor::label, scheme).name()) +
+        htmlEscaped(sentence).replace(QStringLiteral("\x01"), link) + QStringLiteral("</span>"));
+}
+
+void AboutSettingsView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) showAboutText();
+}
+
+void AboutSettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    showAboutText();
 }
 
 void AboutSettingsView::handleIconTap()

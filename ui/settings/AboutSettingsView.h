@@ -93,8 +93,13 @@ public:
     AcknowledgementsView* acknowledgements() const;
     QWidget* icon() const { return icon_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void build();
+    void showAboutText();
     QWidget* buildHeader(QWidget* parent);
     QWidget* buildActionCard(QWidget* parent);
     QWidget* buildLinkRow(QWidget* parent);
@@ -106,5 +111,6 @@ private:
     about_page::IconTapState taps_;
     QWidget* body_ = nullptr;
     QWidget* icon_ = nullptr;
+    QPointer<QLabel> aboutText_;
     QPointer<QDialog> acknowledgementsSheet_;
 };

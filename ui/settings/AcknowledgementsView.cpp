@@ -7,6 +7,7 @@
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/settings/SettingsWindowView.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -14,6 +15,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -31,14 +33,22 @@ QLabel* textLabel(const QString& text, const QFont& font, SystemColor color, dou
     return label;
 }
 
-QFrame* divider(QWidget* parent)
+// A full-width hairline in the separator colour of the scheme it is drawn in.
+class Divider final : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), systemColor(SystemColor::separator, colorSchemeOf(this)));
+    }
+};
+
+QWidget* divider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("border: none;"));
-    line->setAutoFillBackground(true);
-    return line;
+    return new Divider(parent);
 }
 
 // A plain button whose whole box takes the click, the empty middle included: its children are only drawn.
@@ -202,8 +212,9 @@ AcknowledgementsView::AcknowledgementsView(Actions actions, std::vector<AckLibra
     column->addWidget(note);
     column->addStretch(1);
     scroll_->setWidget(body);
+    scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
-    body->setAttribute(Qt::WA_TranslucentBackground);
+    scroll_->verticalScrollBar()->setStyleSheet(overlayScrollBarSheet());
     stack->addWidget(scroll_, 1);
 
     stack->addWidget(divider(this));

@@ -82,6 +82,9 @@ TEST(AboutPageRules, TheVersionLineFallsBackForMissingOrWrongKeys)
     EXPECT_EQ(copyrightLine(kStart, QStringLiteral("Maker")), QStringLiteral("© 2025 Maker"));
     EXPECT_TRUE(unlocksDeveloperMode(QStringLiteral("qirvak"), QStringLiteral("qirvak")));
     EXPECT_FALSE(unlocksDeveloperMode(QString(), QString())) << "an empty code unlocks nothing";
+    EXPECT_EQ(linkUrl(QStringLiteral("https://tarnwick.io")), QUrl(QStringLiteral("https://tarnwick.io")));
+    for (const char* bad : {"", "tarnwick.io", "https://", "::no"})
+        EXPECT_EQ(linkUrl(QString::fromLatin1(bad)), std::nullopt) << bad << ": the link does nothing";
 }
 
 // One About page over fakes: a save panel answered by the test, scripted alerts, recorded sounds.
