@@ -2,6 +2,7 @@
 
 #include "app/DelayedSteps.h"
 #include "app/WidgetDeepLinkRouter.h"
+#include "platform/BackgroundWork.h"
 #include "platform/NotificationCenter.h"
 #include "ui/menubar/BatteryIconAppearance.h"
 #include "ui/menubar/MenuBarIconSize.h"
@@ -122,6 +123,10 @@ public:
     QWidget* makeDevicesPage(QWidget* parent, AlertPresentation& presentation);
     // The Battery page over the application's battery service, energy sampler and energy reads.
     QWidget* makeBatteryInsightsPage(QWidget* parent);
+    // The About page over the onboarding, the update driver, the release notes, the support mail and the report.
+    QWidget* makeAboutPage(QWidget* parent);
+    // The energy data panel in a window of its own, or the one open brought forward.
+    void openEnergyDataPanel();
     OnboardingManager& onboardingManager() { return *onboardingManager_; }
     LocalizationManager& localization() { return *localization_; }
     MenuBarDevicePinsManager& devicePins();
@@ -206,6 +211,8 @@ private:
     // The dropdown's: the translation feedback, the feedback mail, and the environment over both.
     std::unique_ptr<TranslationFeedbackManager> translationFeedback_;
     std::unique_ptr<SupportMail> supportMail_;
+    // The diagnostics report for the About page's export, built without the main thread waiting.
+    std::function<void(platform::WorkOwner, std::function<void(QString)>)> requestDiagnosticsReport_;
     std::unique_ptr<DropdownEnvironment> dropdownEnvironment_;
     // The removed-icon path's timed check.
     std::unique_ptr<DelayedSteps> iconSteps_;

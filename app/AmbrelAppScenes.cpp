@@ -12,6 +12,7 @@
 #include "app/MenuBarExtra.h"
 #include "app/MenuBarPreferences.h"
 #include "app/MenuBarServices.h"
+#include "app/OnboardingManager.h"
 #include "app/ProcessServices.h"
 #include "app/SettingsScene.h"
 #include "app/ShortcutManager.h"
@@ -22,6 +23,7 @@
 #include "devices/BluetoothDeviceService.h"
 #include "foundation/AnalyticsSignals.h"
 #include "foundation/LocalizationManager.h"
+#include "foundation/DiagnosticsReport.h"
 #include "foundation/LogManager.h"
 #include "foundation/LogSnagService.h"
 #include "foundation/SupportMail.h"
@@ -38,11 +40,16 @@
 #include "ui/energy/HelperProcessesSection.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/insights/BatteryInsightsView.h"
+#include "ui/onboarding/ChangelogHistoryWindowManager.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
+#include "ui/onboarding/WhatsNewManager.h"
+#include "ui/onboarding/WhatsNewWindowManager.h"
 #include "ui/overlays/OverlayWindow.h"
+#include "ui/settings/AboutSettingsView.h"
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/SettingsWindowView.h"
+#include "ui/settings/ShortcutsSettingsView.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 #include "ui/settings/alerts/NewAlertsSettingsView.h"
 #include "ui/settings/charging/ChargingSettingsView.h"
@@ -169,6 +176,10 @@ void AmbrelApp::buildDropdownEnvironment()
     };
     supportMail_ = std::make_unique<SupportMail>(
         supportMailEnvironment(diagnostics, log, platform.mailComposer(), platform.fileRevealer()));
+    requestDiagnosticsReport_ = [diagnostics, &log](platform::WorkOwner owner, std::function<void(QString)> done) {
+        requestDiagnosticsReport(log, diagnosticsInputs(diagnostics), diagnostics.platform.backgroundWork(),
+                                 std::move(owner), std::move(done));
+    };
 
     DropdownActions actions;
     actions.closeKeyWindow = [] {
@@ -204,28 +215,32 @@ void AmbrelApp::buildDropdownEnvironment()
     actions.shortVersion = [] {
         return platform::BundleInfo::main().infoString(QStringLiteral("CFBundleShortVersionString"));
     };
-    // Until the About page presents it as its sheet, the developer section opens the energy data panel in a window.
-    actions.openEnergyDataPanel = [&platform, &shared, this] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* open = qobject_cast<EnergyDataPanelWindow*>(window); open && open->isVisible()) {
-                open->raise();
-                open->activateWindow();
-                return;
-            }
-        }
-        auto* window = new EnergyDataPanelWindow(EnergyDataPanelWindow::Dependencies{
-            shared.energyStore(), platform.systemInfo(), platform.backgroundWork(), platform.scheduler(),
-            platform.savePanel(), platform.fileRevealer(), defaults_,
-            [&scheduler = platform.scheduler()] { return scheduler.now(); }});
-        window->show();
-        window->raise();
-        window->activateWindow();
-    };
+    // The developer section and the About page open the energy data panel in a window of its own.
+    actions.openEnergyDataPanel = [this] { openEnergyDataPanel(); };
     dropdownEnvironment_ = std::make_unique<DropdownEnvironment>(DropdownEnvironment{
         *battery_, shared.chargingService(), *lowPowerMode_, *bluetoothService_, shared.energySampler(),
         *translationFeedback_, *localization_, defaults_, platform.notificationCenter(), platform.scheduler(),
         platform.hapticFeedback(), log, std::move(actions), [&shared] { return &shared.usbPeripheralService(); },
         [&shared] { return &shared.chargerCheckService(); }});
+}
+
+void AmbrelApp::openEnergyDataPanel()
+{
+    platform::Platform& platform = env_.platform;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* open = qobject_cast<EnergyDataPanelWindow*>(window); open && open->isVisible()) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    auto* window = new EnergyDataPanelWindow(EnergyDataPanelWindow::Dependencies{
+        env_.shared.energyStore(), platform.systemInfo(), platform.backgroundWork(), platform.scheduler(),
+        platform.savePanel(), platform.fileRevealer(), defaults_,
+        [&scheduler = platform.scheduler()] { return scheduler.now(); }});
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void AmbrelApp::connectSceneObservers()
@@ -373,6 +388,9 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
                                          parent);
     if (page == SettingsPage::battery) return makeBatteryInsightsPage(parent);
     if (page == SettingsPage::devices) return makeDevicesPage(parent, presentation);
+    if (page == SettingsPage::shortcuts)
+        return new ShortcutsSettingsView(env_.shared.shortcutManager(), &platform.systemSounds(), parent);
+    if (page == SettingsPage::about) return makeAboutPage(parent);
     if (page == SettingsPage::energy) {
         ProcessServices& shared = env_.shared;
         return new EnergyDashboardView(
@@ -441,4 +459,36 @@ QWidget* AmbrelApp::makeBatteryInsightsPage(QWidget* parent)
                       new DailyUsageView({DailyUsageView::fetchFrom(shared.energyReads()), shared.energySampler(),
                                           env_.platform.scheduler()}));
     return page;
+}
+
+QWidget* AmbrelApp::makeAboutPage(QWidget* parent)
+{
+    platform::Platform& platform = env_.platform;
+    ProcessServices& shared = env_.shared;
+    AboutSettingsView::Dependencies about{defaults_,
+                                          platform.scheduler(),
+                                          platform.backgroundWork(),
+                                          platform.savePanel(),
+                                          platform.systemSounds(),
+                                          env_.log,
+                                          platform::BundleInfo::main(),
+                                          localization_};
+    about.diagnosticsReport = requestDiagnosticsReport_;
+    about.showOnboarding = [this] { onboardingManager_->showOnboarding(); };
+    about.checkForUpdates = [&shared] { shared.softwareUpdateManager().checkForUpdates(); };
+    about.latestReleaseNotesVersion = [&shared]() -> std::optional<QString> {
+        const std::optional<WhatsNewVersion> version = shared.whatsNewManager().latestVersion();
+        return version ? std::optional<QString>(version->version) : std::nullopt;
+    };
+    about.showWhatsNew = [&shared](const QString& version) {
+        const std::optional<WhatsNewVersion> latest = shared.whatsNewManager().latestVersion();
+        if (latest && latest->version == version) shared.whatsNewWindow().show(*latest, {});
+    };
+    about.showVersionHistory = [&shared] { shared.changelogHistory().show(); };
+    about.showEnergyData = [this] { openEnergyDataPanel(); };
+    about.composeSupportMail = [this] {
+        if (supportMail_) supportMail_->composeSupportMail();
+    };
+    about.openURL = env_.openURL;
+    return new AboutSettingsView(std::move(about), parent);
 }

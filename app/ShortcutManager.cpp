@@ -33,7 +33,7 @@ ShortcutRegistrationError registrationErrorOf(platform::HotKeyError error)
 } // namespace
 
 ShortcutManager::ShortcutManager(Dependencies dependencies, QObject* parent)
-    : QObject(parent), deps_(std::move(dependencies))
+    : ShortcutEditing(parent), deps_(std::move(dependencies))
 {
     if (deps_.defaults.contains(storeKey())) {
         const std::optional<QByteArray> data = deps_.defaults.dataForKey(storeKey());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ShortcutEditing.h"
 #include "foundation/ShortcutStore.h"
 #include "platform/HotKeys.h"
 
@@ -29,7 +30,7 @@ enum class ShortcutRegistrationError {
 // status item. The table read at construction is ignored silently when it does not decode; every action then has its
 // built-in shortcut. Nothing is registered until registerHotKey() or save(). Main thread only; every
 // reference must outlive this object, which unregisters its hot key when it goes.
-class ShortcutManager final : public QObject {
+class ShortcutManager final : public ShortcutEditing {
     Q_OBJECT
 public:
     using Store = ShortcutStore;
@@ -51,23 +52,23 @@ public:
     const Store& store() const { return store_; }
 
     // True while a recorder on the Shortcuts page records; the global hot key does nothing meanwhile.
-    bool isCapturing() const { return isCapturing_; }
-    void setCapturing(bool capturing);
+    bool isCapturing() const override { return isCapturing_; }
+    void setCapturing(bool capturing) override;
 
     // None when the action was cleared, else the recorded shortcut, else the built-in one.
-    std::optional<AmbrelShortcut> shortcut(ShortcutAction action) const;
+    std::optional<AmbrelShortcut> shortcut(ShortcutAction action) const override;
     // Records the shortcut (the action is no longer cleared), saves and logs "Shortcut set: <raw> = <display>".
-    void setShortcut(const AmbrelShortcut& shortcut, ShortcutAction action);
+    void setShortcut(const AmbrelShortcut& shortcut, ShortcutAction action) override;
     // Removes the action's shortcut, built-in one included, saves and logs "Shortcut removed: <raw>".
-    void clearShortcut(ShortcutAction action);
+    void clearShortcut(ShortcutAction action) override;
     // An empty table: every action back to its built-in shortcut; saves and logs "Shortcuts reset to defaults".
-    void resetToDefaults();
+    void resetToDefaults() override;
     // Announces the change (storeChanged), writes the table and registers the global hot key again.
     void save();
     // The first other action, in case order, whose effective shortcut has this key code and modifier mask; the
     // character plays no part and a cleared action has none.
     std::optional<ShortcutAction> conflictingAction(std::uint16_t keyCode, std::uint64_t modifiers,
-                                                    ShortcutAction editing) const;
+                                                    ShortcutAction editing) const override;
 
     // Unregisters the current hot key and registers the effective shortcut of openDropdown, unless it was cleared.
     // An assigned shortcut without modifiers is not registered, and nothing is logged for it; a registration the
@@ -79,8 +80,7 @@ public:
     std::optional<ShortcutRegistrationError> registrationError() const { return registrationError_; }
 
 Q_SIGNALS:
-    void storeChanged();
-    void isCapturingChanged(bool capturing);
+    // storeChanged and isCapturingChanged are ShortcutEditing's.
     void registrationErrorChanged(std::optional<ShortcutRegistrationError> error);
 
 private:

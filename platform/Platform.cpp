@@ -208,6 +208,10 @@ Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink
     fillIn(backends_.privilegedRunner, [] { return std::make_unique<UnsupportedPrivilegedRunner>(); });
     fillIn(backends_.powerAssertions, [] { return std::make_unique<UnsupportedPowerAssertions>(); });
     fillIn(backends_.hapticFeedback, [] { return std::make_unique<NoHapticFeedback>(); });
+    fillIn(backends_.systemSounds, [this] {
+        return std::make_unique<SynthesizedSystemSounds>(backends_.audioPlayerFactory,
+                                                         SynthesizedSystemSounds::bundledFolder());
+    });
     fillIn(backends_.interfacePreferences, [] { return std::make_unique<DefaultInterfacePreferences>(); });
     fillIn(backends_.accessibility, [] { return std::make_unique<UnsupportedAccessibility>(); });
     fillIn(backends_.systemStatistics, [] { return std::make_unique<UnsupportedSystemStatistics>(); });

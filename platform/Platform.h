@@ -28,6 +28,7 @@
 #include "platform/SleepWake.h"
 #include "platform/SmcUserClient.h"
 #include "platform/SystemInfo.h"
+#include "platform/SystemSounds.h"
 #include "platform/SystemStatistics.h"
 #include "platform/Updater.h"
 #include "platform/UserDefaults.h"
@@ -100,6 +101,8 @@ public:
         // The power manager's assertions; by default none can be taken.
         std::unique_ptr<PowerAssertions> powerAssertions;
         std::unique_ptr<HapticFeedback> hapticFeedback;
+        // The named system sounds and the beep; by default our synthesised ones through audioPlayerFactory.
+        std::unique_ptr<SystemSounds> systemSounds;
         std::unique_ptr<InterfacePreferences> interfacePreferences;
         // Other processes' user interface; by default never trusted.
         std::unique_ptr<Accessibility> accessibility;
@@ -159,6 +162,7 @@ public:
     PrivilegedRunner& privilegedRunner() { return *backends_.privilegedRunner; }
     PowerAssertions& powerAssertions() { return *backends_.powerAssertions; }
     HapticFeedback& hapticFeedback() { return *backends_.hapticFeedback; }
+    SystemSounds& systemSounds() { return *backends_.systemSounds; }
     InterfacePreferences& interfacePreferences() { return *backends_.interfacePreferences; }
     Accessibility& accessibility() { return *backends_.accessibility; }
     SystemStatistics& systemStatistics() { return *backends_.systemStatistics; }

@@ -21,6 +21,7 @@
 #include "sim/SmcDriver.h"
 #include "sim/SmcKeyTable.h"
 #include "sim/SystemModel.h"
+#include "sim/SystemSoundModel.h"
 #include "sim/UsbDeviceModel.h"
 
 #include <QtCore/QJsonObject>
@@ -134,6 +135,9 @@ public:
     // --- the trackpad's haptics ----------------------------------------------------------------
     HapticModel& haptics() { return haptics_; }
     const HapticModel& haptics() const { return haptics_; }
+    // --- the system's named sounds and its beep ------------------------------------------------
+    SystemSoundModel& systemSounds() { return systemSounds_; }
+    const SystemSoundModel& systemSounds() const { return systemSounds_; }
 
     // --- the running apps, their energy and their processes -----------------------------------------
     AppEnergyModel& apps() { return apps_; }
@@ -218,6 +222,7 @@ private:
     SystemModel system_;
     NotificationModel notifications_;
     HapticModel haptics_;
+    SystemSoundModel systemSounds_;
     AppEnergyModel apps_;
     AccessibilityModel accessibility_;
     PowerUIModel powerUI_;

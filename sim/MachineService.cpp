@@ -235,6 +235,21 @@ std::optional<Reply> handleInterfaceRequest(Machine& m, const QString& op, const
         m.haptics().clear();
         return ok(true);
     }
+    namespace ss = proto::sounds;
+    if (op == QLatin1String(ss::kPlay)) {
+        RequestArguments a(arguments);
+        const QString sound = a.text(ss::kSound);
+        if (a.failed()) return fail(a.error());
+        if (!SystemSoundModel::isSound(sound))
+            return fail(QStringLiteral("argument \"sound\": expected Tink, Glass, Basso or beep"));
+        m.systemSounds().play({sound, now.toUTC()});
+        return ok(true);
+    }
+    if (op == QLatin1String(ss::kList)) return ok(m.systemSounds().toJson());
+    if (op == QLatin1String(ss::kClear)) {
+        m.systemSounds().clear();
+        return ok(true);
+    }
     if (op == QLatin1String(ui::kPreferences))
         return ok(QJsonObject{{QLatin1String(ui::kScrollerStyle), m.system().config().scrollerStyle},
                               {QLatin1String(ui::kReduceMotion), m.accessibility().reduceMotion()}});

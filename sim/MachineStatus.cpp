@@ -174,6 +174,8 @@ QJsonObject Machine::status() const
          QJsonObject{{QStringLiteral("count"), static_cast<qint64>(notifications_.delivered().size())}}},
         {QStringLiteral("haptics"),
          QJsonObject{{QStringLiteral("count"), static_cast<qint64>(haptics_.performed().size())}}},
+        {QStringLiteral("sounds"),
+         QJsonObject{{QStringLiteral("count"), static_cast<qint64>(systemSounds_.played().size())}}},
         {QStringLiteral("authorization"), authorization_.toJson()},
         {QStringLiteral("accessibility"),
          QJsonObject{{QStringLiteral("trusted"), accessibility_.trusted()},

@@ -62,7 +62,8 @@ Created PlatformFactory::create(const PlatformChoice& choice, const Paths& paths
 
     switch (choice.kind) {
     case PlatformKind::simulatedMac: {
-        auto backends = connectSimulatedMac(paths, scheduler, log);
+        // The Mac's system sounds are heard through the desktop's audio output as well as recorded.
+        auto backends = connectSimulatedMac(paths, scheduler, log, QtMultimediaAudioPlayer::factory());
         if (!backends) return Created::failure(backends.error());
         Platform::Backends list = std::move(backends).value();
         addDesktopBackends(list, choice, log);

@@ -23,6 +23,7 @@
 #include "platform/sim/SimSmcUserClient.h"
 #include "platform/sim/SimSupervisor.h"
 #include "platform/sim/SimSystemInfo.h"
+#include "platform/sim/SimSystemSounds.h"
 #include "platform/sim/SimSystemStatistics.h"
 #include "platform/sim/SimUserNotificationCenter.h"
 #include "platform/sim/SimWorkspace.h"
@@ -42,7 +43,8 @@ struct SimulatedMac {
 
 } // namespace
 
-Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& scheduler, Platform::LogSink log)
+Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& scheduler, Platform::LogSink log,
+                               AudioPlayerFactory audio)
 {
     Platform::Backends backends;
     backends.powerSources = std::make_unique<SimPowerSources>(*channel, scheduler);
@@ -58,6 +60,9 @@ Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& s
     backends.powerAssertions = std::make_unique<SimPowerAssertions>(*channel);
     backends.userNotifications = std::make_unique<SimUserNotificationCenter>(*channel, scheduler, log);
     backends.hapticFeedback = std::make_unique<SimHapticFeedback>(*channel);
+    backends.systemSounds = std::make_unique<SimSystemSounds>(
+        *channel,
+        audio ? std::make_unique<SynthesizedSystemSounds>(audio, SynthesizedSystemSounds::bundledFolder()) : nullptr);
     backends.savePanel = std::make_unique<SimSavePanel>(*channel, scheduler);
     backends.fileRevealer = std::make_unique<SimFileRevealer>(*channel);
     backends.interfacePreferences = std::make_unique<SimInterfacePreferences>(*channel, scheduler);
@@ -77,7 +82,8 @@ Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& s
     return backends;
 }
 
-Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Scheduler& scheduler, Platform::LogSink log)
+Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Scheduler& scheduler, Platform::LogSink log,
+                                                        AudioPlayerFactory audio)
 {
     using R = Result<Platform::Backends, QString>;
     if (auto serving = SimLauncher::ensureServing(paths, log); !serving) return R::failure(serving.error());
@@ -93,7 +99,7 @@ Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Sche
     std::shared_ptr<SimChannel> channel(mac, mac->channel.get());
     // The tools' stand-ins live beside the simulator's socket.
     auto runner = std::make_unique<SimPrivilegedRunner>(*channel, SimPrivilegedRunner::simulatorTools(paths.runtime()));
-    Platform::Backends backends = simBackends(std::move(channel), scheduler, std::move(log));
+    Platform::Backends backends = simBackends(std::move(channel), scheduler, std::move(log), std::move(audio));
     backends.privilegedRunner = std::move(runner);
     return R::success(std::move(backends));
 }

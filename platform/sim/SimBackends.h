@@ -14,15 +14,17 @@ namespace platform {
 
 // The backends of the simulated Mac over one channel: power sources, registry, SMC, system
 // info, workspace, displays, service management, sleep and wake, power assertions, user notifications, haptics,
-// interface preferences, the statistics library, the process table and global hot keys (the rest of the list is the
-// caller's to fill). The channel is the list's keepAlive, so it goes after the backends that use it. log receives what
-// the backends report in the background.
-Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& scheduler, Platform::LogSink log = {});
+// interface preferences, the statistics library, the process table, global hot keys and the system sounds (the rest
+// of the list is the caller's to fill). The channel is the list's keepAlive, so it goes after the backends that use
+// it. log receives what the backends report in the background. The system sounds are recorded by the simulator and,
+// with an audio factory, also played aloud.
+Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& scheduler, Platform::LogSink log = {},
+                               AudioPlayerFactory audio = {});
 
 // simBackends() over the ambrel-sim serving paths.runtime(), started when none does
 // (SimLauncher), with a SimSupervisor that brings a simulator back when it is lost. log gets
 // the start and the supervisor's lines; it may be called from any thread.
-Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Scheduler& scheduler,
-                                                        Platform::LogSink log);
+Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Scheduler& scheduler, Platform::LogSink log,
+                                                        AudioPlayerFactory audio = {});
 
 } // namespace platform

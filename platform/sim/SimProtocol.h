@@ -421,6 +421,25 @@ inline constexpr const char* kPattern = "pattern";
 inline constexpr const char* kTime = "time";
 } // namespace haptics
 
+// --- the system's named sounds and its beep -------------------------------------------------------
+
+namespace sounds {
+// {"sound": "Tink" | "Glass" | "Basso" | "beep"} → true; the Mac records it with the time it was played
+inline constexpr const char* kPlay = "sounds.play";
+// → [{"sound", "time" (ISO 8601, UTC)}, …], oldest first (the newest 200); "status" tells their number as
+// {"sounds": {"count"}}
+inline constexpr const char* kList = "sounds.list";
+// → true; the recorded list is emptied
+inline constexpr const char* kClear = "sounds.clear";
+
+// The beep's name on the wire; the named sounds go by their own names.
+inline constexpr const char* kBeep = "beep";
+
+// argument and reply keys
+inline constexpr const char* kSound = "sound";
+inline constexpr const char* kTime = "time";
+} // namespace sounds
+
 namespace interface {
 // → {"scrollerStyle": "overlay" | "legacy", "reduceMotion": bool}, the settings "system.scrollerStyle" and
 // "accessibility.reduceMotion"

@@ -65,10 +65,29 @@ ambrel_sound(sound-battery-shutting-down
 ambrel_sound(warning2
     "synth 0.14 sawtooth 660 fade q 0.005 0.14 0.04 : synth 0.30 sawtooth 440 fade q 0.005 0.30 0.2")
 
-# ambrel_add_sounds(TARGET <name> OUTPUT_DIR <dir>)
-# Adds a target that writes every sound above into OUTPUT_DIR.
+# The system's named sounds and its beep, as our own tones (platform/SystemSounds.h): a high tick, a bright bell, a
+# low thud and a short two-tone beep. Kept apart from the alert sounds, so the sound catalogue never lists them.
+set(AMBREL_SYSTEM_SOUNDS "")
+macro(ambrel_system_sound name)
+    string(JOIN " " _ambrel_effects ${ARGN})
+    list(APPEND AMBREL_SYSTEM_SOUNDS "${name}")
+    set("AMBREL_SOUND_EFFECTS_${name}" "${_ambrel_effects}")
+endmacro()
+
+ambrel_system_sound(Tink "synth 0.12 sine 2400 fade q 0 0.12 0.11")
+ambrel_system_sound(Glass
+    "synth 0.60 sine E6 fade q 0.002 0.60 0.55 : synth 0.40 sine B6 fade q 0 0.40 0.38")
+ambrel_system_sound(Basso "synth 0.35 triangle 110-80 fade q 0.005 0.35 0.25")
+ambrel_system_sound(beep
+    "synth 0.08 square 880 fade q 0.002 0.08 0.03 : synth 0.10 square 660 fade q 0.002 0.10 0.05")
+
+# ambrel_add_sounds(TARGET <name> OUTPUT_DIR <dir> [SOUNDS <list variable>])
+# Adds a target that writes every sound of the list (the alert sounds above unless given) into OUTPUT_DIR.
 function(ambrel_add_sounds)
-    cmake_parse_arguments(ARG "" "TARGET;OUTPUT_DIR" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "TARGET;OUTPUT_DIR;SOUNDS" "" ${ARGN})
+    if(NOT ARG_SOUNDS)
+        set(ARG_SOUNDS AMBREL_SOUNDS)
+    endif()
     find_program(AMBREL_SOX_PROGRAM sox)
     if(NOT AMBREL_SOX_PROGRAM)
         message(WARNING "sox not found: the built-in alert sounds are not generated (scripts/setup installs it)")
@@ -77,7 +96,7 @@ function(ambrel_add_sounds)
     endif()
 
     set(outputs "")
-    foreach(name IN LISTS AMBREL_SOUNDS)
+    foreach(name IN LISTS ${ARG_SOUNDS})
         # Normalised to -3 dBFS so that every sound plays at the same loudness.
         separate_arguments(effect_args UNIX_COMMAND "${AMBREL_SOUND_EFFECTS_${name}} gain -n -3")
         set(output "${ARG_OUTPUT_DIR}/${name}.wav")

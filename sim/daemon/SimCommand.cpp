@@ -411,6 +411,12 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
             return ParseResult::success(request(proto::haptics::kClear));
         return ParseResult::failure(wrongArguments(QStringLiteral("haptics [clear]")));
     }
+    if (name == QLatin1String("sounds")) {
+        if (count == 1) return ParseResult::success(request(proto::sounds::kList));
+        if (count == 2 && args.at(1) == QLatin1String("clear"))
+            return ParseResult::success(request(proto::sounds::kClear));
+        return ParseResult::failure(wrongArguments(QStringLiteral("sounds [clear]")));
+    }
     if (name == QLatin1String("registry")) {
         if (count != 2 || args.at(1) != QLatin1String("dump"))
             return ParseResult::failure(wrongArguments(QStringLiteral("registry dump")));
@@ -539,6 +545,8 @@ QString simUsage()
                "  save-panel cancel    the user cancels the next panel (the default)\n"
                "  haptics              the trackpad's feedback patterns played, with their times, as JSON\n"
                "  haptics clear        forget them\n"
+               "  sounds               the system sounds played (Tink, Glass, Basso, beep), with their times, as JSON\n"
+               "  sounds clear         forget them\n"
                "  key COMBO            the user presses a key combination, e.g. key cmd+shift+b or key ctrl+opt+a\n"
                "                       (cmd, shift, opt, ctrl and one key); a registered global hot key reaches\n"
                "                       its application. Answers whether it did, the press time and the pid\n"

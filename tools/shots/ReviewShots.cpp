@@ -10,6 +10,7 @@
 #include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
+#include "tools/shots/AcknowledgementsShots.h"
 #include "tools/shots/AlertsPageShots.h"
 #include "tools/shots/BatteryInfoShots.h"
 #include "tools/shots/BatteryPageShots.h"
@@ -480,6 +481,8 @@ void ReviewShots::tick()
         // Over the generic shot of the page: the strip editor with pinned devices.
         const auto menuBarPage = renderMenuBarPageShots(folder_);
         if (!menuBarPage) return finish(false, menuBarPage.error());
+        const auto acknowledgements = renderAcknowledgementsShots(folder_);
+        if (!acknowledgements) return finish(false, acknowledgements.error());
         // Over the generic shot of the page: the same page with a seeded day of history.
         const auto batteryPage = renderBatteryPageShots(folder_);
         if (!batteryPage) return finish(false, batteryPage.error());

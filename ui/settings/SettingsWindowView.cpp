@@ -248,7 +248,8 @@ QString localizedHeader(const QString& key)
     return localized(QStringLiteral("Ambrel"), "Settings sidebar section");
 }
 
-// System-style overlay scroll bars: a thin rounded thumb over the content, no track, no arrows.
+} // namespace
+
 const QString& overlayScrollBarSheet()
 {
     static const QString sheet = QStringLiteral(
@@ -258,6 +259,8 @@ const QString& overlayScrollBarSheet()
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
     return sheet;
 }
+
+namespace {
 
 QScrollArea* overlayScrollArea(QWidget* parent)
 {

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "foundation/KeyboardShortcut.h"
+#include "ui/kit/SymbolName.h"
+#include "ui/kit/SystemColor.h"
+
+#include <QtWidgets/QWidget>
+
+#include <array>
+#include <optional>
+
+class QAbstractButton;
+class ShortcutEditing;
+class ShortcutRecorderField;
+
+namespace platform {
+class SystemSounds;
+}
+
+namespace shortcuts_page {
+
+// One row of the page: its card, its action and its icon. The titles are the actions' own (shortcutTitle).
+struct RowSpec {
+    ShortcutAction action;
+    SymbolName icon;
+    SystemColor iconColor;
+    std::optional<QString> customAsset;
+    QString subtitleKey;
+    bool global = false; // the "Global Shortcut" card, else "Menu Shortcuts"
+};
+
+// The five rows in the order they appear: the global one, then the four of the menu.
+const std::array<RowSpec, 5>& rows();
+
+} // namespace shortcuts_page
+
+// The Shortcuts page of the settings window: the global shortcut that opens the dropdown in one card, the four
+// single-key shortcuts of the dropdown in another, each row with its recorder, and "Reset to default shortcuts",
+// which puts all five back at once without asking. The page keeps no state: everything lives in `shortcuts`, whose
+// changes redraw the recorders. Made anew each time the window shows it; leaving it ends any recording. Main thread
+// only; shortcuts and sounds must outlive it.
+class ShortcutsSettingsView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // sounds: the recorders' beep; null beeps nothing.
+    ShortcutsSettingsView(ShortcutEditing& shortcuts, platform::SystemSounds* sounds, QWidget* parent = nullptr);
+
+    ShortcutRecorderField* recorder(ShortcutAction action) const;
+    QAbstractButton* resetButton() const { return reset_; }
+
+    // The reset button's action.
+    void resetToDefaults();
+
+private:
+    ShortcutEditing& shortcuts_;
+    std::array<ShortcutRecorderField*, 5> recorders_{};
+    QAbstractButton* reset_ = nullptr;
+};
