@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "platform/Entitlements.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 
@@ -53,6 +55,12 @@ Paths Paths::underRoot(const QString& root)
 QString Paths::groupContainer(const QString& group) const
 {
     return groupContainers_ + QLatin1Char('/') + group;
+}
+
+std::optional<QString> Paths::groupContainer(const Entitlements& entitlements, const QString& group) const
+{
+    if (!entitlements.allowsApplicationGroup(group)) return std::nullopt;
+    return groupContainer(group);
 }
 
 QString Paths::machServiceSocket(const QString& serviceName, bool privileged) const

@@ -2,7 +2,11 @@
 
 #include <QtCore/QString>
 
+#include <optional>
+
 namespace platform {
+
+class Entitlements;
 
 // Where the application keeps its files. With AMBREL_HOME set every folder lives
 // under that one root in a Mac-like tree, so tests and ./run never touch the
@@ -30,7 +34,12 @@ public:
     QString preferences() const { return preferences_; }
     QString temporary() const { return temporary_; }
     QString runtime() const { return runtime_; }
+    // Where an app group's container lies, whoever asks (the group's own defaults live in it).
     QString groupContainer(const QString& group = QString::fromLatin1(kAppGroup)) const;
+    // The container as the system's lookup answers it: none when the process lacks the group's entitlement,
+    // as on the Mac. Not created.
+    std::optional<QString> groupContainer(const Entitlements& entitlements,
+                                          const QString& group = QString::fromLatin1(kAppGroup)) const;
     // The Unix socket of a Mach service (the XPC stand-in): <runtime>/<serviceName>.sock, except for a
     // privileged service outside AMBREL_HOME, which lives in the root-owned /run/ambrel.
     QString machServiceSocket(const QString& serviceName, bool privileged) const;

@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "platform/Entitlements.h"
+
 #include "support/TempHome.h"
 
 #include <QtCore/QByteArray>
@@ -99,6 +101,39 @@ TEST(PathsTest, FolderNamesAreNotCreated)
     const Paths p = Paths::underRoot(home.root());
     EXPECT_FALSE(QDir(p.preferences()).exists());
     EXPECT_FALSE(QDir(p.groupContainer()).exists());
+}
+
+// The system answers the container lookup only for a group the process is entitled to; the environment replaces a
+// program's declaration, and set but empty it takes every group away.
+TEST(PathsTest, TheGroupContainerLookupFollowsTheEntitlements)
+{
+    using platform::Entitlements;
+    const Paths p = Paths::underRoot("/home/ambrel");
+    const QString group = Paths::kAppGroup;
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> variable;
+        QStringList expectedGroups;
+    };
+    const Case cases[] = {
+        {"the declaration", std::nullopt, {group}},
+        {"set but empty: none", QByteArray(""), {}},
+        {"another group only", QByteArray("other.group"), {"other.group"}},
+        {"a list with spaces", QByteArray(" other.group , " + group.toLatin1() + ","), {"other.group", group}},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv entitlements(Entitlements::kVariable, c.variable);
+        const Entitlements declared = Entitlements::forAmbrelApplication();
+        EXPECT_EQ(declared.applicationGroups(), c.expectedGroups) << c.name;
+        const std::optional<QString> container = p.groupContainer(declared);
+        EXPECT_EQ(container.has_value(), c.expectedGroups.contains(group)) << c.name;
+        if (container) {
+            EXPECT_EQ(*container, p.groupContainer()) << c.name;
+        }
+    }
+    EXPECT_EQ(p.groupContainer(Entitlements::none()), std::nullopt);
+    EXPECT_EQ(p.groupContainer(Entitlements::exactly({"other.group"}), "other.group"),
+              "/home/ambrel/Library/Group Containers/other.group");
 }
 
 } // namespace

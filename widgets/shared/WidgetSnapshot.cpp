@@ -87,7 +87,7 @@ bool WidgetDevice::hasCompartments() const
 
 QDateTime widgetDistantFuture()
 {
-    return QDateTime(QDate(4001, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return QDateTime(QDate(10000, 1, 1), QTime(0, 0), QTimeZone::utc());
 }
 
 WidgetDevice WidgetMacBattery::asDevice() const

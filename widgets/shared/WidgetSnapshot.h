@@ -112,7 +112,8 @@ struct WidgetSnapshot {
     friend bool operator==(const WidgetSnapshot&, const WidgetSnapshot&) = default;
 };
 
-// A fixed time later than any real one (the first of 4001, UTC): the Mac's last sighting, so it never ages.
+// A fixed time later than any a snapshot can hold (the first of the year 10000, UTC): the Mac's last sighting,
+// so it never ages. Never written to the file.
 QDateTime widgetDistantFuture();
 
 // The name without an owner prefix such as "Robin's ", for small places: the first of the separators "'s ",

@@ -55,3 +55,20 @@ TEST(WidgetDeepLinkParsing, ReadsAPercentEncodedPathAsDecoded)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WidgetLinksTest, TheFourConstantsAreExactlyTheirLinks)
+{
+    EXPECT_EQ(WidgetShared::URLs::open().toString(), QStringLiteral("ambrel://widget/open"));
+    EXPECT_EQ(WidgetShared::URLs::settings().toString(), QStringLiteral("ambrel://widget/settings"));
+    EXPECT_EQ(WidgetShared::URLs::devices().toString(), QStringLiteral("ambrel://widget/devices"));
+    EXPECT_EQ(WidgetShared::URLs::bluetooth().toString(), QStringLiteral("ambrel://widget/bluetooth"));
+    // Made once: every call hands out the same constant.
+    EXPECT_EQ(&WidgetShared::URLs::devices(), &WidgetShared::URLs::devices());
+    EXPECT_EQ(WidgetShared::URLs::parse(WidgetShared::URLs::bluetooth()), Action::bluetooth);
+    // A host that is itself an action name is not a widget link.
+    EXPECT_EQ(WidgetShared::URLs::parse(QUrl(QStringLiteral("ambrel://devices/devices"))), std::nullopt);
+}
+
+} // namespace
