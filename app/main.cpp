@@ -99,7 +99,12 @@ int main(int argc, char** argv)
         QStringLiteral("Write the three widgets in every family, mode and appearance across their states into DIR."),
         QStringLiteral("DIR"));
     parser.addOption(quitAfter);
+    QCommandLineOption widgetFixturesOption(
+        QStringLiteral("widget-fixtures"),
+        QStringLiteral("With --render-widgets: also draw the snapshot documents in FOLDER (repeatable)."),
+        QStringLiteral("FOLDER"));
     parser.addOption(renderWidgetsOption);
+    parser.addOption(widgetFixturesOption);
     parser.addOption(diagnosticsOption);
     parser.addOption(renderIconsOption);
     parser.addOption(platformOption);
@@ -142,7 +147,8 @@ int main(int argc, char** argv)
 
     if (parser.isSet(renderWidgetsOption)) {
         applyApplicationFont();
-        const auto written = renderWidgetGallery(parser.value(renderWidgetsOption));
+        const auto written =
+            renderWidgetGallery(parser.value(renderWidgetsOption), parser.values(widgetFixturesOption));
         if (!written) {
             printError(written.error());
             return 1;

@@ -154,7 +154,7 @@ Node ringsLayout(const BatteriesWidgetPlan& plan, const BatteriesWidgetContentVi
                 cells.push_back(tile(plan.shown[i]));
             // Clear fillers keep a short row's tiles at the width and place of a full row's.
             while (int(cells.size()) < a.columns)
-                cells.push_back(empty().named(QStringLiteral("filler")));
+                cells.push_back(empty().frame(std::nullopt, 0).named(QStringLiteral("filler")));
             rows.push_back(hstack(std::move(cells), 4, VAlign::top));
         }
         return vstack(std::move(rows), rowSpacing);

@@ -6,9 +6,11 @@
 #include "widgets/shared/BatteriesWidgetContentView.h"
 #include "widgets/shared/DeviceWidgetContentView.h"
 #include "widgets/shared/MacBatteryWidgetContentView.h"
+#include "widgets/shared/WidgetSnapshotCodec.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtGui/QPainter>
@@ -294,6 +296,25 @@ std::vector<WidgetGalleryState> widgetGalleryStates(const QDateTime& now)
     return out;
 }
 
+std::vector<WidgetGalleryState> widgetFixtureStates(const QString& folder)
+{
+    std::vector<WidgetGalleryState> out;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024) continue;
+        const std::optional<WidgetSnapshot> snapshot = WidgetSnapshotDecoder::shared().decode(file.readAll());
+        if (!snapshot) continue;
+        const QString stem = QStringLiteral("fixture-") + QFileInfo(name).completeBaseName();
+        const QDateTime now = snapshot->generatedAt.addSecs(60);
+        out.push_back(make(stem + QStringLiteral("-batteries"), WidgetKind::batteries,
+                           {kSmall, kMedium, kLarge, kExtraLarge}, snapshot, now));
+        out.push_back(make(stem + QStringLiteral("-mac"), WidgetKind::mac, {kSmall, kMedium}, snapshot, now));
+        out.push_back(make(stem + QStringLiteral("-device"), WidgetKind::device, {kSmall}, snapshot, now));
+    }
+    return out;
+}
+
 Node widgetContent(const WidgetGalleryState& state, const WidgetEnvironment& env)
 {
     const WidgetSnapshot* snapshot = state.snapshot ? &*state.snapshot : nullptr;
@@ -461,14 +482,18 @@ RenderedWidget renderWidget(const WidgetGalleryState& state, WidgetFamily family
     return out;
 }
 
-platform::Result<QStringList, QString> renderWidgetGallery(const QString& dir)
+platform::Result<QStringList, QString> renderWidgetGallery(const QString& dir, const QStringList& fixtureFolders)
 {
     using GalleryResult = platform::Result<QStringList, QString>;
     if (!QDir().mkpath(dir)) return GalleryResult::failure(QStringLiteral("Cannot create the folder %1").arg(dir));
     const QDir folder(dir);
     QStringList written;
     const QDateTime now(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC);
-    const std::vector<WidgetGalleryState> states = widgetGalleryStates(now);
+    std::vector<WidgetGalleryState> states = widgetGalleryStates(now);
+    for (const QString& folder : fixtureFolders) {
+        std::vector<WidgetGalleryState> more = widgetFixtureStates(folder);
+        states.insert(states.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
     for (const WidgetGalleryState& state : states) {
         for (WidgetFamily family : state.families) {
             for (WidgetRenderContext::Mode mode : kModes) {

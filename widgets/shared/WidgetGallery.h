@@ -41,6 +41,10 @@ struct WidgetGalleryState {
 // The states of the gallery, drawn for `now`.
 std::vector<WidgetGalleryState> widgetGalleryStates(const QDateTime& now);
 
+// Every snapshot document in `folder` ("*.json") that decodes, as states of the three widgets (one minute after
+// the document was generated, so it reads fresh); documents that do not decode are skipped.
+std::vector<WidgetGalleryState> widgetFixtureStates(const QString& folder);
+
 // The content view of `kind` for a state (the host's entry view, without the container).
 widgetdraw::Node widgetContent(const WidgetGalleryState& state, const WidgetEnvironment& env);
 
@@ -56,5 +60,6 @@ struct RenderedWidget {
 RenderedWidget renderWidget(const WidgetGalleryState& state, WidgetFamily family, WidgetRenderContext::Mode mode,
                             ColorScheme scheme, qreal ratio = 2);
 
-// Writes the gallery into `dir` (made when missing); the written paths, or why it failed.
-platform::Result<QStringList, QString> renderWidgetGallery(const QString& dir);
+// Writes the gallery into `dir` (made when missing), with the states of the snapshot documents in
+// `fixtureFolders`; the written paths, or why it failed.
+platform::Result<QStringList, QString> renderWidgetGallery(const QString& dir, const QStringList& fixtureFolders = {});

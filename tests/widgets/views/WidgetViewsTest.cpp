@@ -192,6 +192,10 @@ TEST(BatteriesWidget, SmallRingsShowFourOfFiveTilesAndFillShortRows)
     ASSERT_EQ(fillers.size(), 1u);
     EXPECT_NEAR(rectOf(tiles[2]).width(), rectOf(tiles[0]).width(), 0.01) << "the lone tile keeps a full row's width";
     EXPECT_NEAR(rectOf(tiles[2]).left(), rectOf(tiles[0]).left(), 0.01);
+    // The rows sit in the middle of the widget, the filler taking no height of its own.
+    const double content = contentSize(WidgetFamily::systemSmall).height();
+    EXPECT_NEAR(rectOf(tiles[0]).top(), content - rectOf(tiles[2]).bottom(), 0.5);
+    EXPECT_EQ(rectOf(fillers[0]).height(), 0);
 }
 
 TEST(BatteriesWidget, ExtraLargeListSplitsNineOrMoreIntoTwoColumnsWithoutALastDivider)
@@ -469,7 +473,11 @@ TEST(DeviceWidget, AwayDeviceGetsTheMoonBadgeAndTheLabelNamesIt)
 // margins (the table's sizes with this system's font metrics come a few points past the content area).
 TEST(WidgetGallery, EveryStateStaysInsideItsFamily)
 {
-    for (const WidgetGalleryState& state : widgetGalleryStates(kNow)) {
+    std::vector<WidgetGalleryState> states = widgetGalleryStates(kNow);
+    std::vector<WidgetGalleryState> fixtures = widgetFixtureStates(QStringLiteral(AMBREL_WIDGET_FIXTURE_DIR));
+    ASSERT_FALSE(fixtures.empty());
+    states.insert(states.end(), fixtures.begin(), fixtures.end());
+    for (const WidgetGalleryState& state : states) {
         for (WidgetFamily family : state.families) {
             const WidgetEnvironment env =
                 galleryEnvironment(state, family, WidgetRenderContext::Mode::fullColor, ColorScheme::light);
@@ -499,12 +507,13 @@ TEST(WidgetGallery, WritesAPictureAndADumpPerStateAndTheContactSheets)
 {
     const QString dir = QStringLiteral(AMBREL_TEST_OUTPUT_DIR);
     QDir(dir).removeRecursively();
-    const auto written = renderWidgetGallery(dir);
+    const auto written = renderWidgetGallery(dir, {QStringLiteral(AMBREL_WIDGET_FIXTURE_DIR)});
     ASSERT_TRUE(written) << written.error().toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir + "/widgets-light.png"));
     EXPECT_TRUE(QFileInfo::exists(dir + "/widgets-dark.png"));
     EXPECT_TRUE(QFileInfo::exists(dir + "/batteries-sample-systemExtraLarge-accented-dark.png"));
     EXPECT_TRUE(QFileInfo::exists(dir + "/mac-ring-systemMedium-vibrant-light.json"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "/fixture-every-field-batteries-systemLarge-fullColor-dark.png"));
 }
 
 // A few states as golden pictures, compared with a small tolerance for antialiasing.
