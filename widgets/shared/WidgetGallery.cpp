@@ -502,7 +502,8 @@ platform::Result<QStringList, QString> renderWidgetGallery(const QString& dir, c
                     const QString stem = QStringLiteral("%1-%2-%3-%4")
                                              .arg(state.name, familyName(family), modeName(mode), schemeName(scheme));
                     const QString png = folder.filePath(stem + QStringLiteral(".png"));
-                    if (!rendered.image.save(png, "PNG"))
+                    // Light compression: hundreds of pictures, read once by a reviewer.
+                    if (!rendered.image.save(png, "PNG", 80))
                         return GalleryResult::failure(QStringLiteral("Cannot write %1").arg(png));
                     QJsonObject document{{QStringLiteral("state"), state.name},
                                          {QStringLiteral("family"), familyName(family)},
