@@ -27,6 +27,10 @@ QString rawValue(WidgetFamily family);
 QString rawValue(WidgetLayoutStyle style);
 QString rawValue(WidgetDeviceSelection selection);
 QString rawValue(WidgetMacGaugeStyle gauge);
+template <> std::span<const WidgetFamily> allCases<WidgetFamily>();
+template <> std::span<const WidgetLayoutStyle> allCases<WidgetLayoutStyle>();
+template <> std::span<const WidgetDeviceSelection> allCases<WidgetDeviceSelection>();
+template <> std::span<const WidgetMacGaugeStyle> allCases<WidgetMacGaugeStyle>();
 
 // `automatic` becomes rings in the small and medium families and bars in every other; the rest stay.
 WidgetLayoutStyle effectiveStyle(WidgetLayoutStyle style, WidgetFamily family);

@@ -29,10 +29,12 @@ struct WidgetBatterySlot {
 };
 
 QString rawValue(WidgetBatterySlot::Slot slot);
+template <> std::span<const WidgetBatterySlot::Slot> allCases<WidgetBatterySlot::Slot>();
 
 enum class WidgetBluetoothStatus { authorized, notDetermined, denied, monitoringOff, poweredOff };
 
 QString rawValue(WidgetBluetoothStatus status);
+template <> std::span<const WidgetBluetoothStatus> allCases<WidgetBluetoothStatus>();
 
 struct WidgetDevice {
     QString key;
