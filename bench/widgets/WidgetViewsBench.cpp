@@ -30,10 +30,17 @@ const WidgetGalleryState& sixteenDevices()
     });
 }
 
+// The host keeps a translator per language; the entry itself builds, lays out and paints.
+const WidgetEnvironment& environment()
+{
+    static const WidgetEnvironment env = galleryEnvironment(sixteenDevices(), WidgetFamily::systemExtraLarge,
+                                                            WidgetRenderContext::Mode::fullColor, ColorScheme::light);
+    return env;
+}
+
 void drawEntry(const WidgetGalleryState& state, QImage& image)
 {
-    const WidgetEnvironment env = galleryEnvironment(state, WidgetFamily::systemExtraLarge,
-                                                     WidgetRenderContext::Mode::fullColor, ColorScheme::light);
+    const WidgetEnvironment& env = environment();
     const QSizeF content = widgetFamilySize(WidgetFamily::systemExtraLarge)
                                .shrunkBy(QMarginsF(kWidgetContentMargin, kWidgetContentMargin, kWidgetContentMargin,
                                                    kWidgetContentMargin));

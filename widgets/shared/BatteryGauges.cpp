@@ -78,9 +78,12 @@ Node BatteryBarView::body(const WidgetEnvironment& env) const
         }
         return ops;
     });
+    // Only gaps punch through a layer; a continuous bar needs no layer of its own.
+    const bool gapped = segmentCount >= 2;
     std::vector<Node> layers;
-    layers.push_back(std::move(trackLayer).compositingGroup());
-    layers.push_back(accentableInAccentedMode(std::move(fillLayer).compositingGroup(), context));
+    layers.push_back(gapped ? std::move(trackLayer).compositingGroup() : std::move(trackLayer));
+    layers.push_back(
+        accentableInAccentedMode(gapped ? std::move(fillLayer).compositingGroup() : std::move(fillLayer), context));
     if (showsBolt()) {
         const QColor boltColor =
             context.mode == WidgetRenderContext::Mode::fullColor ? QColor(Qt::white) : env.primary();
@@ -164,7 +167,9 @@ Node BatteryRingView::body(const WidgetEnvironment& env) const
             return std::vector<ShapeOp>{op};
         }));
     }
-    Node ring = zstack(std::move(inner)).frame(d, d).compositingGroup();
+    // The cutout erases only the ring's own layers; without it the ring needs no layer.
+    Node ring = zstack(std::move(inner)).frame(d, d);
+    if (isCharging) ring = std::move(ring).compositingGroup();
     if (isCharging) {
         Node bolt = accentableInAccentedMode(
             symbol("bolt.fill"_sym, {std::max(lw * 1.35, 7.0), FontWeight::bold, fillColor}), context);

@@ -285,7 +285,8 @@ private:
     QSizeF measure(const Node& node, Proposal p);
     const Node* chosen(const Node& fits, Proposal p);
     qreal textWidth(const TextFormat& style, const QFont& font, const QString& content);
-    TextLayout layoutText(const Node& node, Proposal p);
+    // `lines` false: the size only, without cutting the text (measuring asks at many offers).
+    TextLayout layoutText(const Node& node, Proposal p, bool lines = true);
     QStringList wrap(const TextFormat& style, const QFont& font, const QString& content, qreal width, int maxLines);
     std::vector<qreal> distribute(const Node& stack, Proposal p);
     Proposal childProposal(const Node& frame, Proposal p) const;
@@ -293,6 +294,21 @@ private:
 
     QImage device_; // fonts measure at the DPI they are painted at
     std::unordered_map<const Node*, std::vector<std::pair<Proposal, QSizeF>>> cache_;
+    // Shaping dominates layout, and one text is measured at many offers: each width is shaped once. A text's
+    // fonts differ only in size (shrinking), so its format and the size name the font.
+    struct WidthKey {
+        const TextFormat* style;
+        qreal size;
+        QString content;
+        bool operator==(const WidthKey&) const = default;
+    };
+    struct WidthKeyHash {
+        std::size_t operator()(const WidthKey& k) const
+        {
+            return qHashMulti(0, reinterpret_cast<quintptr>(k.style), k.size, k.content);
+        }
+    };
+    std::unordered_map<WidthKey, qreal, WidthKeyHash> widths_;
 };
 
 QSizeF Engine::size(const Node& node, Proposal p)
@@ -307,8 +323,12 @@ QSizeF Engine::size(const Node& node, Proposal p)
 
 qreal Engine::textWidth(const TextFormat& style, const QFont& font, const QString& content)
 {
-    if (style.monospacedDigits) return monospacedDigitsWidth(font, content);
-    return QFontMetricsF(font, &device_).horizontalAdvance(content);
+    WidthKey key{&style, font.pointSizeF(), content};
+    if (const auto found = widths_.find(key); found != widths_.end()) return found->second;
+    const qreal width = style.monospacedDigits ? monospacedDigitsWidth(font, content)
+                                               : QFontMetricsF(font, &device_).horizontalAdvance(content);
+    widths_.emplace(std::move(key), width);
+    return width;
 }
 
 QStringList Engine::wrap(const TextFormat& style, const QFont& font, const QString& content, qreal width, int maxLines)
@@ -338,7 +358,7 @@ QStringList Engine::wrap(const TextFormat& style, const QFont& font, const QStri
     return lines;
 }
 
-TextLayout Engine::layoutText(const Node& node, Proposal p)
+TextLayout Engine::layoutText(const Node& node, Proposal p, bool wantLines)
 {
     const TextFormat& style = node.textStyle;
     const QString content = style.uppercase ? node.text.toUpper() : node.text;
@@ -490,7 +510,7 @@ QSizeF Engine::measure(const Node& node, Proposal p)
         return pick ? size(*pick, p) : QSizeF();
     }
     case NodeType::text:
-        return layoutText(node, p).size;
+        return layoutText(node, p, false).size;
     case NodeType::symbol:
         return SymbolProvider::shared().naturalSize(node.symbol, node.symbolStyle);
     case NodeType::image:
@@ -827,6 +847,19 @@ void paintText(QPainter& painter, const Placed& placed, const PaintState& state,
     painter.restore();
 }
 
+// Where a subtree draws: its rects and its canvas steps (with half their stroke), which may reach past the rects.
+QRectF inkBounds(const Placed& placed)
+{
+    QRectF out = placed.rect;
+    for (const ShapeOp& op : placed.ops) {
+        const qreal grow = op.stroke ? op.lineWidth / 2 + 1 : 1;
+        out |= op.path.boundingRect().translated(placed.rect.topLeft()).adjusted(-grow, -grow, grow, grow);
+    }
+    for (const Placed& child : placed.children)
+        out |= inkBounds(child);
+    return out;
+}
+
 void paintNode(QPainter& painter, const Placed& placed, PaintState state, const PaintOptions& options)
 {
     const Node& node = *placed.node;
@@ -853,9 +886,8 @@ void paintNode(QPainter& painter, const Placed& placed, PaintState state, const 
         paintChildren(painter, placed, state, options);
         break;
     case NodeType::layer: {
-        // The ring's stroke reaches half its width past the frame, so the layer covers more than the rect.
-        const qreal margin = std::max(placed.rect.width(), placed.rect.height()) * 0.25 + 4;
-        const QRectF area = placed.rect.adjusted(-margin, -margin, margin, margin);
+        // The ring's stroke reaches half its width past the frame, so the layer covers the ink, not the rect.
+        const QRectF area = inkBounds(placed);
         // The layer lands with its top-left on a whole device pixel; draw into it from that same origin.
         const QTransform toDevice = painter.deviceTransform();
         const QPointF device = toDevice.map(area.topLeft());
