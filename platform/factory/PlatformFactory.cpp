@@ -2,6 +2,7 @@
 
 #include "platform/MailComposer.h"
 #include "platform/linux/FreedesktopFileRevealer.h"
+#include "platform/linux/InotifyDarwinNotifyCenter.h"
 #include "platform/linux/UnixXpcConnection.h"
 #include "platform/qt/QtFileDialogSavePanel.h"
 #include "platform/qt/QtMultimediaAudioPlayer.h"
@@ -62,10 +63,13 @@ Created PlatformFactory::create(const PlatformChoice& choice, const Paths& paths
 
     switch (choice.kind) {
     case PlatformKind::simulatedMac: {
-        // The Mac's system sounds are heard through the desktop's audio output as well as recorded.
-        auto backends = connectSimulatedMac(paths, scheduler, log, QtMultimediaAudioPlayer::factory());
+        // The simulated Mac's processes (the widget host among them) share one folder of notices; its system
+        // sounds are heard through the desktop's audio output as well as recorded.
+        auto notices = std::make_unique<InotifyDarwinNotifyCenter>(paths.runtime(), log);
+        auto backends = connectSimulatedMac(paths, scheduler, log, QtMultimediaAudioPlayer::factory(), notices.get());
         if (!backends) return Created::failure(backends.error());
         Platform::Backends list = std::move(backends).value();
+        list.darwinNotifyCenter = std::move(notices);
         addDesktopBackends(list, choice, log);
         addXpcConnections(list, paths, scheduler);
         return Created::success(std::make_unique<Platform>(paths, scheduler, std::move(list), std::move(log)));

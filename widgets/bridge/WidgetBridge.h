@@ -1,9 +1,31 @@
 #pragma once
 
+#include "widgets/shared/WidgetSnapshot.h"
+
+#include <QtCore/QDateTime>
 #include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <optional>
 
 class BatteryService;
 class BluetoothDeviceService;
+
+// What the bridge has done, for the widget pages: the last snapshot written and when, the last reload and the count
+// of the last 24 hours, the placed widgets (none after a failed query), the last failure, and whether the app group's
+// container was there at creation.
+struct WidgetBridgeState {
+    std::optional<WidgetSnapshot> lastSnapshot;
+    std::optional<QDateTime> lastWriteDate;
+    std::optional<QDateTime> lastReloadDate;
+    std::int64_t reloadsLast24h = 0;
+    std::optional<std::int64_t> installedWidgetCount;
+    std::optional<QString> lastError;
+    bool containerAvailable = false;
+
+    bool operator==(const WidgetBridgeState&) const = default;
+};
 
 // The application side of the widgets: the snapshot they read and the reloads of their timelines. One per
 // process, owned by the process services; main thread only.
@@ -19,4 +41,12 @@ public:
     virtual void start(BatteryService& battery, BluetoothDeviceService& devices) = 0;
     // The final snapshot that tells the widgets the application no longer runs. Returns when written.
     virtual void writeGoodbyeSnapshot() = 0;
+    // Builds a snapshot and, when forced or changed, writes it and asks for a reload; reason names the caller in the
+    // reload's log line ("dev-refresh", "playground-feed", …). Nothing before start.
+    virtual void publish(const QString& reason, bool force) = 0;
+    virtual const WidgetBridgeState& state() const = 0;
+
+Q_SIGNALS:
+    // After any change of state().
+    void stateChanged();
 };
