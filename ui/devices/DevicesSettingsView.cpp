@@ -101,8 +101,7 @@ DevicesSupportMail devicesSupportMail()
 }
 
 DevicesSettingsView::DevicesSettingsView(Dependencies dependencies, QWidget* parent)
-    : QWidget(parent), deps_(std::move(dependencies)),
-      hasSeenTip_(deps_.defaults, menubarpins::kHasSeenMenuBarPinTip)
+    : QWidget(parent), deps_(std::move(dependencies)), hasSeenTip_(deps_.defaults, menubarpins::kHasSeenMenuBarPinTip)
 {
     setObjectName(QStringLiteral("devicesSettingsView"));
     authorization_ =
