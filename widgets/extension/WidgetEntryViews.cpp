@@ -90,7 +90,10 @@ Node refreshButton(const WidgetEnvironment& env)
         path.addEllipse(QRectF((size.width() - d) / 2, (size.height() - d) / 2, d, d));
         return std::vector<ShapeOp>{fillOp(QStringLiteral("circle"), path, circle)};
     });
+    // The circle behind the glyph takes the glyph's box (the symbol's 1.25 × its size, inset 5 on every side).
+    constexpr double kSide = 9 * 1.25 + 2 * 5;
     return zstack({std::move(disc), std::move(glyph)})
+        .frame(kSide, kSide)
         .named(QStringLiteral("RefreshButton"))
         .label(env.translator.localized(QStringLiteral("Refresh Ambrel Widgets"), "Widget refresh button"))
         .link(QString::fromLatin1(kRefreshIntentLink));
