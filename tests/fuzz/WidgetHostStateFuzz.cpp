@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QStringList all{command.value().name};
         all << command.value().arguments;
         auto again = widgethost::parseControlLine(widgethost::controlLine(all).trimmed());
-        if (!again || again.value().name != command.value().name || again.value().arguments != command.value().arguments)
+        if (!again || again.value().name != command.value().name ||
+            again.value().arguments != command.value().arguments)
             std::abort();
     }
     return 0;

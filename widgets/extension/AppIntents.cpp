@@ -22,7 +22,8 @@ QStringList IntentSchema::visibleParameters(const IntentValues& values) const
 {
     if (summary) return summary(values).second;
     QStringList all;
-    for (const ParameterSpec& p : parameters) all << p.id;
+    for (const ParameterSpec& p : parameters)
+        all << p.id;
     return all;
 }
 
@@ -142,7 +143,8 @@ QJsonObject intentValuesToJson(const IntentSchema& schema, const IntentValues& v
                         return;
                     }
                     QJsonArray ids;
-                    for (const AppEntity& e : *v) ids.append(e.id);
+                    for (const AppEntity& e : *v)
+                        ids.append(e.id);
                     out[spec.id] = ids;
                 }
             },

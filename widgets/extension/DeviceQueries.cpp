@@ -20,7 +20,8 @@ template <class T> std::vector<AppEntity> asAppEntities(const std::vector<T>& li
 {
     std::vector<AppEntity> out;
     out.reserve(list.size());
-    for (const T& e : list) out.push_back(e.asAppEntity());
+    for (const T& e : list)
+        out.push_back(e.asAppEntity());
     return out;
 }
 
@@ -59,7 +60,8 @@ std::vector<DeviceEntity> DeviceEntityQuery::allEntities(const QLocale& current)
     if (!known.empty()) {
         const QString away =
             queryText(current, QStringLiteral("Not connected"), "Widget device picker: subtitle of a device away");
-        for (const WidgetKnownDevice* k : known) out.push_back({k->key, k->name, k->symbolName, away});
+        for (const WidgetKnownDevice* k : known)
+            out.push_back({k->key, k->name, k->symbolName, away});
     }
     return out;
 }
@@ -88,8 +90,10 @@ std::vector<DeviceEntity> DeviceEntityQuery::entitiesMatchingText(const QString&
 {
     qsizetype begin = 0, end = text.size();
     auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(text[begin])) ++begin;
-    while (end > begin && blank(text[end - 1])) --end;
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
     const QString needle = text.mid(begin, end - begin);
     std::vector<DeviceEntity> all = allEntities(current);
     if (needle.isEmpty()) return all;
@@ -150,14 +154,16 @@ std::vector<DeviceSelectionEntity> DeviceSelectionQuery::recognised(const QStrin
 std::vector<AppEntity> DeviceSelectionQuery::suggestedEntities(const QLocale&) const
 {
     std::vector<AppEntity> out;
-    for (const DeviceSelectionEntity& e : options()) out.push_back(e.display());
+    for (const DeviceSelectionEntity& e : options())
+        out.push_back(e.display());
     return out;
 }
 
 std::vector<AppEntity> DeviceSelectionQuery::entitiesFor(const QStringList& ids, const QLocale&) const
 {
     std::vector<AppEntity> out;
-    for (const DeviceSelectionEntity& e : recognised(ids)) out.push_back(e.display());
+    for (const DeviceSelectionEntity& e : recognised(ids))
+        out.push_back(e.display());
     return out;
 }
 

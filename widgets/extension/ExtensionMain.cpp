@@ -31,22 +31,24 @@ public:
         // The group's defaults as the Mac keeps them, inside the container; read afresh at every call, never written.
         std::optional<QString> defaultsFile;
         if (container)
-            defaultsFile = QDir(*container).filePath(QStringLiteral("Library/Preferences/") +
-                                                     QString::fromLatin1(platform::Paths::kAppGroup) +
-                                                     QStringLiteral(".json"));
+            defaultsFile = QDir(*container)
+                               .filePath(QStringLiteral("Library/Preferences/") +
+                                         QString::fromLatin1(platform::Paths::kAppGroup) + QStringLiteral(".json"));
         inputs.services.backgroundStyle = [defaultsFile]() -> std::optional<QString> {
             if (!defaultsFile) return std::nullopt;
-            return platform::UserDefaults::ReadOnly(*defaultsFile).stringForKey(QStringLiteral("widgetBackgroundStyle"));
+            return platform::UserDefaults::ReadOnly(*defaultsFile)
+                .stringForKey(QStringLiteral("widgetBackgroundStyle"));
         };
         inputs.notices = notices_.get();
         inputs.after = [this](std::int64_t ms, std::function<void()> task) {
             auto* boxed = new std::function<void()>(std::move(task));
-            host_.after(host_.context, ms,
-                        [](void* argument) {
-                            std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(argument));
-                            if (*owned) (*owned)();
-                        },
-                        boxed);
+            host_.after(
+                host_.context, ms,
+                [](void* argument) {
+                    std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(argument));
+                    if (*owned) (*owned)();
+                },
+                boxed);
         };
         bundle_ = makeWidgetBundle(std::move(inputs));
     }

@@ -103,7 +103,8 @@ template <class Intent> struct TimelineProvider {
         const std::optional<WidgetSnapshot> snapshot = services.load ? services.load() : std::nullopt;
         const std::vector<QDateTime> dates = timelineEntryDates(snapshot, now, kTimelineEntryLimit);
         Timeline<Entry> out;
-        for (const QDateTime& date : dates) out.entries.push_back({date, snapshot, intent.config(), false});
+        for (const QDateTime& date : dates)
+            out.entries.push_back({date, snapshot, intent.config(), false});
         if (dates.size() < 2)
             out.policy = {TimelineReloadPolicy::Kind::after, now.addSecs(kTimelineNoChangeReloadSeconds)};
         else

@@ -15,22 +15,25 @@ struct DeclarationTexts {
 };
 
 const DeclarationTexts kBatteriesTexts{
-    kBatteriesWidgetKind, "All Batteries",
+    kBatteriesWidgetKind,
+    "All Batteries",
     "Your Mac and all your devices in one widget: rings, list or bars, with names.",
     {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge, WidgetFamily::systemExtraLarge}};
 const DeclarationTexts kMacTexts{
-    kMacBatteryWidgetKind, "Mac Battery",
+    kMacBatteryWidgetKind,
+    "Mac Battery",
     "Just this Mac: big percentage, charging state, time remaining and Ambrel's charge limit.",
     {WidgetFamily::systemSmall, WidgetFamily::systemMedium}};
-const DeclarationTexts kDeviceTexts{kDeviceWidgetKind, "Device Battery",
-                                    "A single device of your choice, front and center.", {WidgetFamily::systemSmall}};
+const DeclarationTexts kDeviceTexts{kDeviceWidgetKind,
+                                    "Device Battery",
+                                    "A single device of your choice, front and center.",
+                                    {WidgetFamily::systemSmall}};
 
 // One widget: its intent type, provider and entry view. `draw` is the entry view of the widget's entry type.
-template <class Intent, class Entry>
-class Declaration final : public WidgetDeclaration {
+template <class Intent, class Entry> class Declaration final : public WidgetDeclaration {
 public:
-    using Draw = WidgetEntryDrawing (*)(const Entry&, const WidgetHostEnvironment&, const platform::OperatingSystemVersion&,
-                                        const ExtensionServices&);
+    using Draw = WidgetEntryDrawing (*)(const Entry&, const WidgetHostEnvironment&,
+                                        const platform::OperatingSystemVersion&, const ExtensionServices&);
 
     Declaration(const DeclarationTexts& texts, appintents::IntentSchema schema, Draw draw,
                 const WidgetBundleInputs& inputs)
@@ -57,7 +60,8 @@ public:
         const auto timeline = TimelineProvider<Intent>::timeline(Intent::fromValues(values), context, inputs_.services);
         TimelineHandle out;
         out.policy = timeline.policy;
-        for (const Entry& entry : timeline.entries) out.entries.push_back(handle(entry));
+        for (const Entry& entry : timeline.entries)
+            out.entries.push_back(handle(entry));
         return out;
     }
 
@@ -68,10 +72,8 @@ private:
         const bool placeholder = entry.isPlaceholder;
         // The drawing keeps its own copy of the entry and of what it reads; the declaration may go first.
         return {date, placeholder,
-                [entry = std::move(entry), draw = draw_, os = inputs_.os,
-                 services = inputs_.services](const WidgetHostEnvironment& host) {
-                    return draw(entry, host, os, services);
-                }};
+                [entry = std::move(entry), draw = draw_, os = inputs_.os, services = inputs_.services](
+                    const WidgetHostEnvironment& host) { return draw(entry, host, os, services); }};
     }
 
     DeclarationTexts texts_;
@@ -80,8 +82,7 @@ private:
     const WidgetBundleInputs& inputs_;
 };
 
-template <class BatteriesIntent, class MacIntent, class DeviceIntent>
-class Bundle final : public WidgetBundle {
+template <class BatteriesIntent, class MacIntent, class DeviceIntent> class Bundle final : public WidgetBundle {
 public:
     Bundle(QString name, bool withAppearance, WidgetBundleInputs inputs)
         : name_(std::move(name)), inputs_(std::move(inputs)), devices_(inputs_.services.load),
@@ -121,6 +122,7 @@ std::unique_ptr<WidgetBundle> makeWidgetBundle(WidgetBundleInputs inputs)
     if (isModernSystem(inputs.os))
         return std::make_unique<Bundle<BatteriesWidgetIntent, MacBatteryWidgetIntent, DeviceWidgetIntent>>(
             QStringLiteral("AmbrelModernWidgets"), true, std::move(inputs));
-    return std::make_unique<Bundle<BatteriesWidgetIntentLegacy, MacBatteryWidgetIntentLegacy, DeviceWidgetIntentLegacy>>(
+    return std::make_unique<
+        Bundle<BatteriesWidgetIntentLegacy, MacBatteryWidgetIntentLegacy, DeviceWidgetIntentLegacy>>(
         QStringLiteral("AmbrelLegacyWidgets"), false, std::move(inputs));
 }

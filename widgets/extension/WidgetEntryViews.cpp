@@ -129,9 +129,8 @@ WidgetEntryDrawing readEnvironment(const Entry& entry, bool monochrome, const Wi
         content = std::move(content).fill().overlay(reader::refreshButton(env), kBottomTrailingAlignment);
     out.tapURL = reader::tapURL(snapshot, freshness, WidgetShared::URLs::settings());
     out.content = std::move(content).fill().link(out.tapURL.toString());
-    out.background = reader::background(os, services.backgroundStyle && isModernSystem(os) ? services.backgroundStyle()
-                                                                                            : std::nullopt,
-                                        host.scheme);
+    out.background = reader::background(
+        os, services.backgroundStyle && isModernSystem(os) ? services.backgroundStyle() : std::nullopt, host.scheme);
     return out;
 }
 

@@ -25,12 +25,12 @@ const AppEnumSpec& appearanceEnumSpec()
 
 const AppEnumSpec& layoutStyleEnumSpec()
 {
-    static const AppEnumSpec spec{
-        QStringLiteral("Style"),
-        {{QStringLiteral("automatic"), QStringLiteral("Automatic"), QStringLiteral("Rings for small sizes, bars for large")},
-         {QStringLiteral("rings"), QStringLiteral("Rings"), std::nullopt},
-         {QStringLiteral("list"), QStringLiteral("List"), std::nullopt},
-         {QStringLiteral("bars"), QStringLiteral("Bars"), std::nullopt}}};
+    static const AppEnumSpec spec{QStringLiteral("Style"),
+                                  {{QStringLiteral("automatic"), QStringLiteral("Automatic"),
+                                    QStringLiteral("Rings for small sizes, bars for large")},
+                                   {QStringLiteral("rings"), QStringLiteral("Rings"), std::nullopt},
+                                   {QStringLiteral("list"), QStringLiteral("List"), std::nullopt},
+                                   {QStringLiteral("bars"), QStringLiteral("Bars"), std::nullopt}}};
     return spec;
 }
 
@@ -54,11 +54,12 @@ WidgetBatteriesConfig batteriesConfig(const std::optional<DeviceSelectionEntity>
                                       bool showNames, bool includeMac, bool monochrome)
 {
     WidgetBatteriesConfig out;
-    out.selection = selection ? fromRawValue<WidgetDeviceSelection>(selection->id).value_or(
-                                    WidgetDeviceSelection::automatic)
-                              : WidgetDeviceSelection::automatic;
+    out.selection = selection
+                        ? fromRawValue<WidgetDeviceSelection>(selection->id).value_or(WidgetDeviceSelection::automatic)
+                        : WidgetDeviceSelection::automatic;
     if (devices)
-        for (const DeviceEntity& d : *devices) out.customKeys << d.id;
+        for (const DeviceEntity& d : *devices)
+            out.customKeys << d.id;
     out.style = style;
     out.showNames = showNames;
     out.includeMac = includeMac;
@@ -78,8 +79,7 @@ template <class E> E enumOr(const IntentValues& values, const char* id, E fallba
 {
     const auto it = values.find(QString::fromLatin1(id));
     if (it != values.end())
-        if (const QString* raw = std::get_if<QString>(&it->second))
-            return fromRawValue<E>(*raw).value_or(fallback);
+        if (const QString* raw = std::get_if<QString>(&it->second)) return fromRawValue<E>(*raw).value_or(fallback);
     return fallback;
 }
 
@@ -94,7 +94,8 @@ std::optional<std::vector<DeviceEntity>> devicesFrom(const IntentValues& values)
     const auto list = entityListValue(values, QStringLiteral("devices"));
     if (!list) return std::nullopt;
     std::vector<DeviceEntity> out;
-    for (const AppEntity& e : *list) out.push_back(DeviceEntity::fromAppEntity(e));
+    for (const AppEntity& e : *list)
+        out.push_back(DeviceEntity::fromAppEntity(e));
     return out;
 }
 
@@ -243,7 +244,8 @@ IntentSchema batteriesIntentSchema(bool withAppearance, const EntityQuery* selec
                                    const EntityQuery* deviceQuery)
 {
     IntentSchema s;
-    s.typeName = withAppearance ? QStringLiteral("BatteriesWidgetIntent") : QStringLiteral("BatteriesWidgetIntentLegacy");
+    s.typeName =
+        withAppearance ? QStringLiteral("BatteriesWidgetIntent") : QStringLiteral("BatteriesWidgetIntentLegacy");
     s.titleKey = QStringLiteral("All Batteries");
     s.parameters = {entityParameter("selection", "Devices", false, selectionQuery),
                     entityParameter("devices", "Custom devices", true, deviceQuery),
@@ -262,14 +264,16 @@ IntentSchema batteriesIntentSchema(bool withAppearance, const EntityQuery* selec
 IntentSchema macIntentSchema(bool withAppearance)
 {
     IntentSchema s;
-    s.typeName = withAppearance ? QStringLiteral("MacBatteryWidgetIntent") : QStringLiteral("MacBatteryWidgetIntentLegacy");
+    s.typeName =
+        withAppearance ? QStringLiteral("MacBatteryWidgetIntent") : QStringLiteral("MacBatteryWidgetIntentLegacy");
     s.titleKey = QStringLiteral("Mac Battery");
     s.parameters = {enumParameter("gauge", "Gauge", kMacDefaults.gauge, gaugeStyleEnumSpec()),
                     boolParameter("showTimeRemaining", "Show time remaining", kMacDefaults.showTimeRemaining),
                     boolParameter("showHealth", "Show battery health", kMacDefaults.showHealth),
                     boolParameter("segmentedBar", "Segmented bar", kMacDefaults.segmentedBar)};
     if (withAppearance)
-        s.parameters.push_back(enumParameter("appearance", "Appearance", kMacDefaults.appearance, appearanceEnumSpec()));
+        s.parameters.push_back(
+            enumParameter("appearance", "Appearance", kMacDefaults.appearance, appearanceEnumSpec()));
     return s;
 }
 

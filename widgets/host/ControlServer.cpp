@@ -56,7 +56,8 @@ void ControlServer::accept()
                 if (!socket->canReadLine()) {
                     // No line end within the bound: refuse, and drop what was sent.
                     socket->readAll();
-                    respond({{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("the line is too long")}});
+                    respond({{QStringLiteral("ok"), false},
+                             {QStringLiteral("error"), QStringLiteral("the line is too long")}});
                     return;
                 }
                 const QByteArray line = socket->readLine(kMaxControlLineBytes + 2).trimmed();

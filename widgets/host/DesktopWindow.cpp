@@ -73,7 +73,8 @@ std::vector<DesktopWindow::Slot> DesktopWindow::widgetSlots() const
     const auto widgets = host_.shownWidgets();
     const auto rects = arrange(widgets);
     std::vector<Slot> out;
-    for (std::size_t i = 0; i < widgets.size(); ++i) out.push_back({widgets[i].placed.id, rects[i]});
+    for (std::size_t i = 0; i < widgets.size(); ++i)
+        out.push_back({widgets[i].placed.id, rects[i]});
     return out;
 }
 

@@ -20,7 +20,8 @@ public:
     };
     std::vector<Slot> widgetSlots() const;
     // The whole desktop as an image (the review shots).
-    static QImage renderDesktop(const std::vector<WidgetHost::Shown>& widgets, const HostEnvironment& env, qreal ratio = 2);
+    static QImage renderDesktop(const std::vector<WidgetHost::Shown>& widgets, const HostEnvironment& env,
+                                qreal ratio = 2);
     static QSizeF desktopSize(const std::vector<WidgetHost::Shown>& widgets);
 
 protected:

@@ -9,13 +9,14 @@ LoadedExtension::~LoadedExtension()
 }
 
 platform::Result<std::unique_ptr<LoadedExtension>, QString> LoadedExtension::load(const QString& path,
-                                                                                   const AmbrelWidgetHostInfo& host)
+                                                                                  const AmbrelWidgetHostInfo& host)
 {
     using R = platform::Result<std::unique_ptr<LoadedExtension>, QString>;
     std::unique_ptr<LoadedExtension> out(new LoadedExtension);
     out->library_ = std::make_unique<QLibrary>(path);
     if (!out->library_->load())
-        return R::failure(QStringLiteral("cannot load the widget extension %1: %2").arg(path, out->library_->errorString()));
+        return R::failure(
+            QStringLiteral("cannot load the widget extension %1: %2").arg(path, out->library_->errorString()));
     using AbiFn = std::uint32_t (*)();
     using MainFn = widgetext::WidgetBundle* (*)(const AmbrelWidgetHostInfo*);
     using ReleaseFn = void (*)(widgetext::WidgetBundle*);

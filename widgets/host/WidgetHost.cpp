@@ -76,8 +76,7 @@ void WidgetHost::start()
 
 void WidgetHost::moveAside(const QString& path, const QString& problem)
 {
-    const QString aside =
-        path + QStringLiteral(".corrupt-") + clock_.now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString aside = path + QStringLiteral(".corrupt-") + clock_.now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QFile::rename(path, aside);
     log(QStringLiteral("⚠️ %1 %2; moved aside to %3").arg(QFileInfo(path).fileName(), problem, aside));
 }
@@ -92,7 +91,8 @@ void WidgetHost::loadState()
         if (!parsed) {
             moveAside(placedPath, parsed.error());
         } else {
-            for (const QString& line : parsed.value().dropped) log(QStringLiteral("⚠️ placed.json: ") + line);
+            for (const QString& line : parsed.value().dropped)
+                log(QStringLiteral("⚠️ placed.json: ") + line);
             for (const PlacedWidget& placed : parsed.value().widgets) {
                 const widgetext::WidgetDeclaration* decl = declaration(placed.kind);
                 if (!decl || std::find(decl->supportedFamilies().begin(), decl->supportedFamilies().end(),
@@ -223,7 +223,8 @@ void WidgetHost::reloadAll(const QString& reason)
     QFile logFile(options_.stateFolder + u'/' + QString::fromLatin1(kReloadsLog));
     if (logFile.open(QIODevice::Append | QIODevice::Text))
         logFile.write((isoMs(clock_.now()) + u' ' + reason + u'\n').toUtf8());
-    for (auto& widget : widgets_) requestTimeline(*widget);
+    for (auto& widget : widgets_)
+        requestTimeline(*widget);
 }
 
 void WidgetHost::runAfterHostTime(qint64 milliseconds, std::function<void()> task)
@@ -313,7 +314,8 @@ void WidgetHost::render(Widget& widget)
 
 void WidgetHost::renderAll()
 {
-    for (auto& w : widgets_) render(*w);
+    for (auto& w : widgets_)
+        render(*w);
 }
 
 std::vector<WidgetHost::Shown> WidgetHost::shownWidgets() const
@@ -426,11 +428,12 @@ void WidgetHost::renderGallery(Reply reply)
         scheduler_.post([this, alive, env, items, reply] {
             if (!*alive) return;
             QJsonArray written;
-            const QString folder = options_.stateFolder + u'/' + QString::fromLatin1(kRendersFolder) +
-                                   QStringLiteral("/gallery");
+            const QString folder =
+                options_.stateFolder + u'/' + QString::fromLatin1(kRendersFolder) + QStringLiteral("/gallery");
             QDir().mkpath(folder);
             for (const Item& item : *items) {
-                const RenderedEntry r = renderEntry(item.entry.draw(hostEnvironmentFor(env, item.family)), item.family, env);
+                const RenderedEntry r =
+                    renderEntry(item.entry.draw(hostEnvironmentFor(env, item.family)), item.family, env);
                 const QString path = folder + u'/' + item.name + QStringLiteral(".png");
                 if (r.image.save(path)) written.append(path);
             }
@@ -448,8 +451,8 @@ void WidgetHost::handle(const ControlCommand& command, Reply reply)
     if (name == QLatin1String("gallery")) return renderGallery(std::move(reply));
     if (name == QLatin1String("remove")) {
         if (args.size() != 1) return reply(failure(QStringLiteral("remove ID")));
-        const auto it = std::find_if(widgets_.begin(), widgets_.end(),
-                                     [&](const auto& w) { return w->placed.id == args.at(0); });
+        const auto it =
+            std::find_if(widgets_.begin(), widgets_.end(), [&](const auto& w) { return w->placed.id == args.at(0); });
         if (it == widgets_.end()) return reply(failure(QStringLiteral("no widget %1").arg(args.at(0))));
         widgets_.erase(it);
         QFile::remove(options_.stateFolder + QStringLiteral("/renders/") + args.at(0) + QStringLiteral(".png"));
@@ -463,7 +466,8 @@ void WidgetHost::handle(const ControlCommand& command, Reply reply)
         if (args.isEmpty()) return reply(failure(QStringLiteral("configure ID key=value…")));
         Widget* widget = find(args.at(0));
         if (!widget) return reply(failure(QStringLiteral("no widget %1").arg(args.at(0))));
-        auto values = valuesFromArguments(declaration(widget->placed.kind)->intent(), args.mid(1), widget->placed.values);
+        auto values =
+            valuesFromArguments(declaration(widget->placed.kind)->intent(), args.mid(1), widget->placed.values);
         if (!values) return reply(failure(values.error()));
         widget->placed.values = values.value();
         savePlaced();

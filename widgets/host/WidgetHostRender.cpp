@@ -102,7 +102,8 @@ RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, WidgetFamily family
                            {QStringLiteral("language"), drawing.languageCode},
                            {QStringLiteral("content"), dump(content)}};
     if (const Placed* button = findLink(content, QString::fromLatin1(kRefreshIntentLink)))
-        out.tree[QStringLiteral("buttonRect")] = rectArray(button->rect.translated(kWidgetContentMargin, kWidgetContentMargin));
+        out.tree[QStringLiteral("buttonRect")] =
+            rectArray(button->rect.translated(kWidgetContentMargin, kWidgetContentMargin));
     return out;
 }
 

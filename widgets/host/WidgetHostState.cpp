@@ -143,7 +143,7 @@ platform::Result<HostEnvironment, QString> parseEnvironment(const QByteArray& js
     const QJsonObject object = document.value().object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QJsonValue v = it.value();
-        const QString text = v.isBool() ? (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+        const QString text = v.isBool()     ? (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
                              : v.isString() ? v.toString()
                                             : QString();
         const bool known = it.key() == QLatin1String("renderingMode") || it.key() == QLatin1String("showsBackground") ||
@@ -159,13 +159,13 @@ platform::Result<HostEnvironment, QString> parseEnvironment(const QByteArray& js
 
 QByteArray serializeEnvironment(const HostEnvironment& env)
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("renderingMode"), rawValue(env.mode)},
-                                     {QStringLiteral("showsBackground"), env.showsBackground},
-                                     {QStringLiteral("colorScheme"), env.scheme == ColorScheme::dark
-                                                                         ? QStringLiteral("dark")
-                                                                         : QStringLiteral("light")},
-                                     {QStringLiteral("accentColor"), env.accent.name(QColor::HexRgb)},
-                                     {QStringLiteral("locale"), env.locale}})
+    return QJsonDocument(
+               QJsonObject{{QStringLiteral("renderingMode"), rawValue(env.mode)},
+                           {QStringLiteral("showsBackground"), env.showsBackground},
+                           {QStringLiteral("colorScheme"),
+                            env.scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light")},
+                           {QStringLiteral("accentColor"), env.accent.name(QColor::HexRgb)},
+                           {QStringLiteral("locale"), env.locale}})
         .toJson(QJsonDocument::Indented);
 }
 

@@ -124,8 +124,8 @@ int serve(QStringList args)
         if (!parsed) return fail(QStringLiteral("--os takes a version such as 26.0"));
         os = *parsed;
     } else {
-        auto mac = platform::PlatformFactory::createForDaemon(platform::PlatformKind::simulatedMac, paths, scheduler,
-                                                              logLine);
+        auto mac =
+            platform::PlatformFactory::createForDaemon(platform::PlatformKind::simulatedMac, paths, scheduler, logLine);
         if (!mac) return fail(QStringLiteral("no simulated Mac: ") + mac.error());
         os = mac.value()->systemInfo().operatingSystemVersion();
     }
@@ -149,8 +149,11 @@ int serve(QStringList args)
                                      logLine);
     if (!server.listen()) return 1;
     host.start();
-    logLine(QStringLiteral("OS %1.%2.%3, bundle %4").arg(os.major).arg(os.minor).arg(os.patch).arg(
-        extension.value()->bundle().name()));
+    logLine(QStringLiteral("OS %1.%2.%3, bundle %4")
+                .arg(os.major)
+                .arg(os.minor)
+                .arg(os.patch)
+                .arg(extension.value()->bundle().name()));
 
     std::unique_ptr<widgethost::DesktopWindow> desktop;
     if (window) {
@@ -166,7 +169,8 @@ int serve(QStringList args)
 int renderOnce(QStringList args)
 {
     const QString kind = widgethost::kindFromArgument(takeOption(args, QStringLiteral("--kind")));
-    const auto family = widgethost::familyFromArgument(takeOption(args, QStringLiteral("--family"), QStringLiteral("systemSmall")));
+    const auto family =
+        widgethost::familyFromArgument(takeOption(args, QStringLiteral("--family"), QStringLiteral("systemSmall")));
     const QString values = takeOption(args, QStringLiteral("--values"));
     const QString mode = takeOption(args, QStringLiteral("--mode"), QStringLiteral("fullColor"));
     const QString nowText = takeOption(args, QStringLiteral("--now"));
@@ -175,8 +179,9 @@ int renderOnce(QStringList args)
     const auto os = parseVersion(takeOption(args, QStringLiteral("--os"), QStringLiteral("26.0")));
     const QString plugin = pluginPath(takeOption(args, QStringLiteral("--plugin")));
     if (!args.isEmpty() || out.isEmpty() || !family || !os)
-        return fail(QStringLiteral("render-once --kind K --family F [--values k=v,…] [--mode M] [--now ISO] [--scheme S] "
-                                   "[--os V] --out FILE.png"));
+        return fail(
+            QStringLiteral("render-once --kind K --family F [--values k=v,…] [--mode M] [--now ISO] [--scheme S] "
+                           "[--os V] --out FILE.png"));
 
     platform::QtScheduler scheduler;
     widgethost::HostClock clock(scheduler);
@@ -196,8 +201,8 @@ int renderOnce(QStringList args)
         return fail(applied.error());
     if (auto applied = widgethost::applyEnvironmentSetting(env, QStringLiteral("colorScheme"), scheme); !applied)
         return fail(applied.error());
-    auto stored = widgethost::valuesFromArguments(decl->intent(), values.isEmpty() ? QStringList()
-                                                                                   : values.split(u' ', Qt::SkipEmptyParts));
+    auto stored = widgethost::valuesFromArguments(
+        decl->intent(), values.isEmpty() ? QStringList() : values.split(u' ', Qt::SkipEmptyParts));
     if (!stored) return fail(stored.error());
     const auto intent = appintents::intentValuesFromJson(decl->intent(), stored.value(), QLocale(env.locale));
     const widgetext::TimelineHandle timeline = decl->timeline(intent, {});
@@ -234,7 +239,8 @@ int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
     QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     if (args.isEmpty() || args.first() == QLatin1String("--help")) {
         std::fprintf(stderr, "usage: ambrel-widgethost serve [--window] | render-once … | place KIND FAMILY [k=v…] | "
                              "remove ID | configure ID k=v… | list | env k=v… | render-now | click ID X Y | reload | "

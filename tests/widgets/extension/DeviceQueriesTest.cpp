@@ -9,7 +9,8 @@ namespace {
 QStringList ids(const std::vector<DeviceEntity>& list)
 {
     QStringList out;
-    for (const DeviceEntity& e : list) out << e.id;
+    for (const DeviceEntity& e : list)
+        out << e.id;
     return out;
 }
 
@@ -74,7 +75,8 @@ TEST(DeviceEntityQueryTest, SearchTrimsBlanksAndMatchesNamesOnly)
         {"Mac", {}}, // "This Mac" is a subtitle, which is not searched
         {"key", {"b", "alias-k"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(ids(query.entitiesMatchingText(QString::fromUtf8(c.text), kEnglish)), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(ids(query.entitiesMatchingText(QString::fromUtf8(c.text), kEnglish)), c.expected) << c.text;
 }
 
 TEST(DeviceEntityQueryTest, DefaultPrefersADeviceOtherThanThisMac)
@@ -116,7 +118,8 @@ TEST(DeviceSelectionQueryTest, OffersThePinsOnlyWhileThereArePins)
     pinned.pinnedKeys = {QStringLiteral("a")};
     auto optionIds = [](const std::optional<WidgetSnapshot>& s) {
         QStringList out;
-        for (const auto& e : DeviceSelectionQuery(loaderOf(s)).options()) out << e.id;
+        for (const auto& e : DeviceSelectionQuery(loaderOf(s)).options())
+            out << e.id;
         return out;
     };
     EXPECT_EQ(optionIds(snapshot()), (QStringList{"automatic", "custom"}));
@@ -127,7 +130,8 @@ TEST(DeviceSelectionQueryTest, OffersThePinsOnlyWhileThereArePins)
 TEST(DeviceSelectionQueryTest, ResolvesRawValuesOnlyAndShowsAnythingElseAsAutomatic)
 {
     QStringList resolved;
-    for (const auto& e : DeviceSelectionQuery::recognised({"custom", "pins", "automatic", "custom"})) resolved << e.id;
+    for (const auto& e : DeviceSelectionQuery::recognised({"custom", "pins", "automatic", "custom"}))
+        resolved << e.id;
     EXPECT_EQ(resolved, (QStringList{"custom", "automatic", "custom"}));
     EXPECT_EQ(DeviceSelectionEntity{QStringLiteral("menuBarPins")}.display().title, QStringLiteral("Same as menu bar"));
     EXPECT_EQ(DeviceSelectionEntity{QStringLiteral("custom")}.display().symbol, QStringLiteral("checklist"));

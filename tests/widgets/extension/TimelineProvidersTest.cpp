@@ -11,7 +11,8 @@ namespace {
 std::vector<qint64> offsets(const std::vector<QDateTime>& dates)
 {
     std::vector<qint64> out;
-    for (const QDateTime& d : dates) out.push_back(kNow.secsTo(d));
+    for (const QDateTime& d : dates)
+        out.push_back(kNow.secsTo(d));
     return out;
 }
 
@@ -27,7 +28,8 @@ WidgetSnapshot writtenAgo(qint64 seconds, std::vector<qint64> knownSeenAgo = {})
 TEST(TimelineEntryDatesTest, EntriesFallOneSecondAfterEachThresholdWithinTheWindow)
 {
     std::vector<qint64> tenDevices;
-    for (int i = 0; i < 10; ++i) tenDevices.push_back(i * 5);
+    for (int i = 0; i < 10; ++i)
+        tenDevices.push_back(i * 5);
     struct Case {
         const char* name;
         std::optional<WidgetSnapshot> snapshot;
@@ -45,10 +47,12 @@ TEST(TimelineEntryDatesTest, EntriesFallOneSecondAfterEachThresholdWithinTheWind
         // (seen 300 s ago: gone at now + 1500, with the snapshot's aging moment).
         {"shared moments give one entry", writtenAgo(0, {200, 200, 300}), {0, 101, 1501, 1601, 3601}},
         {"a lastSeen beyond 48 hours adds nothing", writtenAgo(0, {-200000}), {0, 1501, 3601}},
-        {"22 candidates: now and the 11 earliest", writtenAgo(0, tenDevices),
+        {"22 candidates: now and the 11 earliest",
+         writtenAgo(0, tenDevices),
          {0, 256, 261, 266, 271, 276, 281, 286, 291, 296, 301, 1501}},
     };
-    for (const Case& c : cases) EXPECT_EQ(offsets(timelineEntryDates(c.snapshot, kNow, kTimelineEntryLimit)), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(offsets(timelineEntryDates(c.snapshot, kNow, kTimelineEntryLimit)), c.expected) << c.name;
     EXPECT_EQ(offsets(timelineEntryDates(writtenAgo(0), kNow, 0)), std::vector<qint64>{0}) << "limit below 1";
 }
 

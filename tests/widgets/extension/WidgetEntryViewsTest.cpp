@@ -37,10 +37,12 @@ TEST(WidgetEnvironmentReaderTest, AgeDecidesTheButtonAndStaleOrStoppedDecidesThe
         s.generatedAt = kNow.addSecs(-c.age);
         const WidgetFreshness f = reader::freshness(&s, kNow);
         EXPECT_EQ(reader::showsRefreshButton(f), c.button) << c.name;
-        EXPECT_EQ(reader::tapURL(&s, f, WidgetShared::URLs::settings()).toString(), QString::fromLatin1(c.link)) << c.name;
+        EXPECT_EQ(reader::tapURL(&s, f, WidgetShared::URLs::settings()).toString(), QString::fromLatin1(c.link))
+            << c.name;
     }
     EXPECT_EQ(reader::freshness(nullptr, kNow), WidgetFreshness::fresh);
-    EXPECT_EQ(reader::tapURL(nullptr, WidgetFreshness::fresh, WidgetShared::URLs::open()), WidgetShared::URLs::settings());
+    EXPECT_EQ(reader::tapURL(nullptr, WidgetFreshness::fresh, WidgetShared::URLs::open()),
+              WidgetShared::URLs::settings());
 }
 
 TEST(WidgetEnvironmentReaderTest, WithoutDevicesTheBluetoothStatusPicksTheLink)
@@ -70,7 +72,8 @@ TEST(WidgetEnvironmentReaderTest, WithoutDevicesTheBluetoothStatusPicksTheLink)
         if (c.devices) s.devices = {device(QStringLiteral("a"), QStringLiteral("AirPods"))};
         EXPECT_EQ(reader::tapURL(&s, reader::freshness(&s, kNow), WidgetShared::URLs::settings()).toString(),
                   QString::fromLatin1(c.link))
-            << (c.status ? rawValue(*c.status).toStdString() : "absent") << " devices " << c.devices << " age " << c.age;
+            << (c.status ? rawValue(*c.status).toStdString() : "absent") << " devices " << c.devices << " age "
+            << c.age;
     }
 }
 
@@ -102,7 +105,8 @@ TEST(WidgetEnvironmentReaderTest, BackgroundStyleIsHonouredExactlyFrom26Only)
     // The background's dump tells the styles apart; compare each with the theme's own drawing of the style.
     auto drawn = [](const widgetdraw::Node& n) { return widgetdraw::dump(widgetdraw::layout(n, {170, 170})); };
     const platform::OperatingSystemVersion v15{15, 5, 0}, v26{26, 0, 0};
-    const auto regular = drawn(WidgetTheme::containerBackground(WidgetTheme::BackgroundStyle::regular, ColorScheme::light, true));
+    const auto regular =
+        drawn(WidgetTheme::containerBackground(WidgetTheme::BackgroundStyle::regular, ColorScheme::light, true));
     const auto solid = drawn(WidgetTheme::background(ColorScheme::light));
     struct Case {
         platform::OperatingSystemVersion os;
@@ -110,9 +114,9 @@ TEST(WidgetEnvironmentReaderTest, BackgroundStyleIsHonouredExactlyFrom26Only)
         const QJsonObject* expected;
     };
     const Case cases[] = {
-        {v26, QStringLiteral("solid"), &solid},       {v26, QStringLiteral("Solid"), &regular},
-        {v26, QStringLiteral("THICK"), &regular},     {v26, std::nullopt, &regular},
-        {v26, QStringLiteral("regular"), &regular},   {v15, QStringLiteral("regular"), &solid},
+        {v26, QStringLiteral("solid"), &solid},     {v26, QStringLiteral("Solid"), &regular},
+        {v26, QStringLiteral("THICK"), &regular},   {v26, std::nullopt, &regular},
+        {v26, QStringLiteral("regular"), &regular}, {v15, QStringLiteral("regular"), &solid},
         {v15, QStringLiteral("clear"), &solid},
     };
     for (const Case& c : cases)
@@ -126,7 +130,9 @@ TEST(WidgetEntryViewTest, AnAgingEntryCarriesTheButtonOverItsContent)
     MacBatteryEntry entry{kNow, snapshot(), {}, false};
     entry.snapshot->generatedAt = kNow.addSecs(-1501);
     int styleReads = 0;
-    ExtensionServices services{[] { return kNow; }, {}, [&styleReads] {
+    ExtensionServices services{[] { return kNow; },
+                               {},
+                               [&styleReads] {
                                    ++styleReads;
                                    return std::optional<QString>(QStringLiteral("solid"));
                                }};
@@ -149,7 +155,8 @@ TEST(RefreshWidgetsIntentTest, PostsOncePerCallAndEndsAfter700MillisecondsOfHost
         timers.push_back(scheduler.schedule(platform::Duration(ms), std::move(task)));
     };
     int done = 0;
-    for (int i = 0; i < 3; ++i) RefreshWidgetsIntent::perform(notices, after, [&done] { ++done; });
+    for (int i = 0; i < 3; ++i)
+        RefreshWidgetsIntent::perform(notices, after, [&done] { ++done; });
     EXPECT_EQ(notices.posts(), QStringList(3, QString::fromLatin1(kWidgetRefreshRequestedNotice)));
     scheduler.advance(std::chrono::milliseconds(699));
     EXPECT_EQ(done, 0);

@@ -14,7 +14,8 @@ namespace {
 std::vector<DeviceEntity> entities(QStringList ids)
 {
     std::vector<DeviceEntity> out;
-    for (const QString& id : ids) out.push_back({id, id, QStringLiteral("circle"), std::nullopt});
+    for (const QString& id : ids)
+        out.push_back({id, id, QStringLiteral("circle"), std::nullopt});
     return out;
 }
 
@@ -41,7 +42,8 @@ TEST(BatteriesWidgetIntentTest, ConvertsEachSelectionAndKeepsTheChosenDevices)
     capital.selection = DeviceSelectionEntity{QStringLiteral("Custom")};
     unknown.selection = DeviceSelectionEntity{QStringLiteral("everything")};
     threeThenAutomatic.selection = DeviceSelectionEntity{QStringLiteral("automatic")};
-    threeThenAutomatic.devices = entities({QStringLiteral("dev:3"), QStringLiteral("dev:1"), QStringLiteral("mac:this")});
+    threeThenAutomatic.devices =
+        entities({QStringLiteral("dev:3"), QStringLiteral("dev:1"), QStringLiteral("mac:this")});
     twice.selection = DeviceSelectionEntity{QStringLiteral("custom")};
     twice.devices = entities({QStringLiteral("dev:1"), QStringLiteral("dev:1")});
     mono.appearance = WidgetAppearanceOption::monochrome;
@@ -65,7 +67,8 @@ TEST(BatteriesWidgetIntentTest, ConvertsEachSelectionAndKeepsTheChosenDevices)
         {"monochrome appearance", mono, batteries(S::automatic, {}, true)},
         {"style, names and Mac copied", styled, styledConfig},
     };
-    for (const BatteriesCase& c : cases) EXPECT_EQ(c.intent.config(), c.expected) << c.name;
+    for (const BatteriesCase& c : cases)
+        EXPECT_EQ(c.intent.config(), c.expected) << c.name;
 }
 
 TEST(WidgetIntentsTest, MacAndDeviceIntentsConvertTheirDefaultsAndAppearance)
@@ -108,9 +111,9 @@ TEST(WidgetIntentsTest, SummaryListsCustomDevicesOnlyWhileTheSelectionIsCustom)
     const auto custom = batteriesParameterSummary(DeviceSelectionEntity{QStringLiteral("custom")}, true);
     EXPECT_EQ(custom.first, QStringLiteral("Show Custom"));
     EXPECT_EQ(custom.second, (QStringList{"devices", "style", "showNames", "includeMac", "appearance"}));
-    for (const auto& selection : {std::optional<DeviceSelectionEntity>(),
-                                  std::optional(DeviceSelectionEntity{QStringLiteral("automatic")}),
-                                  std::optional(DeviceSelectionEntity{QStringLiteral("menuBarPins")})}) {
+    for (const auto& selection :
+         {std::optional<DeviceSelectionEntity>(), std::optional(DeviceSelectionEntity{QStringLiteral("automatic")}),
+          std::optional(DeviceSelectionEntity{QStringLiteral("menuBarPins")})}) {
         const auto other = batteriesParameterSummary(selection, true);
         EXPECT_TRUE(other.first.startsWith(QStringLiteral("Show ")));
         EXPECT_EQ(other.second, (QStringList{"style", "showNames", "includeMac", "appearance"}));
@@ -171,7 +174,8 @@ TEST(WidgetBundleTest, TheSystemVersionChoosesTheBundle)
                   (std::vector{WidgetFamily::systemSmall, WidgetFamily::systemMedium}));
         EXPECT_EQ(widgets[2]->supportedFamilies(), std::vector{WidgetFamily::systemSmall});
         for (const auto* w : widgets)
-            EXPECT_EQ(w->intent().parameter(QStringLiteral("appearance")) != nullptr, c.appearance) << w->kind().toStdString();
+            EXPECT_EQ(w->intent().parameter(QStringLiteral("appearance")) != nullptr, c.appearance)
+                << w->kind().toStdString();
     }
 }
 

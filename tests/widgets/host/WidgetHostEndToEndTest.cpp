@@ -74,19 +74,20 @@ protected:
     {
         const QString generated =
             QDateTime::currentDateTimeUtc().addSecs(-agoSeconds).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
-        QByteArray json = QStringLiteral(
-                              R"({"appIsRunning":%1,"appVersion":"1.6.2","bluetoothStatus":"authorized","buildFlavor":"direct",)"
-                              R"("devices":[{"aliasIDs":[],"batteries":[],"isApproximate":false,"isCharging":false,)"
-                              R"("isConnected":true,"isPluggedIn":false,"isThisMac":false,"key":"dev:0000000a","kindRaw":"mouse",)"
-                              R"("lastSeen":"%2","name":"Mouse","percent":42,"symbolName":"computermouse"}],)"
-                              R"("generatedAt":"%2","knownDevices":[],"mac":{"chargeLimitPercent":80,"hasBattery":true,)"
-                              R"("isChargingBattery":false,"isDischargingByAmbrel":false,"isHeldByAmbrel":false,)"
-                              R"("isHeldBySystem":false,"isLowPowerMode":false,"isPluggedIn":false,"name":"MacBook",)"
-                              R"("percent":%4,"symbolName":"laptopcomputer"},"pinnedKeys":[],"schemaVersion":%3})")
-                              .arg(running ? QStringLiteral("true") : QStringLiteral("false"), generated)
-                              .arg(schema)
-                              .arg(agoSeconds == 0 ? 11 : 57)
-                              .toUtf8();
+        QByteArray json =
+            QStringLiteral(
+                R"({"appIsRunning":%1,"appVersion":"1.6.2","bluetoothStatus":"authorized","buildFlavor":"direct",)"
+                R"("devices":[{"aliasIDs":[],"batteries":[],"isApproximate":false,"isCharging":false,)"
+                R"("isConnected":true,"isPluggedIn":false,"isThisMac":false,"key":"dev:0000000a","kindRaw":"mouse",)"
+                R"("lastSeen":"%2","name":"Mouse","percent":42,"symbolName":"computermouse"}],)"
+                R"("generatedAt":"%2","knownDevices":[],"mac":{"chargeLimitPercent":80,"hasBattery":true,)"
+                R"("isChargingBattery":false,"isDischargingByAmbrel":false,"isHeldByAmbrel":false,)"
+                R"("isHeldBySystem":false,"isLowPowerMode":false,"isPluggedIn":false,"name":"MacBook",)"
+                R"("percent":%4,"symbolName":"laptopcomputer"},"pinnedKeys":[],"schemaVersion":%3})")
+                .arg(running ? QStringLiteral("true") : QStringLiteral("false"), generated)
+                .arg(schema)
+                .arg(agoSeconds == 0 ? 11 : 57)
+                .toUtf8();
         if (corrupt) json.chop(10);
         QFile file(container_ + QStringLiteral("/widget-snapshot.json"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -125,9 +126,9 @@ TEST_F(WidgetHostEndToEndTest, PlacedWidgetsRenderReloadAgeAndClickThrough)
     writeSnapshot(0);
     startHost(QStringLiteral("26.0"));
     QStringList ids;
-    for (const QStringList& place : {QStringList{"place", "batteries", "systemMedium"},
-                                     QStringList{"place", "mac", "systemSmall", "gauge=ring"},
-                                     QStringList{"place", "device", "systemSmall"}}) {
+    for (const QStringList& place :
+         {QStringList{"place", "batteries", "systemMedium"}, QStringList{"place", "mac", "systemSmall", "gauge=ring"},
+          QStringList{"place", "device", "systemSmall"}}) {
         const QJsonObject reply = command(place);
         ASSERT_TRUE(reply.value("ok").toBool()) << QJsonDocument(reply).toJson().toStdString();
         ids << reply.value("id").toString();
@@ -137,7 +138,8 @@ TEST_F(WidgetHostEndToEndTest, PlacedWidgetsRenderReloadAgeAndClickThrough)
     EXPECT_EQ(command({"list"}).value("widgets").toArray().at(2).toObject().value("values").toObject().value("device"),
               QStringLiteral("dev:0000000a"));
     for (const QString& id : ids) {
-        ASSERT_TRUE(waitForTree(id, [](const QJsonObject& t) { return !t.value("isPlaceholder").toBool(true); })) << id.toStdString();
+        ASSERT_TRUE(waitForTree(id, [](const QJsonObject& t) { return !t.value("isPlaceholder").toBool(true); }))
+            << id.toStdString();
         EXPECT_TRUE(QFile::exists(state_ + QStringLiteral("/renders/") + id + QStringLiteral(".png")));
         EXPECT_EQ(tree(id).value("bundle").toString(), QStringLiteral("AmbrelModernWidgets"));
     }
@@ -155,7 +157,8 @@ TEST_F(WidgetHostEndToEndTest, PlacedWidgetsRenderReloadAgeAndClickThrough)
         writeSnapshot(1, true, corrupt ? 1 : 2, corrupt);
         ASSERT_TRUE(command({"reload"}).value("ok").toBool());
         EXPECT_TRUE(waitForTree(ids[1], [](const QJsonObject& t) {
-            return !contains(t, QStringLiteral("57")) && t.value("tapURL") == QStringLiteral("ambrel://widget/settings");
+            return !contains(t, QStringLiteral("57")) &&
+                   t.value("tapURL") == QStringLiteral("ambrel://widget/settings");
         })) << corrupt;
     }
     EXPECT_TRUE(command({"list"}).value("ok").toBool()) << "still serving";
@@ -178,20 +181,22 @@ TEST_F(WidgetHostEndToEndTest, PlacedWidgetsRenderReloadAgeAndClickThrough)
         ++posts;
         heard.notify_all();
     });
-    const QJsonObject click = command({"click", ids[1], QString::number(button[0].toDouble() + 5),
-                                       QString::number(button[1].toDouble() + 5)});
+    const QJsonObject click = command(
+        {"click", ids[1], QString::number(button[0].toDouble() + 5), QString::number(button[1].toDouble() + 5)});
     EXPECT_EQ(click.value("action").toString(), QStringLiteral("intent"));
     {
         std::unique_lock lock(mutex);
         EXPECT_TRUE(heard.wait_for(lock, std::chrono::seconds(5), [&] { return posts == 1; }));
     }
     notices.removeObserver(token);
-    EXPECT_EQ(command({"click", ids[1], "20", "20"}).value("url").toString(), QStringLiteral("ambrel://widget/settings"));
+    EXPECT_EQ(command({"click", ids[1], "20", "20"}).value("url").toString(),
+              QStringLiteral("ambrel://widget/settings"));
 
     // The app has quit: a click hands the open link.
     writeSnapshot(0, false);
     command({"reload"});
-    ASSERT_TRUE(waitForTree(ids[0], [](const QJsonObject& t) { return t.value("tapURL") == QStringLiteral("ambrel://widget/open"); }));
+    ASSERT_TRUE(waitForTree(
+        ids[0], [](const QJsonObject& t) { return t.value("tapURL") == QStringLiteral("ambrel://widget/open"); }));
     EXPECT_EQ(command({"click", ids[0], "30", "30"}).value("url").toString(), QStringLiteral("ambrel://widget/open"));
 
     // Bad commands get an error reply, and the host goes on.
@@ -234,7 +239,8 @@ TEST_F(WidgetHostEndToEndTest, APlugInOfAnotherVersionIsRefusedInOneLine)
     ASSERT_TRUE(host.waitForFinished(10000));
     EXPECT_NE(host.exitCode(), 0);
     const QList<QByteArray> lines = host.readAllStandardError().trimmed().split('\n');
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("ambrel-widgethost:"); }),
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const QByteArray& l) { return l.startsWith("ambrel-widgethost:"); }),
               1);
 }
 

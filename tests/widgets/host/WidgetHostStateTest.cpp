@@ -25,8 +25,10 @@ TEST(WidgetHostStateTest, PlacedEntriesAreDroppedOneByOne)
 
 TEST(WidgetHostStateTest, DamagedDocumentsAreErrors)
 {
-    for (const char* bad : {"", "{", "[]", R"({"widgets":{}})", "null"}) EXPECT_FALSE(parsePlaced(bad)) << bad;
-    for (const char* bad : {"", "[1]", "nope"}) EXPECT_FALSE(parseEnvironment(bad)) << bad;
+    for (const char* bad : {"", "{", "[]", R"({"widgets":{}})", "null"})
+        EXPECT_FALSE(parsePlaced(bad)) << bad;
+    for (const char* bad : {"", "[1]", "nope"})
+        EXPECT_FALSE(parseEnvironment(bad)) << bad;
 }
 
 TEST(WidgetHostStateTest, EnvironmentKeepsDefaultsForValuesThatDoNotFit)
@@ -49,7 +51,8 @@ TEST(WidgetHostStateTest, ControlLinesAreBoundedArraysOfStrings)
 {
     EXPECT_TRUE(parseControlLine(R"(["click","w1","10","20"])"));
     EXPECT_EQ(parseControlLine(R"(["click","w1","10","20"])").value().arguments, (QStringList{"w1", "10", "20"}));
-    for (const char* bad : {"click w1", "[]", R"(["list",1])", R"({"list":1})"}) EXPECT_FALSE(parseControlLine(bad)) << bad;
+    for (const char* bad : {"click w1", "[]", R"(["list",1])", R"({"list":1})"})
+        EXPECT_FALSE(parseControlLine(bad)) << bad;
     EXPECT_FALSE(parseControlLine("[\"" + QByteArray(kMaxControlLineBytes, 'a') + "\"]"));
 }
 
