@@ -5,6 +5,7 @@
 #include "widgets/bridge/WidgetReloadThrottle.h"
 #include "widgets/bridge/WidgetSnapshotBuilder.h"
 #include "widgets/bridge/WidgetSources.h"
+#include "widgets/shared/WidgetShared.h"
 
 #include "platform/DarwinNotifyCenter.h"
 #include "platform/NotificationCenter.h"
@@ -38,7 +39,8 @@ class UserDefaults;
 class SnapshotWidgetBridge final : public WidgetBridge {
     Q_OBJECT
 public:
-    static constexpr const char* kRefreshRequestedNotice = "io.tarnwick.ambrel.widget.refreshRequested";
+    // The name the widgets' refresh button posts; one spelling for both sides.
+    static constexpr const char* kRefreshRequestedNotice = kWidgetRefreshRequestedNotice;
     static constexpr const char* kReloadCountKey = "widgetReloadLog";
     static constexpr std::chrono::milliseconds kDebounce{600};
     static constexpr std::chrono::seconds kHeartbeatInterval{1200};
