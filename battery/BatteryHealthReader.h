@@ -36,6 +36,8 @@ struct BatteryStatistics {
 struct BatteryProperties {
     platform::Value::Dictionary properties;
     std::optional<double> smcTemperature;
+
+    friend bool operator==(const BatteryProperties&, const BatteryProperties&) = default;
 };
 
 // Reads the battery's statistics from the I/O registry (the smart battery's gauge

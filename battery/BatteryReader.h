@@ -50,6 +50,13 @@ public:
         std::optional<BatteryProperties> internalBattery; // its description
         bool lowPowerMode = false;
         bool notified = false; // asked for by the change notification
+
+        // The same values, however they were asked for.
+        bool sameReadingAs(const PowerSourcesRead& other) const
+        {
+            return snapshotRead == other.snapshotRead && internalBattery == other.internalBattery &&
+                   lowPowerMode == other.lowPowerMode;
+        }
     };
     struct HealthRead {
         BatteryHealthReader::DetailedRead registry;

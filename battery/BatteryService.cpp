@@ -50,8 +50,11 @@ BatteryService::BatteryService(platform::PowerSources& powerSources, platform::R
     // The notification hops to the main queue before it touches the service, and a hop
     // that lands after the service is gone does nothing.
     notificationConnection_ = connect(&powerSources_, &platform::PowerSources::powerSourcesChanged, this, [this] {
+        if (std::exchange(notificationPending_, true)) return;
         scheduler_.post([self = QPointer<BatteryService>(this)] {
-            if (self) self->handlePowerSourceChange();
+            if (!self) return;
+            self->notificationPending_ = false;
+            self->handlePowerSourceChange();
         });
     });
     if (notificationConnection_)
@@ -115,6 +118,9 @@ void BatteryService::refresh()
 
 void BatteryService::applyPowerSources(const BatteryReader::PowerSourcesRead& read)
 {
+    // The system posts a change for fields nobody here reads; the poll still applies its reads, as time moves the
+    // estimates on.
+    if (read.notified && read.snapshotRead && lastPowerSources_ && lastPowerSources_->sameReadingAs(read)) return;
     applySnapshot(read);
     if (!read.notified) return;
     if (isLivePowerRunning()) sampleLivePower();
@@ -123,6 +129,7 @@ void BatteryService::applyPowerSources(const BatteryReader::PowerSourcesRead& re
 
 void BatteryService::applySnapshot(const BatteryReader::PowerSourcesRead& read)
 {
+    lastPowerSources_ = read;
     if (!read.snapshotRead) {
         // Nothing is published: the last values stay, and nothing is recomputed from them.
         if (!std::exchange(powerSourcesFailing_, true))

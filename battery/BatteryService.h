@@ -231,6 +231,10 @@ private:
     std::optional<platform::Duration> drainProbeUntil_;
     platform::Duration lastHealthMetricsUpdate_{0};
     QMetaObject::Connection notificationConnection_;
+    // A burst of change notifications asks for one read: set while its hop to the main queue is pending.
+    bool notificationPending_ = false;
+    // The last power-source read that was applied, so a notified read that finds the same is dropped.
+    std::optional<BatteryReader::PowerSourcesRead> lastPowerSources_;
     bool changePending_ = false;
     bool powerSourcesFailing_ = false;
 

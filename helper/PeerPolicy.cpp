@@ -4,6 +4,9 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
+#include <limits>
+#include <type_traits>
+
 #include <unistd.h>
 
 using platform::Result;
@@ -27,6 +30,31 @@ Result<PeerPolicy, QString> PeerPolicy::load(const QString& path, const platform
                                                     QStringLiteral(": ") + registration.error());
     return Result<PeerPolicy, QString>::success(PeerPolicy(std::move(registration).value()));
 }
+
+namespace {
+
+// "image": four decimal strings, each a whole number that fits its field.
+Result<platform::XpcImageKey, QString> imageKeyOf(const QJsonValue& value)
+{
+    using R = Result<platform::XpcImageKey, QString>;
+    const QJsonObject image = value.toObject();
+    const auto field = [&image](const char* name, auto& out) {
+        const QString text = image.value(QLatin1String(name)).toString();
+        bool ok = false;
+        const qulonglong number = text.toULongLong(&ok);
+        using T = std::remove_reference_t<decltype(out)>;
+        if (!ok || number > static_cast<qulonglong>(std::numeric_limits<T>::max())) return false;
+        out = static_cast<T>(number);
+        return true;
+    };
+    platform::XpcImageKey key;
+    if (!value.isObject() || !field("device", key.device) || !field("inode", key.inode) || !field("size", key.size) ||
+        !field("modifiedNs", key.modifiedNs))
+        return R::failure(QStringLiteral("\"image\" is not a device, inode, size and modification time"));
+    return R::success(key);
+}
+
+} // namespace
 
 Result<PeerPolicy::Registration, QString> PeerPolicy::parseRegistration(const QByteArray& json)
 {
@@ -52,7 +80,14 @@ Result<PeerPolicy::Registration, QString> PeerPolicy::parseRegistration(const QB
     if (hex.size() != 64 || digest.size() != 32 || digest.toHex() != hex.toLower().toLatin1())
         return R::failure(QStringLiteral("\"sha256\" is not 64 hexadecimal digits"));
 
-    return R::success(Registration{static_cast<uid_t>(uidNumber), executable, digest});
+    Registration registration{static_cast<uid_t>(uidNumber), executable, digest, std::nullopt};
+    const QJsonValue image = object.value(QLatin1String("image"));
+    if (!image.isUndefined()) {
+        auto key = imageKeyOf(image);
+        if (!key) return R::failure(key.error());
+        registration.image = key.value();
+    }
+    return R::success(std::move(registration));
 }
 
 namespace {

@@ -7,11 +7,15 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <optional>
+
 #include <sys/types.h>
 
 // The one client the helper serves: the Ambrel executable recorded at registration.
 // The record is a small JSON object {"uid": <int>, "executable": <absolute path>,
-// "sha256": <64 hex digits>} in a file only root or the helper's own user can write.
+// "sha256": <64 hex digits>, "image"?: {"device", "inode", "size", "modifiedNs"}} in a file only
+// root or the helper's own user can write. "image" names the file the digest was read from (decimal
+// strings), so the helper can trust the digest for that image without reading it again.
 // A peer is accepted only when the kernel's account of it (uid, executable path and
 // that file's digest) matches the record in all three; nothing a client sends enters
 // the decision.
@@ -21,6 +25,7 @@ public:
         uid_t uid = 0;
         QString executablePath;
         QByteArray sha256; // 32 raw bytes
+        std::optional<platform::XpcImageKey> image;
     };
 
     // Far above any real record; a larger file is not a registration.

@@ -93,6 +93,10 @@ int main(int argc, char** argv)
     // Nobody is served without a trustworthy record of whom to serve.
     auto policy = PeerPolicy::load(parser.value(registration));
     if (!policy) return fail(QStringLiteral("no usable registration: %1").arg(policy.error()));
+    // The simulator digested the registered image when it wrote the record: a helper started for the app's first
+    // call trusts that digest for the same image instead of reading the whole executable again.
+    if (const auto& registered = policy.value().registration(); registered.image)
+        platform::detail::rememberImageDigest(*registered.image, registered.sha256);
 
     const platform::Paths paths = platform::Paths::fromEnvironment();
     platform::QtScheduler scheduler;

@@ -2,6 +2,8 @@
 
 #include "platform/MainThreadWaits.h"
 
+#include <pthread.h>
+
 namespace platform {
 
 SerialQueue::SerialQueue(QString label) : label_(std::move(label)), worker_([this] { run(); }) {}
@@ -55,8 +57,16 @@ bool SerialQueue::isCurrent() const
     return std::this_thread::get_id() == worker_.get_id();
 }
 
+QByteArray threadNameFor(const QString& label)
+{
+    static constexpr QLatin1StringView kCommonPrefix("io.tarnwick.ambrel.");
+    const QString name = label.startsWith(kCommonPrefix) ? label.mid(kCommonPrefix.size()) : label;
+    return name.toUtf8().left(15);
+}
+
 void SerialQueue::run()
 {
+    ::pthread_setname_np(::pthread_self(), threadNameFor(label_).constData());
     for (;;) {
         std::function<void()> task;
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <condition_variable>
@@ -13,7 +14,8 @@
 namespace platform {
 
 // One worker thread that runs tasks one at a time, in the order queued
-// (a serial dispatch queue). Destruction runs what is queued, then joins.
+// (a serial dispatch queue). Destruction runs what is queued, then joins. The thread carries the
+// label's name (threadNameFor), so a profile or /proc/PID/task/*/comm says which queue woke.
 class SerialQueue {
 public:
     explicit SerialQueue(QString label);
@@ -54,5 +56,9 @@ private:
     bool stopping_ = false;
     std::thread worker_;
 };
+
+// A label as a thread name: without the "io.tarnwick.ambrel." every queue shares, and cut to the 15
+// bytes the kernel keeps (prctl(2) PR_SET_NAME).
+QByteArray threadNameFor(const QString& label);
 
 } // namespace platform

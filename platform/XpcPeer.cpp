@@ -92,6 +92,14 @@ std::optional<QByteArray> cachedImageDigest(const XpcImageKey& key)
     return it->second;
 }
 
+void rememberImageDigest(const XpcImageKey& key, const QByteArray& digest)
+{
+    if (digest.size() != 32) return;
+    std::lock_guard lock(cacheMutex());
+    if (digestCache().size() >= kMaxCachedImages) digestCache().clear();
+    digestCache()[key] = digest;
+}
+
 Result<QByteArray, QString> digestImage(const XpcImage& image, const std::atomic<bool>* cancelled)
 {
     using R = Result<QByteArray, QString>;
@@ -114,9 +122,7 @@ Result<QByteArray, QString> digestImage(const XpcImage& image, const std::atomic
         hash.addData(QByteArrayView(chunk.data(), n));
     }
     QByteArray digest = hash.result();
-    std::lock_guard lock(cacheMutex());
-    if (digestCache().size() >= kMaxCachedImages) digestCache().clear();
-    digestCache()[image.key] = digest;
+    rememberImageDigest(image.key, digest);
     return R::success(std::move(digest));
 }
 
@@ -160,26 +166,51 @@ Result<ConnectedProcess, QString> connectedProcess(int fd)
 
 } // namespace detail
 
-Result<XpcPeer, QString> peerOfSocket(int fd)
+namespace {
+
+// The last step of a peer check: what was read belongs to the process the pidfd names only if it is
+// still alive now.
+PeerResult finishPeer(const detail::ConnectedProcess& process, const detail::XpcImage& image,
+                      Result<QByteArray, QString> digest)
 {
-    auto connected = detail::connectedProcess(fd);
-    if (!connected) return PeerResult::failure(connected.error());
-    const detail::ConnectedProcess& process = connected.value();
-
-    auto image = detail::openImageOfProcess(process.pid);
-    if (!image) return PeerResult::failure(image.error());
-    auto digest = detail::digestImage(image.value());
     if (!digest) return PeerResult::failure(digest.error());
-
-    // Everything above was read from the process the pidfd names only if it is still alive now.
     if (!detail::processAlive(process.pidfd->get()))
         return PeerResult::failure(QStringLiteral("peer pid %1 exited while being checked").arg(process.pid));
     XpcPeer peer;
     peer.uid = process.uid;
     peer.pid = process.pid;
-    peer.executablePath = std::move(image).value().executablePath;
+    peer.executablePath = image.executablePath;
     peer.executableSha256 = std::move(digest).value();
+    peer.image = image.key;
     return PeerResult::success(std::move(peer));
+}
+
+} // namespace
+
+Result<XpcPeer, QString> peerOfSocket(int fd)
+{
+    auto connected = detail::connectedProcess(fd);
+    if (!connected) return PeerResult::failure(connected.error());
+    auto image = detail::openImageOfProcess(connected.value().pid);
+    if (!image) return PeerResult::failure(image.error());
+    return finishPeer(connected.value(), image.value(), detail::digestImage(image.value()));
+}
+
+void peerOfSocketThen(int fd, SerialQueue& queue, Scheduler& scheduler, WorkOwner owner,
+                      std::function<void(Result<XpcPeer, QString>)> done)
+{
+    auto connected = detail::connectedProcess(fd);
+    if (!connected) return done(PeerResult::failure(connected.error()));
+    auto image = detail::openImageOfProcess(connected.value().pid);
+    if (!image) return done(PeerResult::failure(image.error()));
+    if (auto known = detail::cachedImageDigest(image.value().key))
+        return done(finishPeer(connected.value(), image.value(), Result<QByteArray, QString>::success(*known)));
+
+    // A whole image can be hundreds of megabytes: read on the queue, never on the caller's thread.
+    runThenDeliver(
+        queue, scheduler, std::move(owner), [read = image.value()] { return detail::digestImage(read); },
+        [process = std::move(connected).value(), read = image.value(), done = std::move(done)](
+            Result<QByteArray, QString> digest) { done(finishPeer(process, read, std::move(digest))); });
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BackgroundWork.h"
 #include "platform/Result.h"
 
 #include <QtCore/QByteArray>
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,27 +18,6 @@ namespace platform {
 
 class FileDescriptor;
 class SafeFile;
-
-// The other end of an XPC stand-in connection, as the kernel reports it (the stand-in for the
-// audit token and the code signature). Nothing here comes from the peer's messages.
-struct XpcPeer {
-    uid_t uid = 0;
-    pid_t pid = 0;
-    // readlink of /proc/<pid>/exe; ends in " (deleted)" when the file was removed since it started.
-    QString executablePath;
-    // SHA-256 (32 raw bytes) of the running image, read through /proc/<pid>/exe, so a file replaced on
-    // disk after the start does not change it.
-    QByteArray executableSha256;
-};
-
-// Largest executable image that is digested; a larger one is refused.
-inline constexpr qint64 kXpcMaxExecutableBytes = qint64(512) * 1024 * 1024;
-
-// The peer of a connected Unix domain socket: SO_PEERCRED uid and pid, a pidfd on that pid, the
-// executable's path and digest, then a check that the pidfd's process is still alive and the socket's
-// other end still open, so a pid reused while we looked cannot pass as the peer. The digest is cached
-// per image (XpcImageKey). Fails with a one-line reason. Any thread; may read the whole image.
-Result<XpcPeer, QString> peerOfSocket(int fd);
 
 // An image's digest is cached under its device, inode, size and modification time. The change time is
 // left out: chmod or a new link changes it without touching a byte, which made every such change cost
@@ -50,6 +31,35 @@ struct XpcImageKey {
     friend bool operator==(const XpcImageKey&, const XpcImageKey&) = default;
     friend auto operator<=>(const XpcImageKey&, const XpcImageKey&) = default;
 };
+
+// The other end of an XPC stand-in connection, as the kernel reports it (the stand-in for the
+// audit token and the code signature). Nothing here comes from the peer's messages.
+struct XpcPeer {
+    uid_t uid = 0;
+    pid_t pid = 0;
+    // readlink of /proc/<pid>/exe; ends in " (deleted)" when the file was removed since it started.
+    QString executablePath;
+    // SHA-256 (32 raw bytes) of the running image, read through /proc/<pid>/exe, so a file replaced on
+    // disk after the start does not change it.
+    QByteArray executableSha256;
+    // The image that was digested, so a record of the digest can be trusted again without a read.
+    XpcImageKey image;
+};
+
+// Largest executable image that is digested; a larger one is refused.
+inline constexpr qint64 kXpcMaxExecutableBytes = qint64(512) * 1024 * 1024;
+
+// The peer of a connected Unix domain socket: SO_PEERCRED uid and pid, a pidfd on that pid, the
+// executable's path and digest, then a check that the pidfd's process is still alive and the socket's
+// other end still open, so a pid reused while we looked cannot pass as the peer. The digest is cached
+// per image (XpcImageKey). Fails with a one-line reason. Any thread; may read the whole image.
+Result<XpcPeer, QString> peerOfSocket(int fd);
+
+// peerOfSocket for the main thread: the cheap steps there, the image read (when its digest is not
+// cached) on queue, and done called on the main thread through scheduler, inline when nothing had to
+// be read, and not at all once owner has gone.
+void peerOfSocketThen(int fd, SerialQueue& queue, Scheduler& scheduler, WorkOwner owner,
+                      std::function<void(Result<XpcPeer, QString>)> done);
 
 // The steps of the peer check, for a listener that spreads them over threads.
 namespace detail {
@@ -65,6 +75,9 @@ struct XpcImage {
 Result<XpcImage, QString> openImageOfProcess(pid_t pid);
 // The digest already known for key. Any thread.
 std::optional<QByteArray> cachedImageDigest(const XpcImageKey& key);
+// Records a digest known from elsewhere (a trusted record of an earlier read of the same image), so
+// the first check of that image reads nothing. Any thread.
+void rememberImageDigest(const XpcImageKey& key, const QByteArray& digest);
 // Reads the whole image (up to kXpcMaxExecutableBytes) and caches its digest; gives up early once
 // *cancelled is true. Any thread; meant for a worker.
 Result<QByteArray, QString> digestImage(const XpcImage& image, const std::atomic<bool>* cancelled = nullptr);

@@ -24,6 +24,8 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+
 namespace {
 
 namespace ld = platform::simproto::lockdown;
@@ -219,6 +221,7 @@ private:
 
     void run()
     {
+        ::pthread_setname_np(::pthread_self(), "lockdown-shim");
         std::unique_lock lock(eventMutex_);
         for (;;) {
             eventCv_.wait(lock, [&] { return quit_ || !queue_.empty(); });

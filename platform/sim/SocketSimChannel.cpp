@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace platform {
@@ -96,6 +97,7 @@ private:
 
     void run(LineSocket socket)
     {
+        ::pthread_setname_np(::pthread_self(), "sim-events");
         for (;;) {
             if (socket.isOpen()) deliver(socket);
             // Wait for the next attempt; a stop request ends the wait at once.

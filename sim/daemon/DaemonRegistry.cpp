@@ -95,6 +95,10 @@ Changed DaemonRegistry::registerDaemon(const QString& plistName, const Registeri
         {QStringLiteral("uid"), static_cast<qint64>(peer.uid)},
         {QStringLiteral("executable"), peer.executablePath},
         {QStringLiteral("sha256"), QString::fromLatin1(peer.executableSha256.toHex())},
+        {QStringLiteral("image"), QJsonObject{{QStringLiteral("device"), QString::number(peer.image.device)},
+                                              {QStringLiteral("inode"), QString::number(peer.image.inode)},
+                                              {QStringLiteral("size"), QString::number(peer.image.size)},
+                                              {QStringLiteral("modifiedNs"), QString::number(peer.image.modifiedNs)}}},
     };
     const auto written =
         platform::AtomicFile::write(options_.recordPath, QJsonDocument(record).toJson(QJsonDocument::Indented));

@@ -3,6 +3,7 @@
 #include "platform/Result.h"
 #include "platform/Scheduler.h"
 #include "platform/ServiceManagement.h"
+#include "platform/XpcPeer.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonObject>
@@ -20,6 +21,9 @@ struct RegisteringPeer {
     uid_t uid = 0;
     QString executablePath;
     QByteArray executableSha256; // the raw 32-byte digest of the executable's contents
+    // The image that digest was read from, recorded so the daemon trusts the digest for that image
+    // without reading it again.
+    platform::XpcImageKey image;
 };
 
 // How the daemon launchd starts answers its clients: as it should; wedged (launchd accepts the
@@ -32,7 +36,8 @@ std::optional<HelperBehaviour> helperBehaviourNamed(const QString& name);
 // The simulated Mac's launch-daemon registry for the one daemon the app's bundle carries, with
 // the approval the user gives in Login Items. Registering records the registering executable
 // (path, digest, user) in a record file the daemon reads to decide whom it serves:
-//   {"uid": <int>, "executable": <absolute path>, "sha256": <64 lower-case hex digits>}
+//   {"uid": <int>, "executable": <absolute path>, "sha256": <64 lower-case hex digits>,
+//    "image": {"device", "inode", "size", "modifiedNs"}} (decimal strings: an inode may not fit a double)
 // written whole (AtomicFile, 0600), and removed on unregistering.
 // Status: not registered → register → requires approval, or enabled when the user has already
 // approved; approve → enabled; deny → requires approval; unregister → not registered. While

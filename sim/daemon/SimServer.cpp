@@ -43,6 +43,16 @@ QJsonObject successReply(const QJsonValue& id, const QJsonValue& result)
         {QLatin1String(proto::kId), id}, {QLatin1String(proto::kOk), true}, {QLatin1String(proto::kResult), result}};
 }
 
+QJsonObject statusReply(const QJsonValue& id,
+                        const platform::Result<platform::DaemonStatus, platform::ServiceError>& result)
+{
+    if (!result)
+        return successReply(
+            id, QJsonObject{{QLatin1String(proto::reply::kErrorCode), static_cast<qint64>(result.error().code)},
+                            {QLatin1String(proto::reply::kErrorDescription), result.error().description}});
+    return successReply(id, QJsonObject{{QLatin1String(proto::reply::kStatus), static_cast<qint64>(result.value())}});
+}
+
 bool isIntegral(const QJsonValue& value)
 {
     return value.isDouble() && static_cast<double>(value.toInteger()) == value.toDouble();
@@ -158,6 +168,7 @@ void SimServer::acceptConnections()
         }
         Client client;
         client.pid = *pid;
+        client.serial = ++nextSerial_;
         clients_.emplace(socket, std::move(client));
         idleTimer_.cancel();
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
@@ -176,7 +187,7 @@ void SimServer::readFrom(QLocalSocket* socket)
 
     for (;;) {
         it = clients_.find(socket);
-        if (it == clients_.end() || it->second.closing || stopped_) return;
+        if (it == clients_.end() || it->second.closing || stopped_ || it->second.awaitingPeer) return;
         QByteArray& buffer = it->second.buffer;
         const qsizetype newline = buffer.indexOf('\n');
         if (newline < 0) {
@@ -242,7 +253,7 @@ void SimServer::handleLine(QLocalSocket* socket, const QByteArray& line)
     }
 
     if (auto reply = handleDaemonRequest(socket, id, name, arguments)) {
-        send(socket, *reply);
+        if (!reply->isEmpty()) send(socket, *reply);
         return;
     }
 
@@ -259,6 +270,7 @@ void SimServer::handleLine(QLocalSocket* socket, const QByteArray& line)
     }
 }
 
+// An empty object: the reply follows later.
 std::optional<QJsonObject> SimServer::handleDaemonRequest(QLocalSocket* socket, const QJsonValue& id,
                                                           const QString& name, const QJsonObject& arguments)
 {
@@ -279,26 +291,14 @@ std::optional<QJsonObject> SimServer::handleDaemonRequest(QLocalSocket* socket, 
     const QString plist = plistValue.isString() ? plistValue.toString() : daemons->plistName();
 
     const auto changed = [&id](const platform::Result<platform::DaemonStatus, platform::ServiceError>& result) {
-        if (!result)
-            return successReply(
-                id, QJsonObject{{QLatin1String(proto::reply::kErrorCode), static_cast<qint64>(result.error().code)},
-                                {QLatin1String(proto::reply::kErrorDescription), result.error().description}});
-        return successReply(id,
-                            QJsonObject{{QLatin1String(proto::reply::kStatus), static_cast<qint64>(result.value())}});
+        return statusReply(id, result);
     };
     if (name == QLatin1String(proto::kDaemonStatus))
         return successReply(
             id, QJsonObject{{QLatin1String(proto::reply::kStatus), static_cast<qint64>(daemons->status(plist))}});
     if (name == QLatin1String(proto::kDaemonRegister)) {
-        // Who registers is what the kernel says about this connection, never what the request says.
-        const auto peer = options_.peerOf(static_cast<int>(socket->socketDescriptor()));
-        if (!peer) {
-            log(QStringLiteral("refused a registration: %1").arg(platform::escapedForLog(peer.error())));
-            return changed(platform::Result<platform::DaemonStatus, platform::ServiceError>::failure(
-                {DaemonRegistry::kErrorRecordNotWritten,
-                 QStringLiteral("The registering program could not be identified: %1").arg(peer.error())}));
-        }
-        return changed(daemons->registerDaemon(plist, peer.value()));
+        registerPeer(socket, id, plist);
+        return QJsonObject{}; // answered by registerPeer
     }
     if (name == QLatin1String(proto::kDaemonUnregister)) return changed(daemons->unregisterDaemon(plist));
 
@@ -307,6 +307,36 @@ std::optional<QJsonObject> SimServer::handleDaemonRequest(QLocalSocket* socket, 
                                                                     : plist == daemons->plistName();
     if (!known) return errorReply(id, QStringLiteral("no launch daemon %1 in the app's bundle").arg(plist));
     return successReply(id, daemons->describe());
+}
+
+void SimServer::registerPeer(QLocalSocket* socket, const QJsonValue& id, const QString& plist)
+{
+    Client& client = clients_.at(socket);
+    client.awaitingPeer = true;
+    auto inCall = std::make_shared<bool>(true);
+    const auto done = [this, alive = std::weak_ptr<int>(alive_), socket, serial = client.serial, id, plist,
+                       inCall](platform::Result<RegisteringPeer, QString> peer) {
+        if (alive.expired()) return;
+        const auto it = clients_.find(socket);
+        if (it == clients_.end() || it->second.serial != serial || stopped_) return;
+        it->second.awaitingPeer = false;
+        if (!peer) {
+            log(QStringLiteral("refused a registration: %1").arg(platform::escapedForLog(peer.error())));
+            send(socket,
+                 statusReply(
+                     id,
+                     platform::Result<platform::DaemonStatus, platform::ServiceError>::failure(
+                         {DaemonRegistry::kErrorRecordNotWritten,
+                          QStringLiteral("The registering program could not be identified: %1").arg(peer.error())})));
+        } else {
+            send(socket, statusReply(id, options_.daemons->registerDaemon(plist, peer.value())));
+        }
+        // The lines that arrived meanwhile, in their order; an answer given inline leaves them to the reading loop.
+        if (!*inCall) readFrom(socket);
+    };
+    // Who registers is what the kernel says about this connection, never what the request says.
+    options_.peerOf(static_cast<int>(socket->socketDescriptor()), done);
+    *inCall = false;
 }
 
 bool SimServer::subscribe(Client& client, const QJsonObject& arguments, QString* error)

@@ -44,8 +44,11 @@ public:
         LogSink log;
         // The launch-daemon registry, and what the kernel says about the process behind a connected
         // socket (its executable and user): both or neither. Without them, daemon.* requests fail.
+        // peerOf answers through done on the server's thread, at once or later (reading an executable
+        // takes long); the connection's next requests wait for the answer, the other clients do not.
         DaemonRegistry* daemons = nullptr;
-        std::function<platform::Result<RegisteringPeer, QString>(int socketFd)> peerOf;
+        using PeerDone = std::function<void(platform::Result<RegisteringPeer, QString>)>;
+        std::function<void(int socketFd, PeerDone done)> peerOf;
     };
 
     // A request line longer than this closes its connection.
@@ -75,7 +78,9 @@ private:
         bool subscribed = false;
         QSet<QString> events; // empty: every event
         bool closing = false;
-        qint64 pid = 0; // the process behind the socket, as the kernel tells
+        qint64 pid = 0;            // the process behind the socket, as the kernel tells
+        std::uint64_t serial = 0;  // tells a later client at a reused socket address from this one
+        bool awaitingPeer = false; // a registration waits for peerOf; later lines wait in buffer
     };
 
     void acceptConnections();
@@ -83,6 +88,7 @@ private:
     void handleLine(QLocalSocket* socket, const QByteArray& line);
     std::optional<QJsonObject> handleDaemonRequest(QLocalSocket* socket, const QJsonValue& id, const QString& name,
                                                    const QJsonObject& arguments);
+    void registerPeer(QLocalSocket* socket, const QJsonValue& id, const QString& plist);
     static bool subscribe(Client& client, const QJsonObject& arguments, QString* error);
     void send(QLocalSocket* socket, const QJsonObject& message);
     void broadcast(const QString& event, const QJsonObject& fields);
@@ -104,6 +110,9 @@ private:
     platform::TimerHandle idleTimer_;
     platform::Duration lastTick_{0};
     bool stopped_ = false;
+    std::uint64_t nextSerial_ = 0;
+    // Followed by answers that peerOf gives after the server may have gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace sim

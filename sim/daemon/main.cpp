@@ -141,11 +141,18 @@ int serve(QCoreApplication& app, const sim::SimCommand& command)
     QObject::connect(&launchd, &sim::LaunchdStandIn::instanceExited, &app,
                      [&daemons] { daemons.setRunningPid(std::nullopt); });
     options.daemons = &daemons;
-    options.peerOf = [](int fd) -> platform::Result<sim::RegisteringPeer, QString> {
-        auto peer = platform::peerOfSocket(fd);
-        if (!peer) return platform::Result<sim::RegisteringPeer, QString>::failure(peer.error());
-        return platform::Result<sim::RegisteringPeer, QString>::success(
-            {peer.value().uid, peer.value().executablePath, peer.value().executableSha256});
+    // Registering digests the app's executable: on a worker of its own, so the simulated Mac keeps answering.
+    platform::SerialQueue peerDigests(QStringLiteral("io.tarnwick.ambrel.sim.peer-digests"));
+    // The server drops an answer that comes after it has gone.
+    const auto peersOwner = std::make_shared<int>(0);
+    options.peerOf = [&peerDigests, &scheduler, peersOwner](int fd, sim::SimServer::Options::PeerDone done) {
+        platform::peerOfSocketThen(fd, peerDigests, scheduler, peersOwner,
+                                   [done = std::move(done)](platform::Result<platform::XpcPeer, QString> peer) {
+                                       using R = platform::Result<sim::RegisteringPeer, QString>;
+                                       if (!peer) return done(R::failure(peer.error()));
+                                       done(R::success({peer.value().uid, peer.value().executablePath,
+                                                        peer.value().executableSha256, peer.value().image}));
+                                   });
     };
 
     sim::SimServer server(service, scheduler, options);

@@ -359,6 +359,31 @@ TEST_F(BatteryServiceTest, APowerSourceNotificationReadsAndSamplesAtOnce)
     EXPECT_THAT(lines, Contains("Charging state changed: ON"));
 }
 
+// Power-source notifications come in bursts and for fields the service does not read: a burst is one read, and a
+// notified read that finds what was last applied changes nothing and says nothing.
+TEST_F(BatteryServiceTest, ABurstOfNotificationsIsOneReadAndAnUnchangedOneIsDropped)
+{
+    addSmartBattery();
+    BatteryService& battery = start();
+    int changes = 0;
+    QObject::connect(&battery, &BatteryService::changed, [&] { ++changes; });
+    mac.newLogLines();
+    const int reads = mac.powerSources.snapshotCalls();
+
+    for (int i = 0; i < 4; ++i)
+        mac.powerSources.emitChange();
+    settle();
+    EXPECT_EQ(mac.powerSources.snapshotCalls(), reads + 1);
+    EXPECT_EQ(changes, 0);
+    EXPECT_THAT(mac.newLogLines(), IsEmpty());
+
+    mac.setPowerSource(PowerSourceDescription::onAC(80));
+    mac.powerSources.emitChange();
+    settle();
+    EXPECT_TRUE(battery.isCharging()) << "a change is applied at once";
+    EXPECT_THAT(mac.newLogLines(), Contains("⚡ Instant charging state update (IOKit notification)"));
+}
+
 TEST_F(BatteryServiceTest, AFailingStreakIsLoggedOnceAndPublishesNothingUntilAGoodRead)
 {
     BatteryService& battery = start();

@@ -44,6 +44,32 @@ TEST(PeerPolicy, ParsesOnlyAWellFormedRecord)
         EXPECT_FALSE(PeerPolicy::parseRegistration(c.json).ok()) << c.name;
 }
 
+// The record names the image its digest was read from, so the helper can trust it without a read; a
+// record without one is still a registration, one with a malformed one is none.
+TEST(PeerPolicy, ReadsTheImageTheDigestCameFrom)
+{
+    const auto withImage = [](const QString& image) {
+        return QStringLiteral("{\"uid\": 501, \"executable\": %1, \"sha256\": %2, \"image\": %3}")
+            .arg(kExe, kSha, image)
+            .toUtf8();
+    };
+    const auto parsed = PeerPolicy::parseRegistration(withImage(QStringLiteral(
+        R"({"device": "2049", "inode": "18446744073709551615", "size": "36700160", "modifiedNs": "1798450000123456789"})")));
+    ASSERT_TRUE(parsed.ok()) << parsed.error().toStdString();
+    ASSERT_TRUE(parsed.value().image.has_value());
+    EXPECT_EQ(parsed.value().image->device, dev_t(2049));
+    EXPECT_EQ(parsed.value().image->inode, ino_t(18446744073709551615ULL));
+    EXPECT_EQ(parsed.value().image->size, off_t(36700160));
+    EXPECT_EQ(parsed.value().image->modifiedNs, std::int64_t(1798450000123456789LL));
+    EXPECT_FALSE(PeerPolicy::parseRegistration(record(QStringLiteral("501"), kExe, kSha)).value().image.has_value());
+
+    for (const char* bad : {R"("2049:1:2:3")", R"({"device": "2049", "inode": "1", "size": "2"})",
+                            R"({"device": 2049, "inode": "1", "size": "2", "modifiedNs": "3"})",
+                            R"({"device": "2049", "inode": "-1", "size": "2", "modifiedNs": "3"})",
+                            R"({"device": "2049", "inode": "1", "size": "2", "modifiedNs": "99999999999999999999"})"})
+        EXPECT_FALSE(PeerPolicy::parseRegistration(withImage(QString::fromLatin1(bad))).ok()) << bad;
+}
+
 TEST(PeerPolicy, AcceptsOnlyTheRegisteredUserPathAndDigest)
 {
     const PeerPolicy policy(PeerPolicy::Registration{501, QStringLiteral("/opt/ambrel/bin/ambrel"), kDigest});

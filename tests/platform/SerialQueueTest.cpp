@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <future>
 #include <memory>
@@ -12,6 +14,23 @@
 using platform::SerialQueue;
 
 namespace {
+
+// A profile names the queue that woke: its worker thread carries the label, as far as the kernel keeps it.
+TEST(SerialQueueTest, TheWorkerThreadIsNamedAfterTheLabel)
+{
+    struct Case {
+        const char* label;
+        const char* name;
+    };
+    for (const Case& c :
+         {Case{"io.tarnwick.ambrel.background", "background"},
+          Case{"io.tarnwick.ambrel.sim.peer-digests", "sim.peer-digest"}, Case{"sim-haptics", "sim-haptics"}}) {
+        SerialQueue queue{QString::fromLatin1(c.label)};
+        char name[16] = {};
+        queue.sync([&] { ::pthread_getname_np(::pthread_self(), name, sizeof name); });
+        EXPECT_STREQ(name, c.name) << c.label;
+    }
+}
 
 TEST(SerialQueueTest, RunsTasksOneAtATimeInQueueOrderOnItsOwnThread)
 {

@@ -255,7 +255,9 @@ TEST_F(DaemonFaultRequestsTest, ARefusalSwitchedOnOverTheSocketRefusesTheNextReg
     sim::DaemonRegistry registry({kPlist, home.file(QStringLiteral("registration.json")), {}, {}});
     testing_support::SimServerThread server(runtime(), std::nullopt, {}, [&](sim::SimServer::Options& o) {
         o.daemons = &registry;
-        o.peerOf = [](int) { return platform::Result<sim::RegisteringPeer, QString>::success(ambrelPeer()); };
+        o.peerOf = [](int, const sim::SimServer::Options::PeerDone& done) {
+            done(platform::Result<sim::RegisteringPeer, QString>::success(ambrelPeer()));
+        };
     });
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
     platform::SocketSimChannel channel(socketPath(), std::chrono::seconds(5));

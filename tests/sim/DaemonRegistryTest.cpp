@@ -168,13 +168,13 @@ TEST_F(DaemonRequestsTest, RegistrationRecordsThePeerTheKernelNamesNotTheRequest
     pid_t seenPid = 0;
     testing_support::SimServerThread server(runtime(), std::nullopt, {}, [&](sim::SimServer::Options& o) {
         o.daemons = &registry;
-        o.peerOf = [&](int fd) {
+        o.peerOf = [&](int fd, const sim::SimServer::Options::PeerDone& done) {
             ucred peer{};
             socklen_t length = sizeof peer;
             ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length);
             seenPid = peer.pid;
-            return platform::Result<sim::RegisteringPeer, QString>::success(
-                {peer.uid, QStringLiteral("/kernel/says/ambrel"), QByteArray(32, '\x01')});
+            done(platform::Result<sim::RegisteringPeer, QString>::success(
+                {peer.uid, QStringLiteral("/kernel/says/ambrel"), QByteArray(32, '\x01')}));
         };
     });
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -469,6 +470,37 @@ TEST(PeerOfSocket, RefusesADescriptorThatIsNoConnectedSocket)
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     EXPECT_FALSE(platform::peerOfSocket(-1).ok());
+}
+
+// A digest remembered for an image (the registration record's) is trusted for that image: the check
+// answers at once, on the caller's thread, without reading the executable.
+TEST(PeerOfSocket, ARememberedDigestAnswersAtOnceWithoutReadingTheImage)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    const auto image = platform::detail::openImageOfProcess(::getpid());
+    ASSERT_TRUE(image.ok()) << image.error().toStdString();
+    QFile self(QStringLiteral("/proc/self/exe"));
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
+    const QByteArray real = QCryptographicHash::hash(self.readAll(), QCryptographicHash::Sha256);
+
+    // A digest no read of this image could give shows that none was made.
+    const QByteArray remembered(32, '\x5a');
+    platform::detail::rememberImageDigest(image.value().key, remembered);
+    platform::ManualScheduler scheduler;
+    platform::SerialQueue queue(QStringLiteral("io.tarnwick.ambrel.tests.peer-digests"));
+    const auto owner = std::make_shared<int>(0);
+    std::optional<platform::Result<XpcPeer, QString>> got;
+    platform::peerOfSocketThen(pair[0], queue, scheduler, owner, [&](auto peer) { got = std::move(peer); });
+    platform::detail::rememberImageDigest(image.value().key, real);
+    ::close(pair[0]);
+    ::close(pair[1]);
+
+    ASSERT_TRUE(got.has_value());
+    ASSERT_TRUE(got->ok()) << got->error().toStdString();
+    EXPECT_EQ(got->value().pid, ::getpid());
+    EXPECT_EQ(got->value().executableSha256, remembered);
+    EXPECT_EQ(got->value().image, image.value().key);
 }
 
 } // namespace
