@@ -23,9 +23,10 @@ using testing_support::SystemHome;
 using testing_support::waitFor;
 
 constexpr qint64 kStallMs = 5000;
-// The probe's beat, and how late one may be.
+// The probe's beat, and how late one may be: a call held by the stopped simulator waits its 2 s reply deadline, far
+// past this, while a machine busy with the rest of the suite can delay a beat by a few hundred milliseconds.
 constexpr qint64 kBeatMs = 50;
-constexpr qint64 kLatenessMs = 100;
+constexpr qint64 kLatenessMs = 400;
 const QString kWaitingCallLine = QStringLiteral("⛔ Waiting call on the main thread");
 
 // Monotonic ms, the clock the probe's lines carry.
