@@ -3,6 +3,7 @@
 #include "app/AlertPresentation.h"
 #include "battery/BatteryService.h"
 #include "foundation/LogManager.h"
+#include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/kit/DeveloperSettingKeys.h"
@@ -81,7 +82,16 @@ struct DeveloperTools::State {
         env.actions.postNotification = [presentation](const QString& id, const QString& title, const QString& body) {
             if (AlertPresentation* shown = presentation()) shown->postNotification({id, title, body});
         };
+        env.actions.showWelcomeGuide = services.showWelcomeGuide;
+        env.actions.setOnboardingCompleted = services.setOnboardingCompleted;
+        env.actions.presentMenuBarHelpCard = services.presentMenuBarHelpCard;
+        env.actions.forgetAdminAuthorization = services.forgetAdminAuthorization;
+        if (services.probeAppleWatch) {
+            env.actions.probeAppleWatch = [this] { services.probeAppleWatch(probeQueue); };
+        }
     }
+    // First, so it goes last: a probe still on it finishes while the services it logs to are here.
+    platform::SerialQueue probeQueue{QStringLiteral("io.tarnwick.ambrel.developer.watchProbe")};
     Services services;
     DeveloperEnvironment env;
 #else
