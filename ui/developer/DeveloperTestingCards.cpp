@@ -218,8 +218,9 @@ SwitchRow switchRow(const QString& label, SystemColor tint, QWidget* parent, con
     toggle->setObjectName(QString::fromLatin1(name));
     toggle->setText(label);
     line->addWidget(toggle);
-    line->addWidget(new DevLabel(label, systemFont(10), SystemColor::label, row));
-    line->addStretch(1);
+    auto* text = new DevLabel(label, systemFont(10), SystemColor::label, row);
+    text->setWordWrap(true);
+    line->addWidget(text, 1);
     return {row, toggle};
 }
 
@@ -281,6 +282,8 @@ QWidget* hbox(QWidget* parent, int spacing, std::initializer_list<QWidget*> widg
     line->setSpacing(spacing);
     for (QWidget* widget : widgets) {
         widget->setParent(row);
+        // A label gives way by wrapping, so a long one never pushes the row past the card.
+        if (auto* label = qobject_cast<QLabel*>(widget)) label->setWordWrap(true);
         line->addWidget(widget);
     }
     if (stretch) line->addStretch(1);
@@ -864,12 +867,16 @@ QWidget* makeWidgetsCard(DeveloperTests& tests, QWidget* parent)
     QObject::connect(background, &PopUpButton::activated, card, [background, &tests](int) {
         tests.setWidgetBackgroundStyle(background->currentData().toString());
     });
-    auto* backgroundRow = hbox(
-        card, 6,
-        {new DevLabel(localized(QStringLiteral("Widget background (macOS 26)"), "Developer widget background picker"),
-                      systemFont(10), SystemColor::label),
-         background},
-        true);
+    // The label over the picker: side by side the longest style would not fit the card.
+    auto* backgroundRow = new QWidget(card);
+    auto* backgroundStack = new QVBoxLayout(backgroundRow);
+    backgroundStack->setContentsMargins(0, 0, 0, 0);
+    backgroundStack->setSpacing(3);
+    backgroundStack->addWidget(
+        new DevLabel(localized(QStringLiteral("Widget background (macOS 26)"), "Developer widget background picker"),
+                     systemFont(10), SystemColor::label, backgroundRow));
+    background->setParent(backgroundRow);
+    backgroundStack->addWidget(background, 0, Qt::AlignLeft);
     backgroundRow->setToolTip(
         localized(QStringLiteral("Only affects macOS 26+; older systems always use the solid adaptive background."),
                   "Tooltip of the developer section's widget background picker"));
