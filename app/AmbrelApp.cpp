@@ -6,6 +6,7 @@
 #include "app/AlertPresentation.h"
 #include "app/AmbrelAppDelegate.h"
 #include "app/AppNotifications.h"
+#include "app/DeveloperTools.h"
 #include "app/MenuBarExtra.h"
 #include "app/MenuBarPreferences.h"
 #include "app/MenuBarServices.h"
@@ -155,6 +156,8 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
          [](AmbrelApp& app) {
              MenuBarDropdownView::kDeveloperModeVisible.writeTo(app.defaults_, false);
              app.defaults_.removeObject(key(WidgetBridge::kSampleScenarioOverrideKey));
+             handleLeftoverDeveloperState(developersettings::kDeveloperToolsBuiltIn, app.defaults_,
+                                          app.env_.shared.devicePins(), app.env_.log);
          }},
         {Phase::constructor, "startWidgetBridge",
          [](AmbrelApp& app) { app.env_.shared.widgetBridge().start(*app.battery_, *app.bluetoothService_); }},
@@ -241,6 +244,7 @@ AmbrelApp::~AmbrelApp()
     lowPowerMode_.reset();
     settingsScene_.reset();
     menuBarServices_.reset();
+    developerTools_.reset();
 }
 
 void AmbrelApp::runStartupPhase(StartupPhase phase)

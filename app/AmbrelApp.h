@@ -34,6 +34,7 @@ class LowPowerHelperOfferPresenter;
 class LowPowerModeController;
 class PrivilegedPmset;
 class CustomSoundManager;
+class DeveloperTools;
 class LocalizationManager;
 class LogManager;
 class MenuBarDevicePinsManager;
@@ -214,6 +215,8 @@ private:
     // The diagnostics report for the About page's export, built without the main thread waiting.
     std::function<void(platform::WorkOwner, std::function<void(QString)>)> requestDiagnosticsReport_;
     std::unique_ptr<DropdownEnvironment> dropdownEnvironment_;
+    // Holds nothing in a build without the developer tools.
+    std::unique_ptr<DeveloperTools> developerTools_;
     // The removed-icon path's timed check.
     std::unique_ptr<DelayedSteps> iconSteps_;
 };

@@ -8,6 +8,7 @@
 #include "app/AlertCoordinator.h"
 #include "app/AlertPresentation.h"
 #include "app/DelayedSteps.h"
+#include "app/DeveloperTools.h"
 #include "app/DiagnosticsInputs.h"
 #include "app/MenuBarExtra.h"
 #include "app/MenuBarPreferences.h"
@@ -21,6 +22,7 @@
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
 #include "devices/BluetoothDeviceService.h"
+#include "devices/mobile/CompanionWatchSource.h"
 #include "foundation/AnalyticsSignals.h"
 #include "foundation/DiagnosticsReport.h"
 #include "foundation/LocalizationManager.h"
@@ -40,6 +42,8 @@
 #include "ui/energy/HelperProcessesSection.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/insights/BatteryInsightsView.h"
+#include "ui/kit/DeveloperSettingKeys.h"
+#include "ui/kit/OpenSettingsOnceKeys.h"
 #include "ui/onboarding/ChangelogHistoryWindowManager.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
 #include "ui/onboarding/WhatsNewManager.h"
@@ -59,6 +63,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+
+#include <limits>
 
 // The scenes of the application object: the menu-bar extra with the observers that keep its label and the
 // alert coordination current, and the settings window.
@@ -222,6 +228,31 @@ void AmbrelApp::buildDropdownEnvironment()
         *translationFeedback_, *localization_, defaults_, platform.notificationCenter(), platform.scheduler(),
         platform.hapticFeedback(), log, std::move(actions), [&shared] { return &shared.usbPeripheralService(); },
         [&shared] { return &shared.chargerCheckService(); }});
+    developerTools_ = std::make_unique<DeveloperTools>(DeveloperTools::Services{
+        *dropdownEnvironment_, *alertManager_, *soundRegistry_, *soundPlayer_, shared.devicePins(),
+        // Made only for the tools that use it.
+        developersettings::kDeveloperToolsBuiltIn ? &shared.gattDiagnostic() : nullptr,
+        [this]() -> AlertPresentation* { return env_.presentation ? env_.presentation : silentPresentation_.get(); },
+        [this] { onboardingManager_->showOnboarding(); },
+        [this](bool completed) {
+            onboardingManager_->setOnboardingCompleted(completed);
+            onboardingManager_->saveOnboardingCompleted();
+        },
+        [this, &shared] {
+            // Shown at once, whatever the icon's visibility, with its test controls; it never celebrates by itself.
+            MenuBarIconHelpManager::Card card;
+            card.underNotch = true;
+            card.minTicksBeforeCelebrate = std::numeric_limits<std::int64_t>::max();
+            card.showsTestControls = true;
+            card.onOpenSettings = [this, &shared] {
+                opensettingsonce::kAbout.writeTo(defaults_, true);
+                shared.settingsFallback().show();
+            };
+            shared.menuBarIconHelp().presentCard(std::move(card));
+        },
+        [this] { pmset_->forgetAuthorization(); },
+        [&log](platform::SerialQueue& queue) { CompanionWatchSource::probe(log, queue); }});
+    dropdownEnvironment_->developerSection = developerTools_->sectionFactory();
 }
 
 void AmbrelApp::openEnergyDataPanel()
