@@ -32,6 +32,7 @@
 #include "tools/shots/StockControlCheck.h"
 #include "tools/shots/SymbolSheetShots.h"
 #include "tools/shots/WhatsNewShots.h"
+#include "tools/shots/WidgetDesktopShots.h"
 #include "tools/shots/WrappedShots.h"
 #include "ui/devices/DevicesSettingsView.h"
 #include "ui/devices/IOSDeviceView.h"
@@ -484,6 +485,8 @@ void ReviewShots::tick()
         // The three widgets in every state, family, mode and appearance, with the contact sheets widgets-*.png.
         const auto widgets = renderWidgetGallery(folder_ + QStringLiteral("/widgets"));
         if (!widgets) return finish(false, widgets.error());
+        const auto desktop = renderWidgetDesktopShots(folder_);
+        if (!desktop) return finish(false, desktop.error());
         // General with the dismissal switch on, as a user without the Accessibility permission finds it after
         // turning it on: the guide open under it; Alerts one card open with its editor and preview.
         overlaysettings::kDismissSystemBatteryNotifications.writeTo(env.defaults, true);

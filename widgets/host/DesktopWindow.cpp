@@ -91,11 +91,23 @@ void DesktopWindow::paintEvent(QPaintEvent*)
     paintDesktop(painter, rect(), host_.shownWidgets(), host_.environment());
 }
 
+EditWidgetPanel* DesktopWindow::editWidget(const QString& id)
+{
+    delete editor_.data();
+    editor_ = new EditWidgetPanel(host_, id, this);
+    editor_->setAttribute(Qt::WA_DeleteOnClose);
+    editor_->show();
+    return editor_;
+}
+
 void DesktopWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     for (const Slot& slot : widgetSlots())
         if (slot.rect.contains(event->position())) {
-            host_.click(slot.id, event->position() - slot.rect.topLeft());
+            if (event->button() == Qt::RightButton)
+                editWidget(slot.id);
+            else
+                host_.click(slot.id, event->position() - slot.rect.topLeft());
             return;
         }
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "widgets/host/EditWidgetPanel.h"
 #include "widgets/host/WidgetHost.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 // The host's desktop: every placed widget side by side on a wallpaper, repainted when the host renders; a click on a
-// widget is the host's click.
+// widget is the host's click; a secondary click opens its Edit Widget panel.
 namespace widgethost {
 
 class DesktopWindow final : public QWidget {
@@ -24,12 +26,17 @@ public:
                                 qreal ratio = 2);
     static QSizeF desktopSize(const std::vector<WidgetHost::Shown>& widgets);
 
+    // Opens the Edit Widget panel of widget `id` (one at a time: another widget's replaces it).
+    EditWidgetPanel* editWidget(const QString& id);
+    EditWidgetPanel* editPanel() const { return editor_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     WidgetHost& host_;
+    QPointer<EditWidgetPanel> editor_;
 };
 
 } // namespace widgethost

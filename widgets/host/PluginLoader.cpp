@@ -1,6 +1,30 @@
 #include "widgets/host/PluginLoader.h"
 
+#include "widgets/host/WidgetHost.h"
+
 namespace widgethost {
+
+AmbrelWidgetHostInfo hostInfo(const platform::OperatingSystemVersion& os, HostCallbacks* callbacks)
+{
+    AmbrelWidgetHostInfo info{};
+    info.abiVersion = widgetext::kAbiVersion;
+    info.osMajor = os.major;
+    info.osMinor = os.minor;
+    info.osPatch = os.patch;
+    info.context = callbacks;
+    info.nowMilliseconds = [](void* context) -> std::int64_t {
+        return static_cast<HostCallbacks*>(context)->clock->nowMilliseconds();
+    };
+    info.after = [](void* context, std::int64_t ms, void (*task)(void*), void* argument) {
+        auto* callbacks = static_cast<HostCallbacks*>(context);
+        if (!callbacks->host) {
+            task(argument);
+            return;
+        }
+        callbacks->host->runAfterHostTime(ms, [task, argument] { task(argument); });
+    };
+    return info;
+}
 
 LoadedExtension::~LoadedExtension()
 {

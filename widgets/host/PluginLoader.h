@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "platform/SystemInfo.h"
 #include "widgets/extension/WidgetExtension.h"
 
 #include <QtCore/QLibrary>
@@ -9,6 +10,17 @@
 
 // Loads libAmbrelWidgets.so, checks its ABI version and runs its entry. Every failure is one clear line.
 namespace widgethost {
+
+class HostClock;
+class WidgetHost;
+
+// What the extension's host info points at; it outlives the loaded extension. Without a host, `after` runs its task
+// at once (a single render, the review shots).
+struct HostCallbacks {
+    HostClock* clock = nullptr;
+    WidgetHost* host = nullptr;
+};
+AmbrelWidgetHostInfo hostInfo(const platform::OperatingSystemVersion& os, HostCallbacks* callbacks);
 
 class LoadedExtension {
 public:

@@ -381,6 +381,14 @@ QJsonObject WidgetHost::list() const
                     {QStringLiteral("now"), isoMs(clock_.now())}});
 }
 
+QJsonObject withDefaultEntities(const appintents::IntentSchema& schema, QJsonObject stored, const QLocale& locale)
+{
+    for (const appintents::ParameterSpec& p : schema.parameters)
+        if (p.kind == appintents::ParameterSpec::Kind::entity && p.query && !stored.contains(p.id))
+            if (const auto d = p.query->defaultResult(locale)) stored[p.id] = d->id;
+    return stored;
+}
+
 void WidgetHost::place(const ControlCommand& command, Reply reply)
 {
     if (command.arguments.size() < 2) return reply(failure(QStringLiteral("place KIND FAMILY [key=value…]")));
@@ -397,10 +405,7 @@ void WidgetHost::place(const ControlCommand& command, Reply reply)
     const QLocale locale(env_.locale);
     const auto alive = alive_;
     pool_.start([this, alive, decl, id, family, stored = values.value(), locale, reply]() mutable {
-        // Unset entity parameters take their query's default result, as when the user adds a widget.
-        for (const appintents::ParameterSpec& p : decl->intent().parameters)
-            if (p.kind == appintents::ParameterSpec::Kind::entity && p.query && !stored.contains(p.id))
-                if (const auto d = p.query->defaultResult(locale)) stored[p.id] = d->id;
+        stored = withDefaultEntities(decl->intent(), std::move(stored), locale);
         scheduler_.post([this, alive, decl, id, family, stored, reply] {
             if (!*alive) return;
             auto widget = std::make_unique<Widget>();
@@ -412,6 +417,32 @@ void WidgetHost::place(const ControlCommand& command, Reply reply)
             render(w);
             requestTimeline(w);
             reply(success({{QStringLiteral("id"), id}, {QStringLiteral("values"), stored}}));
+        });
+    });
+}
+
+void WidgetHost::readEditorState(const QString& id, std::function<void(std::optional<EditorState>)> done)
+{
+    const Widget* widget = find(id);
+    const widgetext::WidgetDeclaration* decl = widget ? declaration(widget->placed.kind) : nullptr;
+    const auto alive = alive_;
+    // Always later, as a read is: the caller has shown what waits for it.
+    if (!decl)
+        return scheduler_.post([alive, done = std::move(done)] {
+            if (*alive) done(std::nullopt);
+        });
+    const QJsonObject stored = widget->placed.values;
+    const QLocale locale(env_.locale);
+    pool_.start([this, alive, decl, id, stored, locale, done = std::move(done)]() mutable {
+        auto state = std::make_shared<EditorState>();
+        state->id = id;
+        state->declaration = decl;
+        state->values = appintents::intentValuesFromJson(decl->intent(), stored, locale);
+        state->visible = decl->intent().visibleParameters(state->values);
+        for (const appintents::ParameterSpec& p : decl->intent().parameters)
+            if (p.query) state->suggestions[p.id] = p.query->suggestedEntities(locale);
+        scheduler_.post([alive, state, done = std::move(done)] {
+            if (*alive) done(std::move(*state));
         });
     });
 }

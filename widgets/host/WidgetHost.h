@@ -36,6 +36,10 @@ private:
     std::atomic<qint64> offset_{0};
 };
 
+// The stored values with every unset entity parameter at its query's default result, as when the user adds a
+// widget. May read (the queries'), so off the main thread in a serving host.
+QJsonObject withDefaultEntities(const appintents::IntentSchema& schema, QJsonObject stored, const QLocale& locale);
+
 class WidgetHost final : public QObject {
     Q_OBJECT
 public:
@@ -74,6 +78,18 @@ public:
     const HostEnvironment& environment() const { return env_; }
     // A click at widget points on widget `id`, as the click command.
     QJsonObject click(const QString& id, QPointF point);
+
+    // What the Edit Widget panel shows for widget `id`: its declaration, its values resolved as a request resolves
+    // them, the parameters the intent's summary lists for them, and each entity parameter's suggested entities.
+    // Read on the pool (the queries read); `done` runs on the main thread, with nothing for an unknown widget.
+    struct EditorState {
+        QString id;
+        const widgetext::WidgetDeclaration* declaration = nullptr;
+        appintents::IntentValues values;
+        QStringList visible;
+        std::map<QString, std::vector<appintents::AppEntity>> suggestions;
+    };
+    void readEditorState(const QString& id, std::function<void(std::optional<EditorState>)> done);
 
 Q_SIGNALS:
     void widgetsChanged();

@@ -56,34 +56,6 @@ std::optional<platform::OperatingSystemVersion> parseVersion(const QString& text
     return platform::OperatingSystemVersion{numbers[0], numbers[1], numbers[2]};
 }
 
-// What the extension's HostInfo points at.
-struct HostCallbacks {
-    widgethost::HostClock* clock = nullptr;
-    widgethost::WidgetHost* host = nullptr;
-};
-
-AmbrelWidgetHostInfo hostInfo(const platform::OperatingSystemVersion& os, HostCallbacks* callbacks)
-{
-    AmbrelWidgetHostInfo info{};
-    info.abiVersion = widgetext::kAbiVersion;
-    info.osMajor = os.major;
-    info.osMinor = os.minor;
-    info.osPatch = os.patch;
-    info.context = callbacks;
-    info.nowMilliseconds = [](void* context) -> std::int64_t {
-        return static_cast<HostCallbacks*>(context)->clock->nowMilliseconds();
-    };
-    info.after = [](void* context, std::int64_t ms, void (*task)(void*), void* argument) {
-        auto* callbacks = static_cast<HostCallbacks*>(context);
-        if (!callbacks->host) {
-            task(argument);
-            return;
-        }
-        callbacks->host->runAfterHostTime(ms, [task, argument] { task(argument); });
-    };
-    return info;
-}
-
 QString pluginPath(const QString& given)
 {
     if (!given.isEmpty()) return given;
@@ -130,8 +102,8 @@ int serve(QStringList args)
         os = mac.value()->systemInfo().operatingSystemVersion();
     }
 
-    HostCallbacks callbacks{&clock, nullptr};
-    const AmbrelWidgetHostInfo info = hostInfo(os, &callbacks);
+    widgethost::HostCallbacks callbacks{&clock, nullptr};
+    const AmbrelWidgetHostInfo info = widgethost::hostInfo(os, &callbacks);
     auto extension = widgethost::LoadedExtension::load(plugin, info);
     if (!extension) return fail(extension.error(), 2);
 
@@ -190,8 +162,8 @@ int renderOnce(QStringList args)
         if (!now.isValid()) return fail(QStringLiteral("--now takes an ISO 8601 time"));
         clock.advance(now.toMSecsSinceEpoch() - clock.nowMilliseconds());
     }
-    HostCallbacks callbacks{&clock, nullptr};
-    auto extension = widgethost::LoadedExtension::load(plugin, hostInfo(*os, &callbacks));
+    widgethost::HostCallbacks callbacks{&clock, nullptr};
+    auto extension = widgethost::LoadedExtension::load(plugin, widgethost::hostInfo(*os, &callbacks));
     if (!extension) return fail(extension.error(), 2);
     const widgetext::WidgetDeclaration* decl = extension.value()->bundle().widget(kind);
     if (!decl) return fail(QStringLiteral("no widget of kind %1").arg(kind));
