@@ -61,8 +61,9 @@ class ReviewShots final : public QObject {
     Q_OBJECT
 public:
     static constexpr platform::Duration kPollInterval{100};
-    // The whole review; the held state waits for the helper to start and the charge limit to take hold.
-    static constexpr platform::Duration kTimeout{60000};
+    // The whole review; the held state waits for the helper to start and the charge limit to take hold, and the
+    // widget gallery alone writes some eight hundred files, so a busy machine needs minutes.
+    static constexpr platform::Duration kTimeout{180000};
 
     // menuBar: the window that draws the bar, or null when the desktop draws it (a tray).
     struct LowPower {
