@@ -11,6 +11,7 @@
 #include "platform/linux/UnixXpcConnection.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/menubar/IconGallery.h"
+#include "widgets/shared/WidgetGallery.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtWidgets/QApplication>
@@ -93,7 +94,17 @@ int main(int argc, char** argv)
     QCommandLineOption renderIconsOption(QStringLiteral("render-icons"),
                                          QStringLiteral("Write the battery icon in every style and state into DIR."),
                                          QStringLiteral("DIR"));
+    QCommandLineOption renderWidgetsOption(
+        QStringLiteral("render-widgets"),
+        QStringLiteral("Write the three widgets in every family, mode and appearance across their states into DIR."),
+        QStringLiteral("DIR"));
     parser.addOption(quitAfter);
+    QCommandLineOption widgetFixturesOption(
+        QStringLiteral("widget-fixtures"),
+        QStringLiteral("With --render-widgets: also draw the snapshot documents in FOLDER (repeatable)."),
+        QStringLiteral("FOLDER"));
+    parser.addOption(renderWidgetsOption);
+    parser.addOption(widgetFixturesOption);
     parser.addOption(diagnosticsOption);
     parser.addOption(renderIconsOption);
     parser.addOption(platformOption);
@@ -131,6 +142,20 @@ int main(int argc, char** argv)
         }
         printNote(
             QStringLiteral("wrote %1 images into %2").arg(written.value().size()).arg(parser.value(renderIconsOption)));
+        return 0;
+    }
+
+    if (parser.isSet(renderWidgetsOption)) {
+        applyApplicationFont();
+        const auto written =
+            renderWidgetGallery(parser.value(renderWidgetsOption), parser.values(widgetFixturesOption));
+        if (!written) {
+            printError(written.error());
+            return 1;
+        }
+        printNote(QStringLiteral("wrote %1 files into %2")
+                      .arg(written.value().size())
+                      .arg(parser.value(renderWidgetsOption)));
         return 0;
     }
 

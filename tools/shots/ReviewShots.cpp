@@ -47,6 +47,7 @@
 #include "ui/settings/alerts/NewAlertsSettingsView.h"
 #include "ui/tutorial/MenuBarPreviewCard.h"
 #include "ui/tutorial/RemoveBatteryIconTutorial.h"
+#include "widgets/shared/WidgetGallery.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -446,6 +447,9 @@ void ReviewShots::tick()
         if (!whatsNew) return finish(false, whatsNew.error());
         const auto symbolSheet = renderSymbolSheet(folder_);
         if (!symbolSheet) return finish(false, symbolSheet.error());
+        // The three widgets in every state, family, mode and appearance, with the contact sheets widgets-*.png.
+        const auto widgets = renderWidgetGallery(folder_ + QStringLiteral("/widgets"));
+        if (!widgets) return finish(false, widgets.error());
         // General with the dismissal switch on, as a user without the Accessibility permission finds it after
         // turning it on: the guide open under it; Alerts one card open with its editor and preview.
         overlaysettings::kDismissSystemBatteryNotifications.writeTo(env.defaults, true);
