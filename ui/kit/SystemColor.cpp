@@ -229,7 +229,11 @@ private:
 void setTextSystemColor(QWidget* widget, SystemColor color, double opacity)
 {
     if (widget == nullptr) return;
-    auto* follower = widget->findChild<TextColorFollower*>(QString(), Qt::FindDirectChildrenOnly);
+    // The follower has no meta-object of its own, so findChild would take any child QObject for it (a rich-text
+    // label's text control, say) and write into it; only a real follower counts.
+    TextColorFollower* follower = nullptr;
+    for (QObject* child : widget->children())
+        if ((follower = dynamic_cast<TextColorFollower*>(child))) break;
     if (follower == nullptr)
         follower = new TextColorFollower(widget, color, opacity);
     else
