@@ -16,6 +16,7 @@
 #include "foundation/LogSnagService.h"
 #include "helper/protocol/AmbrelHelperProtocol.h"
 #include "platform/BundleInfo.h"
+#include "platform/Entitlements.h"
 #include "platform/Platform.h"
 #include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
@@ -23,8 +24,11 @@
 #include "ui/onboarding/WhatsNewHistory.h"
 #include "ui/onboarding/WhatsNewManager.h"
 #include "ui/onboarding/WhatsNewWindowManager.h"
+#include "ui/kit/SymbolProvider.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
-#include "widgets/bridge/NullWidgetBridge.h"
+#include "widgets/bridge/LiveWidgetSources.h"
+#include "widgets/bridge/SnapshotWidgetBridge.h"
+#include "widgets/shared/WidgetSnapshotStore.h"
 
 namespace {
 
@@ -32,15 +36,6 @@ template <typename T, typename Make> T& lazily(std::unique_ptr<T>& slot, Make ma
 {
     if (!slot) slot = make();
     return *slot;
-}
-
-// The implementation handed in through the options, else the null one.
-template <typename Null, typename T> T& handedInOrNull(std::unique_ptr<T>& slot, std::unique_ptr<T>& handedIn)
-{
-    return lazily(slot, [&handedIn]() -> std::unique_ptr<T> {
-        if (handedIn) return std::move(handedIn);
-        return std::make_unique<Null>();
-    });
 }
 
 } // namespace
@@ -163,7 +158,24 @@ EnergyReads& ProcessServices::energyReads()
 
 WidgetBridge& ProcessServices::widgetBridge()
 {
-    return handedInOrNull<NullWidgetBridge>(widgetBridge_, options_.widgetBridge);
+    return lazily(widgetBridge_, [this]() -> std::unique_ptr<WidgetBridge> {
+        if (options_.widgetBridge) return std::move(options_.widgetBridge);
+        platform::Platform& p = platform_;
+        return std::make_unique<SnapshotWidgetBridge>(SnapshotWidgetBridge::Dependencies{
+            p.scheduler(), p.standardUserDefaults(),
+            p.userDefaultsSuite(QString::fromLatin1(platform::Paths::kAppGroup)), p.darwinNotifyCenter(),
+            p.widgetCenter(), p.sleepWake(), p.backgroundWork(),
+            [paths = p.paths(), entitlements = platform::Entitlements::forAmbrelApplication()] {
+                return WidgetSnapshotStore::containerURL(paths, entitlements);
+            },
+            [&p] { return WidgetHostFacts::read(p.systemInfo(), platform::BundleInfo::main()); },
+            [](const QString& name) { return SymbolProvider::shared().isAvailable(SymbolName::fromString(name)); },
+            [this](const QString& line) { log_.log(line); },
+            [this, &p](BatteryService& battery, BluetoothDeviceService& devices) -> std::unique_ptr<WidgetSources> {
+                return std::make_unique<LiveWidgetSources>(LiveWidgetSources::Services{
+                    battery, devices, chargingService(), devicePins(), localization(), p.bluetooth()});
+            }});
+    });
 }
 
 MenuBarDevicePinsManager& ProcessServices::devicePins()

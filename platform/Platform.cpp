@@ -5,6 +5,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 
+#include <atomic>
+
 namespace platform {
 
 namespace {
@@ -173,6 +175,35 @@ public:
     }
 };
 
+// A centre no post ever leaves.
+class UnsupportedDarwinNotifyCenter final : public DarwinNotifyCenter {
+public:
+    void post(const QString&) override {}
+    Token addObserver(const QString&, Callback) override { return next_++; }
+    void removeObserver(Token) override {}
+
+private:
+    std::atomic<Token> next_{1};
+};
+
+// No widget host: reloads go nowhere, and the list of placed widgets fails (on the worker, as a host's would).
+class UnsupportedWidgetCenter final : public WidgetCenter {
+public:
+    explicit UnsupportedWidgetCenter(SerialQueue& worker) : worker_(worker) {}
+    void reloadAllTimelines() override {}
+    void getCurrentConfigurations(ConfigurationsCallback callback) override
+    {
+        if (!callback) return;
+        worker_.async([callback = std::move(callback)] {
+            callback(Result<std::vector<WidgetConfigurationInfo>, QString>::failure(
+                QStringLiteral("This machine has no widget host.")));
+        });
+    }
+
+private:
+    SerialQueue& worker_;
+};
+
 bool isUsableSuiteName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(Platform::kStandardDomain) && !name.contains(QLatin1Char('/')) &&
@@ -219,6 +250,9 @@ Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink
     fillIn(backends_.updater, [] { return std::make_unique<UnsupportedUpdater>(); });
     fillIn(backends_.bluetooth, [] { return std::make_unique<UnsupportedBluetooth>(); });
     fillIn(backends_.classicBluetooth, [] { return std::make_unique<UnsupportedClassicBluetooth>(); });
+    fillIn(backends_.darwinNotifyCenter, [] { return std::make_unique<UnsupportedDarwinNotifyCenter>(); });
+    fillIn(backends_.widgetCenter,
+           [this] { return std::make_unique<UnsupportedWidgetCenter>(backgroundWork_->queue()); });
 
     // The backend goes before the centre (backends_ is declared after it), taking these connections with it.
     SleepWake* sleepWake = backends_.sleepWake.get();

@@ -6,6 +6,7 @@
 #include "platform/BackgroundWork.h"
 #include "platform/Bluetooth.h"
 #include "platform/ClassicBluetooth.h"
+#include "platform/DarwinNotifyCenter.h"
 #include "platform/Displays.h"
 #include "platform/FileRevealer.h"
 #include "platform/HapticFeedback.h"
@@ -32,6 +33,7 @@
 #include "platform/Updater.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotificationCenter.h"
+#include "platform/WidgetCenter.h"
 #include "platform/Workspace.h"
 #include "platform/XpcConnection.h"
 
@@ -69,7 +71,8 @@ public:
     // or wake, user notifications that are only logged, privileged runs that fail, no power assertions, no
     // Accessibility trust, no statistics library, no readable process table, no global hot keys, an activation policy
     // only remembered, notification permission always refused, no update framework, no Bluetooth radio, no paired
-    // classic devices), so tests pass only what they use. No status bar maker: the process has no status bar.
+    // classic devices, Darwin notices that reach no one, no widget host), so tests pass only what they use. No status
+    // bar maker: the process has no status bar.
     struct Backends {
         // Whatever the backends below share (a connection to the simulated Mac, say). Declared
         // first so that it is released after all of them.
@@ -119,6 +122,11 @@ public:
         std::unique_ptr<Bluetooth> bluetooth;
         // IOBluetooth's paired devices; by default there is no list.
         std::unique_ptr<ClassicBluetooth> classicBluetooth;
+        // Name-only notices between processes; by default a post reaches no one, this process included.
+        std::unique_ptr<DarwinNotifyCenter> darwinNotifyCenter;
+        // The widget host; by default reloads reach no one and the placed widgets cannot be listed. Declared after
+        // darwinNotifyCenter, which it may post through.
+        std::unique_ptr<WidgetCenter> widgetCenter;
     };
 
     Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink log = {});
@@ -169,6 +177,8 @@ public:
     Updater& updater() { return *backends_.updater; }
     Bluetooth& bluetooth() { return *backends_.bluetooth; }
     ClassicBluetooth& classicBluetooth() { return *backends_.classicBluetooth; }
+    DarwinNotifyCenter& darwinNotifyCenter() { return *backends_.darwinNotifyCenter; }
+    WidgetCenter& widgetCenter() { return *backends_.widgetCenter; }
     // A new, not yet resumed connection to the named service; without a factory, one whose every call fails
     // (later) with connectionInvalid.
     std::unique_ptr<XpcConnection> makeXpcConnection(const QString& serviceName, bool privileged);

@@ -32,6 +32,8 @@ public:
     virtual bool sysctlByName(const char* name, char* buffer, std::size_t* size) const = 0;
     // The Mac's processor: Apple silicon, or Intel.
     virtual bool isAppleSilicon() const { return true; }
+    // The computer's name as the user sees it (NSHost's localizedName); empty when unknown.
+    virtual QString localizedHostName() const { return {}; }
 };
 
 // When the system started (kern.boottime's seconds), in seconds since 1970; none when unreadable or not positive.

@@ -193,7 +193,20 @@ struct UserDefaults::Observers {
     };
 
     std::map<QString, std::vector<std::shared_ptr<Entry>>> byKey;
+    // Observers of every key.
+    std::vector<std::shared_ptr<Entry>> anyKey;
     std::uint64_t nextId = 1;
+
+    void removeAny(std::uint64_t id)
+    {
+        for (auto e = anyKey.begin(); e != anyKey.end(); ++e) {
+            if ((*e)->id == id) {
+                (*e)->removed = true;
+                anyKey.erase(e);
+                break;
+            }
+        }
+    }
 
     void remove(const QString& key, std::uint64_t id)
     {
@@ -435,6 +448,15 @@ ObserverToken UserDefaults::observe(const QString& key, KeyObserver observer)
     });
 }
 
+ObserverToken UserDefaults::observeAll(KeyObserver observer)
+{
+    const std::uint64_t id = observers_->nextId++;
+    observers_->anyKey.push_back(std::make_shared<Observers::Entry>(Observers::Entry{id, std::move(observer)}));
+    return ObserverToken([weak = std::weak_ptr<Observers>(observers_), id] {
+        if (auto observers = weak.lock()) observers->removeAny(id);
+    });
+}
+
 void UserDefaults::load()
 {
     FileContents contents = readDomainFile(filePath_);
@@ -598,17 +620,20 @@ void UserDefaults::notifyIfChanged(const QString& key, const std::optional<Value
     if (sameEffective(before, after)) return;
 
     const std::shared_ptr<Observers> observers = observers_;
-    auto it = observers->byKey.find(key);
-    if (it == observers->byKey.end()) return;
-    const auto snapshot = it->second;
     const Value delivered = after.value_or(Value());
-    for (const auto& entry : snapshot) {
-        if (entry->removed) continue;
-        entry->callback(key, delivered);
-        // An observer changed the key again: that change has already reached every
-        // observer, so the rest must not be handed the older value.
-        if (!sameEffective(object(key), after)) break;
-    }
+    const auto deliver = [&](const std::vector<std::shared_ptr<Observers::Entry>>& entries) {
+        for (const auto& entry : entries) {
+            if (entry->removed) continue;
+            entry->callback(key, delivered);
+            // An observer changed the key again: that change has already reached every
+            // observer, so the rest must not be handed the older value.
+            if (!sameEffective(object(key), after)) return false;
+        }
+        return true;
+    };
+    auto it = observers->byKey.find(key);
+    if (it != observers->byKey.end() && !deliver(std::vector(it->second))) return;
+    if (!observers->anyKey.empty()) deliver(std::vector(observers->anyKey));
 }
 
 void UserDefaults::report(const QString& message) const

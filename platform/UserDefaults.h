@@ -124,6 +124,9 @@ public:
     // keys; when it changes the key being delivered, the observers after it get the
     // newer value only. The token removes the observer, also after this object died.
     [[nodiscard]] ObserverToken observe(const QString& key, KeyObserver observer);
+    // Calls observer after each change of any key's effective value, after that key's own observers (the Mac's
+    // NSUserDefaultsDidChangeNotification for this domain). The same rules as observe().
+    [[nodiscard]] ObserverToken observeAll(KeyObserver observer);
 
 private:
     struct Observers;

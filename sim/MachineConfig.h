@@ -156,6 +156,10 @@ struct SystemConfig {
     double bootTime = 0; // kern.boottime, seconds since 1970 (the fraction is its microseconds); set at start
     // NSScroller.preferredScrollerStyle: "overlay" (the default with a trackpad) or "legacy".
     QString scrollerStyle = QStringLiteral("overlay");
+    // The computer's name as the user sees it (NSHost's localizedName).
+    QString hostName = QStringLiteral("Ambrel's MacBook Pro");
+    // The widget host's list of placed widgets answers with an error (WidgetCenter.getCurrentConfigurations).
+    bool failWidgetConfigurations = false;
 };
 
 // Forces values into a dictionary; a null value removes its key.

@@ -394,7 +394,13 @@ const std::map<QString, Handler>& handlers()
                                    {QLatin1String(proto::reply::kPatch), c.patch},
                                    {QLatin1String(proto::reply::kVersionString), m.system().versionString()},
                                    {QLatin1String(proto::reply::kLowPowerMode), c.lowPowerMode},
-                                   {QLatin1String(proto::reply::kAppleSilicon), c.appleSilicon}});
+                                   {QLatin1String(proto::reply::kAppleSilicon), c.appleSilicon},
+                                   {QLatin1String(proto::reply::kHostName), c.hostName}});
+         }},
+        {QString::fromLatin1(proto::kWidgetKitState),
+         [](Machine& m, RequestArguments&) {
+             return ok(QJsonObject{
+                 {QLatin1String(proto::reply::kFailConfigurations), m.system().config().failWidgetConfigurations}});
          }},
         {QString::fromLatin1(proto::kSystemSysctl),
          [](Machine& m, RequestArguments& a) {

@@ -308,6 +308,10 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
          [](Machine& m) { return QJsonValue(m.system_.config().scrollerStyle); }},
         textField("system.model", "text (\"hw.model\")",
                   [](Machine& m) -> QString& { return m.system_.config().model; }),
+        textField("system.hostName", "text (the computer's name)",
+                  [](Machine& m) -> QString& { return m.system_.config().hostName; }),
+        boolField("widgetkit.failConfigurations", "bool (the widget host's list of placed widgets fails)",
+                  [](Machine& m) -> bool& { return m.system_.config().failWidgetConfigurations; }),
         textField("system.cpuBrand", "text", [](Machine& m) -> QString& { return m.system_.config().cpuBrand; }),
         boolField("system.appleSilicon", "bool", [](Machine& m) -> bool& { return m.system_.config().appleSilicon; }),
         // the user's Accessibility permission for Ambrel (as `ax grant` and `ax revoke`)

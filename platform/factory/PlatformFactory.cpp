@@ -2,6 +2,7 @@
 
 #include "platform/MailComposer.h"
 #include "platform/linux/FreedesktopFileRevealer.h"
+#include "platform/linux/InotifyDarwinNotifyCenter.h"
 #include "platform/linux/UnixXpcConnection.h"
 #include "platform/qt/QtFileDialogSavePanel.h"
 #include "platform/qt/QtMultimediaAudioPlayer.h"
@@ -62,9 +63,12 @@ Created PlatformFactory::create(const PlatformChoice& choice, const Paths& paths
 
     switch (choice.kind) {
     case PlatformKind::simulatedMac: {
-        auto backends = connectSimulatedMac(paths, scheduler, log);
+        // The simulated Mac's processes (the widget host among them) share one folder of notices.
+        auto notices = std::make_unique<InotifyDarwinNotifyCenter>(paths.runtime(), log);
+        auto backends = connectSimulatedMac(paths, scheduler, log, notices.get());
         if (!backends) return Created::failure(backends.error());
         Platform::Backends list = std::move(backends).value();
+        list.darwinNotifyCenter = std::move(notices);
         addDesktopBackends(list, choice, log);
         addXpcConnections(list, paths, scheduler);
         return Created::success(std::make_unique<Platform>(paths, scheduler, std::move(list), std::move(log)));

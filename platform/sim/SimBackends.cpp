@@ -25,6 +25,7 @@
 #include "platform/sim/SimSystemInfo.h"
 #include "platform/sim/SimSystemStatistics.h"
 #include "platform/sim/SimUserNotificationCenter.h"
+#include "platform/sim/SimWidgetCenter.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/SocketSimChannel.h"
 
@@ -77,7 +78,8 @@ Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& s
     return backends;
 }
 
-Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Scheduler& scheduler, Platform::LogSink log)
+Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Scheduler& scheduler, Platform::LogSink log,
+                                                        DarwinNotifyCenter* notices)
 {
     using R = Result<Platform::Backends, QString>;
     if (auto serving = SimLauncher::ensureServing(paths, log); !serving) return R::failure(serving.error());
@@ -93,8 +95,11 @@ Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Sche
     std::shared_ptr<SimChannel> channel(mac, mac->channel.get());
     // The tools' stand-ins live beside the simulator's socket.
     auto runner = std::make_unique<SimPrivilegedRunner>(*channel, SimPrivilegedRunner::simulatorTools(paths.runtime()));
+    std::unique_ptr<WidgetCenter> widgets;
+    if (notices) widgets = std::make_unique<SimWidgetCenter>(*notices, *channel, widgetHostConfigurationsFile(paths));
     Platform::Backends backends = simBackends(std::move(channel), scheduler, std::move(log));
     backends.privilegedRunner = std::move(runner);
+    backends.widgetCenter = std::move(widgets);
     return R::success(std::move(backends));
 }
 

@@ -21,8 +21,9 @@ Platform::Backends simBackends(std::shared_ptr<SimChannel> channel, Scheduler& s
 
 // simBackends() over the ambrel-sim serving paths.runtime(), started when none does
 // (SimLauncher), with a SimSupervisor that brings a simulator back when it is lost. log gets
-// the start and the supervisor's lines; it may be called from any thread.
-Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Scheduler& scheduler,
-                                                        Platform::LogSink log);
+// the start and the supervisor's lines; it may be called from any thread. With notices (which must outlive the
+// backends: the caller puts it in their darwinNotifyCenter), the list has the widget host's centre too.
+Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Scheduler& scheduler, Platform::LogSink log,
+                                                        DarwinNotifyCenter* notices = nullptr);
 
 } // namespace platform

@@ -58,10 +58,14 @@ inline constexpr const char* kSmcClose = "smc.close";
 inline constexpr const char* kSmcCall = "smc.call";
 
 // → {"major": <int>, "minor": <int>, "patch": <int>, "versionString": <text>, "lowPowerMode": <bool>,
-//    "appleSilicon": <bool>}
+//    "appleSilicon": <bool>, "hostName": <text>}
 inline constexpr const char* kSystemInfo = "system.info";
 // {"name": <text>} → {"value": <base64 bytes incl. terminating zero for text>} | null
 inline constexpr const char* kSystemSysctl = "system.sysctl";
+
+// The widget host's switches of the simulated Mac: → {"failConfigurations": <bool>} (the setting
+// "widgetkit.failConfigurations": the host's list of placed widgets answers with an error).
+inline constexpr const char* kWidgetKitState = "widgetkit.state";
 
 // → [{"id": <int>, "builtin": <bool>}, …]
 inline constexpr const char* kDisplaysList = "displays.list";
@@ -240,6 +244,8 @@ inline constexpr const char* kPatch = "patch";
 inline constexpr const char* kVersionString = "versionString";
 inline constexpr const char* kLowPowerMode = "lowPowerMode";
 inline constexpr const char* kAppleSilicon = "appleSilicon";
+inline constexpr const char* kHostName = "hostName";
+inline constexpr const char* kFailConfigurations = "failConfigurations";
 inline constexpr const char* kExitStatus = "exitStatus";
 inline constexpr const char* kStderr = "stderr";
 inline constexpr const char* kValue = "value";

@@ -36,6 +36,7 @@ std::optional<SystemInfoReply> toSystemInfoReply(const QJsonValue& reply)
     info.versionString = object.value(QLatin1String(simproto::reply::kVersionString)).toString();
     info.lowPowerMode = object.value(QLatin1String(simproto::reply::kLowPowerMode)).toBool(false);
     info.appleSilicon = object.value(QLatin1String(simproto::reply::kAppleSilicon)).toBool(true);
+    info.hostName = object.value(QLatin1String(simproto::reply::kHostName)).toString();
     return info;
 }
 
@@ -77,6 +78,12 @@ bool SimSystemInfo::isAppleSilicon() const
 {
     const auto known = versionInfo();
     return !known || known->appleSilicon;
+}
+
+QString SimSystemInfo::localizedHostName() const
+{
+    const auto known = versionInfo();
+    return known ? known->hostName : QString();
 }
 
 bool SimSystemInfo::isLowPowerModeEnabled() const

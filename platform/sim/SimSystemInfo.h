@@ -16,16 +16,18 @@ struct SystemInfoReply {
     QString versionString;
     bool lowPowerMode = false;
     bool appleSilicon = true;
+    QString hostName;
 };
 
 // The reply of "system.info": the three version numbers (non-negative integers)
-// are required; a missing version string reads as "", a missing mode as off, a missing processor as Apple silicon.
+// are required; a missing version string reads as "", a missing mode as off, a missing processor as Apple silicon,
+// a missing host name as "".
 std::optional<SystemInfoReply> toSystemInfoReply(const QJsonValue& reply);
 // The reply of "system.sysctl": the value's bytes, or nullopt for an unknown name.
 std::optional<QByteArray> toSysctlValue(const QJsonValue& reply);
 
-// System facts of the simulated Mac. Thread-safe. The OS version and the processor are asked once and
-// kept (they cannot change while a process runs); Low Power Mode is asked at each call.
+// System facts of the simulated Mac. Thread-safe. The OS version, the processor and the host name are asked once and
+// kept (they do not change while a process runs); Low Power Mode is asked at each call.
 // Unknown reads as version 0.0.0, an empty version string, Low Power Mode off and Apple silicon.
 class SimSystemInfo final : public SystemInfo {
 public:
@@ -37,6 +39,7 @@ public:
     bool isLowPowerModeEnabled() const override;
     bool sysctlByName(const char* name, char* buffer, std::size_t* size) const override;
     bool isAppleSilicon() const override;
+    QString localizedHostName() const override;
 
 private:
     std::optional<SystemInfoReply> info() const;

@@ -8,6 +8,8 @@
 
 #include <QtCore/QFile>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -41,6 +43,26 @@ TEST_F(PlatformTest, CapabilitiesNotGivenAreExplicitlyUnsupported)
     platform.fileRevealer().reveal(QStringLiteral("/tmp/ambrel-logs.txt"));
     ASSERT_EQ(log.size(), 1) << "a file that cannot be shown is at least named";
     EXPECT_TRUE(log[0].endsWith(QStringLiteral("/tmp/ambrel-logs.txt")));
+}
+
+TEST_F(PlatformTest, WithoutAWidgetHostReloadsGoNowhereAndTheListFailsOnAWorker)
+{
+    Platform platform(home.paths(), scheduler, {});
+    bool heard = false;
+    platform.darwinNotifyCenter().addObserver(QStringLiteral("n"), [&] { heard = true; });
+    platform.darwinNotifyCenter().post(QStringLiteral("n"));
+    platform.widgetCenter().reloadAllTimelines();
+
+    std::optional<bool> listed;
+    std::thread::id thread;
+    platform.widgetCenter().getCurrentConfigurations([&](auto answer) {
+        listed = static_cast<bool>(answer);
+        thread = std::this_thread::get_id();
+    });
+    platform.backgroundWork().waitUntilIdle();
+    EXPECT_FALSE(heard);
+    EXPECT_EQ(listed, false);
+    EXPECT_NE(thread, std::this_thread::get_id());
 }
 
 TEST_F(PlatformTest, WithoutASavePanelEveryPanelAnswersCancelledLaterAndIsLogged)

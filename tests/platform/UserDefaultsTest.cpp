@@ -552,6 +552,26 @@ TEST_F(UserDefaultsTest, ObserverRewritingItsKeyLeavesNoStaleDelivery)
     EXPECT_EQ(open()->integerForKey("limit"), 100);
 }
 
+TEST_F(UserDefaultsTest, DomainObserverHearsEveryKeyAfterItsOwnObserversAndNothingUnchanged)
+{
+    auto defaults = open();
+    QStringList heard;
+    ObserverToken own = defaults->observe("a", [&](const QString& key, const Value&) { heard << "own " + key; });
+    ObserverToken all = defaults->observeAll(
+        [&](const QString& key, const Value& v) { heard << key + "=" + QString::number(v.asInt64().value_or(-1)); });
+
+    defaults->set("a", 1);
+    defaults->set("a", 1);
+    defaults->set("b", 2);
+    defaults->registerDefaults({{"c", 3}});
+    defaults->removeObject("b");
+    EXPECT_EQ(heard, (QStringList{"own a", "a=1", "b=2", "c=3", "b=-1"}));
+
+    all.reset();
+    defaults->set("b", 5);
+    EXPECT_EQ(heard.size(), 5) << "the token stops it";
+}
+
 TEST_F(UserDefaultsTest, ReloadNotifiesOnlyKeysAnotherWriterChanged)
 {
     auto mine = open();

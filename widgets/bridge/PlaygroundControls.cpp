@@ -27,8 +27,10 @@ void paintBox(QPainter& painter, const QRectF& box, bool on, bool round, ColorSc
     const QColor accent = systemColor(SystemColor::controlAccent, scheme);
     painter.setPen(on ? QPen(accent.darker(110), 0.5) : QPen(systemColor(SystemColor::tertiaryLabel, scheme), 0.75));
     painter.setBrush(on ? accent : systemColor(SystemColor::controlBackground, scheme));
-    if (round) painter.drawEllipse(box);
-    else painter.drawRoundedRect(box, 3.5, 3.5);
+    if (round)
+        painter.drawEllipse(box);
+    else
+        painter.drawRoundedRect(box, 3.5, 3.5);
     if (!on) return;
     if (round) {
         painter.setPen(Qt::NoPen);

@@ -105,8 +105,8 @@ WidgetDeviceConfig deviceConfig(const PlaygroundState& state)
 
 WidgetDesignGalleryInputs galleryInputs(const PlaygroundState& state, const std::optional<WidgetSnapshot>& displayed)
 {
-    return WidgetDesignGalleryInputs{displayed,          state.galleryKind, batteriesConfig(state), macConfig(state),
-                                     deviceConfig(state), state.includeExtraLarge};
+    return WidgetDesignGalleryInputs{displayed,        state.galleryKind,   batteriesConfig(state),
+                                     macConfig(state), deviceConfig(state), state.includeExtraLarge};
 }
 
 bool isSelectionOffered(WidgetDeviceSelection selection, const std::optional<WidgetSnapshot>& displayed)
@@ -215,14 +215,17 @@ platform::Result<void, QString> writeBackgroundStyle(platform::UserDefaults* gro
     if (std::none_of(rows.begin(), rows.end(), [&](const PickerRow<QString>& row) { return row.value == value; }))
         return Written::failure(QStringLiteral("\"%1\" is not a widget background style").arg(value));
     if (!groupDefaults)
-        return Written::failure(QStringLiteral("The app group's defaults cannot be opened; the background is unchanged"));
+        return Written::failure(
+            QStringLiteral("The app group's defaults cannot be opened; the background is unchanged"));
     widgetsettings::kBackgroundStyle.writeTo(*groupDefaults, value);
     return Written::success();
 }
 
 QString devicesSummary(const WidgetSnapshot& snapshot)
 {
-    return QStringLiteral("%1 live \u00b7 %2 remembered").arg(snapshot.devices.size()).arg(snapshot.knownDevices.size());
+    return QStringLiteral("%1 live \u00b7 %2 remembered")
+        .arg(snapshot.devices.size())
+        .arg(snapshot.knownDevices.size());
 }
 
 std::vector<std::vector<DiagnosticsRow>> diagnosticsColumns(const DiagnosticsInputs& inputs,

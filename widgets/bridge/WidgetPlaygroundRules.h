@@ -3,7 +3,7 @@
 #include "platform/Result.h"
 #include "ui/kit/ColorScheme.h"
 #include "widgets/bridge/WidgetDesignGallery.h"
-#include "widgets/bridge/WidgetSampleData.h"
+#include "widgets/bridge/WidgetSampleScenario.h"
 #include "widgets/shared/WidgetConfiguration.h"
 #include "widgets/shared/WidgetSnapshot.h"
 #include "widgets/shared/WidgetTheme.h"
@@ -108,10 +108,10 @@ platform::Result<void, QString> writeBackgroundStyle(platform::UserDefaults* gro
 
 // The diagnostics strip.
 struct DiagnosticsInputs {
-    std::optional<int> installedWidgetCount;
+    std::optional<std::int64_t> installedWidgetCount;
     std::optional<QDateTime> lastWriteDate;
     std::optional<QDateTime> lastReloadDate;
-    int reloadsLast24h = 0;
+    std::int64_t reloadsLast24h = 0;
     std::optional<WidgetSnapshot> lastSnapshot;
     bool containerAvailable = false;
     // The bridge's last failure, else the playground's own (a background style it could not store).

@@ -121,7 +121,7 @@ WidgetPlaygroundView::WidgetPlaygroundView(Dependencies dependencies, QWidget* p
     split->setSizes({310, 930});
     outer->addWidget(split);
 
-    connect(&deps_.bridge, &WidgetBridge::changed, this, [this] { render(); });
+    connect(&deps_.bridge, &WidgetBridge::stateChanged, this, [this] { render(); });
     tick_ = deps_.scheduler.scheduleRepeating(kTickInterval, [this] {
         state_.tick = deps_.scheduler.now();
         render();
@@ -133,7 +133,7 @@ WidgetPlaygroundView::~WidgetPlaygroundView() = default;
 
 std::optional<WidgetSnapshot> WidgetPlaygroundView::displayedSnapshot() const
 {
-    return widgetplayground::displayedSnapshot(state_, deps_.bridge.lastSnapshot());
+    return widgetplayground::displayedSnapshot(state_, deps_.bridge.state().lastSnapshot);
 }
 
 // --- the left column -----------------------------------------------------------------------------
@@ -153,11 +153,13 @@ QWidget* WidgetPlaygroundView::section(const QString& title, QWidget* content)
     return frame;
 }
 
-PlaygroundCheckbox* WidgetPlaygroundView::checkbox(const QString& title, std::function<bool(const PlaygroundState&)> get,
+PlaygroundCheckbox* WidgetPlaygroundView::checkbox(const QString& title,
+                                                   std::function<bool(const PlaygroundState&)> get,
                                                    std::function<void(PlaygroundState&, bool)> set)
 {
     auto* box = new PlaygroundCheckbox(title);
-    connect(box, &QAbstractButton::clicked, this, [this, set](bool on) { change([&](PlaygroundState& s) { set(s, on); }); });
+    connect(box, &QAbstractButton::clicked, this,
+            [this, set](bool on) { change([&](PlaygroundState& s) { set(s, on); }); });
     syncs_.push_back([this, box, get] { box->setChecked(get(state_)); });
     return box;
 }
@@ -214,8 +216,8 @@ QWidget* WidgetPlaygroundView::buildDataSection()
         setSource(sourceForFed(value).value_or(PlaygroundSource::live()));
     });
     syncs_.push_back([this] {
-        const QString value = state_.source.kind == PlaygroundSource::Kind::live ? QStringLiteral("live")
-                                                                                 : fedValue(state_.source);
+        const QString value =
+            state_.source.kind == PlaygroundSource::Kind::live ? QStringLiteral("live") : fedValue(state_.source);
         sourcePicker_->setCurrentIndex(sourcePicker_->findData(value));
     });
     column->addWidget(sourcePicker_);
@@ -275,14 +277,14 @@ QWidget* WidgetPlaygroundView::buildCustomSection()
 
     auto* percentRow = new QHBoxLayout;
     percentRow->setSpacing(8);
-    auto* slider = new ModernSlider(
-        ModernSlider::Binding{[this] { return static_cast<double>(state_.customSample.percent); },
-                              [this](double value) {
-                                  WidgetCustomSample sample = state_.customSample;
-                                  sample.percent = static_cast<std::int64_t>(std::lround(value));
-                                  setCustomSample(sample);
-                              }},
-        0, 100, 1, SystemColor::controlAccent, content);
+    auto* slider =
+        new ModernSlider(ModernSlider::Binding{[this] { return static_cast<double>(state_.customSample.percent); },
+                                               [this](double value) {
+                                                   WidgetCustomSample sample = state_.customSample;
+                                                   sample.percent = static_cast<std::int64_t>(std::lround(value));
+                                                   setCustomSample(sample);
+                                               }},
+                         0, 100, 1, SystemColor::controlAccent, content);
     slider->setObjectName(QStringLiteral("percentSlider"));
     percentSlider_ = slider;
     percentRow->addWidget(slider, 1, Qt::AlignVCenter);
@@ -558,8 +560,8 @@ QWidget* WidgetPlaygroundView::buildDiagnostics()
                              ControlSize::small, strip);
     reveal_->setObjectName(QStringLiteral("revealButton"));
     connect(reveal_, &QAbstractButton::clicked, this, &WidgetPlaygroundView::revealSnapshot);
-    recount_ = new PushButton(QStringLiteral("Recount widgets"), PushButton::Style::bordered, ControlSize::small,
-                              strip);
+    recount_ =
+        new PushButton(QStringLiteral("Recount widgets"), PushButton::Style::bordered, ControlSize::small, strip);
     recount_->setObjectName(QStringLiteral("recountButton"));
     connect(recount_, &QAbstractButton::clicked, this, &WidgetPlaygroundView::recountWidgets);
     return strip;
@@ -596,7 +598,7 @@ void WidgetPlaygroundView::recountWidgets()
     // The answer comes on the centre's worker; it hops to the main thread and reaches the bridge only if it lives.
     deps_.widgetCenter.getCurrentConfigurations(
         [bridge = QPointer<WidgetBridge>(&deps_.bridge), &scheduler = deps_.scheduler](
-            WidgetBridge::Configurations configurations) {
+            platform::Result<std::vector<platform::WidgetConfigurationInfo>, QString> configurations) {
             scheduler.post([bridge, configurations = std::move(configurations)]() mutable {
                 if (bridge) bridge->applyCurrentConfigurations(std::move(configurations));
             });
@@ -619,8 +621,7 @@ void WidgetPlaygroundView::setBackgroundStyle(const QString& value)
 void WidgetPlaygroundView::revealSnapshot()
 {
     const std::optional<QString> container = deps_.containerFolder ? deps_.containerFolder() : std::nullopt;
-    const bool written =
-        container && QFileInfo(*container + QStringLiteral("/widget-snapshot.json")).isFile();
+    const bool written = container && QFileInfo(*container + QStringLiteral("/widget-snapshot.json")).isFile();
     const RevealTarget target = revealTarget(container, written);
     if (target.enabled) deps_.revealer.reveal(target.path);
     render();
@@ -666,14 +667,15 @@ void WidgetPlaygroundView::render()
 
 void WidgetPlaygroundView::renderDiagnostics()
 {
+    const WidgetBridgeState& bridge = deps_.bridge.state();
     DiagnosticsInputs inputs;
-    inputs.installedWidgetCount = deps_.bridge.installedWidgetCount();
-    inputs.lastWriteDate = deps_.bridge.lastWriteDate();
-    inputs.lastReloadDate = deps_.bridge.lastReloadDate();
-    inputs.reloadsLast24h = deps_.bridge.reloadsLast24h();
-    inputs.lastSnapshot = deps_.bridge.lastSnapshot();
-    inputs.containerAvailable = deps_.bridge.containerAvailable();
-    inputs.lastError = deps_.bridge.lastError() ? deps_.bridge.lastError() : ownError_;
+    inputs.installedWidgetCount = bridge.installedWidgetCount;
+    inputs.lastWriteDate = bridge.lastWriteDate;
+    inputs.lastReloadDate = bridge.lastReloadDate;
+    inputs.reloadsLast24h = bridge.reloadsLast24h;
+    inputs.lastSnapshot = bridge.lastSnapshot;
+    inputs.containerAvailable = bridge.containerAvailable;
+    inputs.lastError = bridge.lastError ? bridge.lastError : ownError_;
     const auto columns = diagnosticsColumns(inputs, diagnosticsTime);
 
     const std::optional<QString> container = deps_.containerFolder ? deps_.containerFolder() : std::nullopt;
@@ -698,7 +700,8 @@ void WidgetPlaygroundView::renderDiagnostics()
             auto* layout = new QHBoxLayout(line);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(6);
-            layout->addWidget(systemColorLabel(row.label + QStringLiteral(":"), font, SystemColor::secondaryLabel, line));
+            layout->addWidget(
+                systemColorLabel(row.label + QStringLiteral(":"), font, SystemColor::secondaryLabel, line));
             QLabel* value = systemColorLabel(row.value, font, SystemColor::label, line);
             value->setObjectName(QStringLiteral("diagnosticsValue"));
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);

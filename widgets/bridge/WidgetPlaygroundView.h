@@ -36,8 +36,9 @@ class WidgetPlaygroundView final : public QWidget {
 
 public:
     struct Dependencies {
-        platform::UserDefaults& defaults;      // the standard domain: the feed and the custom device
-        platform::UserDefaults* groupDefaults; // the app group's suite (widgetBackgroundStyle); null when it cannot be opened
+        platform::UserDefaults& defaults; // the standard domain: the feed and the custom device
+        platform::UserDefaults*
+            groupDefaults; // the app group's suite (widgetBackgroundStyle); null when it cannot be opened
         platform::Scheduler& scheduler;
         WidgetBridge& bridge;
         platform::WidgetCenter& widgetCenter;
@@ -100,7 +101,8 @@ private:
     QWidget* buildPreviewPane();
     QWidget* buildDiagnostics();
     QWidget* section(const QString& title, QWidget* content);
-    PlaygroundCheckbox* checkbox(const QString& title, std::function<bool(const widgetplayground::PlaygroundState&)> get,
+    PlaygroundCheckbox* checkbox(const QString& title,
+                                 std::function<bool(const widgetplayground::PlaygroundState&)> get,
                                  std::function<void(widgetplayground::PlaygroundState&, bool)> set);
 
     // Puts every control, the gallery and the strip on the state.

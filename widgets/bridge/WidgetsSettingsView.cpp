@@ -235,7 +235,7 @@ WidgetsSettingsView::WidgetsSettingsView(Dependencies dependencies, QWidget* par
          {developersettings::kDeveloperModeVisible.key(), widgetsettings::kSampleScenarioOverride.key()})
         observers_.push_back(
             deps_.defaults.observe(key, [this](const QString&, const platform::Value&) { showDeveloperRow(); }));
-    connect(&deps_.bridge, &WidgetBridge::changed, this, &WidgetsSettingsView::showPreview);
+    connect(&deps_.bridge, &WidgetBridge::stateChanged, this, &WidgetsSettingsView::showPreview);
     minuteTimer_ = deps_.scheduler.scheduleRepeating(kPreviewClockInterval, [this] {
         now_ = deps_.scheduler.now();
         showPreview();
@@ -514,7 +514,7 @@ void WidgetsSettingsView::showSelection()
 
 WidgetSnapshot WidgetsSettingsView::previewSnapshot() const
 {
-    return widgetspage::previewSnapshot(deps_.bridge.lastSnapshot(), now_);
+    return widgetspage::previewSnapshot(deps_.bridge.state().lastSnapshot, now_);
 }
 
 void WidgetsSettingsView::showPreview()

@@ -1,7 +1,7 @@
 #include "widgets/bridge/PlaygroundControls.h"
 #include "widgets/bridge/WidgetPlaygroundRules.h"
 #include "widgets/bridge/WidgetPlaygroundView.h"
-#include "widgets/bridge/WidgetSampleData.h"
+#include "widgets/bridge/WidgetSampleScenario.h"
 
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
@@ -12,6 +12,7 @@
 #include "ui/kit/PushButton.h"
 #include "widgets/bridge/WidgetDesignGallery.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -19,96 +20,11 @@
 #include <gtest/gtest.h>
 
 using namespace widgetplayground;
-using Publication = FakeWidgetBridge::Publication;
 using Mode = WidgetRenderContext::Mode;
 
 namespace {
 
 const QDateTime kNow(QDate(2026, 5, 4), QTime(16, 0), Qt::UTC);
-
-// --- the sample data -------------------------------------------------------------------------------
-
-TEST(WidgetSampleData, CustomDeviceClampsItsLevelAndCompartments)
-{
-    const struct {
-        const char* preset;
-        std::int64_t percent;
-        std::int64_t device;
-        std::vector<std::int64_t> slots; // left, right, case
-    } cases[] = {
-        {"airpodsPro", 120, 100, {100, 100, 100}},
-        {"airpodsPro", -5, 0, {0, 3, 27}},
-        {"airpods", 50, 50, {50, 53, 77}},
-        {"airpods", 80, 80, {80, 83, 100}},
-        {"iphone", 50, 50, {}},
-        {"no such preset", 50, 50, {50, 53, 77}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.preset) + " " + std::to_string(c.percent));
-        const WidgetDevice d = WidgetCustomSample{QString::fromLatin1(c.preset), c.percent, true, false}.makeDevice(kNow);
-        EXPECT_EQ(d.percent, c.device);
-        std::vector<std::int64_t> slots;
-        for (const WidgetBatterySlot& slot : d.batteries)
-            slots.push_back(slot.percent.value_or(-1));
-        EXPECT_EQ(slots, c.slots);
-        if (!d.batteries.empty()) {
-            EXPECT_FALSE(d.batteries[2].isCharging) << "the case never charges";
-            EXPECT_TRUE(d.batteries[2].isApproximate);
-        }
-    }
-    EXPECT_EQ(WidgetCustomSample{QStringLiteral("nope")}.makeDevice(kNow).name, QStringLiteral("AirPods Pro"));
-}
-
-TEST(WidgetSampleData, CustomSampleStandsAloneOrJoinsTheHousehold)
-{
-    const WidgetSnapshot alone = WidgetCustomSample{}.makeSnapshot(kNow);
-    ASSERT_EQ(alone.devices.size(), 1u);
-    EXPECT_TRUE(alone.pinnedKeys.isEmpty());
-    WidgetCustomSample joined;
-    joined.withHousehold = true;
-    const WidgetSnapshot household = joined.makeSnapshot(kNow);
-    EXPECT_EQ(household.devices.size(), WidgetSnapshot::sample(kNow).devices.size() + 1);
-    EXPECT_EQ(household.devices.front().key, QStringLiteral("sample:custom"));
-}
-
-TEST(WidgetSampleData, CustomSampleLoadsOnlyWhatDecodesWhole)
-{
-    QTemporaryDir dir;
-    platform::UserDefaults defaults(QStringLiteral("test"), dir.filePath("d.json"));
-    const QString key = QString::fromLatin1(WidgetCustomSample::kDefaultsKey);
-    EXPECT_EQ(WidgetCustomSample::load(defaults), WidgetCustomSample{});
-    const WidgetCustomSample stored{QStringLiteral("mouse"), 12, true, true};
-    stored.save(defaults);
-    EXPECT_EQ(WidgetCustomSample::load(defaults), stored);
-    for (const char* bad : {R"({"presetID":"mouse","percent":12,"isCharging":true})", "not json",
-                            R"({"presetID":"mouse","percent":"12","isCharging":true,"withHousehold":false})",
-                            R"({"presetID":"mouse","percent":12.5,"isCharging":true,"withHousehold":false})"}) {
-        defaults.set(key, platform::Value(QByteArray(bad)));
-        EXPECT_EQ(WidgetCustomSample::load(defaults), WidgetCustomSample{}) << bad;
-    }
-}
-
-TEST(WidgetSampleData, ScenariosChangeOnlyWhatTheyName)
-{
-    const WidgetSnapshot sample = WidgetSnapshot::sample(kNow);
-    EXPECT_EQ(makeSampleSnapshot(WidgetSampleScenario::household, kNow), sample);
-    EXPECT_EQ(makeSampleSnapshot(WidgetSampleScenario::manyDevices, kNow).devices.size(), sample.devices.size() + 6);
-    const WidgetSnapshot low = makeSampleSnapshot(WidgetSampleScenario::lowBatteries, kNow);
-    for (const WidgetDevice& d : low.devices)
-        EXPECT_FALSE(d.isCharging) << d.name.toStdString();
-    EXPECT_EQ(low.mac->percent, 9);
-    EXPECT_EQ(low.mac->timeRemainingText, QStringLiteral("24m"));
-    const WidgetSnapshot away = makeSampleSnapshot(WidgetSampleScenario::allAway, kNow);
-    EXPECT_TRUE(away.devices.empty());
-    ASSERT_EQ(away.knownDevices.size(), sample.devices.size());
-    EXPECT_EQ(away.knownDevices.front().lastSeen, kNow.addSecs(-5400));
-    EXPECT_EQ(makeSampleSnapshot(WidgetSampleScenario::bluetoothOff, kNow).bluetoothStatus,
-              WidgetBluetoothStatus::poweredOff);
-    EXPECT_FALSE(makeSampleSnapshot(WidgetSampleScenario::appQuit, kNow).appIsRunning);
-    EXPECT_FALSE(makeSampleSnapshot(WidgetSampleScenario::desktopMac, kNow).mac->hasBattery);
-    EXPECT_EQ(fromRawValue<WidgetSampleScenario>(u"Household"), std::nullopt);
-    EXPECT_EQ(allCases<WidgetSampleScenario>().size(), 9u);
-}
 
 // --- the playground's rules --------------------------------------------------------------------------
 
@@ -220,10 +136,11 @@ TEST(WidgetPlaygroundRules, DiagnosticsShowDashesUntilThereIsSomethingToShow)
     const auto format = [](const QDateTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); };
     using Rows = std::vector<DiagnosticsRow>;
     const auto none = diagnosticsColumns(DiagnosticsInputs{}, format);
-    EXPECT_EQ(none, (std::vector<Rows>{
-                        {{"Placed widgets", "—"}, {"Last snapshot", "—"}, {"Last reload", "—"}, {"Reloads / 24 h", "0"}},
-                        {{"Devices in snapshot", "—"}, {"Pinned", "—"}, {"Language", "system"}},
-                        {{"Container", "MISSING (entitlement?)"}}}));
+    EXPECT_EQ(none,
+              (std::vector<Rows>{
+                  {{"Placed widgets", "—"}, {"Last snapshot", "—"}, {"Last reload", "—"}, {"Reloads / 24 h", "0"}},
+                  {{"Devices in snapshot", "—"}, {"Pinned", "—"}, {"Language", "system"}},
+                  {{"Container", "MISSING (entitlement?)"}}}));
 
     DiagnosticsInputs inputs;
     inputs.installedWidgetCount = 0;
@@ -263,7 +180,10 @@ protected:
     {
         state_.tick = kNow;
     }
-    QString stored() const { return defaults_.stringForKey(QStringLiteral("widgetSampleScenarioOverride")).value_or(""); }
+    QString stored() const
+    {
+        return defaults_.stringForKey(QStringLiteral("widgetSampleScenarioOverride")).value_or("");
+    }
 
     QTemporaryDir dir_;
     platform::UserDefaults defaults_;
@@ -345,18 +265,23 @@ protected:
 
     WidgetPlaygroundView::Dependencies dependencies(platform::UserDefaults* group)
     {
-        return {defaults_, group, scheduler_, bridge_, center_, revealer_,
+        return {defaults_,
+                group,
+                scheduler_,
+                bridge_,
+                center_,
+                revealer_,
                 [this]() -> std::optional<QString> {
                     if (!container_) return std::nullopt;
                     return dir_.filePath("container");
                 },
                 26};
     }
-    std::vector<Publication> forced(std::initializer_list<const char*> reasons)
+    static QStringList forced(std::initializer_list<const char*> reasons)
     {
-        std::vector<Publication> out;
+        QStringList out;
         for (const char* reason : reasons)
-            out.push_back({QString::fromLatin1(reason), true});
+            out << QString::fromLatin1(reason) + QStringLiteral(" (forced)");
         return out;
     }
 
@@ -427,11 +352,16 @@ TEST_F(PlaygroundViewTest, RenderingControlsReachEveryPreview)
 TEST_F(PlaygroundViewTest, DiagnosticsFollowTheBridgeAndTheButtonsAct)
 {
     WidgetPlaygroundView view(dependencies(&group_));
-    bridge_.setDiagnostics(3, kNow, std::nullopt, 2, true, std::nullopt);
+    WidgetBridgeState state;
+    state.installedWidgetCount = 3;
+    state.lastWriteDate = kNow;
+    state.reloadsLast24h = 2;
+    state.containerAvailable = true;
+    bridge_.setState(state);
     EXPECT_EQ(view.diagnostics()[0][0].value, QStringLiteral("3"));
 
     view.recountButton()->click();
-    ASSERT_TRUE(center_.answerConfigurations(WidgetBridge::Configurations::success({{}, {}})));
+    ASSERT_TRUE(center_.answerConfigurations(FakeWidgetCenter::Answer::success({{}, {}})));
     EXPECT_EQ(bridge_.appliedConfigurations(), 0) << "the answer hops to the main thread first";
     scheduler_.runPending();
     EXPECT_EQ(view.diagnostics()[0][0].value, QStringLiteral("2"));
@@ -445,7 +375,8 @@ TEST_F(PlaygroundViewTest, DiagnosticsFollowTheBridgeAndTheButtonsAct)
     EXPECT_EQ(revealer_.revealed(), (QStringList{dir_.filePath("container"), file.fileName()}));
 
     container_ = false;
-    bridge_.setDiagnostics(3, kNow, std::nullopt, 2, false, std::nullopt);
+    state.containerAvailable = false;
+    bridge_.setState(state);
     EXPECT_FALSE(view.revealButton()->isEnabled());
     EXPECT_FALSE(view.revealButton()->toolTip().isEmpty());
 }
@@ -483,7 +414,7 @@ TEST(WidgetPlaygroundWindow, OpensOneWindowAndANewViewAfterClosing)
     ASSERT_TRUE(manager.view());
     EXPECT_EQ(manager.view()->state().source, PlaygroundSource::of(WidgetSampleScenario::lowBatteries));
     EXPECT_EQ(manager.view()->state().macGauge, WidgetMacGaugeStyle::bar);
-    EXPECT_EQ(bridge.publications(), (std::vector<Publication>{{"playground-scenario", true}}));
+    EXPECT_EQ(bridge.publications(), QStringList{QStringLiteral("playground-scenario (forced)")});
 }
 
 } // namespace

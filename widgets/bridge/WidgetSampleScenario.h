@@ -7,19 +7,17 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace platform {
 class UserDefaults;
-}
+} // namespace platform
 
-// Made-up data for the widgets: the named sample sets and the one custom device the playground edits. Every
-// snapshot starts from WidgetSnapshot::sample at the given time and changes only what its set names. Pure values;
-// only load and save touch the defaults.
-
-// Raw values are the case names, in this order.
+// The named sample data sets the widgets can be fed in place of live data, each built from WidgetSnapshot::sample at
+// the time given. Raw values are the case names; pure, no state.
 enum class WidgetSampleScenario {
     household,
     manyDevices,
@@ -29,18 +27,19 @@ enum class WidgetSampleScenario {
     bluetoothOff,
     stale,
     appQuit,
-    desktopMac
+    desktopMac,
 };
+
 QString rawValue(WidgetSampleScenario scenario);
 template <> std::span<const WidgetSampleScenario> allCases<WidgetSampleScenario>();
 
-// The scenario's complete snapshot as of `now`.
+// The scenario's complete snapshot as of now.
 WidgetSnapshot makeSampleSnapshot(WidgetSampleScenario scenario, const QDateTime& now);
-// The six devices manyDevices adds after the sample's own.
+// The six devices manyDevices appends after the sample's own, present and seen at now.
 std::vector<WidgetDevice> sampleExtraDevices(const QDateTime& now);
 
-// The playground's custom device, stored as JSON {presetID, percent, isCharging, withHousehold} under
-// widgetSampleCustomConfig in the standard defaults.
+// The playground's one custom device, stored in the standard defaults under kDefaultsKey as the JSON object
+// {"presetID", "percent", "isCharging", "withHousehold"} (all four required, other keys ignored).
 struct WidgetCustomSample {
     static constexpr const char* kDefaultsKey = "widgetSampleCustomConfig";
 
@@ -53,27 +52,28 @@ struct WidgetCustomSample {
 
         bool operator==(const Preset&) const = default;
     };
-    // The devices the custom sample can be, in the playground's order.
-    static const std::vector<Preset>& presets();
 
     QString presetID = QStringLiteral("airpodsPro");
     std::int64_t percent = 58;
     bool isCharging = false;
     bool withHousehold = false;
 
-    bool operator==(const WidgetCustomSample&) const = default;
-
-    // The stored sample; the default one when none is stored or it does not decode (all four keys, typed).
+    // The eleven presets, in the order the playground offers them.
+    static const std::vector<Preset>& presets();
+    // The stored sample, or the default one when none is stored or it does not decode; reports nothing.
     static WidgetCustomSample load(const platform::UserDefaults& defaults);
     void save(platform::UserDefaults& defaults) const;
-    QByteArray encode() const;
-    static std::optional<WidgetCustomSample> decode(const QByteArray& json);
+    // The stored form, and its strict reader (none for anything but an object with the four keys well typed).
+    QByteArray toJson() const;
+    static std::optional<WidgetCustomSample> fromJson(const QByteArray& json);
 
-    // The preset named by presetID, else the first.
+    // The preset named by presetID; the first ("airpodsPro") when none is.
     const Preset& preset() const;
-    // "sample:custom": the preset's look at the percent held to 0…100; with compartments, left at that percent,
-    // right 3 higher and the case 27 higher (each at most 100, the case approximate and not charging).
+    // "sample:custom": the level clamped to 0…100; with compartments, left p, right min(p + 3, 100) and an
+    // approximate case min(p + 27, 100), where p is the level raised to at least 0.
     WidgetDevice makeDevice(const QDateTime& now) const;
-    // The sample with this device first among its devices, or as its only device (no pins) without the household.
+    // The sample with the custom device before its own (withHousehold) or as its only device, without pins.
     WidgetSnapshot makeSnapshot(const QDateTime& now) const;
+
+    bool operator==(const WidgetCustomSample&) const = default;
 };

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "widgets/bridge/WidgetBridge.h"
+#include "widgets/bridge/WidgetDeviceRegistry.h"
+#include "widgets/bridge/WidgetReloadThrottle.h"
+#include "widgets/bridge/WidgetSnapshotBuilder.h"
+#include "widgets/bridge/WidgetSources.h"
+
+#include "platform/DarwinNotifyCenter.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Result.h"
+#include "platform/Scheduler.h"
+#include "platform/WidgetCenter.h"
+
+#include <QtCore/QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+class BackgroundWork;
+class SleepWake;
+class UserDefaults;
+} // namespace platform
+
+// The application's widget bridge. From start() on it follows the live state (the sources' changes and every
+// defaults change, debounced by 0.6 s), the system's wake, a widget's refresh button (the Darwin notice
+// kRefreshRequestedNotice, from any process) and a 1200 s heartbeat; each publication builds a snapshot, writes it
+// into the app group's container when forced or changed (ignoring timestamps), and asks for a reload through the
+// reload throttle. Every 600 s it counts the placed widgets. The goodbye at quit writes a snapshot with appIsRunning
+// false and reloads at once, outside the throttle; nothing is published after it.
+//
+// Main thread only; the Darwin notice and the widget centre's answer arrive elsewhere and hop to the main thread.
+// Every reference handed in must outlive the bridge.
+class SnapshotWidgetBridge final : public WidgetBridge {
+    Q_OBJECT
+public:
+    static constexpr const char* kRefreshRequestedNotice = "io.tarnwick.ambrel.widget.refreshRequested";
+    static constexpr const char* kReloadCountKey = "widgetReloadLog";
+    static constexpr std::chrono::milliseconds kDebounce{600};
+    static constexpr std::chrono::seconds kHeartbeatInterval{1200};
+    static constexpr std::chrono::seconds kHeartbeatQuietTime{1080};
+    static constexpr std::chrono::seconds kConfigurationsInterval{600};
+    // A refresh request this soon after the last "widget-button" publication is folded into it: any process can
+    // post the notice, and each forced publication writes the file.
+    static constexpr std::chrono::seconds kRefreshFoldWindow{5};
+
+    using SourcesMaker = std::function<std::unique_ptr<WidgetSources>(BatteryService&, BluetoothDeviceService&)>;
+
+    struct Dependencies {
+        platform::Scheduler& scheduler;
+        platform::UserDefaults& standardDefaults;
+        // The app group's defaults (registry, reload count); null when the suite cannot be opened.
+        platform::UserDefaults* groupDefaults;
+        platform::DarwinNotifyCenter& notices;
+        platform::WidgetCenter& widgetCenter;
+        platform::SleepWake& sleepWake;
+        // Where the host facts are read once the main thread runs its loop.
+        platform::BackgroundWork& backgroundWork;
+        // The app group's container as the system answers it now; none without the entitlement. Asked at every
+        // write.
+        std::function<std::optional<QString>()> container;
+        // The program's version, the Mac's model and name; may wait (read once, off the main thread in its loop).
+        std::function<WidgetHostFacts()> readHostFacts;
+        SymbolExists symbolExists;
+        std::function<void(const QString& line)> log;
+        // The live sources over the services start() is given.
+        SourcesMaker makeSources;
+        // A new registry key; empty for the random one.
+        std::function<QString()> makeRegistryKey = {};
+    };
+
+    explicit SnapshotWidgetBridge(Dependencies dependencies, QObject* parent = nullptr);
+    ~SnapshotWidgetBridge() override;
+
+    // Interface: WidgetBridge
+    void start(BatteryService& battery, BluetoothDeviceService& devices) override;
+    void writeGoodbyeSnapshot() override;
+    void publish(const QString& reason, bool force) override;
+    const WidgetBridgeState& state() const override { return state_; }
+    void applyCurrentConfigurations(
+        platform::Result<std::vector<platform::WidgetConfigurationInfo>, QString> answer) override;
+
+    // start() over sources of the caller's (tests; start() makes the live ones).
+    void startWith(std::unique_ptr<WidgetSources> sources);
+    // The snapshot as a publication would build it now; none before start.
+    std::optional<WidgetSnapshot> makeSnapshot();
+    const WidgetDeviceRegistry& registry() const { return registry_; }
+    bool isStarted() const { return sources_ != nullptr; }
+
+private:
+    void schedulePublish();
+    void writeSnapshot(const WidgetSnapshot& snapshot, const QString& reason, bool urgent);
+    void heartbeat();
+    void handleRefreshRequest();
+    void refreshInstalledWidgetCount();
+    const WidgetHostFacts& hostFacts();
+    std::optional<QString> keepRegistryAside(const QByteArray& data) const;
+    void log(const QString& line) const;
+
+    Dependencies deps_;
+    WidgetBridgeState state_;
+    WidgetDeviceRegistry registry_;
+    WidgetReloadThrottle throttle_;
+    std::unique_ptr<WidgetSources> sources_;
+    std::optional<WidgetSnapshot> lastWritten_;
+    std::optional<QString> lastLoggedScenario_;
+    std::optional<WidgetHostFacts> facts_;
+    // What a build uses until the facts have been read.
+    const WidgetHostFacts unknownFacts_;
+    bool factsRequested_ = false;
+    bool saidGoodbye_ = false;
+    std::optional<platform::Duration> lastRefreshPublication_;
+    platform::TimerHandle publishTimer_;
+    platform::TimerHandle heartbeatTimer_;
+    platform::TimerHandle configurationsTimer_;
+    std::vector<platform::ObserverToken> defaultsObservers_;
+    std::optional<platform::DarwinNotifyCenter::Token> refreshObserver_;
+    // Followed weakly by what arrives from other threads, and checked on the main thread.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
