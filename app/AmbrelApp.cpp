@@ -42,10 +42,11 @@
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
-#include "ui/overlays/OverlayWindow.h"
 #include "ui/onboarding/WhatsNewManager.h"
+#include "ui/overlays/OverlayWindow.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 #include "widgets/bridge/WidgetBridge.h"
+#include "widgets/bridge/WidgetPlaygroundView.h"
 
 #include <QtWidgets/QApplication>
 

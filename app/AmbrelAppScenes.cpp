@@ -26,6 +26,7 @@
 #include "foundation/LogSnagService.h"
 #include "foundation/SupportMail.h"
 #include "platform/BundleInfo.h"
+#include "platform/Entitlements.h"
 #include "platform/Platform.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/dropdown/DropdownEnvironment.h"
@@ -45,6 +46,9 @@
 #include "ui/settings/alerts/NewAlertsSettingsView.h"
 #include "ui/settings/charging/ChargingSettingsView.h"
 #include "ui/settings/menubar/MenuBarSettingsView.h"
+#include "widgets/bridge/WidgetPlaygroundView.h"
+#include "widgets/bridge/WidgetsSettingsView.h"
+#include "widgets/shared/WidgetSnapshotStore.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
@@ -219,6 +223,7 @@ void AmbrelApp::buildDropdownEnvironment()
         window->raise();
         window->activateWindow();
     };
+    actions.openWidgetPlayground = [this] { widgetPlayground().open(); };
     dropdownEnvironment_ = std::make_unique<DropdownEnvironment>(DropdownEnvironment{
         *battery_, shared.chargingService(), *lowPowerMode_, *bluetoothService_, shared.energySampler(),
         *translationFeedback_, *localization_, defaults_, platform.notificationCenter(), platform.scheduler(),
@@ -370,6 +375,12 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
                                                             }},
                                          parent);
     if (page == SettingsPage::battery) return makeBatteryInsightsPage(parent);
+    if (page == SettingsPage::widgets)
+        return new WidgetsSettingsView(
+            WidgetsSettingsView::Dependencies{defaults_, platform.scheduler(), env_.shared.widgetBridge(),
+                                              platform.systemInfo().operatingSystemVersion().major,
+                                              [this] { widgetPlayground().open(); }},
+            parent);
     if (page == SettingsPage::energy) {
         ProcessServices& shared = env_.shared;
         return new EnergyDashboardView(
@@ -412,4 +423,27 @@ QWidget* AmbrelApp::makeBatteryInsightsPage(QWidget* parent)
                       new DailyUsageView({DailyUsageView::fetchFrom(shared.energyReads()), shared.energySampler(),
                                           env_.platform.scheduler()}));
     return page;
+}
+
+WidgetPlaygroundWindowManager& AmbrelApp::widgetPlayground()
+{
+    if (!widgetPlayground_) {
+        platform::Platform& platform = env_.platform;
+        widgetPlayground_ = std::make_unique<WidgetPlaygroundWindowManager>(
+            [this, &platform] {
+                return WidgetPlaygroundView::Dependencies{
+                    defaults_,
+                    platform.userDefaultsSuite(QString::fromLatin1(platform::Paths::kAppGroup)),
+                    platform.scheduler(),
+                    env_.shared.widgetBridge(),
+                    platform.widgetCenter(),
+                    platform.fileRevealer(),
+                    [paths = platform.paths(), entitlements = platform::Entitlements::forAmbrelApplication()] {
+                        return WidgetSnapshotStore::containerURL(paths, entitlements);
+                    },
+                    platform.systemInfo().operatingSystemVersion().major};
+            },
+            &env_.log);
+    }
+    return *widgetPlayground_;
 }

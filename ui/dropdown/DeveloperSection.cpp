@@ -212,7 +212,19 @@ DeveloperSection::DeveloperSection(DropdownEnvironment& env, QWidget* parent) : 
     for (const TestingCard& card : testingCards) {
         const std::optional<QString> subtitle =
             card.subtitle ? std::optional<QString>(QString::fromUtf8(card.subtitle)) : std::nullopt;
-        cards_->addWidget(new DevCard(card.symbol, QString::fromUtf8(card.title), card.tint, subtitle, content));
+        auto* devCard = new DevCard(card.symbol, QString::fromUtf8(card.title), card.tint, subtitle, content);
+        cards_->addWidget(devCard);
+        if (card.symbol == "square.grid.2x2.fill"_sym && env_.actions.openWidgetPlayground) {
+            devCard->setObjectName(QStringLiteral("widgetsCard"));
+            auto* open = new PushButton(QStringLiteral("Open Widget Playground"), PushButton::Style::bordered,
+                                        ControlSize::small, devCard);
+            open->setObjectName(QStringLiteral("openWidgetPlayground"));
+            connect(open, &QAbstractButton::clicked, this, [this] {
+                if (env_.actions.closeKeyWindow) env_.actions.closeKeyWindow();
+                env_.actions.openWidgetPlayground();
+            });
+            devCard->layout()->addWidget(open);
+        }
     }
     if (env_.actions.openEnergyDataPanel) cards_->addWidget(makeEnergyDataCard(content));
     cards_->addStretch(1);
