@@ -151,15 +151,15 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
                      return app.makeOnboardingView(window, std::move(onComplete));
                  }});
          }},
-        {Phase::constructor, "startWidgetBridge",
-         [](AmbrelApp& app) { app.env_.shared.widgetBridge().start(*app.battery_, *app.bluetoothService_); }},
-        {Phase::constructor, "logSessionStart", [](AmbrelApp& app) { app.env_.log.logSessionStart(); }},
-        // The developer tools are hidden again and the widgets show live data.
+        // The developer tools are hidden again and the widgets show live data, from the bridge's first snapshot on.
         {Phase::constructor, "resetDeveloperSwitches",
          [](AmbrelApp& app) {
              MenuBarDropdownView::kDeveloperModeVisible.writeTo(app.defaults_, false);
              app.defaults_.removeObject(key(WidgetBridge::kSampleScenarioOverrideKey));
          }},
+        {Phase::constructor, "startWidgetBridge",
+         [](AmbrelApp& app) { app.env_.shared.widgetBridge().start(*app.battery_, *app.bluetoothService_); }},
+        {Phase::constructor, "logSessionStart", [](AmbrelApp& app) { app.env_.log.logSessionStart(); }},
         // A previous run that ended without the will-terminate notification left the flag false.
         {Phase::constructor, "checkCleanExit",
          [](AmbrelApp& app) {
