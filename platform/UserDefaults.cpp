@@ -224,6 +224,21 @@ struct UserDefaults::Observers {
     }
 };
 
+std::optional<Value> UserDefaults::ReadOnly::object(const QString& key) const
+{
+    FileContents contents = readDomainFile(filePath_);
+    // A partial file's good keys are as good as in the owner's reading; a bad or unreadable one holds nothing.
+    if (contents.state != FileContents::State::good && contents.state != FileContents::State::partial)
+        return std::nullopt;
+    return lookup(contents.values, key);
+}
+
+std::optional<QString> UserDefaults::ReadOnly::stringForKey(const QString& key) const
+{
+    const std::optional<Value> value = object(key);
+    return value ? stringFromValue(*value) : std::nullopt;
+}
+
 UserDefaults::UserDefaults(QString domain, QString filePath, LogSink logSink, const Scheduler* clock)
     : domain_(std::move(domain)), filePath_(std::move(filePath)), log_(std::move(logSink)), clock_(clock),
       observers_(std::make_shared<Observers>())

@@ -70,6 +70,20 @@ public:
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 
+    // The read-only mode, for a process that may look at a domain another process owns (the widget extension and
+    // the app group's widgetBackgroundStyle): every get reads the file anew, under the same rules as above, but a
+    // bad file is never moved aside and nothing is ever written; a file that cannot be read or parsed reads as an
+    // empty domain. No state besides the path: any thread, several at once.
+    class ReadOnly {
+    public:
+        explicit ReadOnly(QString filePath) : filePath_(std::move(filePath)) {}
+        std::optional<Value> object(const QString& key) const;
+        std::optional<QString> stringForKey(const QString& key) const;
+
+    private:
+        QString filePath_;
+    };
+
     const QString& domain() const { return domain_; }
     const QString& filePath() const { return filePath_; }
 

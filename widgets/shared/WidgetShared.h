@@ -5,6 +5,10 @@
 
 #include <optional>
 
+// The Darwin notice by which a widget's refresh button asks the running application for a fresh snapshot: no
+// payload, no reply; posted by the widget extension, observed by the application's widget bridge.
+inline constexpr char kWidgetRefreshRequestedNotice[] = "io.tarnwick.ambrel.widget.refreshRequested";
+
 // The deep links a widget opens in the application: "ambrel://widget/" followed by an action word. Part of the
 // widget model: the widget side makes them, the application's router reads them.
 struct WidgetShared {

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "widgets/extension/AppIntents.h"
+#include "widgets/shared/WidgetSnapshot.h"
+
+#include <functional>
+#include <optional>
+
+// The entities behind the widgets' device pickers and the all-batteries widget's way of choosing devices, with
+// their queries. Nothing is cached: every listing reads the snapshot through the loader anew.
+
+// The extension's read of the snapshot file (none for every failure, silently). Must be callable from any thread.
+using WidgetSnapshotLoader = std::function<std::optional<WidgetSnapshot>()>;
+
+inline constexpr char kThisMacKey[] = "mac:this";
+
+// A device a widget can show: this Mac, a device of the snapshot, a remembered device away, or a stored id no
+// longer known ("Forgotten device"). Equal by id.
+struct DeviceEntity {
+    QString id;
+    QString name;
+    QString symbolName;
+    std::optional<QString> subtitle;
+
+    appintents::AppEntity asAppEntity() const { return {id, name, subtitle, symbolName}; }
+    static DeviceEntity fromAppEntity(const appintents::AppEntity& e) { return {e.id, e.title, e.symbol, e.subtitle}; }
+    friend bool operator==(const DeviceEntity& a, const DeviceEntity& b) { return a.id == b.id; }
+};
+
+// One way of choosing devices: the id is a raw value of WidgetDeviceSelection, or anything else (shown as
+// "Automatic").
+struct DeviceSelectionEntity {
+    QString id;
+
+    // Title, subtitle and symbol by id.
+    appintents::AppEntity display() const;
+    friend bool operator==(const DeviceSelectionEntity&, const DeviceSelectionEntity&) = default;
+};
+
+class DeviceEntityQuery final : public appintents::EntityQuery {
+public:
+    explicit DeviceEntityQuery(WidgetSnapshotLoader load) : load_(std::move(load)) {}
+
+    // This Mac, the snapshot's devices in order, then the known devices not present, most recent first.
+    std::vector<DeviceEntity> allEntities(const QLocale& current) const;
+    // One entity per id, in order; an unknown id gives a "Forgotten device" under that id.
+    std::vector<DeviceEntity> entitiesForIdentifiers(const QStringList& ids, const QLocale& current) const;
+    // The entities whose name holds the text (trimmed of spaces and tabs), case-insensitively; all for none.
+    std::vector<DeviceEntity> entitiesMatchingText(const QString& text, const QLocale& current) const;
+    // The first device other than this Mac, else this Mac, else none.
+    std::optional<DeviceEntity> defaultEntity(const QLocale& current) const;
+
+    // Interface: appintents::EntityQuery
+    QString typeNameKey() const override { return QStringLiteral("Device"); }
+    std::vector<appintents::AppEntity> suggestedEntities(const QLocale& current) const override;
+    std::vector<appintents::AppEntity> entitiesFor(const QStringList& ids, const QLocale& current) const override;
+    std::vector<appintents::AppEntity> entitiesMatching(const QString& text, const QLocale& current) const override;
+    bool searchable() const override { return true; }
+    std::optional<appintents::AppEntity> defaultResult(const QLocale& current) const override;
+
+private:
+    WidgetSnapshotLoader load_;
+};
+
+class DeviceSelectionQuery final : public appintents::EntityQuery {
+public:
+    explicit DeviceSelectionQuery(WidgetSnapshotLoader load) : load_(std::move(load)) {}
+
+    // automatic and custom, then menuBarPins only while the snapshot loads with pins.
+    std::vector<DeviceSelectionEntity> options() const;
+    // The ids that are raw values, in order (repeats kept); every other id dropped.
+    static std::vector<DeviceSelectionEntity> recognised(const QStringList& ids);
+
+    // Interface: appintents::EntityQuery
+    QString typeNameKey() const override { return QStringLiteral("Devices"); }
+    std::vector<appintents::AppEntity> suggestedEntities(const QLocale& current) const override;
+    std::vector<appintents::AppEntity> entitiesFor(const QStringList& ids, const QLocale& current) const override;
+    std::optional<appintents::AppEntity> defaultResult(const QLocale& current) const override;
+
+private:
+    WidgetSnapshotLoader load_;
+};

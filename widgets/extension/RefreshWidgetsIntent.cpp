@@ -1,0 +1,14 @@
+#include "widgets/extension/RefreshWidgetsIntent.h"
+
+#include "widgets/shared/WidgetShared.h"
+
+void RefreshWidgetsIntent::perform(platform::DarwinNotifyCenter& notices, const HostTimer& after,
+                                   std::function<void()> done)
+{
+    notices.post(QString::fromLatin1(kWidgetRefreshRequestedNotice));
+    if (!after) {
+        if (done) done();
+        return;
+    }
+    after(kSettleMilliseconds, std::move(done));
+}

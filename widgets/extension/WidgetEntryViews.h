@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/SystemInfo.h"
+#include "ui/kit/ColorScheme.h"
+#include "widgets/extension/TimelineProviders.h"
+#include "widgets/shared/WidgetDrawing.h"
+#include "widgets/shared/WidgetPresence.h"
+#include "widgets/shared/WidgetTheme.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QUrl>
+
+// The entry views of the three widgets and the environment reader they share: the one place where a widget meets
+// its host. From the host's environment and the entry they make the render context, hand the content view its
+// context (after the monochrome rule) and language, lay the refresh button over data that has grown old, choose the
+// tap link and draw the container background.
+
+// The host's rendering mode; `other` stands for any mode a later system may add.
+enum class WidgetRenderingMode { fullColor, accented, vibrant, other };
+
+// What the host tells a widget about where it is drawn.
+struct WidgetHostEnvironment {
+    WidgetFamily family = WidgetFamily::systemSmall;
+    WidgetRenderingMode renderingMode = WidgetRenderingMode::fullColor;
+    bool showsBackground = true;
+    ColorScheme scheme = ColorScheme::light;
+    // The host's current locale: the content's language when the snapshot names none.
+    QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates);
+};
+
+// The link a tap on the refresh button stands for: the host runs the refresh intent instead of opening it.
+inline constexpr char kRefreshIntentLink[] = "intent:RefreshWidgetsIntent";
+
+// One entry as drawn: the content in the content area (margins excluded) with the refresh button laid over it and
+// the tap link on it, and the container background for the whole widget.
+struct WidgetEntryDrawing {
+    widgetdraw::Node content;
+    widgetdraw::Node background;
+    QUrl tapURL;
+    bool refreshButton = false;
+    WidgetRenderContext context;
+    QString languageCode;
+};
+
+namespace WidgetEnvironmentReader {
+
+WidgetRenderContext renderContext(const WidgetHostEnvironment& host, const QDateTime& date, bool isPlaceholder);
+// A monochrome widget in full colour draws as vibrant; every other case is unchanged.
+WidgetRenderContext monochromeRule(WidgetRenderContext context, bool monochrome);
+// fresh without a snapshot; else notRunning, stale, aging or fresh by the snapshot's age at `date`.
+WidgetFreshness freshness(const WidgetSnapshot* snapshot, const QDateTime& date);
+// The snapshot's language when it names one, else the host's.
+QLocale locale(const WidgetSnapshot* snapshot, const QLocale& host);
+bool showsRefreshButton(WidgetFreshness freshness);
+// The first rule that applies: settings without a snapshot; open when stale or not running; with no devices, the
+// devices link for monitoringOff, open for notDetermined, bluetooth for denied and poweredOff; else `url`.
+QUrl tapURL(const WidgetSnapshot* snapshot, WidgetFreshness freshness, const QUrl& url);
+// Before macOS 26 the solid look whatever the style; from 26 the style's (regular for anything unknown).
+widgetdraw::Node background(const platform::OperatingSystemVersion& os, const std::optional<QString>& style,
+                            ColorScheme scheme);
+// The refresh button: "arrow.clockwise" at 9 pt bold, inset 5, on a faint circle.
+widgetdraw::Node refreshButton(const WidgetEnvironment& env);
+
+} // namespace WidgetEnvironmentReader
+
+// macOS 26.0.0 or later.
+bool isModernSystem(const platform::OperatingSystemVersion& os);
+
+// The entry views: each entry drawn for the host's environment.
+WidgetEntryDrawing batteriesEntryView(const BatteriesEntry& entry, const WidgetHostEnvironment& host,
+                                      const platform::OperatingSystemVersion& os, const ExtensionServices& services);
+WidgetEntryDrawing macBatteryEntryView(const MacBatteryEntry& entry, const WidgetHostEnvironment& host,
+                                       const platform::OperatingSystemVersion& os, const ExtensionServices& services);
+WidgetEntryDrawing deviceEntryView(const DeviceEntry& entry, const WidgetHostEnvironment& host,
+                                   const platform::OperatingSystemVersion& os, const ExtensionServices& services);

@@ -1,0 +1,526 @@
+#include "widgets/host/WidgetHost.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/SafeFile.h"
+#include "platform/WidgetCenter.h"
+#include "widgets/host/WidgetHostRender.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QProcess>
+
+namespace widgethost {
+
+namespace {
+
+QJsonObject failure(const QString& message)
+{
+    return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), message}};
+}
+
+QJsonObject success(QJsonObject fields = {})
+{
+    fields[QStringLiteral("ok")] = true;
+    return fields;
+}
+
+QString isoMs(const QDateTime& t)
+{
+    return t.toUTC().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+WidgetHost::WidgetHost(const widgetext::WidgetBundle& bundle, platform::Scheduler& scheduler, HostClock& clock,
+                       platform::DarwinNotifyCenter& notices, Options options, LogSink log)
+    : bundle_(bundle), scheduler_(scheduler), clock_(clock), notices_(notices), options_(std::move(options)),
+      log_(std::move(log))
+{
+    pool_.setMaxThreadCount(4);
+}
+
+WidgetHost::~WidgetHost()
+{
+    *alive_ = false;
+    if (reloadObserver_) notices_.removeObserver(*reloadObserver_);
+    pool_.waitForDone();
+}
+
+void WidgetHost::log(const QString& line) const
+{
+    if (log_) log_(line);
+}
+
+void WidgetHost::start()
+{
+    QDir().mkpath(options_.stateFolder + u'/' + QString::fromLatin1(kRendersFolder));
+    loadState();
+    const auto alive = alive_;
+    reloadObserver_ = notices_.addObserver(QString::fromLatin1(platform::kReloadAllTimelinesNotice), [this, alive] {
+        // The centre's receive thread: hop to the main thread before touching anything.
+        scheduler_.post([this, alive] {
+            if (*alive) reloadAll(QStringLiteral("reloadAllTimelines"));
+        });
+    });
+    repaint_ = scheduler_.scheduleRepeating(options_.repaintInterval, [this] { renderAll(); });
+    for (auto& widget : widgets_) {
+        render(*widget);
+        requestTimeline(*widget);
+    }
+    log(QStringLiteral("serving %1 with %2 placed widgets").arg(bundle_.name()).arg(widgets_.size()));
+}
+
+void WidgetHost::moveAside(const QString& path, const QString& problem)
+{
+    const QString aside = path + QStringLiteral(".corrupt-") + clock_.now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QFile::rename(path, aside);
+    log(QStringLiteral("⚠️ %1 %2; moved aside to %3").arg(QFileInfo(path).fileName(), problem, aside));
+}
+
+void WidgetHost::loadState()
+{
+    const QString placedPath = options_.stateFolder + u'/' + QString::fromLatin1(kPlacedFile);
+    platform::SafeFile::Options limits;
+    limits.maxBytes = kMaxStateFileBytes;
+    if (auto bytes = platform::SafeFile::readAll(placedPath, limits)) {
+        auto parsed = parsePlaced(bytes.value());
+        if (!parsed) {
+            moveAside(placedPath, parsed.error());
+        } else {
+            for (const QString& line : parsed.value().dropped)
+                log(QStringLiteral("⚠️ placed.json: ") + line);
+            for (const PlacedWidget& placed : parsed.value().widgets) {
+                const widgetext::WidgetDeclaration* decl = declaration(placed.kind);
+                if (!decl || std::find(decl->supportedFamilies().begin(), decl->supportedFamilies().end(),
+                                       placed.family) == decl->supportedFamilies().end()) {
+                    log(QStringLiteral("⚠️ placed.json: %1 is no widget of this bundle in %2; dropped")
+                            .arg(placed.kind, rawValue(placed.family)));
+                    continue;
+                }
+                auto widget = std::make_unique<Widget>();
+                widget->placed = placed;
+                widget->placeholder = decl->placeholder({});
+                widgets_.push_back(std::move(widget));
+                bool numeric = false;
+                const int n = placed.id.mid(1).toInt(&numeric);
+                if (numeric) nextId_ = std::max(nextId_, n + 1);
+            }
+        }
+    } else if (bytes.error().code != platform::SafeFileError::Code::notFound) {
+        moveAside(placedPath, bytes.error().problem);
+    }
+
+    const QString envPath = options_.stateFolder + u'/' + QString::fromLatin1(kEnvFile);
+    if (auto bytes = platform::SafeFile::readAll(envPath, limits)) {
+        QStringList dropped;
+        auto parsed = parseEnvironment(bytes.value(), &dropped);
+        if (!parsed) {
+            moveAside(envPath, parsed.error());
+        } else {
+            env_ = parsed.value();
+            if (!dropped.isEmpty())
+                log(QStringLiteral("⚠️ env.json: dropped %1").arg(dropped.join(QStringLiteral(", "))));
+        }
+    } else if (bytes.error().code != platform::SafeFileError::Code::notFound) {
+        moveAside(envPath, bytes.error().problem);
+    }
+    savePlaced();
+}
+
+void WidgetHost::savePlaced()
+{
+    std::vector<PlacedWidget> placed;
+    std::vector<platform::WidgetConfigurationInfo> configurations;
+    for (const auto& w : widgets_) {
+        placed.push_back(w->placed);
+        configurations.push_back({w->placed.kind, rawValue(w->placed.family), w->placed.values});
+    }
+    const QString folder = options_.stateFolder + u'/';
+    if (!platform::AtomicFile::write(folder + QString::fromLatin1(kPlacedFile), serializePlaced(placed)))
+        log(QStringLiteral("⚠️ placed.json could not be written"));
+    // The mirror the application's widget centre reads.
+    if (!platform::AtomicFile::write(folder + QStringLiteral("configurations.json"),
+                                     platform::fromWidgetConfigurations(configurations)))
+        log(QStringLiteral("⚠️ configurations.json could not be written"));
+}
+
+void WidgetHost::saveEnvironment()
+{
+    if (!platform::AtomicFile::write(options_.stateFolder + u'/' + QString::fromLatin1(kEnvFile),
+                                     serializeEnvironment(env_)))
+        log(QStringLiteral("⚠️ env.json could not be written"));
+}
+
+WidgetHost::Widget* WidgetHost::find(const QString& id)
+{
+    for (auto& w : widgets_)
+        if (w->placed.id == id) return w.get();
+    return nullptr;
+}
+
+const widgetext::WidgetDeclaration* WidgetHost::declaration(const QString& kind) const
+{
+    return bundle_.widget(kind);
+}
+
+const widgetext::EntryHandle* WidgetHost::currentEntry(const Widget& widget) const
+{
+    if (!widget.hasTimeline || widget.entries.empty()) return &widget.placeholder;
+    const QDateTime now = clock_.now();
+    const widgetext::EntryHandle* shown = &widget.entries.front();
+    for (const auto& entry : widget.entries)
+        if (entry.date <= now) shown = &entry;
+    return shown;
+}
+
+void WidgetHost::requestTimeline(Widget& widget)
+{
+    const widgetext::WidgetDeclaration* decl = declaration(widget.placed.kind);
+    if (!decl) return;
+    const std::uint64_t generation = ++widget.generation;
+    const QString id = widget.placed.id;
+    const QJsonObject values = widget.placed.values;
+    const QLocale locale(env_.locale);
+    const auto alive = alive_;
+    widget.timeout = scheduler_.schedule(options_.requestTimeout, [this, id, generation] {
+        Widget* w = find(id);
+        if (w && w->answered < generation)
+            log(QStringLiteral("⚠️ %1: timeline request unanswered after %2 s; keeping the last entry")
+                    .arg(id)
+                    .arg(std::chrono::duration_cast<std::chrono::seconds>(options_.requestTimeout).count()));
+    });
+    pool_.start([this, alive, decl, id, generation, values, locale] {
+        // A fresh intent from the stored values for every request: entity ids resolved anew.
+        const appintents::IntentValues intent = appintents::intentValuesFromJson(decl->intent(), values, locale);
+        auto timeline = std::make_shared<widgetext::TimelineHandle>(decl->timeline(intent, {}));
+        scheduler_.post([this, alive, id, generation, timeline] {
+            if (*alive) applyTimeline(id, generation, std::move(*timeline));
+        });
+    });
+}
+
+void WidgetHost::applyTimeline(const QString& id, std::uint64_t generation, widgetext::TimelineHandle timeline)
+{
+    Widget* widget = find(id);
+    // An answer overtaken by a newer request is dropped; the newer one decides.
+    if (!widget || generation < widget->generation) return;
+    widget->answered = generation;
+    widget->timeout.cancel();
+    widget->entries = std::move(timeline.entries);
+    widget->policy = timeline.policy;
+    widget->hasTimeline = true;
+    widget->shownEntryMs = -1;
+    render(*widget);
+    plan();
+}
+
+void WidgetHost::reloadAll(const QString& reason)
+{
+    QFile logFile(options_.stateFolder + u'/' + QString::fromLatin1(kReloadsLog));
+    if (logFile.open(QIODevice::Append | QIODevice::Text))
+        logFile.write((isoMs(clock_.now()) + u' ' + reason + u'\n').toUtf8());
+    for (auto& widget : widgets_)
+        requestTimeline(*widget);
+}
+
+void WidgetHost::runAfterHostTime(qint64 milliseconds, std::function<void()> task)
+{
+    const auto alive = alive_;
+    scheduler_.post([this, alive, milliseconds, task = std::move(task)]() mutable {
+        if (!*alive) return;
+        hostTimers_.emplace(clock_.nowMilliseconds() + milliseconds, std::move(task));
+        plan();
+    });
+}
+
+void WidgetHost::plan()
+{
+    const qint64 now = clock_.nowMilliseconds();
+    std::optional<qint64> next;
+    auto consider = [&](qint64 at) {
+        if (!next || at < *next) next = at;
+    };
+    if (!hostTimers_.empty()) consider(hostTimers_.begin()->first);
+    for (const auto& w : widgets_) {
+        if (!w->hasTimeline) continue;
+        for (const auto& entry : w->entries)
+            if (entry.date.toMSecsSinceEpoch() > now) {
+                consider(entry.date.toMSecsSinceEpoch());
+                break;
+            }
+        if (w->policy.kind == TimelineReloadPolicy::Kind::after)
+            consider(w->policy.date.toMSecsSinceEpoch());
+        else if (!w->entries.empty())
+            consider(w->entries.back().date.toMSecsSinceEpoch());
+    }
+    planned_.cancel();
+    if (!next) return;
+    planned_ = scheduler_.schedule(platform::Duration(std::max<qint64>(*next - now, 0)), [this] { tick(); });
+}
+
+void WidgetHost::tick()
+{
+    const qint64 now = clock_.nowMilliseconds();
+    while (!hostTimers_.empty() && hostTimers_.begin()->first <= now) {
+        auto task = std::move(hostTimers_.begin()->second);
+        hostTimers_.erase(hostTimers_.begin());
+        if (task) task();
+    }
+    for (auto& w : widgets_) {
+        if (!w->hasTimeline) continue;
+        const qint64 due = w->policy.kind == TimelineReloadPolicy::Kind::after
+                               ? w->policy.date.toMSecsSinceEpoch()
+                               : (w->entries.empty() ? now : w->entries.back().date.toMSecsSinceEpoch());
+        const widgetext::EntryHandle* entry = currentEntry(*w);
+        if (entry && entry->date.toMSecsSinceEpoch() != w->shownEntryMs) render(*w);
+        if (due <= now && w->answered == w->generation) {
+            // Asked again once; the answer re-plans.
+            w->hasTimeline = w->hasTimeline && !w->entries.empty();
+            requestTimeline(*w);
+        }
+    }
+    plan();
+}
+
+void WidgetHost::render(Widget& widget)
+{
+    const widgetext::EntryHandle* entry = currentEntry(widget);
+    if (!entry || !entry->draw) return;
+    widget.shownEntryMs = widget.hasTimeline ? entry->date.toMSecsSinceEpoch() : -1;
+    const WidgetEntryDrawing drawing = entry->draw(hostEnvironmentFor(env_, widget.placed.family));
+    RenderedEntry rendered = renderEntry(drawing, widget.placed.family, env_);
+    rendered.tree[QStringLiteral("id")] = widget.placed.id;
+    rendered.tree[QStringLiteral("kind")] = widget.placed.kind;
+    rendered.tree[QStringLiteral("entryDate")] = isoMs(entry->date);
+    rendered.tree[QStringLiteral("isPlaceholder")] = entry->isPlaceholder;
+    rendered.tree[QStringLiteral("bundle")] = bundle_.name();
+    const QString stem = options_.stateFolder + u'/' + QString::fromLatin1(kRendersFolder) + u'/' + widget.placed.id;
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        rendered.image.save(&buffer, "PNG");
+    }
+    if (!platform::AtomicFile::write(stem + QStringLiteral(".png"), png) ||
+        !platform::AtomicFile::write(stem + QStringLiteral(".json"),
+                                     QJsonDocument(rendered.tree).toJson(QJsonDocument::Indented)))
+        log(QStringLiteral("⚠️ %1: render could not be written").arg(widget.placed.id));
+    Q_EMIT widgetsChanged();
+}
+
+void WidgetHost::renderAll()
+{
+    for (auto& w : widgets_)
+        render(*w);
+}
+
+std::vector<WidgetHost::Shown> WidgetHost::shownWidgets() const
+{
+    std::vector<Shown> out;
+    for (const auto& w : widgets_) {
+        const widgetext::EntryHandle* entry = currentEntry(*w);
+        if (!entry || !entry->draw) continue;
+        out.push_back({w->placed, entry->draw(hostEnvironmentFor(env_, w->placed.family))});
+    }
+    return out;
+}
+
+QJsonObject WidgetHost::click(const QString& id, QPointF point)
+{
+    Widget* widget = find(id);
+    if (!widget) return failure(QStringLiteral("no widget %1").arg(id));
+    const widgetext::EntryHandle* entry = currentEntry(*widget);
+    if (!entry || !entry->draw) return failure(QStringLiteral("%1 shows nothing yet").arg(id));
+    const WidgetEntryDrawing drawing = entry->draw(hostEnvironmentFor(env_, widget->placed.family));
+    const QString target = clickTarget(drawing, widget->placed.family, point);
+    if (target == QLatin1String(kRefreshIntentLink)) {
+        const auto alive = alive_;
+        pool_.start([this, alive, id] {
+            bundle_.performRefresh([this, alive, id] {
+                // As the system does for an interactive widget: its timeline is asked for again afterwards.
+                scheduler_.post([this, alive, id] {
+                    if (!*alive) return;
+                    if (Widget* w = find(id)) requestTimeline(*w);
+                });
+            });
+        });
+        log(QStringLiteral("%1: refresh intent").arg(id));
+        return success({{QStringLiteral("action"), QStringLiteral("intent")},
+                        {QStringLiteral("intent"), QStringLiteral("RefreshWidgetsIntent")}});
+    }
+    if (!options_.opener.isEmpty()) QProcess::startDetached(options_.opener, {target});
+    log(QStringLiteral("%1: open %2").arg(id, target));
+    return success({{QStringLiteral("action"), QStringLiteral("open")}, {QStringLiteral("url"), target}});
+}
+
+QJsonObject WidgetHost::list() const
+{
+    QJsonArray out;
+    for (const auto& w : widgets_) {
+        const widgetext::EntryHandle* entry = currentEntry(*w);
+        out.append(QJsonObject{{QStringLiteral("id"), w->placed.id},
+                               {QStringLiteral("kind"), w->placed.kind},
+                               {QStringLiteral("family"), rawValue(w->placed.family)},
+                               {QStringLiteral("values"), w->placed.values},
+                               {QStringLiteral("entries"), static_cast<qint64>(w->entries.size())},
+                               {QStringLiteral("hasTimeline"), w->hasTimeline},
+                               {QStringLiteral("entryDate"), entry ? isoMs(entry->date) : QString()}});
+    }
+    return success({{QStringLiteral("widgets"), out},
+                    {QStringLiteral("bundle"), bundle_.name()},
+                    {QStringLiteral("now"), isoMs(clock_.now())}});
+}
+
+void WidgetHost::place(const ControlCommand& command, Reply reply)
+{
+    if (command.arguments.size() < 2) return reply(failure(QStringLiteral("place KIND FAMILY [key=value…]")));
+    const QString kind = kindFromArgument(command.arguments.at(0));
+    const widgetext::WidgetDeclaration* decl = declaration(kind);
+    if (!decl) return reply(failure(QStringLiteral("no widget of kind %1").arg(kind)));
+    const auto family = familyFromArgument(command.arguments.at(1));
+    const auto families = decl->supportedFamilies();
+    if (!family || std::find(families.begin(), families.end(), *family) == families.end())
+        return reply(failure(QStringLiteral("%1 does not come in %2").arg(kind, command.arguments.at(1))));
+    auto values = valuesFromArguments(decl->intent(), command.arguments.mid(2));
+    if (!values) return reply(failure(values.error()));
+    const QString id = QStringLiteral("w%1").arg(nextId_++);
+    const QLocale locale(env_.locale);
+    const auto alive = alive_;
+    pool_.start([this, alive, decl, id, family, stored = values.value(), locale, reply]() mutable {
+        // Unset entity parameters take their query's default result, as when the user adds a widget.
+        for (const appintents::ParameterSpec& p : decl->intent().parameters)
+            if (p.kind == appintents::ParameterSpec::Kind::entity && p.query && !stored.contains(p.id))
+                if (const auto d = p.query->defaultResult(locale)) stored[p.id] = d->id;
+        scheduler_.post([this, alive, decl, id, family, stored, reply] {
+            if (!*alive) return;
+            auto widget = std::make_unique<Widget>();
+            widget->placed = {id, decl->kind(), *family, stored};
+            widget->placeholder = decl->placeholder({});
+            Widget& w = *widget;
+            widgets_.push_back(std::move(widget));
+            savePlaced();
+            render(w);
+            requestTimeline(w);
+            reply(success({{QStringLiteral("id"), id}, {QStringLiteral("values"), stored}}));
+        });
+    });
+}
+
+void WidgetHost::renderGallery(Reply reply)
+{
+    const auto alive = alive_;
+    const HostEnvironment env = env_;
+    pool_.start([this, alive, env, reply] {
+        struct Item {
+            QString name;
+            WidgetFamily family;
+            widgetext::EntryHandle entry;
+        };
+        auto items = std::make_shared<std::vector<Item>>();
+        for (const widgetext::WidgetDeclaration* decl : bundle_.widgets())
+            for (WidgetFamily family : decl->supportedFamilies())
+                items->push_back({decl->kind().section(u'.', -1) + u'-' + rawValue(family), family,
+                                  decl->snapshot({}, HostContext{true})});
+        scheduler_.post([this, alive, env, items, reply] {
+            if (!*alive) return;
+            QJsonArray written;
+            const QString folder =
+                options_.stateFolder + u'/' + QString::fromLatin1(kRendersFolder) + QStringLiteral("/gallery");
+            QDir().mkpath(folder);
+            for (const Item& item : *items) {
+                const RenderedEntry r =
+                    renderEntry(item.entry.draw(hostEnvironmentFor(env, item.family)), item.family, env);
+                const QString path = folder + u'/' + item.name + QStringLiteral(".png");
+                if (r.image.save(path)) written.append(path);
+            }
+            reply(success({{QStringLiteral("written"), written}}));
+        });
+    });
+}
+
+void WidgetHost::handle(const ControlCommand& command, Reply reply)
+{
+    const QString& name = command.name;
+    const QStringList& args = command.arguments;
+    if (name == QLatin1String("place")) return place(command, std::move(reply));
+    if (name == QLatin1String("list")) return reply(list());
+    if (name == QLatin1String("gallery")) return renderGallery(std::move(reply));
+    if (name == QLatin1String("remove")) {
+        if (args.size() != 1) return reply(failure(QStringLiteral("remove ID")));
+        const auto it =
+            std::find_if(widgets_.begin(), widgets_.end(), [&](const auto& w) { return w->placed.id == args.at(0); });
+        if (it == widgets_.end()) return reply(failure(QStringLiteral("no widget %1").arg(args.at(0))));
+        widgets_.erase(it);
+        QFile::remove(options_.stateFolder + QStringLiteral("/renders/") + args.at(0) + QStringLiteral(".png"));
+        QFile::remove(options_.stateFolder + QStringLiteral("/renders/") + args.at(0) + QStringLiteral(".json"));
+        savePlaced();
+        plan();
+        Q_EMIT widgetsChanged();
+        return reply(success());
+    }
+    if (name == QLatin1String("configure")) {
+        if (args.isEmpty()) return reply(failure(QStringLiteral("configure ID key=value…")));
+        Widget* widget = find(args.at(0));
+        if (!widget) return reply(failure(QStringLiteral("no widget %1").arg(args.at(0))));
+        auto values =
+            valuesFromArguments(declaration(widget->placed.kind)->intent(), args.mid(1), widget->placed.values);
+        if (!values) return reply(failure(values.error()));
+        widget->placed.values = values.value();
+        savePlaced();
+        requestTimeline(*widget);
+        return reply(success({{QStringLiteral("values"), widget->placed.values}}));
+    }
+    if (name == QLatin1String("env")) {
+        HostEnvironment changed = env_;
+        for (const QString& arg : args) {
+            const qsizetype eq = arg.indexOf(u'=');
+            if (eq <= 0) return reply(failure(QStringLiteral("\"%1\" is not key=value").arg(arg)));
+            const auto applied = applyEnvironmentSetting(changed, arg.left(eq), arg.mid(eq + 1));
+            if (!applied) return reply(failure(applied.error()));
+        }
+        env_ = changed;
+        saveEnvironment();
+        renderAll();
+        return reply(success({{QStringLiteral("env"), QJsonDocument::fromJson(serializeEnvironment(env_)).object()}}));
+    }
+    if (name == QLatin1String("render-now")) {
+        renderAll();
+        return reply(success());
+    }
+    if (name == QLatin1String("click")) {
+        bool okX = false, okY = false;
+        if (args.size() != 3) return reply(failure(QStringLiteral("click ID X Y")));
+        const double x = args.at(1).toDouble(&okX), y = args.at(2).toDouble(&okY);
+        if (!okX || !okY) return reply(failure(QStringLiteral("click takes points as numbers")));
+        return reply(click(args.at(0), {x, y}));
+    }
+    if (name == QLatin1String("reload")) {
+        reloadAll(QStringLiteral("reload"));
+        return reply(success());
+    }
+    if (name == QLatin1String("advance")) {
+        bool ok = false;
+        const double seconds = args.size() == 1 ? args.at(0).toDouble(&ok) : 0;
+        if (!ok || seconds < 0 || seconds > 365.0 * 86400) return reply(failure(QStringLiteral("advance SECONDS")));
+        clock_.advance(static_cast<qint64>(seconds * 1000));
+        tick();
+        return reply(success({{QStringLiteral("now"), isoMs(clock_.now())}}));
+    }
+    if (name == QLatin1String("fail-configurations")) {
+        if (args.size() != 1 || (args.at(0) != QLatin1String("on") && args.at(0) != QLatin1String("off")))
+            return reply(failure(QStringLiteral("fail-configurations on|off")));
+        if (options_.simulatorControl.isEmpty())
+            return reply(failure(QStringLiteral("no simulated Mac to set the switch on")));
+        QProcess::startDetached(options_.simulatorControl,
+                                {QStringLiteral("set"), QStringLiteral("widgetkit.failConfigurations"),
+                                 args.at(0) == QLatin1String("on") ? QStringLiteral("true") : QStringLiteral("false")});
+        return reply(success());
+    }
+    reply(failure(QStringLiteral("unknown command \"%1\"").arg(name.left(64))));
+}
+
+} // namespace widgethost

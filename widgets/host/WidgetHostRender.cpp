@@ -1,0 +1,118 @@
+#include "widgets/host/WidgetHostRender.h"
+
+#include "ui/kit/Canvas.h"
+#include "ui/kit/ShapePath.h"
+#include "widgets/shared/WidgetGallery.h"
+
+#include <QtCore/QJsonArray>
+#include <QtGui/QPainter>
+
+using namespace widgetdraw;
+
+namespace widgethost {
+
+namespace {
+
+constexpr QMarginsF kMargins(kWidgetContentMargin, kWidgetContentMargin, kWidgetContentMargin, kWidgetContentMargin);
+
+PaintOptions paintOptions(const HostEnvironment& env, const WidgetEntryDrawing& drawing)
+{
+    PaintOptions options;
+    options.accent = env.accent;
+    // The drawing's context is the host's mode as the reader saw it (a monochrome widget still paints in colour here;
+    // its content already drew itself for vibrant).
+    switch (drawing.context.mode) {
+    case WidgetRenderContext::Mode::accented:
+        options.tint = PaintOptions::Tint::accented;
+        break;
+    case WidgetRenderContext::Mode::vibrant:
+        options.tint = PaintOptions::Tint::vibrant;
+        break;
+    case WidgetRenderContext::Mode::fullColor:
+        options.tint = PaintOptions::Tint::none;
+        break;
+    }
+    return options;
+}
+
+const Placed* findLink(const Placed& tree, const QString& url)
+{
+    if (tree.node && tree.node->hitURL == url) return &tree;
+    for (const Placed& child : tree.children)
+        if (const Placed* found = findLink(child, url)) return found;
+    return nullptr;
+}
+
+QJsonArray rectArray(const QRectF& r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void paintLaidOut(QPainter& painter, QPointF origin, const Placed& background, const Placed& content,
+                  const WidgetEntryDrawing& drawing, WidgetFamily family, const HostEnvironment& env)
+{
+    const QRectF frame(origin, widgetFamilySize(family));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(continuousRoundedRect(frame, kWidgetCornerRadius));
+    painter.translate(origin);
+    if (env.showsBackground) paint(painter, background);
+    painter.translate(kWidgetContentMargin, kWidgetContentMargin);
+    paint(painter, content, paintOptions(env, drawing));
+    painter.restore();
+}
+
+} // namespace
+
+WidgetHostEnvironment hostEnvironmentFor(const HostEnvironment& env, WidgetFamily family)
+{
+    WidgetHostEnvironment out;
+    out.family = family;
+    out.renderingMode = env.mode;
+    out.showsBackground = env.showsBackground;
+    out.scheme = env.scheme;
+    out.locale = QLocale(env.locale);
+    return out;
+}
+
+void paintEntry(QPainter& painter, QPointF origin, const WidgetEntryDrawing& drawing, WidgetFamily family,
+                const HostEnvironment& env)
+{
+    const QSizeF size = widgetFamilySize(family);
+    const Placed background = layout(drawing.background, size);
+    const Placed content = layout(drawing.content, size.shrunkBy(kMargins));
+    paintLaidOut(painter, origin, background, content, drawing, family, env);
+}
+
+RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, WidgetFamily family, const HostEnvironment& env,
+                          qreal ratio)
+{
+    const QSizeF size = widgetFamilySize(family);
+    const Placed background = layout(drawing.background, size);
+    const Placed content = layout(drawing.content, size.shrunkBy(kMargins));
+    RenderedEntry out;
+    out.image = renderCanvas(size, ratio, [&](QPainter& painter, const QRectF&) {
+        paintLaidOut(painter, {0, 0}, background, content, drawing, family, env);
+    });
+    out.tree = QJsonObject{{QStringLiteral("family"), rawValue(family)},
+                           {QStringLiteral("size"), QJsonArray{size.width(), size.height()}},
+                           {QStringLiteral("mode"), rawValue(env.mode)},
+                           {QStringLiteral("tapURL"), drawing.tapURL.toString()},
+                           {QStringLiteral("refreshButton"), drawing.refreshButton},
+                           {QStringLiteral("language"), drawing.languageCode},
+                           {QStringLiteral("content"), dump(content)}};
+    if (const Placed* button = findLink(content, QString::fromLatin1(kRefreshIntentLink)))
+        out.tree[QStringLiteral("buttonRect")] =
+            rectArray(button->rect.translated(kWidgetContentMargin, kWidgetContentMargin));
+    return out;
+}
+
+QString clickTarget(const WidgetEntryDrawing& drawing, WidgetFamily family, QPointF point)
+{
+    const QSizeF size = widgetFamilySize(family);
+    const Placed content = layout(drawing.content, size.shrunkBy(kMargins));
+    const QString link = linkAt(content, point - QPointF(kWidgetContentMargin, kWidgetContentMargin));
+    return link.isEmpty() ? drawing.tapURL.toString() : link;
+}
+
+} // namespace widgethost

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "widgets/extension/WidgetEntryViews.h"
+#include "widgets/host/WidgetHostState.h"
+
+#include <QtCore/QJsonObject>
+#include <QtGui/QImage>
+
+class QPainter;
+
+// How the host draws one entry: the family's size (170×170, 364×170, 364×376, 748×376), the container background
+// over the whole widget when the host shows backgrounds, the content inside 16-point margins, tinted for the host's
+// mode (accented: accentable nodes in the accent colour, the rest desaturated; vibrant: desaturated at 0.9).
+namespace widgethost {
+
+struct RenderedEntry {
+    QImage image;
+    // {family, size, mode, tapURL, refreshButton, buttonRect (widget points, when shown), language, content}
+    QJsonObject tree;
+};
+
+RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, WidgetFamily family, const HostEnvironment& env,
+                          qreal ratio = 2);
+// Paints the widget with its rounded container at `origin` (the desktop window and the contact sheets).
+void paintEntry(QPainter& painter, QPointF origin, const WidgetEntryDrawing& drawing, WidgetFamily family,
+                const HostEnvironment& env);
+
+// What a click at `point` (widget points) does: the refresh intent's link over the button, else the link of the
+// innermost node holding the point, else the widget's tap link.
+QString clickTarget(const WidgetEntryDrawing& drawing, WidgetFamily family, QPointF point);
+
+// The environment the extension's entry views read for a host environment and family.
+WidgetHostEnvironment hostEnvironmentFor(const HostEnvironment& env, WidgetFamily family);
+
+} // namespace widgethost
