@@ -3,14 +3,20 @@
 #include "widgets/bridge/WidgetPlaygroundView.h"
 #include "widgets/bridge/WidgetSampleScenario.h"
 
+#include "fakes/FakeDarwinNotifyCenter.h"
+#include "fakes/FakeSleepWake.h"
+#include "platform/BackgroundWork.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/TempHome.h"
 #include "tests/fakes/FakeFileRevealer.h"
 #include "tests/fakes/FakeWidgetBridge.h"
 #include "tests/fakes/FakeWidgetCenter.h"
 #include "ui/kit/PopUpButton.h"
 #include "ui/kit/PushButton.h"
+#include "widgets/bridge/SnapshotWidgetBridge.h"
 #include "widgets/bridge/WidgetDesignGallery.h"
+#include "widgets/shared/WidgetSnapshotStore.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -415,6 +421,59 @@ TEST(WidgetPlaygroundWindow, OpensOneWindowAndANewViewAfterClosing)
     EXPECT_EQ(manager.view()->state().source, PlaygroundSource::of(WidgetSampleScenario::lowBatteries));
     EXPECT_EQ(manager.view()->state().macGauge, WidgetMacGaugeStyle::bar);
     EXPECT_EQ(bridge.publications(), QStringList{QStringLiteral("playground-scenario (forced)")});
+}
+
+// The playground over the application's real bridge: the feed it stores is what the bridge writes next, and the
+// forced publication is the reason of the reload it logs.
+TEST(WidgetPlaygroundOverTheBridge, FeedSwitchStoresTheHouseholdAndLogsItsReload)
+{
+    class Sources final : public WidgetSources {
+    public:
+        WidgetLiveState read() const override { return {}; }
+    };
+    testing_support::TempHome home;
+    platform::ManualScheduler scheduler(kNow);
+    platform::UserDefaults standard(QStringLiteral("standard"), home.file(QStringLiteral("standard.json")));
+    platform::UserDefaults group(QStringLiteral("group"), home.file(QStringLiteral("group.json")));
+    FakeDarwinNotifyCenter notices;
+    FakeWidgetCenter center;
+    FakeSleepWake sleepWake;
+    platform::BackgroundWork background(scheduler);
+    const std::optional<QString> container = home.paths().groupContainer();
+    QStringList lines;
+    SnapshotWidgetBridge bridge(SnapshotWidgetBridge::Dependencies{
+        scheduler,
+        standard,
+        &group,
+        notices,
+        center,
+        sleepWake,
+        background,
+        [&] { return container; },
+        [] {
+            return WidgetHostFacts{QStringLiteral("1.6.2"), QStringLiteral("Mac15,6"), QStringLiteral("Mac")};
+        },
+        [](const QString&) { return true; },
+        [&](const QString& line) { lines << line; },
+        {}});
+    bridge.startWith(std::make_unique<Sources>());
+    FakeFileRevealer revealer;
+    WidgetPlaygroundView view(WidgetPlaygroundView::Dependencies{standard, &group, scheduler, bridge, center, revealer,
+                                                                 [&] { return container; }, 26});
+    view.show();
+
+    // Well after the launch's reload, so the feed's urgent reload is not deferred behind it.
+    scheduler.advance(std::chrono::seconds(30));
+    view.feedCheckbox()->click();
+    EXPECT_EQ(standard.stringForKey(QStringLiteral("widgetSampleScenarioOverride")), QStringLiteral("household"));
+    EXPECT_EQ(lines.filter(QStringLiteral("reload (playground-feed)")).size(), 1) << lines.join(u'\n').toStdString();
+    // The source moved to Household by the switch follows 8 s later.
+    scheduler.advance(std::chrono::seconds(8));
+    EXPECT_EQ(lines.filter(QStringLiteral("reload (playground-scenario")).size(), 1) << lines.join(u'\n').toStdString();
+    const std::optional<WidgetSnapshot> written = WidgetSnapshotStore::load(container);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->appVersion.endsWith(QStringLiteral(" (sample)"))) << written->appVersion.toStdString();
+    EXPECT_EQ(view.displayedSnapshot()->devices.size(), WidgetSnapshot::sample(kNow).devices.size());
 }
 
 } // namespace
