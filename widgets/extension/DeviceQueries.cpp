@@ -10,10 +10,10 @@ using appintents::AppEntity;
 
 namespace {
 
-// The query's own texts, looked up in the locale of the moment.
-QString queryText(const QLocale& current, const QString& key, const char* comment)
+// The query's own texts are looked up in the locale of the moment.
+WidgetTranslator queryTranslator(const QLocale& current)
 {
-    return WidgetTranslator::forLanguage(current.bcp47Name()).localized(key, comment);
+    return WidgetTranslator::forLanguage(current.bcp47Name());
 }
 
 template <class T> std::vector<AppEntity> asAppEntities(const std::vector<T>& list)
@@ -46,7 +46,8 @@ std::vector<DeviceEntity> DeviceEntityQuery::allEntities(const QLocale& current)
     std::vector<DeviceEntity> out;
     if (snapshot->mac)
         out.push_back({QString::fromLatin1(kThisMacKey), snapshot->mac->name, snapshot->mac->symbolName,
-                       queryText(current, QStringLiteral("This Mac"), "Widget device picker: subtitle of this Mac")});
+                       queryTranslator(current).localized(QStringLiteral("This Mac"),
+                                                          "Widget device picker: subtitle of this Mac")});
     std::set<QString> present;
     for (const WidgetDevice& d : snapshot->devices) {
         out.push_back({d.key, d.name, d.symbolName, std::nullopt});
@@ -58,8 +59,8 @@ std::vector<DeviceEntity> DeviceEntityQuery::allEntities(const QLocale& current)
     std::stable_sort(known.begin(), known.end(),
                      [](const WidgetKnownDevice* a, const WidgetKnownDevice* b) { return a->lastSeen > b->lastSeen; });
     if (!known.empty()) {
-        const QString away =
-            queryText(current, QStringLiteral("Not connected"), "Widget device picker: subtitle of a device away");
+        const QString away = queryTranslator(current).localized(QStringLiteral("Not connected"),
+                                                                "Widget device picker: subtitle of a device away");
         for (const WidgetKnownDevice* k : known)
             out.push_back({k->key, k->name, k->symbolName, away});
     }
@@ -79,8 +80,8 @@ std::vector<DeviceEntity> DeviceEntityQuery::entitiesForIdentifiers(const QStrin
             continue;
         }
         if (!forgotten)
-            forgotten = queryText(current, QStringLiteral("Forgotten device"),
-                                  "Widget device picker: a chosen device the app no longer knows");
+            forgotten = queryTranslator(current).localized(
+                QStringLiteral("Forgotten device"), "Widget device picker: a chosen device the app no longer knows");
         out.push_back({id, *forgotten, QStringLiteral("questionmark.circle"), std::nullopt});
     }
     return out;

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/SafeFile.h"
 #include "platform/WidgetCenter.h"
+#include "widgets/extension/ExtensionTexts.h"
 #include "widgets/host/WidgetHostRender.h"
 
 #include <QtCore/QBuffer>
@@ -362,7 +363,12 @@ QJsonObject WidgetHost::list() const
     QJsonArray out;
     for (const auto& w : widgets_) {
         const widgetext::EntryHandle* entry = currentEntry(*w);
+        const widgetext::WidgetDeclaration* decl = declaration(w->placed.kind);
         out.append(QJsonObject{{QStringLiteral("id"), w->placed.id},
+                               {QStringLiteral("title"),
+                                decl ? extensionText(WidgetTranslator::forLanguage(QLocale(env_.locale).bcp47Name()),
+                                                     decl->displayNameKey())
+                                     : QString()},
                                {QStringLiteral("kind"), w->placed.kind},
                                {QStringLiteral("family"), rawValue(w->placed.family)},
                                {QStringLiteral("values"), w->placed.values},
