@@ -51,6 +51,7 @@ class SoundRegistry;
 class StatusItemImageRenderer;
 class SupportMail;
 class TranslationFeedbackManager;
+class WidgetPlaygroundWindowManager;
 struct DropdownEnvironment;
 
 namespace platform {
@@ -139,6 +140,8 @@ public:
     MenuBarExtra* menuBarExtra() const { return menuBarExtra_.get(); }
     MenuBarServices* menuBarServices() const { return menuBarServices_.get(); }
     SettingsScene* settingsScene() const { return settingsScene_.get(); }
+    // The widget playground's one window, opened from the Widgets page and the developer section.
+    WidgetPlaygroundWindowManager& widgetPlayground();
     // Null until body() ran; what the dropdown's Low Power Mode row switches through.
     LowPowerModeController* lowPowerModeController() const { return lowPowerMode_.get(); }
     // Null until body() ran; what the dropdown's views read and act through.
@@ -204,6 +207,7 @@ private:
     std::unique_ptr<MenuBarServices> menuBarServices_;
     std::unique_ptr<MenuBarExtra> menuBarExtra_;
     std::unique_ptr<SettingsScene> settingsScene_;
+    std::unique_ptr<WidgetPlaygroundWindowManager> widgetPlayground_;
     // Low Power Mode: the password path, the brightness memory and the controller with its offer window.
     std::unique_ptr<PrivilegedPmset> pmset_;
     std::unique_ptr<DisplayBrightness> displayBrightness_;

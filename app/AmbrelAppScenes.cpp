@@ -30,6 +30,7 @@
 #include "foundation/LogSnagService.h"
 #include "foundation/SupportMail.h"
 #include "platform/BundleInfo.h"
+#include "platform/Entitlements.h"
 #include "platform/Platform.h"
 #include "platform/lockdown/LockdownShim.h"
 #include "ui/devices/DevicesSettingsView.h"
@@ -58,6 +59,9 @@
 #include "ui/settings/alerts/NewAlertsSettingsView.h"
 #include "ui/settings/charging/ChargingSettingsView.h"
 #include "ui/settings/menubar/MenuBarSettingsView.h"
+#include "widgets/bridge/WidgetPlaygroundView.h"
+#include "widgets/bridge/WidgetsSettingsView.h"
+#include "widgets/shared/WidgetSnapshotStore.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
@@ -223,6 +227,7 @@ void AmbrelApp::buildDropdownEnvironment()
     };
     // The developer section and the About page open the energy data panel in a window of its own.
     actions.openEnergyDataPanel = [this] { openEnergyDataPanel(); };
+    actions.openWidgetPlayground = [this] { widgetPlayground().open(); };
     dropdownEnvironment_ = std::make_unique<DropdownEnvironment>(DropdownEnvironment{
         *battery_, shared.chargingService(), *lowPowerMode_, *bluetoothService_, shared.energySampler(),
         *translationFeedback_, *localization_, defaults_, platform.notificationCenter(), platform.scheduler(),
@@ -422,6 +427,12 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
     if (page == SettingsPage::shortcuts)
         return new ShortcutsSettingsView(env_.shared.shortcutManager(), &platform.systemSounds(), parent);
     if (page == SettingsPage::about) return makeAboutPage(parent);
+    if (page == SettingsPage::widgets)
+        return new WidgetsSettingsView(
+            WidgetsSettingsView::Dependencies{defaults_, platform.scheduler(), env_.shared.widgetBridge(),
+                                              platform.systemInfo().operatingSystemVersion().major,
+                                              [this] { widgetPlayground().open(); }},
+            parent);
     if (page == SettingsPage::energy) {
         ProcessServices& shared = env_.shared;
         return new EnergyDashboardView(
@@ -522,4 +533,27 @@ QWidget* AmbrelApp::makeAboutPage(QWidget* parent)
     };
     about.openURL = env_.openURL;
     return new AboutSettingsView(std::move(about), parent);
+}
+
+WidgetPlaygroundWindowManager& AmbrelApp::widgetPlayground()
+{
+    if (!widgetPlayground_) {
+        platform::Platform& platform = env_.platform;
+        widgetPlayground_ = std::make_unique<WidgetPlaygroundWindowManager>(
+            [this, &platform] {
+                return WidgetPlaygroundView::Dependencies{
+                    defaults_,
+                    platform.userDefaultsSuite(QString::fromLatin1(platform::Paths::kAppGroup)),
+                    platform.scheduler(),
+                    env_.shared.widgetBridge(),
+                    platform.widgetCenter(),
+                    platform.fileRevealer(),
+                    [paths = platform.paths(), entitlements = platform::Entitlements::forAmbrelApplication()] {
+                        return WidgetSnapshotStore::containerURL(paths, entitlements);
+                    },
+                    platform.systemInfo().operatingSystemVersion().major};
+            },
+            &env_.log);
+    }
+    return *widgetPlayground_;
 }

@@ -33,6 +33,7 @@
 #include "tools/shots/SymbolSheetShots.h"
 #include "tools/shots/WhatsNewShots.h"
 #include "tools/shots/WidgetDesktopShots.h"
+#include "tools/shots/WidgetPlaygroundShots.h"
 #include "tools/shots/WrappedShots.h"
 #include "ui/devices/DevicesSettingsView.h"
 #include "ui/devices/IOSDeviceView.h"
@@ -116,7 +117,9 @@ void ReviewShots::start()
 
 void ReviewShots::tick()
 {
-    if (scheduler_.elapsed() - startedAt_ > kTimeout) {
+    // The timeout is for the stages that wait on the application; the rendering stage waits on nothing and, on a
+    // loaded machine, can outlast it while its shots pump the event loop that runs this tick.
+    if (stage_ != Stage::rendering && scheduler_.elapsed() - startedAt_ > kTimeout) {
         finish(false, QStringLiteral("timed out"));
         return;
     }
@@ -487,6 +490,8 @@ void ReviewShots::tick()
         if (!widgets) return finish(false, widgets.error());
         const auto desktop = renderWidgetDesktopShots(folder_);
         if (!desktop) return finish(false, desktop.error());
+        const auto playground = renderWidgetPlaygroundShots(folder_);
+        if (!playground) return finish(false, playground.error());
         // General with the dismissal switch on, as a user without the Accessibility permission finds it after
         // turning it on: the guide open under it; Alerts one card open with its editor and preview.
         overlaysettings::kDismissSystemBatteryNotifications.writeTo(env.defaults, true);

@@ -62,6 +62,8 @@ struct DropdownActions {
     std::function<std::optional<QString>()> shortVersion;
     // Opens the energy data panel (the database's figures, export and wipe); empty: the developer section offers none.
     std::function<void()> openEnergyDataPanel;
+    // Opens the widget playground (or brings it forward); empty: the Widgets card offers no button.
+    std::function<void()> openWidgetPlayground;
 };
 
 // The services and actions every view of the dropdown reads. Main thread only; every reference outlives the

@@ -83,11 +83,11 @@ public:
     void writeGoodbyeSnapshot() override;
     void publish(const QString& reason, bool force) override;
     const WidgetBridgeState& state() const override { return state_; }
+    void applyCurrentConfigurations(
+        platform::Result<std::vector<platform::WidgetConfigurationInfo>, QString> answer) override;
 
     // start() over sources of the caller's (tests; start() makes the live ones).
     void startWith(std::unique_ptr<WidgetSources> sources);
-    // The widget centre's answer about the placed widgets; any thread.
-    void applyCurrentConfigurations(platform::Result<std::vector<platform::WidgetConfigurationInfo>, QString> answer);
     // The snapshot as a publication would build it now; none before start.
     std::optional<WidgetSnapshot> makeSnapshot();
     const WidgetDeviceRegistry& registry() const { return registry_; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+#include "platform/WidgetCenter.h"
 #include "widgets/shared/WidgetSnapshot.h"
 
 #include <QtCore/QDateTime>
@@ -8,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class BatteryService;
 class BluetoothDeviceService;
@@ -45,6 +48,10 @@ public:
     // reload's log line ("dev-refresh", "playground-feed", …). Nothing before start.
     virtual void publish(const QString& reason, bool force) = 0;
     virtual const WidgetBridgeState& state() const = 0;
+    // The widget centre's answer about the placed widgets (installedWidgetCount; none after a failure); any thread,
+    // the bridge takes it to the main thread. The playground's "Recount widgets" hands it in.
+    virtual void
+    applyCurrentConfigurations(platform::Result<std::vector<platform::WidgetConfigurationInfo>, QString> answer) = 0;
 
 Q_SIGNALS:
     // After any change of state().

@@ -1,6 +1,7 @@
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SystemColor.h"
 
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,18 @@ TEST(WindowColorScheme, PinnedWindowsAndTheirChildrenReportThePin)
     setWindowColorScheme(&window, std::nullopt);
     EXPECT_EQ(colorSchemeOf(child), app);
     EXPECT_FALSE(pinnedColorScheme(child).has_value());
+}
+
+// A rich-text label keeps a text control as a child QObject; the colour must land on the label, set after set.
+TEST(TextSystemColor, ColoursARichTextLabelAndFollowsEachNewColour)
+{
+    QLabel label;
+    label.setTextFormat(Qt::RichText);
+    label.setText(QStringLiteral("<b>bold</b> and plain"));
+    for (const SystemColor color : {SystemColor::red, SystemColor::blue}) {
+        setTextSystemColor(&label, color);
+        EXPECT_EQ(label.palette().color(QPalette::WindowText), systemColor(color, colorSchemeOf(&label)));
+    }
 }
 
 } // namespace

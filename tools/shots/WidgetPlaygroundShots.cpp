@@ -1,0 +1,67 @@
+#include "tools/shots/WidgetPlaygroundShots.h"
+
+#include "platform/ManualScheduler.h"
+#include "platform/UserDefaults.h"
+#include "tests/fakes/FakeFileRevealer.h"
+#include "tests/fakes/FakeWidgetBridge.h"
+#include "tests/fakes/FakeWidgetCenter.h"
+#include "tools/shots/StockControlCheck.h"
+#include "ui/kit/ColorScheme.h"
+#include "widgets/bridge/WidgetPlaygroundView.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QVBoxLayout>
+
+platform::Result<QStringList, QString> renderWidgetPlaygroundShots(const QString& dir)
+{
+    using Rendered = platform::Result<QStringList, QString>;
+    if (!QDir().mkpath(dir)) return Rendered::failure(QStringLiteral("cannot create ") + dir);
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) return Rendered::failure(QStringLiteral("no temporary folder"));
+
+    const QDateTime now(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC);
+    platform::ManualScheduler scheduler(now);
+    platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel.shots"), scratch.filePath("defaults.json"));
+    platform::UserDefaults group(QStringLiteral("group"), scratch.filePath("group.json"));
+    FakeWidgetBridge bridge;
+    FakeWidgetCenter center;
+    FakeFileRevealer revealer;
+    WidgetBridgeState state;
+    state.lastSnapshot = WidgetSnapshot::sample(now.addSecs(-40));
+    state.lastWriteDate = now.addSecs(-40);
+    state.lastReloadDate = now.addSecs(-38);
+    state.reloadsLast24h = 14;
+    state.installedWidgetCount = 3;
+    state.containerAvailable = true;
+    bridge.setState(state);
+    QDir().mkpath(scratch.filePath("container"));
+
+    QStringList written;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QString name = QStringLiteral("playground-%1.png")
+                                 .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QWidget window;
+        window.setAutoFillBackground(true);
+        window.resize(1240, 860);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new WidgetPlaygroundView(
+            WidgetPlaygroundView::Dependencies{
+                defaults, &group, scheduler, bridge, center, revealer,
+                [&scratch] { return std::optional<QString>(scratch.filePath("container")); }, 26},
+            &window);
+        layout->addWidget(view);
+        window.show();
+        // The Appearance control pins the window, as a reviewer choosing Light or Dark would.
+        view->change([scheme](widgetplayground::PlaygroundState& s) { s.forcedScheme = scheme; });
+        scheduler.runPending();
+        QApplication::processEvents();
+        if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
+        const QString path = QDir(dir).filePath(name);
+        if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
+        written << path;
+    }
+    return Rendered::success(written);
+}
