@@ -6,6 +6,7 @@
 #include "app/AlertPresentation.h"
 #include "app/AmbrelAppDelegate.h"
 #include "app/AppNotifications.h"
+#include "app/DeveloperTools.h"
 #include "app/MenuBarExtra.h"
 #include "app/MenuBarPreferences.h"
 #include "app/MenuBarServices.h"
@@ -158,6 +159,8 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
          [](AmbrelApp& app) {
              MenuBarDropdownView::kDeveloperModeVisible.writeTo(app.defaults_, false);
              app.defaults_.removeObject(key(WidgetBridge::kSampleScenarioOverrideKey));
+             handleLeftoverDeveloperState(developersettings::kDeveloperToolsBuiltIn, app.defaults_,
+                                          app.env_.shared.devicePins(), app.env_.log);
          }},
         // A previous run that ended without the will-terminate notification left the flag false.
         {Phase::constructor, "checkCleanExit",
@@ -241,6 +244,7 @@ AmbrelApp::~AmbrelApp()
     lowPowerMode_.reset();
     settingsScene_.reset();
     menuBarServices_.reset();
+    developerTools_.reset();
 }
 
 void AmbrelApp::runStartupPhase(StartupPhase phase)

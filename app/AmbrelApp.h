@@ -33,6 +33,7 @@ class LowPowerHelperOfferPresenter;
 class LowPowerModeController;
 class PrivilegedPmset;
 class CustomSoundManager;
+class DeveloperTools;
 class LocalizationManager;
 class LogManager;
 class MenuBarDevicePinsManager;
@@ -206,6 +207,8 @@ private:
     std::unique_ptr<TranslationFeedbackManager> translationFeedback_;
     std::unique_ptr<SupportMail> supportMail_;
     std::unique_ptr<DropdownEnvironment> dropdownEnvironment_;
+    // Holds nothing in a build without the developer tools.
+    std::unique_ptr<DeveloperTools> developerTools_;
     // The removed-icon path's timed check.
     std::unique_ptr<DelayedSteps> iconSteps_;
 };

@@ -8,6 +8,7 @@
 #include "app/AlertCoordinator.h"
 #include "app/AlertPresentation.h"
 #include "app/DelayedSteps.h"
+#include "app/DeveloperTools.h"
 #include "app/DiagnosticsInputs.h"
 #include "app/MenuBarExtra.h"
 #include "app/MenuBarPreferences.h"
@@ -222,6 +223,11 @@ void AmbrelApp::buildDropdownEnvironment()
         *translationFeedback_, *localization_, defaults_, platform.notificationCenter(), platform.scheduler(),
         platform.hapticFeedback(), log, std::move(actions), [&shared] { return &shared.usbPeripheralService(); },
         [&shared] { return &shared.chargerCheckService(); }});
+    developerTools_ = std::make_unique<DeveloperTools>(DeveloperTools::Services{
+        *dropdownEnvironment_, *alertManager_, *soundRegistry_, *soundPlayer_, shared.devicePins(),
+        &shared.gattDiagnostic(),
+        [this]() -> AlertPresentation* { return env_.presentation ? env_.presentation : silentPresentation_.get(); }});
+    dropdownEnvironment_->developerSection = developerTools_->sectionFactory();
 }
 
 void AmbrelApp::connectSceneObservers()

@@ -230,8 +230,9 @@ bool ChargingService::isHelperReady() const
 
 bool ChargingService::isHoldingCharge() const
 {
-    if (!manageEnabled() || !battery_ || !battery_->effectiveIsCharging()) return false;
-    if (!isHeatPausedByUs_ && !isDischargingByUs_ && battery_->effectivePercent() < effectiveLimit()) return false;
+    // The measured battery: the developer tools' fake level is for display and never makes or breaks a hold.
+    if (!manageEnabled() || !battery_ || !battery_->isCharging()) return false;
+    if (!isHeatPausedByUs_ && !isDischargingByUs_ && battery_->percent() < effectiveLimit()) return false;
     // Only a hold that the control holding it has confirmed counts.
     switch (capabilityMode_) {
     case ChargingCapabilityMode::unknown:
@@ -302,6 +303,27 @@ void ChargingService::start(BatteryService& battery)
         connect(&battery, &BatteryService::isDrainingOnACChanged, this, [this] { nativeMode_->noteBatteryRead(); }));
     batteryConnections_.push_back(connect(&battery, &BatteryService::isSystemHoldingChargeChanged, this,
                                           [this](bool holding) { systemHoldingChargeDidChange(holding); }));
+    // The developer tools' fake battery changes what is shown, never what is decided or written.
+    // One line per fake state set: setting it changes up to three of its values.
+    const auto noteFake = [this, last = std::make_shared<QString>()] {
+        if (!battery_ || !battery_->fakeBatteryEnabled()) {
+            last->clear();
+            return;
+        }
+        const QString line =
+            (QStringLiteral("🧪 ChargingService: fake battery shown (%1%%2); decisions use the measured "
+                            "battery (%3%%4)")
+                 .arg(battery_->fakeBatteryPercent())
+                 .arg(battery_->fakeIsCharging() ? QStringLiteral(", charging") : QString())
+                 .arg(battery_->percent())
+                 .arg(battery_->isCharging() ? QStringLiteral(", charging") : QString()));
+        if (line == *last) return;
+        *last = line;
+        deps_.log.log(line);
+    };
+    batteryConnections_.push_back(connect(&battery, &BatteryService::fakeBatteryEnabledChanged, this, noteFake));
+    batteryConnections_.push_back(connect(&battery, &BatteryService::fakeBatteryPercentChanged, this, noteFake));
+    batteryConnections_.push_back(connect(&battery, &BatteryService::fakeIsChargingChanged, this, noteFake));
 
     refreshHelperStatus();
     nativeMode_->noteBatteryRead();
@@ -739,8 +761,8 @@ std::optional<NativeLimitMode::BatteryFacts> ChargingService::battery() const
     if (!battery_) return std::nullopt;
     NativeLimitMode::BatteryFacts facts;
     facts.isCharging = battery_->isCharging();
-    facts.effectiveIsCharging = battery_->effectiveIsCharging();
-    facts.effectivePercent = battery_->effectivePercent();
+    facts.measuredIsCharging = battery_->isCharging();
+    facts.measuredPercent = battery_->percent();
     facts.isDrainingOnAC = battery_->isDrainingOnAC();
     return facts;
 }

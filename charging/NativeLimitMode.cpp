@@ -185,8 +185,8 @@ bool NativeLimitMode::isAboveLimit() const
     if (host_.effectiveCapabilityMode() != ChargingCapabilityMode::nativeLimit) return false;
     if (!host_.manageEnabled() || host_.chargeLimitOverrideActive() || host_.nativeLimitError()) return false;
     const auto battery = host_.battery();
-    return battery && battery->effectiveIsCharging &&
-           battery->effectivePercent >= host_.limitPercent() + kAboveLimitMargin;
+    return battery && battery->measuredIsCharging &&
+           battery->measuredPercent >= host_.limitPercent() + kAboveLimitMargin;
 }
 
 bool NativeLimitMode::isDrainingOnAC() const

@@ -29,9 +29,10 @@ class NativeLimitMode {
 public:
     // The battery service's values the mode reads.
     struct BatteryFacts {
-        bool isCharging = false;          // BatteryService::isCharging(): on external power
-        bool effectiveIsCharging = false; // BatteryService::effectiveIsCharging()
-        std::int64_t effectivePercent = 0;
+        bool isCharging = false; // BatteryService::isCharging(): on external power
+        // The measured battery, never the developer tools' fake one: a faked level must not move a hold.
+        bool measuredIsCharging = false;
+        std::int64_t measuredPercent = 0;
         bool isDrainingOnAC = false;
     };
 

@@ -1,4 +1,5 @@
 #include "ChargingHarness.h"
+#include "support/LogLines.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -65,6 +66,35 @@ const std::vector<Script>& scripts()
           {"sails down", battery(79), {}},
           {"bottom of the band", battery(75), {}},
           {"below the band", battery(74), {kAllow}}}},
+        {"a fake battery is shown only: no hold at a fake 85 % nor at the fake charge limit, none lost at a fake 40 %",
+         manage,
+         {60},
+         {kAllow, kDischargeOff},
+         {{"fake 85 % charging",
+           [](ChargingHarness& h) { h.battery->setFakeBatteryState(85, true, false); },
+           {},
+           std::nullopt,
+           false,
+           [](ChargingHarness& h) {
+               EXPECT_FALSE(h.service->isHoldingCharge());
+               EXPECT_THAT(testing_support::loggedMessages(*h.mac.logger),
+                           testing::Contains(QStringLiteral("🧪 ChargingService: fake battery shown (85%, charging); "
+                                                            "decisions use the measured battery (60%, charging)")));
+           }},
+          {"fake at the limit", [](ChargingHarness& h) { h.battery->setFakeBatteryState(80, true, false); }, {}},
+          {"the real battery reaches the limit under a fake 40 %",
+           [](ChargingHarness& h) {
+               h.battery->setFakeBatteryState(40, false, false);
+               h.setBattery({80});
+           },
+           {kHold},
+           std::nullopt,
+           std::nullopt,
+           [](ChargingHarness& h) {
+               EXPECT_TRUE(h.battery->fakeBatteryEnabled());
+               // The hold is the measured battery's, whatever the fake shows.
+               EXPECT_TRUE(h.service->isHoldingCharge());
+           }}}},
         {"without sailing charging resumes just below the limit",
          [](ChargingHarness& h) {
              manage(h);

@@ -340,10 +340,10 @@ TEST_F(NativeLimitModeTest, StuckAboveTheLimitAfter180SecondsOfReads)
     EXPECT_EQ(m.holdState(), NativeLimitHoldState::stuckAboveLimit);
 
     // Coming down clears the clock; going up again starts it afresh.
-    host.facts->effectivePercent = 82;
+    host.facts->measuredPercent = 82;
     m.noteBatteryRead();
     EXPECT_EQ(m.holdState(), NativeLimitHoldState::none);
-    host.facts->effectivePercent = 84;
+    host.facts->measuredPercent = 84;
     m.noteBatteryRead();
     scheduler.advance(60s);
     EXPECT_EQ(m.holdState(), NativeLimitHoldState::none);
@@ -369,9 +369,9 @@ TEST_F(NativeLimitModeTest, HoldStateFollowsTheBatteryAndTheSettings)
     };
     const Case cases[] = {
         {"stuck", [](FakeHost&) {}, NativeLimitHoldState::stuckAboveLimit},
-        {"82 % is not above", [](FakeHost& h) { h.facts->effectivePercent = 82; }, NativeLimitHoldState::none},
+        {"82 % is not above", [](FakeHost& h) { h.facts->measuredPercent = 82; }, NativeLimitHoldState::none},
         {"draining on AC", [](FakeHost& h) { h.facts->isDrainingOnAC = true; }, NativeLimitHoldState::drainingToLimit},
-        {"on battery", [](FakeHost& h) { h.facts->effectiveIsCharging = false; }, NativeLimitHoldState::none},
+        {"on battery", [](FakeHost& h) { h.facts->measuredIsCharging = false; }, NativeLimitHoldState::none},
         {"management off", [](FakeHost& h) { h.manage = false; }, NativeLimitHoldState::none},
         {"override on", [](FakeHost& h) { h.override = true; }, NativeLimitHoldState::none},
         {"a write error", [](FakeHost& h) { h.nativeError = QStringLiteral("x"); }, NativeLimitHoldState::none},

@@ -21,6 +21,7 @@ class LogManager;
 class LowPowerModeController;
 class TranslationFeedbackManager;
 class USBPeripheralService;
+class QWidget;
 
 namespace platform {
 class HapticFeedback;
@@ -83,4 +84,7 @@ struct DropdownEnvironment {
     // start polling the Mac once made); empty or null, the section shows no card.
     std::function<USBPeripheralService*()> peripherals = {};
     std::function<ChargerCheckService*()> chargerCheck = {};
+    // Builds the developer section under `parent` while "developerModeVisible" is true; empty in a build without the
+    // developer tools, and then the flag is ignored.
+    std::function<QWidget*(QWidget* parent)> developerSection = {};
 };

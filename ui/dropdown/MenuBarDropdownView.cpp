@@ -7,7 +7,6 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "ui/devices/ConnectedDevicesSection.h"
-#include "ui/dropdown/DeveloperSection.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/dropdown/DropdownKeyHandler.h"
 #include "ui/dropdown/DropdownLayout.h"
@@ -304,10 +303,12 @@ void MenuBarDropdownView::rebuildHeader()
 
 void MenuBarDropdownView::updateDeveloperSection()
 {
-    const bool wanted = kDeveloperModeVisible.readFrom(env_.defaults);
+    // Without the developer tools built in there is nothing to show, whatever the flag says.
+    const bool wanted = env_.developerSection && kDeveloperModeVisible.readFrom(env_.defaults);
     if (wanted && !developer_) {
         // Built on first use and kept, so its test settings live as long as the dropdown's view.
-        developer_ = new DeveloperSection(env_, content_);
+        developer_ = env_.developerSection(content_);
+        if (!developer_) return;
         developer_->setObjectName(QStringLiteral("developerSection"));
         column_->addWidget(developer_);
     }

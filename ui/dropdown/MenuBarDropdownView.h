@@ -13,7 +13,6 @@
 
 struct DropdownEnvironment;
 class Card;
-class DeveloperSection;
 class DropdownKeyMonitor;
 class QScrollArea;
 class QVBoxLayout;
@@ -91,7 +90,7 @@ private:
     QWidget* header_ = nullptr;
     ReorderableMenuBarSections* sections_ = nullptr;
     Card* rowsCard_ = nullptr;
-    QPointer<DeveloperSection> developer_;
+    QPointer<QWidget> developer_;
     DropdownKeyMonitor* keyMonitor_ = nullptr;
     platform::ObserverToken developerModeToken_;
 

@@ -4,13 +4,37 @@
 
 // Switches of the developer tools that views in several libraries read: declared here, below all of them.
 namespace developersettings {
+// Whether this program was built with the developer tools (the AMBREL_DEVELOPER_TOOLS build option). Without them
+// nothing unlocks developer mode: the flag below reads false whatever is stored, and refuses to be set.
+#ifdef AMBREL_DEVELOPER_TOOLS
+inline constexpr bool kDeveloperToolsBuiltIn = true;
+#else
+inline constexpr bool kDeveloperToolsBuiltIn = false;
+#endif
+
+// The stored developer-mode flag as a program built with (or without) the tools reads it.
+inline std::optional<bool> readDeveloperMode(const platform::Value& value, bool builtIn)
+{
+    if (!builtIn) return std::nullopt;
+    return platform::settingread::macBool(value);
+}
+inline std::optional<bool> readDeveloperModeHere(const platform::Value& value)
+{
+    return readDeveloperMode(value, kDeveloperToolsBuiltIn);
+}
+
 // "Preview iPhone panel as Intel": the settings window dims for it and the iPhone page shows its Intel notice; read
 // as the Mac reads a Boolean.
 inline constexpr platform::SettingKey<bool> kForceIntelIOSView{"debugForceIntelIOSView", false,
                                                                platform::settingread::macBool};
 // The hidden developer mode, switched on the About page: the dropdown's developer section, the App Usage page's
 // full list of tracked apps and the Battery page's charger history; read as the Mac reads a Boolean, off while never
-// written.
-inline constexpr platform::SettingKey<bool> kDeveloperModeVisible{"developerModeVisible", false,
-                                                                  platform::settingread::macBool};
+// written. In a build without the tools it is always off and only false may be written.
+inline constexpr platform::SettingKey<bool> kDeveloperModeVisible{
+    "developerModeVisible", false, readDeveloperModeHere,
+    kDeveloperToolsBuiltIn ? std::optional<platform::SettingRange<bool>>()
+                           : std::optional<platform::SettingRange<bool>>(platform::SettingRange<bool>{false, false})};
+// Seconds before a developer test alert fires; read as the Mac reads a number (a numeric string counts), 0 while
+// never written. Kept across launches in a developer build.
+inline constexpr platform::SettingKey<double> kTestAlertDelay{"testAlertDelay", 0.0, platform::settingread::macDouble};
 } // namespace developersettings

@@ -164,8 +164,24 @@ TEST_F(MenuBarDropdownViewTest, MonitoringOffWithNoDevicesLeavesHeaderAndRows)
     EXPECT_TRUE(v.menuRowsCard()->isVisibleTo(window.get()));
 }
 
+TEST_F(MenuBarDropdownViewTest, WithoutTheDeveloperToolsTheFlagShowsNothing)
+{
+    // No section factory: a build without the tools.
+    MenuBarDropdownView& v = open();
+    setDeveloperMode(true);
+    settle();
+    EXPECT_EQ(v.developerSection(), nullptr);
+}
+
 TEST_F(MenuBarDropdownViewTest, DeveloperModeAddsItsSectionBelowTheRowsWhileOpen)
 {
+    int built = 0;
+    e.env->developerSection = [&built](QWidget* parent) {
+        ++built;
+        auto* section = new QWidget(parent);
+        section->setFixedHeight(368);
+        return section;
+    };
     MenuBarDropdownView& v = open();
     EXPECT_EQ(v.developerSection(), nullptr);
     const double before = v.measuredContentHeight();
@@ -180,6 +196,12 @@ TEST_F(MenuBarDropdownViewTest, DeveloperModeAddsItsSectionBelowTheRowsWhileOpen
     settle();
     EXPECT_EQ(v.developerSection(), nullptr);
     EXPECT_DOUBLE_EQ(v.measuredContentHeight(), before);
+
+    // Kept while the view lives, so its test settings do too.
+    setDeveloperMode(true);
+    settle();
+    EXPECT_NE(v.developerSection(), nullptr);
+    EXPECT_EQ(built, 1);
 }
 
 TEST_F(MenuBarDropdownViewTest, TheHeightFollowsTheMeasuredContentWithinTheScreen)

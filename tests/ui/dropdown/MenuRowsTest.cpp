@@ -2,7 +2,6 @@
 
 #include "DropdownTestEnvironment.h"
 #include "support/PictureChecks.h"
-#include "ui/dropdown/DeveloperSection.h"
 #include "ui/dropdown/LowPowerModeToggleRow.h"
 #include "ui/dropdown/MacOSMenuButton.h"
 #include "ui/kit/Card.h"
@@ -237,38 +236,6 @@ TEST(MacOSMenuButtonTest, WholeRowIsTheButtonAndTheTextSitsAfterTheIconColumn)
     clickAt(twoLines, {150, 5}); // an empty action does nothing
 }
 
-TEST(DeveloperSectionTest, HideClearsTheFlagAndTheSliderKeepsWholeSeconds)
-{
-    RowsEnvironment e;
-    e.h.mac.defaults->set(QString::fromLatin1(DeveloperSection::kVisibleKey), platform::Value(true));
-    e.h.mac.defaults->set(QString::fromLatin1(DeveloperSection::kTestAlertDelay.name), platform::Value(3.0));
-    DeveloperSection section(e.env);
-
-    auto* label = section.findChild<QLabel*>(QStringLiteral("delayLabel"));
-    auto* slider = section.findChild<QSlider*>(QStringLiteral("delaySlider"));
-    EXPECT_EQ(label->text(), QStringLiteral("Alert Delay: 3s"));
-    EXPECT_EQ(slider->value(), 3);
-    slider->setValue(10);
-    EXPECT_EQ(e.h.mac.defaults->object(QString::fromLatin1(DeveloperSection::kTestAlertDelay.name)),
-              platform::Value(10.0));
-    EXPECT_EQ(label->text(), QStringLiteral("Alert Delay: 10s"));
-
-    section.findChild<QAbstractButton*>(QStringLiteral("hideButton"))->click();
-    EXPECT_EQ(e.h.mac.defaults->object(QString::fromLatin1(DeveloperSection::kVisibleKey)), platform::Value(false));
-    EXPECT_EQ(section.findChildren<QWidget*>(QStringLiteral("developerCard")).size(), 6);
-}
-
-TEST(DeveloperSectionTest, TheEnergyDataCardIsOfferedWhenTheAppCanOpenThePanelAndClosesTheDropdownFirst)
-{
-    RowsEnvironment e;
-    EXPECT_EQ(DeveloperSection(e.env).findChild<QWidget*>(QStringLiteral("energyDataCard")), nullptr);
-    e.env.actions.openEnergyDataPanel = [&e] { e.actions << QStringLiteral("openEnergyDataPanel"); };
-    DeveloperSection section(e.env);
-    ASSERT_NE(section.findChild<QWidget*>(QStringLiteral("energyDataCard")), nullptr);
-    section.findChild<QAbstractButton*>(QStringLiteral("openEnergyDataPanel"))->click();
-    EXPECT_EQ(e.actions, (QStringList{QStringLiteral("closeKeyWindow"), QStringLiteral("openEnergyDataPanel")}));
-}
-
 // The column on the rows card of a 320-point panel, as the dropdown shows it, drawn at twice the point size.
 QImage panelPicture(RowsEnvironment& e, ColorScheme scheme)
 {
@@ -283,7 +250,6 @@ QImage panelPicture(RowsEnvironment& e, ColorScheme scheme)
     auto* card = new Card(style, material);
     card->contentLayout()->addWidget(new DropdownMenuRows(e.env, card));
     layout->addWidget(card);
-    layout->addWidget(new DeveloperSection(e.env, material));
     (new QVBoxLayout(&window))->setContentsMargins(0, 0, 0, 0);
     window.layout()->addWidget(material);
     window.setFixedWidth(320);
@@ -305,7 +271,7 @@ TEST(DropdownMenuRowsTest, PictureShowsTheRowsInEitherAppearance)
     const QImage dark = panelPicture(e, ColorScheme::dark);
     for (const QImage* picture : {&light, &dark}) {
         EXPECT_EQ(picture->width(), 640);
-        EXPECT_GT(picture->height(), 2 * 200) << "a column of rows and the developer section";
+        EXPECT_GT(picture->height(), 2 * 200) << "a column of rows";
         // The material in the left margin, halfway down, is what the rows are drawn over.
         EXPECT_GT(inkShare(*picture, picture->pixelColor(12, picture->height() / 2)), 0.03);
     }

@@ -1,0 +1,104 @@
+#include "app/DeveloperTools.h"
+
+#include "app/AlertPresentation.h"
+#include "battery/BatteryService.h"
+#include "foundation/LogManager.h"
+#include "platform/UserDefaults.h"
+#include "ui/devices/MenuBarDevicePinsManager.h"
+#include "ui/kit/DeveloperSettingKeys.h"
+
+#ifdef AMBREL_DEVELOPER_TOOLS
+#include "ui/developer/DeveloperEnvironment.h"
+#include "ui/developer/DeveloperSection.h"
+#endif
+
+namespace {
+constexpr const char* kMockPrefix = "mock:";
+} // namespace
+
+QStringList handleLeftoverDeveloperState(bool toolsBuiltIn, platform::UserDefaults& defaults,
+                                         MenuBarDevicePinsManager& pins, LogManager& log)
+{
+    QStringList found;
+    const QString simulateNoBattery = QString::fromLatin1(BatteryService::simulateNoBatteryKey);
+    if (platform::settingread::macBool(defaults.object(simulateNoBattery).value_or(platform::Value(false)))
+            .value_or(false))
+        found << simulateNoBattery;
+    if (developersettings::kForceIntelIOSView.readFrom(defaults)) found << developersettings::kForceIntelIOSView.key();
+    if (developersettings::kTestAlertDelay.readFrom(defaults) != 0.0) found << developersettings::kTestAlertDelay.key();
+    QStringList mockPins;
+    for (const MenuBarDevicePin& pin : pins.pins()) {
+        if (pin.identifier().startsWith(QLatin1String(kMockPrefix))) mockPins << pin.identifier();
+    }
+    if (!mockPins.isEmpty()) found << QStringLiteral("mock pins (%1)").arg(mockPins.join(QStringLiteral(", ")));
+    if (found.isEmpty()) return found;
+
+    if (toolsBuiltIn) {
+        log.log(QStringLiteral("🧪 Developer state active: ") + found.join(QStringLiteral(", ")));
+        return found;
+    }
+    // Removed whether or not they were readable: a program without the tools has no use for any of them.
+    defaults.removeObject(simulateNoBattery);
+    defaults.removeObject(developersettings::kForceIntelIOSView.key());
+    defaults.removeObject(developersettings::kTestAlertDelay.key());
+    for (const QString& id : mockPins)
+        pins.removePin(id);
+    log.log(QStringLiteral("⚠️ Removed developer state left by a developer build: ") +
+            found.join(QStringLiteral(", ")));
+    return found;
+}
+
+struct DeveloperTools::State {
+#ifdef AMBREL_DEVELOPER_TOOLS
+    explicit State(Services s)
+        : services(std::move(s)), env{services.dropdown, services.alerts, services.sounds,
+                                      services.player,   services.pins,   services.gattDiagnostic}
+    {
+        auto presentation = services.presentation;
+        env.actions.showToast = [presentation](const ToastContent& toast) {
+            if (AlertPresentation* shown = presentation()) {
+                ToastRequest request;
+                request.alert = toast.alert;
+                request.level = toast.level;
+                request.isCharging = toast.isCharging;
+                request.alertType = toast.alertType;
+                request.customTitle = toast.customTitle;
+                request.customSubtitle = toast.customSubtitle;
+                if (toast.customIcon) request.customSymbolName = toast.customIcon->toString();
+                request.customSymbolTint = toast.customIconTint;
+                request.hollowBorder = toast.useHollowBorder;
+                request.timeText = toast.timeRemaining;
+                shown->showToast(request);
+            }
+        };
+        env.actions.showDeviceToast = [presentation](const BatteryAlert& alert, const BluetoothDevice& device,
+                                                     std::optional<std::int64_t> percent) {
+            if (AlertPresentation* shown = presentation()) shown->showDeviceToast(alert, device, percent);
+        };
+        env.actions.scanAndDismissBatteryAlert = [presentation](const QString& reason, bool detail) {
+            if (AlertPresentation* shown = presentation()) shown->scanAndDismissBatteryAlert(reason, detail);
+        };
+        env.actions.postNotification = [presentation](const QString& id, const QString& title, const QString& body) {
+            if (AlertPresentation* shown = presentation()) shown->postNotification({id, title, body});
+        };
+    }
+    Services services;
+    DeveloperEnvironment env;
+#else
+    explicit State(Services) {}
+#endif
+};
+
+DeveloperTools::DeveloperTools(Services services) : state_(std::make_unique<State>(std::move(services))) {}
+
+DeveloperTools::~DeveloperTools() = default;
+
+std::function<QWidget*(QWidget* parent)> DeveloperTools::sectionFactory()
+{
+#ifdef AMBREL_DEVELOPER_TOOLS
+    DeveloperEnvironment* env = &state_->env;
+    return [env](QWidget* parent) -> QWidget* { return new DeveloperSection(*env, parent); };
+#else
+    return {};
+#endif
+}

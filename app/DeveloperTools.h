@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
+
+class AlertManager;
+class AlertPresentation;
+class BatteryService;
+class GATTDiagnostic;
+class LogManager;
+class MenuBarDevicePinsManager;
+class QWidget;
+class SoundPlayer;
+class SoundRegistry;
+struct DropdownEnvironment;
+
+namespace platform {
+class UserDefaults;
+} // namespace platform
+
+// The developer state that outlives a launch: the desktop-Mac simulation, the Intel notice of the iPhone page, the
+// test alert delay and the pins of mock devices. A build with the tools keeps it and logs what is active; a build
+// without removes whatever an earlier developer build left, with one log line, so no hidden fake survives.
+// Returns the names of what it found (for the log line and tests).
+QStringList handleLeftoverDeveloperState(bool toolsBuiltIn, platform::UserDefaults& defaults,
+                                         MenuBarDevicePinsManager& pins, LogManager& log);
+
+// The shell's side of the developer tools: what they reach, and the factory of the dropdown's section. In a build
+// without the tools it holds nothing and the factory stays empty. Main thread; every reference outlives it.
+class DeveloperTools final {
+public:
+    struct Services {
+        DropdownEnvironment& dropdown;
+        AlertManager& alerts;
+        SoundRegistry& sounds;
+        SoundPlayer& player;
+        MenuBarDevicePinsManager& pins;
+        GATTDiagnostic* gattDiagnostic;
+        // Where the test toasts and notifications go; asked each time (the shell may swap it).
+        std::function<AlertPresentation*()> presentation;
+    };
+
+    explicit DeveloperTools(Services services);
+    ~DeveloperTools();
+    DeveloperTools(const DeveloperTools&) = delete;
+    DeveloperTools& operator=(const DeveloperTools&) = delete;
+
+    // Builds the section under a parent; empty without the tools.
+    std::function<QWidget*(QWidget* parent)> sectionFactory();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

@@ -1,0 +1,100 @@
+#include "app/DeveloperTools.h"
+
+#include "foundation/LogManager.h"
+#include "platform/ManualScheduler.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/LogLines.h"
+#include "support/TempHome.h"
+#include "support/TestLogEnvironment.h"
+#include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
+#include "ui/kit/DeveloperSettingKeys.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+BluetoothDevice device(const QString& id, const QString& name)
+{
+    BluetoothDevice d;
+    d.id = id;
+    d.aliasIDs = {id};
+    d.name = name;
+    d.kind = DeviceKind::magicMouse;
+    d.isConnected = true;
+    d.batteries.push_back({BluetoothBattery::Slot::single, 60, false, false});
+    return d;
+}
+
+struct Leftovers {
+    Leftovers()
+    {
+        defaults.set(QStringLiteral("simulateNoBattery"), platform::Value(true));
+        defaults.set(QStringLiteral("debugForceIntelIOSView"), platform::Value(true));
+        defaults.set(QStringLiteral("testAlertDelay"), platform::Value(3.0));
+        pins.pin(device(QStringLiteral("mock:mouse"), QStringLiteral("Magic Mouse")));
+        pins.pin(device(QStringLiteral("AA-BB"), QStringLiteral("Real Mouse")));
+    }
+    QStringList pinIDs() const
+    {
+        QStringList ids;
+        for (const MenuBarDevicePin& pin : pins.pins())
+            ids << pin.identifier();
+        return ids;
+    }
+
+    testing_support::TempHome home;
+    LogManager log{testing_support::memoryLogEnvironment()};
+    platform::ManualScheduler scheduler;
+    platform::NotificationCenter notifications;
+    platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
+    DefaultsMenuBarDevicePinsManager pins{
+        {defaults, notifications, scheduler, log, [](const QString&) { return true; }}};
+};
+
+TEST(LeftoverDeveloperStateTest, ABuildWithoutTheToolsRemovesItWithOneLineAndADeveloperBuildKeepsAndNamesIt)
+{
+    for (const bool builtIn : {false, true}) {
+        SCOPED_TRACE(builtIn ? "developer build" : "shipped build");
+        Leftovers l;
+        const QStringList found = handleLeftoverDeveloperState(builtIn, l.defaults, l.pins, l.log);
+        EXPECT_EQ(found, (QStringList{QStringLiteral("simulateNoBattery"), QStringLiteral("debugForceIntelIOSView"),
+                                      QStringLiteral("testAlertDelay"), QStringLiteral("mock pins (mock:mouse)")}));
+        const QStringList lines = testing_support::loggedMessages(l.log).filter(QStringLiteral("eveloper"));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.front().contains(QStringLiteral("simulateNoBattery, debugForceIntelIOSView")));
+        // Only the mock pin goes; the real device's pin stays either way.
+        EXPECT_EQ(l.pinIDs().contains(QStringLiteral("mock:mouse")), builtIn);
+        EXPECT_TRUE(l.pinIDs().contains(QStringLiteral("AA-BB")));
+        EXPECT_EQ(l.defaults.contains(QStringLiteral("simulateNoBattery")), builtIn);
+        EXPECT_EQ(l.defaults.contains(QStringLiteral("debugForceIntelIOSView")), builtIn);
+        EXPECT_EQ(l.defaults.contains(QStringLiteral("testAlertDelay")), builtIn);
+    }
+}
+
+TEST(LeftoverDeveloperStateTest, NothingLeftLogsNothing)
+{
+    testing_support::TempHome home;
+    LogManager log{testing_support::memoryLogEnvironment()};
+    platform::ManualScheduler scheduler;
+    platform::NotificationCenter notifications;
+    platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
+    DefaultsMenuBarDevicePinsManager pins{
+        {defaults, notifications, scheduler, log, [](const QString&) { return true; }}};
+    defaults.set(QStringLiteral("testAlertDelay"), platform::Value(0.0));
+    EXPECT_TRUE(handleLeftoverDeveloperState(false, defaults, pins, log).isEmpty());
+    EXPECT_TRUE(testing_support::loggedMessages(log).filter(QStringLiteral("eveloper")).isEmpty());
+}
+
+TEST(DeveloperModeFlagTest, ABuildWithoutTheToolsReadsItOffWhateverIsStored)
+{
+    for (const platform::Value& stored :
+         {platform::Value(true), platform::Value(QStringLiteral("YES")), platform::Value(std::int64_t{1})}) {
+        EXPECT_EQ(developersettings::readDeveloperMode(stored, false), std::nullopt);
+        EXPECT_EQ(developersettings::readDeveloperMode(stored, true), std::optional<bool>(true));
+    }
+    // This build has the tools: the unlock's write is accepted.
+    EXPECT_TRUE(developersettings::kDeveloperModeVisible.accepts(true));
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "battery/BatteryAlert.h"
+#include "devices/BluetoothDevice.h"
+#include "platform/Scheduler.h"
+#include "ui/overlays/ToastContent.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct DropdownEnvironment;
+class AlertManager;
+class GATTDiagnostic;
+class MenuBarDevicePinsManager;
+class SoundPlayer;
+class SoundRegistry;
+
+// What the developer tools reach besides the dropdown's own services; the shell fills it in a build with the tools.
+// An empty function does nothing: the tool logs that it is not wired and stands down.
+struct DeveloperActions {
+    // Shows a battery toast through the toast presenter (queued behind one that shows).
+    std::function<void(const ToastContent&)> showToast;
+    std::function<void(const BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t> displayPercent)>
+        showDeviceToast;
+    // One Accessibility scan that closes a system battery notification it finds.
+    std::function<void(const QString& reason, bool detail)> scanAndDismissBatteryAlert;
+    // A system notification: identifier, title, body.
+    std::function<void(const QString& identifier, const QString& title, const QString& body)> postNotification;
+    // A forced publication of the widget snapshot with a reason beginning "dev-".
+    std::function<void(const QString& reason)> forceWidgetPublish;
+};
+
+// The services and actions every developer card reads. Main thread only; every reference outlives the section.
+struct DeveloperEnvironment {
+    DropdownEnvironment& dropdown;
+    AlertManager& alerts;
+    SoundRegistry& sounds;
+    SoundPlayer& player;
+    MenuBarDevicePinsManager& pins;
+    GATTDiagnostic* gattDiagnostic = nullptr; // none: the diagnostic button logs and does nothing
+    DeveloperActions actions = {};
+    // The delayed tests still to fire. They belong to the environment, not to the section, so closing the dropdown
+    // cancels none of them; fired ones are dropped at the next schedule.
+    std::vector<platform::TimerHandle> pendingTests = {};
+};
