@@ -226,7 +226,8 @@ void AmbrelApp::buildDropdownEnvironment()
     developerTools_ = std::make_unique<DeveloperTools>(DeveloperTools::Services{
         *dropdownEnvironment_, *alertManager_, *soundRegistry_, *soundPlayer_, shared.devicePins(),
         &shared.gattDiagnostic(),
-        [this]() -> AlertPresentation* { return env_.presentation ? env_.presentation : silentPresentation_.get(); }});
+        [this]() -> AlertPresentation* { return env_.presentation ? env_.presentation : silentPresentation_.get(); },
+        &shared, battery_.get()});
     dropdownEnvironment_->developerSection = developerTools_->sectionFactory();
 }
 

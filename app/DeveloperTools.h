@@ -11,6 +11,7 @@ class BatteryService;
 class GATTDiagnostic;
 class LogManager;
 class MenuBarDevicePinsManager;
+class ProcessServices;
 class QWidget;
 class SoundPlayer;
 class SoundRegistry;
@@ -40,6 +41,10 @@ public:
         GATTDiagnostic* gattDiagnostic;
         // Where the test toasts and notifications go; asked each time (the shell may swap it).
         std::function<AlertPresentation*()> presentation;
+        // What the data cards reach: the energy history, the report window, the event and analytics services, the
+        // relaunch; null leaves those tools unwired.
+        ProcessServices* process = nullptr;
+        BatteryService* battery = nullptr;
     };
 
     explicit DeveloperTools(Services services);
