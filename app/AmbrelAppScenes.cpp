@@ -13,6 +13,7 @@
 #include "app/MenuBarExtra.h"
 #include "app/MenuBarPreferences.h"
 #include "app/MenuBarServices.h"
+#include "app/OnboardingManager.h"
 #include "app/ProcessServices.h"
 #include "app/SettingsScene.h"
 #include "app/ShortcutManager.h"
@@ -21,6 +22,7 @@
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
 #include "devices/BluetoothDeviceService.h"
+#include "devices/mobile/CompanionWatchSource.h"
 #include "foundation/AnalyticsSignals.h"
 #include "foundation/LogManager.h"
 #include "foundation/LogSnagService.h"
@@ -36,6 +38,7 @@
 #include "ui/energy/HelperProcessesSection.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/insights/BatteryInsightsView.h"
+#include "ui/kit/OpenSettingsOnceKeys.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
 #include "ui/overlays/OverlayWindow.h"
 #include "ui/settings/GeneralSettingsView.h"
@@ -49,6 +52,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+
+#include <limits>
 
 // The scenes of the application object: the menu-bar extra with the observers that keep its label and the
 // alert coordination current, and the settings window.
@@ -227,7 +232,25 @@ void AmbrelApp::buildDropdownEnvironment()
         *dropdownEnvironment_, *alertManager_, *soundRegistry_, *soundPlayer_, shared.devicePins(),
         &shared.gattDiagnostic(),
         [this]() -> AlertPresentation* { return env_.presentation ? env_.presentation : silentPresentation_.get(); },
-        &shared, battery_.get()});
+        [this] { onboardingManager_->showOnboarding(); },
+        [this](bool completed) {
+            onboardingManager_->setOnboardingCompleted(completed);
+            onboardingManager_->saveOnboardingCompleted();
+        },
+        [this, &shared] {
+            // Shown at once, whatever the icon's visibility, with its test controls; it never celebrates by itself.
+            MenuBarIconHelpManager::Card card;
+            card.underNotch = true;
+            card.minTicksBeforeCelebrate = std::numeric_limits<std::int64_t>::max();
+            card.showsTestControls = true;
+            card.onOpenSettings = [this, &shared] {
+                opensettingsonce::kAbout.writeTo(defaults_, true);
+                shared.settingsFallback().show();
+            };
+            shared.menuBarIconHelp().presentCard(std::move(card));
+        },
+        [this] { pmset_->forgetAuthorization(); },
+        [&log](platform::SerialQueue& queue) { CompanionWatchSource::probe(log, queue); }, &shared, battery_.get()});
     dropdownEnvironment_->developerSection = developerTools_->sectionFactory();
 }
 

@@ -3,6 +3,7 @@
 #include "app/AlertPresentation.h"
 #include "battery/BatteryService.h"
 #include "foundation/LogManager.h"
+#include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/kit/DeveloperSettingKeys.h"
@@ -90,6 +91,13 @@ struct DeveloperTools::State {
         env.actions.postNotification = [presentation](const QString& id, const QString& title, const QString& body) {
             if (AlertPresentation* shown = presentation()) shown->postNotification({id, title, body});
         };
+        env.actions.showWelcomeGuide = services.showWelcomeGuide;
+        env.actions.setOnboardingCompleted = services.setOnboardingCompleted;
+        env.actions.presentMenuBarHelpCard = services.presentMenuBarHelpCard;
+        env.actions.forgetAdminAuthorization = services.forgetAdminAuthorization;
+        if (services.probeAppleWatch) {
+            env.actions.probeAppleWatch = [this] { services.probeAppleWatch(probeQueue); };
+        }
         env.data.dismissAllNotifications = [presentation](const QString& reason) {
             if (AlertPresentation* shown = presentation()) shown->dismissAllNotifications(reason);
         };
@@ -139,6 +147,8 @@ struct DeveloperTools::State {
         };
     }
 
+    // First, so it goes last: a probe still on it finishes while the services it logs to are here.
+    platform::SerialQueue probeQueue{QStringLiteral("io.tarnwick.ambrel.developer.watchProbe")};
     Services services;
     DeveloperEnvironment env;
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);

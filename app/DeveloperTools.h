@@ -18,6 +18,7 @@ class SoundRegistry;
 struct DropdownEnvironment;
 
 namespace platform {
+class SerialQueue;
 class UserDefaults;
 } // namespace platform
 
@@ -41,6 +42,13 @@ public:
         GATTDiagnostic* gattDiagnostic;
         // Where the test toasts and notifications go; asked each time (the shell may swap it).
         std::function<AlertPresentation*()> presentation;
+        // The shell's flows the onboarding and content cards replay; empty ones log that they are not wired.
+        std::function<void()> showWelcomeGuide = {};
+        std::function<void(bool completed)> setOnboardingCompleted = {};
+        std::function<void()> presentMenuBarHelpCard = {};
+        std::function<void()> forgetAdminAuthorization = {};
+        // Runs the Watch relay probe; it is given a queue of the tools' own.
+        std::function<void(platform::SerialQueue& queue)> probeAppleWatch = {};
         // What the data cards reach: the energy history, the report window, the event and analytics services, the
         // relaunch; null leaves those tools unwired.
         ProcessServices* process = nullptr;

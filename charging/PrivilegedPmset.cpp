@@ -32,3 +32,9 @@ QStringList PrivilegedPmset::lowPowerModeArguments(bool on)
 {
     return {QStringLiteral("-a"), QStringLiteral("lowpowermode"), on ? QStringLiteral("1") : QStringLiteral("0")};
 }
+
+void PrivilegedPmset::forgetAuthorization()
+{
+    // Each run asks for the password itself and frees its right before it ends; nothing is cached to drop.
+    queue_.async([] {});
+}

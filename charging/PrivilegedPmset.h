@@ -46,6 +46,10 @@ public:
     // The privileged run itself; blocking, on queue() only.
     PrivilegedPmsetResult runPmset(const QStringList& arguments);
 
+    // Drops the administrator right a password prompt left behind, on the queue, so the next run asks again. No run
+    // keeps one here, so this only settles behind any run still queued; the developer tools call it.
+    void forgetAuthorization();
+
     // "-a", "lowpowermode", "1" or "0".
     static QStringList lowPowerModeArguments(bool on);
 

@@ -36,6 +36,7 @@
 #include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/AppAppearance.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/DeveloperSettingKeys.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/overlays/GlowWindow.h"
 #include "ui/overlays/OverlaySettingKeys.h"
@@ -57,6 +58,8 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
 namespace {
@@ -216,6 +219,20 @@ void ReviewShots::tick()
         showBatteryInfoForReview(*panel);
         if (!save(panel, QStringLiteral("panel-battery-info-light.png")))
             return finish(false, QStringLiteral("panel-battery-info-light.png"));
+        // A developer build: the dropdown with its developer section, as the About page's unlock shows it.
+        if (!developersettings::kDeveloperModeVisible.writeTo(env.defaults, true)) {
+            setAppearance("dark");
+            enter(Stage::darkShot, kRebuildSettleTicks);
+            return;
+        }
+        enter(Stage::developerLightShot, kRebuildSettleTicks);
+        return;
+    }
+    case Stage::developerLightShot: {
+        QWidget* panel = settledPanel();
+        if (!panel) return;
+        if (!saveDeveloperShot(panel, QStringLiteral("developer-light.png")))
+            return finish(false, QStringLiteral("developer-light.png"));
         // The extra builds the panel afresh in the new appearance (its sections collapsed) and opens it again.
         setAppearance("dark");
         enter(Stage::darkShot, kRebuildSettleTicks);
@@ -270,6 +287,20 @@ void ReviewShots::tick()
         showBatteryInfoForReview(*panel);
         if (!save(panel, QStringLiteral("panel-battery-info-dark.png")))
             return finish(false, QStringLiteral("panel-battery-info-dark.png"));
+        if (developersettings::kDeveloperModeVisible.writeTo(env.defaults, true)) {
+            enter(Stage::developerDarkShot, kRebuildSettleTicks);
+            return;
+        }
+        setAppearance("light");
+        simulator({{QStringLiteral("plug"), QStringLiteral("96")}});
+        enter(Stage::chargingShot, kRebuildSettleTicks);
+        return;
+    }
+    case Stage::developerDarkShot: {
+        QWidget* panel = settledPanel();
+        if (!panel) return;
+        if (!saveDeveloperShot(panel, QStringLiteral("developer-dark.png")))
+            return finish(false, QStringLiteral("developer-dark.png"));
         setAppearance("light");
         simulator({{QStringLiteral("plug"), QStringLiteral("96")}});
         enter(Stage::chargingShot, kRebuildSettleTicks);
@@ -625,6 +656,17 @@ bool ReviewShots::saveOnboardingPage(const QString& name)
 {
     QWidget* window = onboarding_.onboardingWindow();
     return window && save(window, name);
+}
+
+bool ReviewShots::saveDeveloperShot(QWidget* panel, const QString& name)
+{
+    DropdownEnvironment& env = extra_.dropdownEnvironment();
+    // The section sits at the bottom of the dropdown's content: scrolled to the end, it shows whole.
+    if (auto* scroll = panel->findChild<QScrollArea*>(QStringLiteral("dropdownScrollArea")))
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const bool saved = panel->findChild<QWidget*>(QStringLiteral("developerSection")) && save(panel, name);
+    developersettings::kDeveloperModeVisible.writeTo(env.defaults, false);
+    return saved;
 }
 
 bool ReviewShots::save(QWidget* widget, const QString& name)

@@ -99,11 +99,13 @@ private:
         devicesLightStart,
         devicesLightShot,
         batteryInfoLightShot,
+        developerLightShot,
         darkShot,
         energyDarkShot,
         devicesDarkStart,
         devicesDarkShot,
         batteryInfoDarkShot,
+        developerDarkShot,
         chargingShot,
         lowPowerSwitch,
         lowPowerOfferShot,
@@ -123,6 +125,8 @@ private:
     };
 
     void tick();
+    // The dropdown with the developer section shown and scrolled into view; false when it could not be saved.
+    bool saveDeveloperShot(QWidget* panel, const QString& name);
     // The onboarding window's pager one page on, then the shot of that page a few frames later.
     void nextOnboardingPage(Stage next);
     bool saveOnboardingPage(const QString& name);

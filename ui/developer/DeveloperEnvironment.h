@@ -7,6 +7,7 @@
 #include "ui/overlays/ToastContent.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <functional>
 #include <optional>
@@ -32,6 +33,32 @@ struct DeveloperActions {
     std::function<void(const QString& identifier, const QString& title, const QString& body)> postNotification;
     // A forced publication of the widget snapshot with a reason beginning "dev-".
     std::function<void(const QString& reason)> forceWidgetPublish;
+    // Opens the widget playground window, or brings the open one forward.
+    std::function<void()> openWidgetPlayground;
+    // The widgets' background style in the app group's defaults: none while the suite cannot be opened.
+    std::function<std::optional<QString>()> widgetBackgroundStyle;
+    // Stores it there; false (nothing stored) while the suite cannot be opened.
+    std::function<bool(const QString&)> setWidgetBackgroundStyle;
+
+    // Every version of the release history, newest first.
+    std::function<QStringList()> whatsNewVersions;
+    // Shows the What's New sheet a user last on that version would get, never marking anything seen; answers the
+    // sheet's title and item count, none when that user would see nothing.
+    struct WhatsNewPreview {
+        QString title;
+        int itemCount = 0;
+    };
+    std::function<std::optional<WhatsNewPreview>(const QString& fromVersion)> previewWhatsNew;
+    // Drops a cached administrator right of the Low Power Mode password path.
+    std::function<void()> forgetAdminAuthorization;
+    // The logged probe of the Apple Watch relay; returns at once.
+    std::function<void()> probeAppleWatch;
+
+    // The onboarding manager: opens the welcome guide now; sets and saves its completed flag.
+    std::function<void()> showWelcomeGuide;
+    std::function<void(bool completed)> setOnboardingCompleted;
+    // Shows the hidden-icon help card at once with its test controls, its settings action opening the About page.
+    std::function<void()> presentMenuBarHelpCard;
 };
 
 // The services and actions every developer card reads. Main thread only; every reference outlives the section.

@@ -6,15 +6,20 @@
 #include "ui/developer/DeveloperTests.h"
 
 #include "battery/AlertManager.h"
+#include "battery/BatteryService.h"
+#include "charging/ChargingService.h"
 #include "devices/BluetoothDeviceService.h"
 #include "devices/GATTDiagnostic.h"
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
+#include "platform/UserDefaults.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/PopUpButton.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
+#include "ui/settings/SettingsSwitch.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetricsF>
@@ -22,6 +27,8 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -196,6 +203,233 @@ void clearLayout(QLayout* layout)
     }
 }
 
+// A mini switch with its label at 10 points, in a row.
+struct SwitchRow {
+    QWidget* row;
+    SettingsSwitch* toggle;
+};
+SwitchRow switchRow(const QString& label, SystemColor tint, QWidget* parent, const char* name)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    auto* toggle = new SettingsSwitch(systemColor(tint, colorSchemeOf(parent)), SettingsSwitch::Size::mini, row);
+    toggle->setObjectName(QString::fromLatin1(name));
+    toggle->setText(label);
+    line->addWidget(toggle);
+    auto* text = new DevLabel(label, systemFont(10), SystemColor::label, row);
+    text->setWordWrap(true);
+    line->addWidget(text, 1);
+    return {row, toggle};
+}
+
+// A mini slider over 0…max in steps of 1, with an accent colour.
+QSlider* miniSlider(int maximum, SystemColor accent, QWidget* parent, const char* name)
+{
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(QString::fromLatin1(name));
+    slider->setRange(0, maximum);
+    slider->setSingleStep(1);
+    slider->setPageStep(1);
+    slider->setFocusPolicy(Qt::NoFocus);
+    slider->setFixedHeight(14);
+    QPalette p = slider->palette();
+    p.setColor(QPalette::Highlight, systemColor(accent, colorSchemeOf(parent)));
+    slider->setPalette(p);
+    return slider;
+}
+
+// A pink or orange capsule badge ("ACTIVE", "SAMPLE DATA") at 8 points, bold, white.
+class CapsuleBadge final : public QLabel {
+public:
+    CapsuleBadge(const QString& text, SystemColor fill, QWidget* parent) : QLabel(text, parent), fill_(fill)
+    {
+        setFont(systemFont(8, FontWeight::bold));
+        setContentsMargins(6, 2, 6, 2);
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, Qt::white);
+        setPalette(p);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(continuousRoundedRect(rect(), 4), systemColor(fill_, colorSchemeOf(this)));
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    SystemColor fill_;
+};
+
+// Keeps an observation of the defaults as long as its parent lives.
+class ObserverHolder final : public QObject {
+public:
+    using QObject::QObject;
+    platform::ObserverToken token;
+};
+
+QWidget* hbox(QWidget* parent, int spacing, std::initializer_list<QWidget*> widgets, bool stretch = false)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(spacing);
+    for (QWidget* widget : widgets) {
+        widget->setParent(row);
+        // A label gives way by wrapping, so a long one never pushes the row past the card.
+        if (auto* label = qobject_cast<QLabel*>(widget)) label->setWordWrap(true);
+        line->addWidget(widget);
+    }
+    if (stretch) line->addStretch(1);
+    return row;
+}
+
+// A colour swatch: Auto is an outline circle, a colour a filled one; the chosen one wears a white ring.
+class ColorSwatch final : public QAbstractButton {
+public:
+    ColorSwatch(std::optional<AlertColor> color, QWidget* parent) : QAbstractButton(parent), color_(color)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setCheckable(true);
+        setFixedSize(18, 18);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme scheme = colorSchemeOf(this);
+        const QRectF swatch(1, 1, 16, 16);
+        if (!color_) {
+            painter.setPen(QPen(withOpacity(systemColor(SystemColor::secondaryLabel, scheme), 0.6), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(swatch.adjusted(0.75, 0.75, -0.75, -0.75));
+        } else {
+            const QColor color = systemColor(alertSystemColor(*color_), scheme);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(standardGradient(color, swatch.topLeft(), swatch.bottomLeft()));
+            painter.drawEllipse(swatch);
+        }
+        if (isChecked()) {
+            painter.setPen(QPen(Qt::white, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+        }
+    }
+
+private:
+    std::optional<AlertColor> color_;
+};
+
+DevLabel* rowLabel(const QString& text)
+{
+    return new DevLabel(text, systemFont(10), SystemColor::secondaryLabel);
+}
+
+// The controls of the arbitrary device test: device, type, colour, level, position and glow. They read and write the
+// tests' view state, so a rebuild for a new device list keeps every choice.
+QWidget* arbitraryDeviceTestControls(DeveloperTests& tests, const std::vector<BluetoothDevice>& devices,
+                                     QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("arbitraryDeviceTestControls"));
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+
+    // Every device, not only the rows' first six.
+    auto* picker = new PopUpButton(PopUpButton::Style::bordered, ControlSize::small, box);
+    picker->setObjectName(QStringLiteral("testDevicePicker"));
+    for (const BluetoothDevice& device : devices)
+        picker->addItem(device.name, device.id);
+    picker->setCurrentIndex(picker->findData(tests.customDeviceTestID));
+    QObject::connect(picker, &PopUpButton::activated, box,
+                     [picker, &tests](int) { tests.customDeviceTestID = picker->currentData().toString(); });
+    rows->addWidget(hbox(
+        box, 4, {rowLabel(localized(QStringLiteral("Device:"), "Developer device test: the device")), picker}, true));
+
+    auto* type = new PopUpButton(PopUpButton::Style::bordered, ControlSize::small, box);
+    type->setObjectName(QStringLiteral("testDeviceType"));
+    type->addItem(localized(QStringLiteral("Low Battery"), "Developer device test: a low-battery alert"),
+                  QStringLiteral("lowBattery"));
+    type->addItem(localized(QStringLiteral("Charged"), "Developer device test: a charged alert"),
+                  QStringLiteral("charged"));
+    type->setCurrentIndex(tests.customDeviceTestType == AlertType::lowBattery ? 0 : 1);
+    QObject::connect(type, &PopUpButton::activated, box, [&tests](int index) {
+        tests.customDeviceTestType = index == 0 ? AlertType::lowBattery : AlertType::charged;
+    });
+    rows->addWidget(hbox(
+        box, 6, {rowLabel(localized(QStringLiteral("Type:"), "Developer device test: the alert type")), type}, true));
+
+    // Four swatches, Auto first; no yellow.
+    auto* swatches = new QWidget(box);
+    auto* swatchLine = new QHBoxLayout(swatches);
+    swatchLine->setContentsMargins(0, 0, 0, 0);
+    swatchLine->setSpacing(4);
+    const std::pair<std::optional<AlertColor>, const char*> colors[] = {
+        {std::nullopt, "Auto"}, {AlertColor::red, "Red"}, {AlertColor::orange, "Orange"}, {AlertColor::green, "Green"}};
+    std::vector<ColorSwatch*> all;
+    for (const auto& [color, tip] : colors) {
+        auto* swatch = new ColorSwatch(color, swatches);
+        swatch->setObjectName(QStringLiteral("swatch") + QString::fromLatin1(tip));
+        swatch->setToolTip(QString::fromLatin1(tip));
+        swatch->setChecked(tests.customDeviceTestColor == color);
+        all.push_back(swatch);
+        swatchLine->addWidget(swatch);
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        QObject::connect(all[i], &QAbstractButton::clicked, box, [&tests, all, i, color = colors[i].first] {
+            tests.customDeviceTestColor = color;
+            for (std::size_t j = 0; j < all.size(); ++j)
+                all[j]->setChecked(j == i);
+        });
+    }
+    rows->addWidget(hbox(
+        box, 6, {rowLabel(localized(QStringLiteral("Color:"), "Developer device test: the colour")), swatches}, true));
+
+    auto* level = new DevLabel(QString(), systemFont(10), SystemColor::label);
+    auto* slider = miniSlider(100, SystemColor::cyan, box, "testDeviceLevel");
+    const auto showLevel = [level, &tests] {
+        level->setText(formatLocalized(localized(QStringLiteral("Level: %lld%"), "Developer level test: its level"),
+                                       {static_cast<long long>(tests.customDeviceTestLevel)}));
+    };
+    slider->setValue(static_cast<int>(tests.customDeviceTestLevel));
+    showLevel();
+    QObject::connect(slider, &QSlider::valueChanged, box, [&tests, showLevel](int value) {
+        tests.customDeviceTestLevel = value;
+        showLevel();
+    });
+    auto* levelRow = hbox(box, 4, {level, slider});
+    static_cast<QHBoxLayout*>(levelRow->layout())->setStretch(1, 1);
+    rows->addWidget(levelRow);
+
+    auto* position = new PopUpButton(PopUpButton::Style::bordered, ControlSize::small, box);
+    position->setObjectName(QStringLiteral("testDevicePosition"));
+    position->addItem(displayName(AlertPosition::top), QStringLiteral("top"));
+    position->addItem(displayName(AlertPosition::center), QStringLiteral("center"));
+    position->setCurrentIndex(tests.customDeviceTestPosition == AlertPosition::top ? 0 : 1);
+    QObject::connect(position, &PopUpButton::activated, box, [&tests](int index) {
+        tests.customDeviceTestPosition = index == 0 ? AlertPosition::top : AlertPosition::center;
+    });
+    const SwitchRow glow = switchRow(localized(QStringLiteral("Glow"), "Developer device test: the screen glow"),
+                                     SystemColor::cyan, box, "testDeviceGlow");
+    glow.toggle->setCheckedSilently(tests.customDeviceTestShowGlow);
+    QObject::connect(glow.toggle, &QAbstractButton::toggled, box,
+                     [&tests](bool on) { tests.customDeviceTestShowGlow = on; });
+    rows->addWidget(hbox(
+        box, 6,
+        {rowLabel(localized(QStringLiteral("Pos:"), "Developer device test: the toast position")), position, glow.row},
+        true));
+    return box;
+}
+
 } // namespace
 
 namespace developertestingcards {
@@ -330,6 +564,7 @@ QWidget* makeDeviceNotificationsCard(DeveloperTests& tests, QWidget* parent)
                                                "Heading of the developer section's arbitrary device test"),
                                      systemFont(10), SystemColor::cyan, card);
         list->addWidget(heading);
+        list->addWidget(arbitraryDeviceTestControls(tests, devices, card));
         auto* fire = new DevActionButton(
             "play.circle.fill"_sym, QStringLiteral("Test Device Notification"), SystemColor::cyan, true,
             [&tests, &service] { tests.fireArbitraryDeviceTest(service.devices()); }, card);
@@ -369,35 +604,322 @@ QWidget* makeMockDevicesCard(DeveloperTests& tests, QWidget* parent)
     return new DevMockDevicesCard(tests.env().dropdown.bluetooth, tests.env().pins, parent);
 }
 
-QWidget* makeBatteryLevelCard(DeveloperTests&, QWidget* parent)
+QWidget* makeBatteryLevelCard(DeveloperTests& tests, QWidget* parent)
 {
     auto* card = new DevSectionCard("battery.50"_sym, QStringLiteral("Battery Level & State"), SystemColor::purple,
                                     QStringLiteral("Preview a notification for any level and charging state"), parent);
     card->setObjectName(QStringLiteral("batteryLevelCard"));
+    DeveloperTests::LevelTest& state = tests.levelTest();
+    auto* label = new DevLabel(QString(), systemFont(10), SystemColor::label, card);
+    label->setObjectName(QStringLiteral("levelLabel"));
+    auto* slider = miniSlider(100, SystemColor::purple, card, "levelSlider");
+    const auto showLevel = [label, &state] {
+        label->setText(formatLocalized(localized(QStringLiteral("Level: %lld%"), "Developer level test: its level"),
+                                       {static_cast<long long>(state.level)}));
+    };
+    slider->setValue(static_cast<int>(state.level));
+    showLevel();
+    QObject::connect(slider, &QSlider::valueChanged, card, [&state, showLevel](int value) {
+        state.level = value;
+        showLevel();
+    });
+    auto* row = hbox(card, 4, {label, slider});
+    static_cast<QHBoxLayout*>(row->layout())->setStretch(1, 1);
+    card->contentLayout()->addWidget(row);
+    const SwitchRow charging =
+        switchRow(localized(QStringLiteral("Simulate Charging"), "Developer level test: whether the preview charges"),
+                  SystemColor::yellow, card, "simulateCharging");
+    charging.toggle->setCheckedSilently(state.isCharging);
+    QObject::connect(charging.toggle, &QAbstractButton::toggled, card, [&state](bool on) { state.isCharging = on; });
+    card->contentLayout()->addWidget(charging.row);
+    auto* fire = new DevActionButton(
+        "play.circle.fill"_sym, QStringLiteral("Test Custom Notification"), SystemColor::purple, true,
+        [&tests] { tests.fireCustomLevelTest(); }, card);
+    fire->setObjectName(QStringLiteral("testCustomNotification"));
+    card->contentLayout()->addWidget(fire);
     return card;
 }
 
-QWidget* makeContentCreationCard(DeveloperTests&, QWidget* parent)
+QWidget* makeContentCreationCard(DeveloperTests& tests, QWidget* parent)
 {
     auto* card = new DevSectionCard("film.fill"_sym, QStringLiteral("Content Creation Mode"), SystemColor::purple,
                                     QStringLiteral("Fake menu bar icon state for screenshots/videos"), parent);
     card->setObjectName(QStringLiteral("contentCreationCard"));
+    BatteryService& battery = tests.env().dropdown.battery;
+    ChargingService& charging = tests.env().dropdown.charging;
+    auto* badge = new CapsuleBadge(localized(QStringLiteral("ACTIVE"), "Developer badge: a fake battery state is on"),
+                                   SystemColor::pink, card);
+    badge->setObjectName(QStringLiteral("activeBadge"));
+    card->setTrailing(badge);
+    QVBoxLayout* rows = card->contentLayout();
+
+    const SwitchRow fake = switchRow(
+        localized(QStringLiteral("Enable Fake Battery Display"), "Developer switch: the fake battery display"),
+        SystemColor::pink, card, "fakeBatteryDisplay");
+    QObject::connect(fake.toggle, &QAbstractButton::toggled, card,
+                     [&battery](bool on) { battery.setFakeBatteryEnabled(on); });
+    rows->addWidget(fake.row);
+    const SwitchRow desktop = switchRow(
+        localized(QStringLiteral("Simulate Desktop Mac (no battery)"), "Developer switch: treat this Mac as a desktop"),
+        SystemColor::teal, card, "simulateDesktop");
+    desktop.row->setToolTip(localized(
+        QStringLiteral("Pretends this Mac has no internal battery: shows the 'No built-in battery' ribbon header, "
+                       "hides the Battery Info section and Battery Settings row, and switches the menu bar icon to "
+                       "the static logo."),
+        "Tooltip of the developer section's desktop-Mac simulation"));
+    QObject::connect(desktop.toggle, &QAbstractButton::toggled, card,
+                     [&battery](bool on) { battery.setSimulateNoBattery(on); });
+    rows->addWidget(desktop.row);
+
+    // What's New as a user of an older version would get it.
+    auto* versions = new PopUpButton(PopUpButton::Style::bordered, ControlSize::small, card);
+    versions->setObjectName(QStringLiteral("whatsNewFrom"));
+    versions->setFixedWidth(80);
+    QStringList all = tests.env().actions.whatsNewVersions ? tests.env().actions.whatsNewVersions() : QStringList();
+    if (!all.contains(tests.whatsNewPreviewFrom)) all << tests.whatsNewPreviewFrom;
+    for (const QString& version : all)
+        versions->addItem(version, version);
+    versions->setCurrentIndex(versions->findData(tests.whatsNewPreviewFrom));
+    rows->addWidget(hbox(card, 6,
+                         {new DevLabel(localized(QStringLiteral("What's New as if upgrading from"),
+                                                 "Developer What's New preview: the version picker's label"),
+                                       systemFont(10), SystemColor::secondaryLabel),
+                          versions},
+                         true));
+    auto* preview = new DevActionButton(
+        "sparkles.rectangle.stack"_sym, QString(), SystemColor::purple, false, [&tests] { tests.previewWhatsNew(); },
+        card);
+    preview->setObjectName(QStringLiteral("previewWhatsNew"));
+    preview->setToolTip(localized(
+        QStringLiteral("Opens the exact What's New sheet a user last on the selected version gets after updating: "
+                       "several unseen versions are merged into one sheet, the newest first. Picking the current "
+                       "version shows nothing, like a real up-to-date user. Never marks anything as seen."),
+        "Tooltip of the developer section's What's New preview"));
+    const auto titlePreview = [preview, &tests] {
+        preview->setText(QStringLiteral("Preview What's New popup (from %1)").arg(tests.whatsNewPreviewFrom));
+    };
+    titlePreview();
+    QObject::connect(versions, &PopUpButton::activated, card, [versions, &tests, titlePreview](int) {
+        tests.whatsNewPreviewFrom = versions->currentData().toString();
+        titlePreview();
+    });
+    rows->addWidget(preview);
+
+    auto* atLimit = new DevActionButton(
+        "leaf.fill"_sym, QString(), SystemColor::green, true, [&tests] { tests.simulateAtChargeLimit(); }, card);
+    atLimit->setObjectName(QStringLiteral("simulateAtChargeLimit"));
+    atLimit->setToolTip(localized(
+        QStringLiteral("Sets the fake battery to your charge limit while 'charging' so the protected battery-limit UI "
+                       "shows in the header. Turn on charge management to also show the footer row."),
+        "Tooltip of the developer section's charge-limit simulation"));
+    rows->addWidget(atLimit);
+    struct Tool {
+        const char* symbol;
+        const char* title;
+        SystemColor tint;
+        const char* name;
+        void (DeveloperTests::*action)();
+        const char* tooltip;
+    };
+    const Tool tools[] = {
+        {"key.fill", "Reset Low Power helper nudge", SystemColor::yellow, "resetNudge",
+         &DeveloperTests::resetLowPowerHelperNudge,
+         "Forgets that the 'Want to save some time with Ambrel?' popup was shown, so it appears again after the next "
+         "password-based Low Power Mode toggle."},
+        {"lock.rotation", "Forget cached admin password (LPM)", SystemColor::yellow, "forgetAdminPassword",
+         &DeveloperTests::forgetCachedAdminPassword,
+         "Drops the admin credential macOS caches for 5 minutes after a password prompt, so the next Low Power Mode "
+         "toggle without the helper prompts again immediately."},
+        {"trash.fill", "Uninstall helper (test LPM nudge)", SystemColor::orange, "uninstallHelper",
+         &DeveloperTests::uninstallHelperForNudgeTest,
+         "Unregisters the charging helper daemon and clears the Low Power Mode opt-in, so the helper reads as 'not "
+         "installed' and the popup flow can be tested end to end."},
+        {"applewatch", "Apple Watch probe (writes to log)", SystemColor::cyan, "probeWatch",
+         &DeveloperTests::probeAppleWatch,
+         "Asks every reachable iPhone for its paired Apple Watch and tries every known registry key, logging each "
+         "result with timings ('Watch relay probe:' lines). Works with the Show Apple Watch toggle off. Takes up to a "
+         "minute; export logs afterwards."},
+    };
+    for (const Tool& tool : tools) {
+        auto* button = new DevActionButton(
+            SymbolName::fromString(QString::fromLatin1(tool.symbol)), QString::fromLatin1(tool.title), tool.tint, false,
+            [&tests, action = tool.action] { (tests.*action)(); }, card);
+        button->setObjectName(QString::fromLatin1(tool.name));
+        button->setToolTip(localized(QString::fromLatin1(tool.tooltip), "Tooltip of a developer content tool"));
+        rows->addWidget(button);
+    }
+
+    // The fake battery's editor, while the display is on.
+    auto* editor = new QWidget(card);
+    editor->setObjectName(QStringLiteral("fakeBatteryEditor"));
+    auto* stack = new QVBoxLayout(editor);
+    stack->setContentsMargins(8, 0, 0, 0);
+    stack->setSpacing(6);
+    auto* level = new DevLabel(QString(), systemFont(10), SystemColor::label, editor);
+    level->setObjectName(QStringLiteral("fakeLevelLabel"));
+    auto* levelSlider = miniSlider(100, SystemColor::pink, editor, "fakeLevelSlider");
+    QObject::connect(levelSlider, &QSlider::valueChanged, editor,
+                     [&battery](int value) { battery.setFakeBatteryPercent(value); });
+    auto* levelRow = hbox(editor, 4, {level, levelSlider});
+    static_cast<QHBoxLayout*>(levelRow->layout())->setStretch(1, 1);
+    stack->addWidget(levelRow);
+    const SwitchRow fakeCharging =
+        switchRow(localized(QStringLiteral("Charging"), "Developer switch: the fake battery charges"),
+                  SystemColor::green, editor, "fakeCharging");
+    QObject::connect(fakeCharging.toggle, &QAbstractButton::toggled, editor,
+                     [&battery](bool on) { battery.setFakeIsCharging(on); });
+    stack->addWidget(fakeCharging.row);
+    const SwitchRow fakeLowPower =
+        switchRow(localized(QStringLiteral("Low Power Mode"), "Developer switch: the fake battery's Low Power Mode"),
+                  SystemColor::yellow, editor, "fakeLowPower");
+    QObject::connect(fakeLowPower.toggle, &QAbstractButton::toggled, editor,
+                     [&battery](bool on) { battery.setFakeIsLowPowerMode(on); });
+    stack->addWidget(fakeLowPower.row);
+    auto* reset = new DevActionButton(
+        "arrow.clockwise.circle.fill"_sym, QStringLiteral("Reset to Real Battery"), SystemColor::gray, true,
+        [&battery] { battery.resetFakeBatteryState(); }, editor);
+    reset->setObjectName(QStringLiteral("resetToRealBattery"));
+    stack->addWidget(reset);
+    rows->addWidget(editor);
+
+    // Everything above follows the battery model and the charge limit.
+    const auto follow = [=, &battery, &charging] {
+        fake.toggle->setCheckedSilently(battery.fakeBatteryEnabled());
+        desktop.toggle->setCheckedSilently(battery.simulateNoBattery());
+        badge->setVisible(battery.fakeBatteryEnabled() || battery.simulateNoBattery());
+        atLimit->setText(QStringLiteral("Simulate at charge limit (%1%)").arg(charging.limitPercent()));
+        editor->setVisible(battery.fakeBatteryEnabled());
+        level->setText(formatLocalized(localized(QStringLiteral("Battery: %lld%"), "Developer fake battery level"),
+                                       {static_cast<long long>(battery.fakeBatteryPercent())}));
+        {
+            const QSignalBlocker blocker(levelSlider);
+            levelSlider->setValue(static_cast<int>(battery.fakeBatteryPercent()));
+        }
+        fakeCharging.toggle->setCheckedSilently(battery.fakeIsCharging());
+        fakeLowPower.toggle->setCheckedSilently(battery.fakeIsLowPowerMode());
+    };
+    follow();
+    for (auto signal : {&BatteryService::fakeBatteryEnabledChanged, &BatteryService::simulateNoBatteryChanged,
+                        &BatteryService::fakeIsChargingChanged, &BatteryService::fakeIsLowPowerModeChanged})
+        QObject::connect(&battery, signal, card, follow);
+    QObject::connect(&battery, &BatteryService::fakeBatteryPercentChanged, card, follow);
+    QObject::connect(&charging, &ChargingService::changed, card, follow);
     return card;
 }
 
-QWidget* makeWidgetsCard(DeveloperTests&, QWidget* parent)
+QWidget* makeWidgetsCard(DeveloperTests& tests, QWidget* parent)
 {
     auto* card = new DevSectionCard("square.grid.2x2.fill"_sym, QStringLiteral("Widgets"), SystemColor::teal,
                                     QStringLiteral("Design playground, sample scenarios, reload diagnostics"), parent);
     card->setObjectName(QStringLiteral("widgetsCard"));
+    auto* badge = new CapsuleBadge(localized(QStringLiteral("SAMPLE DATA"), "Developer badge: widgets show samples"),
+                                   SystemColor::orange, card);
+    badge->setObjectName(QStringLiteral("sampleBadge"));
+    card->setTrailing(badge);
+    QVBoxLayout* rows = card->contentLayout();
+
+    auto* playground = new DevActionButton(
+        "macwindow.badge.plus"_sym, QStringLiteral("Open Widget Playground"), SystemColor::teal, true,
+        [&tests] { tests.openWidgetPlayground(); }, card);
+    playground->setObjectName(QStringLiteral("openWidgetPlayground"));
+    playground->setToolTip(localized(
+        QStringLiteral("Opens a large resizable window with every widget at real desktop size, the sample scenarios, "
+                       "the rendering modes and the widget diagnostics."),
+        "Tooltip of the developer section's widget playground button"));
+    rows->addWidget(playground);
+    const SwitchRow feed = switchRow(localized(QStringLiteral("Feed sample data to placed widgets"),
+                                               "Developer switch: the widgets show a sample household"),
+                                     SystemColor::orange, card, "sampleFeed");
+    feed.row->setToolTip(localized(
+        QStringLiteral("The real widgets on this Mac show a sample household instead of live readings: for VMs "
+                       "without devices and for screenshots. Pick the scenario below."),
+        "Tooltip of the developer section's sample feed switch"));
+    QObject::connect(feed.toggle, &QAbstractButton::toggled, card,
+                     [&tests](bool on) { tests.setWidgetSampleFeed(on); });
+    rows->addWidget(feed.row);
+
+    auto* scenario = new PopUpButton(PopUpButton::Style::bordered, ControlSize::small, card);
+    scenario->setObjectName(QStringLiteral("widgetScenario"));
+    for (const DeveloperTests::Choice& choice : DeveloperTests::widgetScenarios())
+        scenario->addItem(localized(QString::fromLatin1(choice.title), "Developer widget sample scenario"),
+                          QString::fromLatin1(choice.value));
+    QObject::connect(scenario, &PopUpButton::activated, card,
+                     [scenario, &tests](int) { tests.setWidgetScenario(scenario->currentData().toString()); });
+    auto* scenarioRow = hbox(card, 6,
+                             {new DevLabel(localized(QStringLiteral("Scenario"), "Developer widget scenario picker"),
+                                           systemFont(10), SystemColor::label),
+                              scenario},
+                             true);
+    rows->addWidget(scenarioRow);
+
+    auto* refresh = new DevActionButton(
+        "arrow.clockwise"_sym, QStringLiteral("Refresh Placed Widgets Now"), SystemColor::teal, false,
+        [&tests] { tests.refreshPlacedWidgets(); }, card);
+    refresh->setObjectName(QStringLiteral("refreshWidgets"));
+    rows->addWidget(refresh);
+
+    auto* background = new PopUpButton(PopUpButton::Style::bordered, ControlSize::small, card);
+    background->setObjectName(QStringLiteral("widgetBackground"));
+    for (const DeveloperTests::Choice& choice : DeveloperTests::widgetBackgroundStyles())
+        background->addItem(localized(QString::fromLatin1(choice.title), "Developer widget background style"),
+                            QString::fromLatin1(choice.value));
+    background->setCurrentIndex(std::max(0, background->findData(tests.widgetBackgroundStyleValue())));
+    QObject::connect(background, &PopUpButton::activated, card, [background, &tests](int) {
+        tests.setWidgetBackgroundStyle(background->currentData().toString());
+    });
+    // The label over the picker: side by side the longest style would not fit the card.
+    auto* backgroundRow = new QWidget(card);
+    auto* backgroundStack = new QVBoxLayout(backgroundRow);
+    backgroundStack->setContentsMargins(0, 0, 0, 0);
+    backgroundStack->setSpacing(3);
+    backgroundStack->addWidget(
+        new DevLabel(localized(QStringLiteral("Widget background (macOS 26)"), "Developer widget background picker"),
+                     systemFont(10), SystemColor::label, backgroundRow));
+    background->setParent(backgroundRow);
+    backgroundStack->addWidget(background, 0, Qt::AlignLeft);
+    backgroundRow->setToolTip(
+        localized(QStringLiteral("Only affects macOS 26+; older systems always use the solid adaptive background."),
+                  "Tooltip of the developer section's widget background picker"));
+    rows->addWidget(backgroundRow);
+
+    const auto follow = [=, &tests] {
+        const bool on = tests.isWidgetSampleFeedOn();
+        feed.toggle->setCheckedSilently(on);
+        badge->setVisible(on);
+        scenarioRow->setVisible(on);
+        scenario->setCurrentIndex(scenario->findData(tests.selectedWidgetScenario()));
+    };
+    follow();
+    // The key follows the playground's changes too.
+    auto* observer = new ObserverHolder(card);
+    observer->token = tests.env().dropdown.defaults.observe(
+        QStringLiteral("widgetSampleScenarioOverride"), [follow](const QString&, const platform::Value&) { follow(); });
     return card;
 }
 
-QWidget* makeOnboardingCard(DeveloperTests&, QWidget* parent)
+QWidget* makeOnboardingCard(DeveloperTests& tests, QWidget* parent)
 {
     auto* card =
         new DevSectionCard("hand.wave.fill"_sym, QStringLiteral("Onboarding & Help"), SystemColor::blue, {}, parent);
     card->setObjectName(QStringLiteral("onboardingCard"));
+    auto* guide = new DevActionButton("info.circle.fill"_sym, QStringLiteral("Welcome Guide"), SystemColor::blue, false,
+                                      [&tests] { tests.showWelcomeGuide(); });
+    guide->setObjectName(QStringLiteral("welcomeGuide"));
+    auto* reset = new DevActionButton("arrow.clockwise.circle.fill"_sym, QStringLiteral("Reset"), SystemColor::orange,
+                                      false, [&tests] { tests.resetOnboarding(); });
+    reset->setObjectName(QStringLiteral("resetOnboarding"));
+    reset->setToolTip(
+        localized(QStringLiteral("Resets the app to show the welcome onboarding flow again on next launch"),
+                  "Tooltip of the developer section's onboarding reset"));
+    card->contentLayout()->addWidget(hbox(card, 4, {guide, reset}));
+    auto* help = new DevActionButton(
+        "menubar.arrow.up.rectangle"_sym, QStringLiteral("Menu Bar Help Card"), SystemColor::teal, false,
+        [&tests] { tests.showMenuBarHelpCardForTest(); }, card);
+    help->setObjectName(QStringLiteral("menuBarHelpCard"));
+    help->setToolTip(
+        localized(QStringLiteral("Shows the hidden-icon help card (bypasses visibility checks; celebrates after ~8s)"),
+                  "Tooltip of the developer section's help card test"));
+    card->contentLayout()->addWidget(help);
     return card;
 }
 

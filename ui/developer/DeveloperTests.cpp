@@ -4,6 +4,7 @@
 #include "battery/BatteryService.h"
 #include "battery/SoundPlayer.h"
 #include "battery/SoundRegistry.h"
+#include "charging/ChargingService.h"
 #include "devices/BluetoothDeviceService.h"
 #include "foundation/LogManager.h"
 #include "platform/Scheduler.h"
@@ -267,4 +268,176 @@ void DeveloperTests::fireCustomLevelTest()
         toast.isCharging = state->isCharging;
         actions->showToast(toast);
     });
+}
+
+namespace {
+void notWired(LogManager& log, const char* tool)
+{
+    log.log(QStringLiteral("⚠️ Developer tools: %1 is not available in this build").arg(QString::fromLatin1(tool)));
+}
+const QString kSampleOverrideKey = QStringLiteral("widgetSampleScenarioOverride");
+} // namespace
+
+void DeveloperTests::simulateAtChargeLimit()
+{
+    BatteryService& battery = env_.dropdown.battery;
+    battery.setFakeBatteryPercent(env_.dropdown.charging.limitPercent());
+    battery.setFakeIsCharging(true);
+    battery.setFakeIsLowPowerMode(false);
+    battery.setFakeBatteryEnabled(true);
+}
+
+void DeveloperTests::previewWhatsNew()
+{
+    LogManager& log = env_.dropdown.log;
+    if (!env_.actions.previewWhatsNew) {
+        notWired(log, "the What's New preview");
+        return;
+    }
+    const auto sheet = env_.actions.previewWhatsNew(whatsNewPreviewFrom);
+    if (!sheet) {
+        log.log(QStringLiteral("🧪 What's New preview: a user last on %1 would see nothing (already up to date)")
+                    .arg(whatsNewPreviewFrom));
+        return;
+    }
+    log.log(QStringLiteral("🧪 What's New preview: a user last on %1 sees %2 items under '%3'")
+                .arg(whatsNewPreviewFrom)
+                .arg(sheet->itemCount)
+                .arg(sheet->title));
+}
+
+void DeveloperTests::resetLowPowerHelperNudge()
+{
+    env_.dropdown.defaults.removeObject(QStringLiteral("lowPowerModeHelperNudgeShown"));
+    env_.dropdown.log.log(QStringLiteral("LowPowerMode: nudge-shown flag reset (developer)"));
+}
+
+void DeveloperTests::forgetCachedAdminPassword()
+{
+    if (env_.actions.forgetAdminAuthorization) env_.actions.forgetAdminAuthorization();
+    env_.dropdown.log.log(QStringLiteral("LowPowerMode: cached admin authorization dropped (developer)"));
+}
+
+void DeveloperTests::uninstallHelperForNudgeTest()
+{
+    env_.dropdown.defaults.set(QStringLiteral("lowPowerModeHelperOptIn"), platform::Value(false));
+    env_.dropdown.charging.uninstallHelper();
+}
+
+void DeveloperTests::probeAppleWatch()
+{
+    if (!env_.actions.probeAppleWatch) {
+        notWired(env_.dropdown.log, "the Apple Watch probe");
+        return;
+    }
+    env_.actions.probeAppleWatch();
+}
+
+const std::vector<DeveloperTests::Choice>& DeveloperTests::widgetScenarios()
+{
+    static const std::vector<Choice> table{
+        {"household", "Household"},
+        {"manyDevices", "Many devices"},
+        {"lowBatteries", "Low batteries"},
+        {"allAway", "All away"},
+        {"empty", "Empty"},
+        {"bluetoothOff", "Bluetooth off"},
+        {"stale", "Stale"},
+        {"appQuit", "App quit"},
+        {"desktopMac", "Desktop Mac"},
+    };
+    return table;
+}
+
+const std::vector<DeveloperTests::Choice>& DeveloperTests::widgetBackgroundStyles()
+{
+    static const std::vector<Choice> table{
+        {"regular", "Regular material (default)"},
+        {"frosted", "Frosted glass"},
+        {"ultraThin", "Ultra thin material"},
+        {"thin", "Thin material"},
+        {"thick", "Thick material"},
+        {"clear", "Clear (no background)"},
+        {"solid", "Solid (pre-26 look)"},
+    };
+    return table;
+}
+
+QString DeveloperTests::widgetSampleScenarioRaw() const
+{
+    const std::optional<platform::Value> stored = env_.dropdown.defaults.object(kSampleOverrideKey);
+    return stored ? platform::settingread::macString(*stored).value_or(QString()) : QString();
+}
+
+void DeveloperTests::setWidgetSampleFeed(bool on)
+{
+    env_.dropdown.defaults.set(kSampleOverrideKey, platform::Value(on ? QStringLiteral("household") : QString()));
+    if (env_.actions.forceWidgetPublish) env_.actions.forceWidgetPublish(QStringLiteral("dev-toggle"));
+}
+
+QString DeveloperTests::selectedWidgetScenario() const
+{
+    const QString raw = widgetSampleScenarioRaw();
+    for (const Choice& choice : widgetScenarios())
+        if (raw == QLatin1String(choice.value)) return raw;
+    return QString::fromLatin1(widgetScenarios().front().value);
+}
+
+void DeveloperTests::setWidgetScenario(const QString& scenario)
+{
+    env_.dropdown.defaults.set(kSampleOverrideKey, platform::Value(scenario));
+    if (env_.actions.forceWidgetPublish) env_.actions.forceWidgetPublish(QStringLiteral("dev-scenario"));
+}
+
+void DeveloperTests::refreshPlacedWidgets()
+{
+    if (env_.actions.forceWidgetPublish) env_.actions.forceWidgetPublish(QStringLiteral("dev-refresh"));
+}
+
+QString DeveloperTests::widgetBackgroundStyleValue() const
+{
+    const auto stored = env_.actions.widgetBackgroundStyle ? env_.actions.widgetBackgroundStyle() : std::nullopt;
+    return stored.value_or(QStringLiteral("regular"));
+}
+
+void DeveloperTests::setWidgetBackgroundStyle(const QString& style)
+{
+    // Without the suite nothing is stored; the publication happens all the same.
+    if (env_.actions.setWidgetBackgroundStyle) env_.actions.setWidgetBackgroundStyle(style);
+    if (env_.actions.forceWidgetPublish) env_.actions.forceWidgetPublish(QStringLiteral("dev-bg"));
+}
+
+void DeveloperTests::openWidgetPlayground()
+{
+    if (!env_.actions.openWidgetPlayground) {
+        notWired(env_.dropdown.log, "the widget playground");
+        return;
+    }
+    env_.actions.openWidgetPlayground();
+}
+
+void DeveloperTests::showWelcomeGuide()
+{
+    if (!env_.actions.showWelcomeGuide) {
+        notWired(env_.dropdown.log, "the welcome guide");
+        return;
+    }
+    env_.actions.showWelcomeGuide();
+}
+
+void DeveloperTests::resetOnboarding()
+{
+    LogManager& log = env_.dropdown.log;
+    log.log(QStringLiteral("Resetting onboarding..."));
+    env_.dropdown.defaults.set(QStringLiteral("hasCompletedOnboarding"), platform::Value(false));
+    // The manager's live flag, saved again, so every reader sees it at once.
+    if (env_.actions.setOnboardingCompleted) env_.actions.setOnboardingCompleted(false);
+    log.log(QStringLiteral("Onboarding reset - will show on next app launch"));
+}
+
+void DeveloperTests::showMenuBarHelpCardForTest()
+{
+    env_.dropdown.defaults.removeObject(QStringLiteral("menuBarIconHelpSuppressed"));
+    env_.dropdown.log.log(QStringLiteral("Menu bar help card: showing (trigger: developer test)"));
+    if (env_.actions.presentMenuBarHelpCard) env_.actions.presentMenuBarHelpCard();
 }

@@ -86,6 +86,39 @@ public:
     // then a toast of the values at that moment.
     void fireCustomLevelTest();
 
+    // The content creation card.
+    // Sets the fake battery to the charge limit, charging, without Low Power Mode, and turns it on.
+    void simulateAtChargeLimit();
+    void previewWhatsNew();
+    void resetLowPowerHelperNudge();
+    void forgetCachedAdminPassword();
+    void uninstallHelperForNudgeTest();
+    void probeAppleWatch();
+
+    // The widget tools card.
+    struct Choice {
+        const char* value;
+        const char* title;
+    };
+    static const std::vector<Choice>& widgetScenarios();
+    static const std::vector<Choice>& widgetBackgroundStyles();
+    QString widgetSampleScenarioRaw() const;
+    bool isWidgetSampleFeedOn() const { return !widgetSampleScenarioRaw().isEmpty(); }
+    // On stores "household" whatever was chosen before; off stores the empty string.
+    void setWidgetSampleFeed(bool on);
+    // The stored scenario, or the first when it is no scenario ("custom", anything else).
+    QString selectedWidgetScenario() const;
+    void setWidgetScenario(const QString& scenario);
+    void refreshPlacedWidgets();
+    QString widgetBackgroundStyleValue() const;
+    void setWidgetBackgroundStyle(const QString& style);
+    void openWidgetPlayground();
+
+    // The onboarding and help card.
+    void showWelcomeGuide();
+    void resetOnboarding();
+    void showMenuBarHelpCardForTest();
+
     // View state of the cards.
     bool devEmulateIntelUI = false;
     QString whatsNewPreviewFrom = QStringLiteral("1.6");

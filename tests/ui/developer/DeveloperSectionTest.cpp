@@ -129,3 +129,36 @@ TEST(DevActionButtonTest, ALongTitleElidesOnOneLineAndAPressAnywhereRunsTheActio
 }
 
 } // namespace
+
+namespace {
+
+// Every card of the section fits the dropdown's content width: nothing is cut at the trailing edge, whatever its
+// texts (the longest ones wrap or elide).
+TEST(DeveloperSectionTest, EveryCardFitsTheDropdownsWidth)
+{
+    DeveloperFixture f;
+    f.devices.show({});
+    f.h.battery->setFakeBatteryState(50, false, false); // the fake battery's editor shows too
+    f.h.mac.defaults->set(QStringLiteral("widgetSampleScenarioOverride"), platform::Value(QStringLiteral("household")));
+    DeveloperSection& section = f.section();
+    section.resize(296, section.sizeHint().height());
+    section.show();
+    QApplication::processEvents();
+    auto* scroll = section.findChild<QWidget*>(QStringLiteral("developerContent"));
+    ASSERT_NE(scroll, nullptr);
+    const int width = scroll->parentWidget()->width(); // the viewport
+    // The whole content, beyond the box's 360 points, for review by eye.
+    EXPECT_TRUE(DropdownTestEnvironment::saveScreenshot(*scroll, QStringLiteral("developer-content.png")));
+    for (QWidget* card : stackedCards(section)) {
+        EXPECT_LE(card->geometry().right(), width) << card->objectName().toStdString();
+        for (QWidget* child : card->findChildren<QWidget*>()) {
+            if (!child->isVisibleTo(card)) continue;
+            const QRect inCard(child->mapTo(card, QPoint(0, 0)), child->size());
+            EXPECT_LE(inCard.right(), card->width())
+                << card->objectName().toStdString() << " / " << child->objectName().toStdString() << " ("
+                << child->metaObject()->className() << ", min " << child->minimumSizeHint().width() << ")";
+        }
+    }
+}
+
+} // namespace
