@@ -18,6 +18,7 @@
 #include "ui/settings/ModernSlider.h"
 #include "ui/settings/SettingsSwitch.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -147,10 +148,29 @@ QWidget* wrap(QLayout* layout, QWidget* parent)
     return holder;
 }
 
+// Keeps a wrapping label as high as its lines at its width: the developer section's scroll area sizes its content
+// by size hints, which know nothing of a label's height for a width.
+class FollowsWrappedHeight final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            if (auto* label = qobject_cast<QLabel*>(watched)) {
+                const int height = label->heightForWidth(label->width());
+                if (height > 0 && height != label->minimumHeight()) label->setMinimumHeight(height);
+            }
+        return false;
+    }
+};
+
 QLabel* wrappingLabel(const QString& text, const QFont& font, SystemColor color, QWidget* parent)
 {
     auto* label = new DevLabel(text, font, color, parent);
     label->setWordWrap(true);
+    label->installEventFilter(new FollowsWrappedHeight(label));
     return label;
 }
 
@@ -181,7 +201,7 @@ QSize DebugPanelButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
     const double symbolWidth = symbol_.isEmpty() ? 0 : kButtonTitleSize * 1.25 + 4;
-    return {static_cast<int>(std::ceil(symbolWidth + metrics.horizontalAdvance(text()) + 16)),
+    return {static_cast<int>(std::ceil(symbolWidth + metrics.horizontalAdvance(text()) + 10)),
             static_cast<int>(std::ceil(std::max(metrics.height(), 15.0) + 2 * verticalPadding_ + 2))};
 }
 
@@ -204,8 +224,10 @@ void DebugPanelButton::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(font());
     const double symbolWidth = symbol_.isEmpty() ? 0 : kButtonTitleSize * 1.25;
     const double spacing = symbol_.isEmpty() ? 0 : 4;
-    const double available = width() - 12 - symbolWidth - spacing;
+    const double available = width() - 8 - symbolWidth - spacing;
     const QString title = metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, available), Qt::TextSingleLine);
+    // A title cut short is still read in full from the tooltip.
+    if (toolTip().isEmpty() && title != text()) setToolTip(text());
     const double contentWidth = symbolWidth + spacing + metrics.horizontalAdvance(title);
     double x = (width() - contentWidth) / 2;
     if (!symbol_.isEmpty()) {
