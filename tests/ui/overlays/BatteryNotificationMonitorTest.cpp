@@ -741,8 +741,8 @@ TEST_F(BatteryNotificationMonitorOnSimulatedMacTest, DismissAllClosesEveryNotifi
     };
 
     EXPECT_EQ(dismissAll()[QLatin1String(axp::kShown)].toArray().size(), 3) << "nothing closed without trust";
-    EXPECT_TRUE(testing_support::loggedMessages(log).contains(QStringLiteral(
-        "⚠️ Notification dismissal blocked (Accessibility not granted). Reason: debugButton")));
+    EXPECT_TRUE(testing_support::loggedMessages(log).contains(
+        QStringLiteral("⚠️ Notification dismissal blocked (Accessibility not granted). Reason: debugButton")));
 
     call(axp::kSetTrusted, {{QLatin1String(axp::kOn), true}});
     const QJsonObject after = dismissAll();
