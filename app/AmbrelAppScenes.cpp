@@ -38,6 +38,7 @@
 #include "ui/energy/HelperProcessesSection.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/insights/BatteryInsightsView.h"
+#include "ui/kit/DeveloperSettingKeys.h"
 #include "ui/kit/OpenSettingsOnceKeys.h"
 #include "ui/onboarding/TranslationFeedbackManager.h"
 #include "ui/overlays/OverlayWindow.h"
@@ -230,7 +231,8 @@ void AmbrelApp::buildDropdownEnvironment()
         [&shared] { return &shared.chargerCheckService(); }});
     developerTools_ = std::make_unique<DeveloperTools>(DeveloperTools::Services{
         *dropdownEnvironment_, *alertManager_, *soundRegistry_, *soundPlayer_, shared.devicePins(),
-        &shared.gattDiagnostic(),
+        // Made only for the tools that use it.
+        developersettings::kDeveloperToolsBuiltIn ? &shared.gattDiagnostic() : nullptr,
         [this]() -> AlertPresentation* { return env_.presentation ? env_.presentation : silentPresentation_.get(); },
         [this] { onboardingManager_->showOnboarding(); },
         [this](bool completed) {

@@ -93,8 +93,9 @@ TEST(DeveloperModeFlagTest, ABuildWithoutTheToolsReadsItOffWhateverIsStored)
         EXPECT_EQ(developersettings::readDeveloperMode(stored, false), std::nullopt);
         EXPECT_EQ(developersettings::readDeveloperMode(stored, true), std::optional<bool>(true));
     }
-    // This build has the tools: the unlock's write is accepted.
-    EXPECT_TRUE(developersettings::kDeveloperModeVisible.accepts(true));
+    // The unlock's write is accepted exactly in a build with the tools; turning it off always is.
+    EXPECT_EQ(developersettings::kDeveloperModeVisible.accepts(true), developersettings::kDeveloperToolsBuiltIn);
+    EXPECT_TRUE(developersettings::kDeveloperModeVisible.accepts(false));
 }
 
 } // namespace

@@ -50,6 +50,50 @@ SystemColor alertSystemColor(AlertColor color)
     return SystemColor::red;
 }
 
+// The shown titles of the developer tables' entries, looked up by their English text.
+QString presetTitle(std::int64_t level)
+{
+    switch (level) {
+    case 3:
+        return localized(QStringLiteral("Crit (3%)"), "Developer preset test: the critical level");
+    case 15:
+        return localized(QStringLiteral("15%"), "Developer preset test: 15 percent");
+    case 50:
+        return localized(QStringLiteral("50%"), "Developer preset test: 50 percent");
+    case 85:
+        return localized(QStringLiteral("85%"), "Developer preset test: 85 percent");
+    }
+    return QStringLiteral("%1%").arg(level);
+}
+
+QString scenarioTitle(const QString& value)
+{
+    const char* comment = "Developer widget sample scenario";
+    if (value == QLatin1String("household")) return localized(QStringLiteral("Household"), comment);
+    if (value == QLatin1String("manyDevices")) return localized(QStringLiteral("Many devices"), comment);
+    if (value == QLatin1String("lowBatteries")) return localized(QStringLiteral("Low batteries"), comment);
+    if (value == QLatin1String("allAway")) return localized(QStringLiteral("All away"), comment);
+    if (value == QLatin1String("empty")) return localized(QStringLiteral("Empty"), comment);
+    if (value == QLatin1String("bluetoothOff")) return localized(QStringLiteral("Bluetooth off"), comment);
+    if (value == QLatin1String("stale")) return localized(QStringLiteral("Stale"), comment);
+    if (value == QLatin1String("appQuit")) return localized(QStringLiteral("App quit"), comment);
+    if (value == QLatin1String("desktopMac")) return localized(QStringLiteral("Desktop Mac"), comment);
+    return value;
+}
+
+QString backgroundStyleTitle(const QString& value)
+{
+    const char* comment = "Developer widget background style";
+    if (value == QLatin1String("regular")) return localized(QStringLiteral("Regular material (default)"), comment);
+    if (value == QLatin1String("frosted")) return localized(QStringLiteral("Frosted glass"), comment);
+    if (value == QLatin1String("ultraThin")) return localized(QStringLiteral("Ultra thin material"), comment);
+    if (value == QLatin1String("thin")) return localized(QStringLiteral("Thin material"), comment);
+    if (value == QLatin1String("thick")) return localized(QStringLiteral("Thick material"), comment);
+    if (value == QLatin1String("clear")) return localized(QStringLiteral("Clear (no background)"), comment);
+    if (value == QLatin1String("solid")) return localized(QStringLiteral("Solid (pre-26 look)"), comment);
+    return value;
+}
+
 // A plain-style tile: a tinted rounded rectangle (radius 4) behind lines of centred content, 4 points inset above
 // and below, sharing its row's width with its neighbours.
 class TestTile final : public QAbstractButton {
@@ -445,10 +489,9 @@ QWidget* makeBatteryAlertsCard(DeveloperTests& tests, QWidget* parent)
     for (const DeveloperTests::Preset& preset : DeveloperTests::presets()) {
         using Line = TestTile::Line;
         const bool critical = preset.hasTooltip;
-        auto* tile =
-            new TestTile({{Line::Kind::symbol, QString::fromLatin1(preset.symbol), 10, FontWeight::bold},
-                          {Line::Kind::text, localized(QString::fromUtf8(preset.title), "Developer preset test"), 7}},
-                         preset.color, 0.2, critical ? 1.0 : 0.5, 1, card);
+        auto* tile = new TestTile({{Line::Kind::symbol, QString::fromLatin1(preset.symbol), 10, FontWeight::bold},
+                                   {Line::Kind::text, presetTitle(preset.level), 7}},
+                                  preset.color, 0.2, critical ? 1.0 : 0.5, 1, card);
         tile->setObjectName(QStringLiteral("preset%1").arg(preset.level));
         if (critical)
             tile->setToolTip(localized(
@@ -719,33 +762,38 @@ QWidget* makeContentCreationCard(DeveloperTests& tests, QWidget* parent)
         SystemColor tint;
         const char* name;
         void (DeveloperTests::*action)();
-        const char* tooltip;
+        QString tooltip;
     };
     const Tool tools[] = {
         {"key.fill", "Reset Low Power helper nudge", SystemColor::yellow, "resetNudge",
          &DeveloperTests::resetLowPowerHelperNudge,
-         "Forgets that the 'Want to save some time with Ambrel?' popup was shown, so it appears again after the next "
-         "password-based Low Power Mode toggle."},
+         localized(QStringLiteral("Forgets that the 'Want to save some time with Ambrel?' popup was shown, so it "
+                                  "appears again after the next password-based Low Power Mode toggle."),
+                   "Tooltip of a developer content tool")},
         {"lock.rotation", "Forget cached admin password (LPM)", SystemColor::yellow, "forgetAdminPassword",
          &DeveloperTests::forgetCachedAdminPassword,
-         "Drops the admin credential macOS caches for 5 minutes after a password prompt, so the next Low Power Mode "
-         "toggle without the helper prompts again immediately."},
+         localized(QStringLiteral("Drops the admin credential macOS caches for 5 minutes after a password prompt, so "
+                                  "the next Low Power Mode toggle without the helper prompts again immediately."),
+                   "Tooltip of a developer content tool")},
         {"trash.fill", "Uninstall helper (test LPM nudge)", SystemColor::orange, "uninstallHelper",
          &DeveloperTests::uninstallHelperForNudgeTest,
-         "Unregisters the charging helper daemon and clears the Low Power Mode opt-in, so the helper reads as 'not "
-         "installed' and the popup flow can be tested end to end."},
+         localized(QStringLiteral("Unregisters the charging helper daemon and clears the Low Power Mode opt-in, so the "
+                                  "helper reads as 'not installed' and the popup flow can be tested end to end."),
+                   "Tooltip of a developer content tool")},
         {"applewatch", "Apple Watch probe (writes to log)", SystemColor::cyan, "probeWatch",
          &DeveloperTests::probeAppleWatch,
-         "Asks every reachable iPhone for its paired Apple Watch and tries every known registry key, logging each "
-         "result with timings ('Watch relay probe:' lines). Works with the Show Apple Watch toggle off. Takes up to a "
-         "minute; export logs afterwards."},
+         localized(
+             QStringLiteral("Asks every reachable iPhone for its paired Apple Watch and tries every known "
+                            "registry key, logging each result with timings ('Watch relay probe:' lines). Works "
+                            "with the Show Apple Watch toggle off. Takes up to a minute; export logs afterwards."),
+             "Tooltip of a developer content tool")},
     };
     for (const Tool& tool : tools) {
         auto* button = new DevActionButton(
             SymbolName::fromString(QString::fromLatin1(tool.symbol)), QString::fromLatin1(tool.title), tool.tint, false,
             [&tests, action = tool.action] { (tests.*action)(); }, card);
         button->setObjectName(QString::fromLatin1(tool.name));
-        button->setToolTip(localized(QString::fromLatin1(tool.tooltip), "Tooltip of a developer content tool"));
+        button->setToolTip(tool.tooltip);
         rows->addWidget(button);
     }
 
@@ -841,8 +889,7 @@ QWidget* makeWidgetsCard(DeveloperTests& tests, QWidget* parent)
     auto* scenario = new PopUpButton(PopUpButton::Style::bordered, ControlSize::small, card);
     scenario->setObjectName(QStringLiteral("widgetScenario"));
     for (const DeveloperTests::Choice& choice : DeveloperTests::widgetScenarios())
-        scenario->addItem(localized(QString::fromLatin1(choice.title), "Developer widget sample scenario"),
-                          QString::fromLatin1(choice.value));
+        scenario->addItem(scenarioTitle(QString::fromLatin1(choice.value)), QString::fromLatin1(choice.value));
     QObject::connect(scenario, &PopUpButton::activated, card,
                      [scenario, &tests](int) { tests.setWidgetScenario(scenario->currentData().toString()); });
     auto* scenarioRow = hbox(card, 6,
@@ -861,8 +908,7 @@ QWidget* makeWidgetsCard(DeveloperTests& tests, QWidget* parent)
     auto* background = new PopUpButton(PopUpButton::Style::bordered, ControlSize::small, card);
     background->setObjectName(QStringLiteral("widgetBackground"));
     for (const DeveloperTests::Choice& choice : DeveloperTests::widgetBackgroundStyles())
-        background->addItem(localized(QString::fromLatin1(choice.title), "Developer widget background style"),
-                            QString::fromLatin1(choice.value));
+        background->addItem(backgroundStyleTitle(QString::fromLatin1(choice.value)), QString::fromLatin1(choice.value));
     background->setCurrentIndex(std::max(0, background->findData(tests.widgetBackgroundStyleValue())));
     QObject::connect(background, &PopUpButton::activated, card, [background, &tests](int) {
         tests.setWidgetBackgroundStyle(background->currentData().toString());

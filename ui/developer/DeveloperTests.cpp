@@ -335,31 +335,16 @@ void DeveloperTests::probeAppleWatch()
 
 const std::vector<DeveloperTests::Choice>& DeveloperTests::widgetScenarios()
 {
-    static const std::vector<Choice> table{
-        {"household", "Household"},
-        {"manyDevices", "Many devices"},
-        {"lowBatteries", "Low batteries"},
-        {"allAway", "All away"},
-        {"empty", "Empty"},
-        {"bluetoothOff", "Bluetooth off"},
-        {"stale", "Stale"},
-        {"appQuit", "App quit"},
-        {"desktopMac", "Desktop Mac"},
-    };
+    static const std::vector<Choice> table{{"household"}, {"manyDevices"}, {"lowBatteries"},
+                                           {"allAway"},   {"empty"},       {"bluetoothOff"},
+                                           {"stale"},     {"appQuit"},     {"desktopMac"}};
     return table;
 }
 
 const std::vector<DeveloperTests::Choice>& DeveloperTests::widgetBackgroundStyles()
 {
-    static const std::vector<Choice> table{
-        {"regular", "Regular material (default)"},
-        {"frosted", "Frosted glass"},
-        {"ultraThin", "Ultra thin material"},
-        {"thin", "Thin material"},
-        {"thick", "Thick material"},
-        {"clear", "Clear (no background)"},
-        {"solid", "Solid (pre-26 look)"},
-    };
+    static const std::vector<Choice> table{{"regular"}, {"frosted"}, {"ultraThin"}, {"thin"},
+                                           {"thick"},   {"clear"},   {"solid"}};
     return table;
 }
 

@@ -96,9 +96,9 @@ public:
     void probeAppleWatch();
 
     // The widget tools card.
+    // A stored value; the card shows its own title for it.
     struct Choice {
         const char* value;
-        const char* title;
     };
     static const std::vector<Choice>& widgetScenarios();
     static const std::vector<Choice>& widgetBackgroundStyles();

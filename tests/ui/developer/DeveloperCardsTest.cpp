@@ -73,6 +73,7 @@ TEST(BatteryAlertTestsTest, EachPresetFakesItsLevelAtTheTapAndShowsAnAlertlessTo
         f.tests().setTestAlertDelay(3);
         QAbstractButton* tile = find(f.section(), QStringLiteral("preset%1").arg(preset.level).toLatin1().constData());
         EXPECT_EQ(!tile->toolTip().isEmpty(), expected[i].tooltip);
+        EXPECT_EQ(tile->text(), QString::fromUtf8(expected[i].title));
         tile->click();
         // At the tap: the fake battery, not charging, no Low Power Mode; it stays on.
         EXPECT_TRUE(f.h.battery->fakeBatteryEnabled());

@@ -175,6 +175,7 @@ TEST_F(MenuBarDropdownViewTest, WithoutTheDeveloperToolsTheFlagShowsNothing)
 
 TEST_F(MenuBarDropdownViewTest, DeveloperModeAddsItsSectionBelowTheRowsWhileOpen)
 {
+    if (!developersettings::kDeveloperToolsBuiltIn) GTEST_SKIP() << "without the developer tools the flag reads off";
     int built = 0;
     e.env->developerSection = [&built](QWidget* parent) {
         ++built;
