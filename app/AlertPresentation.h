@@ -51,6 +51,10 @@ public:
     // One scan that closes a system battery notification it finds.
     virtual void scanAndDismissBatteryAlert(const QString& reason, bool detail) = 0;
     virtual void postNotification(const SystemNotificationRequest& notification) = 0;
+    // The developer tools' Accessibility tools: the verbose battery scan, and closing every notification shown
+    // (after the user confirmed it). A presentation without Notification Center does nothing.
+    virtual void debugDismissBatteryNotification() {}
+    virtual void dismissAllNotifications(const QString& reason) { static_cast<void>(reason); }
 };
 
 // For an application built without a presentation of its own (headless runs, tests of the services): fired alerts

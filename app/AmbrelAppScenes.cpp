@@ -256,7 +256,7 @@ void AmbrelApp::buildDropdownEnvironment()
             shared.menuBarIconHelp().presentCard(std::move(card));
         },
         [this] { pmset_->forgetAuthorization(); },
-        [&log](platform::SerialQueue& queue) { CompanionWatchSource::probe(log, queue); }});
+        [&log](platform::SerialQueue& queue) { CompanionWatchSource::probe(log, queue); }, &shared, battery_.get()});
     dropdownEnvironment_->developerSection = developerTools_->sectionFactory();
 }
 

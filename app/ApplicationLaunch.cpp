@@ -5,6 +5,7 @@
 #include "app/AppNotifications.h"
 #include "app/OverlayAlertPresentation.h"
 #include "app/ProcessServices.h"
+#include "app/SettingsReset.h"
 #include "app/SettingsScene.h"
 #include "app/TestProbe.h"
 #include "foundation/HttpAnalyticsClient.h"
@@ -139,6 +140,8 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
     // Every animation of the process runs on the scheduler, and stands still while the Mac reduces motion.
     AnimationClock animationClock(scheduler, &machine->interfacePreferences());
     platform::UserDefaults& defaults = machine->standardUserDefaults();
+    // A reset the last instance asked for (see SettingsReset) happens before anything reads a setting.
+    SettingsReset::applyPendingReset(machine->paths(), defaults, log);
     // Another process (`defaults write`, a second instance) may change the domain while this one runs.
     platform::UserDefaultsFileWatcher defaultsWatcher(defaults, scheduler);
     platform::StatusBar* statusBar = machine->statusBar();

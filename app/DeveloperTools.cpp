@@ -9,8 +9,17 @@
 #include "ui/kit/DeveloperSettingKeys.h"
 
 #ifdef AMBREL_DEVELOPER_TOOLS
+#include "app/ProcessServices.h"
+#include "app/SettingsReset.h"
+#include "energy/EnergyDataActions.h"
+#include "foundation/AnalyticsSignals.h"
+#include "foundation/LocalizationManager.h"
+#include "foundation/LogSnagService.h"
+#include "platform/Platform.h"
 #include "ui/developer/DeveloperEnvironment.h"
 #include "ui/developer/DeveloperSection.h"
+#include "ui/report/AmbrelWrappedView.h"
+#include "ui/report/AmbrelWrappedWindowManager.h"
 #endif
 
 namespace {
@@ -89,11 +98,62 @@ struct DeveloperTools::State {
         if (services.probeAppleWatch) {
             env.actions.probeAppleWatch = [this] { services.probeAppleWatch(probeQueue); };
         }
+        env.data.dismissAllNotifications = [presentation](const QString& reason) {
+            if (AlertPresentation* shown = presentation()) shown->dismissAllNotifications(reason);
+        };
+        env.data.debugDismissBatteryNotification = [presentation] {
+            if (AlertPresentation* shown = presentation()) shown->debugDismissBatteryNotification();
+        };
+        if (services.process) wireDataCards(*services.process);
     }
+
+    void wireDataCards(ProcessServices& process)
+    {
+        platform::Platform& platform = process.platform();
+        LogManager& log = process.log();
+        energyData = std::make_unique<EnergyDataActions>(
+            process.energyStore(), platform.systemInfo(), platform.backgroundWork(), platform.scheduler(),
+            [&scheduler = platform.scheduler()] { return scheduler.now(); });
+        // The wipe runs on the store's queue; the main thread hears of it when it is done.
+        env.data.wipeEnergyHistory = [this](std::function<void(bool)> done) {
+            energyData->wipeAll(lifetime, [done = std::move(done)](EnergyDataActions::WipeOutcome outcome) {
+                done(!outcome.error && outcome.after.summary.sampleCount == 0);
+            });
+        };
+        reports = std::make_unique<AmbrelWrappedWindowManager>(AmbrelWrappedWindowManager::Services{
+            &platform.standardUserDefaults(), &process.localization(), &platform.workspace(),
+            &platform.backgroundWork(), &process.energyStore(), &platform.scheduler(), &log});
+        env.data.showSampleReport = [this] { reports->showSample(); };
+        BatteryService* battery = services.battery;
+        env.data.showCurrentYearReport = [this, battery] {
+            WrappedReport::BatteryReadings readings;
+            if (battery) {
+                readings.batteryHealth = static_cast<int>(battery->batteryHealth());
+                readings.cycleCount = static_cast<int>(battery->cycleCount());
+                readings.designCapacity = static_cast<int>(battery->designCapacity());
+                readings.currentMaxCapacity = static_cast<int>(battery->currentMaxCapacity());
+                readings.voltage = battery->voltage();
+            }
+            reports->showCurrentYear(readings);
+        };
+        env.data.sendUserDiscovery = [&process](const QString& source, const std::optional<QString>& detail) {
+            process.logSnag().sendUserDiscovery(source, detail);
+        };
+        env.data.sendAnalyticsTestSignal = [&process] { return process.analytics().sendDeveloperTestSignal(); };
+        env.data.resetAllSettings = [&process, &platform, &log] {
+            SettingsReset::request(platform.paths(), log, platform.scheduler(),
+                                   {[&process] { return process.relaunchNewInstance(); },
+                                    [&process](const QString& reason) { process.terminateApp(reason); }});
+        };
+    }
+
     // First, so it goes last: a probe still on it finishes while the services it logs to are here.
     platform::SerialQueue probeQueue{QStringLiteral("io.tarnwick.ambrel.developer.watchProbe")};
     Services services;
     DeveloperEnvironment env;
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
+    std::unique_ptr<EnergyDataActions> energyData;
+    std::unique_ptr<AmbrelWrappedWindowManager> reports;
 #else
     explicit State(Services) {}
 #endif

@@ -11,6 +11,7 @@ class BatteryService;
 class GATTDiagnostic;
 class LogManager;
 class MenuBarDevicePinsManager;
+class ProcessServices;
 class QWidget;
 class SoundPlayer;
 class SoundRegistry;
@@ -48,6 +49,10 @@ public:
         std::function<void()> forgetAdminAuthorization = {};
         // Runs the Watch relay probe; it is given a queue of the tools' own.
         std::function<void(platform::SerialQueue& queue)> probeAppleWatch = {};
+        // What the data cards reach: the energy history, the report window, the event and analytics services, the
+        // relaunch; null leaves those tools unwired.
+        ProcessServices* process = nullptr;
+        BatteryService* battery = nullptr;
     };
 
     explicit DeveloperTools(Services services);

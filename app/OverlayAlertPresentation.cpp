@@ -56,6 +56,16 @@ void OverlayAlertPresentation::scanAndDismissBatteryAlert(const QString& reason,
     monitor_->scanAndDismissBatteryAlert(reason, detail);
 }
 
+void OverlayAlertPresentation::debugDismissBatteryNotification()
+{
+    monitor_->debugDismissBatteryNotification();
+}
+
+void OverlayAlertPresentation::dismissAllNotifications(const QString& reason)
+{
+    monitor_->dismissAllNotifications(reason);
+}
+
 void OverlayAlertPresentation::postNotification(const SystemNotificationRequest& notification)
 {
     platform::UserNotificationRequest request;

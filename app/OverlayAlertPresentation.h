@@ -46,6 +46,8 @@ public:
                          std::optional<std::int64_t> displayPercent) override;
     void startBatteryNotificationMonitor(std::int64_t level, bool isCharging) override;
     void scanAndDismissBatteryAlert(const QString& reason, bool detail) override;
+    void debugDismissBatteryNotification() override;
+    void dismissAllNotifications(const QString& reason) override;
     void postNotification(const SystemNotificationRequest& notification) override;
 
 private:

@@ -203,6 +203,12 @@ AppTerminator& ProcessServices::appTerminator()
     });
 }
 
+platform::Result<void, QString> ProcessServices::relaunchNewInstance()
+{
+    if (!options_.relauncher) return platform::Result<void, QString>::failure(QStringLiteral("no way to relaunch"));
+    return options_.relauncher();
+}
+
 void ProcessServices::terminateApp(const QString& reason)
 {
     if (options_.terminator) return options_.terminator(reason);

@@ -92,6 +92,9 @@ public:
     // Ends this instance with the reason logged: through the options' terminator when one was handed in, else
     // the process's AppTerminator (the one the menu-bar visibility model uses too).
     void terminateApp(const QString& reason);
+    // Starts a new instance of this application through the options' relauncher (it takes over once this one has
+    // ended); the reason when it could not be started.
+    platform::Result<void, QString> relaunchNewInstance();
     MenuBarIconHelpManager& menuBarIconHelp();
     ShortcutManager& shortcutManager();
     SoftwareUpdateManager& softwareUpdateManager();

@@ -3,6 +3,7 @@
 #include "app/DelayedSteps.h"
 #include "platform/Setting.h"
 #include "platform/Updater.h"
+#include "platform/UpdaterSettingKeys.h"
 
 #include <QtCore/QObject>
 
@@ -25,10 +26,8 @@ class SoftwareUpdateManager final : public QObject {
 public:
     // The framework's own keys in the standard defaults: whether it has launched before (a Bool), and when it last
     // checked (a date).
-    static constexpr platform::SettingKey<bool> kFirstLaunchFlag{"AmbrelUpdaterHasLaunchedBefore", false,
-                                                                 platform::settingread::macBool};
-    static inline const platform::SettingKey<QDateTime> kLastCheckTime{"AmbrelUpdaterLastCheckTime", QDateTime(),
-                                                                       platform::settingread::dateOnly};
+    static constexpr const platform::SettingKey<bool>& kFirstLaunchFlag = platform::updatersettings::kHasLaunchedBefore;
+    static inline const platform::SettingKey<QDateTime>& kLastCheckTime = platform::updatersettings::kLastCheckTime;
     // The identifier of the update notification: a later announcement replaces an earlier one.
     static constexpr const char* kNotificationIdentifier = "software-update";
     static constexpr platform::Duration kAccessoryPolicyDelay{500};

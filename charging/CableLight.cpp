@@ -151,6 +151,7 @@ void CableLight::setProbeResult(const QString& result)
 void CableLight::probeKeys()
 {
     if (!helper_.connection()) {
+        refusalNote_.clear();
         setProbeResult(localized(QStringLiteral("Helper not running — can't probe."),
                                  "Developer tools: the cable light's key probe needs the helper"));
         return;
@@ -160,32 +161,44 @@ void CableLight::probeKeys()
         [this, alive = std::weak_ptr<int>(lifetime_)](const Value::Array& values) {
             if (!alive.lock()) return;
             const QString report = helperproto::decodeProbeReply(values).value_or(QString());
-            setProbeResult(report);
+            // A refused write is told above the fresh report, so the box says why the bytes did not change.
+            setProbeResult(refusalNote_.isEmpty() ? report : refusalNote_ + QLatin1Char('\n') + report);
+            refusalNote_.clear();
             captureOriginals(report);
             log_.log(QStringLiteral("ChargingService: LED key probe —\n") + report);
         },
         [this, alive = std::weak_ptr<int>(lifetime_)](platform::XpcError error) {
-            if (alive.lock()) setProbeResult(QStringLiteral("XPC error: ") + describeXpcError(error));
+            if (!alive.lock()) return;
+            refusalNote_.clear();
+            setProbeResult(QStringLiteral("XPC error: ") + describeXpcError(error));
         });
+}
+
+std::map<QString, std::int64_t> CableLight::firstBytes(const QString& report)
+{
+    std::map<QString, std::int64_t> values;
+    for (const QString& line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList tokens = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (tokens.isEmpty() || values.count(tokens.first())) continue;
+        for (const QString& token : tokens) {
+            if (!token.startsWith(QLatin1String("bytes="))) continue;
+            // The first value byte only: a restore writes one byte back, whatever the key's width.
+            const QString firstByte = token.mid(6, 2);
+            bool ok = false;
+            const std::int64_t value = firstByte.toLongLong(&ok, 16);
+            if (ok && firstByte.size() == 2) values[tokens.first()] = value;
+            break;
+        }
+    }
+    return values;
 }
 
 void CableLight::captureOriginals(const QString& report)
 {
     bool changed = false;
-    for (const QString& line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList tokens = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (tokens.isEmpty() || originalValues_.count(tokens.first())) continue;
-        for (const QString& token : tokens) {
-            if (!token.startsWith(QLatin1String("bytes="))) continue;
-            bool ok = false;
-            const std::int64_t value = token.mid(6).toLongLong(&ok, 16);
-            if (ok) {
-                originalValues_[tokens.first()] = value;
-                changed = true;
-            }
-            break;
-        }
-    }
+    // A byte once captured stays: it is what the firmware held before any write of ours.
+    for (const auto& [key, value] : firstBytes(report))
+        changed = originalValues_.emplace(key, value).second || changed;
     if (changed) host_.ledOriginalValuesDidChange(originalValues_);
 }
 
@@ -203,11 +216,16 @@ void CableLight::writeRawValue(const QString& key, std::int64_t value)
             const auto reply = helperproto::decodeStatusReply(values);
             const bool success = reply && reply->success;
             const std::optional<QString> message = reply ? reply->message : std::nullopt;
-            log_.log(QStringLiteral("ChargingService: LED write %1=%2 → %3")
-                         .arg(key)
-                         .arg(value)
-                         .arg(success ? QStringLiteral("OK") : QStringLiteral("FAILED (%1)").arg(messageOr(message))));
-            if (!success) host_.setLastErrorMessage(message);
+            const QString outcome =
+                QStringLiteral("LED write %1=%2 → %3")
+                    .arg(key)
+                    .arg(value)
+                    .arg(success ? QStringLiteral("OK") : QStringLiteral("FAILED (%1)").arg(messageOr(message)));
+            log_.log(QStringLiteral("ChargingService: ") + outcome);
+            if (!success) {
+                host_.setLastErrorMessage(message);
+                refusalNote_ = outcome;
+            }
             // The panel shows the keys as they are now.
             probeKeys();
         },

@@ -84,6 +84,9 @@ public:
     void probeKeys();
     void writeRawValue(const QString& key, std::int64_t value);
     void restoreOriginalValue();
+    // The first value byte of each key the probe report lists with bytes ("KEY  ok size=N type=T  bytes=HEX…"):
+    // two hexadecimal digits after "bytes="; a line without them gives nothing.
+    static std::map<QString, std::int64_t> firstBytes(const QString& report);
     const QString& lastProbeResult() const { return lastProbeResult_; }
     const std::map<QString, std::int64_t>& originalValues() const { return originalValues_; }
 
@@ -107,6 +110,8 @@ private:
     platform::TimerHandle reassertTimer_;
     int consecutiveFailures_ = 0;
     QString lastProbeResult_;
+    // The helper's refusal of the last raw write, shown with the probe report that follows it.
+    QString refusalNote_;
     std::map<QString, std::int64_t> originalValues_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

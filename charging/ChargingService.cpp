@@ -184,6 +184,23 @@ void ChargingService::setDebugEmulation(const DebugEmulation& emulation)
     publish(debugEmulation_, emulation, &ChargingService::debugEmulationChanged);
 }
 
+void ChargingService::previewChargingPausedByUs(bool paused)
+{
+    log(QStringLiteral("ChargingService: 🧪 debug: isChargingPausedByUs shown as %1 (nothing sent to the helper)")
+            .arg(paused ? QStringLiteral("true") : QStringLiteral("false")));
+    setChargingPausedByUs(paused);
+}
+
+void ChargingService::tripDischargeSafetyLatch(DischargeSafetyReason reason)
+{
+    latch_->trip(reason);
+}
+
+void ChargingService::clearDischargeSafetyLatch()
+{
+    latch_->clearForDebug();
+}
+
 void ChargingService::setDischargingByUs(bool value)
 {
     if (isDischargingByUs_ == value) return;
@@ -236,11 +253,7 @@ bool ChargingService::isHoldingCharge() const
 
 ChargingCapabilityMode ChargingService::effectiveCapabilityMode() const
 {
-    if (debugEmulation_.intelUI) return ChargingCapabilityMode::firmwareLimit;
-    if (debugEmulation_.unsupportedUI) return ChargingCapabilityMode::unsupported;
-    if (debugEmulation_.firmwareManagedUI) return ChargingCapabilityMode::firmwareManaged;
-    if (debugEmulation_.nativeLimitUI) return ChargingCapabilityMode::nativeLimit;
-    return capabilityMode_;
+    return ::effectiveCapabilityMode(debugEmulation_, capabilityMode_);
 }
 
 QString ChargingService::osBuildVersion() const

@@ -178,18 +178,20 @@ public:
     // The app has stopped fighting macOS's own charging controls in the current hold.
     bool yieldedToMacOSControls() const { return sleepPrevention_->yieldedToMacOSControls(); }
 
-    // The developer tools' emulation switches: they change only what the user interface shows.
-    struct DebugEmulation {
-        bool intelUI = false;
-        bool unsupportedUI = false;
-        bool macOSLimitHold = false;
-        bool firmwareManagedUI = false;
-        bool nativeLimitUI = false;
-        bool betaOS = false;
-        friend bool operator==(const DebugEmulation&, const DebugEmulation&) = default;
-    };
+    // The developer tools' emulation switches: they change only what the user interface shows; no decision and no
+    // helper call reads them.
+    using DebugEmulation = ChargingDebugEmulation;
     const DebugEmulation& debugEmulation() const { return debugEmulation_; }
     void setDebugEmulation(const DebugEmulation& emulation);
+    // The developer tools' previews: a charging toast of the kind (through the same request, and so the same master
+    // switch, as a real one), and the paused-by-us flag shown flipped, in memory only (the next confirmed charging
+    // write sets it again; nothing is sent).
+    void previewNotification(NotificationKind kind) { notify(kind); }
+    void previewChargingPausedByUs(bool paused);
+    // The developer tools' latch buttons: the real latch engaged for the reason (discharge switched off through the
+    // ordinary change handling, stored, logged, notified), or cleared without switching anything on.
+    void tripDischargeSafetyLatch(DischargeSafetyReason reason);
+    void clearDischargeSafetyLatch();
 
     // Derived queries.
     // Charge management holds the battery now, and the control that holds it confirmed it: never a hold the

@@ -45,6 +45,15 @@ std::optional<ChargingCapabilityMode> chargingCapabilityModeFromRaw(const QStrin
     return fromNameIn<ChargingCapabilityMode>(kModes, raw);
 }
 
+ChargingCapabilityMode effectiveCapabilityMode(const ChargingDebugEmulation& emulation, ChargingCapabilityMode detected)
+{
+    if (emulation.intelUI) return ChargingCapabilityMode::firmwareLimit;
+    if (emulation.unsupportedUI) return ChargingCapabilityMode::unsupported;
+    if (emulation.firmwareManagedUI) return ChargingCapabilityMode::firmwareManaged;
+    if (emulation.nativeLimitUI) return ChargingCapabilityMode::nativeLimit;
+    return detected;
+}
+
 QString rawValue(DischargeSafetyReason reason)
 {
     return nameIn(kReasons, reason);

@@ -22,6 +22,22 @@ QString rawValue(ChargingCapabilityMode mode);
 // Empty for any string that names no case.
 std::optional<ChargingCapabilityMode> chargingCapabilityModeFromRaw(const QString& raw);
 
+// The developer tools' emulation switches: they change only what the user interface shows, never a decision.
+struct ChargingDebugEmulation {
+    bool intelUI = false;
+    bool unsupportedUI = false;
+    bool macOSLimitHold = false;
+    bool firmwareManagedUI = false;
+    bool nativeLimitUI = false;
+    bool betaOS = false;
+    friend bool operator==(const ChargingDebugEmulation&, const ChargingDebugEmulation&) = default;
+};
+
+// The mode the user interface lays itself out by: the first layout switch that is on (Intel, unsupported,
+// firmware-managed, native limit, in that order), else the detected mode. The hold and beta switches never count.
+ChargingCapabilityMode effectiveCapabilityMode(const ChargingDebugEmulation& emulation,
+                                               ChargingCapabilityMode detected);
+
 // Why the discharge safety latch engaged.
 enum class DischargeSafetyReason {
     rebootLoop,

@@ -132,6 +132,14 @@ void AnalyticsSignals::sendTelemetrySignal(const QString& name)
     sendBehindGate(name, {});
 }
 
+bool AnalyticsSignals::sendDeveloperTestSignal()
+{
+    if (!gateOpen()) return false;
+    client_.send(QString::fromLatin1(kDeveloperTestSignal),
+                 {{QStringLiteral("trigger"), QStringLiteral("developer-menu")}});
+    return true;
+}
+
 bool AnalyticsSignals::gateOpen() const
 {
     return kTelemetryEnabled.readFrom(defaults_);

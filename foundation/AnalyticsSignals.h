@@ -40,6 +40,7 @@ public:
     static constexpr const char* kOnboardingCompletedSignal = "Onboarding.completed";
     static constexpr const char* kAppUpdatedSignal = "App.updated";
     static constexpr const char* kAttributionSignal = "Attribution.sourceSelected";
+    static constexpr const char* kDeveloperTestSignal = "Developer.testSignal";
 
     // Where the consent rule looks.
     struct Environment {
@@ -80,6 +81,9 @@ public:
     void sendAppUpdatedSignalIfNeeded();
     void sendAttributionSignal(const QString& source, const std::optional<QString>& customDetail);
     void sendTelemetrySignal(const QString& name);
+    // The developer tools' test signal "Developer.testSignal" {"trigger": "developer-menu"}, behind the opt-in like
+    // every other; false when it was skipped because usage data is off.
+    bool sendDeveloperTestSignal();
 
     bool analyticsConfigured() const { return analyticsConfigured_; }
 

@@ -407,6 +407,21 @@ void UserDefaults::removeObject(const QString& key)
     notifyIfChanged(key, before);
 }
 
+void UserDefaults::removePersistentDomain()
+{
+    retryFailedRead();
+    std::vector<std::pair<QString, std::optional<Value>>> before;
+    before.reserve(stored_.size());
+    for (const auto& [key, value] : stored_) {
+        before.emplace_back(key, object(key));
+        changed_.insert_or_assign(key, std::nullopt);
+    }
+    stored_.clear();
+    if (!before.empty() || writePending_) write();
+    for (const auto& [key, value] : before)
+        notifyIfChanged(key, value);
+}
+
 void UserDefaults::registerDefaults(const Value::Dictionary& defaults)
 {
     std::vector<std::pair<QString, std::optional<Value>>> before;

@@ -118,6 +118,9 @@ public:
     // Stores value (a null Value removes the key) and writes the file.
     void set(const QString& key, const Value& value);
     void removeObject(const QString& key);
+    // Removes every stored value in one write, as removing the Mac's persistent domain does; registered defaults
+    // stay. Observers of each key whose effective value changed are told.
+    void removePersistentDomain();
     // Merges into the registration domain (kept in memory only); a null value drops
     // that key's registered default.
     void registerDefaults(const Value::Dictionary& defaults);

@@ -74,11 +74,18 @@ void addBatteryKeys(SmcKeyTable& table, const SmcConfig& config, const BatteryMo
         const double volts = adapterVolts();
         return volts > 0 ? b->reading().inputWatts / volts * scale : 0.0;
     });
+    // The adapter keys beside the cable light (ACLC, a charge key): the candidates the developer tools' light probe
+    // reads. A scenario drops those its Mac lacks with smc.missingKeys.
     addSensor(table, "ACIN", QStringLiteral("flag"), [b] { return b->adapter().connected ? 1.0 : 0.0; });
+    addSensor(table, "ACEN", QStringLiteral("ui8 "), [b] { return b->adapter().connected ? 1.0 : 0.0; });
+    addSensor(table, "ACFP", QStringLiteral("flag"),
+              [b] { return b->adapter().connected && b->adapter().watts >= 60 ? 1.0 : 0.0; });
     table.addSensor(code("ACID"), code("hex_"), 8, [b] {
         return b->adapter().connected ? QByteArray::fromHex("7a1c0b0e00a2f001") : QByteArray(8, '\0');
     });
     table.addStored(code("CHLC"), code("ui8 "), QByteArray(1, '\0'), false);
+    table.addStored(code("ACGN"), code("ui8 "), QByteArray(1, '\3'), false);
+    addSensor(table, "ACPW", QStringLiteral("ui16"), [b] { return b->adapter().connected ? b->adapter().watts : 0.0; });
 }
 
 } // namespace

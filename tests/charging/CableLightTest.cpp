@@ -218,7 +218,8 @@ TEST_F(CableLightTest, TheProbeKeepsTheFirstValueSeenAndTheRestoreWritesIt)
     h.settle();
     EXPECT_EQ(h.service->lastLEDProbeResult(), first);
     EXPECT_EQ(h.service->ledOriginalValues(),
-              (std::map<QString, std::int64_t>{{QStringLiteral("ACLC"), 3}, {QStringLiteral("ACID"), 0x0A1F}}));
+              (std::map<QString, std::int64_t>{{QStringLiteral("ACLC"), 3}, {QStringLiteral("ACID"), 0x0A}}))
+        << "the first value byte of each key";
     EXPECT_EQ(h.helper.argumentsOf(Method::probeSMCKeys).back(),
               Value::Array{Value(QStringLiteral("ACLC,ACEN,ACFP,ACIN,ACID,CHLC,ACGN,ACPW"))});
 
@@ -253,6 +254,13 @@ TEST_F(CableLightTest, DeveloperToolsWithoutAHelperOrWithARefusalSayWhy)
     EXPECT_THAT(running.h.newServiceLines().filter(QStringLiteral("LED write")),
                 ElementsAre(QStringLiteral("ChargingService: LED write ACLC=9 → FAILED (LED write failed)")));
     EXPECT_FALSE(running.h.helper.argumentsOf(Method::probeSMCKeys).empty()) << "read again after the write";
+    EXPECT_EQ(running.h.service->lastLEDProbeResult(),
+              QStringLiteral("LED write ACLC=9 → FAILED (LED write failed)\n") + running.h.helper.probeReport)
+        << "the refusal above the fresh report";
+    // The next probe shows the report alone.
+    running.h.service->probeLEDKeys();
+    running.h.settle();
+    EXPECT_EQ(running.h.service->lastLEDProbeResult(), running.h.helper.probeReport);
 
     running.h.helper.set(Method::probeSMCKeys, Answer::fail);
     running.h.service->probeLEDKeys();

@@ -10,9 +10,10 @@ public:
     {
         if (!battery_) battery_ = &battery;
     }
-    void sampleNow() override {}
+    void sampleNow() override { ++sampleNowCalls; }
 
     bool isStarted() const { return battery_ != nullptr; }
+    int sampleNowCalls = 0;
 
     // What the real sampler publishes after its probe and each sample; each emits only on a change.
     using EnergySamplerService::setAvailable;

@@ -194,6 +194,20 @@ TEST_F(AnalyticsSignalsTest, SignalsCarryTheDeviceUserAndDefaultParameters)
               (AnalyticsParameters{{QStringLiteral("distributionTarget"), QStringLiteral("direct")}}));
 }
 
+TEST_F(AnalyticsSignalsTest, TheDeveloperTestSignalHonoursTheOptOut)
+{
+    AnalyticsSignals& layer = launch();
+    layer.setTelemetryEnabled(false);
+    EXPECT_FALSE(layer.sendDeveloperTestSignal());
+    EXPECT_TRUE(client->sent.empty()) << "nothing leaves while usage data is off";
+
+    layer.setTelemetryEnabled(true);
+    EXPECT_TRUE(layer.sendDeveloperTestSignal());
+    ASSERT_EQ(client->sent.size(), 1u);
+    EXPECT_EQ(client->sent.front().name, QStringLiteral("Developer.testSignal"));
+    EXPECT_EQ(client->sent.front().parameters.at(QStringLiteral("trigger")), QStringLiteral("developer-menu"));
+}
+
 TEST_F(AnalyticsSignalsTest, AppUpdatedIsReportedOnceOnTheFirstLaunchOfANewVersionWhileOptedIn)
 {
     const QString key = QString::fromLatin1(AnalyticsSignals::kLastKnownVersion.name);

@@ -152,6 +152,31 @@ TEST_F(UserDefaultsTest, StoredValuesOverlayRegisteredOnes)
     EXPECT_FALSE(defaults->contains("d"));
 }
 
+TEST_F(UserDefaultsTest, RemovingThePersistentDomainDropsEveryStoredValueInOneWriteAndTellsObservers)
+{
+    auto defaults = open();
+    defaults->registerDefaults({{"developerModeVisible", false}, {"chargingLimitPercent", 80}});
+    defaults->set("developerModeVisible", true);
+    defaults->set("chargingLimitPercent", 80); // stored, equal to its default
+    defaults->set("hasCompletedOnboarding", true);
+    std::vector<std::pair<QString, Value>> told;
+    std::vector<platform::ObserverToken> tokens;
+    for (const char* key : {"developerModeVisible", "chargingLimitPercent", "hasCompletedOnboarding"})
+        tokens.push_back(defaults->observe(key, [&](const QString& k, const Value& v) { told.emplace_back(k, v); }));
+
+    defaults->removePersistentDomain();
+
+    EXPECT_TRUE(defaults->persistentDomain().empty());
+    EXPECT_FALSE(defaults->boolForKey("developerModeVisible")) << "back at its registered default";
+    EXPECT_EQ(defaults->integerForKey("chargingLimitPercent"), 80);
+    EXPECT_FALSE(defaults->contains("hasCompletedOnboarding"));
+    // Only keys whose effective value changed are told: the stored 80 equals the default.
+    EXPECT_EQ(told, (std::vector<std::pair<QString, Value>>{{"developerModeVisible", Value(false)},
+                                                            {"hasCompletedOnboarding", Value()}}));
+    EXPECT_TRUE(open()->persistentDomain().empty()) << "written through";
+    EXPECT_TRUE(log.isEmpty());
+}
+
 TEST_F(UserDefaultsTest, MissingFileIsAnEmptyDomainWithoutComplaint)
 {
     auto defaults = open();

@@ -80,23 +80,23 @@ TEST_P(MacProfile, HasItsKeysAndItsPhysicsObeysThem)
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, MacProfile,
-    ::testing::Values(ProfileCase{"laptop-apple-silicon-charging",
-                                  {QStringLiteral("CHTE"), QStringLiteral("CHIE"), QStringLiteral("ACLC")},
-                                  {{"CHTE", "01000000"}},
-                                  Write{"CHIE", "08"}},
-                      ProfileCase{"laptop-older-firmware",
-                                  {QStringLiteral("CH0B"), QStringLiteral("CH0C"), QStringLiteral("CH0J"),
-                                   QStringLiteral("CH0I"), QStringLiteral("ACLC")},
-                                  {{"CH0B", "02"}, {"CH0C", "02"}},
-                                  Write{"CH0J", "01"}},
-                      // Band 50…55 below the level of 58: the firmware holds from the moment it is active.
-                      ProfileCase{"laptop-firmware-managed",
-                                  {QStringLiteral("bfD0"), QStringLiteral("bfE0"), QStringLiteral("bfF0"),
-                                   QStringLiteral("ACLC")},
-                                  {{"bfD0", "37000000"}, {"bfE0", "32000000"}, {"bfF0", "02"}},
-                                  std::nullopt},
-                      // BCLM 70 below the level of 71.
-                      ProfileCase{"laptop-intel", {QStringLiteral("BCLM")}, {{"BCLM", "46"}}, std::nullopt}),
+    ::testing::Values(
+        ProfileCase{"laptop-apple-silicon-charging",
+                    {QStringLiteral("CHTE"), QStringLiteral("CHIE"), QStringLiteral("ACLC")},
+                    {{"CHTE", "01000000"}},
+                    Write{"CHIE", "08"}},
+        ProfileCase{"laptop-older-firmware",
+                    {QStringLiteral("CH0B"), QStringLiteral("CH0C"), QStringLiteral("CH0J"), QStringLiteral("CH0I"),
+                     QStringLiteral("ACLC")},
+                    {{"CH0B", "02"}, {"CH0C", "02"}},
+                    Write{"CH0J", "01"}},
+        // Band 50…55 below the level of 58: the firmware holds from the moment it is active.
+        ProfileCase{"laptop-firmware-managed",
+                    {QStringLiteral("bfD0"), QStringLiteral("bfE0"), QStringLiteral("bfF0"), QStringLiteral("ACLC")},
+                    {{"bfD0", "37000000"}, {"bfE0", "32000000"}, {"bfF0", "02"}},
+                    std::nullopt},
+        // BCLM 70 below the level of 71.
+        ProfileCase{"laptop-intel", {QStringLiteral("BCLM"), QStringLiteral("ACLC")}, {{"BCLM", "46"}}, std::nullopt}),
     [](const auto& param) {
         std::string name = param.param.scenario;
         for (char& ch : name)
@@ -113,6 +113,44 @@ TEST(MacProfile, EveryAppleSiliconLaptopHasInhibitDischargeAndTheLight)
         SCOPED_TRACE(scenario);
         EXPECT_EQ(chargeKeysOf(*load(scenario)), expected);
     }
+}
+
+// The keys the developer tools probe for the MagSafe light: each Mac lists those it has, with a size, a type and
+// readable bytes; the light's own key is writable on every laptop and absent on the desktop.
+TEST(MacProfile, CarriesTheCableLightCandidateKeysItHas)
+{
+    const QStringList candidates{"ACLC", "ACEN", "ACFP", "ACIN", "ACID", "CHLC", "ACGN", "ACPW"};
+    const struct {
+        const char* scenario;
+        QStringList missing;
+    } cases[] = {
+        {"laptop-apple-silicon-charging", {}}, {"laptop-magsafe", {}},
+        {"laptop-older-firmware", {"ACGN"}},   {"laptop-intel", {"ACFP", "ACGN"}},
+        {"desktop-no-battery", candidates},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        const auto m = load(c.scenario);
+        for (const QString& name : candidates) {
+            SCOPED_TRACE(name.toStdString());
+            const std::uint32_t key = *sim::fourCharCode(name);
+            const bool expected = !c.missing.contains(name);
+            ASSERT_EQ(m->smcKeys().contains(key), expected);
+            if (!expected) continue;
+            const auto info = m->smcKeys().info(key);
+            ASSERT_TRUE(info);
+            EXPECT_GT(info->size, 0u);
+            QByteArray bytes;
+            EXPECT_EQ(m->smcKeys().read(key, &bytes), sim::kSmcResultSuccess);
+            EXPECT_EQ(bytes.size(), static_cast<qsizetype>(info->size));
+            EXPECT_EQ(m->smcKeys().isWritable(key), name == QLatin1String("ACLC"));
+        }
+    }
+    // The light takes a written value and the Mac reports it.
+    const auto m = load("laptop-magsafe");
+    ASSERT_EQ(write(*m, "ACLC", "04"), sim::kSmcResultSuccess);
+    EXPECT_EQ(m->cableLed(), 4);
+    EXPECT_EQ(load("desktop-no-battery")->cableLed(), std::nullopt);
 }
 
 } // namespace

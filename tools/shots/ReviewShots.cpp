@@ -696,7 +696,37 @@ bool ReviewShots::saveDeveloperShot(QWidget* panel, const QString& name)
     // The section sits at the bottom of the dropdown's content: scrolled to the end, it shows whole.
     if (auto* scroll = panel->findChild<QScrollArea*>(QStringLiteral("dropdownScrollArea")))
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    const bool saved = panel->findChild<QWidget*>(QStringLiteral("developerSection")) && save(panel, name);
+    QWidget* section = panel->findChild<QWidget*>(QStringLiteral("developerSection"));
+    bool saved = section && save(panel, name);
+    // The data cards lie below the section's fold: each is drawn whole, stacked as the section stacks them.
+    if (section) {
+        std::vector<QImage> cards;
+        for (const char* card : {"chargingDataCard", "energyDataCard", "analyticsDataCard", "systemToolsDataCard",
+                                 "updatesDataCard", "dangerZoneDataCard"})
+            if (auto* widget = section->findChild<QWidget*>(QString::fromLatin1(card)))
+                cards.push_back(widget->grab().toImage());
+        int width = 0;
+        int height = 0;
+        for (const QImage& card : cards) {
+            width = std::max(width, card.width());
+            height += card.height() + 12;
+        }
+        QImage sheet(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(panel->palette().window().color());
+        QPainter painter(&sheet);
+        int y = 0;
+        for (const QImage& card : cards) {
+            painter.drawImage(0, y, card);
+            y += card.height() + 12;
+        }
+        painter.end();
+        const QString sheetPath = QDir(folder_).filePath(
+            QString(name).replace(QStringLiteral("developer-"), QStringLiteral("developer-data-")));
+        const bool sheetSaved = !cards.empty() && sheet.save(sheetPath, "PNG");
+        log_.log(sheetSaved ? QStringLiteral("📸 Review shots: saved ") + sheetPath
+                            : QStringLiteral("⚠️ Review shots: could not save ") + sheetPath);
+        saved = saved && sheetSaved;
+    }
     developersettings::kDeveloperModeVisible.writeTo(env.defaults, false);
     return saved;
 }

@@ -110,6 +110,12 @@ public:
 
     const SymbolName& icon() const { return icon_; }
     SystemColor tint() const { return tint_; }
+    // For a button whose look follows a state (the Intel layout switch).
+    void setTint(SystemColor tint)
+    {
+        tint_ = tint;
+        update();
+    }
     bool isProminent() const { return prominent_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,7 +1,9 @@
 #pragma once
 
-class DevCardFrame;
-class DevSectionCard;
+#include "ui/developer/DevSectionCard.h"
+
+#include <functional>
+
 class DeveloperTests;
 class QWidget;
 
@@ -9,10 +11,28 @@ class QWidget;
 // symbol, title and tint and builds that card's tools into it (the charging card into its own green frame, the
 // others into DevSectionCard::contentLayout()).
 namespace developerdatacards {
+
+// The question a destructive tool asks first, inside its card under the button: the message, Cancel and the red
+// confirming button; hidden until asked. Nothing blocks while it waits.
+class DevConfirmation final : public DevCardFrame {
+    Q_OBJECT
+
+public:
+    DevConfirmation(const QString& message, const QString& confirmTitle, std::function<void()> confirmed,
+                    QWidget* parent);
+    void ask();
+    // As the confirming button does: hides the question and runs the tool.
+    void confirm();
+
+private:
+    std::function<void()> confirmed_;
+};
+
 DevCardFrame* makeChargingCard(DeveloperTests& tests, QWidget* parent);
 DevSectionCard* makeEnergyAndWrappedCard(DeveloperTests& tests, QWidget* parent);
 DevSectionCard* makeAnalyticsCard(DeveloperTests& tests, QWidget* parent);
 DevSectionCard* makeSystemToolsCard(DeveloperTests& tests, QWidget* parent);
 DevSectionCard* makeUpdatesCard(DeveloperTests& tests, QWidget* parent);
 DevSectionCard* makeDangerZoneCard(DeveloperTests& tests, QWidget* parent);
+
 } // namespace developerdatacards

@@ -3,6 +3,7 @@
 #include "battery/BatteryAlert.h"
 #include "devices/BluetoothDevice.h"
 #include "platform/Scheduler.h"
+#include "ui/developer/DeveloperDataActions.h"
 #include "ui/overlays/ToastContent.h"
 
 #include <QtCore/QString>
@@ -69,6 +70,8 @@ struct DeveloperEnvironment {
     MenuBarDevicePinsManager& pins;
     GATTDiagnostic* gattDiagnostic = nullptr; // none: the diagnostic button logs and does nothing
     DeveloperActions actions = {};
+    // The data cards' services.
+    DeveloperDataActions data = {};
     // The delayed tests still to fire. They belong to the environment, not to the section, so closing the dropdown
     // cancels none of them; fired ones are dropped at the next schedule.
     std::vector<platform::TimerHandle> pendingTests = {};

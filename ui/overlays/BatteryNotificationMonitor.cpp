@@ -164,6 +164,56 @@ BatteryNotificationScan::Outcome scan(platform::Accessibility& a, LogManager& lo
     return Outcome::nothingDismissed;
 }
 
+// Closes every notification Notification Center shows, on the queue; the developer tools' "Dismiss All".
+void dismissAll(platform::Accessibility& a, LogManager& log, BatteryNotificationScanState& shared,
+                const std::vector<platform::RunningApplication>& running, const QString& reason)
+{
+    if (!a.isProcessTrusted()) {
+        log.log(QStringLiteral("⚠️ Notification dismissal blocked (Accessibility not granted). Reason: ") + reason);
+        return;
+    }
+    std::optional<platform::AccessibilityElement> window;
+    for (const platform::RunningApplication& process : running) {
+        if (process.bundleIdentifier != QLatin1String("com.apple.notificationcenterui")) continue;
+        for (const platform::AccessibilityElement child : a.children(a.applicationElement(process.processIdentifier)))
+            if (text(a, child, ax::kRole) == QLatin1String(ax::kWindowRole)) {
+                window = child;
+                break;
+            }
+    }
+    if (!window) {
+        log.log(QStringLiteral("⚠️ Dismiss all: Notification Center window not found (reason: %1)").arg(reason));
+        return;
+    }
+    const std::vector<platform::AccessibilityElement> groups = a.children(*window);
+    const bool hasMainGroup = std::any_of(groups.begin(), groups.end(), [&](platform::AccessibilityElement e) {
+        return text(a, e, ax::kRole) == QLatin1String("AXGroup");
+    });
+    if (!hasMainGroup) {
+        log.log(
+            QStringLiteral("⚠️ Dismiss all: Notification Center main group not found (reason: %1)").arg(reason));
+        return;
+    }
+    std::vector<platform::AccessibilityElement> notifications;
+    findNotificationElements(a, *window, notifications);
+    int closed = 0;
+    for (const platform::AccessibilityElement element : notifications) {
+        if (shared.closing.load()) break;
+        std::vector<match::Action> actions;
+        for (const QString& name : a.actionNames(element))
+            actions.emplace_back(name, a.actionDescription(element, name));
+        // Its own close action only: "Clear All" and a press on the body are never used.
+        if (const auto close = match::closeAction(actions)) {
+            a.performAction(element, *close);
+            ++closed;
+        }
+    }
+    log.log(QStringLiteral("🧹 Dismiss all done (reason: %1, closed %2 of %3)")
+                .arg(reason)
+                .arg(closed)
+                .arg(notifications.size()));
+}
+
 } // namespace
 
 BatteryNotificationMonitor::BatteryNotificationMonitor(platform::Accessibility& accessibility,
@@ -236,6 +286,14 @@ void BatteryNotificationMonitor::scanAndDismissBatteryAlert(const QString& reaso
 void BatteryNotificationMonitor::debugDismissBatteryNotification()
 {
     enqueue(QStringLiteral("debugBatteryButton"), true, Kind::debug);
+}
+
+void BatteryNotificationMonitor::dismissAllNotifications(const QString& reason)
+{
+    // The running applications and the tree are read on the queue: both answer from another process.
+    queue_->async([&a = accessibility_, &log = log_, &workspace = workspace_, shared = shared_, reason] {
+        dismissAll(a, log, *shared, workspace.runningApplications(), reason);
+    });
 }
 
 void BatteryNotificationMonitor::enqueue(const QString& reason, bool verbose, Kind kind)

@@ -84,6 +84,10 @@ public:
     // The developer tools' verbose scan, reason "debugBatteryButton": logs why it cannot run without the
     // permission, and logs the found alert again even when an earlier scan did.
     void debugDismissBatteryNotification();
+    // The developer tools' "Dismiss All Notifications", asked for after a confirmation: closes every notification
+    // Notification Center shows through its own close action, on the queue, and logs the count with the reason;
+    // without the permission, or without Notification Center's window, it logs why and closes nothing.
+    void dismissAllNotifications(const QString& reason);
 
 Q_SIGNALS:
     // After each scan, on the main thread.

@@ -726,4 +726,31 @@ TEST_F(BatteryNotificationMonitorOnSimulatedMacTest, TheSystemsAlertIsClosedAndA
     EXPECT_EQ(scanAndList()[QLatin1String(axp::kPerformed)].toArray().size(), 1) << "the message is never touched";
 }
 
+TEST_F(BatteryNotificationMonitorOnSimulatedMacTest, DismissAllClosesEveryNotificationOnlyWithThePermission)
+{
+    call(axp::kPostBatteryAlert);
+    for (const char* sender : {"com.apple.MobileSMS", "com.apple.mail"})
+        call(axp::kPost, {{QLatin1String(axp::kSender), QString::fromLatin1(sender)},
+                          {QLatin1String(axp::kTitle), QStringLiteral("Hello")},
+                          {QLatin1String(axp::kBody), QStringLiteral("A message")}});
+    const auto dismissAll = [this] {
+        monitor.dismissAllNotifications(QStringLiteral("debugButton"));
+        queue->sync([] {});
+        scheduler.runPending();
+        return call(axp::kList).toObject();
+    };
+
+    EXPECT_EQ(dismissAll()[QLatin1String(axp::kShown)].toArray().size(), 3) << "nothing closed without trust";
+    EXPECT_TRUE(testing_support::loggedMessages(log).contains(
+        QStringLiteral("⚠️ Notification dismissal blocked (Accessibility not granted). Reason: debugButton")));
+
+    call(axp::kSetTrusted, {{QLatin1String(axp::kOn), true}});
+    const QJsonObject after = dismissAll();
+    EXPECT_TRUE(after[QLatin1String(axp::kShown)].toArray().isEmpty());
+    for (const QJsonValue& performed : after[QLatin1String(axp::kPerformed)].toArray())
+        EXPECT_EQ(performed[QLatin1String("description")], QStringLiteral("Close")) << "never Clear All";
+    EXPECT_TRUE(testing_support::loggedMessages(log).contains(
+        QStringLiteral("🧹 Dismiss all done (reason: debugButton, closed 3 of 3)")));
+}
+
 } // namespace

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "charging/ChargingTypes.h"
+#include "platform/NotificationCenter.h"
+#include "ui/kit/SymbolName.h"
+#include "ui/kit/SystemColor.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <vector>
+
+struct DeveloperEnvironment;
+class ChargingService;
+class DevLabel;
+class ModernSlider;
+class PopUpButton;
+class QLabel;
+class QScrollArea;
+class SettingsSwitch;
+
+// The compact buttons of the charging debug panel: a symbol and a title centred in a tinted bordered bezel (a faint
+// fill of the tint, the title in it) at the small size; wide ones fill the row, so two share it equally.
+class DebugPanelButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    DebugPanelButton(const SymbolName& symbol, const QString& title, SystemColor tint, double verticalPadding,
+                     QWidget* parent = nullptr);
+    void setLook(const SymbolName& symbol, const QString& title, SystemColor tint);
+    SystemColor tint() const { return tint_; }
+    const SymbolName& symbol() const { return symbol_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SymbolName symbol_;
+    SystemColor tint_;
+    double verticalPadding_;
+};
+
+// The charging card's panel of the developer section: the charge-limit notification previews, the note that these
+// controls write no SMC key, the safety-states card (five emulation switches and the real latch's trip and clear
+// buttons), the MagSafe LED key lab and the switch that shows the iPhone page as on an Intel Mac. Every action goes
+// through the charging service (which alone talks to the helper); the emulation switches and the paused-flag flip
+// change only what the interface shows. Its view state (the preview level, the chosen key and value) starts again
+// whenever the panel is built. Main thread; the environment must outlive it.
+class ChargingDebugTestSection final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ChargingDebugTestSection(DeveloperEnvironment& env, QWidget* parent = nullptr);
+    ~ChargingDebugTestSection() override;
+
+    // View state.
+    double previewLimit() const { return previewLimit_; }
+    void setPreviewLimit(double value);
+    const QString& ledSelectedKey() const { return ledSelectedKey_; }
+    void setLEDSelectedKey(const QString& key);
+    double ledWriteValue() const { return ledWriteValue_; }
+    void setLEDWriteValue(double value);
+
+    // The actions, as their buttons run them.
+    void previewNotification(NotificationKind kind);
+    void previewLegacyToast();
+    void togglePausedByUs();
+    void recheckHelper();
+    void tripSafetyLatch(DischargeSafetyReason reason);
+    void writeSelectedLEDValue();
+
+private:
+    QWidget* makePreviewHeader();
+    QWidget* makePreviewLimitRow();
+    QWidget* makePreviewGrid();
+    QWidget* makePausedSimulationRow();
+    QWidget* makeSafetyStatesCard();
+    QWidget* makeLEDKeyProbeCard();
+    QWidget* makeIPhoneIntelPreviewRow();
+    // Redraws everything that follows the service and the view state.
+    void refresh();
+
+    DeveloperEnvironment& env_;
+    ChargingService& service_;
+    double previewLimit_;
+    QString ledSelectedKey_;
+    double ledWriteValue_ = 0;
+
+    DevLabel* previewStatus_ = nullptr;
+    QLabel* previewLimitLabel_ = nullptr;
+    ModernSlider* previewSlider_ = nullptr;
+    std::vector<QAbstractButton*> tiles_;
+    DebugPanelButton* pauseButton_ = nullptr;
+    std::vector<SettingsSwitch*> emulationSwitches_;
+    DevLabel* ledStatus_ = nullptr;
+    QLabel* ledInstruction_ = nullptr;
+    QScrollArea* ledResultBox_ = nullptr;
+    QLabel* ledResultText_ = nullptr;
+    PopUpButton* ledKeyPicker_ = nullptr;
+    QLabel* ledValueReadout_ = nullptr;
+    ModernSlider* ledSlider_ = nullptr;
+    DebugPanelButton* restoreButton_ = nullptr;
+    SettingsSwitch* iPhoneIntelSwitch_ = nullptr;
+    platform::ObserverToken iPhoneIntelObserver_;
+};

@@ -1,0 +1,58 @@
+#include "ui/developer/DeveloperDataRules.h"
+
+#include "foundation/LogManager.h"
+#include "platform/UpdaterSettingKeys.h"
+#include "platform/UserDefaults.h"
+
+namespace developerdata {
+
+namespace {
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("YES") : QStringLiteral("NO");
+}
+
+QString automaticSetting(const platform::UserDefaults& defaults, const QString& key)
+{
+    const std::optional<platform::Value> stored = defaults.object(key);
+    if (!stored) return QStringLiteral("NOT SET");
+    return yesNo(stored->isBool() && stored->asBool() == true);
+}
+
+} // namespace
+
+QString formatLastCheckTime(const QDateTime& time, const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    // The short format has no seconds in most locales: they follow the minutes.
+    if (!format.contains(QLatin1Char('s'))) {
+        const qsizetype minutes = format.lastIndexOf(QLatin1String("mm"));
+        if (minutes >= 0) format.insert(minutes + 2, QStringLiteral(":ss"));
+    }
+    return locale.toString(time.toLocalTime().time(), format);
+}
+
+QStringList updateStateLines(const platform::UserDefaults& defaults, const QLocale& locale)
+{
+    namespace keys = platform::updatersettings;
+    const std::optional<platform::Value> launched = defaults.object(keys::kHasLaunchedBefore.key());
+    const std::optional<platform::Value> lastCheck = defaults.object(keys::kLastCheckTime.key());
+    const std::optional<QDateTime> checkedAt = lastCheck ? lastCheck->asDate() : std::nullopt;
+    return {
+        QStringLiteral("HasLaunchedBefore: ") + yesNo(launched && platform::UserDefaults::boolFromValue(*launched)),
+        QStringLiteral("AutoCheckEnabled: ") + automaticSetting(defaults, keys::kAutomaticChecks.key()),
+        QStringLiteral("AutoDownload: ") + automaticSetting(defaults, keys::kAutomaticDownload.key()),
+        QStringLiteral("LastCheck: ") +
+            (checkedAt && checkedAt->isValid() ? formatLastCheckTime(*checkedAt, locale) : QStringLiteral("never")),
+    };
+}
+
+void resetUpdateFrameworkState(platform::UserDefaults& defaults, LogManager& log)
+{
+    for (const QString& key : platform::updatersettings::allKeys())
+        defaults.removeObject(key);
+    log.log(QStringLiteral("🔧 Ambrel Updater state reset — relaunch to see its permission prompt again"));
+}
+
+} // namespace developerdata
