@@ -18,8 +18,13 @@
 #include "platform/Platform.h"
 #include "ui/developer/DeveloperEnvironment.h"
 #include "ui/developer/DeveloperSection.h"
+#include "ui/dropdown/DropdownEnvironment.h"
+#include "ui/onboarding/WhatsNewManager.h"
+#include "ui/onboarding/WhatsNewWindowManager.h"
 #include "ui/report/AmbrelWrappedView.h"
 #include "ui/report/AmbrelWrappedWindowManager.h"
+#include "widgets/bridge/WidgetBridge.h"
+#include "widgets/bridge/WidgetBridgeSettingKeys.h"
 #endif
 
 namespace {
@@ -144,6 +149,39 @@ struct DeveloperTools::State {
             SettingsReset::request(platform.paths(), log, platform.scheduler(),
                                    {[&process] { return process.relaunchNewInstance(); },
                                     [&process](const QString& reason) { process.terminateApp(reason); }});
+        };
+        wireWidgetAndReleaseTools(process);
+    }
+
+    // The widget card's publications and background, and the What's New preview, on the one bridge and manager.
+    void wireWidgetAndReleaseTools(ProcessServices& process)
+    {
+        platform::Platform& platform = process.platform();
+        env.actions.forceWidgetPublish = [&process](const QString& reason) {
+            process.widgetBridge().publish(reason, true);
+        };
+        env.actions.openWidgetPlayground = [&dropdown = services.dropdown] {
+            if (dropdown.actions.openWidgetPlayground) dropdown.actions.openWidgetPlayground();
+        };
+        const QString group = QString::fromLatin1(platform::Paths::kAppGroup);
+        env.actions.widgetBackgroundStyle = [&platform, group]() -> std::optional<QString> {
+            platform::UserDefaults* suite = platform.userDefaultsSuite(group);
+            if (suite == nullptr) return std::nullopt;
+            return widgetsettings::kBackgroundStyle.readFrom(*suite);
+        };
+        env.actions.setWidgetBackgroundStyle = [&platform, group](const QString& style) {
+            platform::UserDefaults* suite = platform.userDefaultsSuite(group);
+            if (suite == nullptr) return false;
+            widgetsettings::kBackgroundStyle.writeTo(*suite, style);
+            return true;
+        };
+        env.actions.whatsNewVersions = [&process] { return process.whatsNewManager().allVersionNumbers(); };
+        env.actions.previewWhatsNew =
+            [&process](const QString& from) -> std::optional<DeveloperActions::WhatsNewPreview> {
+            const std::optional<WhatsNewVersion> version = process.whatsNewManager().previewVersion(from);
+            if (!version) return std::nullopt;
+            process.whatsNewWindow().show(*version, {});
+            return DeveloperActions::WhatsNewPreview{version->title, version->totalVisibleItemCount()};
         };
     }
 

@@ -1,6 +1,5 @@
 #include "app/SettingsScene.h"
 
-#include "app/standins/PendingSettingsPage.h"
 #include "foundation/Localized.h"
 #include "ui/devices/IOSDeviceView.h"
 
@@ -40,7 +39,8 @@ QWidget* SettingsScene::makePage(SettingsPage page, QWidget* parent)
         return new IOSDeviceView(
             pages_->iosDeviceService(),
             IOSDeviceView::Environment{pages_->scheduler, defaults_, pages_->openURL, pages_->appleSilicon}, parent);
-    return new PendingSettingsPage(page, parent);
+    // Every page is the application's; a scene made without them shows the window alone.
+    return nullptr;
 }
 
 SettingsWindowView* SettingsScene::makeView(SettingsPage initialPage, QWidget* parent)

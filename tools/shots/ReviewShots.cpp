@@ -2,7 +2,6 @@
 
 #include "app/MenuBarExtra.h"
 #include "app/OnboardingManager.h"
-#include "app/standins/PendingSettingsPage.h"
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
 #include "charging/LowPowerModeController.h"
@@ -504,8 +503,7 @@ void ReviewShots::tick()
                 if (auto* general = qobject_cast<GeneralSettingsView*>(view))
                     general->assumeAccessibilityMissingForReview();
                 if (auto* alerts = qobject_cast<NewAlertsSettingsView*>(view)) openFirstAlertCardForReview(*alerts);
-                if (view || page == SettingsPage::iosDevices) return view;
-                return new PendingSettingsPage(page, parent);
+                return view;
             },
             [this](ColorScheme scheme) { setAppearance(scheme == ColorScheme::dark ? "dark" : "light"); });
         setAppearance("light");
