@@ -8,6 +8,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QFileSystemWatcher>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -247,18 +248,41 @@ platform::Result<void, QString> SingleInstance::listen()
     notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &SingleInstance::accept);
 
+    watching_ = true;
+    updateCheckTimer(!watchFolders());
+    return R::success();
+}
+
+bool SingleInstance::watchFolders()
+{
     if (!watcher_) {
         watcher_ = new QFileSystemWatcher(this);
         connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &SingleInstance::checkFiles);
     }
-    // The folder itself may be new; a removed folder drops out of the watcher.
-    if (!watcher_->directories().contains(runtimeFolder_)) watcher_->addPath(runtimeFolder_);
-    if (!checkTimer_.isActive()) checkTimer_ = scheduler_.scheduleRepeating(kCheckInterval, [this] { checkFiles(); });
-    return R::success();
+    // The folder itself may be new, and a removed folder drops out of the watcher; the parent sees the folder
+    // itself go or be replaced.
+    const QString folder = QDir(runtimeFolder_).absolutePath();
+    bool watched = true;
+    for (const QString& path : {folder, QFileInfo(folder).path()}) {
+        if (watcher_->directories().contains(path)) continue;
+        // A file standing where the folder belongs is not watched; once it is a folder again, watch that.
+        if (watcher_->files().contains(path)) watcher_->removePath(path);
+        watched = QFileInfo(path).isDir() && watcher_->addPath(path) && watched;
+    }
+    return watched;
+}
+
+void SingleInstance::updateCheckTimer(bool needed)
+{
+    if (!needed || !watching_)
+        checkTimer_.cancel();
+    else if (!checkTimer_.isActive())
+        checkTimer_ = scheduler_.scheduleRepeating(kCheckInterval, [this] { checkFiles(); });
 }
 
 void SingleInstance::stopListening()
 {
+    watching_ = false;
     checkTimer_.cancel();
     if (watcher_) {
         // This may run inside the watcher's own signal.
@@ -286,10 +310,13 @@ void SingleInstance::closeListener()
 void SingleInstance::checkFiles()
 {
     // Only an instance that listens (or lost its socket and is trying to listen again) watches its files.
-    if (lockFd_ < 0 || !checkTimer_.isActive()) return;
+    if (lockFd_ < 0 || !watching_) return;
     const bool lockMoved = fileIdOf(lockPath(runtimeFolder_)) != fileIdOf(lockFd_);
     const bool socketMoved = listenFd_ < 0 || fileIdOf(socketPath(runtimeFolder_)) != socketFile_;
     if (lockMoved || socketMoved) recover(lockMoved);
+    if (!watching_) return; // stood down for another instance
+    const bool watched = watchFolders();
+    updateCheckTimer(recoveryFailing_ || !watched);
 }
 
 void SingleInstance::recover(bool lockMoved)
@@ -316,7 +343,7 @@ void SingleInstance::recover(bool lockMoved)
         }
     }
     closeListener();
-    // On failure the repeating check stays on and tries again.
+    // On failure the repeating check runs and tries again.
     if (auto listening = listen(); !listening) {
         if (!recoveryFailing_)
             log(QStringLiteral("⚠️ Single instance: cannot listen again (") +

@@ -36,7 +36,8 @@ public:
     // How long a later start waits for the holder to answer: longer than an instance takes to start its
     // simulated Mac (Platform::kSimulatorStartTimeout), so a start racing a starting instance waits it out.
     static constexpr std::chrono::milliseconds kHandoverPatience{15'000};
-    // How often the instance makes sure its lock and socket file are still where later starts look.
+    // The lock and socket files are watched (their folder and its parent); only while putting them back keeps
+    // failing, or a folder cannot be watched, is the check also run this often.
     static constexpr platform::Duration kCheckInterval{3'000};
     // At most one line per kind of misuse in this window; the next line counts the ones left out.
     static constexpr platform::Duration kMisuseLogInterval{60'000};
@@ -120,9 +121,13 @@ private:
         int suppressed = 0;
     };
 
-    // Puts the lock and socket files back when they were removed or replaced: the check of kCheckInterval,
-    // also run whenever the runtime folder changes.
+    // Puts the lock and socket files back when they were removed or replaced; run whenever the runtime folder
+    // or its parent changes, and every kCheckInterval while that keeps failing.
     void checkFiles();
+    // Watches the runtime folder and its parent; true when both are watched.
+    bool watchFolders();
+    // Runs the repeating check only while it is needed, so an idle instance does not wake.
+    void updateCheckTimer(bool needed);
     void accept();
     void readFrom(QLocalSocket* socket);
     // Forgets an accepted connection and closes it; safe to call more than once.
@@ -144,6 +149,8 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     QFileSystemWatcher* watcher_ = nullptr;
     platform::TimerHandle checkTimer_;
+    // Between listen() and stopListening(): the files are looked after.
+    bool watching_ = false;
     // The accepted connections still being read or answered, each with its deadline for the request.
     std::map<QLocalSocket*, platform::TimerHandle> connections_;
     platform::TimerHandle acceptPause_;

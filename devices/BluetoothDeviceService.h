@@ -13,6 +13,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -220,6 +221,9 @@ private:
 
     Dependencies deps_;
     std::vector<BluetoothDevice> devices_;
+    // The readers' collections the last merge was made from, kept while no mock is on (mocks carry the time they
+    // were merged at): the same collections again merge to the same list, so that merge is skipped.
+    std::optional<std::array<DeviceMap, 6>> lastMergeInput_;
     DeviceScanMode scanMode_ = DeviceScanMode::normal;
     bool menuBarVisible_ = false;
     int macBatteryPercent_ = 100;

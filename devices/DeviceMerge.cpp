@@ -496,10 +496,14 @@ bool BluetoothDeviceService::factoryNamesMatch(std::size_t kvcIndex, std::size_t
 
 void BluetoothDeviceService::recomputeDevices()
 {
+    // A reader handing over what it handed over last (a repeated advertisement, an unchanged poll) changes nothing.
+    std::array<DeviceMap, 6> input{kvcDevices, ioregDevices, bleDevices, gattDevices, hidppDevices, watchDevices};
+    if (mockSettings_.empty() && lastMergeInput_ == input) return;
+
     std::vector<IdentityGroup> groups;
     std::vector<Identity> founders;
-    for (const DeviceMap* map : {&kvcDevices, &ioregDevices, &bleDevices, &gattDevices, &hidppDevices, &watchDevices}) {
-        for (const auto& entry : *map) {
+    for (const DeviceMap& map : input) {
+        for (const auto& entry : map) {
             const BluetoothDevice& reading = entry.second;
             const Identity identity = identityOf(reading);
             IdentityGroup* home = nullptr;
@@ -520,6 +524,10 @@ void BluetoothDeviceService::recomputeDevices()
         }
     }
     mergeFactoryNames(groups);
+    if (mockSettings_.empty())
+        lastMergeInput_ = std::move(input);
+    else
+        lastMergeInput_.reset();
 
     std::vector<BluetoothDevice> devices;
     devices.reserve(groups.size());

@@ -131,9 +131,11 @@ void IORegHIDSource::registerNotifications()
 void IORegHIDSource::releaseAll()
 {
     if (notificationPort_) {
-        for (const auto* list : {&publishedIterators_, &terminatedIterators_, &interestNotifications_})
+        for (const auto* list : {&publishedIterators_, &terminatedIterators_})
             for (const auto id : *list)
                 notificationPort_->release(id);
+        for (const auto& [entry, id] : interestNotifications_)
+            notificationPort_->release(id);
     }
     publishedIterators_.clear();
     terminatedIterators_.clear();
@@ -186,10 +188,6 @@ void IORegHIDSource::rescan()
         return;
     }
     scanInFlight_ = true;
-    if (notificationPort_)
-        for (const auto id : interestNotifications_)
-            notificationPort_->release(id);
-    interestNotifications_.clear();
 
     const QDateTime now = context_.scheduler.now();
     platform::runThenDeliver(
@@ -209,15 +207,19 @@ void IORegHIDSource::publish(const RegistryRead& read, const QDateTime& now)
     lastDiagnosticLines_ = diagnosticLines(read.hidDevices);
     std::vector<BluetoothDevice> devices;
     QSet<QString> ids;
+    std::map<platform::RegistryEntryId, platform::RegistryNotificationId> interests;
     const auto& watchedClasses = watchedHIDClasses();
     for (std::size_t i = 0; i < watchedClasses.size() && i < read.classes.size(); ++i) {
         const WatchedHIDClass& watched = watchedClasses[i];
         for (const auto& [entry, properties] : read.classes[i]) {
             auto reading = readHIDService(properties, watched.name, read.usages, now);
             if (!reading) continue;
-            if (notificationPort_)
-                if (const auto interest = notificationPort_->addInterestNotification(entry))
-                    interestNotifications_.push_back(*interest);
+            if (notificationPort_ && !interests.contains(entry)) {
+                if (auto kept = interestNotifications_.extract(entry))
+                    interests.insert(std::move(kept));
+                else if (const auto interest = notificationPort_->addInterestNotification(entry))
+                    interests.emplace(entry, *interest);
+            }
             // The first reading of an id in a scan wins, so an earlier class beats a later one.
             if (ids.contains(reading->device.id)) continue;
             ids.insert(reading->device.id);
@@ -228,6 +230,11 @@ void IORegHIDSource::publish(const RegistryRead& read, const QDateTime& now)
             devices.push_back(std::move(reading->device));
         }
     }
+
+    if (notificationPort_)
+        for (const auto& [entry, id] : interestNotifications_)
+            notificationPort_->release(id);
+    interestNotifications_ = std::move(interests);
 
     if (!service_) return;
     service_->ioregDevices = service_->collapseDuplicateIDs(devices, kSourceName);

@@ -13,6 +13,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -96,7 +97,8 @@ private:
     std::unique_ptr<platform::RegistryNotificationPort> notificationPort_;
     std::vector<platform::RegistryNotificationId> publishedIterators_;
     std::vector<platform::RegistryNotificationId> terminatedIterators_;
-    std::vector<platform::RegistryNotificationId> interestNotifications_;
+    // One interest notification per listed entry, kept from scan to scan; an entry no longer listed gives its up.
+    std::map<platform::RegistryEntryId, platform::RegistryNotificationId> interestNotifications_;
     bool rescanScheduled_ = false;
     bool scanInFlight_ = false;
     bool scanAgain_ = false;

@@ -127,6 +127,7 @@ void SMCService::closeOnQueue()
     if (!isOpen_.load()) return;
     client_.close(connection_);
     connection_ = 0;
+    keyInfo_.clear();
     isOpen_.store(false);
 }
 
@@ -158,25 +159,34 @@ std::optional<SMCKeyValue> SMCService::readKeyOnQueue(std::uint32_t code)
 {
     if (!isOpen_.load()) return std::nullopt;
 
-    SMCCallRecord infoRequest;
-    infoRequest.key = code;
-    infoRequest.command = kSMCCommandKeyInfo;
-    const std::optional<SMCCallRecord> info = callDriverOnQueue(infoRequest);
-    if (!info || info->result != 0) return std::nullopt;
-    // Never trust the controller's size beyond what the record can carry.
-    if (info->dataSize < 1 || info->dataSize > kSMCMaxValueBytes) return std::nullopt;
+    auto known = keyInfo_.find(code);
+    if (known == keyInfo_.end()) {
+        SMCCallRecord infoRequest;
+        infoRequest.key = code;
+        infoRequest.command = kSMCCommandKeyInfo;
+        const std::optional<SMCCallRecord> info = callDriverOnQueue(infoRequest);
+        if (!info || info->result != 0) return std::nullopt;
+        // Never trust the controller's size beyond what the record can carry.
+        if (info->dataSize < 1 || info->dataSize > kSMCMaxValueBytes) return std::nullopt;
+        known = keyInfo_.emplace(code, KeyInfo{info->dataSize, info->dataType}).first;
+    }
+    const KeyInfo info = known->second;
 
     SMCCallRecord readRequest;
     readRequest.key = code;
-    readRequest.dataSize = info->dataSize;
-    readRequest.dataType = info->dataType;
+    readRequest.dataSize = info.dataSize;
+    readRequest.dataType = info.dataType;
     readRequest.command = kSMCCommandReadBytes;
     const std::optional<SMCCallRecord> answer = callDriverOnQueue(readRequest);
-    if (!answer || answer->result != 0) return std::nullopt;
+    if (!answer || answer->result != 0) {
+        // A refused read may mean the key is gone; the next read asks for its size and type again.
+        keyInfo_.erase(code);
+        return std::nullopt;
+    }
 
     return SMCKeyValue{
-        QByteArray(reinterpret_cast<const char*>(answer->bytes.data()), static_cast<qsizetype>(info->dataSize)),
-        info->dataType};
+        QByteArray(reinterpret_cast<const char*>(answer->bytes.data()), static_cast<qsizetype>(info.dataSize)),
+        info.dataType};
 }
 
 std::optional<double> SMCService::readValue(const QString& key)

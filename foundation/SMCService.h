@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -115,6 +116,13 @@ private:
 
     // Touched only on accessQueue_.
     platform::SmcUserClient::Connection connection_ = 0;
+    // A key's size and type, as the controller answered them for this connection: they do not change while it is
+    // open, so each read after the first is one driver call. Touched only on accessQueue_.
+    struct KeyInfo {
+        std::uint32_t dataSize = 0;
+        std::uint32_t dataType = 0;
+    };
+    std::map<std::uint32_t, KeyInfo> keyInfo_;
     // Written on accessQueue_, readable anywhere.
     std::atomic<bool> isOpen_{false};
 

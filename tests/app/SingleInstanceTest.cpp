@@ -6,6 +6,7 @@
 #include "support/SpentDescriptors.h"
 #include "support/TempHome.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
@@ -123,6 +124,13 @@ protected:
         ASSERT_TRUE(listening) << listening.error().toStdString();
     }
 
+    // Lets the folder watcher report what changed on disk (the kernel queued it before the change returned).
+    static void noticeFileChanges()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
     // A later start with kLinks reaches `running`, which receives them once.
     void expectHandedOver(std::chrono::milliseconds patience = 3s)
     {
@@ -219,15 +227,16 @@ TEST_F(SingleInstanceTest, ARemovedRuntimeFolderIsMadeAgainWithANewLockAndSocket
 {
     becomeInstance();
     ASSERT_TRUE(QDir(runtime).removeRecursively());
-    scheduler.advance(SingleInstance::kCheckInterval);
+    spinUntil([&] { return QFile::exists(SingleInstance::socketPath(runtime)); });
 
     EXPECT_TRUE(running.isListening());
     EXPECT_TRUE(QFile::exists(SingleInstance::socketPath(runtime)));
+    EXPECT_EQ(scheduler.pendingTimers(), 0U) << "nothing wakes an instance whose files are in place";
     platform::ManualScheduler other;
     SingleInstance rival(runtime, other);
     EXPECT_EQ(rival.tryLock().value(), false) << "the new lock file is held";
     expectHandedOver();
-    scheduler.advance(SingleInstance::kCheckInterval);
+    noticeFileChanges();
     EXPECT_EQ(singleInstanceLines(*log).size(), 1) << singleInstanceLines(*log).join('\n').toStdString();
     EXPECT_TRUE(singleInstanceLines(*log).value(0).contains(QStringLiteral("listening there again")));
 }
@@ -236,7 +245,7 @@ TEST_F(SingleInstanceTest, ARemovedSocketFileAloneIsBoundAgain)
 {
     becomeInstance();
     ASSERT_TRUE(QFile::remove(SingleInstance::socketPath(runtime)));
-    scheduler.advance(SingleInstance::kCheckInterval);
+    spinUntil([&] { return QFile::exists(SingleInstance::socketPath(runtime)); });
     expectHandedOver();
     EXPECT_EQ(singleInstanceLines(*log).size(), 1);
 }
@@ -251,7 +260,7 @@ TEST_F(SingleInstanceTest, AnInstanceThatLostItsFolderToAnotherStandsDownWithout
     ASSERT_TRUE(successor.tryLock().value());
     ASSERT_TRUE(successor.listen());
 
-    scheduler.advance(SingleInstance::kCheckInterval);
+    spinUntil([&] { return !running.holdsLock(); });
     EXPECT_FALSE(running.isListening());
     EXPECT_FALSE(running.holdsLock());
     EXPECT_TRUE(successor.isListening());
@@ -259,6 +268,30 @@ TEST_F(SingleInstanceTest, AnInstanceThatLostItsFolderToAnotherStandsDownWithout
     running.stopListening();
     EXPECT_TRUE(QFile::exists(SingleInstance::socketPath(runtime))) << "the successor's socket stays";
     EXPECT_TRUE(singleInstanceLines(*log).value(0).contains(QStringLiteral("another instance took over")));
+}
+
+TEST_F(SingleInstanceTest, ARecoveryThatFailsIsTriedAgainOnTheCheckIntervalUntilItWorks)
+{
+    becomeInstance();
+    EXPECT_EQ(scheduler.pendingTimers(), 0U) << "an idle instance only watches";
+    // A file where the folder was: nothing can be made there yet.
+    ASSERT_TRUE(QDir(runtime).removeRecursively());
+    QFile blocker(runtime);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    spinUntil([&] { return scheduler.pendingTimers() > 0; });
+    ASSERT_EQ(scheduler.pendingTimers(), 1U) << "the failed recovery is retried";
+
+    ASSERT_TRUE(QFile::remove(runtime));
+    // The retry alone brings it back, without the watcher's help.
+    scheduler.advance(SingleInstance::kCheckInterval);
+    EXPECT_TRUE(running.isListening());
+    EXPECT_EQ(scheduler.pendingTimers(), 0U) << "back to watching only";
+    expectHandedOver();
+    const QStringList lines = singleInstanceLines(*log);
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.value(0).contains(QStringLiteral("trying again")));
+    EXPECT_TRUE(lines.value(1).contains(QStringLiteral("listening there again")));
 }
 
 TEST_F(SingleInstanceTest, StoppingForARelaunchKeepsTheLockSoTheNewProcessWaitsForThisOne)
@@ -270,6 +303,7 @@ TEST_F(SingleInstanceTest, StoppingForARelaunchKeepsTheLockSoTheNewProcessWaitsF
     const auto waited = laterStart(runtime, kLinks, 200ms).get();
     EXPECT_FALSE(waited) << "neither handed to a stopping instance nor running beside it";
     ASSERT_TRUE(QDir(runtime).removeRecursively());
+    noticeFileChanges();
     scheduler.advance(SingleInstance::kCheckInterval);
     EXPECT_FALSE(running.isListening()) << "a stopped instance does not come back on its own";
 }

@@ -10,6 +10,8 @@
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
 
+#include <algorithm>
+#include <chrono>
 #include <initializer_list>
 
 namespace {
@@ -418,6 +420,24 @@ TEST_F(DeviceMergeServiceTest, PublishesOnlyAChangedListAndLogsOnlyChangedIds)
     EXPECT_EQ(published.size(), 3u);
     EXPECT_EQ(service().devices().front().lowestPercent(), 49);
     EXPECT_TRUE(newLines().isEmpty());
+}
+
+TEST_F(DeviceMergeServiceTest, AMockThatIsOnIsMergedAgainWithTheTimeOfEachMerge)
+{
+    set(&BluetoothDeviceService::kvcDevices,
+        {reading("kvc:1", Source::iobluetoothKVC, "Mouse", DeviceKind::mouse, {level(Slot::single, 60)})});
+    service().recomputeDevices();
+    service().setMockSetting(QStringLiteral("mock:mx"), BluetoothDeviceService::MockSetting{10, true});
+    scheduler.advance(std::chrono::seconds(5));
+    // The readers handed over nothing new, but the mock is seen now.
+    service().recomputeDevices();
+    const auto mock = std::find_if(service().devices().begin(), service().devices().end(),
+                                   [](const BluetoothDevice& d) { return d.id == QStringLiteral("mock:mx"); });
+    ASSERT_NE(mock, service().devices().end());
+    EXPECT_EQ(mock->lastSeen, scheduler.now());
+
+    service().clearMockDevices();
+    EXPECT_EQ(idsOf(service().devices()), std::vector<QString>{"kvc:1"});
 }
 
 // --- factory-name merge --------------------------------------------------------------------------------------------

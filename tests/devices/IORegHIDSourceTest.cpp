@@ -319,10 +319,27 @@ TEST_F(IORegHIDSourceTest, ABurstOfInterestMessagesCostsOneScan)
     EXPECT_EQ(scans(), before + 1);
     EXPECT_EQ(last().begin()->second.batteries.at(0).percent, 40);
 
-    // The scan released and re-registered them, one per listed service, so the next message scans again.
+    // The entries stay watched from scan to scan, so the next message scans again.
     call(hp::kInterest, {{"device", id}});
     settle();
     EXPECT_EQ(scans(), before + 2);
+}
+
+TEST_F(IORegHIDSourceTest, AListedEntryKeepsItsInterestNotificationUntilItIsNoLongerListed)
+{
+    const QString id = addMouse();
+    source->start();
+    settle();
+    const int watching = simNotifications();
+    EXPECT_EQ(watching, 9) << "matched and terminated for each of the four classes, and the mouse's interest";
+    advanceSeconds(30);
+    advanceSeconds(30);
+    ASSERT_EQ(scans(), 3);
+    EXPECT_EQ(simNotifications(), watching) << "kept, not released and added again by each scan";
+
+    call(hp::kRemove, {{"device", id}});
+    settle();
+    EXPECT_EQ(simNotifications(), watching - 1) << "the entry that left gives its notification up";
 }
 
 TEST_F(IORegHIDSourceTest, PausedStopsPollingButNotificationsStillScan)

@@ -275,6 +275,33 @@ TEST_F(SMCServiceFixture, ReadsSendKeyInfoThenReadWithTheAnsweredSizeAndType)
     }
 }
 
+TEST_F(SMCServiceFixture, AKeysSizeAndTypeAreAskedOncePerConnectionAndAgainAfterARefusedRead)
+{
+    client.setKey(QStringLiteral("TB0T"), QStringLiteral("sp78"), le16(256));
+    openSMC();
+    const auto commandsOf = [&](auto read) {
+        const std::size_t before = client.callCount();
+        read();
+        std::vector<int> commands;
+        const auto calls = client.calls();
+        for (std::size_t i = before; i < calls.size(); ++i)
+            commands.push_back(calls[i].command);
+        return commands;
+    };
+    const auto readTemperature = [&] { EXPECT_EQ(smc->readValue(QStringLiteral("TB0T")), 1.0); };
+    EXPECT_EQ(commandsOf(readTemperature), (std::vector<int>{9, 5}));
+    EXPECT_EQ(commandsOf(readTemperature), (std::vector<int>{5})) << "the read alone";
+
+    client.setCallsFail(true);
+    commandsOf([&] { EXPECT_EQ(smc->readValue(QStringLiteral("TB0T")), std::nullopt); });
+    client.setCallsFail(false);
+    EXPECT_EQ(commandsOf(readTemperature), (std::vector<int>{9, 5})) << "asked again after the failure";
+
+    smc->close();
+    openSMC();
+    EXPECT_EQ(commandsOf(readTemperature), (std::vector<int>{9, 5})) << "a new connection asks again";
+}
+
 TEST_F(SMCServiceFixture, KeysOfTheWrongLengthAreRejectedWithoutADriverCall)
 {
     openSMC();
@@ -359,8 +386,10 @@ TEST_F(SMCServiceFixture, BatteryCurrentIsScaledByMagnitudeAndBoundedAtFifteenAm
         {"float amperes", "flt ", leFloat(-2.5f), -2.5},
         {"undecodable", "flt ", le16(1), std::nullopt},
     };
-    openSMC();
     for (const CurrentCase& c : cases) {
+        // A key keeps its type while a connection is open, so each case is a controller of its own.
+        smc->close();
+        openSMC();
         client.setKey(QStringLiteral("B0AC"), QString::fromLatin1(c.type), c.bytes);
         const std::optional<double> amps = smc->batteryCurrent();
         ASSERT_EQ(amps.has_value(), c.amps.has_value()) << c.name;
@@ -374,6 +403,9 @@ TEST_F(SMCServiceFixture, EveryFifthAcceptedCurrentReadingIsLogged)
 {
     openSMC();
     const auto read = [&](const QByteArray& bytes, const char* type = "si32") {
+        // A key keeps its type while a connection is open: another type needs another connection.
+        smc->close();
+        smc->open();
         client.setKey(QStringLiteral("B0AC"), QString::fromLatin1(type), bytes);
         return smc->batteryCurrent();
     };
@@ -444,8 +476,10 @@ TEST_F(SMCServiceFixture, AdapterInputPowerMultipliesScaledVoltageAndCurrentMagn
         {"no voltage", std::nullopt, le16(1500), std::nullopt},
         {"no current", le16(20000), std::nullopt, std::nullopt},
     };
-    openSMC();
     for (const PowerCase& c : cases) {
+        // A key keeps its type while a connection is open, so each case is a controller of its own.
+        smc->close();
+        openSMC();
         client.removeKey(QStringLiteral("VD0R"));
         client.removeKey(QStringLiteral("ID0R"));
         if (c.volts) client.setKey(QStringLiteral("VD0R"), QString::fromLatin1(c.voltsType), *c.volts);
