@@ -54,7 +54,9 @@ void report(benchmark::State& state, std::vector<double>& milliseconds)
 {
     std::sort(milliseconds.begin(), milliseconds.end());
     const auto percentile = [&](double p) {
-        return milliseconds.empty() ? 0.0 : milliseconds[static_cast<std::size_t>(p * (milliseconds.size() - 1))];
+        return milliseconds.empty()
+                   ? 0.0
+                   : milliseconds[static_cast<std::size_t>(p * static_cast<double>(milliseconds.size() - 1))];
     };
     state.counters["p50_ms"] = percentile(0.50);
     state.counters["p99_ms"] = percentile(0.99);
@@ -74,7 +76,7 @@ Desk::Desk()
                         i % 3 ? std::optional<std::int64_t>(i) : std::nullopt});
     suite.set(QString::fromLatin1(WidgetDeviceRegistry::kDefaultsKey),
               platform::Value(WidgetDeviceRegistry::encode(away)));
-    registry = WidgetDeviceRegistry::load({&suite, {}, [](const QString&) { return true; }});
+    registry = WidgetDeviceRegistry::load({&suite, {}, [](const QString&) { return true; }, {}, {}});
     live.mac.effectivePercent = 57;
     live.mac.timeRemaining = QStringLiteral("3h 12m");
     live.mac.manageEnabled = true;

@@ -326,13 +326,13 @@ bool UnixXpcListener::check(Connection& connection, const Sender& sender, QByteA
                                               detail::processAlive(sender.pidfd->get()))
         return deliver(connection, known->peer, bytes);
 
-    if (handlers_.prescreenPeer &&
-        !handlers_.prescreenPeer(XpcPeer{sender.uid, sender.pid, image.value().executablePath, {}})) {
+    if (handlers_.prescreenPeer && !handlers_.prescreenPeer(XpcPeer{
+                                       sender.uid, sender.pid, image.value().executablePath, {}, image.value().key})) {
         refuse(connection, refusedPeerLine(sender.uid, sender.pid, image.value().executablePath));
         return false;
     }
     if (auto digest = detail::cachedImageDigest(image.value().key)) {
-        const XpcPeer peer{sender.uid, sender.pid, image.value().executablePath, std::move(*digest)};
+        const XpcPeer peer{sender.uid, sender.pid, image.value().executablePath, std::move(*digest), image.value().key};
         return decide(connection, sender, image.value().key, peer, bytes);
     }
 
@@ -372,7 +372,7 @@ void UnixXpcListener::checkFinished(std::uint64_t id, const std::shared_ptr<Pend
         return refuse(connection,
                       QStringLiteral("XPC: refused a connection: ") + escapedForLog(pending->digest->error()));
     const XpcPeer peer{pending->sender.uid, pending->sender.pid, pending->image.executablePath,
-                       pending->digest->value()};
+                       pending->digest->value(), pending->image.key};
     if (!decide(connection, pending->sender, pending->image.key, peer, pending->bytes)) return;
     // Level-triggered: bytes that arrived meanwhile wake the reader at once.
     connection.reader->setEnabled(true);

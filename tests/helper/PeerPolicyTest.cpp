@@ -72,8 +72,8 @@ TEST(PeerPolicy, ReadsTheImageTheDigestCameFrom)
 
 TEST(PeerPolicy, AcceptsOnlyTheRegisteredUserPathAndDigest)
 {
-    const PeerPolicy policy(PeerPolicy::Registration{501, QStringLiteral("/opt/ambrel/bin/ambrel"), kDigest});
-    const platform::XpcPeer ambrel{501, 4242, QStringLiteral("/opt/ambrel/bin/ambrel"), kDigest};
+    const PeerPolicy policy(PeerPolicy::Registration{501, QStringLiteral("/opt/ambrel/bin/ambrel"), kDigest, {}});
+    const platform::XpcPeer ambrel{501, 4242, QStringLiteral("/opt/ambrel/bin/ambrel"), kDigest, {}};
     EXPECT_TRUE(policy.accepts(ambrel).ok());
 
     struct Case {

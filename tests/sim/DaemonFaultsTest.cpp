@@ -31,7 +31,7 @@ const QString kPlist = QStringLiteral("io.tarnwick.ambrel.helper.plist");
 
 sim::RegisteringPeer ambrelPeer()
 {
-    return {1000, QStringLiteral("/Applications/Ambrel.app/Contents/MacOS/ambrel"), QByteArray(32, '\xab')};
+    return {1000, QStringLiteral("/Applications/Ambrel.app/Contents/MacOS/ambrel"), QByteArray(32, '\xab'), {}};
 }
 
 class DaemonFaultsTest : public ::testing::Test {

@@ -28,7 +28,7 @@ const QString kPlist = QStringLiteral("io.tarnwick.ambrel.helper.plist");
 
 sim::RegisteringPeer ambrelPeer()
 {
-    return {1000, QStringLiteral("/Applications/Ambrel.app/Contents/MacOS/ambrel"), QByteArray(32, '\xab')};
+    return {1000, QStringLiteral("/Applications/Ambrel.app/Contents/MacOS/ambrel"), QByteArray(32, '\xab'), {}};
 }
 
 class DaemonRegistryTest : public ::testing::Test {
@@ -174,7 +174,7 @@ TEST_F(DaemonRequestsTest, RegistrationRecordsThePeerTheKernelNamesNotTheRequest
             ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length);
             seenPid = peer.pid;
             done(platform::Result<sim::RegisteringPeer, QString>::success(
-                {peer.uid, QStringLiteral("/kernel/says/ambrel"), QByteArray(32, '\x01')}));
+                {peer.uid, QStringLiteral("/kernel/says/ambrel"), QByteArray(32, '\x01'), {}}));
         };
     });
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();

@@ -125,7 +125,7 @@ public:
             height += size.height();
             width = std::max(width, size.width());
         }
-        height += std::max<std::size_t>(lines_.size(), 1) - 1;
+        height += static_cast<double>(std::max<std::size_t>(lines_.size(), 1) - 1);
         return {static_cast<int>(std::ceil(width)) + 4, static_cast<int>(std::ceil(height))};
     }
     QSize minimumSizeHint() const override { return {10, sizeHint().height()}; }

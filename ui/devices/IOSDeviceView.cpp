@@ -366,7 +366,8 @@ public:
         setText(label);
         items_.clear();
         for (const IOSDevice& device : devices)
-            items_.push_back({PopUpItem::Kind::item, device.marketingName, device.udid, {}, iosDeviceSymbol(device)});
+            items_.push_back(
+                {PopUpItem::Kind::item, device.marketingName, device.udid, {}, iosDeviceSymbol(device), true, {}});
         // A menu still open lists what was there when it opened.
         if (menu_) menu_->close();
         updateGeometry();

@@ -309,11 +309,12 @@ void HourCurveChart::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const std::vector<WrappedChartBar> all = bars();
     const double spacing = 3;
-    const double barWidth = std::max(0.0, (width() - spacing * (all.size() - 1)) / all.size());
+    const double count = static_cast<double>(all.size());
+    const double barWidth = std::max(0.0, (width() - spacing * (count - 1)) / count);
     const QColor accent = resolved(accent_, this);
     for (std::size_t i = 0; i < all.size(); ++i) {
         const WrappedChartBar& bar = all[i];
-        const QRectF rect(i * (barWidth + spacing), height() - bar.height, barWidth, bar.height);
+        const QRectF rect(static_cast<double>(i) * (barWidth + spacing), height() - bar.height, barWidth, bar.height);
         const QPainterPath shape = capsulePath(rect);
         if (bar.peak) paintShadow(painter, shape, {withOpacity(accent, 0.6), 8, {}});
         painter.fillPath(shape, withOpacity(accent, bar.fillOpacity));
@@ -336,12 +337,13 @@ void MonthBarChart::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const std::vector<WrappedChartBar> all = bars();
     const double spacing = 6;
-    const double columnWidth = std::max(0.0, (width() - spacing * (all.size() - 1)) / all.size());
+    const double count = static_cast<double>(all.size());
+    const double columnWidth = std::max(0.0, (width() - spacing * (count - 1)) / count);
     const QColor accent = resolved(accent_, this);
     const double labelTop = height() - wrappedpieces::kMonthLabelRoom + 5;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const WrappedChartBar& bar = all[i];
-        const double left = i * (columnWidth + spacing);
+        const double left = static_cast<double>(i) * (columnWidth + spacing);
         const QRectF rect(left, labelTop - 5 - bar.height, columnWidth, bar.height);
         const QPainterPath shape =
             continuousRoundedRect(rect, std::min(4.0, std::min(rect.width(), rect.height()) / 2));

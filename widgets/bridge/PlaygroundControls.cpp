@@ -108,12 +108,13 @@ QSize PlaygroundChoice::sizeHint() const
         for (const QString& title : titles_)
             width = std::max(width, metrics.horizontalAdvance(title));
         return QSize(static_cast<int>(std::ceil(kBox + kGap + width + 2)),
-                     static_cast<int>(kRadioRow * titles_.size()));
+                     static_cast<int>(kRadioRow * static_cast<double>(titles_.size())));
     }
     double width = 0;
     for (const QString& title : titles_)
         width = std::max(width, metrics.horizontalAdvance(title) + 20);
-    return QSize(static_cast<int>(std::ceil(width * titles_.size())), static_cast<int>(kSegmentHeight));
+    return QSize(static_cast<int>(std::ceil(width * static_cast<double>(titles_.size()))),
+                 static_cast<int>(kSegmentHeight));
 }
 
 QSize PlaygroundChoice::minimumSizeHint() const
@@ -124,7 +125,7 @@ QSize PlaygroundChoice::minimumSizeHint() const
 QRectF PlaygroundChoice::itemRect(int index) const
 {
     if (style_ == Style::radio) return QRectF(0, index * kRadioRow, width(), kRadioRow);
-    const double segment = static_cast<double>(width()) / std::max<qsizetype>(1, titles_.size());
+    const double segment = static_cast<double>(width()) / static_cast<double>(std::max<qsizetype>(1, titles_.size()));
     return QRectF(index * segment, 0, segment, kSegmentHeight);
 }
 

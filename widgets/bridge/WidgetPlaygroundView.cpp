@@ -405,8 +405,8 @@ QWidget* WidgetPlaygroundView::buildDeviceSection()
     column->setSpacing(8);
     devicePicker_ = picker("devicePicker");
     connect(devicePicker_, &PopUpButton::activated, this, [this](int index) {
-        const QVariant data = devicePicker_->itemData(index);
-        const std::optional<QString> key = data.isNull() ? std::nullopt : std::optional<QString>(data.toString());
+        const QVariant chosen = devicePicker_->itemData(index);
+        const std::optional<QString> key = chosen.isNull() ? std::nullopt : std::optional<QString>(chosen.toString());
         change([key](PlaygroundState& s) { s.deviceKey = key; });
     });
     syncs_.push_back([this] {

@@ -126,8 +126,9 @@ void WidgetPreviewFrame::paintFrame(QPainter& painter, const QRectF& widget, Col
     painter.setRenderHint(QPainter::TextAntialiasing);
     const WidgetPreviewChrome chrome = previewChrome(operatingSystemMajor_, scheme);
     const QPainterPath shape = continuousRoundedRect(widget, kWidgetCornerRadius);
-    paintShadow(painter, shape,
-                ShadowStyle{QColor::fromRgbF(0, 0, 0, chrome.shadowOpacity), kShadowRadius, kShadowOffset});
+    paintShadow(
+        painter, shape,
+        ShadowStyle{QColor::fromRgbF(0, 0, 0, static_cast<float>(chrome.shadowOpacity)), kShadowRadius, kShadowOffset});
 
     painter.save();
     painter.setClipPath(shape);

@@ -172,7 +172,7 @@ void WidgetsPageChip::paintEvent(QPaintEvent*)
     const double s = selection_->value();
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath capsule = capsulePath(bounds);
-    const auto mix = [s](double off, double on) { return off + (on - off) * s; };
+    const auto mix = [s](auto off, auto on) { return static_cast<decltype(off)>(off + (on - off) * s); };
     if (kind_ == Kind::type) {
         painter.fillPath(capsule, withOpacity(primary, mix(0.045, 0.14)));
         painter.strokePath(capsule, QPen(withOpacity(primary, mix(0.07, 0.22)), 1));

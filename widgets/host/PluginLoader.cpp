@@ -16,12 +16,12 @@ AmbrelWidgetHostInfo hostInfo(const platform::OperatingSystemVersion& os, HostCa
         return static_cast<HostCallbacks*>(context)->clock->nowMilliseconds();
     };
     info.after = [](void* context, std::int64_t ms, void (*task)(void*), void* argument) {
-        auto* callbacks = static_cast<HostCallbacks*>(context);
-        if (!callbacks->host) {
+        auto* host = static_cast<HostCallbacks*>(context);
+        if (!host->host) {
             task(argument);
             return;
         }
-        callbacks->host->runAfterHostTime(ms, [task, argument] { task(argument); });
+        host->host->runAfterHostTime(ms, [task, argument] { task(argument); });
     };
     return info;
 }

@@ -286,7 +286,7 @@ private:
     const Node* chosen(const Node& fits, Proposal p);
     qreal textWidth(const TextFormat& style, const QFont& font, const QString& content);
     // `lines` false: the size only, without cutting the text (measuring asks at many offers).
-    TextLayout layoutText(const Node& node, Proposal p, bool lines = true);
+    TextLayout layoutText(const Node& node, Proposal p);
     QStringList wrap(const TextFormat& style, const QFont& font, const QString& content, qreal width, int maxLines);
     std::vector<qreal> distribute(const Node& stack, Proposal p);
     Proposal childProposal(const Node& frame, Proposal p) const;
@@ -358,7 +358,7 @@ QStringList Engine::wrap(const TextFormat& style, const QFont& font, const QStri
     return lines;
 }
 
-TextLayout Engine::layoutText(const Node& node, Proposal p, bool wantLines)
+TextLayout Engine::layoutText(const Node& node, Proposal p)
 {
     const TextFormat& style = node.textStyle;
     const QString content = style.uppercase ? node.text.toUpper() : node.text;
@@ -510,7 +510,7 @@ QSizeF Engine::measure(const Node& node, Proposal p)
         return pick ? size(*pick, p) : QSizeF();
     }
     case NodeType::text:
-        return layoutText(node, p, false).size;
+        return layoutText(node, p).size;
     case NodeType::symbol:
         return SymbolProvider::shared().naturalSize(node.symbol, node.symbolStyle);
     case NodeType::image:

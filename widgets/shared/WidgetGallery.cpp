@@ -490,8 +490,8 @@ platform::Result<QStringList, QString> renderWidgetGallery(const QString& dir, c
     QStringList written;
     const QDateTime now(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC);
     std::vector<WidgetGalleryState> states = widgetGalleryStates(now);
-    for (const QString& folder : fixtureFolders) {
-        std::vector<WidgetGalleryState> more = widgetFixtureStates(folder);
+    for (const QString& fixtures : fixtureFolders) {
+        std::vector<WidgetGalleryState> more = widgetFixtureStates(fixtures);
         states.insert(states.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
     for (const WidgetGalleryState& state : states) {

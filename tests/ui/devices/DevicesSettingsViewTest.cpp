@@ -33,8 +33,8 @@ protected:
     {
         navigation = harness.notifications.addObserver(
             QString::fromLatin1(kSettingsNavigateToPageNotification), nullptr, [this](const platform::Notification& n) {
-                const auto page = n.userInfo.find(QStringLiteral("page"));
-                navigated << (page == n.userInfo.end() ? QString() : page->second.asString().value_or(QString()));
+                const auto target = n.userInfo.find(QStringLiteral("page"));
+                navigated << (target == n.userInfo.end() ? QString() : target->second.asString().value_or(QString()));
             });
     }
     ~DevicesSettingsViewTest() override

@@ -172,7 +172,7 @@ TEST_F(WidgetDeviceRegistryTest, StoredFormUsesReferenceDateSecondsAndAMissingKe
 TEST_F(WidgetDeviceRegistryTest, ADrawnKeyEqualToAnExistingOneIsDrawnAgain)
 {
     QStringList draws{QStringLiteral("dev:11111111"), QStringLiteral("dev:11111111"), QStringLiteral("dev:22222222")};
-    WidgetDeviceRegistry registry = WidgetDeviceRegistry::load({&suite, [&] { return draws.takeFirst(); }});
+    WidgetDeviceRegistry registry = WidgetDeviceRegistry::load({&suite, [&] { return draws.takeFirst(); }, {}, {}, {}});
     EXPECT_EQ(registry.update(mouse(), kNow, true), QStringLiteral("dev:11111111"));
     BluetoothDevice keyboard = singleBatteryDevice("kvc:keys", "Keys", 80);
     EXPECT_EQ(registry.update(keyboard, kNow, true), QStringLiteral("dev:22222222"));

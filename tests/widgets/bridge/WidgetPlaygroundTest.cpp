@@ -79,7 +79,9 @@ TEST(WidgetPlaygroundRules, EachSourceGivesItsSnapshotAndFedValue)
         s.source = c.source;
         EXPECT_EQ(displayedSnapshot(s, written), c.expected) << c.name;
         EXPECT_EQ(fedValue(c.source), c.fed) << c.name;
-        if (!c.fed.isEmpty()) EXPECT_EQ(sourceForFed(c.fed), c.source) << c.name;
+        if (!c.fed.isEmpty()) {
+            EXPECT_EQ(sourceForFed(c.fed), c.source) << c.name;
+        }
     }
     s.source = PlaygroundSource::live();
     EXPECT_EQ(displayedSnapshot(s, std::nullopt), std::nullopt) << "live before any write";

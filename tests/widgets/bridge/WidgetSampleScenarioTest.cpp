@@ -64,7 +64,7 @@ TEST(WidgetSampleScenario, EachScenarioChangesOnlyWhatItNames)
     EXPECT_EQ(away.knownDevices[2].lastSeen, kNow.addSecs(-5400));
     EXPECT_EQ(away.pinnedKeys, sample.pinnedKeys);
 
-    for (const auto [scenario, status] :
+    for (const auto& [scenario, status] :
          {std::pair{WidgetSampleScenario::empty, WidgetBluetoothStatus::authorized},
           std::pair{WidgetSampleScenario::bluetoothOff, WidgetBluetoothStatus::poweredOff}}) {
         const WidgetSnapshot bare = makeSampleSnapshot(scenario, kNow);

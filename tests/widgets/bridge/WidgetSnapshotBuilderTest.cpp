@@ -29,7 +29,11 @@ WidgetDeviceRegistry memoryRegistry()
 {
     int next = 0;
     return WidgetDeviceRegistry::load(
-        {nullptr, [next]() mutable { return QStringLiteral("dev:%1").arg(++next, 8, 10, QLatin1Char('0')); }});
+        {nullptr,
+         [next]() mutable { return QStringLiteral("dev:%1").arg(++next, 8, 10, QLatin1Char('0')); },
+         {},
+         {},
+         {}});
 }
 
 WidgetSnapshot build(const WidgetLiveState& state, WidgetDeviceRegistry& registry,

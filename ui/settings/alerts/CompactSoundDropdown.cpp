@@ -119,15 +119,15 @@ void CompactSoundDropdown::openMenu()
     int checked = -1;
     for (const SoundPickerSection& section : soundPickerSections(registry_, selected)) {
         if (!rows.empty()) {
-            rows.push_back({PopUpItem::Kind::separator, {}, {}, {}, {}, true});
+            rows.push_back({PopUpItem::Kind::separator, {}, {}, {}, {}, true, {}});
             sounds.emplace_back();
         }
-        rows.push_back({PopUpItem::Kind::heading, section.heading, {}, {}, {}, false});
+        rows.push_back({PopUpItem::Kind::heading, section.heading, {}, {}, {}, false, {}});
         sounds.emplace_back();
         for (const SoundPickerSection::Entry& entry : section.entries) {
             // The menu marks one row; the first bound entry is the one the closed picker names.
             if (entry.checked && checked < 0) checked = static_cast<int>(rows.size());
-            rows.push_back({PopUpItem::Kind::item, entry.sound.name, entry.sound.id, {}, {}, true});
+            rows.push_back({PopUpItem::Kind::item, entry.sound.name, entry.sound.id, {}, {}, true, {}});
             sounds.push_back(entry.sound);
         }
     }

@@ -237,14 +237,15 @@ std::vector<PopUpItem> DeviceBatteriesSection::addDeviceItems() const
 {
     std::vector<PopUpItem> items;
     for (const BluetoothDevice& device : addableDevices())
-        items.push_back({PopUpItem::Kind::item, device.name, device.id, {}, deviceSymbol(device)});
+        items.push_back({PopUpItem::Kind::item, device.name, device.id, {}, deviceSymbol(device), true, {}});
     if (items.empty()) {
         items.push_back({PopUpItem::Kind::item,
                          menubarpage::addDeviceEmptyText(!deps_.bluetoothService.devices().empty()),
                          {},
                          {},
                          {},
-                         false});
+                         false,
+                         {}});
     }
     return items;
 }
