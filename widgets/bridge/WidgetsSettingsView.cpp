@@ -139,6 +139,12 @@ WidgetsPageChip::WidgetsPageChip(Kind kind, const QString& title, SymbolName sym
     setFont(titleFont());
 }
 
+// The animated value is no QObject, so the chip owns it.
+WidgetsPageChip::~WidgetsPageChip()
+{
+    delete selection_;
+}
+
 void WidgetsPageChip::setSelected(bool selected)
 {
     if (selected == selected_) return;

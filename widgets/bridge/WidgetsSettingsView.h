@@ -29,6 +29,7 @@ public:
     enum class Kind { type, size };
 
     WidgetsPageChip(Kind kind, const QString& title, SymbolName symbol, QWidget* parent = nullptr);
+    ~WidgetsPageChip() override;
 
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);

@@ -205,9 +205,14 @@ TEST_F(SnapshotWidgetBridgeTest, HeartbeatPublishesWhenNoReloadFor1080Seconds)
         std::chrono::milliseconds lastReloadAt;
         int heartbeats;
     };
+    // The bridge owns the sources it started with: the state each restart copies is kept apart first.
+    std::unique_ptr<FakeWidgetSources> kept;
     for (const Case c : {Case{120s, 1}, Case{121s, 0}}) {
         SCOPED_TRACE(c.lastReloadAt.count());
         lines.clear();
+        kept = std::make_unique<FakeWidgetSources>();
+        kept->state = sources->state;
+        sources = kept.get();
         bridge_.reset();
         start();
         scheduler.advance(c.lastReloadAt - 1ms);
