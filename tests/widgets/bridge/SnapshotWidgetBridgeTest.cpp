@@ -224,6 +224,9 @@ TEST_F(SnapshotWidgetBridgeTest, HeartbeatPublishesWhenNoReloadFor1080Seconds)
     // With no reload at all (no container), the heartbeat publishes at every tick.
     lines.clear();
     container.reset();
+    kept = std::make_unique<FakeWidgetSources>();
+    kept->state = sources->state;
+    sources = kept.get();
     bridge_.reset();
     start();
     scheduler.advance(1199s);
