@@ -8,7 +8,7 @@
 
 namespace chargingdebug {
 
-std::array<EmulationSwitchSpec, 5> emulationSwitches()
+std::array<EmulationSwitchInfo, 5> emulationSwitches()
 {
     using E = ChargingDebugEmulation;
     return {{

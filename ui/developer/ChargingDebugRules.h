@@ -20,7 +20,7 @@ namespace chargingdebug {
 // The five emulation switches of the safety-states card, in their order (the Intel switch is the card's own).
 enum class EmulationSwitch { unsupportedUI, nativeLimitUI, macOSLimitHold, firmwareManagedUI, betaOS };
 
-struct EmulationSwitchSpec {
+struct EmulationSwitchInfo {
     EmulationSwitch which;
     const char* label; // shown as written
     bool ChargingDebugEmulation::*flag;
@@ -29,7 +29,7 @@ struct EmulationSwitchSpec {
 };
 
 // The switches in their order, with their tooltips looked up in the language in effect.
-std::array<EmulationSwitchSpec, 5> emulationSwitches();
+std::array<EmulationSwitchInfo, 5> emulationSwitches();
 // Greyed out, its position kept, while a layout above it in the precedence is on: unsupported under Intel; native
 // and firmware-managed under Intel or unsupported; the hold and beta switches never.
 bool isDisabled(EmulationSwitch which, const ChargingDebugEmulation& emulation);

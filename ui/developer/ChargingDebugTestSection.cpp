@@ -366,13 +366,13 @@ QWidget* ChargingDebugTestSection::makeSafetyStatesCard()
     card->addLayout(header);
 
     int index = 0;
-    for (const rules::EmulationSwitchSpec& spec : rules::emulationSwitches()) {
+    for (const rules::EmulationSwitchInfo& info : rules::emulationSwitches()) {
         auto* line = row(6);
-        auto* toggle = new SettingsSwitch(systemColor(spec.tint, ColorScheme::light), SettingsSwitch::Size::mini, this);
+        auto* toggle = new SettingsSwitch(systemColor(info.tint, ColorScheme::light), SettingsSwitch::Size::mini, this);
         toggle->setObjectName(QStringLiteral("emulationSwitch%1").arg(index++));
-        toggle->setText(QString::fromUtf8(spec.label));
-        toggle->setToolTip(spec.tooltip);
-        const auto flag = spec.flag;
+        toggle->setText(QString::fromUtf8(info.label));
+        toggle->setToolTip(info.tooltip);
+        const auto flag = info.flag;
         connect(toggle, &QAbstractButton::toggled, this, [this, flag](bool on) {
             ChargingService::DebugEmulation emulation = service_.debugEmulation();
             emulation.*flag = on;
@@ -380,8 +380,8 @@ QWidget* ChargingDebugTestSection::makeSafetyStatesCard()
         });
         emulationSwitches_.push_back(toggle);
         line->addWidget(toggle);
-        auto* label = wrappingLabel(QString::fromUtf8(spec.label), systemFont(11), SystemColor::label, this);
-        label->setToolTip(spec.tooltip);
+        auto* label = wrappingLabel(QString::fromUtf8(info.label), systemFont(11), SystemColor::label, this);
+        label->setToolTip(info.tooltip);
         line->addWidget(label, 1);
         card->addLayout(line);
     }

@@ -47,16 +47,16 @@ TEST(ChargingDebugRules, EachLayoutDisablesTheSwitchesBelowItInThePrecedence)
     };
     for (const auto& c : cases) {
         std::vector<S> disabled;
-        for (const rules::EmulationSwitchSpec& spec : rules::emulationSwitches())
-            if (rules::isDisabled(spec.which, c.emulation)) disabled.push_back(spec.which);
+        for (const rules::EmulationSwitchInfo& info : rules::emulationSwitches())
+            if (rules::isDisabled(info.which, c.emulation)) disabled.push_back(info.which);
         EXPECT_EQ(disabled, c.disabled) << c.what;
     }
     // Each switch sets its own flag.
-    for (const rules::EmulationSwitchSpec& spec : rules::emulationSwitches()) {
+    for (const rules::EmulationSwitchInfo& info : rules::emulationSwitches()) {
         E e;
-        e.*spec.flag = true;
-        EXPECT_NE(e, E{}) << spec.label;
-        EXPECT_FALSE(spec.tooltip.isEmpty()) << spec.label;
+        e.*info.flag = true;
+        EXPECT_NE(e, E{}) << info.label;
+        EXPECT_FALSE(info.tooltip.isEmpty()) << info.label;
     }
 }
 
