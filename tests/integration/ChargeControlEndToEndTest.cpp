@@ -49,13 +49,7 @@ protected:
         return {battery.value(QStringLiteral("percent")).toDouble(),
                 battery.value(QStringLiteral("isCharging")).toBool(),
                 machine.value(QStringLiteral("adapter")).toObject().value(QStringLiteral("onAC")).toBool(),
-                battery.value(QStringLiteral("currentMa")).toInteger(),
-                machine.value(QStringLiteral("smc"))
-                    .toObject()
-                    .value(QStringLiteral("controls"))
-                    .toObject()
-                    .value(QStringLiteral("chargeInhibited"))
-                    .toBool()};
+                battery.value(QStringLiteral("currentMa")).toInteger(), testing_support::chargeInhibited(machine)};
     }
     bool macBecomes(const std::function<bool(const Mac&)>& wanted, int deadlineMs) const
     {

@@ -3,8 +3,7 @@
 // refuses stays as it was, the restore writes the first byte back; the latch trip releases a running forced
 // discharge; and a start that finds the reset marker empties the settings while the energy history and the log stay.
 
-#include "integration/InProcessApp.h"
-#include "integration/SystemProcesses.h"
+#include "integration/ManagedAppTest.h"
 
 #include "app/AmbrelApp.h"
 #include "app/SettingsReset.h"
@@ -28,44 +27,14 @@
 
 namespace {
 
-using testing_support::InProcessApp;
-using testing_support::SystemHome;
 using testing_support::waitFor;
 
-class DeveloperDataToolsEndToEndTest : public ::testing::Test {
+class DeveloperDataToolsEndToEndTest : public testing_support::ManagedAppTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home_.isValid());
-        ASSERT_TRUE(home_.startSimulator(sim_, QStringLiteral("laptop-apple-silicon-charging")));
-        ASSERT_EQ(home_.simulator({QStringLiteral("level"), QStringLiteral("60")}), 0);
-        ASSERT_EQ(home_.simulator({QStringLiteral("plug"), QStringLiteral("96")}), 0);
-    }
-    void TearDown() override
-    {
-        ambrel_.reset();
-        testing_support::stop(sim_);
-    }
-
-    // The app with charge management on and the helper it registers approved and running.
-    void startManagedApp()
-    {
-        ambrel_ = std::make_unique<InProcessApp>(home_);
-        ASSERT_TRUE(ambrel_->error.isEmpty()) << ambrel_->error.toStdString();
-        ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("🚀 SESSION START"), 15000)) << home_.logTail();
-        platform::UserDefaults& defaults = ambrel_->machine->standardUserDefaults();
-        defaults.set(QStringLiteral("chargingLimitPercent"), platform::Value(std::int64_t{80}));
-        defaults.set(QStringLiteral("chargingManageEnabled"), platform::Value(true));
-        ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("→ requiresApproval"), 15000)) << home_.logTail();
-        ASSERT_EQ(home_.simulator({QStringLiteral("helper"), QStringLiteral("approve")}), 0);
-        ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("→ mode=inhibitKeys"), 20000)) << home_.logTail();
-    }
-    DropdownEnvironment& dropdown() { return *ambrel_->app->dropdownEnvironment(); }
     ChargingService& charging() { return dropdown().charging; }
     ChargingDebugTestSection* panel(MenuBarDropdownView& view)
     {
-        developersettings::kDeveloperModeVisible.writeTo(dropdown().defaults, true);
-        QWidget* section = view.developerSection();
+        QWidget* section = developerSection(view);
         return section ? section->findChild<ChargingDebugTestSection*>() : nullptr;
     }
     static void press(QWidget* root, const char* name)
@@ -99,10 +68,6 @@ protected:
     {
         return waitFor([&] { return charging().lastLEDProbeResult() != before; }, 10000);
     }
-
-    SystemHome home_;
-    QProcess sim_;
-    std::unique_ptr<InProcessApp> ambrel_;
 };
 
 TEST_F(DeveloperDataToolsEndToEndTest, TheLabProbesWritesAndRestoresTheLightThroughTheHelper)

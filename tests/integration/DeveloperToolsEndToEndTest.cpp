@@ -3,8 +3,7 @@
 // follow the measured battery), the critical preset plays its sound and shows the centred toast, and the mock
 // earbuds reach the device list with both buds and the case.
 
-#include "integration/InProcessApp.h"
-#include "integration/SystemProcesses.h"
+#include "integration/ManagedAppTest.h"
 
 #include "app/AmbrelApp.h"
 #include "app/MenuBarExtra.h"
@@ -26,71 +25,29 @@
 namespace {
 
 using testing_support::InProcessApp;
-using testing_support::SystemHome;
 using testing_support::waitFor;
 
-class DeveloperToolsEndToEndTest : public ::testing::Test {
+class DeveloperToolsEndToEndTest : public testing_support::ManagedAppTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home_.isValid());
-        ASSERT_TRUE(home_.startSimulator(sim_, QStringLiteral("laptop-apple-silicon-charging")));
-        ASSERT_EQ(home_.simulator({QStringLiteral("level"), QStringLiteral("60")}), 0);
-        ASSERT_EQ(home_.simulator({QStringLiteral("plug"), QStringLiteral("96")}), 0);
-    }
-    void TearDown() override
-    {
-        ambrel_.reset();
-        testing_support::stop(sim_);
-    }
-
     QJsonObject status() const { return home_.simulatorJson({QStringLiteral("status")}); }
-    bool inhibited() const
-    {
-        return status()
-            .value(QStringLiteral("smc"))
-            .toObject()
-            .value(QStringLiteral("controls"))
-            .toObject()
-            .value(QStringLiteral("chargeInhibited"))
-            .toBool();
-    }
     bool charging() const
     {
         return status().value(QStringLiteral("battery")).toObject().value(QStringLiteral("isCharging")).toBool();
     }
-    // The app with charge management on at 80 % and the helper it registers approved.
+    // The managed app, once it reads the 60 % the Mac charges from.
     void startManagedApp()
     {
-        ambrel_ =
-            std::make_unique<InProcessApp>(home_, [this](const ToastContent& toast) { toasts_.push_back(toast); });
-        ASSERT_TRUE(ambrel_->error.isEmpty()) << ambrel_->error.toStdString();
-        ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("🚀 SESSION START"), 15000)) << home_.logTail();
-        platform::UserDefaults& defaults = ambrel_->machine->standardUserDefaults();
-        defaults.set(QStringLiteral("chargingLimitPercent"), platform::Value(std::int64_t{80}));
-        defaults.set(QStringLiteral("chargingManageEnabled"), platform::Value(true));
-        ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("→ requiresApproval"), 15000)) << home_.logTail();
-        ASSERT_EQ(home_.simulator({QStringLiteral("helper"), QStringLiteral("approve")}), 0);
-        ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("→ mode=inhibitKeys"), 20000)) << home_.logTail();
+        ManagedAppTest::startManagedApp([this](const ToastContent& toast) { toasts_.push_back(toast); });
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(waitFor([&] { return battery().percent() == 60 && battery().isCharging(); }, 10000));
     }
 
     BatteryService& battery() { return ambrel_->app->battery(); }
-    DropdownEnvironment& dropdown() { return *ambrel_->app->dropdownEnvironment(); }
-    // The developer section the dropdown builds while developer mode is on.
-    QWidget* developerSection(MenuBarDropdownView& view)
-    {
-        developersettings::kDeveloperModeVisible.writeTo(dropdown().defaults, true);
-        return view.developerSection();
-    }
     static QAbstractButton* button(QWidget* root, const char* name)
     {
         return root ? root->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;
     }
 
-    SystemHome home_;
-    QProcess sim_;
-    std::unique_ptr<InProcessApp> ambrel_;
     std::vector<ToastContent> toasts_;
 };
 

@@ -35,16 +35,7 @@ protected:
     }
 
     QJsonObject simJson(const QStringList& arguments) const { return home_.simulatorJson(arguments); }
-    bool inhibited() const
-    {
-        return simJson({QStringLiteral("status")})
-            .value(QStringLiteral("smc"))
-            .toObject()
-            .value(QStringLiteral("controls"))
-            .toObject()
-            .value(QStringLiteral("chargeInhibited"))
-            .toBool();
-    }
+    bool inhibited() const { return testing_support::chargeInhibited(simJson({QStringLiteral("status")})); }
     // The pid of the helper launchd is running, if any.
     std::optional<qint64> helperPid() const
     {

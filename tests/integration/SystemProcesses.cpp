@@ -135,6 +135,16 @@ QJsonObject SystemHome::simulatorJson(const QStringList& arguments) const
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
+bool chargeInhibited(const QJsonObject& status)
+{
+    return status.value(QStringLiteral("smc"))
+        .toObject()
+        .value(QStringLiteral("controls"))
+        .toObject()
+        .value(QStringLiteral("chargeInhibited"))
+        .toBool();
+}
+
 int SystemHome::writeAppDefault(const QString& key, const QString& type, const QString& value) const
 {
     return simulator(

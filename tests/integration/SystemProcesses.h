@@ -79,4 +79,7 @@ private:
     QProcessEnvironment environment_;
 };
 
+// Whether the SMC's charge-inhibit control is set in an `ambrel-sim status` answer.
+bool chargeInhibited(const QJsonObject& status);
+
 } // namespace testing_support
