@@ -18,6 +18,7 @@
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
 #include "tools/shots/SettingsShots.h"
+#include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "ui/energy/DailyUsageView.h"
 #include "ui/insights/BatteryInsightsView.h"
@@ -45,13 +46,6 @@ public:
     void start(BatteryService&) override {}
     void sampleNow() override {}
 };
-
-LogManager::Environment memoryOnlyLog()
-{
-    LogManager::Environment environment;
-    environment.applicationSupportFolder = [] { return std::optional<QString>(); };
-    return environment;
-}
 
 // A working day in minute samples up to `now` (late afternoon): the night on battery, charging from 38 % in the
 // morning, an hour held on the adapter while the battery still lost charge, then on battery again; the temperature
@@ -109,11 +103,6 @@ ChargerHistoryEntry historyEntry(const QString& charger, const QString& cable, d
     entry.firstSeen = lastSeen.addDays(-20);
     entry.lastSeen = lastSeen;
     return entry;
-}
-
-QString schemeName(ColorScheme scheme)
-{
-    return scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/StockControlCheck.h"
 
+#include "tools/shots/ShotSupport.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/power/ChargerChainView.h"
@@ -55,11 +56,6 @@ ChargerHistoryEntry historyEntry(const QString& charger, const QString& cable, d
     entry.firstSeen = lastSeen.addDays(-40);
     entry.lastSeen = lastSeen;
     return entry;
-}
-
-QString schemeName(ColorScheme scheme)
-{
-    return scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
 // A window in the scheme's background holding one card `cardWidth` wide.

@@ -21,6 +21,7 @@
 #include "tests/fakes/FakeWorkspace.h"
 #include "tests/fakes/FakeXpcConnection.h"
 #include "tools/shots/SettingsShots.h"
+#include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/settings/SettingsWindowView.h"
@@ -56,13 +57,6 @@ std::optional<FakeXpcConnection::Outcome> answerAsAWorkingHelper(std::int32_t ra
         break;
     }
     return FakeXpcConnection::Outcome::success(std::move(reply));
-}
-
-LogManager::Environment memoryOnlyLog()
-{
-    LogManager::Environment environment;
-    environment.applicationSupportFolder = [] { return std::optional<QString>(); };
-    return environment;
 }
 
 struct Shot {
@@ -171,9 +165,7 @@ platform::Result<QStringList, QString> renderChargingPageShots(const QString& di
                          scratch.filePath(QString::fromLatin1(shot.name) + QStringLiteral(".json")));
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             const QString name =
-                QStringLiteral("settings-charging-%1-%2.png")
-                    .arg(QString::fromLatin1(shot.name),
-                         scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                QStringLiteral("settings-charging-%1-%2.png").arg(QString::fromLatin1(shot.name), schemeName(scheme));
             QWidget window;
             setWindowColorScheme(&window, scheme);
             window.setAutoFillBackground(true);

@@ -6,6 +6,7 @@
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "tests/fakes/FakeEnergySamplerService.h"
+#include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "ui/energy/DailyUsageView.h"
 #include "ui/kit/ColorScheme.h"
@@ -19,13 +20,6 @@ namespace {
 // The Battery page's column: the settings window's detail width less the page's margins.
 constexpr int kSectionWidth = 620;
 constexpr int kMargin = 24;
-
-LogManager::Environment memoryOnlyLog()
-{
-    LogManager::Environment environment;
-    environment.applicationSupportFolder = [] { return std::optional<QString>(); };
-    return environment;
-}
 
 struct SeedDay {
     int daysAgo;
@@ -43,14 +37,9 @@ platform::Result<QStringList, QString> renderDailyUsageShots(const QString& dir)
 {
     using Rendered = platform::Result<QStringList, QString>;
     if (!QDir().mkpath(dir)) return Rendered::failure(QStringLiteral("cannot create ") + dir);
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) return Rendered::failure(QStringLiteral("no temporary folder"));
-
-    platform::ManualScheduler scheduler;
-    const platform::Paths paths = platform::Paths::underRoot(scratch.path());
-    LogManager log(memoryOnlyLog());
-    EnergyStore store(paths, log, [&scheduler] { return scheduler.now(); });
-    platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel.shots"), scratch.filePath("defaults.json"));
+    ShotEnergyStore history;
+    if (!history.isValid()) return Rendered::failure(QStringLiteral("no temporary folder"));
+    auto& [scratch, scheduler, paths, log, store, defaults] = history;
     const QDateTime now = scheduler.now();
     store.queue().sync([&] {
         for (const SeedDay& seed : kWeek) {
@@ -64,16 +53,11 @@ platform::Result<QStringList, QString> renderDailyUsageShots(const QString& dir)
     FakeEnergySamplerService sampler;
     sampler.setAvailable(true);
     sampler.setLastSampleAt(now.addSecs(-38));
-    const auto settle = [&] {
-        do {
-            store.queue().sync([] {});
-        } while (scheduler.runPending() > 0);
-    };
+    const auto settle = [&] { history.settle(); };
 
     QStringList written;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QString name = QStringLiteral("settings-battery-daily-usage-%1.png")
-                                 .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        const QString name = QStringLiteral("settings-battery-daily-usage-%1.png").arg(schemeName(scheme));
         QWidget window;
         setWindowColorScheme(&window, scheme);
         window.setAutoFillBackground(true);

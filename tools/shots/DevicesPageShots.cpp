@@ -1,6 +1,7 @@
 #include "tools/shots/DevicesPageShots.h"
 
 #include "devices/BluetoothDeviceService.h"
+#include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "ui/devices/DeviceAlertEditorCard.h"
 #include "ui/devices/DevicesSettingsView.h"
@@ -25,8 +26,7 @@ platform::Result<QStringList, QString> renderDeviceAlertEditorShots(const QStrin
 
     QStringList written;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QString name = QStringLiteral("device-alert-editor-%1.png")
-                                 .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        const QString name = QStringLiteral("device-alert-editor-%1.png").arg(schemeName(scheme));
         QWidget window;
         setWindowColorScheme(&window, scheme);
         window.setAutoFillBackground(true);

@@ -13,6 +13,7 @@
 #include "tests/fakes/FakeEnergySamplerService.h"
 #include "tests/fakes/FakeWorkspace.h"
 #include "tools/shots/SettingsShots.h"
+#include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "ui/energy/AppEnergyChart.h"
 #include "ui/energy/EnergyDashboardDetail.h"
@@ -49,13 +50,6 @@ std::vector<helperprocesses::HelperInfo> reviewHelpers(const EnergyAppAggregate&
                     300'000'000)};
 }
 
-LogManager::Environment memoryOnlyLog()
-{
-    LogManager::Environment environment;
-    environment.applicationSupportFolder = [] { return std::optional<QString>(); };
-    return environment;
-}
-
 // Where the review's Mac has every synthetic app installed.
 QString applicationPath(const QString& bundleId)
 {
@@ -84,14 +78,9 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
 {
     using Rendered = platform::Result<QStringList, QString>;
     if (!QDir().mkpath(dir)) return Rendered::failure(QStringLiteral("cannot create ") + dir);
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) return Rendered::failure(QStringLiteral("no temporary folder"));
-
-    platform::ManualScheduler scheduler;
-    const platform::Paths paths = platform::Paths::underRoot(scratch.path());
-    LogManager log(memoryOnlyLog());
-    EnergyStore store(paths, log, [&scheduler] { return scheduler.now(); });
-    platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel.shots"), scratch.filePath("defaults.json"));
+    ShotEnergyStore history;
+    if (!history.isValid()) return Rendered::failure(QStringLiteral("no temporary folder"));
+    auto& [scratch, scheduler, paths, log, store, defaults] = history;
     platform::NotificationCenter notifications;
     EnergySamplerService::kUseFakeEnergyData.writeTo(defaults, true);
     // Twelve days of samples behind the header's history line; the rows themselves are the synthetic ones.
@@ -115,17 +104,11 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
     // The heaviest synthetic app runs, so its finding and its page offer Quit.
     workspace.addApp(QString::fromLatin1(EnergyMockData::seeds[0].bundleId), FakeWorkspace::OnTerminate::obey,
                      QString::fromUtf8(EnergyMockData::seeds[0].name));
-    const auto settle = [&] {
-        do {
-            work.waitUntilIdle();
-            store.queue().sync([] {});
-        } while (scheduler.runPending() > 0);
-    };
+    const auto settle = [&] { history.settle(&work); };
 
     QStringList written;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QString name = QStringLiteral("settings-app-usage-%1.png")
-                                 .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        const QString name = QStringLiteral("settings-app-usage-%1.png").arg(schemeName(scheme));
         QWidget window;
         setWindowColorScheme(&window, scheme);
         window.setAutoFillBackground(true);
@@ -163,9 +146,7 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
         written << path;
 
         // The first app's page, its peak card open and the pointer over the chart's highest bucket.
-        const QString detailName =
-            QStringLiteral("settings-app-usage-detail-%1.png")
-                .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        const QString detailName = QStringLiteral("settings-app-usage-detail-%1.png").arg(schemeName(scheme));
         if (dashboard == nullptr || dashboard->model().rows().empty())
             return Rendered::failure(detailName + QStringLiteral(": no rows to open"));
         dashboard->selectApp(dashboard->model().rows().front().bundleId);

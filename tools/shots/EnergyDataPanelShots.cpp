@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "tests/fakes/FakeFileRevealer.h"
 #include "tests/fakes/FakeSavePanel.h"
+#include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "ui/energy/EnergyDataDebugView.h"
 #include "ui/kit/ColorScheme.h"
@@ -23,16 +24,9 @@ platform::Result<QStringList, QString> renderEnergyDataPanelShots(const QString&
 {
     using Rendered = platform::Result<QStringList, QString>;
     if (!QDir().mkpath(dir)) return Rendered::failure(QStringLiteral("cannot create ") + dir);
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) return Rendered::failure(QStringLiteral("no temporary folder"));
-
-    platform::ManualScheduler scheduler;
-    const platform::Paths paths = platform::Paths::underRoot(scratch.path());
-    LogManager::Environment memoryOnly;
-    memoryOnly.applicationSupportFolder = [] { return std::optional<QString>(); };
-    LogManager log(memoryOnly);
-    EnergyStore store(paths, log, [&scheduler] { return scheduler.now(); });
-    platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel.shots"), scratch.filePath("defaults.json"));
+    ShotEnergyStore history;
+    if (!history.isValid()) return Rendered::failure(QStringLiteral("no temporary folder"));
+    auto& [scratch, scheduler, paths, log, store, defaults] = history;
     developersettings::kDeveloperModeVisible.writeTo(defaults, true);
     // A week of ten-minute samples of two apps, rolled up by day, with a battery day each.
     const QDateTime now = scheduler.now();
@@ -54,17 +48,11 @@ platform::Result<QStringList, QString> renderEnergyDataPanelShots(const QString&
     EnergyDataActions actions(store, system, work, scheduler, [&scheduler] { return scheduler.now(); });
     FakeSavePanel savePanel(scheduler);
     FakeFileRevealer revealer;
-    const auto settle = [&] {
-        do {
-            work.waitUntilIdle();
-            store.queue().sync([] {});
-        } while (scheduler.runPending() > 0);
-    };
+    const auto settle = [&] { history.settle(&work); };
 
     QStringList written;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QString name = QStringLiteral("energy-data-panel-%1.png")
-                                 .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        const QString name = QStringLiteral("energy-data-panel-%1.png").arg(schemeName(scheme));
         QWidget window;
         setWindowColorScheme(&window, scheme);
         auto* layout = new QVBoxLayout(&window);

@@ -3,6 +3,7 @@
 
 #include "energy/EnergySamplerService.h"
 #include "platform/UserDefaults.h"
+#include "tools/shots/ShotSupport.h"
 #include "ui/energy/EnergyInsight.h"
 #include "ui/energy/EnergyInsightCard.h"
 #include "ui/energy/MenuBarEnergyTopList.h"
@@ -17,11 +18,6 @@
 namespace {
 
 constexpr int kInsightsWidth = 520;
-
-QString schemeName(ColorScheme scheme)
-{
-    return scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
-}
 
 platform::Result<QString, QString> save(QWidget& window, const QString& dir, const QString& name)
 {

@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "tools/shots/SettingsShots.h"
+#include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "ui/devices/IOSDeviceView.h"
 #include "ui/kit/ColorScheme.h"
@@ -95,10 +96,8 @@ platform::Result<QStringList, QString> renderIOSDevicePageShots(const QString& d
     QStringList written;
     for (const bool intel : {false, true}) {
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-            const QString name =
-                QStringLiteral("ios-page%1-%2.png")
-                    .arg(intel ? QStringLiteral("-intel") : QString(),
-                         scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            const QString name = QStringLiteral("ios-page%1-%2.png")
+                                     .arg(intel ? QStringLiteral("-intel") : QString(), schemeName(scheme));
             QWidget window;
             setWindowColorScheme(&window, scheme);
             window.setAutoFillBackground(true);

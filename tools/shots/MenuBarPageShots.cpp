@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "tests/fakes/FakeRegistry.h"
 #include "tools/shots/SettingsShots.h"
+#include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
 #include "ui/kit/ColorScheme.h"
@@ -20,13 +21,6 @@
 #include <QtWidgets/QApplication>
 
 namespace {
-
-LogManager::Environment memoryOnlyLog()
-{
-    LogManager::Environment environment;
-    environment.applicationSupportFolder = [] { return std::optional<QString>(); };
-    return environment;
-}
 
 BluetoothDevice accessory(const char* id, const char* name, DeviceKind kind, int percent)
 {
@@ -72,8 +66,7 @@ platform::Result<QStringList, QString> renderMenuBarPageShots(const QString& dir
 
     QStringList written;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QString name = QStringLiteral("settings-menu-bar-%1.png")
-                                 .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        const QString name = QStringLiteral("settings-menu-bar-%1.png").arg(schemeName(scheme));
         QWidget window;
         setWindowColorScheme(&window, scheme);
         window.setAutoFillBackground(true);

@@ -14,6 +14,7 @@
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
+#include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/ColorScheme.h"
@@ -116,13 +117,6 @@ std::vector<Value::Dictionary> deskDevices()
     };
 }
 
-LogManager::Environment memoryOnlyLog()
-{
-    LogManager::Environment environment;
-    environment.applicationSupportFolder = [] { return std::optional<QString>(); };
-    return environment;
-}
-
 // One simulated Mac with the services the card observes, as the application wires them.
 struct SimulatedMac {
     SimulatedMac(std::unique_ptr<sim::Machine> machine, std::vector<Value::Dictionary> usbDevices,
@@ -198,11 +192,6 @@ struct Shot {
     // W the Mac itself draws; 0 keeps the scenario's.
     double loadWatts = 0;
 };
-
-QString schemeName(ColorScheme scheme)
-{
-    return scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
-}
 
 // The card's chrome as the chargers card lays it: a faint rounded inset, the card inside it.
 Card::Style insetStyle()

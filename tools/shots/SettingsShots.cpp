@@ -2,6 +2,7 @@
 
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "ui/devices/IOSDeviceView.h"
 #include "ui/kit/ColorScheme.h"
@@ -15,11 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-QString schemeName(ColorScheme scheme)
-{
-    return scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "tools/shots/StockControlCheck.h"
 
 #include "platform/ManualScheduler.h"
+#include "tools/shots/ShotSupport.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/onboarding/ChangelogHistoryView.h"
@@ -19,11 +20,6 @@
 namespace {
 
 using Saved = platform::Result<QString, QString>;
-
-QString schemeName(ColorScheme scheme)
-{
-    return scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
-}
 
 Saved save(QWidget& window, const QString& dir, const QString& name)
 {

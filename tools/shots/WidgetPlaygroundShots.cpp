@@ -5,6 +5,7 @@
 #include "tests/fakes/FakeFileRevealer.h"
 #include "tests/fakes/FakeWidgetBridge.h"
 #include "tests/fakes/FakeWidgetCenter.h"
+#include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "ui/kit/ColorScheme.h"
 #include "widgets/bridge/WidgetPlaygroundView.h"
@@ -40,8 +41,7 @@ platform::Result<QStringList, QString> renderWidgetPlaygroundShots(const QString
 
     QStringList written;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QString name = QStringLiteral("playground-%1.png")
-                                 .arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        const QString name = QStringLiteral("playground-%1.png").arg(schemeName(scheme));
         QWidget window;
         window.setAutoFillBackground(true);
         window.resize(1240, 860);

@@ -7,6 +7,7 @@
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
+#include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/report/AmbrelWrappedView.h"
@@ -65,11 +66,9 @@ platform::Result<QStringList, QString> renderWrappedShots(const QString& dir)
             if (step > 0) deck->next();
             // The card that left is deleted once its exit has run, which the review's stopped motion does at once.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            const QString name =
-                QStringLiteral("wrapped-%1-%2-%3.png")
-                    .arg(step + 1)
-                    .arg(QLatin1String(kCardNames[step]),
-                         scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            const QString name = QStringLiteral("wrapped-%1-%2-%3.png")
+                                     .arg(step + 1)
+                                     .arg(QLatin1String(kCardNames[step]), schemeName(scheme));
             if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
             const QString path = QDir(dir).filePath(name);
             if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
