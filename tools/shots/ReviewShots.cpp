@@ -701,8 +701,12 @@ bool ReviewShots::saveDeveloperShot(QWidget* panel, const QString& name)
         std::vector<QImage> cards;
         for (const char* card : {"chargingDataCard", "energyDataCard", "analyticsDataCard", "systemToolsDataCard",
                                  "updatesDataCard", "dangerZoneDataCard"})
-            if (auto* widget = section->findChild<QWidget*>(QString::fromLatin1(card)))
-                cards.push_back(widget->grab().toImage());
+            if (auto* widget = section->findChild<QWidget*>(QString::fromLatin1(card))) {
+                // Stacked pixel for pixel: a grab at a ratio of 2 would otherwise be drawn at half its height.
+                QImage grabbed = widget->grab().toImage();
+                grabbed.setDevicePixelRatio(1);
+                cards.push_back(std::move(grabbed));
+            }
         int width = 0;
         int height = 0;
         for (const QImage& card : cards) {
