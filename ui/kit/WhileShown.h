@@ -14,6 +14,7 @@ class QWidget;
 // A view kept in a closed window so does no work for publishes nobody can see. A view shown when this is made is
 // subscribed at once (without a catch-up: it has just rendered). Owned by the view it watches; main thread.
 class WhileShown final : public QObject {
+    Q_OBJECT
 public:
     using Subscribe = std::function<platform::ObserverToken()>;
 
