@@ -204,12 +204,17 @@ MenuBarEnergyTopList::~MenuBarEnergyTopList() = default;
 
 void MenuBarEnergyTopList::rebuildRows()
 {
+    const std::span<const LiveEnergyRow> shown = energytoplist::shownRows(sampler_.liveTop(), topN_);
+    if (shownRows_ && std::equal(shown.begin(), shown.end(), shownRows_->begin(), shownRows_->end())) {
+        render();
+        return;
+    }
+    shownRows_.emplace(shown.begin(), shown.end());
     rows_.clear();
     while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const std::span<const LiveEnergyRow> shown = energytoplist::shownRows(sampler_.liveTop(), topN_);
     const double largest = energytoplist::maxShare(shown);
     for (std::size_t index = 0; index < shown.size(); ++index) {
         auto* row = new EnergyRow(shown[index], largest, list_);
