@@ -75,6 +75,8 @@ TEST_F(DeveloperDataToolsEndToEndTest, TheLabProbesWritesAndRestoresTheLightThro
     startManagedApp();
     if (HasFatalFailure()) return;
     MenuBarDropdownView view(dropdown());
+    // On screen, as in the open dropdown: a view off screen follows no service and no setting.
+    view.show();
     ChargingDebugTestSection* lab = panel(view);
     ASSERT_NE(lab, nullptr);
 
@@ -142,6 +144,8 @@ TEST_F(DeveloperDataToolsEndToEndTest, TrippingTheLatchDuringAForcedDischargeEnd
     ASSERT_TRUE(waitFor([&] { return !onAC(); }, 15000)) << "the Mac runs from its battery\n" << home_.logTail();
 
     MenuBarDropdownView view(dropdown());
+    // On screen, as in the open dropdown: a view off screen follows no service and no setting.
+    view.show();
     ChargingDebugTestSection* lab = panel(view);
     ASSERT_NE(lab, nullptr);
     press(lab, "tripLatchRebootButton");

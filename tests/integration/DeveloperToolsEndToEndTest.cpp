@@ -57,6 +57,8 @@ TEST_F(DeveloperToolsEndToEndTest, AFakeLevelIsShownWhileTheHelperAndTheMacFollo
     if (HasFatalFailure()) return;
     ASSERT_TRUE(developersettings::kDeveloperToolsBuiltIn) << "a developer build";
     MenuBarDropdownView view(dropdown());
+    // On screen, as in the open dropdown: a view off screen follows no service and no setting.
+    view.show();
     QWidget* section = developerSection(view);
     ASSERT_NE(section, nullptr);
 
@@ -86,6 +88,8 @@ TEST_F(DeveloperToolsEndToEndTest, TheCriticalPresetPlaysItsSoundAndShowsTheCent
     dropdown().defaults.set(QStringLiteral("showCenteredToastAtCritical"), platform::Value(true));
     dropdown().defaults.set(QStringLiteral("testAlertDelay"), platform::Value(0.0));
     MenuBarDropdownView view(dropdown());
+    // On screen, as in the open dropdown: a view off screen follows no service and no setting.
+    view.show();
     QWidget* section = developerSection(view);
     QAbstractButton* critical = button(section, "preset3");
     ASSERT_NE(critical, nullptr);
@@ -107,6 +111,8 @@ TEST_F(DeveloperToolsEndToEndTest, TheMockEarbudsReachTheDeviceListWithBothBudsA
     ASSERT_TRUE(ambrel_->error.isEmpty()) << ambrel_->error.toStdString();
     ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("🚀 SESSION START"), 15000)) << home_.logTail();
     MenuBarDropdownView view(dropdown());
+    // On screen, as in the open dropdown: a view off screen follows no service and no setting.
+    view.show();
     QWidget* section = developerSection(view);
     ASSERT_NE(section, nullptr);
     QWidget* airpods = nullptr;

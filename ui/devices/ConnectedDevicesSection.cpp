@@ -307,18 +307,15 @@ ConnectedDevicesSection::ConnectedDevicesSection(Dependencies dependencies, bool
     bodyLayout()->addWidget(empty_);
 
     connect(this, &CollapsibleSectionCard::headerActivated, this, &ConnectedDevicesSection::toggleSection);
-    connect(&deps_.service, &BluetoothDeviceService::devicesChanged, this, [this] {
+    // The service's publishes reach the section only while it is on screen; its show event catches up.
+    whileShown_ = new WhileShown(this, nullptr);
+    const auto followService = [this] {
         rebuildBody();
         follow(true);
-    });
-    connect(&deps_.service, &BluetoothDeviceService::isEnabledChanged, this, [this] {
-        rebuildBody();
-        follow(true);
-    });
-    connect(&deps_.service, &BluetoothDeviceService::hiddenIDsChanged, this, [this] {
-        rebuildBody();
-        follow(true);
-    });
+    };
+    whileShown_->connect(&deps_.service, &BluetoothDeviceService::devicesChanged, followService);
+    whileShown_->connect(&deps_.service, &BluetoothDeviceService::isEnabledChanged, followService);
+    whileShown_->connect(&deps_.service, &BluetoothDeviceService::hiddenIDsChanged, followService);
     const auto onSetting = [this](bool, bool) { follow(true); };
     expandedObserver_ = expanded_.onChange(onSetting);
     userToggledObserver_ = userToggled_.onChange(onSetting);
@@ -427,10 +424,9 @@ void ConnectedDevicesSection::hideSection()
 void ConnectedDevicesSection::showEvent(QShowEvent* event)
 {
     CollapsibleSectionCard::showEvent(event);
-    const BluetoothAuthorization before = authorization_;
     readAuthorization();
-    // The rows' last-seen labels are as of now whenever the card comes on screen.
-    if (before != authorization_ || content().isContentShown) rebuildBody();
+    // What the service published while the section was off screen, and the rows' last-seen labels as of now.
+    rebuildBody();
     follow(false);
 }
 
@@ -452,10 +448,24 @@ void ConnectedDevicesSection::updateRefreshButton()
 
 void ConnectedDevicesSection::rebuildBody()
 {
-    auto* layout = static_cast<QVBoxLayout*>(list_->layout());
-    clearLayout(layout);
     const ConnectedDevicesContent now = content();
     const ConnectedDevicesLists lists = splitConnectedDevices(deps_.service.visibleDevices());
+    ShownBody shown{now, authorization_, {}};
+    const QDateTime at = deps_.scheduler.now();
+    for (const auto* list : {&lists.live, &lists.stale}) {
+        for (BluetoothDevice device : *list) {
+            std::optional<QString> label;
+            if (!deviceRowIsLive(device)) label = deviceRowLastSeenLabel(device.lastSeen, at);
+            device.lastSeen = QDateTime();
+            shown.rows.emplace_back(std::move(device), std::move(label));
+        }
+    }
+    // A reading heard again (a new last-seen time behind the same label) shows nothing new.
+    if (shownBody_ == shown) return;
+    shownBody_ = std::move(shown);
+
+    auto* layout = static_cast<QVBoxLayout*>(list_->layout());
+    clearLayout(layout);
     addRows(lists.live);
     if (!lists.stale.empty()) {
         auto* header = new QWidget(list_);

@@ -6,10 +6,12 @@
 #include "platform/Setting.h"
 #include "ui/devices/ConnectedDevicesRules.h"
 #include "ui/kit/CollapsibleSectionCard.h"
+#include "ui/kit/WhileShown.h"
 
 #include <QtCore/QUrl>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class BluetoothDeviceService;
@@ -116,4 +118,14 @@ private:
     platform::ObserverToken expandedObserver_;
     platform::ObserverToken userToggledObserver_;
     platform::ObserverToken toggleObserver_;
+    // What the body shows now, so a publish that changes nothing on screen rebuilds nothing.
+    struct ShownBody {
+        ConnectedDevicesContent content;
+        BluetoothAuthorization authorization = BluetoothAuthorization::allowedAlways;
+        // The rows in order, each device without its last-seen time, which a row shows only as its label.
+        std::vector<std::pair<BluetoothDevice, std::optional<QString>>> rows;
+        bool operator==(const ShownBody&) const = default;
+    };
+    std::optional<ShownBody> shownBody_;
+    WhileShown* whileShown_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "ui/kit/SymbolReplacement.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/kit/WhileShown.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QFontMetricsF>
@@ -296,8 +297,9 @@ ChargeLimitInlineFooter::ChargeLimitInlineFooter(DropdownEnvironment& env, QWidg
 
     connect(stateLine_, &QAbstractButton::clicked, this, &ChargeLimitInlineFooter::openChargingSettings);
     connect(overrideRow_, &QAbstractButton::clicked, this, &ChargeLimitInlineFooter::toggleOverride);
-    connect(&env_.battery, &BatteryService::changed, this, &ChargeLimitInlineFooter::render);
-    connect(&env_.charging, &ChargingService::changed, this, &ChargeLimitInlineFooter::render);
+    auto* whileShown = new WhileShown(this, [this] { render(); });
+    whileShown->connect(&env_.battery, &BatteryService::changed, [this] { render(); });
+    whileShown->connect(&env_.charging, &ChargingService::changed, [this] { render(); });
     // The charging settings shown here are the service's: a change from any writer ends in its changed().
     render();
 }

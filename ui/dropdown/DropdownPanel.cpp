@@ -13,6 +13,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QRegion>
 #include <QtGui/QScreen>
@@ -55,7 +56,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -65,27 +66,44 @@ protected:
         outside.addRect(bounds);
         outside = outside.subtracted(shape);
 
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        painter.fillPath(outside, Qt::black);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // Only the corners lie outside the shape. Each is worked on under its own small clip, so no fill there is
+        // tall enough for Qt to hand to its raster thread pool.
+        const qreal corner = std::min({shape.boundingRect().width() / 2, shape.boundingRect().height() / 2,
+                                       std::ceil(kCornerRadius * kCornerReach) + 1});
         const QImage& shadow = window_.shadowImage();
-        if (!shadow.isNull()) {
+        for (const QPointF& origin : {bounds.topLeft(), QPointF(bounds.right() - corner, bounds.top()),
+                                      QPointF(bounds.left(), bounds.bottom() - corner),
+                                      QPointF(bounds.right() - corner, bounds.bottom() - corner)}) {
+            const QRect box = QRectF(origin, QSizeF(corner, corner)).toAlignedRect();
+            if (!event->region().intersects(box)) continue;
             painter.save();
-            painter.setClipPath(outside);
-            painter.drawImage(QPointF(-pos()), shadow);
+            painter.setClipRect(box);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            painter.fillPath(outside, Qt::black);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            if (!shadow.isNull()) {
+                painter.setClipPath(outside, Qt::IntersectClip);
+                painter.drawImage(QPointF(-pos()), shadow);
+            }
             painter.restore();
         }
 
         // The window server's outline of a menu: a faint dark edge, and in dark mode a light rim just inside it.
         const ColorScheme scheme = colorSchemeOf(this);
         const bool light = scheme == ColorScheme::light;
-        strokeRoundedRect(painter, bounds, kCornerRadius, QColor(0, 0, 0, light ? 38 : 150), 1);
+        edge_.paint(painter, event->region(), bounds, kCornerRadius, QColor(0, 0, 0, light ? 38 : 150), 1);
         if (!light)
-            strokeRoundedRect(painter, bounds.adjusted(1, 1, -1, -1), kCornerRadius - 1, QColor(255, 255, 255, 36), 1);
+            rim_.paint(painter, event->region(), bounds.adjusted(1, 1, -1, -1), kCornerRadius - 1,
+                       QColor(255, 255, 255, 36), 1);
     }
 
 private:
+    // How far a continuous corner takes of each edge, in radii (ShapePath's easing adds 0.6 to the radius).
+    static constexpr qreal kCornerReach = 1.6;
+
     MenuBarExtraWindow& window_;
+    CachedRoundedOutline edge_;
+    CachedRoundedOutline rim_;
 };
 
 int MenuBarExtraWindow::shadowMargin()

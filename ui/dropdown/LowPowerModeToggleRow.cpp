@@ -14,6 +14,7 @@
 #include "ui/kit/SymbolReplacement.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/kit/WhileShown.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
@@ -84,7 +85,16 @@ LowPowerModeToggleRow::LowPowerModeToggleRow(DropdownEnvironment& env, QWidget* 
     leaf_ = new SymbolReplacement(this);
     showLeaf(false);
     connect(this, &QAbstractButton::clicked, this, &LowPowerModeToggleRow::toggleLowPowerMode);
-    connect(&env_.battery, &BatteryService::changed, this, &LowPowerModeToggleRow::followBattery);
+    // Shown again, the switch stands where the battery is now, without moving there.
+    auto* whileShown = new WhileShown(this, [this] {
+        if (env_.battery.effectiveIsLowPowerMode() == isOn_) return;
+        isOn_ = !isOn_;
+        stopAnimatingProperty(this, "switchPosition");
+        setSwitchPosition(isOn_ ? 1.0 : 0.0);
+        showLeaf(false);
+        update();
+    });
+    whileShown->connect(&env_.battery, &BatteryService::changed, [this] { followBattery(); });
     connect(&env_.localization, &LocalizationManager::languageChanged, this, [this] {
         setText(titleText());
         updateGeometry();

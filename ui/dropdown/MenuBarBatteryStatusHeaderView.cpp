@@ -14,6 +14,7 @@
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/kit/WhileShown.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QFontMetricsF>
@@ -343,6 +344,8 @@ public:
 
     void set(std::int64_t percent, std::pair<QColor, QColor> colors, std::optional<std::int64_t> limit)
     {
+        // The header renders on every publish of its two services; an equal one paints nothing.
+        if (percent_ == percent && colors_ == colors && limit_ == limit) return;
         colors_ = std::move(colors);
         limit_ = limit;
         if (!percent_) {
@@ -490,8 +493,10 @@ MenuBarBatteryStatusHeaderView::MenuBarBatteryStatusHeaderView(DropdownEnvironme
 
     connect(drainingLink_, &QAbstractButton::clicked, this,
             [this] { env_.notifications.post(QString::fromLatin1(kExpandBatteryInfoNotification)); });
-    connect(&env_.battery, &BatteryService::changed, this, &MenuBarBatteryStatusHeaderView::render);
-    connect(&env_.charging, &ChargingService::changed, this, &MenuBarBatteryStatusHeaderView::render);
+    // Off screen (a closed dropdown) the header follows nothing; it renders afresh when it shows.
+    auto* whileShown = new WhileShown(this, [this] { render(); });
+    whileShown->connect(&env_.battery, &BatteryService::changed, [this] { render(); });
+    whileShown->connect(&env_.charging, &ChargingService::changed, [this] { render(); });
     // The charging settings shown here are the service's: a change from any writer ends in its changed().
     render();
 }

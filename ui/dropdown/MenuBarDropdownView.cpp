@@ -20,6 +20,7 @@
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/VisualEffectView.h"
+#include "ui/kit/WhileShown.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
@@ -230,12 +231,17 @@ MenuBarDropdownView::MenuBarDropdownView(DropdownEnvironment& env, QWidget* pare
 
     keyMonitor_ = new DropdownKeyMonitor(env_, this);
 
-    connect(&env_.battery, &BatteryService::changed, this, &MenuBarDropdownView::rederive);
-    connect(&env_.energy, &EnergySamplerService::isAvailableChanged, this, &MenuBarDropdownView::rederive);
-    connect(&env_.bluetooth, &BluetoothDeviceService::devicesChanged, this, &MenuBarDropdownView::rederive);
-    connect(&env_.bluetooth, &BluetoothDeviceService::isEnabledChanged, this, &MenuBarDropdownView::rederive);
-    developerModeToken_ = env_.defaults.observe(kDeveloperModeVisible.key(),
-                                                [this](const QString&, const platform::Value&) { rederive(); });
+    // A closed panel is kept, but follows nothing and lays nothing out; it derives afresh when it shows.
+    whileShown_ = new WhileShown(this, [this] { rederive(); });
+    const auto rederiveNow = [this] { rederive(); };
+    whileShown_->connect(&env_.battery, &BatteryService::changed, rederiveNow);
+    whileShown_->connect(&env_.energy, &EnergySamplerService::isAvailableChanged, rederiveNow);
+    whileShown_->connect(&env_.bluetooth, &BluetoothDeviceService::devicesChanged, rederiveNow);
+    whileShown_->connect(&env_.bluetooth, &BluetoothDeviceService::isEnabledChanged, rederiveNow);
+    whileShown_->add([this] {
+        return env_.defaults.observe(kDeveloperModeVisible.key(),
+                                     [this](const QString&, const platform::Value&) { rederive(); });
+    });
 
     targetHeight_ = ::targetHeight(measuredContentHeight_, mainVisibleFrameHeight(env_));
     rederive();

@@ -18,6 +18,7 @@ class QScrollArea;
 class QVBoxLayout;
 class ReorderableMenuBarSections;
 class VisualEffectView;
+class WhileShown;
 
 // The content of the menu-bar extra: over the menu material, a scrolling column of the battery header (or the
 // desktop header on a Mac without a battery), the sections in the user's order, the card of menu rows and, in
@@ -92,7 +93,7 @@ private:
     Card* rowsCard_ = nullptr;
     QPointer<QWidget> developer_;
     DropdownKeyMonitor* keyMonitor_ = nullptr;
-    platform::ObserverToken developerModeToken_;
+    WhileShown* whileShown_ = nullptr;
 
     std::optional<bool> headerHasBattery_;
     bool hasBattery_ = true;

@@ -312,10 +312,21 @@ void ReorderableMenuBarSections::presentationChanged(Transition transition)
         apply(slot, "lift", slot->liftTarget, model_->isLifted(section) ? 1.0 : 0.0);
     }
     relayout();
-    for (const MenuBarSection section : orderedVisible())
-        if (model_->zIndex(section) == 0) slots_.at(section)->raise();
-    for (const MenuBarSection section : orderedVisible())
-        if (model_->zIndex(section) > 0) slots_.at(section)->raise();
+    // Lifted sections above the others. Raising repaints a slot even where the order stands, so the slots are
+    // raised only when their stacking differs from the wanted one.
+    std::vector<QWidget*> wanted;
+    for (const bool lifted : {false, true})
+        for (const MenuBarSection section : orderedVisible())
+            if ((model_->zIndex(section) > 0) == lifted) wanted.push_back(slots_.at(section));
+    std::vector<QWidget*> stacked;
+    for (QObject* child : children())
+        if (child->isWidgetType()) stacked.push_back(static_cast<QWidget*>(child));
+    const bool onTopInOrder =
+        stacked.size() >= wanted.size() &&
+        std::equal(wanted.begin(), wanted.end(), stacked.end() - static_cast<std::ptrdiff_t>(wanted.size()));
+    if (!onTopInOrder)
+        for (QWidget* slot : wanted)
+            slot->raise();
 }
 
 void ReorderableMenuBarSections::performHaptic(platform::HapticPattern pattern)

@@ -11,6 +11,7 @@
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/kit/WhileShown.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
@@ -192,8 +193,9 @@ MenuBarEnergyTopList::MenuBarEnergyTopList(EnergySamplerService& sampler, platfo
     settingObserver_ = expanded_.onChange([this](bool, bool) { followSetting(true); });
     toggleObserver_ = notifications.addObserver(QString::fromLatin1(ambrelShortcutToggleEnergyApps), nullptr,
                                                 [this](const platform::Notification&) { toggleExpanded(); });
-    connect(&sampler_, &EnergySamplerService::liveTopChanged, this, &MenuBarEnergyTopList::rebuildRows);
-    connect(&sampler_, &EnergySamplerService::lastSampleAtChanged, this, &MenuBarEnergyTopList::render);
+    auto* whileShown = new WhileShown(this, [this] { rebuildRows(); });
+    whileShown->connect(&sampler_, &EnergySamplerService::liveTopChanged, [this] { rebuildRows(); });
+    whileShown->connect(&sampler_, &EnergySamplerService::lastSampleAtChanged, [this] { render(); });
     followSetting(false);
     rebuildRows();
 }
@@ -202,12 +204,17 @@ MenuBarEnergyTopList::~MenuBarEnergyTopList() = default;
 
 void MenuBarEnergyTopList::rebuildRows()
 {
+    const std::span<const LiveEnergyRow> shown = energytoplist::shownRows(sampler_.liveTop(), topN_);
+    if (shownRows_ && std::equal(shown.begin(), shown.end(), shownRows_->begin(), shownRows_->end())) {
+        render();
+        return;
+    }
+    shownRows_.emplace(shown.begin(), shown.end());
     rows_.clear();
     while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const std::span<const LiveEnergyRow> shown = energytoplist::shownRows(sampler_.liveTop(), topN_);
     const double largest = energytoplist::maxShare(shown);
     for (std::size_t index = 0; index < shown.size(); ++index) {
         auto* row = new EnergyRow(shown[index], largest, list_);

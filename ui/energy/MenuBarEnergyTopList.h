@@ -7,6 +7,7 @@
 #include "ui/kit/SystemColor.h"
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -98,6 +99,8 @@ private:
     QWidget* list_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
     std::vector<EnergyRow*> rows_;
+    // What the rows show now, so an equal list (and each showing of the dropdown) builds no new rows.
+    std::optional<std::vector<LiveEnergyRow>> shownRows_;
     platform::ObserverToken settingObserver_;
     platform::ObserverToken toggleObserver_;
 };

@@ -3,6 +3,7 @@
 #include "ui/kit/ShapePath.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 
@@ -17,7 +18,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent* /*event*/) override
+    void paintEvent(QPaintEvent* event) override
     {
         const Style& style = card_->style_;
         if (style.strokeWidth <= 0) {
@@ -25,12 +26,15 @@ protected:
         }
         QPainter painter(this);
         const qreal inset = style.shadow ? style.shadowMargin : 0;
-        strokeRoundedRect(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), style.cornerRadius,
-                          style.stroke.resolve(colorSchemeOf(this)), style.strokeWidth, StrokePlacement::inside);
+        // Every repaint of a child repaints the outline above it: the stroke is drawn once and copied after.
+        outline_.paint(painter, event->region(), QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                       style.cornerRadius, style.stroke.resolve(colorSchemeOf(this)), style.strokeWidth,
+                       StrokePlacement::inside);
     }
 
 private:
     Card* card_;
+    CachedRoundedOutline outline_;
 };
 
 Card::Card(QWidget* parent) : Card(Style(), parent) {}

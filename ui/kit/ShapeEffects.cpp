@@ -101,6 +101,35 @@ void strokeRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, cons
     }
 }
 
+void CachedRoundedOutline::paint(QPainter& painter, const QRegion& exposed, const QRectF& rect, qreal radius,
+                                 const QColor& color, qreal width, StrokePlacement placement)
+{
+    if (rect.isEmpty() || width <= 0 || color.alpha() == 0) return;
+    const qreal scale = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
+    // Whole points around the outline, so that at a whole scale the image lands on whole pixels and is blitted.
+    const QRect bounds = rect.toAlignedRect();
+    const Key key{rect, radius, color, width, placement, scale};
+    if (image_.isNull() || !(key == key_)) {
+        key_ = key;
+        image_ = QImage((QSizeF(bounds.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image_.setDevicePixelRatio(scale);
+        image_.fill(Qt::transparent);
+        QPainter stroke(&image_);
+        stroke.translate(-QPointF(bounds.topLeft()));
+        strokeRoundedRect(stroke, rect, radius, color, width, placement);
+    }
+    if (image_.isNull()) return;
+    QRegion parts = exposed.isEmpty() ? QRegion(bounds) : exposed.intersected(bounds);
+    if (painter.hasClipping()) parts = parts.intersected(painter.clipRegion());
+    painter.save();
+    for (const QRect& part : parts) {
+        // A replaced clip still meets the system clip (the repainted region): one rectangle of it stays a rectangle.
+        painter.setClipRect(part);
+        painter.drawImage(bounds.topLeft(), image_);
+    }
+    painter.restore();
+}
+
 QImage blurredImage(const QImage& image, qreal radiusInPixels)
 {
     const int reach = std::max(0, static_cast<int>(std::ceil(radiusInPixels * 1.5)));

@@ -7,6 +7,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainterPath>
+#include <QtGui/QRegion>
 
 #include <functional>
 
@@ -44,6 +45,32 @@ enum class StrokePlacement { centered, inside };
 void strokePath(QPainter& painter, const QPainterPath& path, const QBrush& brush, qreal width);
 void strokeRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QBrush& brush, qreal width,
                        StrokePlacement placement = StrokePlacement::inside);
+
+// strokeRoundedRect's outline, stroked once into an image per rectangle, scale, radius, colour, width and placement,
+// and copied on every later paint. Qt's raster engine hands any blend of 96 scan-line spans or more to its thread
+// pool, so stroking a card's tall outline wakes that pool on each repaint; an image copied under a rectangular clip
+// blends row by row on the painting thread. `exposed` (the paint event's region, in the painter's coordinates) is
+// copied one rectangle at a time for that reason; an empty region copies the whole image. Main thread.
+class CachedRoundedOutline {
+public:
+    void paint(QPainter& painter, const QRegion& exposed, const QRectF& rect, qreal radius, const QColor& color,
+               qreal width, StrokePlacement placement = StrokePlacement::inside);
+    // The image kept now (null before the first paint), for tests.
+    const QImage& image() const { return image_; }
+
+private:
+    struct Key {
+        QRectF rect;
+        qreal radius = 0;
+        QColor color;
+        qreal width = 0;
+        StrokePlacement placement = StrokePlacement::inside;
+        qreal scale = 0;
+        bool operator==(const Key&) const = default;
+    };
+    Key key_;
+    QImage image_;
+};
 
 // A copy of `image` blurred with a Gaussian of standard deviation radius / 2 pixels of the image (three box
 // passes), grown by the blur's reach on every side so nothing is cut; premultiplied alpha throughout.

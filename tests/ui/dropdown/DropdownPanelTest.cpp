@@ -3,7 +3,10 @@
 #include "DropdownTestEnvironment.h"
 #include "foundation/KeyboardShortcut.h"
 #include "support/PictureChecks.h"
+#include "ui/devices/DeviceRowView.h"
+#include "ui/dropdown/MenuBarBatteryStatusHeaderView.h"
 #include "ui/dropdown/MenuBarDropdownView.h"
+#include "ui/kit/WhileShown.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
@@ -276,6 +279,90 @@ TEST_F(DropdownPanelTest, DestroyedWhileOpenItDisappearsFirst)
     ASSERT_TRUE(e.bluetooth.menuBarVisible());
     panel.reset();
     EXPECT_FALSE(e.bluetooth.menuBarVisible());
+}
+
+// Counts the paint events of one window's widgets while it lives.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* window) : window_(window) { QApplication::instance()->installEventFilter(this); }
+    ~PaintCounter() override { QApplication::instance()->removeEventFilter(this); }
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == window_)
+            painted << QString::fromLatin1(watched->metaObject()->className());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* window_;
+};
+
+BluetoothDevice liveMouse(int percent, const QDateTime& seen)
+{
+    BluetoothDevice d;
+    d.id = QStringLiteral("kvc:mouse");
+    d.name = QStringLiteral("Magic Mouse");
+    d.aliasIDs = {d.id};
+    d.batteries = {{BluetoothBattery::Slot::single, percent, false, false}};
+    d.isConnected = true;
+    d.isReadingLive = true;
+    d.lastSeen = seen;
+    return d;
+}
+
+TEST_F(DropdownPanelTest, APublishThatChangesNothingShownPaintsNothing)
+{
+    const QDateTime seen = e.h.mac.scheduler.now();
+    e.devices.show({liveMouse(60, seen)});
+    panel->openBelow(item());
+    e.settle();
+    QApplication::processEvents();
+    PaintCounter counter(panel->window());
+
+    // The mouse heard again a second later, and both services publishing what they published before.
+    e.devices.show({liveMouse(60, seen.addSecs(1))});
+    Q_EMIT e.h.battery->changed();
+    Q_EMIT e.h.service->changed();
+    QApplication::processEvents();
+    EXPECT_EQ(counter.painted, QStringList());
+
+    // A new level does repaint the row that shows it.
+    e.devices.show({liveMouse(55, seen.addSecs(2))});
+    QApplication::processEvents();
+    EXPECT_TRUE(counter.painted.contains(QStringLiteral("DeviceRowView")));
+}
+
+TEST_F(DropdownPanelTest, AClosedPanelHoldsNoSubscriptionsAndShowsTheNewStateWhenItOpens)
+{
+    panel->openBelow(item());
+    e.settle();
+    const auto subscribed = [&] {
+        QStringList out;
+        for (const WhileShown* whileShown : panel->window()->findChildren<WhileShown*>())
+            if (whileShown->isSubscribed()) out << QString::fromLatin1(whileShown->parent()->metaObject()->className());
+        return out;
+    };
+    ASSERT_FALSE(subscribed().isEmpty());
+    panel->close();
+    EXPECT_EQ(subscribed(), QStringList());
+
+    // Closed, a new level and a new device reach nothing; the next opening shows both before its first frame.
+    e.h.setBattery({.percent = 41});
+    e.devices.show({liveMouse(60, e.h.mac.scheduler.now())});
+    e.settle();
+    auto* header = panel->view()->findChild<MenuBarBatteryStatusHeaderView*>();
+    ASSERT_TRUE(header);
+    EXPECT_NE(header->inputs().percent, 41);
+    EXPECT_EQ(panel->view()->findChildren<DeviceRowView*>().size(), 0);
+
+    panel->openBelow(item());
+    EXPECT_EQ(header->inputs().percent, 41);
+    EXPECT_EQ(panel->view()->findChildren<DeviceRowView*>().size(), 1);
+    EXPECT_FALSE(subscribed().isEmpty());
 }
 
 // Over a desktop colour: the window's corner stays the desktop's (rounded, with its shadow margin clear), its middle

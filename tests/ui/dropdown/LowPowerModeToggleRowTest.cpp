@@ -44,6 +44,8 @@ protected:
     void SetUp() override
     {
         row = std::make_unique<LowPowerModeToggleRow>(e.env);
+        // On screen, as in an open dropdown: only then does the row follow the battery.
+        row->show();
         e.h.mac.newLogLines();
     }
     // The states asked of the helper so far.

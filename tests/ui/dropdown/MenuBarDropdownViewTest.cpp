@@ -94,6 +94,8 @@ protected:
         layout->setContentsMargins(0, 0, 0, 0);
         view = new MenuBarDropdownView(*e.env, window.get());
         layout->addWidget(view);
+        // Shown, as the open panel is: a hidden view follows no service.
+        window->show();
         settle();
         return *view;
     }

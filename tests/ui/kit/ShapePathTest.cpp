@@ -1,5 +1,9 @@
 #include "ui/kit/ShapePath.h"
+#include "ui/kit/ShapeEffects.h"
 
+#include <QtGui/QPainter>
+
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -81,3 +85,84 @@ TEST(TrimmedPath, CoversTheRequestedShareOfTheLength)
 }
 
 } // namespace
+
+namespace {
+
+QImage transparentImage(QSize points, qreal scale)
+{
+    QImage image((QSizeF(points) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(QColor(240, 240, 240));
+    return image;
+}
+
+int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
+} // namespace
+
+TEST(CachedRoundedOutline, DrawsWhatTheStrokeDrawsAndKeepsItsImage)
+{
+    struct Case {
+        const char* name;
+        qreal scale;
+        QRectF rect;
+        QColor color;
+        qreal width;
+    };
+    const Case cases[] = {
+        {"a card at 1×", 1, QRectF(0, 0, 296, 200), QColor(0, 0, 0, 26), 1},
+        {"a card at 2×", 2, QRectF(0, 0, 296, 200), QColor(0, 0, 0, 26), 1},
+        {"an inset rim at 2×", 2, QRectF(1, 1, 294, 198), QColor(255, 255, 255, 36), 1},
+        {"a wide stroke at 2×", 2, QRectF(10, 6, 120, 80), QColor(20, 90, 200, 200), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage direct = transparentImage(QSize(300, 210), c.scale);
+        {
+            QPainter painter(&direct);
+            strokeRoundedRect(painter, c.rect, 12, c.color, c.width);
+        }
+        QImage cached = transparentImage(QSize(300, 210), c.scale);
+        CachedRoundedOutline outline;
+        {
+            QPainter painter(&cached);
+            outline.paint(painter, QRegion(), c.rect, 12, c.color, c.width);
+        }
+        // Blending the stroke through an image rounds once more: a step of at most one or two levels.
+        EXPECT_LE(largestChannelDifference(direct, cached), 2);
+
+        const qint64 kept = outline.image().cacheKey();
+        QPainter painter(&cached);
+        outline.paint(painter, QRegion(), c.rect, 12, c.color, c.width);
+        EXPECT_EQ(outline.image().cacheKey(), kept) << "the same outline strokes nothing again";
+        outline.paint(painter, QRegion(), c.rect, 12, QColor(255, 0, 0), c.width);
+        EXPECT_NE(outline.image().cacheKey(), kept) << "a new colour strokes afresh";
+    }
+}
+
+TEST(CachedRoundedOutline, CopiesOnlyTheExposedRectangles)
+{
+    QImage image = transparentImage(QSize(100, 100), 2);
+    const QImage blank = image.copy();
+    CachedRoundedOutline outline;
+    {
+        QPainter painter(&image);
+        // The top edge and the bottom edge, apart: a region of two rectangles.
+        outline.paint(painter, QRegion(0, 0, 100, 10) + QRegion(0, 90, 100, 10), QRectF(0, 0, 100, 100), 12, Qt::black,
+                      1);
+    }
+    EXPECT_NE(image.pixel(100, 0), blank.pixel(100, 0)) << "the top edge is drawn";
+    EXPECT_NE(image.pixel(100, 199), blank.pixel(100, 199)) << "the bottom edge is drawn";
+    EXPECT_EQ(image.pixel(0, 100), blank.pixel(0, 100)) << "the left edge was not exposed";
+}

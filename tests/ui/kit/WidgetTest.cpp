@@ -1,6 +1,7 @@
 #include "ui/kit/Card.h"
 #include "ui/kit/HoverTracker.h"
 #include "ui/kit/VisualEffectView.h"
+#include "ui/kit/WhileShown.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QEnterEvent>
@@ -127,3 +128,63 @@ TEST(HoverTracker, FollowsEnterAndLeave)
 }
 
 } // namespace
+
+// A publisher for WhileShown: a signal and a count of the slots listening to it.
+class Publisher final : public QObject {
+    Q_OBJECT
+public:
+    int listeners() const { return receivers(SIGNAL(published())); }
+Q_SIGNALS:
+    void published();
+};
+
+TEST(WhileShown, SubscribesWhileItsViewIsShownAndCatchesUpOnEachShowing)
+{
+    Publisher publisher;
+    QWidget window;
+    auto* view = new QWidget(&window);
+    int catchUps = 0;
+    int heard = 0;
+    auto* whileShown = new WhileShown(view, [&] { ++catchUps; });
+    whileShown->connect(&publisher, &Publisher::published, [&] { ++heard; });
+    EXPECT_EQ(publisher.listeners(), 0) << "a view in a window never shown holds nothing";
+
+    window.show();
+    EXPECT_EQ(publisher.listeners(), 1);
+    EXPECT_EQ(catchUps, 1);
+    Q_EMIT publisher.published();
+    EXPECT_EQ(heard, 1);
+
+    // Its window closing hides the view too.
+    window.hide();
+    EXPECT_FALSE(whileShown->isSubscribed());
+    EXPECT_EQ(publisher.listeners(), 0);
+    Q_EMIT publisher.published();
+    EXPECT_EQ(heard, 1);
+
+    window.show();
+    EXPECT_EQ(catchUps, 2) << "what was published meanwhile is caught up once";
+    EXPECT_EQ(publisher.listeners(), 1);
+    // The view hidden on its own, in a window that stays.
+    view->hide();
+    EXPECT_EQ(publisher.listeners(), 0);
+    delete view;
+    EXPECT_EQ(publisher.listeners(), 0);
+}
+
+TEST(WhileShown, AViewAlreadyShownIsSubscribedAtOnce)
+{
+    Publisher publisher;
+    QWidget view;
+    view.show();
+    int catchUps = 0;
+    auto* whileShown = new WhileShown(&view, [&] { ++catchUps; });
+    whileShown->add([&] {
+        const auto connection = QObject::connect(&publisher, &Publisher::published, &view, [] {});
+        return platform::ObserverToken([connection] { QObject::disconnect(connection); });
+    });
+    EXPECT_EQ(publisher.listeners(), 1);
+    EXPECT_EQ(catchUps, 0);
+}
+
+#include "WidgetTest.moc"

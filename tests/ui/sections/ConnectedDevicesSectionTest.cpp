@@ -306,6 +306,7 @@ TEST_F(ConnectedDevicesSectionTest, WithMonitoringOffAndNoDeviceTheBodyStaysClos
 {
     devices.service.setIsEnabled(false);
     auto section = make(false);
+    section->show();
     EXPECT_FALSE(section->isExpanded());
 
     devices.show({device("Magic Mouse", 42)});

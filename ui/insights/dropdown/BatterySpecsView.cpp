@@ -15,6 +15,7 @@
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/kit/WhileShown.h"
 #include "ui/settings/SettingsWindowView.h"
 
 #include <QtCore/QEvent>
@@ -246,7 +247,8 @@ BatterySpecsView::BatterySpecsView(Dependencies deps, QWidget* parent)
     connect(insightsLink_, &QAbstractButton::clicked, this, &BatterySpecsView::openBatteryInsights);
 
     connect(this, &CollapsibleSectionCard::headerActivated, this, &BatterySpecsView::toggleDetails);
-    connect(&env_.battery, &BatteryService::changed, this, &BatterySpecsView::render);
+    auto* whileShown = new WhileShown(this, [this] { render(); });
+    whileShown->connect(&env_.battery, &BatteryService::changed, [this] { render(); });
     // None of the handlers reads the sender or the user information.
     toggleObserver_ = env_.notifications.addObserver(QString::fromLatin1(ambrelShortcutToggleBatteryInfo), nullptr,
                                                      [this](const platform::Notification&) { toggleDetails(); });

@@ -5,6 +5,7 @@
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/kit/WhileShown.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -16,7 +17,8 @@ DetailBlock::DetailBlock(BatteryService& battery, QWidget* parent) : QWidget(par
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(8);
-    connect(&battery_, &BatteryService::changed, this, [this] { render(); });
+    auto* whileShown = new WhileShown(this, [this] { render(); });
+    whileShown->connect(&battery_, &BatteryService::changed, [this] { render(); });
 }
 
 void DetailBlock::addTitleRow(SymbolGlyph* icon, const QString& title, InfoButton* info)
