@@ -114,6 +114,7 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
     std::unique_ptr<platform::Platform> machine = std::move(created).value();
 
     LogManager::Environment environment = LogManager::defaultEnvironment();
+    environment.clock = [&scheduler] { return scheduler.now(); };
     // The platform outlives every use the logger makes of it: the log is drained before it goes.
     environment.systemInfo = std::shared_ptr<const platform::SystemInfo>(&machine->systemInfo(), [](auto*) {});
     // The process-wide logger: installed here, before the services, and gone only after them.

@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/QtScheduler.h"
 #include "platform/factory/PlatformFactory.h"
+#include "platform/linux/InotifyLocalTimeZone.h"
 #include "platform/linux/UnixXpcConnection.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/menubar/IconGallery.h"
@@ -171,7 +172,9 @@ int main(int argc, char** argv)
     // URLs (or its reopen) to the holder and ends. Decided before anything slow, so the holder listens at once.
     const platform::Paths paths = platform::Paths::fromEnvironment();
     const bool printsReport = parser.isSet(diagnosticsOption);
-    platform::QtScheduler scheduler;
+    // Local times come from the zone read once and again when the system's zone changes.
+    platform::InotifyLocalTimeZone localZone;
+    platform::QtScheduler scheduler(localZone);
     SingleInstance instance(paths.runtime(), scheduler);
     auto listening = platform::Result<void, QString>::success();
     // A report run never takes the place of a running instance.

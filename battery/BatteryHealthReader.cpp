@@ -51,10 +51,10 @@ BatteryHealthReader::BatteryHealthReader(platform::Registry& registry, SMCServic
 std::optional<Dictionary> BatteryHealthReader::registryProperties(const QString& className,
                                                                   const Condition& condition) const
 {
-    for (const platform::RegistryEntryId entry : registry_.matchingServices(className)) {
-        std::optional<Dictionary> properties = registry_.properties(entry);
-        if (properties && (!condition || condition(*properties))) return properties;
-    }
+    auto services = registry_.servicesWithProperties(className);
+    if (!services) return std::nullopt;
+    for (platform::RegistryService& service : std::move(services).value())
+        if (!condition || condition(service.properties)) return std::move(service.properties);
     return std::nullopt;
 }
 

@@ -23,6 +23,17 @@ public:
     {
         return stopping_ ? std::vector<platform::RegistryEntryId>{} : registry_.matchingServices(className);
     }
+    platform::Result<std::vector<platform::RegistryEntryId>, platform::RegistryMatchError>
+    lookupServices(const QString& className) override
+    {
+        if (stopping_)
+            return platform::Result<std::vector<platform::RegistryEntryId>, platform::RegistryMatchError>::success({});
+        return registry_.lookupServices(className);
+    }
+    platform::RegistryServiceListing servicesWithProperties(const QString& className) override
+    {
+        return stopping_ ? platform::RegistryServiceListing::success({}) : registry_.servicesWithProperties(className);
+    }
     std::optional<QString> className(platform::RegistryEntryId entry) override
     {
         return stopping_ ? std::nullopt : registry_.className(entry);

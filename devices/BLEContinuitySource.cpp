@@ -20,6 +20,9 @@ constexpr double kAgeOutSweepSeconds = 15;
 constexpr qint64 kStaleAfterSeconds = 300;
 constexpr double kDiagnosticsSeconds = 30;
 constexpr std::size_t kMaxLoggedUnknownModels = 5;
+// A repeated advertisement only renews lastSeen. The owner is handed that renewal once the time it was last handed
+// is this old: under the minute a "last seen … ago" text counts in, and far inside the widgets' presence window.
+constexpr qint64 kRenewSeenAfterMs = 30'000;
 
 // A duration in a log line: truncated to whole seconds.
 QString wholeSeconds(double seconds)
@@ -245,6 +248,17 @@ void BLEContinuitySource::logUnknownModel(const platform::BluetoothDiscovery& di
 void BLEContinuitySource::storeDevice(BluetoothDevice device)
 {
     const QString id = device.id;
+    if (const auto known = knownDevices_.find(id); known != knownDevices_.end()) {
+        BluetoothDevice renewed = known->second;
+        renewed.lastSeen = device.lastSeen;
+        const auto handed = handedOverSeen_.find(id);
+        if (renewed == device && handed != handedOverSeen_.end() &&
+            handed->second.msecsTo(device.lastSeen) < kRenewSeenAfterMs) {
+            // The stale sweep reads the fresh time; the owner's merge has nothing new to do.
+            known->second.lastSeen = device.lastSeen;
+            return;
+        }
+    }
     knownDevices_.insert_or_assign(id, std::move(device));
     publishDevices();
 }
@@ -255,8 +269,11 @@ void BLEContinuitySource::publishDevices()
     Q_ASSERT(QThread::currentThread() == service_->thread());
     std::vector<BluetoothDevice> devices;
     devices.reserve(knownDevices_.size());
-    for (const auto& [id, device] : knownDevices_)
+    handedOverSeen_.clear();
+    for (const auto& [id, device] : knownDevices_) {
         devices.push_back(device);
+        handedOverSeen_.emplace(id, device.lastSeen);
+    }
     service_->bleDevices = service_->collapseDuplicateIDs(devices, QStringLiteral("BLE"));
     service_->recomputeDevices();
 }
@@ -305,6 +322,7 @@ void BLEContinuitySource::stop()
     ageOutTimer_.cancel();
     diagnosticsTimer_.cancel();
     knownDevices_.clear();
+    handedOverSeen_.clear();
     if (service_) {
         Q_ASSERT(QThread::currentThread() == service_->thread());
         service_->bleDevices = service_->collapseDuplicateIDs({}, QStringLiteral("BLE"));

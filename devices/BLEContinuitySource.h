@@ -9,12 +9,15 @@
 #include <QtCore/QPointer>
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <set>
 
 // Finds AirPods and Beats near the Mac by listening to their proximity-pairing advertisements, without connecting:
 // each advertisement is decoded (ProximityPairingDecoder), the devices decoded are kept by id, forgotten 300 s after
-// they were last heard (swept every 15 s), and handed to the owner's bleDevices whole after every change. Scanning
+// they were last heard (swept every 15 s), and handed to the owner's bleDevices whole after every change. An
+// advertisement that repeats a device's reading only renews its lastSeen here, and reaches the owner once the
+// lastSeen it was last handed is 30 s old, so duplicates are not merged again one by one. Scanning
 // runs in windows of scanDuration seconds with pauses of scanIdleDuration between them (10/50 s normally, 10/290 s
 // minimal, without pause when active), the first window after power-on 20 s and quiet; the central manager is
 // created 0.5 s after the first start and kept for the reader's life. A diagnostics line is written every 30 s while
@@ -80,6 +83,8 @@ private:
     platform::TimerHandle deferredCreation_;
     bool hasRequestedScan_ = false;
     BluetoothDeviceService::DeviceMap knownDevices_;
+    // The lastSeen of each device as last handed to the owner.
+    std::map<QString, QDateTime> handedOverSeen_;
     Counters counters_;
     // Hashes of the unknown-model payloads already logged; never more than five.
     std::set<std::size_t> loggedUnknownModelHashes_;

@@ -569,11 +569,11 @@ void GATTBatterySource::refreshHIDInterfaces()
     platform::runThenDeliver(
         *readQueue_, context_.scheduler, this,
         [&registry = registry_]() -> std::optional<std::vector<platform::Value::Dictionary>> {
-            const auto entries = registry.lookupServices(QStringLiteral("IOHIDInterface"));
-            if (!entries) return std::nullopt;
+            auto services = registry.servicesWithProperties(QStringLiteral("IOHIDInterface"));
+            if (!services) return std::nullopt;
             std::vector<platform::Value::Dictionary> dictionaries;
-            for (const platform::RegistryEntryId entry : entries.value())
-                if (auto properties = registry.properties(entry)) dictionaries.push_back(std::move(*properties));
+            for (platform::RegistryService& service : std::move(services).value())
+                dictionaries.push_back(std::move(service.properties));
             return dictionaries;
         },
         [this](std::optional<std::vector<platform::Value::Dictionary>> interfaces) {

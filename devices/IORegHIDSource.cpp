@@ -165,17 +165,14 @@ void IORegHIDSource::interestArrived()
 IORegHIDSource::RegistryRead IORegHIDSource::readRegistry(platform::Registry& registry)
 {
     RegistryRead read;
-    // One dictionary read per entry rather than four single-property reads: the same values, a quarter of the calls.
+    // One call per class, each answering with every entry's dictionary.
     read.hidDevices = readHIDDevices(registry);
     if (read.hidDevices)
         for (const auto& properties : read.hidDevices.value())
             addHIDUsage(read.usages, properties);
     for (const WatchedHIDClass& watched : watchedHIDClasses()) {
         auto& entries = read.classes.emplace_back();
-        const auto services = registry.lookupServices(watched.name);
-        if (!services) continue;
-        for (const auto entry : services.value())
-            if (auto properties = registry.properties(entry)) entries.emplace_back(entry, std::move(*properties));
+        if (auto services = registry.servicesWithProperties(watched.name)) entries = std::move(services).value();
     }
     return read;
 }
@@ -243,11 +240,11 @@ void IORegHIDSource::publish(const RegistryRead& read, const QDateTime& now)
 
 IORegHIDSource::HIDDeviceListing IORegHIDSource::readHIDDevices(platform::Registry& registry)
 {
-    const auto services = registry.lookupServices(kHIDDeviceClass);
+    auto services = registry.servicesWithProperties(kHIDDeviceClass);
     if (!services) return HIDDeviceListing::failure(services.error());
     std::vector<platform::Value::Dictionary> devices;
-    for (const auto entry : services.value())
-        if (auto properties = registry.properties(entry)) devices.push_back(std::move(*properties));
+    for (platform::RegistryService& service : std::move(services).value())
+        devices.push_back(std::move(service.properties));
     return HIDDeviceListing::success(std::move(devices));
 }
 

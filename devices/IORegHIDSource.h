@@ -83,7 +83,7 @@ private:
     struct RegistryRead {
         HIDDeviceListing hidDevices = HIDDeviceListing::success({});
         HIDUsageMap usages;
-        std::vector<std::vector<std::pair<platform::RegistryEntryId, platform::Value::Dictionary>>> classes;
+        std::vector<std::vector<platform::RegistryService>> classes;
     };
     static RegistryRead readRegistry(platform::Registry& registry);
     void publish(const RegistryRead& read, const QDateTime& now);

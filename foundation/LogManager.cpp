@@ -37,8 +37,10 @@ constexpr qint64 kTailGrowthBytes = qint64(1) << 20;
 
 QString formatTimestamp(const QDateTime& timestamp)
 {
-    // Only the pattern is fixed: the current locale and time zone apply.
-    return QLocale().toString(timestamp.toLocalTime(), u"yyyy-MM-dd HH:mm:ss");
+    // Only the pattern is fixed: the current locale and time zone apply. A time the clock already gave in the local
+    // zone is shown as it is, without asking the C library again.
+    return QLocale().toString(timestamp.timeSpec() == Qt::TimeZone ? timestamp : timestamp.toLocalTime(),
+                              u"yyyy-MM-dd HH:mm:ss");
 }
 
 // Waits out signal interruptions, as every POSIX file call here may be interrupted.

@@ -1,5 +1,7 @@
 #include "platform/QtScheduler.h"
 
+#include "platform/LocalTimeZone.h"
+
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -70,9 +72,14 @@ QtScheduler::QtScheduler(QObject* parent) : QObject(parent)
     clock_.start();
 }
 
+QtScheduler::QtScheduler(const LocalTimeZone& zone, QObject* parent) : QtScheduler(parent)
+{
+    zone_ = &zone;
+}
+
 QDateTime QtScheduler::now() const
 {
-    return QDateTime::currentDateTime();
+    return zone_ ? zone_->now() : QDateTime::currentDateTime();
 }
 
 Duration QtScheduler::elapsed() const

@@ -20,6 +20,15 @@ using RegistryEntryId = std::uint64_t;
 // IOServiceGetMatchingServices failed.
 enum class RegistryMatchError { noMatchingDictionary, listingFailed };
 
+// A service found by a lookup, with its whole property dictionary.
+struct RegistryService {
+    RegistryEntryId entry = 0;
+    Value::Dictionary properties;
+};
+
+// The services of a lookup with their properties, or why the lookup failed.
+using RegistryServiceListing = Result<std::vector<RegistryService>, RegistryMatchError>;
+
 // One notification added to a RegistryNotificationPort; never 0.
 using RegistryNotificationId = std::uint64_t;
 
@@ -66,6 +75,18 @@ public:
     virtual Result<std::vector<RegistryEntryId>, RegistryMatchError> lookupServices(const QString& className)
     {
         return Result<std::vector<RegistryEntryId>, RegistryMatchError>::success(matchingServices(className));
+    }
+    // lookupServices() with each service's property dictionary, in registry order; a service whose properties cannot
+    // be read (it went between the two) is left out. A backend that can answers in one round trip, so a scan costs
+    // one call however many entries it finds; the default asks lookupServices(), then properties() of each entry.
+    virtual RegistryServiceListing servicesWithProperties(const QString& className)
+    {
+        auto services = lookupServices(className);
+        if (!services) return RegistryServiceListing::failure(services.error());
+        std::vector<RegistryService> found;
+        for (const RegistryEntryId entry : services.value())
+            if (auto properties = this->properties(entry)) found.push_back({entry, std::move(*properties)});
+        return RegistryServiceListing::success(std::move(found));
     }
     // The entry's class name, or nullopt when it is gone.
     virtual std::optional<QString> className(RegistryEntryId entry) = 0;

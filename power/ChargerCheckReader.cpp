@@ -109,10 +109,10 @@ std::vector<Value::Dictionary> matchingProperties(platform::Registry& registry, 
 {
     std::vector<Value::Dictionary> found;
     if (limit <= 0) return found;
-    const auto services = registry.lookupServices(className);
+    auto services = registry.servicesWithProperties(className);
     if (!services) return found;
-    for (const platform::RegistryEntryId entry : services.value()) {
-        if (auto properties = registry.properties(entry)) found.push_back(std::move(*properties));
+    for (platform::RegistryService& service : std::move(services).value()) {
+        found.push_back(std::move(service.properties));
         if (found.size() >= static_cast<std::size_t>(limit)) break;
     }
     return found;

@@ -149,10 +149,10 @@ void USBPeripheralService::rescan()
             // Both classes, in order; a class whose lookup fails adds nothing, an entry gone meanwhile is skipped.
             std::vector<platform::Value::Dictionary> devices;
             for (const QString& className : kDeviceClasses) {
-                const auto services = registry.lookupServices(className);
+                auto services = registry.servicesWithProperties(className);
                 if (!services) continue;
-                for (const platform::RegistryEntryId entry : services.value())
-                    if (auto properties = registry.properties(entry)) devices.push_back(std::move(*properties));
+                for (platform::RegistryService& service : std::move(services).value())
+                    devices.push_back(std::move(service.properties));
             }
             return devices;
         },

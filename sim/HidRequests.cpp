@@ -31,19 +31,29 @@ QJsonValue notificationReply(std::optional<quint64> id)
 std::optional<Reply> handleRegistryRequest(Machine& machine, const QString& op, RequestArguments& a, qint64 pid)
 {
     HidDeviceModel& hid = machine.hid();
-    if (op == QLatin1String(hp::kLookup)) {
+    if (op == QLatin1String(hp::kLookup) || op == QLatin1String(hp::kLookupProperties)) {
         const QString cls = a.text(hp::kClass);
         if (a.failed()) return fail(a.error());
-        const auto found = machine.registry().lookup(cls);
+        const RegistryModel& registry = machine.registry();
+        const auto found = registry.lookup(cls);
         if (!found)
             return Reply::success(
                 QJsonObject{{QLatin1String(hp::kFailure),
                              QString::fromLatin1(found.error() == platform::RegistryMatchError::noMatchingDictionary
                                                      ? hp::kNoMatchingDictionary
                                                      : hp::kListingFailed)}});
+        const bool withProperties = op == QLatin1String(hp::kLookupProperties);
         QJsonArray entries;
-        for (const auto entry : found.value())
-            entries.append(QString::number(entry));
+        for (const auto entry : found.value()) {
+            if (!withProperties) {
+                entries.append(QString::number(entry));
+                continue;
+            }
+            const auto properties = registry.properties(entry);
+            if (!properties) continue;
+            entries.append(QJsonObject{{QLatin1String(hp::kEntry), QString::number(entry)},
+                                       {QLatin1String(hp::kProperties), platform::Value(*properties).toTaggedJson()}});
+        }
         return Reply::success(QJsonObject{{QLatin1String(hp::kEntries), entries}});
     }
     if (op == QLatin1String(hp::kCreatePort)) {

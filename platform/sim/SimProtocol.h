@@ -931,6 +931,10 @@ inline constexpr const char* kKindDisconnect = "disconnect";
 namespace hid {
 // {"class": <text>} → {"entries": [<id text>, …]} | {"failure": "noMatchingDictionary" | "listingFailed"}
 inline constexpr const char* kLookup = "registry.lookup";
+// {"class": <text>} → {"entries": [{"entry": <id text>, "properties": <tagged dictionary>}, …]} | {"failure": …} as
+//   kLookup: the lookup and every entry's properties in one round trip; an entry whose properties cannot be read is
+//   left out.
+inline constexpr const char* kLookupProperties = "registry.lookupProperties";
 // → {"port": <int, never 0>} | null (the "notificationPort" failure)
 inline constexpr const char* kCreatePort = "registry.port.create";
 // {"port": <int>} → <bool>; releases the port's notifications too
@@ -983,6 +987,7 @@ inline constexpr const char* kClass = "class";
 inline constexpr const char* kEntries = "entries";
 inline constexpr const char* kEntry = "entry";
 inline constexpr const char* kFailure = "failure";
+inline constexpr const char* kProperties = "properties";
 inline constexpr const char* kPort = "port";
 inline constexpr const char* kType = "type";
 inline constexpr const char* kNotification = "notification";

@@ -141,6 +141,29 @@ Result<std::vector<RegistryEntryId>, RegistryMatchError> SimRegistry::lookupServ
     return toRegistryLookup(callOrNull(hp::kLookup, {{QLatin1String(hp::kClass), className}}));
 }
 
+RegistryServiceListing toRegistryServiceListing(const QJsonValue& reply)
+{
+    const QJsonObject object = reply.toObject();
+    if (object.value(QLatin1String(hp::kFailure)) == QLatin1String(hp::kNoMatchingDictionary))
+        return RegistryServiceListing::failure(RegistryMatchError::noMatchingDictionary);
+    const QJsonValue entries = object.value(QLatin1String(hp::kEntries));
+    if (!entries.isArray()) return RegistryServiceListing::failure(RegistryMatchError::listingFailed);
+    std::vector<RegistryService> services;
+    for (const QJsonValue& item : entries.toArray()) {
+        const QJsonObject fields = item.toObject();
+        const auto entry = toRegistryEntryId(fields.value(QLatin1String(hp::kEntry)));
+        auto properties = toRegistryProperties(fields.value(QLatin1String(hp::kProperties)));
+        if (!entry || !properties) return RegistryServiceListing::failure(RegistryMatchError::listingFailed);
+        services.push_back({*entry, std::move(*properties)});
+    }
+    return RegistryServiceListing::success(std::move(services));
+}
+
+RegistryServiceListing SimRegistry::servicesWithProperties(const QString& className)
+{
+    return toRegistryServiceListing(callOrNull(hp::kLookupProperties, {{QLatin1String(hp::kClass), className}}));
+}
+
 SimRegistry::SimRegistry(SimChannel& channel, Scheduler& scheduler, std::shared_ptr<SerialQueue> queue)
     : channel_(channel), scheduler_(&scheduler),
       queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>(QStringLiteral("io.tarnwick.ambrel.registry")))

@@ -29,6 +29,9 @@ std::optional<Value::Dictionary> toRegistryProperties(const QJsonValue& reply);
 
 // A lookup's reply: the ids, or why the lookup failed. A reply of another shape reads as a failed listing.
 Result<std::vector<RegistryEntryId>, RegistryMatchError> toRegistryLookup(const QJsonValue& reply);
+// A lookup's reply with properties: each entry's id and tagged dictionary, or why the lookup failed. A reply of
+// another shape, or an item without a valid id or a dictionary, reads as a failed listing.
+RegistryServiceListing toRegistryServiceListing(const QJsonValue& reply);
 
 // The simulated Mac's notification port. Nothing of it waits on the main thread: opening the port, adding and
 // releasing notifications and destroying the port are sent in order from a queue; an add answers at once under this
@@ -101,6 +104,7 @@ public:
     // Interface: Registry
     std::vector<RegistryEntryId> matchingServices(const QString& className) override;
     Result<std::vector<RegistryEntryId>, RegistryMatchError> lookupServices(const QString& className) override;
+    RegistryServiceListing servicesWithProperties(const QString& className) override;
     std::unique_ptr<RegistryNotificationPort> createNotificationPort(QObject* parent = nullptr) override;
     std::optional<QString> className(RegistryEntryId entry) override;
     std::optional<Value::Dictionary> properties(RegistryEntryId entry) override;

@@ -328,6 +328,46 @@ TEST_F(BLEContinuitySourceTest, DevicesAgeOutBetween300And315SecondsWithOnePubli
     EXPECT_TRUE(knownIds().isEmpty());
 }
 
+TEST_F(BLEContinuitySourceTest, ARepeatedAdvertisementRenewsLastSeenWithoutHandingOverUntilItIsThirtySecondsOld)
+{
+    // The Mac's clock moves with the scheduler's, so the advertiser repeats itself once a simulated second.
+    const auto hearUntil = [this](double t) {
+        while (scheduler.elapsed() < platform::durationFromSeconds(t)) {
+            call(platform::simproto::kStep, {{"seconds", 1.0}});
+            advanceTo(std::min(t, std::chrono::duration<double>(scheduler.elapsed()).count() + 1.0));
+        }
+    };
+    call(bt::kAdd, pods(QStringLiteral("a"), QStringLiteral("Desk Pods"), 90));
+    scanner().setScanMode(ScanMode::active);
+    scanner().start();
+    advanceTo(0.5);
+    ASSERT_EQ(knownIds().size(), 1);
+    const std::size_t afterFirst = service.handOvers.size();
+
+    hearUntil(29);
+    EXPECT_EQ(service.handOvers.size(), afterFirst) << "equal advertisements hand nothing over";
+    call(bt::kSet, {{bt::kAdvertiser, "a"}, {bt::kPairing, QJsonObject{{QLatin1String(bt::kLeft), 80}}}});
+    ASSERT_EQ(service.handOvers.size(), afterFirst + 1) << "a changed level at once";
+    EXPECT_EQ(service.handOvers.back().begin()->second.batteries.front().percent, 80);
+    const QDateTime changed = service.handOvers.back().begin()->second.lastSeen;
+
+    hearUntil(29 + 29);
+    EXPECT_EQ(service.handOvers.size(), afterFirst + 1);
+    hearUntil(29 + 32);
+    ASSERT_EQ(service.handOvers.size(), afterFirst + 2) << "lastSeen renewed once it is 30 s old";
+    const qint64 renewedAfter = changed.msecsTo(service.handOvers.back().begin()->second.lastSeen);
+    EXPECT_GE(renewedAfter, 30'000);
+    EXPECT_LE(renewedAfter, 31'000);
+
+    // The sweep reads the time it was last heard, not the one last handed over.
+    hearUntil(80);
+    range(QStringLiteral("a"), false);
+    advanceTo(80 + 300 - 5);
+    EXPECT_EQ(knownIds().size(), 1) << "heard under 300 s ago, though handed over longer ago";
+    advanceTo(80 + 316);
+    EXPECT_TRUE(knownIds().isEmpty());
+}
+
 TEST_F(BLEContinuitySourceTest, PoweringOffEmptiesTheTableAtOnceAndPoweringOnScansAgain)
 {
     for (const char* id : {"one", "two", "three"})

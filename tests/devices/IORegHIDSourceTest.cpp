@@ -1,4 +1,5 @@
 #include "devices/IORegHIDSource.h"
+#include "fakes/FakeRegistry.h"
 #include "fakes/RecordingDeviceService.h"
 
 #include "platform/ManualScheduler.h"
@@ -516,6 +517,34 @@ TEST_F(IORegHIDSourceTest, DiagnosticLinesListTheBluetoothHIDEntries)
     call(hp::kFail, {{"failure", "matching"}, {"class", "IOHIDDevice"}});
     EXPECT_EQ(IORegHIDSource::diagnosticLines(registry),
               QStringList{"IORegistry HID nodes over Bluetooth: matching failed"});
+}
+
+// A scan asks the registry once per class it lists (the usage entries, then each watched class), however many
+// entries each class holds: a round trip per entry is what a scan must not cost.
+TEST(IORegHIDSourceRoundTrips, AScanCostsOneCallPerClassWhateverTheNumberOfEntries)
+{
+    const auto roundTripsOfOneScan = [](int mice) {
+        FakeRegistry registry;
+        for (int i = 0; i < mice; ++i) {
+            Value::Dictionary mouse = service("Mouse", 0x46D, 0x100 + i);
+            mouse[QStringLiteral("DeviceAddress")] = QStringLiteral("AA-BB-CC-00-00-%1").arg(i, 2, 10, QChar('0'));
+            registry.add(kMouseClass, mouse);
+            registry.add(QStringLiteral("IOHIDDevice"), mouse);
+        }
+        RecordingDeviceService service{&BluetoothDeviceService::ioregDevices};
+        QTemporaryDir logDir;
+        LogManager log(testing_support::testLogEnvironment(logDir.path()));
+        platform::ManualScheduler scheduler;
+        auto requests = std::make_shared<platform::SerialQueue>(QStringLiteral("test.registry"));
+        IORegHIDSource source(service, registry, DeviceSourceContext{scheduler, log, requests});
+        source.rescan();
+        testing_support::settle(*requests, scheduler);
+        EXPECT_EQ(service.handOvers.back().size(), static_cast<std::size_t>(mice));
+        return registry.roundTrips();
+    };
+    const int perScan = static_cast<int>(watchedHIDClasses().size()) + 1;
+    for (const int mice : {1, 6})
+        EXPECT_EQ(roundTripsOfOneScan(mice), perScan) << mice << " mice";
 }
 
 } // namespace

@@ -142,23 +142,40 @@ public:
         std::lock_guard lock(mutex_);
         return propertyReads_;
     }
+    // Every call that would be a round trip to the registry, whatever it asked.
+    int roundTrips() const
+    {
+        std::lock_guard lock(mutex_);
+        return roundTrips_;
+    }
 
     // Interface: platform::Registry
     std::vector<platform::RegistryEntryId> matchingServices(const QString& className) override
     {
         std::lock_guard lock(mutex_);
+        ++roundTrips_;
         ++matchingCalls_;
-        std::vector<platform::RegistryEntryId> ids;
-        for (const auto& [id, entry] : entries_) {
-            if (id != kRootId && (entry.className == className || entry.alsoMatches.contains(className)))
-                ids.push_back(id);
+        return matchingLocked(className);
+    }
+
+    // One lookup that reads every match's dictionary, as one round trip.
+    platform::RegistryServiceListing servicesWithProperties(const QString& className) override
+    {
+        std::lock_guard lock(mutex_);
+        ++roundTrips_;
+        ++matchingCalls_;
+        std::vector<platform::RegistryService> services;
+        for (const platform::RegistryEntryId id : matchingLocked(className)) {
+            ++propertyReads_;
+            if (const Entry* entry = readable(id)) services.push_back({id, entry->properties});
         }
-        return ids;
+        return platform::RegistryServiceListing::success(std::move(services));
     }
 
     std::optional<QString> className(platform::RegistryEntryId id) override
     {
         std::lock_guard lock(mutex_);
+        ++roundTrips_;
         const Entry* entry = readable(id);
         return entry ? std::optional<QString>(entry->className) : std::nullopt;
     }
@@ -166,6 +183,7 @@ public:
     std::optional<platform::Value::Dictionary> properties(platform::RegistryEntryId id) override
     {
         std::lock_guard lock(mutex_);
+        ++roundTrips_;
         ++propertyReads_;
         const Entry* entry = readable(id);
         return entry ? std::optional<platform::Value::Dictionary>(entry->properties) : std::nullopt;
@@ -174,6 +192,7 @@ public:
     std::optional<platform::Value> property(platform::RegistryEntryId id, const QString& key) override
     {
         std::lock_guard lock(mutex_);
+        ++roundTrips_;
         ++propertyReads_;
         const Entry* entry = readable(id);
         if (!entry) return std::nullopt;
@@ -194,6 +213,7 @@ public:
     std::vector<platform::RegistryEntryId> children(platform::RegistryEntryId id) override
     {
         std::lock_guard lock(mutex_);
+        ++roundTrips_;
         const Entry* entry = readable(id);
         return entry ? entry->children : std::vector<platform::RegistryEntryId>{};
     }
@@ -206,6 +226,16 @@ private:
         std::vector<platform::RegistryEntryId> children;
         platform::RegistryEntryId parent = 0;
     };
+
+    std::vector<platform::RegistryEntryId> matchingLocked(const QString& className) const
+    {
+        std::vector<platform::RegistryEntryId> ids;
+        for (const auto& [id, entry] : entries_) {
+            if (id != kRootId && (entry.className == className || entry.alsoMatches.contains(className)))
+                ids.push_back(id);
+        }
+        return ids;
+    }
 
     const Entry* readable(platform::RegistryEntryId id) const
     {
@@ -233,6 +263,7 @@ private:
     platform::RegistryEntryId nextId_ = 0x100000100;
     int matchingCalls_ = 0;
     int propertyReads_ = 0;
+    int roundTrips_ = 0;
     bool offersPorts_ = false;
     std::set<QString> refusedNotificationClasses_;
     std::vector<QPointer<FakeRegistryNotificationPort>> ports_;

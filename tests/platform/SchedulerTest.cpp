@@ -1,3 +1,4 @@
+#include "fakes/FakeLocalTimeZone.h"
 #include "platform/ManualScheduler.h"
 #include "platform/QtScheduler.h"
 
@@ -235,6 +236,26 @@ TEST(ManualSchedulerLifetime, HandleMayOutliveItsScheduler)
     EXPECT_TRUE(handle.isActive());
     handle.cancel();
     EXPECT_FALSE(handle.isActive());
+}
+
+TEST(QtSchedulerTest, NowIsInTheLocalZoneAsItIsAtEachCall)
+{
+    FakeLocalTimeZone zone(QTimeZone("Asia/Tokyo"));
+    platform::QtScheduler scheduler(zone);
+    const auto inZone = [&](const char* id) {
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const QDateTime now = scheduler.now();
+        EXPECT_EQ(now.timeZone().id(), QByteArray(id));
+        EXPECT_EQ(now.offsetFromUtc(), QTimeZone(id).offsetFromUtc(now));
+        EXPECT_LE(before.msecsTo(now), 1000);
+        EXPECT_GE(before.msecsTo(now), 0);
+    };
+    inZone("Asia/Tokyo");
+    zone.setZone(QTimeZone("America/New_York"));
+    inZone("America/New_York");
+
+    // Without a zone, the C library's local time as before.
+    EXPECT_EQ(platform::QtScheduler().now().timeSpec(), Qt::LocalTime);
 }
 
 // The Qt backend on a real event loop. Each step starts the next, so the order

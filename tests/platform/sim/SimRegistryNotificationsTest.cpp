@@ -192,6 +192,54 @@ TEST(SimRegistryLookupReplies, AnythingButAListOfIdsIsAFailedListing)
               (std::vector<RegistryEntryId>{12, 7}));
 }
 
+TEST(SimRegistryLookupReplies, AListingWithPropertiesNeedsAnIdAndADictionaryInEveryItem)
+{
+    const QJsonObject dictionary{{"dict", QJsonObject{{"Product", QJsonObject{{"string", "Mouse"}}}}}};
+    EXPECT_EQ(toRegistryServiceListing(QJsonObject{{"failure", "noMatchingDictionary"}}).error(),
+              RegistryMatchError::noMatchingDictionary);
+    for (const QJsonValue& reply :
+         {QJsonValue(), QJsonValue(QJsonObject{{"failure", "listingFailed"}}),
+          QJsonValue(QJsonObject{{"entries", QJsonArray{"12"}}}),
+          QJsonValue(QJsonObject{{"entries", QJsonArray{QJsonObject{{"entry", "0"}, {"properties", dictionary}}}}}),
+          QJsonValue(QJsonObject{{"entries", QJsonArray{QJsonObject{{"entry", "12"}}}}}),
+          QJsonValue(QJsonObject{
+              {"entries", QJsonArray{QJsonObject{{"entry", "12"}, {"properties", QJsonObject{{"bool", true}}}}}}})})
+        EXPECT_EQ(toRegistryServiceListing(reply).error(), RegistryMatchError::listingFailed);
+    const auto listing = toRegistryServiceListing(
+        QJsonObject{{"entries", QJsonArray{QJsonObject{{"entry", "12"}, {"properties", dictionary}}}}});
+    ASSERT_TRUE(listing);
+    ASSERT_EQ(listing.value().size(), 1u);
+    EXPECT_EQ(listing.value().front().entry, 12u);
+    EXPECT_EQ(listing.value().front().properties.at(QStringLiteral("Product")).asString(), QStringLiteral("Mouse"));
+}
+
+TEST_F(SimRegistryNotificationsTest, ServicesWithPropertiesIsOneCallThatAgreesWithLookupAndProperties)
+{
+    addMouse();
+    const QString unreadable = addMouse();
+    call(hp::kFail, {{"failure", "properties"}, {"device", unreadable}});
+    const QString mouse = QStringLiteral("BNBMouseDevice");
+
+    const auto listing = registry.servicesWithProperties(mouse);
+    ASSERT_TRUE(listing);
+    std::vector<RegistryService> expected;
+    const auto lookup = registry.lookupServices(mouse);
+    ASSERT_TRUE(lookup);
+    ASSERT_EQ(lookup.value().size(), 2u);
+    for (const RegistryEntryId entry : lookup.value())
+        if (auto properties = registry.properties(entry)) expected.push_back({entry, std::move(*properties)});
+    ASSERT_EQ(listing.value().size(), 1u) << "the unreadable entry is left out";
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(listing.value().front().entry, expected.front().entry);
+    EXPECT_EQ(listing.value().front().properties, expected.front().properties);
+
+    call(hp::kFail, {{"failure", "matching"}, {"class", mouse}});
+    EXPECT_EQ(registry.servicesWithProperties(mouse).error(), RegistryMatchError::noMatchingDictionary);
+    call(hp::kFail, {{"failure", "off"}});
+    call(hp::kFail, {{"failure", "listing"}, {"class", mouse}});
+    EXPECT_EQ(registry.servicesWithProperties(mouse).error(), RegistryMatchError::listingFailed);
+}
+
 TEST(SimRegistryReattach, ARestartedSimulatorGetsThePortAndItsNotificationsAgainUnderTheSameIds)
 {
     FakeSimChannel channel;
