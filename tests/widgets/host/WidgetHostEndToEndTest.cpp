@@ -27,6 +27,7 @@
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -70,19 +71,28 @@ protected:
         return env;
     }
 
-    // Runs the event loop until `seen` (a program's standard error so far) holds `line`, the program ends or the
-    // deadline passes.
-    static bool waitForOutput(QProcess& process, const QByteArray& seen, const QByteArray& line)
+    // The rest of the first line of `seen` (a program's standard error so far) that holds `marker`, once that line
+    // is whole.
+    static std::optional<QByteArray> lineAfter(const QByteArray& seen, const QByteArray& marker)
     {
-        if (seen.contains(line)) return true;
+        const qsizetype at = seen.indexOf(marker);
+        const qsizetype end = at < 0 ? -1 : seen.indexOf('\n', at);
+        if (end < 0) return std::nullopt;
+        return seen.mid(at + marker.size(), end - at - marker.size());
+    }
+    // Runs the event loop until the program has written a whole line holding `marker`, it ends or the deadline
+    // passes; that line's rest after the marker.
+    static std::optional<QByteArray> waitForLine(QProcess& process, const QByteArray& seen, const QByteArray& marker)
+    {
+        if (const auto line = lineAfter(seen, marker)) return line;
         QEventLoop loop;
         QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
-            if (seen.contains(line)) loop.quit();
+            if (lineAfter(seen, marker)) loop.quit();
         });
         QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(kDeadlineMs, &loop, &QEventLoop::quit);
         loop.exec();
-        return seen.contains(line);
+        return lineAfter(seen, marker);
     }
 
     // Starts `serve` (with `arguments`), done once the host says which system and bundle it serves, which it does
@@ -92,9 +102,8 @@ protected:
         hostErr_.clear();
         host_.setProcessEnvironment(environment(entitlements));
         host_.start(kBin + QStringLiteral("/ambrel-widgethost"), QStringList{QStringLiteral("serve")} + arguments);
-        if (!host_.waitForStarted(5000) || !waitForOutput(host_, hostErr_, "bundle ")) return {};
-        const qsizetype at = hostErr_.indexOf("bundle ") + 7;
-        return hostErr_.mid(at, hostErr_.indexOf('\n', at) - at).toStdString();
+        if (!host_.waitForStarted(5000)) return {};
+        return waitForLine(host_, hostErr_, "bundle ").value_or(QByteArray()).toStdString();
     }
     std::string startHost(const QString& os, const QString& entitlements = QStringLiteral("unset"))
     {
@@ -113,7 +122,7 @@ protected:
         sim_.setProcessEnvironment(environment());
         sim_.start(kBin + QStringLiteral("/ambrel-sim"),
                    {QStringLiteral("serve"), QStringLiteral("--scenario"), scenario});
-        return sim_.waitForStarted(5000) && waitForOutput(sim_, simErr_, "serving ");
+        return sim_.waitForStarted(5000) && waitForLine(sim_, simErr_, "serving ");
     }
     int simulator(const QStringList& args) const
     {
