@@ -271,11 +271,15 @@ const std::vector<MachineSettings::Setting>& MachineSettings::table()
         intField("pmset.exitStatus", 0, 255, [](Machine& m) -> int& { return m.system_.config().pmsetExitStatus; }),
         textField("pmset.error", "text pmset writes to its standard error when it fails",
                   [](Machine& m) -> QString& { return m.system_.config().pmsetError; }),
-        {path("system.osVersion"), QStringLiteral("text major.minor[.patch]"),
+        {path("system.osVersion"), QStringLiteral("text major.minor[.patch], or a number such as 15.5"),
          [](Machine& m, const QJsonValue& v) -> Error {
-             const QStringList parts = v.toString().split(QLatin1Char('.'));
+             // `ambrel-sim set system.osVersion 15.5` hands over a number; its shortest form is the version (26 is
+             // 26.0). A minor version ending in 0 must be quoted: the number 26.10 reads as 26.1.
+             const QString text = v.isDouble() ? QString::number(v.toDouble(), 'g', 12) : v.toString();
+             QStringList parts = text.split(QLatin1Char('.'));
+             if (v.isDouble() && parts.size() == 1) parts << QStringLiteral("0");
              int numbers[3] = {0, 0, 0};
-             bool ok = v.isString() && (parts.size() == 2 || parts.size() == 3);
+             bool ok = (v.isString() || v.isDouble()) && (parts.size() == 2 || parts.size() == 3);
              for (qsizetype i = 0; ok && i < parts.size(); ++i) {
                  numbers[i] = parts[i].toInt(&ok);
                  ok = ok && numbers[i] >= 0 && numbers[i] < 1000;

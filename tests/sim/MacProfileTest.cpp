@@ -109,7 +109,7 @@ TEST(MacProfile, EveryAppleSiliconLaptopHasInhibitDischargeAndTheLight)
     const QStringList expected{QStringLiteral("CHTE"), QStringLiteral("CHIE"), QStringLiteral("ACLC")};
     EXPECT_EQ(chargeKeysOf(Machine()), expected) << "the defaults";
     for (const char* scenario : {"laptop-apple-silicon-battery", "laptop-apple-silicon-charging", "laptop-worn-battery",
-                                 "laptop-weak-adapter", "laptop-optimized-hold"}) {
+                                 "laptop-weak-adapter", "laptop-optimized-hold", "laptop-macos26"}) {
         SCOPED_TRACE(scenario);
         EXPECT_EQ(chargeKeysOf(*load(scenario)), expected);
     }

@@ -237,6 +237,35 @@ TEST_F(MachineTest, SettingsAreCheckedAndNamed)
     EXPECT_EQ(machine.battery().cycleCount(), 87);
 }
 
+TEST_F(MachineTest, SystemVersionTakesTextOrTheNumberTheCommandLineMakes)
+{
+    struct Case {
+        const char* name;
+        QJsonValue value;
+        const char* expected; // versionString's number, or nullptr when refused (the version stays 15.2)
+    };
+    const Case cases[] = {
+        {"text with patch", QStringLiteral("15.2.1"), "15.2.1"},
+        {"minor ending in 0, quoted", QStringLiteral("26.10"), "26.10"},
+        {"number from `set … 15.5`", 15.5, "15.5"},
+        {"whole number is major.0", 26, "26.0"},
+        {"major alone as text", QStringLiteral("26"), nullptr},
+        {"negative number", -1, nullptr},
+        {"not a version", QStringLiteral("15.x"), nullptr},
+        {"too large", 1000.5, nullptr},
+        {"boolean", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        Machine fresh;
+        const auto result = fresh.set(QStringLiteral("system.osVersion"), c.value);
+        EXPECT_EQ(static_cast<bool>(result), c.expected != nullptr) << c.name;
+        const QString expected = QStringLiteral("Version %1 (Build")
+                                     .arg(c.expected ? QString::fromLatin1(c.expected) : QStringLiteral("15.2"));
+        EXPECT_TRUE(fresh.system().versionString().startsWith(expected))
+            << c.name << ": " << fresh.system().versionString().toStdString();
+    }
+}
+
 TEST_F(MachineTest, AppsIgnoringQuitNeedForce)
 {
     set("apps.com.apple.Safari.ignoresQuit", true);

@@ -60,6 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
                          // A scenario starts settled: no estimating window.
                          EXPECT_GT(*firstDescription(m)["Time to Empty"].asInt64(), 0);
                      }},
+        ScenarioCase{"laptop-macos26",
+                     [](const Machine& m) {
+                         // The default laptop, on the system whose widgets are the modern ones.
+                         EXPECT_EQ(firstDescription(m)["Current Capacity"].asInt64(), 62);
+                         EXPECT_EQ(m.system().versionString(), QStringLiteral("Version 26.2 (Build 25C56)"));
+                         EXPECT_EQ(m.system().sysctl(QStringLiteral("kern.osversion")), QByteArray("25C56", 6));
+                     }},
         ScenarioCase{"laptop-apple-silicon-charging",
                      [](const Machine& m) {
                          EXPECT_TRUE(m.batteryReading().charging);

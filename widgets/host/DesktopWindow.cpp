@@ -25,26 +25,17 @@ std::vector<QRectF> arrange(const std::vector<WidgetHost::Shown>& widgets)
     return out;
 }
 
-void paintWallpaper(QPainter& painter, const QRectF& rect, ColorScheme scheme)
-{
-    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
-    if (scheme == ColorScheme::dark) {
-        gradient.setColorAt(0, QColor(0x1C, 0x2A, 0x48));
-        gradient.setColorAt(1, QColor(0x3A, 0x24, 0x48));
-    } else {
-        gradient.setColorAt(0, QColor(0x9C, 0xC2, 0xEE));
-        gradient.setColorAt(1, QColor(0xD6, 0xB4, 0xE0));
-    }
-    painter.fillRect(rect, gradient);
-}
-
 void paintDesktop(QPainter& painter, const QRectF& bounds, const std::vector<WidgetHost::Shown>& widgets,
                   const HostEnvironment& env)
 {
-    paintWallpaper(painter, bounds, env.scheme);
+    paintWidgetWallpaper(painter, bounds, env.scheme);
     const std::vector<QRectF> rects = arrange(widgets);
-    for (std::size_t i = 0; i < widgets.size(); ++i)
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        // A widget without its background has no container to cast a shadow or show an edge.
+        if (env.showsBackground) paintWidgetShadow(painter, rects[i]);
         paintEntry(painter, rects[i].topLeft(), widgets[i].drawing, widgets[i].placed.family, env);
+        if (env.showsBackground) paintWidgetEdge(painter, rects[i], env.scheme);
+    }
 }
 
 } // namespace

@@ -17,6 +17,8 @@ namespace {
 using appintents::AppEntity;
 using appintents::ParameterSpec;
 
+constexpr int kListIndent = 14;
+
 QString entityTitle(const WidgetTranslator& translator, const AppEntity& entity)
 {
     return entity.textsAreKeys ? extensionText(translator, entity.title) : entity.title;
@@ -148,6 +150,10 @@ QWidget* EditWidgetPanel::rowFor(const ParameterSpec& spec, const WidgetHost::Ed
                 chosen << entity.id;
         const auto found = state.suggestions.find(id);
         if (found == state.suggestions.end()) return box;
+        // The entities stand indented under the list's title, so they read as its items, not as parameters.
+        auto* items = new QVBoxLayout;
+        items->setContentsMargins(kListIndent, 0, 0, 0);
+        layout->addLayout(items);
         for (const AppEntity& entity : found->second) {
             auto* toggle = newSwitch(chosen.contains(entity.id));
             toggle->setAccessibleName(entityTitle(translator, entity));
@@ -158,7 +164,7 @@ QWidget* EditWidgetPanel::rowFor(const ParameterSpec& spec, const WidgetHost::Ed
                 if (on) ids << entityId;
                 apply(id, ids.isEmpty() ? QStringLiteral("none") : ids.join(u','));
             });
-            layout->addWidget(labelledRow(entityTitle(translator, entity), toggle));
+            items->addWidget(labelledRow(entityTitle(translator, entity), toggle));
         }
         return box;
     }

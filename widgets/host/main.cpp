@@ -1,6 +1,10 @@
 // ambrel-widgethost: the stand-in for the system's widget host. `serve` keeps the placed widgets and renders them;
 // every other first argument is a command sent to the serving host over its control socket; `render-once` draws one
 // widget without a serving host.
+//
+// The system version the plug-in is told (and so its bundle) is the simulated Mac's, read once as `serve` starts:
+// `ambrel-sim set system.osVersion 15.5` takes effect at the host's next start. `serve --os VERSION` overrides it for
+// a host that runs without a simulated Mac (`render-once` never reads one and takes --os, 26.0 by default).
 
 #include "platform/MainThreadWaits.h"
 #include "platform/Paths.h"
@@ -89,7 +93,7 @@ int serve(QStringList args)
     platform::QtScheduler scheduler;
     widgethost::HostClock clock(scheduler);
 
-    // The system version comes from the simulated Mac (one bounded read, before the loop runs).
+    // The system version comes from the simulated Mac (one bounded read, before the loop runs), unless --os says it.
     platform::OperatingSystemVersion os;
     if (!osGiven.isEmpty()) {
         const auto parsed = parseVersion(osGiven);
@@ -214,7 +218,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     if (args.isEmpty() || args.first() == QLatin1String("--help")) {
-        std::fprintf(stderr, "usage: ambrel-widgethost serve [--window] | render-once … | place KIND FAMILY [k=v…] | "
+        std::fprintf(stderr, "usage: ambrel-widgethost serve [--window] [--plugin PATH] [--os VERSION] | "
+                             "render-once … | place KIND FAMILY [k=v…] | "
                              "remove ID | configure ID k=v… | list | env k=v… | render-now | click ID X Y | reload | "
                              "advance SECONDS | fail-configurations on|off | gallery\n");
         return args.isEmpty() ? 1 : 0;

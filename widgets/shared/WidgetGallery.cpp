@@ -342,10 +342,7 @@ WidgetEnvironment galleryEnvironment(const WidgetGalleryState& state, WidgetFami
     return env;
 }
 
-namespace {
-
-// A desktop behind the widgets, so the translucent container reads as it does on a Mac.
-void paintDesktop(QPainter& painter, const QRectF& rect, ColorScheme scheme)
+void paintWidgetWallpaper(QPainter& painter, const QRectF& rect, ColorScheme scheme)
 {
     QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
     if (scheme == ColorScheme::dark) {
@@ -358,6 +355,27 @@ void paintDesktop(QPainter& painter, const QRectF& rect, ColorScheme scheme)
     painter.fillRect(rect, gradient);
 }
 
+void paintWidgetShadow(QPainter& painter, const QRectF& frame)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 3; i >= 1; --i)
+        painter.fillPath(continuousRoundedRect(frame.translated(0, i).adjusted(-i, -i, i, i), kWidgetCornerRadius + i),
+                         QColor(0, 0, 0, 10));
+    painter.restore();
+}
+
+void paintWidgetEdge(QPainter& painter, const QRectF& frame, ColorScheme scheme)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.strokePath(continuousRoundedRect(frame.adjusted(0.25, 0.25, -0.25, -0.25), kWidgetCornerRadius),
+                       QPen(withOpacity(systemColor(SystemColor::label, scheme), 0.12), 0.5));
+    painter.restore();
+}
+
+namespace {
+
 // The widget at `origin`: a soft shadow, the container clipped to its rounded shape, its background and content.
 void paintWidget(QPainter& painter, QPointF origin, const WidgetGalleryState& state, const WidgetEnvironment& env,
                  QJsonObject* dumpOut)
@@ -365,11 +383,9 @@ void paintWidget(QPainter& painter, QPointF origin, const WidgetGalleryState& st
     const QSizeF size = widgetFamilySize(env.context.family);
     const QRectF frame(origin, size);
     const QPainterPath shape = continuousRoundedRect(frame, kWidgetCornerRadius);
+    paintWidgetShadow(painter, frame);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 3; i >= 1; --i)
-        painter.fillPath(continuousRoundedRect(frame.translated(0, i).adjusted(-i, -i, i, i), kWidgetCornerRadius + i),
-                         QColor(0, 0, 0, 10));
     painter.setClipPath(shape);
     const bool tinted = env.context.mode != WidgetRenderContext::Mode::fullColor;
     const Node background = WidgetTheme::containerBackground(
@@ -388,11 +404,7 @@ void paintWidget(QPainter& painter, QPointF origin, const WidgetGalleryState& st
                                                                             : PaintOptions::Tint::none;
     paint(painter, tree, options);
     painter.restore();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.strokePath(continuousRoundedRect(frame.adjusted(0.25, 0.25, -0.25, -0.25), kWidgetCornerRadius),
-                       QPen(withOpacity(systemColor(SystemColor::label, env.scheme), 0.12), 0.5));
-    painter.restore();
+    paintWidgetEdge(painter, frame, env.scheme);
     if (dumpOut) *dumpOut = dump(tree);
 }
 
@@ -444,7 +456,7 @@ QImage contactSheet(const std::vector<SheetRow>& rows, ColorScheme scheme)
     }
     const QSizeF size(width + 2 * margin, height + margin - gap);
     return renderCanvas(size, 1, [&](QPainter& painter, const QRectF& bounds) {
-        paintDesktop(painter, bounds, scheme);
+        paintWidgetWallpaper(painter, bounds, scheme);
         painter.setRenderHint(QPainter::TextAntialiasing);
         double y = margin;
         for (const SheetRow& row : rows) {
@@ -476,7 +488,7 @@ RenderedWidget renderWidget(const WidgetGalleryState& state, WidgetFamily family
     constexpr double border = 12;
     out.image = renderCanvas(size.grownBy(QMarginsF(border, border, border, border)), ratio,
                              [&](QPainter& painter, const QRectF& bounds) {
-                                 paintDesktop(painter, bounds, scheme);
+                                 paintWidgetWallpaper(painter, bounds, scheme);
                                  paintWidget(painter, QPointF(border, border), state, env, &out.dump);
                              });
     return out;

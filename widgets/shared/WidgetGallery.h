@@ -6,8 +6,11 @@
 #include "widgets/shared/WidgetTheme.h"
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QRectF>
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
+
+class QPainter;
 
 #include <optional>
 #include <vector>
@@ -22,6 +25,13 @@ enum class WidgetKind { batteries, mac, device };
 QSizeF widgetFamilySize(WidgetFamily family);
 inline constexpr double kWidgetContentMargin = 16;
 inline constexpr double kWidgetCornerRadius = 22;
+
+// A desktop's look around a widget whose container is at `frame`, shared by the gallery and the widget host's desktop:
+// the wallpaper behind the widgets (so the translucent container reads as it does on a Mac), a soft shadow under the
+// container, painted before it, and a hairline edge over it, painted after.
+void paintWidgetWallpaper(QPainter& painter, const QRectF& rect, ColorScheme scheme);
+void paintWidgetShadow(QPainter& painter, const QRectF& frame);
+void paintWidgetEdge(QPainter& painter, const QRectF& frame, ColorScheme scheme);
 
 // One state to draw: a snapshot (none: no snapshot could be read), the three configurations (each kind reads its
 // own) and the moment drawn for.

@@ -3,24 +3,37 @@
 
 #include "support/TempHome.h"
 
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
 #include "platform/WidgetCenter.h"
 #include "platform/linux/InotifyDarwinNotifyCenter.h"
+#include "widgets/host/WidgetHostState.h"
 #include "widgets/shared/WidgetShared.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QFileSystemWatcher>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <iostream>
 #include <mutex>
+#include <optional>
 
 namespace {
 
 const QString kBin = QStringLiteral(AMBREL_BIN_DIR);
+// How long the other process may take for what it is asked; every wait ends as soon as it has happened.
+constexpr int kDeadlineMs = 10000;
 
 class WidgetHostEndToEndTest : public ::testing::Test {
 protected:
@@ -29,13 +42,23 @@ protected:
         container_ = home_.paths().groupContainer();
         QDir().mkpath(container_);
         state_ = platform::widgetHostStateFolder(home_.paths());
+        // Both programs' standard error, kept for the waits and passed on for the failure messages. Connected
+        // first, so a wait's own check sees what has just arrived.
+        for (const auto& [program, output] : {std::pair{&host_, &hostErr_}, std::pair{&sim_, &simErr_}}) {
+            QObject::connect(program, &QProcess::readyReadStandardError, [process = program, seen = output] {
+                const QByteArray chunk = process->readAllStandardError();
+                seen->append(chunk);
+                std::cerr << chunk.constData();
+            });
+        }
     }
     void TearDown() override
     {
-        if (host_.state() != QProcess::NotRunning) {
-            host_.kill();
-            host_.waitForFinished(5000);
-        }
+        for (QProcess* process : {&host_, &sim_})
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
     }
 
     QProcessEnvironment environment(const QString& entitlements = QStringLiteral("unset")) const
@@ -48,17 +71,65 @@ protected:
         return env;
     }
 
-    void startHost(const QString& os, const QString& entitlements = QStringLiteral("unset"))
+    // The rest of the first line of `seen` (a program's standard error so far) that holds `marker`, once that line
+    // is whole.
+    static std::optional<QByteArray> lineAfter(const QByteArray& seen, const QByteArray& marker)
     {
+        const qsizetype at = seen.indexOf(marker);
+        const qsizetype end = at < 0 ? -1 : seen.indexOf('\n', at);
+        if (end < 0) return std::nullopt;
+        return seen.mid(at + marker.size(), end - at - marker.size());
+    }
+    // Runs the event loop until the program has written a whole line holding `marker`, it ends or the deadline
+    // passes; that line's rest after the marker.
+    static std::optional<QByteArray> waitForLine(QProcess& process, const QByteArray& seen, const QByteArray& marker)
+    {
+        if (const auto line = lineAfter(seen, marker)) return line;
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
+            if (lineAfter(seen, marker)) loop.quit();
+        });
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kDeadlineMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        return lineAfter(seen, marker);
+    }
+
+    // Starts `serve` (with `arguments`), done once the host says which system and bundle it serves, which it does
+    // after its socket listens. Returns that line's bundle name.
+    std::string startServing(const QStringList& arguments, const QString& entitlements = QStringLiteral("unset"))
+    {
+        hostErr_.clear();
         host_.setProcessEnvironment(environment(entitlements));
-        host_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        host_.start(kBin + QStringLiteral("/ambrel-widgethost"), {QStringLiteral("serve"), QStringLiteral("--os"), os});
-        ASSERT_TRUE(host_.waitForStarted(5000));
-        for (int i = 0; i < 100; ++i) {
-            if (command({QStringLiteral("list")}).value(QLatin1String("ok")).toBool()) return;
-            QProcess::execute(QStringLiteral("sleep"), {QStringLiteral("0.05")});
-        }
-        FAIL() << "the host did not come up";
+        host_.start(kBin + QStringLiteral("/ambrel-widgethost"), QStringList{QStringLiteral("serve")} + arguments);
+        if (!host_.waitForStarted(5000)) return {};
+        return waitForLine(host_, hostErr_, "bundle ").value_or(QByteArray()).toStdString();
+    }
+    std::string startHost(const QString& os, const QString& entitlements = QStringLiteral("unset"))
+    {
+        return startServing({QStringLiteral("--os"), os}, entitlements);
+    }
+    void stopHost()
+    {
+        host_.terminate();
+        if (!host_.waitForFinished(5000)) host_.kill();
+        host_.waitForFinished(5000);
+    }
+
+    // The simulated Mac of this home, serving once it says so.
+    bool startSimulator(const QString& scenario)
+    {
+        sim_.setProcessEnvironment(environment());
+        sim_.start(kBin + QStringLiteral("/ambrel-sim"),
+                   {QStringLiteral("serve"), QStringLiteral("--scenario"), scenario});
+        return sim_.waitForStarted(5000) && waitForLine(sim_, simErr_, "serving ");
+    }
+    int simulator(const QStringList& args) const
+    {
+        QProcess cli;
+        cli.setProcessEnvironment(environment());
+        cli.start(kBin + QStringLiteral("/ambrel-sim"), args);
+        return cli.waitForFinished(kDeadlineMs) ? cli.exitCode() : -1;
     }
 
     QJsonObject command(const QStringList& args) const
@@ -101,14 +172,51 @@ protected:
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 
-    // Waits (polling the files another process writes) until the tree of id satisfies done.
+    // Runs the event loop until `done` holds, checking it whenever the file at `path` (which another process
+    // writes, in place or by renaming a new one over it) or its folder changes; false after the deadline or when
+    // the host has ended.
+    bool waitForFile(const QString& path, const std::function<bool()>& done) const
+    {
+        QFileSystemWatcher watcher;
+        watcher.addPath(QFileInfo(path).absolutePath());
+        const auto follow = [&] {
+            if (!watcher.files().contains(path) && QFile::exists(path)) watcher.addPath(path);
+        };
+        follow();
+        if (done()) return true;
+        QEventLoop loop;
+        const auto check = [&] {
+            follow();
+            if (done()) loop.quit();
+        };
+        QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, check);
+        QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop, check);
+        QObject::connect(&host_, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kDeadlineMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        return done();
+    }
+    QString renderPath(const QString& id, const char* suffix) const
+    {
+        return state_ + u'/' + QString::fromLatin1(widgethost::kRendersFolder) + u'/' + id +
+               QString::fromLatin1(suffix);
+    }
     bool waitForTree(const QString& id, const std::function<bool(const QJsonObject&)>& done) const
     {
-        for (int i = 0; i < 200; ++i) {
-            if (done(tree(id))) return true;
-            QProcess::execute(QStringLiteral("sleep"), {QStringLiteral("0.05")});
-        }
-        return false;
+        return waitForFile(renderPath(id, ".json"), [&] { return done(tree(id)); });
+    }
+    // The widget's picture once its tree shows the timeline's entry, past the placeholder the host draws first (the
+    // picture is written before its tree).
+    QImage firstRealRender(const QString& id) const
+    {
+        if (!waitForTree(id, [](const QJsonObject& t) { return !t.value("isPlaceholder").toBool(true); })) return {};
+        return QImage(renderPath(id, ".png"));
+    }
+    // The alpha of the container between a small widget's edge and its content (the 16 pt margin), left middle.
+    static int marginAlpha(const QImage& image)
+    {
+        const double ratio = image.width() / 170.0;
+        return qAlpha(image.pixel(static_cast<int>(6 * ratio), static_cast<int>(85 * ratio)));
     }
 
     static bool contains(const QJsonObject& tree, const QString& text)
@@ -118,13 +226,14 @@ protected:
 
     testing_support::TempHome home_;
     QString container_, state_;
-    QProcess host_;
+    QProcess host_, sim_;
+    QByteArray hostErr_, simErr_;
 };
 
 TEST_F(WidgetHostEndToEndTest, PlacedWidgetsRenderReloadAgeAndClickThrough)
 {
     writeSnapshot(0);
-    startHost(QStringLiteral("26.0"));
+    ASSERT_EQ(startHost(QStringLiteral("26.0")), "AmbrelModernWidgets");
     QStringList ids;
     for (const QStringList& place :
          {QStringList{"place", "batteries", "systemMedium"}, QStringList{"place", "mac", "systemSmall", "gauge=ring"},
@@ -140,7 +249,7 @@ TEST_F(WidgetHostEndToEndTest, PlacedWidgetsRenderReloadAgeAndClickThrough)
     for (const QString& id : ids) {
         ASSERT_TRUE(waitForTree(id, [](const QJsonObject& t) { return !t.value("isPlaceholder").toBool(true); }))
             << id.toStdString();
-        EXPECT_TRUE(QFile::exists(state_ + QStringLiteral("/renders/") + id + QStringLiteral(".png")));
+        EXPECT_TRUE(QFile::exists(renderPath(id, ".png")));
         EXPECT_EQ(tree(id).value("bundle").toString(), QStringLiteral("AmbrelModernWidgets"));
     }
     EXPECT_TRUE(contains(tree(ids[1]), QStringLiteral("\"text\": \"11")));
@@ -205,25 +314,84 @@ TEST_F(WidgetHostEndToEndTest, PlacedWidgetsRenderReloadAgeAndClickThrough)
     EXPECT_TRUE(command({"list"}).value("ok").toBool());
 }
 
-TEST_F(WidgetHostEndToEndTest, OlderSystemsGetTheLegacyBundleAndCorruptStateIsMovedAside)
+TEST_F(WidgetHostEndToEndTest, TheSimulatedMacsSystemChoosesTheBundleAtEachStart)
 {
     writeSnapshot(0);
     QDir().mkpath(state_);
-    QFile placed(state_ + QStringLiteral("/placed.json"));
+    QFile placed(state_ + u'/' + QString::fromLatin1(widgethost::kPlacedFile));
     ASSERT_TRUE(placed.open(QIODevice::WriteOnly));
     placed.write("{ not json");
     placed.close();
-    startHost(QStringLiteral("15.5"));
+    // No container background, which only the modern widgets honour.
+    const QString group = QString::fromLatin1(platform::Paths::kAppGroup);
+    platform::UserDefaults suite(group, *platform::Platform::defaultsFilePath(home_.paths(), group));
+    suite.set(QStringLiteral("widgetBackgroundStyle"), platform::Value(QStringLiteral("clear")));
+
+    // macOS 26 from the simulated Mac: the modern bundle, with Appearance and the background style.
+    ASSERT_TRUE(startSimulator(QStringLiteral("laptop-macos26")));
+    ASSERT_EQ(startServing({}), "AmbrelModernWidgets");
+    EXPECT_TRUE(hostErr_.contains("OS 26.2.0")) << "the system is the simulated Mac's";
     EXPECT_FALSE(QDir(state_).entryList({QStringLiteral("placed.json.corrupt-*")}).isEmpty());
-    EXPECT_EQ(command({"list"}).value("bundle").toString(), QStringLiteral("AmbrelLegacyWidgets"));
+    const QString id = command({"place", "mac", "systemSmall"}).value("id").toString();
+    ASSERT_FALSE(id.isEmpty());
+    const QImage modern = firstRealRender(id);
+    ASSERT_FALSE(modern.isNull());
+    EXPECT_EQ(marginAlpha(modern), 0) << "the clear background";
+    EXPECT_TRUE(command({"place", "mac", "systemSmall", "appearance=monochrome"}).value("ok").toBool());
+
+    // The Mac goes back to 15.5, as its command line says it; the host reads the system when it starts.
+    ASSERT_EQ(simulator({"set", "system.osVersion", "15.5"}), 0);
+    EXPECT_EQ(command({"list"}).value("bundle").toString(), QStringLiteral("AmbrelModernWidgets"))
+        << "a running host keeps its bundle";
+    stopHost();
+    ASSERT_EQ(startServing({}), "AmbrelLegacyWidgets");
+    EXPECT_EQ(command({"list"}).value("widgets").toArray().size(), 2) << "the placed widgets stay";
+    const QImage legacy = firstRealRender(id);
+    ASSERT_FALSE(legacy.isNull());
+    EXPECT_GT(marginAlpha(legacy), 200) << "the background style is ignored before 26";
     EXPECT_FALSE(command({"place", "mac", "systemSmall", "appearance=monochrome"}).value("ok").toBool())
         << "no Appearance before 26";
+}
+
+// The app's reloads reach the host as Darwin notices: each post, stamped here as it is made, against the time the
+// host logs it in reloads.log, on the same wall clock (the host's clock has not been advanced). The median of several
+// posts, so one slow turn of a loaded machine does not decide.
+TEST_F(WidgetHostEndToEndTest, APostIsObservedInTheOtherProcessWithin100Milliseconds)
+{
+    ASSERT_EQ(startHost(QStringLiteral("26.0")), "AmbrelModernWidgets");
+    platform::InotifyDarwinNotifyCenter notices(home_.paths().runtime());
+    const QString log = state_ + u'/' + QString::fromLatin1(widgethost::kReloadsLog);
+    // The log's whole lines.
+    const auto lines = [&] {
+        QFile file(log);
+        QList<QByteArray> out = file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>();
+        if (!out.isEmpty()) out.removeLast();
+        return out;
+    };
+    std::vector<qint64> latencies;
+    for (int i = 0; i < 9; ++i) {
+        const qsizetype before = lines().size();
+        const qint64 posted = QDateTime::currentMSecsSinceEpoch();
+        notices.post(QString::fromLatin1(platform::kReloadAllTimelinesNotice));
+        ASSERT_TRUE(waitForFile(log, [&] { return lines().size() > before; })) << "post " << i << " was not observed";
+        const QList<QByteArray> now = lines();
+        ASSERT_EQ(now.size(), before + 1) << "one reload per post";
+        const QList<QByteArray> fields = now.last().split(' ');
+        ASSERT_EQ(fields.value(1), QByteArray("reloadAllTimelines"));
+        const QDateTime observed = QDateTime::fromString(QString::fromLatin1(fields.at(0)), Qt::ISODateWithMs);
+        ASSERT_TRUE(observed.isValid()) << fields.at(0).toStdString();
+        latencies.push_back(observed.toMSecsSinceEpoch() - posted);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    std::cerr << "post to observation: median " << latencies[latencies.size() / 2] << " ms, longest "
+              << latencies.back() << " ms\n";
+    EXPECT_LE(latencies[latencies.size() / 2], 100);
 }
 
 TEST_F(WidgetHostEndToEndTest, WithoutTheEntitlementTheWidgetsShowTheSetupState)
 {
     writeSnapshot(0);
-    startHost(QStringLiteral("26.0"), QString());
+    ASSERT_EQ(startHost(QStringLiteral("26.0"), QString()), "AmbrelModernWidgets");
     const QString id = command({"place", "mac", "systemSmall"}).value("id").toString();
     ASSERT_TRUE(waitForTree(id, [](const QJsonObject& t) { return !t.value("isPlaceholder").toBool(true); }));
     EXPECT_FALSE(contains(tree(id), QStringLiteral("\"text\": \"11")));
