@@ -374,6 +374,14 @@ private:
     QString phone_;
 };
 
+// The global shortcut twice, the dropdown open for two seconds in between.
+bool openAndCloseDropdown(System& system)
+{
+    if (!system.pressShortcut()) return false;
+    sleepSeconds(2);
+    return system.pressShortcut();
+}
+
 int runChurn(System& system, int minutes)
 {
     Churn churn(system);
@@ -386,6 +394,11 @@ int runChurn(System& system, int minutes)
     double peak = startMb;
     double last = startMb;
     for (int minute = 1; minute <= minutes; ++minute) {
+        // The user looks at the dropdown once a minute: the device rows are built, kept and hidden again.
+        if (!openAndCloseDropdown(system)) {
+            say(QStringLiteral("the dropdown did not open and close"));
+            return 1;
+        }
         const std::int64_t end = idlebench::monotonicNs() + 60'000'000'000;
         while (idlebench::monotonicNs() < end) {
             churn.step();
@@ -451,13 +464,8 @@ int main(int argc, char** argv)
     const Sampled idle = sample(system, helper, window);
     report(QStringLiteral("Idle, the dropdown never opened"), idle.app, idle.reference, idle.helper);
 
-    if (!system.pressShortcut()) {
-        say(QStringLiteral("the dropdown did not open"));
-        return 1;
-    }
-    sleepSeconds(2);
-    if (!system.pressShortcut()) {
-        say(QStringLiteral("the dropdown did not close"));
+    if (!openAndCloseDropdown(system)) {
+        say(QStringLiteral("the dropdown did not open and close"));
         return 1;
     }
     sleepSeconds(settleSeconds);
