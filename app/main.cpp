@@ -8,7 +8,6 @@
 #include "platform/Platform.h"
 #include "platform/QtScheduler.h"
 #include "platform/factory/PlatformFactory.h"
-#include "platform/linux/HeapThresholds.h"
 #include "platform/linux/UnixXpcConnection.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/menubar/IconGallery.h"
@@ -74,8 +73,6 @@ int runHelperCommand(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc >= 2 && qstrcmp(argv[1], "--helper") == 0) return runHelperCommand(argc, argv);
-    // Before Qt starts a thread or allocates a window: see HeapThresholds.h.
-    platform::fixHeapThresholds();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
