@@ -217,6 +217,12 @@ public:
 
     void stop()
     {
+        // Under a wrapper the app is its child: ending the wrapper alone would leave the app running, and the
+        // wrapper (a heap profiler) finishes its record once the app has ended.
+        if (appPid_ && app_.state() != QProcess::NotRunning && appPid_ != static_cast<pid_t>(app_.processId())) {
+            ::kill(appPid_, SIGTERM);
+            app_.waitForFinished(30000);
+        }
         for (QProcess* p : {&reference_, &app_}) {
             if (p->state() == QProcess::NotRunning) continue;
             p->terminate();
