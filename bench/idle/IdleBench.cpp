@@ -1,0 +1,482 @@
+// What the running system costs at rest: ambrel-sim, the helper and the app in a private AMBREL_HOME on the desk
+// scenario with its accessories, charge management on and the helper approved. Once it has settled, the app is
+// sampled from /proc over a window (CPU in percent of one core, wakeups per second over all its threads, a table of
+// them by thread name, thread count, resident memory); then the dropdown is opened and closed once through the global
+// shortcut (`ambrel-sim key`, the press a user makes) and the app is sampled again. Beside it, in the same run, this
+// program started with --reference paints a 47×19 status icon in a menu-bar window and nothing else: the floor a Qt
+// process on this platform sits at, sampled over the same windows.
+//
+// --churn MINUTES instead brings accessories and phones in and out through the simulator's device commands for that
+// long and prints the app's resident memory every minute.
+//
+//   ambrel_idle_bench [--seconds N] [--settle N] [--scenario NAME] [--churn MINUTES] [--wrap "CMD ARG…"] [--keep-home]
+//
+// Not a test: it takes minutes, and its figures depend on the machine's load (take the median of a few runs).
+
+#include "ProcessSampler.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <signal.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using idlebench::ProcessSnapshot;
+using idlebench::Window;
+
+constexpr double kGoalWakeupsPerSecond = 0.5;
+constexpr double kGoalCpuPercent = 0.01;
+constexpr int kIconWidth = 47;
+constexpr int kIconHeight = 19;
+constexpr int kMenuBarHeight = 24;
+
+// --reference: a menu-bar window with one painted battery icon, as the status item's window shows its image.
+class ReferenceItem final : public QWidget {
+public:
+    ReferenceItem()
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+          icon_(kIconWidth, kIconHeight, QImage::Format_ARGB32_Premultiplied)
+    {
+        icon_.fill(Qt::transparent);
+        QPainter p(&icon_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 1.0));
+        p.drawRoundedRect(QRectF(1.5, 3.5, 38, 12), 3.5, 3.5);
+        p.fillRect(QRectF(41, 7.5, 2, 5), Qt::black);
+        QPainterPath level;
+        level.addRoundedRect(QRectF(3, 5, 22, 9), 2, 2);
+        p.fillPath(level, Qt::black);
+        setFixedSize(kIconWidth + 8, kMenuBarHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(236, 236, 236));
+        p.drawImage(4, (kMenuBarHeight - kIconHeight) / 2, icon_);
+    }
+
+private:
+    QImage icon_;
+};
+
+int runReference(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ReferenceItem item;
+    item.move(0, 0);
+    item.show();
+    return QApplication::exec();
+}
+
+void say(const QString& text)
+{
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+void sleepSeconds(double seconds)
+{
+    QThread::msleep(static_cast<unsigned long>(seconds * 1000));
+}
+
+// The three programs under one throw-away home, and the reference beside them.
+class System {
+public:
+    System(QString binFolder, bool keepHome) : bin_(std::move(binFolder))
+    {
+        home_.setAutoRemove(!keepHome);
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("AMBREL_HOME"), home_.path());
+        if (!env_.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Nothing of the end-to-end tests' probe: its 50 ms beat would be most of what is measured.
+        env_.remove(QStringLiteral("AMBREL_TEST_PROBE"));
+    }
+    ~System() { stop(); }
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    QString home() const { return home_.path(); }
+    QString logPath() const
+    {
+        return home_.filePath(QStringLiteral("Library/Application Support/Ambrel/Logs/ambrel.log"));
+    }
+    QString log() const
+    {
+        QFile file(logPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // One `ambrel-sim` command: its standard output, none when it failed.
+    std::optional<QByteArray> sim(const QStringList& arguments) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.start(bin_ + QStringLiteral("/ambrel-sim"), arguments);
+        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+        return p.readAllStandardOutput();
+    }
+
+    // A Boolean default of the app, true.
+    bool writeDefault(const QString& key) const
+    {
+        return sim({QStringLiteral("defaults"), QStringLiteral("write"), QStringLiteral("io.tarnwick.ambrel"), key,
+                    QStringLiteral("-bool"), QStringLiteral("true")})
+            .has_value();
+    }
+
+    bool waitFor(const std::function<bool()>& condition, double seconds) const
+    {
+        const std::int64_t end = idlebench::monotonicNs() + static_cast<std::int64_t>(seconds * 1e9);
+        while (!condition()) {
+            if (idlebench::monotonicNs() > end) return false;
+            QThread::msleep(100);
+        }
+        return true;
+    }
+
+    bool start(const QString& scenario, const QStringList& wrap)
+    {
+        simulator_.setProcessEnvironment(env_);
+        simulator_.setStandardOutputFile(home_.filePath(QStringLiteral("ambrel-sim.out")));
+        simulator_.setProcessChannelMode(QProcess::MergedChannels);
+        simulator_.start(bin_ + QStringLiteral("/ambrel-sim"),
+                         {QStringLiteral("serve"), QStringLiteral("--scenario"), scenario});
+        if (!waitFor([&] { return sim({QStringLiteral("status")}).has_value(); }, 15))
+            return fail("ambrel-sim did not answer");
+
+        // Past onboarding, so the shortcut opens the dropdown; the helper approved in advance.
+        if (!writeDefault(QStringLiteral("hasCompletedOnboarding"))) return fail("could not write the app's defaults");
+        if (!sim({QStringLiteral("helper"), QStringLiteral("approve")})) return fail("could not approve the helper");
+
+        app_.setProcessEnvironment(env_);
+        app_.setStandardOutputFile(home_.filePath(QStringLiteral("ambrel.out")));
+        app_.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList command = wrap;
+        command << bin_ + QStringLiteral("/ambrel");
+        app_.start(command.first(), command.mid(1));
+        if (!app_.waitForStarted(10000)) return fail("ambrel did not start");
+        if (!waitFor(
+                [&] {
+                    return (appPid_ = idlebench::findDescendant(static_cast<pid_t>(app_.processId()),
+                                                                QStringLiteral("ambrel"))) != 0;
+                },
+                30))
+            return fail("no ambrel process");
+
+        reference_.setProcessEnvironment(env_);
+        reference_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--reference")});
+        if (!reference_.waitForStarted(10000)) return fail("the reference did not start");
+
+        // Charge management switched on once the app runs, as the user does: that registers the helper, which
+        // launchd then starts.
+        if (!waitFor([&] { return log().contains(QStringLiteral("SESSION START")); }, 30)) return fail("no session");
+        if (!writeDefault(QStringLiteral("chargingManageEnabled")))
+            return fail("could not switch charge management on");
+        if (!waitFor([&] { return log().contains(QStringLiteral("→ mode=inhibitKeys")); }, 60))
+            return fail("the helper never took charge management (see " + logPath() + ")");
+        if (!waitFor([&] { return log().contains(QStringLiteral("Global shortcut registered")); }, 30))
+            return fail("no global shortcut");
+        return true;
+    }
+
+    pid_t appPid() const { return appPid_; }
+    pid_t referencePid() const { return static_cast<pid_t>(reference_.processId()); }
+    // The helper, which the simulator's launchd stand-in starts; 0 while it does not run.
+    pid_t helperPid() const
+    {
+        return idlebench::findDescendant(static_cast<pid_t>(simulator_.processId()), QStringLiteral("ambrel-helper"));
+    }
+
+    // A press of the global shortcut; true once the app logged the click it makes.
+    bool pressShortcut()
+    {
+        const qsizetype before = log().count(QStringLiteral("Global shortcut: status item clicked"));
+        if (!sim({QStringLiteral("key"), QStringLiteral("ctrl+opt+a")})) return false;
+        return waitFor([&] { return log().count(QStringLiteral("Global shortcut: status item clicked")) > before; },
+                       10);
+    }
+
+    void stop()
+    {
+        // Under a wrapper the app is its child: ending the wrapper alone would leave the app running, and the
+        // wrapper (a heap profiler) finishes its record once the app has ended.
+        if (appPid_ && app_.state() != QProcess::NotRunning && appPid_ != static_cast<pid_t>(app_.processId())) {
+            ::kill(appPid_, SIGTERM);
+            app_.waitForFinished(30000);
+        }
+        for (QProcess* p : {&reference_, &app_}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->terminate();
+            if (!p->waitForFinished(10000)) p->kill();
+            p->waitForFinished(2000);
+        }
+        if (simulator_.state() != QProcess::NotRunning) {
+            if (!sim({QStringLiteral("shutdown")})) simulator_.terminate();
+            if (!simulator_.waitForFinished(10000)) simulator_.kill();
+            simulator_.waitForFinished(2000);
+        }
+    }
+
+    const QString& error() const { return error_; }
+
+private:
+    bool fail(const QString& why)
+    {
+        error_ = why;
+        return false;
+    }
+
+    QString bin_;
+    QTemporaryDir home_;
+    QProcessEnvironment env_;
+    QProcess simulator_;
+    QProcess app_;
+    QProcess reference_;
+    pid_t appPid_ = 0;
+    QString error_;
+};
+
+QString row(const QString& who, const Window& w)
+{
+    return QStringLiteral("  %1 %2 %3 %4 %5")
+        .arg(who, -10)
+        .arg(w.cpuPercent, 12, 'f', 4)
+        .arg(w.wakeupsPerSecond, 11, 'f', 2)
+        .arg(w.threads, 8)
+        .arg(w.residentMb, 12, 'f', 1);
+}
+
+void report(const QString& title, const Window& app, const Window& reference, const std::optional<Window>& helper)
+{
+    say(QString());
+    say(QStringLiteral("%1, over %2 s").arg(title).arg(app.seconds, 0, 'f', 1));
+    say(QStringLiteral("  %1 %2 %3 %4 %5")
+            .arg(QString(), -10)
+            .arg(QStringLiteral("CPU % core"), 12)
+            .arg(QStringLiteral("wakeups/s"), 11)
+            .arg(QStringLiteral("threads"), 8)
+            .arg(QStringLiteral("resident MB"), 12));
+    say(row(QStringLiteral("ambrel"), app));
+    say(row(QStringLiteral("reference"), reference));
+    if (helper) say(row(QStringLiteral("helper"), *helper));
+    const bool met = app.wakeupsPerSecond <= kGoalWakeupsPerSecond && app.cpuPercent <= kGoalCpuPercent;
+    say(QStringLiteral("  %1 %2 %3   %4")
+            .arg(QStringLiteral("goal"), -10)
+            .arg(QStringLiteral("≤ %1").arg(kGoalCpuPercent, 0, 'f', 4), 12)
+            .arg(QStringLiteral("≤ %1").arg(kGoalWakeupsPerSecond, 0, 'f', 2), 11)
+            .arg(met ? QStringLiteral("met") : QStringLiteral("not met")));
+    say(QStringLiteral("  ambrel's threads by name:    count  wakeups/min  CPU ms"));
+    int quiet = 0;
+    for (const idlebench::ThreadGroup& g : app.byName) {
+        if (g.wakeupsPerSecond == 0 && g.cpuMs < 0.05) {
+            quiet += g.threads;
+            continue;
+        }
+        say(QStringLiteral("    %1 %2 %3 %4")
+                .arg(g.name, -24)
+                .arg(g.threads, 6)
+                .arg(g.wakeupsPerSecond * 60, 12, 'f', 1)
+                .arg(g.cpuMs, 7, 'f', 1));
+    }
+    if (quiet) say(QStringLiteral("    and %1 threads that never woke").arg(quiet));
+}
+
+struct Sampled {
+    Window app;
+    Window reference;
+    std::optional<Window> helper;
+};
+
+Sampled sample(const System& system, pid_t helper, double seconds)
+{
+    const ProcessSnapshot app0 = idlebench::snapshot(system.appPid());
+    const ProcessSnapshot ref0 = idlebench::snapshot(system.referencePid());
+    const ProcessSnapshot helper0 = helper ? idlebench::snapshot(helper) : ProcessSnapshot{};
+    sleepSeconds(seconds);
+    Sampled out{idlebench::window(app0, idlebench::snapshot(system.appPid())),
+                idlebench::window(ref0, idlebench::snapshot(system.referencePid())), std::nullopt};
+    if (helper0.valid) {
+        const ProcessSnapshot helper1 = idlebench::snapshot(helper);
+        if (helper1.valid) out.helper = idlebench::window(helper0, helper1);
+    }
+    return out;
+}
+
+// Accessories and phones coming and going, one step a call: a round of all the device kinds the simulator has, some
+// under the same identities each time (the user's own, back again) and some under new ones (strangers passing by,
+// whose addresses also change).
+class Churn {
+public:
+    explicit Churn(System& system) : system_(system) {}
+
+    void step()
+    {
+        const int n = step_++;
+        const int own = n % 4;
+        const QString level = QString::number(20 + (n * 7) % 80);
+        // A stranger's advertisement under a new identity each time, and one of the user's buds in and out of range.
+        run({"ble", "add", QStringLiteral("passer-%1").arg(n), "--name", QStringLiteral("Buds %1").arg(n), "--pairing",
+             "airpodsPro2", "--left", level, "--right", level, "--case", "50"});
+        if (n >= 2) run({"ble", "remove", QStringLiteral("passer-%1").arg(n - 2)});
+        run({"ble", "range", "pods", n % 2 ? "in" : "out"});
+        // A mouse of the registry that comes and goes.
+        if (const std::optional<QByteArray> id = system_.sim(
+                {"hid", "add", "--class", "BNBMouseDevice", "--vid", "76", "--pid", "617", "--product", "Magic Mouse",
+                 "--address", QStringLiteral("a0-b1-c2-d3-e4-%1").arg(own, 2, 10, QLatin1Char('0')), "--percent",
+                 level})) {
+            const QString added = QString::fromUtf8(id->trimmed());
+            if (!hid_.isEmpty()) run({"hid", "remove", hid_});
+            hid_ = added.contains(QLatin1Char('{'))
+                       ? QJsonDocument::fromJson(*id).object().value("id").toVariant().toString()
+                       : added;
+        }
+        // A classic headset paired and unpaired, and a GATT peripheral, under a new identity each time.
+        const QString address = QStringLiteral("10-20-30-40-%1-%2")
+                                    .arg(n / 256 % 256, 2, 16, QLatin1Char('0'))
+                                    .arg(n % 256, 2, 16, QLatin1Char('0'));
+        run({"classic", "add", address, "--name", QStringLiteral("Headset %1").arg(n), "--cod", "0x240404",
+             "--connected", "--level", "headset=" + level});
+        if (!classic_.isEmpty()) run({"classic", "remove", classic_});
+        classic_ = address;
+        run({"gatt", "add", QStringLiteral("band-%1").arg(n), "--name", QStringLiteral("Band %1").arg(n), "--battery",
+             level, "--notify", "--linked"});
+        if (n >= 1) run({"gatt", "remove", QStringLiteral("band-%1").arg(n - 1)});
+        // A phone on USB, trusted, with its watch; the user's own phones come back, a new one now and then.
+        const QString udid = n % 3 == 0 ? QStringLiteral("00008110-NEW%1").arg(n, 8, 10, QLatin1Char('0'))
+                                        : QStringLiteral("00008110-OWN%1").arg(own, 8, 10, QLatin1Char('0'));
+        run({"phone", "add", udid, "--name", QStringLiteral("iPhone %1").arg(n), "--type", "iPhone15,2", "--usb"});
+        run({"phone", "trust", udid});
+        run({"watch", "add", udid, udid + "-W", "--level", level});
+        if (!phone_.isEmpty() && phone_ != udid) run({"phone", "remove", phone_});
+        phone_ = udid;
+    }
+
+private:
+    void run(const QStringList& arguments) { system_.sim(arguments); }
+
+    System& system_;
+    int step_ = 0;
+    QString hid_;
+    QString classic_;
+    QString phone_;
+};
+
+// The global shortcut twice, the dropdown open for two seconds in between.
+bool openAndCloseDropdown(System& system)
+{
+    if (!system.pressShortcut()) return false;
+    sleepSeconds(2);
+    return system.pressShortcut();
+}
+
+int runChurn(System& system, int minutes)
+{
+    Churn churn(system);
+    const double startMb = idlebench::snapshot(system.appPid()).residentMb;
+    say(QStringLiteral("churn: minute  resident MB  threads"));
+    say(QStringLiteral("       %1 %2 %3")
+            .arg(0, 6)
+            .arg(startMb, 12, 'f', 1)
+            .arg(idlebench::snapshot(system.appPid()).threads.size(), 8));
+    double peak = startMb;
+    double last = startMb;
+    for (int minute = 1; minute <= minutes; ++minute) {
+        // The user looks at the dropdown once a minute: the device rows are built, kept and hidden again.
+        if (!openAndCloseDropdown(system)) {
+            say(QStringLiteral("the dropdown did not open and close"));
+            return 1;
+        }
+        const std::int64_t end = idlebench::monotonicNs() + 60'000'000'000;
+        while (idlebench::monotonicNs() < end) {
+            churn.step();
+            sleepSeconds(2);
+        }
+        const ProcessSnapshot now = idlebench::snapshot(system.appPid());
+        if (!now.valid) {
+            say(QStringLiteral("ambrel has gone (see %1)").arg(system.logPath()));
+            return 1;
+        }
+        last = now.residentMb;
+        peak = std::max(peak, last);
+        say(QStringLiteral("       %1 %2 %3").arg(minute, 6).arg(last, 12, 'f', 1).arg(now.threads.size(), 8));
+    }
+    say(QStringLiteral("churn: %1 MB at the start, %2 MB at the end, %3 MB at most")
+            .arg(startMb, 0, 'f', 1)
+            .arg(last, 0, 'f', 1)
+            .arg(peak, 0, 'f', 1));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--reference") return runReference(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The idle cost of ambrel beside a minimal Qt status item."));
+    parser.addHelpOption();
+    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("length of each sampling window"),
+                                     QStringLiteral("N"), QStringLiteral("60"));
+    const QCommandLineOption settle(QStringLiteral("settle"), QStringLiteral("seconds to wait before each window"),
+                                    QStringLiteral("N"), QStringLiteral("20"));
+    const QCommandLineOption scenario(QStringLiteral("scenario"), QStringLiteral("the simulator's scenario"),
+                                      QStringLiteral("NAME"), QStringLiteral("desk-accessories"));
+    const QCommandLineOption churn(QStringLiteral("churn"),
+                                   QStringLiteral("bring devices in and out for MINUTES, printing resident memory"),
+                                   QStringLiteral("MINUTES"));
+    const QCommandLineOption wrap(QStringLiteral("wrap"), QStringLiteral("start ambrel under this command (heaptrack)"),
+                                  QStringLiteral("COMMAND"));
+    const QCommandLineOption keepHome(QStringLiteral("keep-home"), QStringLiteral("leave the AMBREL_HOME behind"));
+    const QCommandLineOption bin(QStringLiteral("bin"), QStringLiteral("folder of ambrel and ambrel-sim"),
+                                 QStringLiteral("DIR"), QCoreApplication::applicationDirPath());
+    parser.addOptions({seconds, settle, scenario, churn, wrap, keepHome, bin});
+    parser.process(app);
+
+    System system(parser.value(bin), parser.isSet(keepHome));
+    say(QStringLiteral("AMBREL_HOME=%1, scenario %2").arg(system.home(), parser.value(scenario)));
+    if (!system.start(parser.value(scenario), parser.value(wrap).split(QLatin1Char(' '), Qt::SkipEmptyParts))) {
+        say(QStringLiteral("could not start: ") + system.error());
+        return 1;
+    }
+    const double settleSeconds = parser.value(settle).toDouble();
+    sleepSeconds(settleSeconds);
+
+    if (parser.isSet(churn)) return runChurn(system, parser.value(churn).toInt());
+
+    const double window = std::max(1.0, parser.value(seconds).toDouble());
+    const pid_t helper = system.helperPid();
+    const Sampled idle = sample(system, helper, window);
+    report(QStringLiteral("Idle, the dropdown never opened"), idle.app, idle.reference, idle.helper);
+
+    if (!openAndCloseDropdown(system)) {
+        say(QStringLiteral("the dropdown did not open and close"));
+        return 1;
+    }
+    sleepSeconds(settleSeconds);
+    const Sampled after = sample(system, helper, window);
+    report(QStringLiteral("Idle after the dropdown was opened and closed once"), after.app, after.reference,
+           after.helper);
+    return 0;
+}
