@@ -14,6 +14,7 @@
 #include "widgets/shared/WidgetGallery.h"
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QProcessEnvironment>
 #include <QtWidgets/QApplication>
 
 #include <csignal>
@@ -171,7 +172,12 @@ int main(int argc, char** argv)
     // URLs (or its reopen) to the holder and ends. Decided before anything slow, so the holder listens at once.
     const platform::Paths paths = platform::Paths::fromEnvironment();
     const bool printsReport = parser.isSet(diagnosticsOption);
-    platform::QtScheduler scheduler;
+    auto createdScheduler = platform::PlatformFactory::createScheduler(paths, QProcessEnvironment::systemEnvironment());
+    if (!createdScheduler) {
+        printError(createdScheduler.error());
+        return 1;
+    }
+    platform::Scheduler& scheduler = *createdScheduler.value();
     SingleInstance instance(paths.runtime(), scheduler);
     auto listening = platform::Result<void, QString>::success();
     // A report run never takes the place of a running instance.
