@@ -6,6 +6,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QMetaObject>
+#include <QtCore/QTimer>
 
 #include <algorithm>
 #include <cstdint>
@@ -85,7 +86,10 @@ private:
         ::pthread_setname_np(::pthread_self(), "sim-clock");
         for (;;) {
             const auto line = socket.readLine(std::nullopt, wakeRead_);
-            if (!line) return;
+            if (!line) {
+                if (line.error().error != LineSocket::Error::cancelled) owner_.lost();
+                return;
+            }
             const auto object = simwire::decodeObject(line.value());
             if (!object ||
                 object->value(QLatin1String(simproto::kEvent)).toString() != QLatin1String(simproto::kEventClock))
@@ -231,6 +235,21 @@ void SimClockScheduler::runDue()
         }
         if (task && !state->cancelled) task();
     }
+}
+
+void SimClockScheduler::lost()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            lostAtMs_ = nowMs_;
+            sinceLost_.start();
+            wallClock_ = new QTimer(this);
+            QObject::connect(wallClock_, &QTimer::timeout, this,
+                             [this] { advanceTo(lostAtMs_ + sinceLost_.elapsed()); });
+            wallClock_->start(100);
+        },
+        Qt::QueuedConnection);
 }
 
 void SimClockScheduler::offer(qint64 machineMs)

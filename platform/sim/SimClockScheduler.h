@@ -3,12 +3,15 @@
 #include "platform/Result.h"
 #include "platform/Scheduler.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
 #include <atomic>
 #include <memory>
 #include <thread>
+
+class QTimer;
 
 namespace platform {
 
@@ -19,7 +22,8 @@ namespace platform {
 //
 // It behaves as QtScheduler does when the clock jumps (a tick of a fast machine, a sleep): every timer that fell due
 // runs once, late, in deadline order, and a repeating timer skips the ticks it missed. A timer scheduled already
-// due runs on the next pass of the event loop. While no simulator answers, the clock stands still.
+// due runs on the next pass of the event loop. Once the simulator has gone, the clock goes on at the wall clock's pace
+// from where the machine left it, so the process can still quit.
 //
 // Threads: create, schedule and destroy on the main thread (the Qt event loop's); post() from any thread. A reader
 // thread of its own takes the clock's events and hands only the newest to the main thread.
@@ -51,12 +55,18 @@ private:
     void runDue();
     // From the reader thread: the newest time, posted once until the main thread has taken it.
     void offer(qint64 machineMs);
+    // From the reader thread, once: the simulator has gone.
+    void lost();
 
     qint64 startMs_;
     qint64 nowMs_;
     std::shared_ptr<Timers> timers_;
     std::atomic<qint64> offeredMs_{0};
     std::atomic<bool> offerPosted_{false};
+    // After the simulator has gone: the wall clock moves the machine's on.
+    QTimer* wallClock_ = nullptr;
+    QElapsedTimer sinceLost_;
+    qint64 lostAtMs_ = 0;
     // Last: it stops before anything it reaches goes.
     std::unique_ptr<Reader> reader_;
 };

@@ -204,6 +204,25 @@ TEST_F(MachineClockTest, AFollowingSchedulerStartsAtTheMachinesTimeAndFiresWhenT
     EXPECT_EQ(scheduler.elapsed(), std::chrono::hours(2));
 }
 
+TEST_F(MachineClockTest, OnceTheSimulatorHasGoneTheClockGoesOnAtTheWallClocksPace)
+{
+    auto server = std::make_unique<SimServerThread>(runtime());
+    ASSERT_TRUE(server->error().isEmpty()) << server->error().toStdString();
+    auto following = SimClockScheduler::follow(socketPath(), 2s);
+    ASSERT_TRUE(following) << following.error().toStdString();
+    SimClockScheduler& scheduler = *following.value();
+    server.reset();
+
+    // Without it, a process on the machine's clock could never reach a deadline again, nor quit.
+    bool fired = false;
+    Waiter waiter;
+    const auto timer = scheduler.schedule(100ms, [&] {
+        fired = true;
+        waiter.wake();
+    });
+    EXPECT_TRUE(waiter.until([&] { return fired; }, 3s));
+}
+
 TEST_F(MachineClockTest, FollowingWithoutASimulatorFailsWithTheReason)
 {
     const auto following = SimClockScheduler::follow(socketPath(), 1s);
