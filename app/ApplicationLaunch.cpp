@@ -96,7 +96,7 @@ void waitForQuitPreparation(AmbrelApp& ambrel, platform::Scheduler& scheduler)
 
 } // namespace
 
-platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, platform::QtScheduler& scheduler)
+platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, platform::Scheduler& scheduler)
 {
     using Ran = platform::Result<int, QString>;
     if (!launch.makePlatform) return Ran::failure(QStringLiteral("no way to make the platform"));

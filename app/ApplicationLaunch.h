@@ -2,8 +2,8 @@
 
 #include "app/SingleInstance.h"
 #include "platform/Platform.h"
-#include "platform/QtScheduler.h"
 #include "platform/Result.h"
+#include "platform/Scheduler.h"
 #include "platform/factory/PlatformFactory.h"
 
 #include <QtCore/QList>
@@ -65,4 +65,4 @@ struct ApplicationLaunch {
 
 // The exit status of the application's run (QApplication::exit's code), or why it could not start, for the program
 // to print.
-platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, platform::QtScheduler& scheduler);
+platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, platform::Scheduler& scheduler);

@@ -15,6 +15,7 @@
 #include "widgets/shared/WidgetGallery.h"
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QProcessEnvironment>
 #include <QtWidgets/QApplication>
 
 #include <csignal>
@@ -174,7 +175,13 @@ int main(int argc, char** argv)
     const bool printsReport = parser.isSet(diagnosticsOption);
     // Local times come from the zone read once and again when the system's zone changes.
     platform::InotifyLocalTimeZone localZone;
-    platform::QtScheduler scheduler(localZone);
+    auto createdScheduler =
+        platform::PlatformFactory::createScheduler(paths, QProcessEnvironment::systemEnvironment(), localZone);
+    if (!createdScheduler) {
+        printError(createdScheduler.error());
+        return 1;
+    }
+    platform::Scheduler& scheduler = *createdScheduler.value();
     SingleInstance instance(paths.runtime(), scheduler);
     auto listening = platform::Result<void, QString>::success();
     // A report run never takes the place of a running instance.

@@ -1,11 +1,14 @@
 #include "sim/Machine.h"
 
+#include "platform/sim/SimProtocol.h"
 #include "sim/MachineSettings.h"
 #include "sim/PowerDeliveryLayout.h"
 #include "sim/PowerSourceList.h"
 #include "sim/RegistryLayout.h"
 #include "sim/SmcEncoding.h"
 #include "sim/SmcLayout.h"
+
+#include <QtCore/QDateTime>
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +30,7 @@ bool sameSnapshot(const std::optional<platform::PowerSourcesSnapshot>& a,
 
 } // namespace
 
-Machine::Machine()
+Machine::Machine() : clockStartMs_(QDateTime::currentMSecsSinceEpoch())
 {
     smc_.setWriteObserver([this](std::uint32_t key) { onSmcWrite(key); });
     smc_.setRefusedWriteObserver([this](std::uint32_t key) { onRefusedSmcWrite(key); });
@@ -69,9 +72,22 @@ void Machine::settle()
     lastSnapshot_ = powerSources();
 }
 
+qint64 Machine::clockMs() const
+{
+    return clockStartMs_ + std::llround(clockSeconds_ * 1000);
+}
+
+void Machine::moveClock(double seconds)
+{
+    clockSeconds_ += seconds;
+    sendEvent(QString::fromLatin1(platform::simproto::kEventClock),
+              QJsonObject{{QLatin1String(platform::simproto::reply::kMs), clockMs()}});
+}
+
 void Machine::advance(double seconds)
 {
     if (!(seconds > 0) || !std::isfinite(seconds)) return;
+    moveClock(seconds);
     battery_.advance(seconds);
     apps_.advance(seconds);
     // A sleeping Mac hears nothing, so sleep() does not advance the advertisers.
@@ -82,6 +98,7 @@ void Machine::advance(double seconds)
 void Machine::sleep(double seconds)
 {
     if (!(seconds > 0) || !std::isfinite(seconds)) return;
+    moveClock(seconds);
     const double awakeLoad = battery_.loadWatts();
     battery_.setLoadWatts(std::min(awakeLoad, kSleepLoadWatts));
     battery_.advance(seconds);

@@ -62,6 +62,9 @@ public:
     void advance(double seconds);
     // advance() while asleep: the adapter as it is, the load at most kSleepLoadWatts; the awake load returns after.
     void sleep(double seconds);
+    // The machine's clock, in ms since the epoch: the wall clock when the machine was made, then moved only by
+    // advance() and sleep(), each of which sends the clock event (SimProtocol.h) before any power-source change.
+    qint64 clockMs() const;
     // Simulated seconds per real second, for MachineService::tick. 0 pauses.
     double speed() const { return speed_; }
     platform::Result<void, QString> setSpeed(double factor);
@@ -213,6 +216,8 @@ private:
     void rebuild();
     // Feeds the SMC's charge controls to the physics, then reports a changed description.
     void afterMutation();
+    // Moves the clock by seconds and tells the subscribers.
+    void moveClock(double seconds);
     void onSmcWrite(std::uint32_t key);
     void onRefusedSmcWrite(std::uint32_t key);
 
@@ -250,6 +255,8 @@ private:
     SmcKeyTable smcKeys_;
     SmcDriver smc_{smcKeys_};
     double speed_ = 1.0;
+    qint64 clockStartMs_ = 0;
+    double clockSeconds_ = 0;
     ChangeCallback changeCallback_;
     EventCallback eventCallback_;
     std::optional<platform::PowerSourcesSnapshot> lastSnapshot_;

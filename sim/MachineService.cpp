@@ -537,6 +537,11 @@ const std::map<QString, Handler>& handlers()
              const auto set = m.setSpeed(factor);
              return set ? ok(QJsonObject{{QLatin1String(proto::reply::kSpeed), m.speed()}}) : fail(set.error());
          }},
+        {QString::fromLatin1(proto::kClock),
+         [](Machine& m, RequestArguments&) {
+             return ok(QJsonObject{{QLatin1String(proto::reply::kMs), m.clockMs()},
+                                   {QLatin1String(proto::reply::kSpeed), m.speed()}});
+         }},
         {QString::fromLatin1(proto::kStep),
          [](Machine& m, RequestArguments& a) {
              const double seconds = a.number(proto::arg::kSeconds, 0, kMaxStepSeconds);

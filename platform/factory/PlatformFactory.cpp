@@ -1,6 +1,7 @@
 #include "platform/factory/PlatformFactory.h"
 
 #include "platform/MailComposer.h"
+#include "platform/QtScheduler.h"
 #include "platform/linux/FreedesktopFileRevealer.h"
 #include "platform/linux/InotifyDarwinNotifyCenter.h"
 #include "platform/linux/UnixXpcConnection.h"
@@ -8,6 +9,8 @@
 #include "platform/qt/QtMultimediaAudioPlayer.h"
 #include "platform/qt/TrayStatusBar.h"
 #include "platform/sim/SimBackends.h"
+#include "platform/sim/SimClockScheduler.h"
+#include "platform/sim/SocketSimChannel.h"
 
 namespace platform {
 
@@ -46,6 +49,19 @@ void addXpcConnections(Platform::Backends& backends, const Paths& paths, Schedul
 }
 
 } // namespace
+
+Result<std::unique_ptr<Scheduler>, QString> PlatformFactory::createScheduler(const Paths& paths,
+                                                                             const QProcessEnvironment& environment,
+                                                                             const LocalTimeZone& zone)
+{
+    using R = Result<std::unique_ptr<Scheduler>, QString>;
+    if (environment.value(QString::fromLatin1(kMachineClockVariable)) != QLatin1String("1"))
+        return R::success(std::make_unique<QtScheduler>(zone));
+    auto following = SimClockScheduler::follow(SocketSimChannel::socketPath(paths.runtime()),
+                                               SocketSimChannel::kDefaultReplyTimeout);
+    if (!following) return R::failure(following.error());
+    return R::success(std::move(following).value());
+}
 
 std::optional<PlatformKind> PlatformFactory::kindFromName(const QString& name)
 {

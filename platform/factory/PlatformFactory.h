@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LocalTimeZone.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/Result.h"
@@ -7,6 +8,7 @@
 #include "platform/qt/MenuBarStripStatusBar.h"
 #include "platform/qt/StatusBarBackend.h"
 
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>
 
 #include <memory>
@@ -34,6 +36,17 @@ struct PlatformChoice {
 // and nothing else picks a backend.
 class PlatformFactory {
 public:
+    // Set to 1, the application's time is the simulated Mac's clock rather than the wall clock (SimClockScheduler),
+    // so that a simulated month runs in minutes at the simulator's speed. For the soak; never set in a product run.
+    static constexpr const char* kMachineClockVariable = "AMBREL_MACHINE_CLOCK";
+
+    // The application's scheduler: Qt's event loop on the wall clock (local times in `zone`), or on the machine's clock when
+    // kMachineClockVariable asks for it (which needs a simulator serving paths, and fails with the reason without
+    // one). Create it on the main thread before the event loop runs; it may wait up to the default reply timeout.
+    static Result<std::unique_ptr<Scheduler>, QString> createScheduler(const Paths& paths,
+                                                                       const QProcessEnvironment& environment,
+                                                                       const LocalTimeZone& zone);
+
     // "sim" or "linux".
     static std::optional<PlatformKind> kindFromName(const QString& name);
 

@@ -1,5 +1,7 @@
 #include "platform/sim/SimEventDispatch.h"
 
+#include "platform/sim/SimProtocol.h"
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -16,7 +18,8 @@ struct SimEventDispatch::Entry {
 
     bool wants(const QString& event) const
     {
-        return events.isEmpty() || events.contains(event) || event == QLatin1String(SimChannel::kReattachedEvent);
+        return (events.isEmpty() && !simproto::isNamedOnlyEvent(event)) || events.contains(event) ||
+               event == QLatin1String(SimChannel::kReattachedEvent);
     }
 };
 

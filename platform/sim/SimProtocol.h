@@ -14,6 +14,7 @@
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
+#include <QtCore/QString>
 
 #include <cstdint>
 #include <optional>
@@ -137,7 +138,10 @@ inline constexpr const char* kCurrent = "current";         // {"milliamps": <int
 inline constexpr const char* kTemperature = "temperature"; // {"celsius": <double>}
 inline constexpr const char* kSpeed = "speed";             // {"factor": <double>} → {"speed"}
 inline constexpr const char* kStep = "step";               // {"seconds": <double>} advances the physics now
-inline constexpr const char* kLowPowerMode = "lpm";        // {"on": <bool>} → {"lowPowerMode"}
+// → {"ms": <machine time, ms since the epoch>, "speed"}: the simulated Mac's clock, which starts at the wall clock
+// when the machine is made and then moves only with the physics (ticks at the speed factor, steps, sleeps).
+inline constexpr const char* kClock = "clock";
+inline constexpr const char* kLowPowerMode = "lpm"; // {"on": <bool>} → {"lowPowerMode"}
 // pmset's Low Power Mode switch: {"on": <bool>} → {"exitStatus", "stderr"}; switches only with exit status 0.
 inline constexpr const char* kPmsetLowPowerMode = "pmset.lowPowerMode";
 // {"key": <text>} → {"key", "type", "size", "writable", "hex", "value", "gated"?}
@@ -187,6 +191,15 @@ inline constexpr const char* kEventSystemDidWake = "systemDidWake";
 // The screens went dark, and lit up again.
 inline constexpr const char* kEventScreensDidSleep = "screensDidSleep";
 inline constexpr const char* kEventScreensDidWake = "screensDidWake";
+// {"ms"}: the machine's clock moved (after each tick, step or sleep). Sent only to a subscriber that names it, so
+// the processes that follow every event are not woken by each tick.
+inline constexpr const char* kEventClock = "clock";
+
+// Events that a subscription to every event does not receive.
+inline bool isNamedOnlyEvent(const QString& event)
+{
+    return event == QLatin1String(kEventClock);
+}
 
 // --- argument keys of the requests above ---------------------------------------------------------
 
@@ -263,6 +276,8 @@ inline constexpr const char* kState = "state";
 inline constexpr const char* kCurrentMa = "currentMa";
 inline constexpr const char* kOnAC = "onAC";
 inline constexpr const char* kSpeed = "speed";
+// clock and its event: the machine's time, ms since the epoch
+inline constexpr const char* kMs = "ms";
 // smc.read and smc.write
 inline constexpr const char* kKey = "key";
 inline constexpr const char* kType = "type";

@@ -1,6 +1,7 @@
 #include "platform/sim/SocketSimChannel.h"
 
 #include "platform/sim/SimProtocol.h"
+#include "platform/sim/SimWire.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
@@ -18,21 +19,8 @@ namespace platform {
 
 namespace {
 
-QByteArray encodeRequest(qint64 id, const QString& op, const QJsonObject& arguments)
-{
-    QJsonObject request = arguments;
-    request.insert(QLatin1String(simproto::kId), id);
-    request.insert(QLatin1String(simproto::kOp), op);
-    return QJsonDocument(request).toJson(QJsonDocument::Compact);
-}
-
-std::optional<QJsonObject> decodeObject(const QByteArray& line)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    return document.object();
-}
+using simwire::decodeObject;
+using simwire::encodeRequest;
 
 // What a failure says about the simulator: gone, or merely slow or unwilling.
 bool meansGone(LineSocket::Error error)

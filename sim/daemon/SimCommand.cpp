@@ -178,6 +178,7 @@ platform::Result<SimCommand, QString> parseSimCommand(const QStringList& args)
                                     {"unplug", proto::kUnplug},
                                     {"shutdown", proto::kShutdown},
                                     {"reboot", proto::kReboot},
+                                    {"clock", proto::kClock},
                                     {"notifications", proto::kNotificationsList},
                                     {"assertions", proto::assertions::kList}};
     for (const Bare& b : bare) {
@@ -496,6 +497,7 @@ QString simUsage()
                "  temperature CELSIUS  set the battery temperature\n"
                "  speed FACTOR         run the physics FACTOR times faster than real time\n"
                "  step SECONDS         advance the physics now\n"
+               "  clock                the machine's clock (ms since the epoch; it moves with the physics) and speed\n"
                "  sleep SECONDS        the Mac sleeps that long (simulated time): will-sleep, the physics\n"
                "                       with a sleeping Mac's load and the adapter as it is, then did-wake\n"
                "                       (the screens go dark before and light up after)\n"

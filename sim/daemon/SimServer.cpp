@@ -4,6 +4,7 @@
 #include "platform/sim/LineSocket.h"
 #include "platform/sim/SimProtocol.h"
 #include "platform/sim/SocketSimChannel.h"
+#include "sim/Machine.h"
 #include "sim/MachineService.h"
 #include "sim/daemon/DaemonRegistry.h"
 
@@ -150,7 +151,7 @@ platform::Result<void, QString> SimServer::start()
     service_.setEventSink([this](const QString& event, const QJsonObject& fields) { broadcast(event, fields); });
     if (options_.tickInterval > platform::Duration::zero()) {
         lastTick_ = scheduler_.elapsed();
-        tickTimer_ = scheduler_.scheduleRepeating(options_.tickInterval, [this] { tick(); });
+        armTick();
     }
     armIdleTimer();
     return R::success();
@@ -259,7 +260,12 @@ void SimServer::handleLine(QLocalSocket* socket, const QByteArray& line)
 
     // The boundary to the machine model: nothing a request does may take the daemon down.
     try {
+        // A new speed applies from now: the time since the last tick still moves at the old one, and the next tick
+        // comes as soon as the new speed asks.
+        const bool speed = name == QLatin1String(proto::kSpeed) && tickTimer_.isActive();
+        if (speed) tick();
         const auto result = service_.handle(name, arguments, MachineService::Caller{clients_.at(socket).pid});
+        if (speed) armTick();
         send(socket, result ? successReply(id, result.value()) : errorReply(id, result.error()));
     } catch (const std::exception& e) {
         log(QStringLiteral("\"%1\" failed: %2")
@@ -376,7 +382,8 @@ void SimServer::broadcast(const QString& event, const QJsonObject& fields)
     message.insert(QLatin1String(proto::kEvent), event);
     std::vector<QLocalSocket*> targets;
     for (const auto& [socket, client] : clients_) {
-        if (client.subscribed && !client.closing && (client.events.isEmpty() || client.events.contains(event)))
+        if (client.subscribed && !client.closing &&
+            (client.events.isEmpty() ? !proto::isNamedOnlyEvent(event) : client.events.contains(event)))
             targets.push_back(socket);
     }
     for (QLocalSocket* socket : targets)
@@ -422,6 +429,20 @@ void SimServer::armIdleTimer()
         if (clients_.empty())
             stop(QStringLiteral("no client for %1 s")
                      .arg(std::chrono::duration_cast<std::chrono::duration<double>>(*options_.idleExit).count()));
+    });
+}
+
+void SimServer::armTick()
+{
+    platform::Duration interval = options_.tickInterval;
+    const double speed = service_.machine().speed();
+    if (options_.maxTickSimulatedSeconds > 0 && speed > 0) {
+        const auto fine = platform::durationFromSeconds(options_.maxTickSimulatedSeconds / speed);
+        interval = std::clamp(fine, std::min(kMinTickInterval, interval), interval);
+    }
+    tickTimer_ = scheduler_.schedule(interval, [this] {
+        tick();
+        if (!stopped_) armTick();
     });
 }
 

@@ -41,6 +41,10 @@ public:
         std::optional<platform::Duration> idleExit;
         // Zero: the physics moves only on "step".
         platform::Duration tickInterval{250};
+        // Above 0: at a speed where one tickInterval would move the physics further than this many simulated
+        // seconds, the ticks come more often (at most every kMinTickInterval), so that a fast machine still moves
+        // in steps its clients can follow (a charge limit caught within a point, every sampling tick seen).
+        double maxTickSimulatedSeconds = 0;
         LogSink log;
         // The launch-daemon registry, and what the kernel says about the process behind a connected
         // socket (its executable and user): both or neither. Without them, daemon.* requests fail.
@@ -53,6 +57,8 @@ public:
 
     // A request line longer than this closes its connection.
     static constexpr qsizetype kMaxRequestBytes = 1024 * 1024;
+    // The shortest tick at a high speed (see Options::maxTickSimulatedSeconds).
+    static constexpr platform::Duration kMinTickInterval{2};
     // A client that lets this much of its replies and events pile up unread is dropped.
     static constexpr qint64 kMaxUnsentBytes = 64 * 1024 * 1024;
 
@@ -96,6 +102,8 @@ private:
     void forget(QLocalSocket* socket);
     void armIdleTimer();
     void tick();
+    // The next tick, after the interval that the speed now asks for.
+    void armTick();
     void stop(const QString& reason);
     void log(const QString& line) const;
 

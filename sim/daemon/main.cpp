@@ -38,6 +38,8 @@ namespace proto = platform::simproto;
 // A step of a long simulated span may take a while; control commands wait longer than services do.
 constexpr std::chrono::seconds kControlReplyTimeout{30};
 constexpr platform::Duration kTickInterval{250};
+// The longest step of the physics: at speeds above 40 the ticks come more often instead.
+constexpr double kMaxTickSimulatedSeconds = 10;
 // What a helper left from an older Ambrel reports.
 constexpr std::int64_t kStaleProtocolVersion = helperproto::kProtocolVersion - 1;
 
@@ -105,6 +107,7 @@ int serve(QCoreApplication& app, const sim::SimCommand& command)
     sim::SimServer::Options options;
     options.runtimeFolder = paths.runtime();
     options.tickInterval = kTickInterval;
+    options.maxTickSimulatedSeconds = kMaxTickSimulatedSeconds;
     if (command.idleExitSeconds) {
         options.idleExit =
             std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(*command.idleExitSeconds));

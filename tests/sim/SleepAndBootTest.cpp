@@ -51,9 +51,10 @@ TEST_F(SleepTest, TheNightsPowerSourceChangeComesBetweenWillSleepAndDidWake)
 {
     const QJsonObject brief = sleepFor(8 * 3600);
 
+    // The clock moves by the night before anything the night changed is told.
     EXPECT_EQ(events, (QStringList{op(proto::kEventScreensDidSleep), op(proto::kEventSystemWillSleep),
-                                   op(proto::kEventPowerSourcesChanged), op(proto::kEventSystemDidWake),
-                                   op(proto::kEventScreensDidWake)}));
+                                   op(proto::kEventClock), op(proto::kEventPowerSourcesChanged),
+                                   op(proto::kEventSystemDidWake), op(proto::kEventScreensDidWake)}));
     EXPECT_EQ(brief.value(QLatin1String(proto::reply::kPercent)).toInt(), machine.batteryReading().percent);
     EXPECT_EQ(machine.battery().loadWatts(), 8.0) << "the awake load returns on waking";
 }
