@@ -1,5 +1,7 @@
 #include "platform/linux/InotifyDarwinNotifyCenter.h"
 
+#include "platform/linux/InotifyEvents.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QUrl>
@@ -154,7 +156,6 @@ void InotifyDarwinNotifyCenter::deliver(const QString& name)
 
 void InotifyDarwinNotifyCenter::receiveLoop()
 {
-    alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
     pollfd fds[2] = {{inotify_, POLLIN, 0}, {wake_, POLLIN, 0}};
     for (;;) {
         if (::poll(fds, 2, -1) < 0) {
@@ -163,20 +164,14 @@ void InotifyDarwinNotifyCenter::receiveLoop()
             return;
         }
         if (fds[1].revents) return;
-        for (;;) {
-            const ssize_t length = ::read(inotify_, buffer, sizeof buffer);
-            if (length <= 0) break;
-            for (ssize_t offset = 0; offset < length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-                offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                if (event->mask & IN_Q_OVERFLOW) {
-                    if (log_) log_(QStringLiteral("Darwin notices lost: the watch queue overflowed"));
-                    continue;
-                }
-                if (event->len == 0) continue;
-                if (const auto name = nameOfFile(QByteArray(event->name))) deliver(*name);
+        drainInotifyEvents(inotify_, [this](const inotify_event& event) {
+            if (event.mask & IN_Q_OVERFLOW) {
+                if (log_) log_(QStringLiteral("Darwin notices lost: the watch queue overflowed"));
+                return;
             }
-        }
+            if (event.len == 0) return;
+            if (const auto name = nameOfFile(QByteArray(event.name))) deliver(*name);
+        });
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/linux/InotifyLocalTimeZone.h"
 
+#include "platform/linux/InotifyEvents.h"
+
 #include <QtCore/QFileInfo>
 #include <QtCore/QSocketNotifier>
 
@@ -65,23 +67,15 @@ void InotifyLocalTimeZone::drainEvents()
 {
     const QString fileName = QFileInfo(options_.zoneFile).fileName();
     bool ours = false;
-    // Events are whole records; a buffer of this size holds at least one of the largest.
-    alignas(inotify_event) char buffer[4096 + sizeof(inotify_event) + NAME_MAX + 1];
-    for (;;) {
-        const ssize_t length = ::read(inotify_, buffer, sizeof buffer);
-        if (length <= 0) break;
-        for (ssize_t offset = 0; offset < length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            if (event->mask & IN_Q_OVERFLOW) {
-                ours = true;
-                continue;
-            }
-            if (event->len == 0) continue;
-            const QString name = QFile::decodeName(event->name);
-            if (name == fileName || options_.alsoNames.contains(name)) ours = true;
+    drainInotifyEvents(inotify_, [&](const inotify_event& event) {
+        if (event.mask & IN_Q_OVERFLOW) {
+            ours = true;
+            return;
         }
-    }
+        if (event.len == 0) return;
+        const QString name = QFile::decodeName(event.name);
+        if (name == fileName || options_.alsoNames.contains(name)) ours = true;
+    });
     if (ours) refresh();
 }
 
