@@ -11,16 +11,17 @@ namespace platform {
 
 // The timers of one scheduler, on its monotonic clock, and the one time to wake for them.
 //
-// A timer runs at its deadline or after it, never before, and may be late by its tolerance (a tenth of its length,
-// at most kMaxTolerance): timers whose windows overlap share one wake, at the latest deadline that keeps every one
-// of them inside its window. Two polls of one period started a moment apart so wake the thread once per period, and
-// a short timer never waits for a long one's slack. A repeating timer keeps its period from its deadlines, not from
+// A timer runs at its deadline or after it, never before, and may be late by the small leeway a system applies to
+// every timer, also one without a tolerance of its own (a tenth of its length, at most kMaxTolerance): timers whose
+// windows overlap share one wake, at the latest deadline that keeps every one of them inside its window. Two polls
+// of one period started a moment apart so wake the thread once per period, and a short timer never waits for a long
+// one's leeway. A repeating timer keeps its period from its deadlines, not from
 // when it ran, so the slack never accumulates; ticks missed while the thread was held are skipped, not replayed.
 //
 // Not thread-safe: one thread adds, cancels and runs. Handles may outlive the queue.
 class TimerQueue {
 public:
-    static constexpr Duration kMaxTolerance{5000};
+    static constexpr Duration kMaxTolerance{250};
 
     // How late a timer of this length may run.
     static Duration toleranceFor(Duration length);

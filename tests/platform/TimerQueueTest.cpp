@@ -42,13 +42,14 @@ struct Thread {
     }
 };
 
-TEST(TimerQueueTest, ToleranceIsATenthOfTheLengthUpToACap)
+TEST(TimerQueueTest, LeewayIsATenthOfTheLengthUpToAQuarterSecond)
 {
     struct Case {
         Duration length;
         Duration tolerance;
     };
-    for (const Case& c : {Case{0ms, 0ms}, Case{16ms, 1ms}, Case{600ms, 60ms}, Case{30s, 3s}, Case{20min, 5s}})
+    for (const Case& c : {Case{0ms, 0ms}, Case{16ms, 1ms}, Case{600ms, 60ms}, Case{2500ms, 250ms}, Case{30s, 250ms},
+                          Case{20min, 250ms}})
         EXPECT_EQ(TimerQueue::toleranceFor(c.length), c.tolerance) << c.length.count();
 }
 
@@ -60,15 +61,18 @@ TEST(TimerQueueTest, PollsOfOnePeriodStartedAMomentApartShareOneWake)
     thread.now = 33ms;
     const TimerHandle registry = thread.every(30s, "registry");
     const TimerHandle paired = thread.every(30s, "paired");
+    // Beyond the leeway: a poll due later than the others may wait keeps a wake of its own.
+    thread.now = 300ms;
+    const TimerHandle later = thread.every(30s, "later");
 
     thread.runUntil(90s);
 
-    EXPECT_EQ(thread.wakes, 2);
-    EXPECT_EQ(thread.ran, (std::vector<std::string>{"battery@30033", "registry@30033", "paired@30033", "battery@60033",
-                                                    "registry@60033", "paired@60033"}));
+    EXPECT_EQ(thread.wakes, 4);
+    EXPECT_EQ(thread.ran, (std::vector<std::string>{"battery@30033", "registry@30033", "paired@30033", "later@30300",
+                                                    "battery@60033", "registry@60033", "paired@60033", "later@60300"}));
 }
 
-// A debounce or a frame never waits for a long poll's slack, and a poll joins it only inside its own window.
+// A debounce or a frame never waits for a long poll's leeway, and a poll joins it only inside its own window.
 TEST(TimerQueueTest, AShortTimerKeepsItsTimeAndAPollDueInsideItsWindowJoinsIt)
 {
     Thread thread;
@@ -78,7 +82,7 @@ TEST(TimerQueueTest, AShortTimerKeepsItsTimeAndAPollDueInsideItsWindowJoinsIt)
 
     thread.runUntil(31s);
 
-    // The poll, due at 30 s, may wait until 33 s: the debounce's wake at 30.1 s lies in both windows.
+    // The poll, due at 30 s, may wait until 30.25 s: the debounce's wake at 30.1 s lies in both windows.
     EXPECT_EQ(thread.wakes, 1);
     EXPECT_EQ(thread.ran, (std::vector<std::string>{"poll@30100", "debounce@30100"}));
 
