@@ -6,6 +6,29 @@
 
 namespace platform {
 
+namespace {
+
+// The queues whose task runs on this thread, innermost first: a sync() run on its caller's thread
+// is current there too, and may nest inside another queue's task.
+struct CurrentQueue {
+    const SerialQueue* queue;
+    const CurrentQueue* outer;
+};
+thread_local const CurrentQueue* tCurrent = nullptr;
+
+class CurrentScope {
+public:
+    explicit CurrentScope(const SerialQueue* queue) : entry_{queue, tCurrent} { tCurrent = &entry_; }
+    ~CurrentScope() { tCurrent = entry_.outer; }
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+private:
+    CurrentQueue entry_;
+};
+
+} // namespace
+
 SerialQueue::SerialQueue(QString label) : label_(std::move(label)), worker_([this] { run(); }) {}
 
 SerialQueue::~SerialQueue()
@@ -16,7 +39,7 @@ SerialQueue::~SerialQueue()
     }
     wake_.notify_one();
     if (worker_.joinable()) {
-        if (isCurrent())
+        if (std::this_thread::get_id() == worker_.get_id())
             worker_.detach(); // destroyed from its own task; nothing left to wait for
         else
             worker_.join();
@@ -39,6 +62,19 @@ void SerialQueue::sync(const std::function<void()>& task)
         return;
     }
     mainthreadwaits::noteWaitingCall("SerialQueue::sync");
+    {
+        std::unique_lock lock(mutex_);
+        if (!held_ && tasks_.empty()) {
+            held_ = true;
+            lock.unlock();
+            runHeld(task);
+            lock.lock();
+            held_ = false;
+            // What was queued meanwhile waited for the queue, not for a wake-up of its own.
+            if (!tasks_.empty()) wake_.notify_one();
+            return;
+        }
+    }
     std::mutex doneMutex;
     std::condition_variable doneSignal;
     bool done = false;
@@ -54,7 +90,16 @@ void SerialQueue::sync(const std::function<void()>& task)
 
 bool SerialQueue::isCurrent() const
 {
-    return std::this_thread::get_id() == worker_.get_id();
+    for (const CurrentQueue* entry = tCurrent; entry; entry = entry->outer) {
+        if (entry->queue == this) return true;
+    }
+    return false;
+}
+
+void SerialQueue::runHeld(const std::function<void()>& task)
+{
+    const CurrentScope scope(this);
+    task();
 }
 
 QByteArray threadNameFor(const QString& label)
@@ -71,12 +116,15 @@ void SerialQueue::run()
         std::function<void()> task;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            wake_.wait(lock, [this] { return (stopping_ && !held_) || (!tasks_.empty() && !held_); });
             if (tasks_.empty()) return; // stopping and drained
             task = std::move(tasks_.front());
             tasks_.pop_front();
+            held_ = true;
         }
-        task();
+        runHeld(task);
+        std::lock_guard lock(mutex_);
+        held_ = false;
     }
 }
 

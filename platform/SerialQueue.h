@@ -16,6 +16,10 @@ namespace platform {
 // One worker thread that runs tasks one at a time, in the order queued
 // (a serial dispatch queue). Destruction runs what is queued, then joins. The thread carries the
 // label's name (threadNameFor), so a profile or /proc/PID/task/*/comm says which queue woke.
+//
+// As a dispatch queue does, sync() on an idle queue runs its task on the calling thread while it holds
+// the queue, so nothing else runs on the queue meanwhile and no thread is woken twice for a call that
+// found the queue free; isCurrent() is true inside it.
 class SerialQueue {
 public:
     explicit SerialQueue(QString label);
@@ -27,8 +31,9 @@ public:
 
     // Queues task and returns at once. Callable from any thread.
     void async(std::function<void()> task);
-    // Runs task on the queue and waits for it. Called from the queue's own
-    // thread it runs inline instead of deadlocking.
+    // Runs task on the queue and waits for it: at once on the calling thread when the queue is idle,
+    // else on the worker after what is queued. Called from inside one of the queue's own tasks it runs
+    // inline instead of deadlocking.
     void sync(const std::function<void()>& task);
 
     template <typename F> auto syncResult(F&& f) -> std::invoke_result_t<F>
@@ -43,16 +48,20 @@ public:
         }
     }
 
-    // True when called from the queue's worker thread.
+    // True inside one of the queue's tasks: on its worker thread, or in a sync() run on the caller's thread.
     bool isCurrent() const;
 
 private:
     void run();
+    // Runs task on this thread as the queue's current task; the queue must be held.
+    void runHeld(const std::function<void()>& task);
 
     QString label_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> tasks_;
+    // A task runs, on the worker or in a caller's sync(); the worker starts none while it is set.
+    bool held_ = false;
     bool stopping_ = false;
     std::thread worker_;
 };

@@ -162,12 +162,26 @@ Result<QJsonValue, QString> SocketSimChannel::send(const QString& op, const QJso
 Result<QJsonValue, QString> SocketSimChannel::sendAllowing(std::chrono::milliseconds replyTimeout, const QString& op,
                                                            const QJsonObject& arguments)
 {
-    std::lock_guard lock(callMutex_);
+    LineSocket socket;
+    {
+        std::lock_guard lock(callPoolMutex_);
+        if (!idleCallSockets_.empty()) {
+            socket = std::move(idleCallSockets_.back());
+            idleCallSockets_.pop_back();
+        }
+    }
     // A connection kept from an earlier call may lead to a simulator that has gone (and been
     // replaced) since; it earns one more try on a fresh connection before the call fails.
-    const bool reused = callSocket_.isOpen();
-    auto outcome = exchange(op, arguments, replyTimeout);
-    if (!outcome && reused && outcome.error().gone) outcome = exchange(op, arguments, replyTimeout);
+    const bool reused = socket.isOpen();
+    auto outcome = exchange(socket, op, arguments, replyTimeout);
+    if (!outcome && reused && outcome.error().gone) {
+        socket.close();
+        outcome = exchange(socket, op, arguments, replyTimeout);
+    }
+    if (socket.isOpen()) {
+        std::lock_guard lock(callPoolMutex_);
+        if (idleCallSockets_.size() < kMaxIdleCallSockets) idleCallSockets_.push_back(std::move(socket));
+    }
     if (!outcome) {
         if (outcome.error().gone) noteReachable(false);
         return Result<QJsonValue, QString>::failure(outcome.error().message);
@@ -177,12 +191,13 @@ Result<QJsonValue, QString> SocketSimChannel::sendAllowing(std::chrono::millisec
 }
 
 Result<Result<QJsonValue, QString>, SocketSimChannel::CallFailure>
-SocketSimChannel::exchange(const QString& op, const QJsonObject& arguments, std::chrono::milliseconds replyTimeout)
+SocketSimChannel::exchange(LineSocket& socket, const QString& op, const QJsonObject& arguments,
+                           std::chrono::milliseconds replyTimeout)
 {
     using Reply = Result<QJsonValue, QString>;
     using R = Result<Reply, CallFailure>;
 
-    if (!callSocket_.isOpen()) {
+    if (!socket.isOpen()) {
         auto connected = LineSocket::connectTo(socketPath_);
         if (!connected) {
             const auto& failure = connected.error();
@@ -190,21 +205,21 @@ SocketSimChannel::exchange(const QString& op, const QJsonObject& arguments, std:
                 return R::failure({true, notServingMessage(socketPath_)});
             return R::failure({false, QStringLiteral("cannot reach the simulator: %1").arg(failure.message)});
         }
-        callSocket_ = std::move(connected).value();
+        socket = std::move(connected).value();
     }
 
-    const qint64 id = nextId_++;
+    const qint64 id = nextId_.fetch_add(1);
     const auto deadline = LineSocket::Clock::now() + replyTimeout;
-    if (auto written = callSocket_.writeLine(encodeRequest(id, op, arguments), deadline); !written) {
+    if (auto written = socket.writeLine(encodeRequest(id, op, arguments), deadline); !written) {
         return R::failure({meansGone(written.error().error),
                            QStringLiteral("cannot send \"%1\" to the simulator: %2").arg(op, written.error().message)});
     }
 
     for (;;) {
-        auto line = callSocket_.readLine(deadline);
+        auto line = socket.readLine(deadline);
         if (!line) {
             if (line.error().error == LineSocket::Error::timedOut) {
-                callSocket_.close(); // a late reply must never answer a later call
+                socket.close(); // a late reply must never answer a later call
                 return R::failure({false, QStringLiteral("no reply from the simulator to \"%1\" within %2 ms")
                                               .arg(op)
                                               .arg(replyTimeout.count())});
@@ -215,7 +230,7 @@ SocketSimChannel::exchange(const QString& op, const QJsonObject& arguments, std:
         }
         const auto reply = decodeObject(line.value());
         if (!reply) {
-            callSocket_.close();
+            socket.close();
             return R::failure({false, QStringLiteral("malformed reply from the simulator to \"%1\"").arg(op)});
         }
         // Only this connection's own replies arrive here, one per request, in order.

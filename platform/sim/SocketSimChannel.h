@@ -11,17 +11,18 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
 // The simulated Mac reached over ambrel-sim's socket (SimProtocol.h).
 //
-// Calls share one private connection, opened on first use and again after a
-// failure, guarded by a mutex: callable from any thread, one call in flight at
-// a time. A reply that does not come within the timeout fails the call, and the
-// connection is dropped so a late reply can never answer a later call. A kept
-// connection found closed (the simulator went, and maybe another came) is given
-// up for a fresh one once within the same call.
+// Calls take a private connection from a small pool, opened on first use and again after a
+// failure: callable from any thread, and calls from two threads (queues woken by one timer)
+// never wait on each other's round trips. A reply that does not come within the timeout fails
+// the call, and that connection is dropped so a late reply can never answer a later call. A
+// kept connection found closed (the simulator went, and maybe another came) is given up for a
+// fresh one once within the same call.
 //
 // Events come over a second connection, subscribed to every event and shared by all
 // handlers (each gets only the events it asked for). The first subscribe() opens it and
@@ -73,8 +74,13 @@ private:
     };
 
     void noteReachable(bool reachable);
-    // One request and its reply on the call connection; the inner result is the simulator's answer.
-    Result<Result<QJsonValue, QString>, CallFailure> exchange(const QString& op, const QJsonObject& arguments,
+    // At most this many idle call connections are kept; more are closed after their call.
+    static constexpr std::size_t kMaxIdleCallSockets = 4;
+
+    // One request and its reply on a call connection (opened first when closed); the inner result is the
+    // simulator's answer.
+    Result<Result<QJsonValue, QString>, CallFailure> exchange(LineSocket& socket, const QString& op,
+                                                              const QJsonObject& arguments,
                                                               std::chrono::milliseconds replyTimeout);
 
     QString socketPath_;
@@ -82,9 +88,10 @@ private:
     LinkObserver observer_;
     std::atomic<bool> reachable_{true};
 
-    std::mutex callMutex_;
-    LineSocket callSocket_;
-    qint64 nextId_ = 1;
+    // Held only to take or give back a connection, never across a call.
+    std::mutex callPoolMutex_;
+    std::vector<LineSocket> idleCallSockets_;
+    std::atomic<qint64> nextId_{1};
 
     // Before the reader, which delivers to it until the reader is gone.
     SimEventDispatch dispatch_;

@@ -18,7 +18,6 @@
 #include <QtCore/QTimeZone>
 
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -233,17 +232,16 @@ TEST(EnergyDataExporterTest, ExportReadsOnTheQueueAndFillsTheHeader)
     platform::SerialQueue queue("energy.export.test");
     FakeSystemInfo system;
     system.setSysctlText("hw.model", "Mac14,7");
-    const std::thread::id caller = std::this_thread::get_id();
-    std::thread::id reader;
+    bool readOnQueue = false;
     const auto bytes = exportDocument(
         queue,
         [&] {
-            reader = std::this_thread::get_id();
+            readOnQueue = queue.isCurrent();
             return fixture();
         },
         system, kHeader.exportedAt);
     ASSERT_TRUE(bytes.ok());
-    EXPECT_NE(reader, caller);
+    EXPECT_TRUE(readOnQueue);
     const QJsonObject root = QJsonDocument::fromJson(bytes.value()).object();
     EXPECT_EQ(root.value(QStringLiteral("macModel")).toString(), QStringLiteral("Mac14,7"));
     EXPECT_EQ(root.value(QStringLiteral("macOSVersion")).toString(), QStringLiteral("Version 15.2 (Build 24C101)"));

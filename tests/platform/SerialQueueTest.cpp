@@ -27,7 +27,13 @@ TEST(SerialQueueTest, TheWorkerThreadIsNamedAfterTheLabel)
           Case{"io.tarnwick.ambrel.sim.peer-digests", "sim.peer-digest"}, Case{"sim-haptics", "sim-haptics"}}) {
         SerialQueue queue{QString::fromLatin1(c.label)};
         char name[16] = {};
-        queue.sync([&] { ::pthread_getname_np(::pthread_self(), name, sizeof name); });
+        // Asked from a task the worker runs: a sync() on an idle queue would run on this thread.
+        std::promise<void> named;
+        queue.async([&] {
+            ::pthread_getname_np(::pthread_self(), name, sizeof name);
+            named.set_value();
+        });
+        named.get_future().wait();
         EXPECT_STREQ(name, c.name) << c.label;
     }
 }
@@ -76,15 +82,13 @@ TEST(SerialQueueTest, SyncFromItsOwnThreadRunsInlineInsteadOfDeadlocking)
 TEST(SerialQueueTest, SyncResultReturnsWhatTheTaskComputedOnTheQueue)
 {
     SerialQueue queue(QStringLiteral("test.result"));
-    const auto caller = std::this_thread::get_id();
-
-    const auto ranOn = queue.syncResult([] { return std::this_thread::get_id(); });
+    const bool onQueue = queue.syncResult([&] { return queue.isCurrent(); });
     // Move-only results come back without a copy.
     auto owned = queue.syncResult([] { return std::make_unique<std::string>("from the queue"); });
     int sideEffect = 0;
     queue.syncResult([&] { sideEffect = 7; });
 
-    EXPECT_NE(ranOn, caller);
+    EXPECT_TRUE(onQueue);
     ASSERT_TRUE(owned);
     EXPECT_EQ(*owned, "from the queue");
     EXPECT_EQ(sideEffect, 7);
@@ -104,6 +108,56 @@ TEST(SerialQueueTest, SyncWaitsBehindTasksQueuedFromOtherThreads)
         p.join();
 
     EXPECT_EQ(queue.syncResult([&] { return count; }), 1000);
+}
+
+// As a dispatch queue's sync does: an idle queue lends itself to the caller, so the worker is never woken for it.
+TEST(SerialQueueTest, SyncOnAnIdleQueueRunsOnTheCallersThreadAsTheQueue)
+{
+    SerialQueue queue(QStringLiteral("test.lend"));
+    SerialQueue other(QStringLiteral("test.other"));
+    const auto caller = std::this_thread::get_id();
+    std::thread::id ranOn;
+    bool currentInside = false;
+    bool bothInsideNested = false;
+    bool nestedRan = false;
+    queue.sync([&] {
+        ranOn = std::this_thread::get_id();
+        currentInside = queue.isCurrent();
+        // Nested calls see the queue as theirs: the same queue runs inline, another one is current as well.
+        queue.sync([&] { nestedRan = true; });
+        other.sync([&] { bothInsideNested = queue.isCurrent() && other.isCurrent(); });
+    });
+
+    EXPECT_EQ(ranOn, caller);
+    EXPECT_TRUE(currentInside);
+    EXPECT_TRUE(nestedRan);
+    EXPECT_TRUE(bothInsideNested);
+    EXPECT_FALSE(queue.isCurrent());
+    EXPECT_FALSE(other.isCurrent());
+}
+
+// The queue stays serial while a caller holds it: what is queued meanwhile starts only after the lent task returns,
+// and a sync that finds the queue busy waits its turn on the worker.
+TEST(SerialQueueTest, ALentQueueRunsNothingElseUntilTheCallerReturnsIt)
+{
+    SerialQueue queue(QStringLiteral("test.held"));
+    std::vector<std::string> steps; // only touched on the queue
+    std::promise<void> queuedFromOutside;
+    queue.sync([&] {
+        steps.push_back("lent begins");
+        std::thread producer([&] {
+            queue.async([&] { steps.push_back("queued from another thread"); });
+            queuedFromOutside.set_value();
+        });
+        queuedFromOutside.get_future().wait();
+        producer.join();
+        queue.async([&] { steps.push_back("queued from inside"); });
+        steps.push_back("lent ends");
+    });
+    queue.sync([&] { steps.push_back("a later sync"); });
+
+    EXPECT_EQ(steps, (std::vector<std::string>{"lent begins", "lent ends", "queued from another thread",
+                                               "queued from inside", "a later sync"}));
 }
 
 TEST(SerialQueueTest, DestructionRunsEverythingStillQueued)

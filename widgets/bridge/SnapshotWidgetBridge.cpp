@@ -10,6 +10,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QScopedValueRollback>
 
 namespace {
 
@@ -24,9 +25,10 @@ SnapshotWidgetBridge::SnapshotWidgetBridge(Dependencies dependencies, QObject* p
                                             [this](const QString& line) { log(line); }})),
       throttle_(deps_.scheduler, {[this] { deps_.widgetCenter.reloadAllTimelines(); },
                                   [this](std::int64_t count) {
-                                      if (deps_.groupDefaults)
-                                          deps_.groupDefaults->set(QString::fromLatin1(kReloadCountKey),
-                                                                   platform::Value(count));
+                                      if (!deps_.groupDefaults) return;
+                                      const QScopedValueRollback own(writingOwnDefaults_, true);
+                                      deps_.groupDefaults->set(QString::fromLatin1(kReloadCountKey),
+                                                               platform::Value(count));
                                   },
                                   [this](const QString& line) { log(line); },
                                   [this] {
@@ -65,9 +67,14 @@ void SnapshotWidgetBridge::startWith(std::unique_ptr<WidgetSources> sources)
         Q_EMIT stateChanged();
     }
 
-    // Every watched change, the charging service's and any defaults write included, lands in one debounce.
+    // Every watched change, the charging service's and any other writer's defaults write included, lands in one
+    // debounce.
     connect(sources_.get(), &WidgetSources::changed, this, &SnapshotWidgetBridge::schedulePublish);
-    const auto anyKey = [this](const QString&, const platform::Value&) { schedulePublish(); };
+    // The bridge's own writes (the device registry, the reload count) change nothing a snapshot shows: a build after
+    // them would only find the snapshot it has just written.
+    const auto anyKey = [this](const QString&, const platform::Value&) {
+        if (!writingOwnDefaults_) schedulePublish();
+    };
     defaultsObservers_.push_back(deps_.standardDefaults.observeAll(anyKey));
     if (deps_.groupDefaults) defaultsObservers_.push_back(deps_.groupDefaults->observeAll(anyKey));
     // The subscriptions hand over the current values once, as the Mac's published values do.
@@ -143,6 +150,7 @@ std::optional<WidgetSnapshot> SnapshotWidgetBridge::makeSnapshot()
 void SnapshotWidgetBridge::publish(const QString& reason, bool force)
 {
     if (!isStarted() || saidGoodbye_) return;
+    const QScopedValueRollback own(writingOwnDefaults_, true);
     const auto snapshot = makeSnapshot();
     if (!snapshot) return;
     if (force) {

@@ -115,6 +115,8 @@ private:
     const WidgetHostFacts unknownFacts_;
     bool factsRequested_ = false;
     bool saidGoodbye_ = false;
+    // Set while the bridge writes to the defaults it observes itself.
+    bool writingOwnDefaults_ = false;
     std::optional<platform::Duration> lastRefreshPublication_;
     platform::TimerHandle publishTimer_;
     platform::TimerHandle heartbeatTimer_;

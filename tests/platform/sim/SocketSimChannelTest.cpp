@@ -6,12 +6,15 @@
 #include "platform/sim/SimProtocol.h"
 #include "sim/SimServerThread.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -126,6 +129,58 @@ TEST_F(SocketSimChannelTest, CallsFromTwoThreadsEachGetTheirOwnReplies)
     other.join();
     EXPECT_EQ(fromThisThread, 200);
     EXPECT_EQ(fromOtherThread, 200);
+}
+
+// Queues woken by one timer call at once: a call waiting for its reply must not hold up another thread's call. The
+// listener answers the first request only after it has answered a second one, which it can only receive on a
+// connection of its own while the first is still waiting.
+TEST_F(SocketSimChannelTest, ACallInFlightDoesNotHoldUpACallFromAnotherThread)
+{
+    ASSERT_TRUE(QDir().mkpath(runtime()));
+    const int listener = testing_support::bindSocketFile(socketPath());
+    ASSERT_GE(listener, 0) << std::strerror(errno);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    std::promise<void> firstArrived;
+    std::thread server([&] {
+        // One request line per connection is all this listener reads.
+        const auto readRequest = [](int fd) {
+            QByteArray line;
+            char c = 0;
+            while (::read(fd, &c, 1) == 1 && c != '\n')
+                line.append(c);
+            return QJsonDocument::fromJson(line).object().value(QLatin1String(proto::kId)).toInteger();
+        };
+        const auto reply = [](int fd, qint64 id, const char* result) {
+            const QByteArray line = QJsonDocument(QJsonObject{{QLatin1String(proto::kId), id},
+                                                              {QLatin1String(proto::kOk), true},
+                                                              {QLatin1String(proto::kResult), QLatin1String(result)}})
+                                        .toJson(QJsonDocument::Compact) +
+                                    '\n';
+            [[maybe_unused]] const ssize_t n = ::write(fd, line.constData(), static_cast<size_t>(line.size()));
+        };
+        const int first = ::accept(listener, nullptr, nullptr);
+        const qint64 firstId = readRequest(first);
+        firstArrived.set_value();
+        const int second = ::accept(listener, nullptr, nullptr);
+        reply(second, readRequest(second), "second");
+        reply(first, firstId, "first");
+        ::close(second);
+        ::close(first);
+    });
+
+    SocketSimChannel channel(socketPath(), 5s);
+    platform::Result<QJsonValue, QString> firstReply = platform::Result<QJsonValue, QString>::failure({});
+    std::thread caller([&] { firstReply = channel.call(op(proto::kStatus)); });
+    firstArrived.get_future().wait();
+    const auto secondReply = channel.call(op(proto::kStatus));
+    caller.join();
+    server.join();
+    ::close(listener);
+
+    ASSERT_TRUE(secondReply) << secondReply.error().toStdString();
+    EXPECT_EQ(secondReply.value().toString(), QStringLiteral("second"));
+    ASSERT_TRUE(firstReply) << firstReply.error().toStdString();
+    EXPECT_EQ(firstReply.value().toString(), QStringLiteral("first"));
 }
 
 TEST_F(SocketSimChannelTest, SubscriptionComesBackWithARestartedSimulator)

@@ -25,7 +25,12 @@ using Answer = FakeWidgetCenter::Answer;
 class FakeWidgetSources final : public WidgetSources {
 public:
     WidgetLiveState state;
-    WidgetLiveState read() const override { return state; }
+    mutable int reads = 0; // one per build of a snapshot
+    WidgetLiveState read() const override
+    {
+        ++reads;
+        return state;
+    }
     void announce() { Q_EMIT changed(); }
 };
 
@@ -113,7 +118,7 @@ TEST_F(SnapshotWidgetBridgeTest, StartWritesAndReloadsOnceLaunchLineFirst)
     EXPECT_EQ(notices.observerCount(QString::fromLatin1(SnapshotWidgetBridge::kRefreshRequestedNotice)), 1);
     EXPECT_EQ(center.pendingConfigurationRequests(), 1) << "a second start asks nothing";
 
-    // The subscriptions' first delivery and the bridge's own app-group writes cost one quiet build, no loop.
+    // The subscriptions' first delivery costs one quiet build, the bridge's own app-group writes none: no loop.
     scheduler.advance(10min);
     EXPECT_EQ(center.reloads(), 1);
     EXPECT_EQ(lines.size(), 2);
@@ -170,6 +175,30 @@ TEST_F(SnapshotWidgetBridgeTest, ChangesAreDebouncedAndOnlyRealChangesWrite)
     scheduler.advance(6s);
     EXPECT_EQ(center.reloads(), 4);
     EXPECT_EQ(lines.back(), QStringLiteral("🧩 Widgets: reload (dev-refresh(deferred)) · 4 in 24h"));
+}
+
+// A build that saves the device registry, and the reload that counts itself, write to the app group's defaults the
+// bridge observes: neither may wake it for a build that could only find the snapshot it has just written.
+TEST_F(SnapshotWidgetBridgeTest, TheBridgesOwnDefaultsWritesScheduleNoFurtherBuild)
+{
+    start();
+    scheduler.advance(10min);
+    const int settled = sources->reads;
+    const QString registryKey = QString::fromLatin1(WidgetDeviceRegistry::kDefaultsKey);
+    const auto storedBefore = group.object(registryKey);
+    const auto writtenBefore = bridge().state().lastWriteDate;
+
+    sources->state.visibleDevices.push_back(singleBatteryDevice("kvc:keyboard", "Keyboard", 70));
+    sources->announce();
+    scheduler.advance(1min);
+    EXPECT_EQ(sources->reads - settled, 1);
+    EXPECT_NE(group.object(registryKey), storedBefore) << "the build saved the new device's entry";
+    EXPECT_TRUE(bridge().state().lastWriteDate > writtenBefore);
+
+    // Anyone else's write to those defaults still leads to a build.
+    group.set(QStringLiteral("someOtherKey"), 1);
+    scheduler.advance(1s);
+    EXPECT_EQ(sources->reads - settled, 2);
 }
 
 TEST_F(SnapshotWidgetBridgeTest, WithoutContainerEveryPublicationTriesAgainUntilAWriteWorks)

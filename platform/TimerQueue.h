@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// The timers of one scheduler, on its monotonic clock, and the one time to wake for them.
+//
+// A timer runs at its deadline or after it, never before, and may be late by the small leeway a system applies to
+// every timer, also one without a tolerance of its own (a tenth of its length, at most kMaxTolerance): timers whose
+// windows overlap share one wake, at the latest deadline that keeps every one of them inside its window. Two polls
+// of one period started a moment apart so wake the thread once per period, and a short timer never waits for a long
+// one's leeway. A repeating timer keeps its period from its deadlines, not from
+// when it ran, so the slack never accumulates; ticks missed while the thread was held are skipped, not replayed.
+//
+// Not thread-safe: one thread adds, cancels and runs. Handles may outlive the queue.
+class TimerQueue {
+public:
+    static constexpr Duration kMaxTolerance{250};
+
+    // How late a timer of this length may run.
+    static Duration toleranceFor(Duration length);
+
+    // onChange runs after a timer is added or cancelled outside runDue(), when the wake time may have moved.
+    explicit TimerQueue(std::function<void()> onChange = {});
+    ~TimerQueue();
+    TimerQueue(const TimerQueue&) = delete;
+    TimerQueue& operator=(const TimerQueue&) = delete;
+
+    // A timer due at now + delay (negative counts as zero); a repeating one then every interval (at least 1 ms).
+    [[nodiscard]] TimerHandle add(Duration now, Duration delay, Task task, bool repeating);
+
+    // When to wake next; none while no timer is scheduled.
+    std::optional<Duration> nextWake() const;
+    // Runs, in deadline order, every timer due by now that was scheduled before the call: what a task schedules for
+    // now waits for the next wake, so a task that reschedules itself cannot hold the thread. Answers how many ran.
+    std::size_t runDue(Duration now);
+    // Timers still scheduled.
+    std::size_t size() const;
+
+private:
+    struct Core;
+    std::shared_ptr<Core> core_;
+};
+
+} // namespace platform

@@ -1,0 +1,169 @@
+#include "platform/TimerQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using platform::Duration;
+using platform::TimerHandle;
+using platform::TimerQueue;
+
+namespace {
+
+// A thread's life on virtual time: it sleeps until the queue's next wake, runs what is due, and counts its wakes.
+struct Thread {
+    TimerQueue queue;
+    Duration now{0};
+    int wakes = 0;
+    std::vector<std::string> ran;
+
+    TimerHandle every(Duration interval, std::string name)
+    {
+        return queue.add(
+            now, interval, [this, name] { ran.push_back(name + "@" + std::to_string(now.count())); }, true);
+    }
+    TimerHandle after(Duration delay, std::string name)
+    {
+        return queue.add(
+            now, delay, [this, name] { ran.push_back(name + "@" + std::to_string(now.count())); }, false);
+    }
+    // Sleeps from wake to wake until the clock would pass until.
+    void runUntil(Duration until)
+    {
+        for (std::optional<Duration> next = queue.nextWake(); next && *next <= until; next = queue.nextWake()) {
+            now = *next;
+            ++wakes;
+            queue.runDue(now);
+        }
+        now = until;
+    }
+};
+
+TEST(TimerQueueTest, LeewayIsATenthOfTheLengthUpToAQuarterSecond)
+{
+    struct Case {
+        Duration length;
+        Duration tolerance;
+    };
+    for (const Case& c : {Case{0ms, 0ms}, Case{16ms, 1ms}, Case{600ms, 60ms}, Case{2500ms, 250ms}, Case{30s, 250ms},
+                          Case{20min, 250ms}})
+        EXPECT_EQ(TimerQueue::toleranceFor(c.length), c.tolerance) << c.length.count();
+}
+
+// Polls the services start a moment apart at launch: one wake per period serves them all, none of them early.
+TEST(TimerQueueTest, PollsOfOnePeriodStartedAMomentApartShareOneWake)
+{
+    Thread thread;
+    const TimerHandle battery = thread.every(30s, "battery");
+    thread.now = 33ms;
+    const TimerHandle registry = thread.every(30s, "registry");
+    const TimerHandle paired = thread.every(30s, "paired");
+    // Beyond the leeway: a poll due later than the others may wait keeps a wake of its own.
+    thread.now = 300ms;
+    const TimerHandle later = thread.every(30s, "later");
+
+    thread.runUntil(90s);
+
+    EXPECT_EQ(thread.wakes, 4);
+    EXPECT_EQ(thread.ran, (std::vector<std::string>{"battery@30033", "registry@30033", "paired@30033", "later@30300",
+                                                    "battery@60033", "registry@60033", "paired@60033", "later@60300"}));
+}
+
+// A debounce or a frame never waits for a long poll's leeway, and a poll joins it only inside its own window.
+TEST(TimerQueueTest, AShortTimerKeepsItsTimeAndAPollDueInsideItsWindowJoinsIt)
+{
+    Thread thread;
+    const TimerHandle poll = thread.every(30s, "poll");
+    thread.now = 29'500ms;
+    const TimerHandle debounce = thread.after(600ms, "debounce");
+
+    thread.runUntil(31s);
+
+    // The poll, due at 30 s, may wait until 30.25 s: the debounce's wake at 30.1 s lies in both windows.
+    EXPECT_EQ(thread.wakes, 1);
+    EXPECT_EQ(thread.ran, (std::vector<std::string>{"poll@30100", "debounce@30100"}));
+
+    thread.now = 31s;
+    const TimerHandle frame = thread.after(16ms, "frame");
+    thread.runUntil(60s);
+    EXPECT_EQ(thread.ran.at(2), "frame@31016");
+    // Run late once, the poll keeps its period from its deadline.
+    EXPECT_EQ(thread.ran.at(3), "poll@60000");
+}
+
+// A retry or a watchdog with nothing pending holds no wake: a cancelled timer leaves the queue at once.
+TEST(TimerQueueTest, ACancelledTimerHoldsNoWakeAndAHandleMayOutliveTheQueue)
+{
+    int changes = 0;
+    TimerHandle outliving;
+    {
+        TimerQueue queue([&] { ++changes; });
+        TimerHandle retry = queue.add(
+            0ms, 2s, [] {}, true);
+        outliving = queue.add(
+            0ms, 1s, [] {}, false);
+        EXPECT_EQ(queue.nextWake(), std::optional<Duration>(1s));
+        EXPECT_EQ(changes, 2);
+
+        outliving.cancel();
+        EXPECT_EQ(queue.nextWake(), std::optional<Duration>(2s));
+        retry.cancel();
+        EXPECT_EQ(queue.size(), 0u);
+        EXPECT_EQ(queue.nextWake(), std::nullopt);
+        EXPECT_EQ(changes, 4);
+        outliving = queue.add(
+            0ms, 1s, [] {}, false);
+    }
+    outliving.cancel();
+    EXPECT_FALSE(outliving.isActive());
+}
+
+TEST(TimerQueueTest, TasksMayCancelAndScheduleWhileTheyRunButNewWorkWaitsForTheNextWake)
+{
+    Thread thread;
+    TimerHandle victim;
+    TimerHandle again;
+    TimerHandle self;
+    const TimerHandle killer = thread.queue.add(
+        0ms, 10ms,
+        [&] {
+            thread.ran.push_back("killer");
+            victim.cancel();
+            // Due at once, yet not in this pass, so a task that keeps rescheduling itself cannot hold the thread.
+            again = thread.queue.add(
+                thread.now, 0ms, [&] { thread.ran.push_back("again"); }, false);
+        },
+        false);
+    victim = thread.after(10ms, "victim");
+    self = thread.queue.add(
+        0ms, 10ms,
+        [&] {
+            thread.ran.push_back("self");
+            self.cancel();
+        },
+        true);
+
+    thread.now = 10ms;
+    EXPECT_EQ(thread.queue.runDue(thread.now), 2u);
+    EXPECT_EQ(thread.ran, (std::vector<std::string>{"killer", "self"}));
+    EXPECT_EQ(thread.queue.nextWake(), std::optional<Duration>(10ms));
+    EXPECT_EQ(thread.queue.runDue(thread.now), 1u);
+    EXPECT_EQ(thread.queue.size(), 0u);
+    EXPECT_FALSE(self.isActive());
+}
+
+// A thread held for a long time runs a repeating timer once, not once per missed tick.
+TEST(TimerQueueTest, TicksMissedWhileTheThreadWasHeldAreSkipped)
+{
+    Thread thread;
+    const TimerHandle tick = thread.every(1s, "tick");
+    thread.now = 5'500ms;
+    thread.queue.runDue(thread.now);
+    EXPECT_EQ(thread.ran, (std::vector<std::string>{"tick@5500"}));
+    EXPECT_EQ(thread.queue.nextWake(), std::optional<Duration>(6'500ms));
+}
+
+} // namespace
