@@ -21,7 +21,7 @@ namespace platform {
 // Not thread-safe: one thread adds, cancels and runs. Handles may outlive the queue.
 class TimerQueue {
 public:
-    static constexpr Duration kMaxTolerance{250};
+    static constexpr Duration kMaxTolerance{50};
 
     // How late a timer of this length may run.
     static Duration toleranceFor(Duration length);

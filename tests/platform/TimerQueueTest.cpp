@@ -42,14 +42,14 @@ struct Thread {
     }
 };
 
-TEST(TimerQueueTest, LeewayIsATenthOfTheLengthUpToAQuarterSecond)
+TEST(TimerQueueTest, LeewayIsATenthOfTheLengthUpToFiftyMilliseconds)
 {
     struct Case {
         Duration length;
         Duration tolerance;
     };
-    for (const Case& c : {Case{0ms, 0ms}, Case{16ms, 1ms}, Case{600ms, 60ms}, Case{2500ms, 250ms}, Case{30s, 250ms},
-                          Case{20min, 250ms}})
+    for (const Case& c :
+         {Case{0ms, 0ms}, Case{16ms, 1ms}, Case{400ms, 40ms}, Case{600ms, 50ms}, Case{30s, 50ms}, Case{20min, 50ms}})
         EXPECT_EQ(TimerQueue::toleranceFor(c.length), c.tolerance) << c.length.count();
 }
 
@@ -77,14 +77,14 @@ TEST(TimerQueueTest, AShortTimerKeepsItsTimeAndAPollDueInsideItsWindowJoinsIt)
 {
     Thread thread;
     const TimerHandle poll = thread.every(30s, "poll");
-    thread.now = 29'500ms;
+    thread.now = 29'420ms;
     const TimerHandle debounce = thread.after(600ms, "debounce");
 
     thread.runUntil(31s);
 
-    // The poll, due at 30 s, may wait until 30.25 s: the debounce's wake at 30.1 s lies in both windows.
+    // The poll, due at 30 s, may wait until 30.05 s: the debounce's wake at 30.02 s lies in both windows.
     EXPECT_EQ(thread.wakes, 1);
-    EXPECT_EQ(thread.ran, (std::vector<std::string>{"poll@30100", "debounce@30100"}));
+    EXPECT_EQ(thread.ran, (std::vector<std::string>{"poll@30020", "debounce@30020"}));
 
     thread.now = 31s;
     const TimerHandle frame = thread.after(16ms, "frame");
