@@ -381,8 +381,9 @@ TEST_F(DropdownPanelTest, AClosedPanelReleasesItsPicturesAndTheNextOpeningDrawsT
     ASSERT_EQ(first.size(), window->size() * window->devicePixelRatio());
     // The panel itself; the offscreen platform leaves the store's pixels beneath the drawn shadow as they were.
     const qreal ratio = window->devicePixelRatio();
-    const QRect content =
-        QTransform::fromScale(ratio, ratio).mapRect(window->contentFrame().translated(-QPointF(window->pos()))).toRect();
+    const QRect content = QTransform::fromScale(ratio, ratio)
+                              .mapRect(window->contentFrame().translated(-QPointF(window->pos())))
+                              .toRect();
     ASSERT_FALSE(window->keptShadow().isNull());
 
     panel->close();
