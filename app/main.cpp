@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/QtScheduler.h"
 #include "platform/factory/PlatformFactory.h"
+#include "platform/linux/GlibcMallocTuning.h"
 #include "platform/linux/InotifyLocalTimeZone.h"
 #include "platform/linux/UnixXpcConnection.h"
 #include "ui/kit/SystemFont.h"
@@ -74,6 +75,7 @@ int runHelperCommand(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    platform::tuneMallocForALongRunningProcess();
     if (argc >= 2 && qstrcmp(argv[1], "--helper") == 0) return runHelperCommand(argc, argv);
 
     QApplication app(argc, argv);

@@ -122,7 +122,7 @@ void LogManager::logSessionStart()
                                     hardwareModel(*environment_.systemInfo);
         writeToFile(rule + sessionLine + rule, true);
         // Like the rest of the block, not trimmed: the next ordinary append restores the bound.
-        logEntries_.push_back(LogEntry{now, prefix + QStringLiteral(" \U0001F680 SESSION START")});
+        logEntries_.push_back(StoredEntry::from(now, prefix + QStringLiteral(" \U0001F680 SESSION START")));
     });
 }
 
@@ -133,20 +133,35 @@ void LogManager::drain()
 
 std::vector<LogEntry> LogManager::entries()
 {
-    return queue_.syncResult([this] { return std::vector<LogEntry>(logEntries_.begin(), logEntries_.end()); });
+    return queue_.syncResult([this] {
+        std::vector<LogEntry> out;
+        out.reserve(logEntries_.size());
+        for (const StoredEntry& stored : logEntries_)
+            out.push_back(stored.entry());
+        return out;
+    });
+}
+
+LogManager::StoredEntry LogManager::StoredEntry::from(const QDateTime& timestamp, const QString& message)
+{
+    QByteArray bytes = message.toUtf8();
+    // The conversion allocates three bytes per UTF-16 unit up front; only the bytes it wrote are kept.
+    bytes.squeeze();
+    return StoredEntry{timestamp, std::move(bytes)};
 }
 
 void LogManager::appendEntry(const QString& message, bool flush)
 {
     openLogFile();
-    const LogEntry entry{environment_.clock(), versionPrefix() + QLatin1Char(' ') + message};
+    const QDateTime now = environment_.clock();
+    const QString text = versionPrefix() + QLatin1Char(' ') + message;
     const std::size_t countBefore = logEntries_.size();
-    logEntries_.push_back(entry);
+    logEntries_.push_back(StoredEntry::from(now, text));
     constexpr std::size_t capacity = maxInMemoryEntries;
     if (countBefore >= capacity)
         logEntries_.erase(logEntries_.begin(),
                           logEntries_.begin() + static_cast<std::ptrdiff_t>(countBefore - (capacity - 1)));
-    writeToFile(entry.formattedLine() + QLatin1Char('\n'), flush);
+    writeToFile(LogEntry{now, text}.formattedLine() + QLatin1Char('\n'), flush);
 }
 
 QString LogManager::exportLogText()
@@ -154,8 +169,8 @@ QString LogManager::exportLogText()
     if (std::optional<QString> tail = readLogTail(kMaxExportBytes)) return *tail;
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(logEntries_.size()));
-    for (const LogEntry& entry : logEntries_)
-        lines.append(entry.formattedLine());
+    for (const StoredEntry& stored : logEntries_)
+        lines.append(stored.entry().formattedLine());
     return lines.join(QLatin1Char('\n'));
 }
 

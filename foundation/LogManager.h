@@ -29,7 +29,8 @@ struct LogEntry {
     bool operator==(const LogEntry&) const = default;
 };
 
-// The application's one logger. Keeps the newest 2,000 entries in memory and
+// The application's one logger. Keeps the newest 2,000 entries in memory (as UTF-8: a message that is not valid
+// UTF-16 reads back as its file line has it) and
 // appends every line to "ambrel.log" under "<Application Support>/Ambrel/Logs",
 // rotated at 5 MiB into a single older generation "ambrel.log.1".
 //
@@ -133,6 +134,16 @@ private:
     // errno of a failed system call.
     using Errno = int;
 
+    // An in-memory entry as it is kept: the message as UTF-8 (about half the bytes of its QString, and what the
+    // file holds), its storage squeezed to its length; entries() turns it back into a LogEntry.
+    struct StoredEntry {
+        QDateTime timestamp;
+        QByteArray message;
+
+        static StoredEntry from(const QDateTime& timestamp, const QString& message);
+        LogEntry entry() const { return LogEntry{timestamp, QString::fromUtf8(message)}; }
+    };
+
     void appendEntry(const QString& message, bool flush);
     QString versionPrefix() const;
     QString infoOrNotAvailable(const char* key) const;
@@ -149,7 +160,7 @@ private:
     const Environment environment_;
 
     // Touched only on queue_.
-    std::deque<LogEntry> logEntries_;
+    std::deque<StoredEntry> logEntries_;
     std::optional<QString> persistentLogFileURL_;
     int persistentLogFileHandle_ = -1;
     bool fileProblemReported_ = false;

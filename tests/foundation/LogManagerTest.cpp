@@ -134,6 +134,27 @@ TEST_F(LogManagerTest, RingKeepsTheNewest2000Entries)
     EXPECT_EQ(entries.back().timestamp, fixedTime());
 }
 
+// The entries are kept as UTF-8: text outside ASCII (two-, three- and four-byte sequences, a line break) comes back
+// exactly, past the bound too, and the oldest ones still go first.
+TEST_F(LogManagerTest, EntriesKeepTheirExactTextInAnyScriptPastTheBound)
+{
+    const QString samples[] = {QStringLiteral("BLE: caf\u00E9 \u2192 Kopfh\u00F6rer"),
+                               QStringLiteral("\u30D8\u30C3\u30C9\u30D5\u30A9\u30F3 \U0001F3A7 20%"),
+                               QStringLiteral("first\nsecond \u205D"), QString()};
+    const auto messageFor = [&](int i) { return samples[i % 4] + QString::number(i); };
+    LogManager logger(environment(std::nullopt));
+    constexpr int total = LogManager::maxInMemoryEntries + 7;
+    for (int i = 0; i < total; ++i)
+        logger.log(messageFor(i));
+
+    const std::vector<LogEntry> entries = logger.entries();
+    ASSERT_EQ(entries.size(), std::size_t{LogManager::maxInMemoryEntries});
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const int i = total - LogManager::maxInMemoryEntries + static_cast<int>(k);
+        ASSERT_EQ(entries[k].message, QStringLiteral("[1.6.2 - 162] ") + messageFor(i)) << "entry " << k;
+    }
+}
+
 TEST_F(LogManagerTest, FileLineAndEntryFollowTheLogFormat)
 {
     struct Case {

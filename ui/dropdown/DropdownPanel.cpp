@@ -8,6 +8,7 @@
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SystemColor.h"
 
+#include <QtGui/QBackingStore>
 #include <QtGui/QBitmap>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
@@ -95,6 +96,13 @@ protected:
         if (!light)
             rim_.paint(painter, event->region(), bounds.adjusted(1, 1, -1, -1), kCornerRadius - 1,
                        QColor(255, 255, 255, 36), 1);
+    }
+
+    // Each outline image covers the whole window; a closed window keeps neither.
+    void hideEvent(QHideEvent*) override
+    {
+        edge_.release();
+        rim_.release();
     }
 
 private:
@@ -239,9 +247,19 @@ void MenuBarExtraWindow::showEvent(QShowEvent* event)
 void MenuBarExtraWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    releaseImages();
     if (!appeared_) return;
     appeared_ = false;
     Q_EMIT disappeared();
+}
+
+void MenuBarExtraWindow::releaseImages()
+{
+    // The window is kept between openings, its pictures are not: the shadow and the backing store each hold four
+    // bytes a pixel of the whole window. Qt's repaint manager sizes the store to the window again before the first
+    // paint after the next show. One pixel, not none: an empty size is not one every platform's store accepts.
+    shadow_ = QImage();
+    if (QBackingStore* store = backingStore(); store && store->size() != QSize(1, 1)) store->resize(QSize(1, 1));
 }
 
 void MenuBarExtraWindow::keyPressEvent(QKeyEvent* event)

@@ -21,7 +21,9 @@ struct DropdownEnvironment;
 //
 // It closes on a press outside the content (the shadow included), on Escape, and when the press lands on the
 // status item it was opened from, without that press reaching the item, so a second click on the item closes the
-// window rather than opening it again. appeared() and disappeared() come exactly once per opening. Main thread.
+// window rather than opening it again. appeared() and disappeared() come exactly once per opening. A hidden window
+// keeps no pictures of itself (its shadow, its outlines, its backing store's pixels): they are drawn again when it
+// next shows. Main thread.
 class MenuBarExtraWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +53,8 @@ public:
     QRectF contentFrame() const;
     // Pins the content's height with its top edge kept; a change of 0.5 or less does nothing.
     void pinHeight(double height);
+    // The drawn shadow kept for the open window (null while it is hidden), for tests.
+    const QImage& keptShadow() const { return shadow_; }
 
 Q_SIGNALS:
     void appeared();
@@ -72,6 +76,8 @@ private:
     QRect contentRect() const;
     // The shadow, drawn once per size into an image of the whole window.
     const QImage& shadowImage();
+    // Gives back the images only an open window uses.
+    void releaseImages();
     void applyShape();
 
     QPointer<QWidget> content_;

@@ -55,7 +55,9 @@ class CachedRoundedOutline {
 public:
     void paint(QPainter& painter, const QRegion& exposed, const QRectF& rect, qreal radius, const QColor& color,
                qreal width, StrokePlacement placement = StrokePlacement::inside);
-    // The image kept now (null before the first paint), for tests.
+    // Drops the kept image (a widget that is hidden has no use for it); the next paint strokes it again.
+    void release() { image_ = QImage(); }
+    // The image kept now (null before the first paint and after release()), for tests.
     const QImage& image() const { return image_; }
 
 private:

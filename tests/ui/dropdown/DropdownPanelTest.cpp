@@ -8,6 +8,7 @@
 #include "ui/dropdown/MenuBarDropdownView.h"
 #include "ui/kit/WhileShown.h"
 
+#include <QtGui/QBackingStore>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -363,6 +364,36 @@ TEST_F(DropdownPanelTest, AClosedPanelHoldsNoSubscriptionsAndShowsTheNewStateWhe
     EXPECT_EQ(header->inputs().percent, 41);
     EXPECT_EQ(panel->view()->findChildren<DeviceRowView*>().size(), 1);
     EXPECT_FALSE(subscribed().isEmpty());
+}
+
+// A closed panel keeps no pictures of itself (its drawn shadow, its backing store's pixels); the next opening
+// draws the same panel again, and its shadow.
+TEST_F(DropdownPanelTest, AClosedPanelReleasesItsPicturesAndTheNextOpeningDrawsThemAgain)
+{
+    MenuBarExtraWindow* window = panel->window();
+    const auto shownPixels = [&] {
+        QApplication::processEvents();
+        const auto* pixels = dynamic_cast<const QImage*>(window->backingStore()->paintDevice());
+        return pixels ? pixels->copy() : QImage();
+    };
+    panel->openBelow(item());
+    const QImage first = shownPixels();
+    ASSERT_EQ(first.size(), window->size() * window->devicePixelRatio());
+    // The panel itself; the offscreen platform leaves the store's pixels beneath the drawn shadow as they were.
+    const qreal ratio = window->devicePixelRatio();
+    const QRect content = QTransform::fromScale(ratio, ratio)
+                              .mapRect(window->contentFrame().translated(-QPointF(window->pos())))
+                              .toRect();
+    ASSERT_FALSE(window->keptShadow().isNull());
+
+    panel->close();
+    EXPECT_TRUE(window->keptShadow().isNull());
+    const QSize stored = window->backingStore()->size();
+    EXPECT_LE(stored.width() * stored.height(), 1);
+
+    panel->openBelow(item());
+    EXPECT_EQ(shownPixels().copy(content), first.copy(content));
+    EXPECT_FALSE(window->keptShadow().isNull());
 }
 
 // Over a desktop colour: the window's corner stays the desktop's (rounded, with its shadow margin clear), its middle
