@@ -110,8 +110,20 @@ protected:
     {
         server = std::make_unique<SimServerThread>(runtime(), std::nullopt, sim::SimServer::LogSink{}, fineTicks);
         ASSERT_TRUE(server->error().isEmpty()) << server->error().toStdString();
+        // Each connection that goes lowers the count once; the changes arrive in their order.
+        QObject::connect(server->server(), &sim::SimServer::clientCountChanged, &context, [this](int count) {
+            if (count < clients) ++departures;
+            clients = count;
+            waiter.wake();
+        });
         control = connectRaw(socketPath());
         startMs = clockMs();
+    }
+
+    // Until the server has seen this many connections go.
+    ::testing::AssertionResult connectionsGone(int count)
+    {
+        return waiter.until([&] { return departures >= count; });
     }
 
     // The reply to id on a connection that also hears the clock's events.
@@ -158,6 +170,10 @@ protected:
     }
 
     std::unique_ptr<SimServerThread> server;
+    QObject context;
+    Waiter waiter;
+    int clients = 0;
+    int departures = 0;
     LineSocket control;
     qint64 startMs = 0;
 };
@@ -185,20 +201,13 @@ TEST_F(ClockGateTest, TheTicksHoldTheClockAtTheSlowestAckPlusTheLeadAndDropTheTi
 
 TEST_F(ClockGateTest, AGoneFollowerReleasesTheClock)
 {
-    int clients = 0;
-    Waiter waiter;
-    QObject context;
-    QObject::connect(server->server(), &sim::SimServer::clientCountChanged, &context, [&](int count) {
-        clients = count;
-        waiter.wake();
-    });
     {
         LineSocket follower = gatingFollower();
         setSpeed(1000);
         server->advance(250ms);
         EXPECT_EQ(clockMs() - startMs, kLeadMs);
     }
-    ASSERT_TRUE(waiter.until([&] { return clients == 1; }));
+    ASSERT_TRUE(connectionsGone(1));
     server->advance(250ms);
     EXPECT_EQ(clockMs() - startMs, kLeadMs + 250'000);
 }
@@ -260,6 +269,7 @@ TEST_F(ClockGateTest, RequestsThatCannotGateFailWithTheReason)
             << reply.value(QLatin1String(proto::kError)).toString().toStdString();
     }
     // None of them gates: the clock runs at its speed.
+    ASSERT_TRUE(connectionsGone(static_cast<int>(std::size(cases))));
     setSpeed(1000);
     server->advance(250ms);
     EXPECT_EQ(clockMs() - startMs, 250'000);
