@@ -50,9 +50,8 @@ void addXpcConnections(Platform::Backends& backends, const Paths& paths, Schedul
 
 } // namespace
 
-Result<std::unique_ptr<Scheduler>, QString> PlatformFactory::createScheduler(const Paths& paths,
-                                                                             const QProcessEnvironment& environment,
-                                                                             const LocalTimeZone& zone)
+Result<std::unique_ptr<Scheduler>, QString>
+PlatformFactory::createScheduler(const Paths& paths, const QProcessEnvironment& environment, const LocalTimeZone& zone)
 {
     using R = Result<std::unique_ptr<Scheduler>, QString>;
     if (environment.value(QString::fromLatin1(kMachineClockVariable)) != QLatin1String("1"))

@@ -40,12 +40,11 @@ public:
     // so that a simulated month runs in minutes at the simulator's speed. For the soak; never set in a product run.
     static constexpr const char* kMachineClockVariable = "AMBREL_MACHINE_CLOCK";
 
-    // The application's scheduler: Qt's event loop on the wall clock (local times in `zone`), or on the machine's clock when
-    // kMachineClockVariable asks for it (which needs a simulator serving paths, and fails with the reason without
+    // The application's scheduler: Qt's event loop on the wall clock (local times in `zone`), or on the machine's clock
+    // when kMachineClockVariable asks for it (which needs a simulator serving paths, and fails with the reason without
     // one). Create it on the main thread before the event loop runs; it may wait up to the default reply timeout.
-    static Result<std::unique_ptr<Scheduler>, QString> createScheduler(const Paths& paths,
-                                                                       const QProcessEnvironment& environment,
-                                                                       const LocalTimeZone& zone);
+    static Result<std::unique_ptr<Scheduler>, QString>
+    createScheduler(const Paths& paths, const QProcessEnvironment& environment, const LocalTimeZone& zone);
 
     // "sim" or "linux".
     static std::optional<PlatformKind> kindFromName(const QString& name);
