@@ -22,6 +22,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -622,10 +623,10 @@ void MachineService::setClock(std::function<QDateTime()> clock)
     if (clock) state_->clock = std::move(clock);
 }
 
-void MachineService::tick(double realSeconds)
+void MachineService::tick(double realSeconds, double maxSimulatedSeconds)
 {
     if (!(realSeconds > 0) || !std::isfinite(realSeconds)) return;
-    machine_.advance(realSeconds * machine_.speed());
+    machine_.advance(std::min(realSeconds * machine_.speed(), maxSimulatedSeconds));
 }
 
 void MachineService::processGone(qint64 pid)

@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace sim {
@@ -44,8 +45,9 @@ public:
     // Receives the machine's events (e.g. "powerSourcesChanged"), once per change.
     void setEventSink(EventSink sink);
 
-    // Moves the physics forward by realSeconds of wall time, scaled by the machine's speed factor.
-    void tick(double realSeconds);
+    // Moves the physics forward by realSeconds of wall time, scaled by the machine's speed factor, and by at most
+    // maxSimulatedSeconds.
+    void tick(double realSeconds, double maxSimulatedSeconds = std::numeric_limits<double>::infinity());
 
     // Runs on "shutdown" (the daemon stops itself there). Without one, "shutdown" is refused.
     void setShutdownHandler(std::function<void()> handler);

@@ -60,8 +60,9 @@ struct SimClockScheduler::Timers {
     }
 };
 
-// Reads the clock's events off the main thread until stopped or the simulator goes. Stopping writes to a pipe
-// that the blocking read also waits on.
+// Reads the clock's events off the main thread until stopped or the simulator goes, and writes the main thread's
+// acknowledgements, so that the main thread never waits on the socket. A byte on a pipe that the blocking read also
+// waits on tells it to stop or that an acknowledgement waits.
 class SimClockScheduler::Reader {
 public:
     Reader(SimClockScheduler& owner, LineSocket socket, int wakeRead, int wakeWrite)
@@ -71,8 +72,8 @@ public:
     }
     ~Reader()
     {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wakeWrite_, &byte, 1);
+        stopping_ = true;
+        wake();
         if (thread_.joinable()) thread_.join();
         ::close(wakeRead_);
         ::close(wakeWrite_);
@@ -80,14 +81,49 @@ public:
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
+    // Any thread: the follower has run everything due up to machineMs. Only the newest is written.
+    void acknowledge(qint64 machineMs)
+    {
+        qint64 seen = ackMs_.load();
+        while (machineMs > seen && !ackMs_.compare_exchange_weak(seen, machineMs)) {
+        }
+        if (!ackSignalled_.exchange(true)) wake();
+    }
+
 private:
+    void wake()
+    {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeWrite_, &byte, 1);
+    }
+
     void run(LineSocket socket)
     {
         ::pthread_setname_np(::pthread_self(), "sim-clock");
+        qint64 sentMs = 0;
+        qint64 nextId = kFirstAckId;
         for (;;) {
             const auto line = socket.readLine(std::nullopt, wakeRead_);
+            if (!line && line.error().error == LineSocket::Error::cancelled) {
+                char bytes[64];
+                while (::read(wakeRead_, bytes, sizeof bytes) > 0) {
+                }
+                if (stopping_) return;
+                // Cleared before the time is read: an acknowledgement given meanwhile wakes the next read.
+                ackSignalled_ = false;
+                const qint64 ms = ackMs_.load();
+                if (ms <= sentMs) continue;
+                sentMs = ms;
+                // Its reply, like every other line but the clock's events, is skipped below. A failed write closes
+                // the socket, and the next read reports the simulator gone.
+                [[maybe_unused]] const auto sent =
+                    socket.writeLine(simwire::encodeRequest(nextId++, QLatin1String(simproto::kClockAck),
+                                                            {{QLatin1String(simproto::arg::kMs), ms}}),
+                                     LineSocket::Clock::now() + kAckWriteTimeout);
+                continue;
+            }
             if (!line) {
-                if (line.error().error != LineSocket::Error::cancelled) owner_.lost();
+                owner_.lost();
                 return;
             }
             const auto object = simwire::decodeObject(line.value());
@@ -98,9 +134,17 @@ private:
         }
     }
 
+    // After the ids of follow()'s own exchanges.
+    static constexpr qint64 kFirstAckId = 3;
+    // The simulator reads its clients on every turn of its loop; a write that waits this long meets a hung one.
+    static constexpr std::chrono::seconds kAckWriteTimeout{5};
+
     SimClockScheduler& owner_;
     int wakeRead_;
     int wakeWrite_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<qint64> ackMs_{0};
+    std::atomic<bool> ackSignalled_{false};
     std::thread thread_;
 };
 
@@ -130,7 +174,8 @@ Result<std::unique_ptr<SimClockScheduler>, QString> SimClockScheduler::follow(co
     };
     const auto subscribed =
         exchange(1, simproto::kSubscribe,
-                 {{QLatin1String(simproto::arg::kEvents), QJsonArray{QLatin1String(simproto::kEventClock)}}});
+                 {{QLatin1String(simproto::arg::kEvents), QJsonArray{QLatin1String(simproto::kEventClock)}},
+                  {QLatin1String(simproto::arg::kGate), true}});
     if (!subscribed) return R::failure(QStringLiteral("cannot follow the machine's clock: %1").arg(subscribed.error()));
     const auto clock = exchange(2, simproto::kClock, {});
     const auto startMs =
@@ -206,6 +251,8 @@ void SimClockScheduler::advanceTo(qint64 machineMs)
 {
     nowMs_ = std::max(nowMs_, machineMs);
     runDue();
+    // Only now may the machine's clock run on: a stalled main thread holds it within the lead.
+    if (reader_) reader_->acknowledge(nowMs_);
 }
 
 void SimClockScheduler::runDue()

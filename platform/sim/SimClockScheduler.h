@@ -25,8 +25,14 @@ namespace platform {
 // due runs on the next pass of the event loop. Once the simulator has gone, the clock goes on at the wall clock's pace
 // from where the machine left it, so the process can still quit.
 //
+// Following a simulator, it gates the machine's clock (SimProtocol.h "subscribe" with "gate"): once the main thread has
+// run what fell due, the time is acknowledged, and the simulator's ticks never take the clock more than a small lead
+// past it. A main thread that stalls (a loaded machine, a view being built) therefore slows the machine down instead
+// of missing the ticks of its repeating timers; only a sleep or a step jumps.
+//
 // Threads: create, schedule and destroy on the main thread (the Qt event loop's); post() from any thread. A reader
-// thread of its own takes the clock's events and hands only the newest to the main thread.
+// thread of its own takes the clock's events, hands only the newest to the main thread and writes the
+// acknowledgements, so the main thread never waits on the socket.
 class SimClockScheduler final : public QObject, public Scheduler {
     Q_OBJECT
 public:
@@ -44,7 +50,8 @@ public:
     TimerHandle scheduleRepeating(Duration interval, Task task) override;
     void post(Task task) override;
 
-    // Moves the clock to machineMs (never back) and runs what fell due. Main thread.
+    // Moves the clock to machineMs (never back), runs what fell due and, when following, acknowledges the time. Main
+    // thread.
     void advanceTo(qint64 machineMs);
 
 private:

@@ -123,9 +123,16 @@ inline constexpr const char* kLoginItemUnregister = "loginItem.unregister";
 // "sound": <bool>} → true; a request with the identifier of one already delivered replaces it.
 inline constexpr const char* kNotificationsAdd = "notifications.add";
 
-// {"events": [<event name>, …]} → true; the connection then receives those events
-// (a missing or empty list subscribes to every event).
+// {"events": [<event name>, …], "gate": <bool>?} → true; the connection then receives those events
+// (a missing or empty list subscribes to every event). With "gate" (the list must name "clock"), the connection also
+// holds the machine's clock back: the ticks never move it further than the lead (SimServer::Options) past the oldest
+// "clock.ack" of the gating connections, the first counting as given at the clock's time of subscribing. A follower
+// whose main thread stalls then loses no timer to a jump of the clock. Steps and sleeps still move it; the acks
+// catch up after them. A gate ends with its connection, or with a subscription without "gate".
 inline constexpr const char* kSubscribe = "subscribe";
+// {"ms": <machine time>} → true: the gating connection has run everything that fell due up to ms (a later time than
+// the clock's counts as the clock's; an earlier one than its last ack changes nothing).
+inline constexpr const char* kClockAck = "clock.ack";
 
 // --- control (the CLI and tests) ------------------------------------------------------------------
 
@@ -205,6 +212,8 @@ inline bool isNamedOnlyEvent(const QString& event)
 
 namespace arg {
 inline constexpr const char* kEvents = "events";
+inline constexpr const char* kGate = "gate";
+inline constexpr const char* kMs = "ms";
 inline constexpr const char* kClass = "class";
 inline constexpr const char* kEntry = "entry";
 inline constexpr const char* kKey = "key";

@@ -114,6 +114,12 @@ ParseResult parseServe(const QStringList& args)
             if (!seconds || *seconds < 0)
                 return ParseResult::failure(QStringLiteral("--idle-exit needs a number of seconds"));
             command.idleExitSeconds = seconds;
+        } else if (option == QLatin1String("--clock-lead")) {
+            // No lead at all would hold the clock where the last acknowledgement left it.
+            const auto seconds = number(value);
+            if (!seconds || *seconds <= 0)
+                return ParseResult::failure(QStringLiteral("--clock-lead needs a positive number of seconds"));
+            command.clockLeadSeconds = seconds;
         } else {
             return ParseResult::failure(QStringLiteral("unknown option %1 for serve").arg(option));
         }
@@ -478,9 +484,11 @@ QString simUsage()
                "The simulated Mac. It serves the runtime folder of AMBREL_HOME (or of the XDG runtime folder).\n"
                "\n"
                "Serving:\n"
-               "  serve [--scenario NAME|PATH] [--speed X] [--idle-exit SECONDS]\n"
+               "  serve [--scenario NAME|PATH] [--speed X] [--idle-exit SECONDS] [--clock-lead SECONDS]\n"
                "                       load a scenario (default %1) and serve it until shut down;\n"
-               "                       with --idle-exit, stop that long after the last client has gone\n"
+               "                       with --idle-exit, stop that long after the last client has gone;\n"
+               "                       --clock-lead: how far the clock may run ahead of the followers that gate it\n"
+               "                       (simulated seconds, default 20)\n"
                "\n"
                "Control (sent to the simulator that is serving):\n"
                "  status               the whole machine as JSON\n"

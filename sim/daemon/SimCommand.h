@@ -30,6 +30,7 @@ struct SimCommand {
     QString scenario;
     std::optional<double> speed;
     std::optional<double> idleExitSeconds;
+    std::optional<double> clockLeadSeconds;
 
     // Defaults: carried out in this process on AMBREL_HOME's files, with no simulator.
     DefaultsCommand defaults;

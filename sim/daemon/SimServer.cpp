@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -234,17 +235,22 @@ void SimServer::handleLine(QLocalSocket* socket, const QByteArray& line)
     if (name == QLatin1String(proto::kSubscribe)) {
         QString error;
         Client& client = clients_.at(socket);
-        const bool subscribed = subscribe(client, arguments, &error);
+        const bool subscribed = subscribe(client, arguments, service_.machine().clockMs(), &error);
         if (subscribed) {
             // The names are the client's own text.
             QStringList names;
             for (const QString& event : client.events)
                 names << platform::escapedForLog(event, 80);
             names.sort();
-            log(QStringLiteral("a client subscribed to %1")
-                    .arg(names.isEmpty() ? QStringLiteral("every event") : names.join(QStringLiteral(", "))));
+            log(QStringLiteral("a client subscribed to %1%2")
+                    .arg(names.isEmpty() ? QStringLiteral("every event") : names.join(QStringLiteral(", ")),
+                         client.clockAckMs ? QStringLiteral(", gating the clock") : QString()));
         }
         send(socket, subscribed ? successReply(id, true) : errorReply(id, error));
+        return;
+    }
+    if (name == QLatin1String(proto::kClockAck)) {
+        send(socket, acknowledgeClock(clients_.at(socket), id, arguments));
         return;
     }
     if (name == QLatin1String(proto::kShutdown)) {
@@ -345,7 +351,7 @@ void SimServer::registerPeer(QLocalSocket* socket, const QJsonValue& id, const Q
     *inCall = false;
 }
 
-bool SimServer::subscribe(Client& client, const QJsonObject& arguments, QString* error)
+bool SimServer::subscribe(Client& client, const QJsonObject& arguments, qint64 clockMs, QString* error)
 {
     // No list, or an empty one, subscribes to every event.
     const QJsonValue events = arguments.value(QLatin1String(proto::arg::kEvents));
@@ -360,9 +366,46 @@ bool SimServer::subscribe(Client& client, const QJsonObject& arguments, QString*
         for (const QJsonValue& event : list)
             wanted.insert(event.toString());
     }
+    const QJsonValue gate = arguments.value(QLatin1String(proto::arg::kGate));
+    if (!gate.isUndefined() && !gate.isBool()) {
+        *error = QStringLiteral("\"gate\" is not true or false");
+        return false;
+    }
+    // A gate is acknowledged by the time the clock's events tell; a connection that never hears them never could.
+    if (gate.toBool() && !wanted.contains(QLatin1String(proto::kEventClock))) {
+        *error = QStringLiteral("\"gate\" needs a subscription to \"clock\"");
+        return false;
+    }
     client.subscribed = true;
     client.events = wanted;
+    // A gate already held keeps its acknowledgement.
+    if (!gate.toBool())
+        client.clockAckMs.reset();
+    else if (!client.clockAckMs)
+        client.clockAckMs = clockMs;
     return true;
+}
+
+QJsonObject SimServer::acknowledgeClock(Client& client, const QJsonValue& id, const QJsonObject& arguments)
+{
+    if (!client.clockAckMs) return errorReply(id, QStringLiteral("this connection does not gate the clock"));
+    const std::optional<std::int64_t> ms = proto::integerField(arguments, proto::arg::kMs);
+    if (!ms) return errorReply(id, QStringLiteral("argument \"ms\": expected a machine time in whole ms"));
+    // Nobody has run timers beyond the time the clock has told.
+    client.clockAckMs = std::max(*client.clockAckMs, std::min<qint64>(*ms, service_.machine().clockMs()));
+    return successReply(id, true);
+}
+
+std::optional<double> SimServer::clockHeadroom() const
+{
+    std::optional<qint64> slowest;
+    for (const auto& [socket, client] : clients_) {
+        if (client.clockAckMs && !client.closing)
+            slowest = std::min(slowest.value_or(*client.clockAckMs), *client.clockAckMs);
+    }
+    if (!slowest) return std::nullopt;
+    const double behind = static_cast<double>(service_.machine().clockMs() - *slowest) / 1000;
+    return std::max(0.0, options_.clockLeadSeconds - behind);
 }
 
 void SimServer::send(QLocalSocket* socket, const QJsonObject& message)
@@ -453,7 +496,9 @@ void SimServer::tick()
     lastTick_ = now;
     if (seconds <= 0) return;
     try {
-        service_.tick(seconds);
+        // Held back for the slowest gating follower; what the tick cannot use is not made up later.
+        const std::optional<double> headroom = clockHeadroom();
+        service_.tick(seconds, headroom.value_or(std::numeric_limits<double>::infinity()));
     } catch (const std::exception& e) {
         log(QStringLiteral("a physics step failed: %1").arg(QString::fromLocal8Bit(e.what())));
     }

@@ -45,6 +45,10 @@ public:
         // seconds, the ticks come more often (at most every kMinTickInterval), so that a fast machine still moves
         // in steps its clients can follow (a charge limit caught within a point, every sampling tick seen).
         double maxTickSimulatedSeconds = 0;
+        // How many simulated seconds the ticks may move the machine's clock past the oldest acknowledgement of the
+        // connections that gate it (SimProtocol.h "subscribe" with "gate"). Time a tick cannot use is dropped: the
+        // clock slows down for its slowest follower and never jumps later to catch up.
+        double clockLeadSeconds = 20;
         LogSink log;
         // The launch-daemon registry, and what the kernel says about the process behind a connected
         // socket (its executable and user): both or neither. Without them, daemon.* requests fail.
@@ -84,9 +88,10 @@ private:
         bool subscribed = false;
         QSet<QString> events; // empty: every event
         bool closing = false;
-        qint64 pid = 0;            // the process behind the socket, as the kernel tells
-        std::uint64_t serial = 0;  // tells a later client at a reused socket address from this one
-        bool awaitingPeer = false; // a registration waits for peerOf; later lines wait in buffer
+        qint64 pid = 0;                   // the process behind the socket, as the kernel tells
+        std::uint64_t serial = 0;         // tells a later client at a reused socket address from this one
+        bool awaitingPeer = false;        // a registration waits for peerOf; later lines wait in buffer
+        std::optional<qint64> clockAckMs; // set: the connection gates the clock, having run everything up to it
     };
 
     void acceptConnections();
@@ -95,7 +100,11 @@ private:
     std::optional<QJsonObject> handleDaemonRequest(QLocalSocket* socket, const QJsonValue& id, const QString& name,
                                                    const QJsonObject& arguments);
     void registerPeer(QLocalSocket* socket, const QJsonValue& id, const QString& plist);
-    static bool subscribe(Client& client, const QJsonObject& arguments, QString* error);
+    // clockMs: the machine's clock now, where a new gate starts.
+    static bool subscribe(Client& client, const QJsonObject& arguments, qint64 clockMs, QString* error);
+    QJsonObject acknowledgeClock(Client& client, const QJsonValue& id, const QJsonObject& arguments);
+    // How far the ticks may move the clock now, in simulated seconds; none when no connection gates it.
+    std::optional<double> clockHeadroom() const;
     void send(QLocalSocket* socket, const QJsonObject& message);
     void broadcast(const QString& event, const QJsonObject& fields);
     void drop(QLocalSocket* socket, const QString& reason);

@@ -108,6 +108,7 @@ int serve(QCoreApplication& app, const sim::SimCommand& command)
     options.runtimeFolder = paths.runtime();
     options.tickInterval = kTickInterval;
     options.maxTickSimulatedSeconds = kMaxTickSimulatedSeconds;
+    if (command.clockLeadSeconds) options.clockLeadSeconds = *command.clockLeadSeconds;
     if (command.idleExitSeconds) {
         options.idleExit =
             std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(*command.idleExitSeconds));

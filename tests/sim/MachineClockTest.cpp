@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -98,6 +99,180 @@ TEST_F(MachineClockTest, SleepingMovesTheClockByTheNight)
     EXPECT_EQ(after.value()[QLatin1String(proto::reply::kMs)].toInteger() -
                   before.value()[QLatin1String(proto::reply::kMs)].toInteger(),
               8 * 3600 * 1000);
+}
+
+// Followers that gate the clock: the ticks hold it within the lead of the slowest one's acknowledgement.
+class ClockGateTest : public MachineClockTest {
+protected:
+    static constexpr qint64 kLeadMs = 20'000;
+
+    void SetUp() override
+    {
+        server = std::make_unique<SimServerThread>(runtime(), std::nullopt, sim::SimServer::LogSink{}, fineTicks);
+        ASSERT_TRUE(server->error().isEmpty()) << server->error().toStdString();
+        // Each connection that goes lowers the count once; the changes arrive in their order.
+        QObject::connect(server->server(), &sim::SimServer::clientCountChanged, &context, [this](int count) {
+            if (count < clients) ++departures;
+            clients = count;
+            waiter.wake();
+        });
+        control = connectRaw(socketPath());
+        startMs = clockMs();
+    }
+
+    // Until the server has seen this many connections go.
+    ::testing::AssertionResult connectionsGone(int count)
+    {
+        return waiter.until([&] { return departures >= count; });
+    }
+
+    // The reply to id on a connection that also hears the clock's events.
+    static QJsonObject call(LineSocket& socket, int id, const char* op, const QJsonObject& arguments = {})
+    {
+        const auto deadline = LineSocket::Clock::now() + 2s;
+        EXPECT_TRUE(socket.writeLine(request(id, op, arguments), deadline));
+        while (auto line = socket.readLine(deadline)) {
+            const QJsonObject object = QJsonDocument::fromJson(line.value()).object();
+            if (object.value(QLatin1String(proto::kId)).toInt(-1) == id) return object;
+        }
+        ADD_FAILURE() << "no reply to " << op;
+        return {};
+    }
+    LineSocket gatingFollower()
+    {
+        LineSocket socket = connectRaw(socketPath());
+        EXPECT_TRUE(call(socket, 1, proto::kSubscribe,
+                         {{QLatin1String(proto::arg::kEvents), QJsonArray{QLatin1String(proto::kEventClock)}},
+                          {QLatin1String(proto::arg::kGate), true}})
+                        .value(QLatin1String(proto::kOk))
+                        .toBool());
+        return socket;
+    }
+    static void ack(LineSocket& follower, qint64 ms)
+    {
+        EXPECT_TRUE(call(follower, 2, proto::kClockAck, {{QLatin1String(proto::arg::kMs), ms}})
+                        .value(QLatin1String(proto::kOk))
+                        .toBool());
+    }
+    qint64 clockMs()
+    {
+        return exchange(control, request(1, proto::kClock))
+            .value(QLatin1String(proto::kResult))
+            .toObject()
+            .value(QLatin1String(proto::reply::kMs))
+            .toInteger();
+    }
+    void setSpeed(double factor)
+    {
+        ASSERT_TRUE(exchange(control, request(1, proto::kSpeed, {{QLatin1String(proto::arg::kFactor), factor}}))
+                        .value(QLatin1String(proto::kOk))
+                        .toBool());
+    }
+
+    std::unique_ptr<SimServerThread> server;
+    QObject context;
+    Waiter waiter;
+    int clients = 0;
+    int departures = 0;
+    LineSocket control;
+    qint64 startMs = 0;
+};
+
+TEST_F(ClockGateTest, TheTicksHoldTheClockAtTheSlowestAckPlusTheLeadAndDropTheTimeTheyCouldNotUse)
+{
+    LineSocket quick = gatingFollower();
+    LineSocket slow = gatingFollower();
+    setSpeed(1000);
+
+    // A quarter second at 1000× would be 250 simulated seconds.
+    server->advance(250ms);
+    EXPECT_EQ(clockMs() - startMs, kLeadMs);
+    ack(quick, startMs + kLeadMs);
+    server->advance(250ms);
+    EXPECT_EQ(clockMs() - startMs, kLeadMs) << "the slower follower still holds it";
+
+    ack(slow, startMs + kLeadMs);
+    // One tick of 10 ms: 10 s, not the half second of real time spent waiting.
+    server->advance(10ms);
+    EXPECT_EQ(clockMs() - startMs, kLeadMs + 10'000);
+    server->advance(250ms);
+    EXPECT_EQ(clockMs() - startMs, 2 * kLeadMs);
+}
+
+TEST_F(ClockGateTest, AGoneFollowerReleasesTheClock)
+{
+    {
+        LineSocket follower = gatingFollower();
+        setSpeed(1000);
+        server->advance(250ms);
+        EXPECT_EQ(clockMs() - startMs, kLeadMs);
+    }
+    ASSERT_TRUE(connectionsGone(1));
+    server->advance(250ms);
+    EXPECT_EQ(clockMs() - startMs, kLeadMs + 250'000);
+}
+
+TEST_F(ClockGateTest, AStepMovesAGatedClockAndTheTicksWaitForTheAcksToCatchUp)
+{
+    LineSocket follower = gatingFollower();
+    ASSERT_TRUE(exchange(control, request(1, proto::kStep, {{QLatin1String(proto::arg::kSeconds), 3600}}))
+                    .value(QLatin1String(proto::kOk))
+                    .toBool());
+    setSpeed(1000);
+    server->advance(250ms);
+    EXPECT_EQ(clockMs() - startMs, 3'600'000);
+    // An ack past the clock counts as the clock's own time.
+    ack(follower, startMs + 10 * 3'600'000);
+    server->advance(250ms);
+    EXPECT_EQ(clockMs() - startMs, 3'600'000 + kLeadMs);
+}
+
+TEST_F(ClockGateTest, RequestsThatCannotGateFailWithTheReason)
+{
+    struct Case {
+        const char* name;
+        bool gating;
+        const char* op;
+        QJsonObject arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"an ack from a connection without a gate",
+         false,
+         proto::kClockAck,
+         {{QLatin1String(proto::arg::kMs), startMs}},
+         "does not gate"},
+        {"an ack without a time",
+         true,
+         proto::kClockAck,
+         {{QLatin1String(proto::arg::kMs), QStringLiteral("now")}},
+         "\"ms\""},
+        {"a gate that does not hear the clock",
+         false,
+         proto::kSubscribe,
+         {{QLatin1String(proto::arg::kEvents), QJsonArray{QLatin1String(proto::kEventPowerSourcesChanged)}},
+          {QLatin1String(proto::arg::kGate), true}},
+         "\"clock\""},
+        {"a gate that is not a flag",
+         false,
+         proto::kSubscribe,
+         {{QLatin1String(proto::arg::kEvents), QJsonArray{QLatin1String(proto::kEventClock)}},
+          {QLatin1String(proto::arg::kGate), 1}},
+         "\"gate\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineSocket socket = c.gating ? gatingFollower() : connectRaw(socketPath());
+        const QJsonObject reply = call(socket, 7, c.op, c.arguments);
+        EXPECT_FALSE(reply.value(QLatin1String(proto::kOk)).toBool());
+        EXPECT_TRUE(reply.value(QLatin1String(proto::kError)).toString().contains(QLatin1String(c.error)))
+            << reply.value(QLatin1String(proto::kError)).toString().toStdString();
+    }
+    // None of them gates: the clock runs at its speed.
+    ASSERT_TRUE(connectionsGone(static_cast<int>(std::size(cases))));
+    setSpeed(1000);
+    server->advance(250ms);
+    EXPECT_EQ(clockMs() - startMs, 250'000);
 }
 
 // The scheduler on its own, moved by hand.
@@ -202,6 +377,45 @@ TEST_F(MachineClockTest, AFollowingSchedulerStartsAtTheMachinesTimeAndFiresWhenT
     ASSERT_TRUE(channel.call(QLatin1String(proto::kStep), {{QLatin1String(proto::arg::kSeconds), 3600}}));
     EXPECT_TRUE(waiter.until([&] { return fired; }));
     EXPECT_EQ(scheduler.elapsed(), std::chrono::hours(2));
+}
+
+TEST_F(MachineClockTest, AFollowingSchedulerHoldsTheClockWhileItsThreadStallsAndMissesNoTickOnceItRuns)
+{
+    SimServerThread server(runtime(), std::nullopt, {}, fineTicks);
+    ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+    platform::SocketSimChannel channel(socketPath());
+    const auto machineMs = [&] {
+        const auto clock = channel.call(QLatin1String(proto::kClock));
+        return clock ? clock.value()[QLatin1String(proto::reply::kMs)].toInteger() : 0;
+    };
+    auto following = SimClockScheduler::follow(socketPath(), 2s);
+    ASSERT_TRUE(following) << following.error().toStdString();
+    SimClockScheduler& scheduler = *following.value();
+    int samples = 0;
+    const auto sampler = scheduler.scheduleRepeating(60s, [&] { ++samples; });
+    ASSERT_TRUE(channel.call(QLatin1String(proto::kSpeed), {{QLatin1String(proto::arg::kFactor), 1000}}));
+
+    // This thread runs no event loop here, as a stalled main thread would not: a second at 1000× moves the machine
+    // only the lead past what the scheduler has acknowledged.
+    server.advance(1s);
+    EXPECT_EQ(machineMs() - scheduler.now().toMSecsSinceEpoch(), 20'000);
+
+    // Running again, it keeps up; an ack still on its way only holds the clock a moment longer.
+    Waiter waiter;
+    for (int round = 0; round < 2000 && scheduler.elapsed() < 10min; ++round) {
+        const qint64 before = scheduler.now().toMSecsSinceEpoch();
+        server.advance(20ms);
+        const qint64 reached = machineMs();
+        ASSERT_LE(reached - before, 20'000);
+        bool there = false;
+        const auto arrival = scheduler.schedule(platform::Duration(reached - before), [&] {
+            there = true;
+            waiter.wake();
+        });
+        ASSERT_TRUE(waiter.until([&] { return there; }));
+    }
+    ASSERT_GE(scheduler.elapsed(), 10min);
+    EXPECT_EQ(samples, scheduler.elapsed() / 60s) << "a tick every simulated minute";
 }
 
 TEST_F(MachineClockTest, OnceTheSimulatorHasGoneTheClockGoesOnAtTheWallClocksPace)

@@ -104,6 +104,7 @@ TEST(SimCommandTest, MalformedArgumentsAreRefusedBeforeAnythingIsSent)
         {"serve", "--speed", "0"},
         {"serve", "--speed"},
         {"serve", "--idle-exit", "-1"},
+        {"serve", "--clock-lead", "0"},
         {"serve", "--port", "80"},
         {"helper"},
         {"helper", "enable"},
@@ -121,7 +122,7 @@ TEST(SimCommandTest, MalformedArgumentsAreRefusedBeforeAnythingIsSent)
     }
 }
 
-TEST(SimCommandTest, ServeTakesScenarioSpeedAndIdleExit)
+TEST(SimCommandTest, ServeTakesScenarioSpeedIdleExitAndClockLead)
 {
     const auto plain = sim::parseSimCommand(words({"serve"}));
     ASSERT_TRUE(plain);
@@ -129,13 +130,15 @@ TEST(SimCommandTest, ServeTakesScenarioSpeedAndIdleExit)
     EXPECT_FALSE(plain.value().scenario.isEmpty());
     EXPECT_FALSE(plain.value().speed);
     EXPECT_FALSE(plain.value().idleExitSeconds);
+    EXPECT_FALSE(plain.value().clockLeadSeconds);
 
-    const auto full =
-        sim::parseSimCommand(words({"serve", "--scenario", "/tmp/desk.json", "--speed", "60", "--idle-exit", "5"}));
+    const auto full = sim::parseSimCommand(
+        words({"serve", "--scenario", "/tmp/desk.json", "--speed", "60", "--idle-exit", "5", "--clock-lead", "2.5"}));
     ASSERT_TRUE(full);
     EXPECT_EQ(full.value().scenario, QStringLiteral("/tmp/desk.json"));
     EXPECT_EQ(full.value().speed, 60.0);
     EXPECT_EQ(full.value().idleExitSeconds, 5.0);
+    EXPECT_EQ(full.value().clockLeadSeconds, 2.5);
 
     EXPECT_EQ(sim::parseSimCommand(words({"watch"})).value().kind, SimCommand::Kind::watch);
     EXPECT_EQ(sim::parseSimCommand(words({"--help"})).value().kind, SimCommand::Kind::help);
@@ -148,6 +151,7 @@ TEST(SimCommandTest, HelpListsEveryCommand)
                                 "--scenario",
                                 "--speed",
                                 "--idle-exit",
+                                "--clock-lead",
                                 "status",
                                 "smc read",
                                 "smc write",
