@@ -28,6 +28,16 @@ TimerHandle ManualScheduler::scheduleRepeating(Duration interval, Task task)
     return add(interval, std::move(task), true);
 }
 
+TimerHandle ManualScheduler::scheduleWithTolerance(Duration delay, Duration /*tolerance*/, Task task)
+{
+    return add(delay, std::move(task), false);
+}
+
+TimerHandle ManualScheduler::scheduleRepeatingWithTolerance(Duration interval, Duration /*tolerance*/, Task task)
+{
+    return add(interval, std::move(task), true);
+}
+
 void ManualScheduler::post(Task task)
 {
     if (!task) return;

@@ -13,6 +13,8 @@ namespace platform {
 // Virtual time for tests. Nothing runs until the test advances the clock.
 // Timers with equal deadlines run in the order they were scheduled; callbacks
 // that schedule new timers inside the advanced window see them run too.
+// Every timer runs exactly at its deadline, whatever its tolerance: a test sees
+// the earliest time it may run, and virtual time has no wakes to share.
 class ManualScheduler final : public Scheduler {
 public:
     // Virtual time starts at `start` (a fixed date by default, so tests are repeatable).
@@ -22,6 +24,8 @@ public:
     Duration elapsed() const override;
     TimerHandle schedule(Duration delay, Task task) override;
     TimerHandle scheduleRepeating(Duration interval, Task task) override;
+    TimerHandle scheduleWithTolerance(Duration delay, Duration tolerance, Task task) override;
+    TimerHandle scheduleRepeatingWithTolerance(Duration interval, Duration tolerance, Task task) override;
     void post(Task task) override;
 
     // Runs posted tasks, then moves the clock forward by d, running every timer

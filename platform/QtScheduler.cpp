@@ -46,6 +46,16 @@ TimerHandle QtScheduler::scheduleRepeating(Duration interval, Task task)
     return timers_.add(elapsed(), interval, std::move(task), true);
 }
 
+TimerHandle QtScheduler::scheduleWithTolerance(Duration delay, Duration tolerance, Task task)
+{
+    return timers_.add(elapsed(), delay, std::move(task), false, tolerance);
+}
+
+TimerHandle QtScheduler::scheduleRepeatingWithTolerance(Duration interval, Duration tolerance, Task task)
+{
+    return timers_.add(elapsed(), interval, std::move(task), true, tolerance);
+}
+
 void QtScheduler::post(Task task)
 {
     if (!task) return;

@@ -30,6 +30,8 @@ public:
     // The scheduler's thread only.
     TimerHandle schedule(Duration delay, Task task) override;
     TimerHandle scheduleRepeating(Duration interval, Task task) override;
+    TimerHandle scheduleWithTolerance(Duration delay, Duration tolerance, Task task) override;
+    TimerHandle scheduleRepeatingWithTolerance(Duration interval, Duration tolerance, Task task) override;
     // Thread-safe.
     void post(Task task) override;
 

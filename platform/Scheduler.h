@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -56,6 +57,21 @@ public:
     [[nodiscard]] virtual TimerHandle schedule(Duration delay, Task task) = 0;
     // Runs task every interval until the handle goes away. Main thread only.
     [[nodiscard]] virtual TimerHandle scheduleRepeating(Duration interval, Task task) = 0;
+    // As schedule() and scheduleRepeating(), for a timer that may run up to tolerance after each deadline (never
+    // before it), so that the thread wakes once for it and the timers due near it. A repeating timer keeps its period
+    // from its deadlines, so the lateness does not accumulate. A tolerance smaller than the small leeway a backend
+    // gives every timer leaves that leeway. By default the tolerance is ignored: a backend that wakes for each timer
+    // on its own has no wakes to share. Main thread only.
+    [[nodiscard]] virtual TimerHandle scheduleWithTolerance(Duration delay, Duration tolerance, Task task)
+    {
+        static_cast<void>(tolerance);
+        return schedule(delay, std::move(task));
+    }
+    [[nodiscard]] virtual TimerHandle scheduleRepeatingWithTolerance(Duration interval, Duration tolerance, Task task)
+    {
+        static_cast<void>(tolerance);
+        return scheduleRepeating(interval, std::move(task));
+    }
     // Queues task to run on the main thread soon. Callable from any thread.
     virtual void post(Task task) = 0;
 };

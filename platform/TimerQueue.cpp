@@ -55,13 +55,16 @@ TimerQueue::TimerQueue(std::function<void()> onChange) : core_(std::make_shared<
 
 TimerQueue::~TimerQueue() = default;
 
-TimerHandle TimerQueue::add(Duration now, Duration delay, Task task, bool repeating)
+TimerHandle TimerQueue::add(Duration now, Duration delay, Task task, bool repeating, Duration tolerance)
 {
     auto state = std::make_shared<TimerHandle::State>();
     state->repeating = repeating;
     const Duration interval = repeating ? std::max(delay, Duration(1)) : Duration::zero();
     const Duration first = repeating ? interval : std::max(delay, Duration::zero());
-    core_->insert({now + first, interval, toleranceFor(first), std::make_shared<Task>(std::move(task)), state});
+    Duration window = std::max(toleranceFor(first), tolerance);
+    // A tick run a whole period late would count as missed and move the timer's phase.
+    if (repeating) window = std::min(window, interval - Duration(1));
+    core_->insert({now + first, interval, window, std::make_shared<Task>(std::move(task)), state});
     state->release = [weak = std::weak_ptr<Core>(core_), state = std::weak_ptr<TimerHandle::State>(state)] {
         const auto core = weak.lock();
         const auto held = state.lock();

@@ -12,8 +12,9 @@ namespace platform {
 // The timers of one scheduler, on its monotonic clock, and the one time to wake for them.
 //
 // A timer runs at its deadline or after it, never before, and may be late by the small leeway a system applies to
-// every timer, also one without a tolerance of its own (a tenth of its length, at most kMaxTolerance): timers whose
-// windows overlap share one wake, at the latest deadline that keeps every one of them inside its window. Two polls
+// every timer, also one without a tolerance of its own (a tenth of its length, at most kMaxTolerance), or by the
+// tolerance it was given when that is larger (a repeating timer's stays below its period): timers whose windows
+// overlap share one wake, at the latest deadline that keeps every one of them inside its window. Two polls
 // of one period started a moment apart so wake the thread once per period, and a short timer never waits for a long
 // one's leeway. A repeating timer keeps its period from its deadlines, not from
 // when it ran, so the slack never accumulates; ticks missed while the thread was held are skipped, not replayed.
@@ -32,8 +33,10 @@ public:
     TimerQueue(const TimerQueue&) = delete;
     TimerQueue& operator=(const TimerQueue&) = delete;
 
-    // A timer due at now + delay (negative counts as zero); a repeating one then every interval (at least 1 ms).
-    [[nodiscard]] TimerHandle add(Duration now, Duration delay, Task task, bool repeating);
+    // A timer due at now + delay (negative counts as zero); a repeating one then every interval (at least 1 ms). It
+    // may run up to the larger of tolerance and its leeway after each deadline.
+    [[nodiscard]] TimerHandle add(Duration now, Duration delay, Task task, bool repeating,
+                                  Duration tolerance = Duration::zero());
 
     // When to wake next; none while no timer is scheduled.
     std::optional<Duration> nextWake() const;

@@ -225,6 +225,16 @@ TimerHandle SimClockScheduler::scheduleRepeating(Duration interval, Task task)
     return add(period, period, std::move(task), true);
 }
 
+TimerHandle SimClockScheduler::scheduleWithTolerance(Duration delay, Duration /*tolerance*/, Task task)
+{
+    return schedule(delay, std::move(task));
+}
+
+TimerHandle SimClockScheduler::scheduleRepeatingWithTolerance(Duration interval, Duration /*tolerance*/, Task task)
+{
+    return scheduleRepeating(interval, std::move(task));
+}
+
 void SimClockScheduler::post(Task task)
 {
     if (!task) return;

@@ -22,8 +22,9 @@ namespace platform {
 //
 // It behaves as QtScheduler does when the clock jumps (a tick of a fast machine, a sleep): every timer that fell due
 // runs once, late, in deadline order, and a repeating timer skips the ticks it missed. A timer scheduled already
-// due runs on the next pass of the event loop. Once the simulator has gone, the clock goes on at the wall clock's pace
-// from where the machine left it, so the process can still quit.
+// due runs on the next pass of the event loop. The machine's clock, not a timer, wakes it, and it runs what fell due
+// at each move of that clock, so a timer's tolerance has no wakes to share and is ignored. Once the simulator has gone,
+// the clock goes on at the wall clock's pace from where the machine left it, so the process can still quit.
 //
 // Following a simulator, it gates the machine's clock (SimProtocol.h "subscribe" with "gate"): once the main thread has
 // run what fell due, the time is acknowledged, and the simulator's ticks never take the clock more than a small lead
@@ -48,6 +49,8 @@ public:
     Duration elapsed() const override;
     TimerHandle schedule(Duration delay, Task task) override;
     TimerHandle scheduleRepeating(Duration interval, Task task) override;
+    TimerHandle scheduleWithTolerance(Duration delay, Duration tolerance, Task task) override;
+    TimerHandle scheduleRepeatingWithTolerance(Duration interval, Duration tolerance, Task task) override;
     void post(Task task) override;
 
     // Moves the clock to machineMs (never back), runs what fell due and, when following, acknowledges the time. Main

@@ -20,15 +20,15 @@ struct Thread {
     int wakes = 0;
     std::vector<std::string> ran;
 
-    TimerHandle every(Duration interval, std::string name)
+    TimerHandle every(Duration interval, std::string name, Duration tolerance = Duration::zero())
     {
         return queue.add(
-            now, interval, [this, name] { ran.push_back(name + "@" + std::to_string(now.count())); }, true);
+            now, interval, [this, name] { ran.push_back(name + "@" + std::to_string(now.count())); }, true, tolerance);
     }
-    TimerHandle after(Duration delay, std::string name)
+    TimerHandle after(Duration delay, std::string name, Duration tolerance = Duration::zero())
     {
         return queue.add(
-            now, delay, [this, name] { ran.push_back(name + "@" + std::to_string(now.count())); }, false);
+            now, delay, [this, name] { ran.push_back(name + "@" + std::to_string(now.count())); }, false, tolerance);
     }
     // Sleeps from wake to wake until the clock would pass until.
     void runUntil(Duration until)
@@ -153,6 +153,73 @@ TEST(TimerQueueTest, TasksMayCancelAndScheduleWhileTheyRunButNewWorkWaitsForTheN
     EXPECT_EQ(thread.queue.runDue(thread.now), 1u);
     EXPECT_EQ(thread.queue.size(), 0u);
     EXPECT_FALSE(self.isActive());
+}
+
+// A minute tick with a tolerance of its own rides on the wake of a stricter timer due inside its window, and is
+// never pulled before its deadline by one due earlier.
+TEST(TimerQueueTest, ATolerantTimerJoinsAStricterOnesWakeInsideItsWindowOnly)
+{
+    struct Case {
+        const char* name;
+        Duration tolerance;
+        Duration strictAt;
+        int wakes;
+        std::vector<std::string> ran;
+    };
+    const Case cases[] = {
+        {"a strict timer inside the window takes it along", 10s, 65s, 1, {"tolerant@65000", "strict@65000"}},
+        {"a strict timer at the window's end still does", 10s, 70s, 1, {"tolerant@70000", "strict@70000"}},
+        {"one past the window leaves it at its deadline", 10s, 70'001ms, 2, {"tolerant@60000", "strict@70001"}},
+        {"one due earlier does not pull it early", 10s, 55s, 2, {"strict@55000", "tolerant@60000"}},
+        {"a tolerance below the leeway keeps the leeway", 10ms, 60'040ms, 1, {"tolerant@60040", "strict@60040"}},
+    };
+    for (const Case& c : cases) {
+        Thread thread;
+        const TimerHandle tolerant = thread.after(60s, "tolerant", c.tolerance);
+        const TimerHandle strict = thread.after(c.strictAt, "strict");
+
+        thread.runUntil(80s);
+
+        EXPECT_EQ(thread.wakes, c.wakes) << c.name;
+        EXPECT_EQ(thread.ran, c.ran) << c.name;
+    }
+}
+
+// Beside a strict poll of another period, a tolerant repeating timer runs late on many ticks, yet its n-th run stays
+// inside the n-th window: never early, never a whole period late, so it neither drifts nor loses a tick. A tolerance
+// longer than the period is held below it, or a late tick would be taken for a missed one and move the phase.
+TEST(TimerQueueTest, ATolerantRepeatingTimerKeepsItsPeriodFromItsDeadlines)
+{
+    struct Case {
+        const char* name;
+        Duration period;
+        Duration tolerance;
+        Duration strictPeriod;
+    };
+    const Case cases[] = {
+        {"the Watch relay's minute tick beside a 67 s poll", 60s, 10s, 67s},
+        {"a tolerance longer than the period", 1s, 5s, 1'500ms},
+    };
+    for (const Case& c : cases) {
+        Thread thread;
+        std::vector<Duration> runs;
+        const TimerHandle tolerant = thread.queue.add(
+            thread.now, c.period, [&] { runs.push_back(thread.now); }, true, c.tolerance);
+        const TimerHandle strict = thread.every(c.strictPeriod, "strict");
+
+        thread.runUntil(c.period * 20 + c.period / 2);
+
+        ASSERT_EQ(runs.size(), 20u) << c.name;
+        int late = 0;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const Duration deadline = c.period * static_cast<int>(i + 1);
+            EXPECT_GE(runs[i], deadline) << c.name << ", run " << i;
+            EXPECT_LT(runs[i], deadline + c.period) << c.name << ", run " << i;
+            EXPECT_LE(runs[i], deadline + c.tolerance) << c.name << ", run " << i;
+            if (runs[i] > deadline) ++late;
+        }
+        EXPECT_GT(late, 0) << c.name << ": the tolerance was never used";
+    }
 }
 
 // A thread held for a long time runs a repeating timer once, not once per missed tick.
