@@ -25,6 +25,8 @@ const QString kProbePrefix = QStringLiteral("Watch relay probe: ");
 const QDateTime kDistantPast(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
 
 constexpr qint64 kCheckPeriodSeconds = 60;
+// The check may come this much late together with other wake-ups.
+constexpr std::chrono::seconds kCheckTolerance{10};
 constexpr qint64 kFirstReadDelaySeconds = 5;
 constexpr qint64 kWedgeSeconds = 120;
 constexpr qint64 kMinimumReadSpacingSeconds = 60;
@@ -239,7 +241,8 @@ void CompanionWatchSource::start()
     }
     nextReadAt_ = context_.scheduler.now().addSecs(kFirstReadDelaySeconds);
     // The handles are members, so neither timer outlives the relay.
-    timer_ = context_.scheduler.scheduleRepeating(std::chrono::seconds(kCheckPeriodSeconds), [this] { tick(); });
+    timer_ = context_.scheduler.scheduleRepeatingWithTolerance(std::chrono::seconds(kCheckPeriodSeconds),
+                                                               kCheckTolerance, [this] { tick(); });
     firstTick_ = context_.scheduler.schedule(std::chrono::seconds(kFirstReadDelaySeconds), [this] { tick(); });
     context_.log.log(kLogPrefix + QStringLiteral("started"));
 }

@@ -234,7 +234,7 @@ void DefaultsMenuBarDevicePinsManager::updateTickTimer()
     }
     if (tick_) return;
     QPointer<DefaultsMenuBarDevicePinsManager> self(this);
-    tick_ = deps_.scheduler.scheduleRepeating(kTickInterval, [self] {
+    tick_ = deps_.scheduler.scheduleRepeatingWithTolerance(kTickInterval, kTickTolerance, [self] {
         if (self) self->recomputeSegments();
     });
 }

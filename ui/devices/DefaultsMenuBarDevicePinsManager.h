@@ -34,8 +34,7 @@ public:
     static constexpr const char* kIconIndexKey = "menuBarAmbrelIconIndex";
     static constexpr const char* kPinsDidChangeNotification = "MenuBarDevicePinsDidChange";
     static constexpr platform::Duration kTickInterval{60'000};
-    // The tick may come this much late together with other wake-ups; the scheduler has no such hint, so it is
-    // kept as the contract the interval was chosen for.
+    // The tick may come this much late together with other wake-ups.
     static constexpr platform::Duration kTickTolerance{10'000};
     static constexpr platform::Duration kLastSeenSaveInterval{30'000};
 

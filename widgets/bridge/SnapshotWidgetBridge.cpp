@@ -90,10 +90,11 @@ void SnapshotWidgetBridge::startWith(std::unique_ptr<WidgetSources> sources)
                                       });
                                   });
 
-    heartbeatTimer_ = deps_.scheduler.scheduleRepeating(kHeartbeatInterval, [this] { heartbeat(); });
+    heartbeatTimer_ = deps_.scheduler.scheduleRepeatingWithTolerance(kHeartbeatInterval, kHeartbeatTolerance,
+                                                                     [this] { heartbeat(); });
     refreshInstalledWidgetCount();
-    configurationsTimer_ =
-        deps_.scheduler.scheduleRepeating(kConfigurationsInterval, [this] { refreshInstalledWidgetCount(); });
+    configurationsTimer_ = deps_.scheduler.scheduleRepeatingWithTolerance(
+        kConfigurationsInterval, kConfigurationsTolerance, [this] { refreshInstalledWidgetCount(); });
 
     publish(QStringLiteral("launch"), true);
     const auto container = deps_.container ? deps_.container() : std::nullopt;

@@ -46,6 +46,9 @@ public:
     static constexpr std::chrono::seconds kHeartbeatInterval{1200};
     static constexpr std::chrono::seconds kHeartbeatQuietTime{1080};
     static constexpr std::chrono::seconds kConfigurationsInterval{600};
+    // How late the heartbeat and the placed-widget count may come, together with other wake-ups.
+    static constexpr std::chrono::seconds kHeartbeatTolerance{60};
+    static constexpr std::chrono::seconds kConfigurationsTolerance{60};
     // A refresh request this soon after the last "widget-button" publication is folded into it: any process can
     // post the notice, and each forced publication writes the file.
     static constexpr std::chrono::seconds kRefreshFoldWindow{5};

@@ -29,7 +29,7 @@ void WidgetReloadThrottle::request(bool urgent, const QString& reason)
     }
     if (pending_.isActive() && !urgent) return;
     pendingReason_ = reason;
-    pending_ = scheduler_.schedule(spacing - since, [this] {
+    pending_ = scheduler_.scheduleWithTolerance(spacing - since, kDeferredTolerance, [this] {
         // A fired one-shot is no longer active, so a request made from the reload's hooks sees nothing pending.
         const QString armed = std::exchange(pendingReason_, QString());
         reloadNow(armed + QStringLiteral("(deferred)"));

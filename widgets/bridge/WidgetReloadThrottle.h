@@ -23,6 +23,8 @@ public:
     static constexpr std::chrono::seconds kOrdinarySpacing{120};
     static constexpr std::chrono::seconds kBusySpacing{300};
     static constexpr std::size_t kBusyCount = 400;
+    // How late a deferred reload may come, together with other wake-ups.
+    static constexpr std::chrono::seconds kDeferredTolerance{2};
     // "change" reloads are logged only at every 25th count.
     static constexpr std::int64_t kChangeLogSampling = 25;
 
