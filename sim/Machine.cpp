@@ -37,7 +37,8 @@ Machine::Machine() : clockStartMs_(QDateTime::currentMSecsSinceEpoch())
     rebuild();
     battery_.setControls(readChargeControls(smcKeys_, smcConfig_));
     battery_.markSettled();
-    lastSnapshot_ = powerSources();
+    publish();
+    announcedLowPowerMode_ = system_.config().lowPowerMode;
 }
 
 Machine::~Machine() = default;
@@ -53,23 +54,55 @@ void Machine::rebuild()
     smc_.setOpenFails(smcConfig_.openFails);
 }
 
-void Machine::afterMutation()
+void Machine::applyControls()
 {
     battery_.setControls(readChargeControls(smcKeys_, smcConfig_));
     battery_.setSystemChargeLimit(powerUI_.heldLimit());
+}
+
+void Machine::afterMutation()
+{
+    applyControls();
     battery_.settle();
-    auto snapshot = powerSources();
-    if (sameSnapshot(snapshot, lastSnapshot_)) return;
-    lastSnapshot_ = std::move(snapshot);
+    announceLowPowerMode();
+    publish();
+}
+
+void Machine::afterTick(double seconds)
+{
+    applyControls();
+    battery_.settle();
+    sinceGaugeReport_ += seconds;
+    if (sinceGaugeReport_ < kGaugePeriodSeconds && sameDiscreteFacts(battery_.reading(), publishedReading_)) return;
+    publish();
+}
+
+void Machine::publish()
+{
+    sinceGaugeReport_ = 0;
+    publishedReading_ = battery_.reading();
+    auto snapshot =
+        buildPowerSources(battery_, powerSourceConfig_, registryConfig_.gaugeKeys, system_.config().lowPowerMode);
+    if (sameSnapshot(snapshot, published_)) return;
+    published_ = std::move(snapshot);
     if (changeCallback_) changeCallback_();
+}
+
+void Machine::announceLowPowerMode()
+{
+    const bool on = system_.config().lowPowerMode;
+    if (on == announcedLowPowerMode_) return;
+    announcedLowPowerMode_ = on;
+    sendEvent(QString::fromLatin1(platform::simproto::kEventPowerStateChanged),
+              QJsonObject{{QLatin1String(platform::simproto::reply::kLowPowerMode), on}});
 }
 
 void Machine::settle()
 {
-    battery_.setControls(readChargeControls(smcKeys_, smcConfig_));
-    battery_.setSystemChargeLimit(powerUI_.heldLimit());
+    applyControls();
     battery_.markSettled();
-    lastSnapshot_ = powerSources();
+    announceLowPowerMode();
+    publish();
 }
 
 qint64 Machine::clockMs() const
@@ -84,15 +117,25 @@ void Machine::moveClock(double seconds)
               QJsonObject{{QLatin1String(platform::simproto::reply::kMs), clockMs()}});
 }
 
-void Machine::advance(double seconds)
+bool Machine::runPhysics(double seconds)
 {
-    if (!(seconds > 0) || !std::isfinite(seconds)) return;
+    if (!(seconds > 0) || !std::isfinite(seconds)) return false;
     moveClock(seconds);
     battery_.advance(seconds);
     apps_.advance(seconds);
     // A sleeping Mac hears nothing, so sleep() does not advance the advertisers.
     bluetooth_.advance(seconds, [this](const QString& event, const QJsonObject& fields) { sendEvent(event, fields); });
-    afterMutation();
+    return true;
+}
+
+void Machine::advance(double seconds)
+{
+    if (runPhysics(seconds)) afterMutation();
+}
+
+void Machine::tick(double seconds)
+{
+    if (runPhysics(seconds)) afterTick(seconds);
 }
 
 void Machine::sleep(double seconds)
@@ -209,11 +252,6 @@ platform::Result<void, QString> Machine::set(const QString& path, const QJsonVal
     rebuild();
     afterMutation();
     return applied;
-}
-
-std::optional<platform::PowerSourcesSnapshot> Machine::powerSources() const
-{
-    return buildPowerSources(battery_, powerSourceConfig_, registryConfig_.gaugeKeys, system_.config().lowPowerMode);
 }
 
 platform::KernReturn Machine::smcOpen(platform::RegistryEntryId service, std::uint32_t type,

@@ -35,12 +35,12 @@ namespace sim {
 
 // One simulated Mac: its battery and adapter physics, the power-source list, the
 // I/O registry, the SMC and the system facts, all derived from one state so that
-// every view agrees on every read. Time moves only through advance().
+// every view agrees on every read. Time moves only through advance(), tick() and sleep().
 //
 // Not thread-safe; callers serialise (MachineService, InProcessChannel).
 class Machine {
 public:
-    // Called once after each mutation or advance that changed any power-source description.
+    // Called once each time the published power-source list changes (powerSources()).
     using ChangeCallback = std::function<void()>;
 
     // The defaults: an Apple-silicon laptop on battery at 62 %.
@@ -58,8 +58,18 @@ public:
     // What a sleeping Mac draws, in W: the memory kept alive and little else.
     static constexpr double kSleepLoadWatts = 0.1;
 
-    // Moves the physics forward by seconds of simulated time (not scaled).
+    // How often the battery's gauge reports at rest, in simulated seconds. A Mac's power-source description changes
+    // when the gauge reports (about once a minute at rest), not with every millivolt the pack drifts by, and each
+    // change wakes every client that follows the power sources.
+    static constexpr double kGaugePeriodSeconds = 60;
+
+    // Moves the physics forward by seconds of simulated time (not scaled), as asked for ("step"): the power-source
+    // description is refreshed at once.
     void advance(double seconds);
+    // advance() as the clock's own tick (MachineService::tick). The description's measured values (voltage, current,
+    // the time estimates, …) are refreshed at most once per kGaugePeriodSeconds; a discrete change
+    // (sameDiscreteFacts(), PowerSourceList.h) is published at once, with fresh measured values.
+    void tick(double seconds);
     // advance() while asleep: the adapter as it is, the load at most kSleepLoadWatts; the awake load returns after.
     void sleep(double seconds);
     // The machine's clock, in ms since the epoch: the wall clock when the machine was made, then moved only by
@@ -94,9 +104,11 @@ public:
     void setCable(const CableConfig& cable);
 
     // --- battery and power sources -----------------------------------------------------------
+    // The physics as it is now; the registry's gauge entry and the SMC show these values live.
     const BatteryModel& battery() const { return battery_; }
     BatteryReading batteryReading() const { return battery_.reading(); }
-    std::optional<platform::PowerSourcesSnapshot> powerSources() const;
+    // The power-source list as last published: refreshed by every request, and by the ticks as tick() says.
+    const std::optional<platform::PowerSourcesSnapshot>& powerSources() const { return published_; }
 
     // --- registry ----------------------------------------------------------------------------
     const RegistryModel& registry() const { return registry_; }
@@ -214,8 +226,19 @@ private:
 
     // Re-derives the registry layout and the SMC key table from the configuration.
     void rebuild();
-    // Feeds the SMC's charge controls to the physics, then reports a changed description.
+    // Feeds the SMC's charge controls to the physics.
+    void applyControls();
+    // After a request: applyControls(), then publishes the description at once.
     void afterMutation();
+    // After a tick of seconds: applyControls(), then publishes the description when the gauge reports or a discrete
+    // fact changed.
+    void afterTick(double seconds);
+    // Moves the physics and the clock; false for a step that is not a positive finite number of seconds.
+    bool runPhysics(double seconds);
+    // Makes the present description the published one, reporting it when it differs.
+    void publish();
+    // Sends the power-state event when Low Power Mode differs from what was last announced.
+    void announceLowPowerMode();
     // Moves the clock by seconds and tells the subscribers.
     void moveClock(double seconds);
     void onSmcWrite(std::uint32_t key);
@@ -259,7 +282,11 @@ private:
     double clockSeconds_ = 0;
     ChangeCallback changeCallback_;
     EventCallback eventCallback_;
-    std::optional<platform::PowerSourcesSnapshot> lastSnapshot_;
+    std::optional<platform::PowerSourcesSnapshot> published_;
+    // The physics behind published_, for the discrete facts, and the simulated seconds since it was published.
+    BatteryReading publishedReading_;
+    double sinceGaugeReport_ = 0;
+    bool announcedLowPowerMode_ = false;
 };
 
 } // namespace sim

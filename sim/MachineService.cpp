@@ -626,7 +626,7 @@ void MachineService::setClock(std::function<QDateTime()> clock)
 void MachineService::tick(double realSeconds, double maxSimulatedSeconds)
 {
     if (!(realSeconds > 0) || !std::isfinite(realSeconds)) return;
-    machine_.advance(std::min(realSeconds * machine_.speed(), maxSimulatedSeconds));
+    machine_.tick(std::min(realSeconds * machine_.speed(), maxSimulatedSeconds));
 }
 
 void MachineService::processGone(qint64 pid)

@@ -46,7 +46,7 @@ public:
     void setEventSink(EventSink sink);
 
     // Moves the physics forward by realSeconds of wall time, scaled by the machine's speed factor, and by at most
-    // maxSimulatedSeconds.
+    // maxSimulatedSeconds, as the clock's own tick (Machine::tick: the power sources follow the gauge).
     void tick(double realSeconds, double maxSimulatedSeconds = std::numeric_limits<double>::infinity());
 
     // Runs on "shutdown" (the daemon stops itself there). Without one, "shutdown" is refused.

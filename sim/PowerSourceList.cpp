@@ -90,4 +90,13 @@ buildPowerSources(const BatteryModel& battery, const PowerSourceConfig& config, 
     return snapshot;
 }
 
+bool sameDiscreteFacts(const BatteryReading& a, const BatteryReading& b)
+{
+    return a.state == b.state && a.externalConnected == b.externalConnected && a.onAC == b.onAC &&
+           a.charging == b.charging && a.fullyCharged == b.fullyCharged &&
+           a.optimizedHoldEngaged == b.optimizedHoldEngaged && a.percent == b.percent && a.cycleCount == b.cycleCount &&
+           a.notChargingReason == b.notChargingReason && (a.timeToEmpty < 0) == (b.timeToEmpty < 0) &&
+           (a.timeToFull < 0) == (b.timeToFull < 0);
+}
+
 } // namespace sim

@@ -15,4 +15,10 @@ namespace sim {
 std::optional<platform::PowerSourcesSnapshot>
 buildPowerSources(const BatteryModel& battery, const PowerSourceConfig& config, GaugeKeys gaugeKeys, bool lowPowerMode);
 
+// Whether two readings agree on every discrete fact the description shows, which the system publishes as soon as it
+// changes rather than at the gauge's next report: the whole percent, the power source and what the flow does
+// (charging, charged, held, the optimized hold, the reason for not charging), the cable, the cycle count, and whether
+// each time estimate is still being made (-1). Currents, voltages and the minutes of an estimate are measured values.
+bool sameDiscreteFacts(const BatteryReading& a, const BatteryReading& b);
+
 } // namespace sim

@@ -192,6 +192,9 @@ inline constexpr const char* kNotificationsList = "notifications.list";
 
 // Events.
 inline constexpr const char* kEventPowerSourcesChanged = "powerSourcesChanged";
+// {"lowPowerMode": <bool>}: Low Power Mode was switched (the process information's power-state notice). Sent before
+// the "powerSourcesChanged" of the same change.
+inline constexpr const char* kEventPowerStateChanged = "powerStateChanged";
 // Around a "sleep": the system is going to sleep, and has woken up.
 inline constexpr const char* kEventSystemWillSleep = "systemWillSleep";
 inline constexpr const char* kEventSystemDidWake = "systemDidWake";

@@ -49,17 +49,53 @@ std::optional<QByteArray> toSysctlValue(const QJsonValue& reply)
     return *decoded;
 }
 
-std::optional<SystemInfoReply> SimSystemInfo::info() const
+SimSystemInfo::SimSystemInfo(SimChannel& channel) : channel_(channel)
 {
+    subscription_ =
+        channel_.subscribe({QString::fromLatin1(simproto::kEventPowerStateChanged)},
+                           [this](const QString& event, const QJsonObject& fields) { onEvent(event, fields); });
+}
+
+SimSystemInfo::~SimSystemInfo() = default;
+
+void SimSystemInfo::onEvent(const QString& event, const QJsonObject& fields)
+{
+    std::lock_guard lock(mutex_);
+    ++lowPowerModeEvents_;
+    const QJsonValue on = fields.value(QLatin1String(simproto::reply::kLowPowerMode));
+    // After a reattachment, or from a notice without the value, the next read asks.
+    if (event == QLatin1String(simproto::kEventPowerStateChanged) && on.isBool())
+        lowPowerMode_ = on.toBool();
+    else
+        lowPowerMode_.reset();
+}
+
+std::optional<SystemInfoReply> SimSystemInfo::ask() const
+{
+    std::uint64_t eventsBefore = 0;
+    {
+        std::lock_guard lock(mutex_);
+        eventsBefore = lowPowerModeEvents_;
+    }
     const auto reply = channel_.call(QString::fromLatin1(simproto::kSystemInfo));
-    return reply ? toSystemInfoReply(reply.value()) : std::nullopt;
+    auto info = reply ? toSystemInfoReply(reply.value()) : std::nullopt;
+    if (!info) return info;
+    std::lock_guard lock(mutex_);
+    if (!version_) version_ = info;
+    if (lowPowerModeEvents_ == eventsBefore)
+        lowPowerMode_ = info->lowPowerMode;
+    else if (lowPowerMode_)
+        info->lowPowerMode = *lowPowerMode_; // announced while the answer was on its way: the newer value
+    return info;
 }
 
 std::optional<SystemInfoReply> SimSystemInfo::versionInfo() const
 {
-    std::lock_guard lock(mutex_);
-    if (!version_) version_ = info();
-    return version_;
+    {
+        std::lock_guard lock(mutex_);
+        if (version_) return version_;
+    }
+    return ask();
 }
 
 OperatingSystemVersion SimSystemInfo::operatingSystemVersion() const
@@ -88,7 +124,11 @@ QString SimSystemInfo::localizedHostName() const
 
 bool SimSystemInfo::isLowPowerModeEnabled() const
 {
-    const auto now = info();
+    {
+        std::lock_guard lock(mutex_);
+        if (lowPowerMode_) return *lowPowerMode_;
+    }
+    const auto now = ask();
     return now && now->lowPowerMode;
 }
 

@@ -1,4 +1,6 @@
 #include "sim/Machine.h"
+#include "platform/sim/SimProtocol.h"
+#include "sim/PowerSourceList.h"
 #include "sim/SmcEncoding.h"
 
 #include <QtCore/QJsonArray>
@@ -7,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 using platform::Value;
 using sim::Machine;
@@ -89,6 +93,110 @@ TEST_F(MachineTest, LowPowerModeShowsInTheDescription)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(Value(battery())["LPM Active"].asBool(), true);
     EXPECT_TRUE(machine.system().config().lowPowerMode);
+}
+
+TEST_F(MachineTest, LowPowerModeSwitchesAreAnnouncedBeforeTheDescriptionChanges)
+{
+    QStringList heard;
+    machine.setChangeCallback([&] { heard << QStringLiteral("sources"); });
+    machine.setEventCallback([&](const QString& event, const QJsonObject& fields) {
+        if (event == QLatin1String(platform::simproto::kEventPowerStateChanged))
+            heard << event + QLatin1Char(' ') + (fields.value(QStringLiteral("lowPowerMode")).toBool() ? "on" : "off");
+    });
+
+    machine.setLowPowerMode(true);
+    machine.setLowPowerMode(true); // no switch
+    set("system.lowPowerMode", false);
+    EXPECT_EQ(heard, (QStringList{"powerStateChanged on", "sources", "powerStateChanged off", "sources"}));
+}
+
+// --- the battery's gauge: what the ticks of the machine's own clock publish ---------------------------
+
+std::optional<platform::PowerSourcesSnapshot> liveSources(const Machine& m)
+{
+    return sim::buildPowerSources(m.battery(), m.powerSourceConfig(), m.registryConfig().gaugeKeys,
+                                  m.system().config().lowPowerMode);
+}
+
+bool publishedIsLive(const Machine& m)
+{
+    const auto live = liveSources(m);
+    return live->descriptions == m.powerSources()->descriptions;
+}
+
+TEST_F(MachineTest, TicksLeaveMeasuredValuesToTheGaugeWhileRequestsRefreshAtOnce)
+{
+    ASSERT_TRUE(machine.setLevel(62)); // mid-percent: the next minutes stay at 62 %
+    changes = 0;
+    const qint64 voltage = *Value(battery())["Voltage"].asInt64();
+    machine.tick(30);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(*Value(battery())["Voltage"].asInt64(), voltage);
+    EXPECT_NE(std::lround(machine.batteryReading().voltageMv), voltage) << "the pack has drifted meanwhile";
+    EXPECT_FALSE(publishedIsLive(machine));
+
+    machine.advance(1); // "step" is a request
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(publishedIsLive(machine));
+
+    machine.tick(30);
+    machine.setCurrentOverride(-900);
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(publishedIsLive(machine));
+}
+
+TEST(MachineGaugeTest, DiscreteChangesPublishAtTheirTickAndTheRestOncePerGaugePeriod)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Machine&)> arrange;
+        int publishedAt; // simulated seconds into 10 s ticks
+    };
+    const auto estimatingFor = [](Machine& m, double seconds) {
+        ASSERT_TRUE(m.set(QStringLiteral("battery.estimatingSeconds"), seconds));
+    };
+    const Case cases[] = {
+        {"nothing discrete: the gauge's next report", [](Machine&) {}, static_cast<int>(Machine::kGaugePeriodSeconds)},
+        {"the whole percent falls", [](Machine& m) { ASSERT_TRUE(m.setLevel(62.01)); }, 10},
+        {"the estimate on battery ends",
+         [&](Machine& m) {
+             estimatingFor(m, 25);
+             ASSERT_TRUE(m.plug());
+             m.unplug();
+         },
+         30},
+        {"the estimate while charging ends",
+         [&](Machine& m) {
+             estimatingFor(m, 25);
+             ASSERT_TRUE(m.setLevel(50.01));
+             ASSERT_TRUE(m.plug());
+         },
+         30},
+        {"charging stops at the optimized hold",
+         [&](Machine& m) {
+             estimatingFor(m, 0);
+             ASSERT_TRUE(m.set(QStringLiteral("battery.optimizedHold"), true));
+             ASSERT_TRUE(m.setLevel(79.9));
+             ASSERT_TRUE(m.plug());
+         },
+         10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        ASSERT_TRUE(machine.setLevel(62));
+        c.arrange(machine);
+        int changes = 0;
+        machine.setChangeCallback([&] { ++changes; });
+        int publishedAt = 0;
+        for (int second = 10; second <= 120 && changes == 0; second += 10) {
+            machine.tick(10);
+            if (changes > 0) publishedAt = second;
+        }
+        EXPECT_EQ(publishedAt, c.publishedAt);
+        EXPECT_EQ(changes, 1);
+        EXPECT_TRUE(publishedIsLive(machine)) << "a discrete change brings fresh measured values too";
+    }
 }
 
 TEST_F(MachineTest, ChargeInhibitWriteStopsCharging)

@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -30,6 +31,14 @@ public:
     {
         std::lock_guard lock(mutex_);
         replies_.insert_or_assign(op, Reply::failure(error));
+    }
+
+    // Runs action once, during the next call of op and before its reply, with nothing locked (an event that
+    // arrives while a reply is on its way).
+    void whileAnswering(const QString& op, std::function<void()> action)
+    {
+        std::lock_guard lock(mutex_);
+        pending_.insert_or_assign(op, std::move(action));
     }
 
     std::vector<Call> calls() const
@@ -56,6 +65,15 @@ public:
     // Interface: SimChannel
     platform::Result<QJsonValue, QString> send(const QString& op, const QJsonObject& arguments) override
     {
+        std::function<void()> action;
+        {
+            std::lock_guard lock(mutex_);
+            if (const auto it = pending_.find(op); it != pending_.end()) {
+                action = std::move(it->second);
+                pending_.erase(it);
+            }
+        }
+        if (action) action();
         std::lock_guard lock(mutex_);
         calls_.push_back({op, arguments});
         const auto it = replies_.find(op);
@@ -71,6 +89,7 @@ private:
 
     mutable std::mutex mutex_;
     std::map<QString, Reply> replies_;
+    std::map<QString, std::function<void()>> pending_;
     std::vector<Call> calls_;
     platform::SimEventDispatch dispatch_;
 };

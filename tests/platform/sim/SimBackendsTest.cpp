@@ -415,19 +415,43 @@ TEST_F(SimBackendsTest, SysctlTellsTheSizeFirstThenCopiesAtMostTheBuffer)
     EXPECT_FALSE(system.sysctlByName(nullptr, nullptr, &size));
 }
 
-TEST_F(SimBackendsTest, OsVersionIsAskedOnceLowPowerModeEveryTime)
+TEST_F(SimBackendsTest, SystemFactsAreAskedOnceAndLowPowerModeFollowsItsEvents)
 {
-    channel.reply(op(proto::kSystemInfo),
-                  QJsonObject{{"major", 15}, {"minor", 2}, {"patch", 0}, {"lowPowerMode", false}});
+    const auto info = [](int minor, bool lowPowerMode) {
+        return QJsonObject{{"major", 15}, {"minor", minor}, {"patch", 0}, {"lowPowerMode", lowPowerMode}};
+    };
+    const auto powerState = [&](const QJsonObject& fields) {
+        channel.emitEvent(op(proto::kEventPowerStateChanged), fields);
+    };
+    channel.reply(op(proto::kSystemInfo), info(2, false));
     SimSystemInfo system(channel);
-    EXPECT_EQ(system.operatingSystemVersion().minor, 2);
+    EXPECT_EQ(channel.subscribedEvents(), QStringList{op(proto::kEventPowerStateChanged)});
     EXPECT_FALSE(system.isLowPowerModeEnabled());
-
-    channel.reply(op(proto::kSystemInfo),
-                  QJsonObject{{"major", 15}, {"minor", 3}, {"patch", 0}, {"lowPowerMode", true}});
-    EXPECT_TRUE(system.isLowPowerModeEnabled());
     EXPECT_EQ(system.operatingSystemVersion().minor, 2);
-    EXPECT_EQ(channel.callCount(op(proto::kSystemInfo)), 3);
+    EXPECT_EQ(channel.callCount(op(proto::kSystemInfo)), 1) << "one answer serves the facts and the mode";
+
+    channel.reply(op(proto::kSystemInfo), info(3, false));
+    powerState({{"lowPowerMode", true}});
+    EXPECT_TRUE(system.isLowPowerModeEnabled());
+    EXPECT_EQ(channel.callCount(op(proto::kSystemInfo)), 1);
+
+    // Events may have been lost while away, and a notice without its value says nothing: the next read asks.
+    for (const QString& event :
+         {QString::fromLatin1(SimChannel::kReattachedEvent), op(proto::kEventPowerStateChanged)}) {
+        SCOPED_TRACE(event.toStdString());
+        channel.emitEvent(event, {});
+        const int before = channel.callCount(op(proto::kSystemInfo));
+        EXPECT_FALSE(system.isLowPowerModeEnabled());
+        EXPECT_FALSE(system.isLowPowerModeEnabled());
+        EXPECT_EQ(channel.callCount(op(proto::kSystemInfo)), before + 1);
+    }
+    EXPECT_EQ(system.operatingSystemVersion().minor, 2) << "the version is kept from the first answer";
+
+    // Switched on while an older answer was on its way: the announcement wins.
+    channel.emitEvent(QString::fromLatin1(SimChannel::kReattachedEvent));
+    channel.whileAnswering(op(proto::kSystemInfo), [&] { powerState({{"lowPowerMode", true}}); });
+    EXPECT_TRUE(system.isLowPowerModeEnabled());
+    EXPECT_TRUE(system.isLowPowerModeEnabled());
 }
 
 TEST_F(SimBackendsTest, TerminateSelfQuitsLaterOnTheMainThread)
