@@ -1,4 +1,5 @@
 #include "fakes/FakeDarwinNotifyCenter.h"
+#include "support/HandBackScheduler.h"
 
 #include "platform/ManualScheduler.h"
 #include "ui/kit/PopUpButton.h"
@@ -6,9 +7,7 @@
 #include "widgets/host/DesktopWindow.h"
 #include "widgets/host/EditWidgetPanel.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -19,7 +18,8 @@ namespace {
 using namespace widgethost;
 
 // A host over the modern bundle whose extension reads the sample snapshot (so the device queries suggest its
-// devices), on a manual scheduler: the pool's answers come back only when the test runs what they posted.
+// devices), on a manual scheduler: the pool's answers come back only when the test runs what they posted, and each
+// post wakes the test that waits for it.
 class EditWidgetPanelTest : public ::testing::Test {
 protected:
     EditWidgetPanelTest()
@@ -33,21 +33,13 @@ protected:
         bundle = makeWidgetBundle(std::move(inputs));
         WidgetHost::Options options;
         options.stateFolder = folder.path();
-        host = std::make_unique<WidgetHost>(*bundle, scheduler, clock, notices, options, [](const QString&) {});
+        host = std::make_unique<WidgetHost>(*bundle, handBack, clock, notices, options, [](const QString&) {});
         host->start();
     }
 
-    // Runs what the pool posts back until `done` holds (the pool runs on its own threads; no time passes).
-    template <typename Done> bool settle(Done done)
-    {
-        QElapsedTimer limit;
-        limit.start();
-        while (!done()) {
-            if (limit.elapsed() > 10000) return false;
-            if (scheduler.runPending() == 0) QThread::yieldCurrentThread();
-        }
-        return true;
-    }
+    // Runs what the pool posts back until `done` holds (the pool runs on its own threads; no time passes). False
+    // when the pool hands nothing back for a long while: the answer never comes.
+    bool settle(const std::function<bool()>& done) { return handBack.runUntil(done, std::chrono::seconds(30)); }
 
     QString place(const QStringList& arguments)
     {
@@ -66,6 +58,7 @@ protected:
     }
 
     platform::ManualScheduler scheduler;
+    testing_support::HandBackScheduler handBack{scheduler};
     HostClock clock{scheduler};
     FakeDarwinNotifyCenter notices;
     QTemporaryDir folder;
