@@ -957,8 +957,10 @@ namespace hid {
 inline constexpr const char* kLookup = "registry.lookup";
 // {"class": <text>} → {"entries": [{"entry": <id text>, "properties": <tagged dictionary>}, …]} | {"failure": …} as
 //   kLookup: the lookup and every entry's properties in one round trip; an entry whose properties cannot be read is
-//   left out.
+//   left out. {"classes": [<text>, …]} (at most kMaxLookupClasses) → {"listings": [<the reply for one class>, …]}:
+//   several classes in one round trip, answered in the order asked.
 inline constexpr const char* kLookupProperties = "registry.lookupProperties";
+inline constexpr int kMaxLookupClasses = 64;
 // → {"port": <int, never 0>} | null (the "notificationPort" failure)
 inline constexpr const char* kCreatePort = "registry.port.create";
 // {"port": <int>} → <bool>; releases the port's notifications too
@@ -1008,6 +1010,8 @@ inline constexpr const char* kFailOff = "off";
 
 // argument and reply keys
 inline constexpr const char* kClass = "class";
+inline constexpr const char* kClasses = "classes";
+inline constexpr const char* kListings = "listings";
 inline constexpr const char* kEntries = "entries";
 inline constexpr const char* kEntry = "entry";
 inline constexpr const char* kFailure = "failure";
