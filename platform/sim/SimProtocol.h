@@ -733,9 +733,11 @@ inline constexpr const char* kRemove = "ble.remove";
 // {"central", "state": <int>}: to every subscriber, once per central; a process acts only on its own centrals. A
 // state other than poweredOn has ended the central's scan.
 inline constexpr const char* kEventStateChanged = "bluetoothStateChanged";
-// {"central", "identifier": <uuid text>, "name": <text>? (missing: none), "advertisementData": <tagged dictionary,
-//  "kCBAdvDataManufacturerData" as data>, "rssi": <int>}: one advertisement heard by one scanning central
+// {"central", "discoveries": [{"identifier": <uuid text>, "name": <text>? (missing: none), "advertisementData":
+//  <tagged dictionary, "kCBAdvDataManufacturerData" as data>, "rssi": <int>}, …]}: the advertisements one scanning
+//  central heard at one moment of the Mac (a step of its clock, the start of the scan), in the order heard
 inline constexpr const char* kEventDiscovered = "bluetoothDiscovered";
+inline constexpr const char* kDiscoveries = "discoveries";
 // {"authorization": <int>}: to every subscriber, once per change of the permission (kSetAuthorization)
 inline constexpr const char* kEventAuthorizationChanged = "bluetoothAuthorizationChanged";
 
