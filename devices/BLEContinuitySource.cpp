@@ -7,6 +7,7 @@
 #include <QtCore/QHashFunctions>
 #include <QtCore/QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -93,10 +94,10 @@ void BLEContinuitySource::start()
     if (!deferredCreation_.isActive())
         deferredCreation_ = schedule(kDeferredCreationSeconds, &BLEContinuitySource::createManagerIfNeeded);
 
+    // The sweeps keep the 15 s beat of this start; one runs only when a known device can have gone stale by then.
+    ageOutBeatStart_ = context_.scheduler.elapsed();
+    aimAgeOut();
     QPointer<BLEContinuitySource> self(this);
-    ageOutTimer_ = context_.scheduler.scheduleRepeating(platform::durationFromSeconds(kAgeOutSweepSeconds), [self] {
-        if (self) self->ageOutStaleDevices();
-    });
     diagnosticsTimer_ =
         context_.scheduler.scheduleRepeating(platform::durationFromSeconds(kDiagnosticsSeconds), [self] {
             if (self) self->logDiagnostics();
@@ -126,6 +127,8 @@ void BLEContinuitySource::createManagerIfNeeded()
 void BLEContinuitySource::startScanWindow(double seconds, bool quiet)
 {
     if (!hasRequestedScan_ || !isPoweredOn()) return;
+    // The aim is in the monotonic time the timers run on, lastSeen in wall time: after a sleep the two have parted.
+    aimAgeOut();
     // Duplicates allowed: every advertisement carries the levels of that moment, not only a device's first.
     centralManager_->scanForPeripherals(true);
     scanWindowTimer_.cancel();
@@ -198,6 +201,7 @@ void BLEContinuitySource::handleStateChange(BluetoothState state)
     case BluetoothState::poweredOff:
         log(QStringLiteral("BLE: Bluetooth powered off"));
         knownDevices_.clear();
+        aimAgeOut();
         publishDevices();
         return;
     case BluetoothState::poweredOn:
@@ -256,10 +260,12 @@ void BLEContinuitySource::storeDevice(BluetoothDevice device)
             handed->second.msecsTo(device.lastSeen) < kRenewSeenAfterMs) {
             // The stale sweep reads the fresh time; the owner's merge has nothing new to do.
             known->second.lastSeen = device.lastSeen;
+            aimAgeOut();
             return;
         }
     }
     knownDevices_.insert_or_assign(id, std::move(device));
+    aimAgeOut();
     publishDevices();
 }
 
@@ -276,6 +282,39 @@ void BLEContinuitySource::publishDevices()
     }
     service_->bleDevices = service_->collapseDuplicateIDs(devices, QStringLiteral("BLE"));
     service_->recomputeDevices();
+}
+
+void BLEContinuitySource::aimAgeOut()
+{
+    if (!hasRequestedScan_ || knownDevices_.empty()) {
+        ageOutTimer_.cancel();
+        return;
+    }
+    const auto oldest = std::min_element(knownDevices_.begin(), knownDevices_.end(), [](const auto& a, const auto& b) {
+        return a.second.lastSeen < b.second.lastSeen;
+    });
+    // Stale once lastSeen is strictly earlier than the cut-off: a millisecond past lastSeen + 300 s.
+    const platform::Duration now = context_.scheduler.elapsed();
+    const qint64 untilStale = context_.scheduler.now().msecsTo(oldest->second.lastSeen) + kStaleAfterSeconds * 1000 + 1;
+    const platform::Duration staleAt = now + platform::Duration(std::max<qint64>(untilStale, 0));
+    // The first beat of the repeating sweep that would have found it stale, so it goes when it always went.
+    const platform::Duration beat = platform::durationFromSeconds(kAgeOutSweepSeconds);
+    const auto beats =
+        std::max<platform::Duration::rep>(1, (staleAt - ageOutBeatStart_ + beat - platform::Duration(1)) / beat);
+    const platform::Duration due = std::max(now, ageOutBeatStart_ + beats * beat);
+    if (ageOutTimer_.isActive() && ageOutDue_ == due) return;
+    ageOutDue_ = due;
+    // In whole milliseconds, never through seconds: a millisecond early finds nothing stale and waits a beat more.
+    QPointer<BLEContinuitySource> self(this);
+    ageOutTimer_ = context_.scheduler.schedule(due - now, [self] {
+        if (self) self->sweepAndAimAgain();
+    });
+}
+
+void BLEContinuitySource::sweepAndAimAgain()
+{
+    ageOutStaleDevices();
+    aimAgeOut();
 }
 
 void BLEContinuitySource::ageOutStaleDevices()

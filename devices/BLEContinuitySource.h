@@ -15,11 +15,12 @@
 
 // Finds AirPods and Beats near the Mac by listening to their proximity-pairing advertisements, without connecting:
 // each advertisement is decoded (ProximityPairingDecoder), the devices decoded are kept by id, forgotten 300 s after
-// they were last heard (swept every 15 s), and handed to the owner's bleDevices whole after every change. An
-// advertisement that repeats a device's reading only renews its lastSeen here, and reaches the owner once the
-// lastSeen it was last handed is 30 s old, so duplicates are not merged again one by one. Scanning
-// runs in windows of scanDuration seconds with pauses of scanIdleDuration between them (10/50 s normally, 10/290 s
-// minimal, without pause when active), the first window after power-on 20 s and quiet; the central manager is
+// they were last heard (at the next beat of a 15 s sweep counted from start(); the sweep wakes only on the beat at
+// which the device heard longest ago has gone stale, and not at all while nothing is known), and handed to the owner's
+// bleDevices whole after every change. An advertisement that repeats a device's reading only renews its lastSeen here,
+// and reaches the owner once the lastSeen it was last handed is 30 s old, so duplicates are not merged again one by
+// one. Scanning runs in windows of scanDuration seconds with pauses of scanIdleDuration between them (10/50 s normally,
+// 10/290 s minimal, without pause when active), the first window after power-on 20 s and quiet; the central manager is
 // created 0.5 s after the first start and kept for the reader's life. A diagnostics line is written every 30 s while
 // started.
 //
@@ -63,6 +64,10 @@ private:
     void storeDevice(BluetoothDevice device);
     void publishDevices();
     void ageOutStaleDevices();
+    // Points the age-out timer at the first 15 s beat since start() at which the device heard longest ago is stale;
+    // no timer while nothing is known.
+    void aimAgeOut();
+    void sweepAndAimAgain();
     void logDiagnostics();
     void logAuthorization();
     bool isPoweredOn() const;
@@ -78,7 +83,10 @@ private:
     std::unique_ptr<platform::BluetoothCentral> centralManager_;
     platform::TimerHandle scanWindowTimer_;
     platform::TimerHandle idleTimer_;
+    // A one-shot at ageOutDue_ (elapsed time), on the beat counted from ageOutBeatStart_.
     platform::TimerHandle ageOutTimer_;
+    platform::Duration ageOutBeatStart_{0};
+    platform::Duration ageOutDue_{0};
     platform::TimerHandle diagnosticsTimer_;
     platform::TimerHandle deferredCreation_;
     bool hasRequestedScan_ = false;

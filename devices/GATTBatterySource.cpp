@@ -561,39 +561,41 @@ DeviceKind GATTBatterySource::classify(const QString& name, const QString& manuf
 
 void GATTBatterySource::refreshHIDInterfaces()
 {
-    if (hidReadInFlight_) {
-        hidReadAgain_ = true;
-        return;
-    }
-    hidReadInFlight_ = true;
-    platform::runThenDeliver(
-        *readQueue_, context_.scheduler, this,
-        [&registry = registry_]() -> std::optional<std::vector<platform::Value::Dictionary>> {
-            auto services = registry.servicesWithProperties(QStringLiteral("IOHIDInterface"));
-            if (!services) return std::nullopt;
-            std::vector<platform::Value::Dictionary> dictionaries;
+    // At most one read waits in the queue; one asked for while another runs comes after it.
+    if (hidRead_->queued.exchange(true)) return;
+    // The pointer only travels through the queue; it is read on the main thread, where this object goes.
+    readQueue_->async([self = QPointer<GATTBatterySource>(this), read = hidRead_, &registry = registry_,
+                       &scheduler = context_.scheduler]() mutable {
+        read->queued = false;
+        std::optional<std::vector<platform::Value::Dictionary>> interfaces;
+        if (auto services = registry.servicesWithProperties(QStringLiteral("IOHIDInterface"))) {
+            interfaces.emplace();
             for (platform::RegistryService& service : std::move(services).value())
-                dictionaries.push_back(std::move(service.properties));
-            return dictionaries;
-        },
-        [this](std::optional<std::vector<platform::Value::Dictionary>> interfaces) {
-            hidReadInFlight_ = false;
-            hidInterfaces_ = std::move(interfaces);
-            bool changed = false;
-            for (auto& [identifier, session] : connectedDevices_) {
-                const DeviceKind kind = classify(session.name, session.manufacturer.value_or(QString()),
-                                                 session.modelNumber.value_or(QString()));
-                if (kind == session.kind) continue;
-                session.kind = kind;
-                if (session.batteryPercent) writeCacheEntry(identifier, session, *session.batteryPercent);
-                changed = true;
-            }
-            if (changed) publishDevices();
-            if (hidReadAgain_) {
-                hidReadAgain_ = false;
-                refreshHIDInterfaces();
-            }
+                interfaces->push_back(std::move(service.properties));
+        }
+        // The kinds depend on nothing else of the read: one that lists what the last handed over changes none of
+        // them, and is not handed over.
+        if (interfaces == read->lastHandedOver) return;
+        read->lastHandedOver = interfaces;
+        scheduler.post([self = std::move(self), interfaces = std::move(interfaces)]() mutable {
+            if (self) self->applyHIDInterfaces(std::move(interfaces));
         });
+    });
+}
+
+void GATTBatterySource::applyHIDInterfaces(std::optional<std::vector<platform::Value::Dictionary>> interfaces)
+{
+    hidInterfaces_ = std::move(interfaces);
+    bool changed = false;
+    for (auto& [identifier, session] : connectedDevices_) {
+        const DeviceKind kind =
+            classify(session.name, session.manufacturer.value_or(QString()), session.modelNumber.value_or(QString()));
+        if (kind == session.kind) continue;
+        session.kind = kind;
+        if (session.batteryPercent) writeCacheEntry(identifier, session, *session.batteryPercent);
+        changed = true;
+    }
+    if (changed) publishDevices();
 }
 
 void GATTBatterySource::writeCacheEntry(const QUuid& identifier, const ConnectedGATTDevice& session, int percent)

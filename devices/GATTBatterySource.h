@@ -17,6 +17,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -112,9 +113,10 @@ private:
     // Classification, the stores and the rows.
     // Answers from the last read of the registry's "IOHIDInterface" entries (none before the first).
     DeviceKind classify(const QString& name, const QString& manufacturer, const QString& model) const;
-    // Reads those entries again on the read queue, at most one read in flight; once back, the sessions are
-    // classified again and a changed kind is published.
+    // Reads those entries again on the read queue, at most one read waiting there; a read that differs from the last
+    // one handed over comes back, the sessions are classified again and a changed kind is published.
     void refreshHIDInterfaces();
+    void applyHIDInterfaces(std::optional<std::vector<platform::Value::Dictionary>> interfaces);
     bool isKnown(const QUuid& identifier) const;
     void writeCacheEntry(const QUuid& identifier, const ConnectedGATTDevice& session, int percent);
     void publishDevices();
@@ -148,7 +150,12 @@ private:
     // Deferred creations and connect time-outs; finished ones are dropped as new ones come.
     std::vector<platform::TimerHandle> deferred_;
     std::optional<std::vector<platform::Value::Dictionary>> hidInterfaces_;
-    bool hidReadInFlight_ = false;
-    bool hidReadAgain_ = false;
+    // Shared with the read queue: whether a read waits there, and (read and written there only) the listing last
+    // handed over, which is what hidInterfaces_ holds once the posts have run.
+    struct HIDInterfacesRead {
+        std::atomic<bool> queued{false};
+        std::optional<std::vector<platform::Value::Dictionary>> lastHandedOver;
+    };
+    std::shared_ptr<HIDInterfacesRead> hidRead_ = std::make_shared<HIDInterfacesRead>();
     std::shared_ptr<platform::SerialQueue> readQueue_;
 };

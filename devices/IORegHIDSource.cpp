@@ -165,14 +165,21 @@ void IORegHIDSource::interestArrived()
 IORegHIDSource::RegistryRead IORegHIDSource::readRegistry(platform::Registry& registry)
 {
     RegistryRead read;
-    // One call per class, each answering with every entry's dictionary.
-    read.hidDevices = readHIDDevices(registry);
+    // One call for the usage entries and every watched class, each answered with every entry's dictionary.
+    QStringList classNames{kHIDDeviceClass};
+    for (const WatchedHIDClass& watched : watchedHIDClasses())
+        classNames << watched.name;
+    auto listings = registry.servicesWithPropertiesOfClasses(classNames);
+    // A backend that answered fewer listings than asked for failed the ones it left out.
+    listings.resize(static_cast<std::size_t>(classNames.size()),
+                    platform::RegistryServiceListing::failure(platform::RegistryMatchError::listingFailed));
+    read.hidDevices = propertiesOf(std::move(listings.front()));
     if (read.hidDevices)
         for (const auto& properties : read.hidDevices.value())
             addHIDUsage(read.usages, properties);
-    for (const WatchedHIDClass& watched : watchedHIDClasses()) {
+    for (std::size_t i = 1; i < listings.size(); ++i) {
         auto& entries = read.classes.emplace_back();
-        if (auto services = registry.servicesWithProperties(watched.name)) entries = std::move(services).value();
+        if (listings[i]) entries = std::move(listings[i]).value();
     }
     return read;
 }
@@ -238,14 +245,18 @@ void IORegHIDSource::publish(const RegistryRead& read, const QDateTime& now)
     service_->recomputeDevices();
 }
 
-IORegHIDSource::HIDDeviceListing IORegHIDSource::readHIDDevices(platform::Registry& registry)
+IORegHIDSource::HIDDeviceListing IORegHIDSource::propertiesOf(platform::RegistryServiceListing services)
 {
-    auto services = registry.servicesWithProperties(kHIDDeviceClass);
     if (!services) return HIDDeviceListing::failure(services.error());
     std::vector<platform::Value::Dictionary> devices;
     for (platform::RegistryService& service : std::move(services).value())
         devices.push_back(std::move(service.properties));
     return HIDDeviceListing::success(std::move(devices));
+}
+
+IORegHIDSource::HIDDeviceListing IORegHIDSource::readHIDDevices(platform::Registry& registry)
+{
+    return propertiesOf(registry.servicesWithProperties(kHIDDeviceClass));
 }
 
 QStringList IORegHIDSource::lastDiagnosticLines() const

@@ -86,6 +86,7 @@ private:
         std::vector<std::vector<platform::RegistryService>> classes;
     };
     static RegistryRead readRegistry(platform::Registry& registry);
+    static HIDDeviceListing propertiesOf(platform::RegistryServiceListing services);
     void publish(const RegistryRead& read, const QDateTime& now);
 
     double pollInterval_ = 30;

@@ -5,6 +5,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -87,6 +88,17 @@ public:
         for (const RegistryEntryId entry : services.value())
             if (auto properties = this->properties(entry)) found.push_back({entry, std::move(*properties)});
         return RegistryServiceListing::success(std::move(found));
+    }
+    // servicesWithProperties() of each class, answered in the order asked (one listing per class, each failing on its
+    // own). A backend that can answers all of them in one round trip; the default asks servicesWithProperties() of
+    // each class in turn.
+    virtual std::vector<RegistryServiceListing> servicesWithPropertiesOfClasses(const QStringList& classNames)
+    {
+        std::vector<RegistryServiceListing> listings;
+        listings.reserve(static_cast<std::size_t>(classNames.size()));
+        for (const QString& className : classNames)
+            listings.push_back(servicesWithProperties(className));
+        return listings;
     }
     // The entry's class name, or nullopt when it is gone.
     virtual std::optional<QString> className(RegistryEntryId entry) = 0;

@@ -282,8 +282,10 @@ bool BluetoothModel::startScan(qint64 pid, qint64 ref, bool allowDuplicates, con
     central.scanning = true;
     central.allowDuplicates = allowDuplicates;
     central.heard.clear();
+    std::vector<const BluetoothAdvertiser*> all;
     for (const BluetoothAdvertiser& advertiser : advertisers_)
-        deliver(ref, central, advertiser, send);
+        all.push_back(&advertiser);
+    sendDiscoveries(ref, heardBy(central, all), send);
     return true;
 }
 
@@ -302,26 +304,44 @@ bool BluetoothModel::isScanning(qint64 ref) const
     return it != centrals_.end() && it->second.scanning;
 }
 
-void BluetoothModel::deliver(qint64 ref, Central& central, const BluetoothAdvertiser& advertiser, const Send& send)
+QJsonArray BluetoothModel::heardBy(Central& central, const std::vector<const BluetoothAdvertiser*>& advertisers)
 {
-    if (!central.scanning || !advertiser.inRange || state_ != BluetoothState::poweredOn || !send) return;
-    if (!central.allowDuplicates && !central.heard.insert(advertiser.id).second) return;
-    platform::Value::Dictionary data;
-    if (!advertiser.manufacturerData.isEmpty())
-        data.emplace(QString::fromLatin1(platform::kAdvertisementManufacturerDataKey), advertiser.manufacturerData);
-    QJsonObject fields{{QLatin1String(bt::kCentral), ref},
-                       {QLatin1String(bt::kIdentifier), advertiser.identifier().toString(QUuid::WithoutBraces)},
-                       {QLatin1String(bt::kAdvertisementData), platform::Value(std::move(data)).toTaggedJson()},
-                       {QLatin1String(bt::kRssi), -60}};
-    if (advertiser.name) fields.insert(QLatin1String(bt::kName), *advertiser.name);
-    send(QString::fromLatin1(bt::kEventDiscovered), fields);
+    QJsonArray discoveries;
+    if (!central.scanning || state_ != BluetoothState::poweredOn) return discoveries;
+    for (const BluetoothAdvertiser* advertiser : advertisers) {
+        if (!advertiser->inRange) continue;
+        if (!central.allowDuplicates && !central.heard.insert(advertiser->id).second) continue;
+        platform::Value::Dictionary data;
+        if (!advertiser->manufacturerData.isEmpty())
+            data.emplace(QString::fromLatin1(platform::kAdvertisementManufacturerDataKey),
+                         advertiser->manufacturerData);
+        QJsonObject fields{{QLatin1String(bt::kIdentifier), advertiser->identifier().toString(QUuid::WithoutBraces)},
+                           {QLatin1String(bt::kAdvertisementData), platform::Value(std::move(data)).toTaggedJson()},
+                           {QLatin1String(bt::kRssi), -60}};
+        if (advertiser->name) fields.insert(QLatin1String(bt::kName), *advertiser->name);
+        discoveries.append(fields);
+    }
+    return discoveries;
+}
+
+void BluetoothModel::sendDiscoveries(qint64 ref, const QJsonArray& discoveries, const Send& send)
+{
+    if (discoveries.isEmpty() || !send) return;
+    send(QString::fromLatin1(bt::kEventDiscovered),
+         {{QLatin1String(bt::kCentral), ref}, {QLatin1String(bt::kDiscoveries), discoveries}});
+}
+
+void BluetoothModel::deliver(const std::vector<const BluetoothAdvertiser*>& advertisers, const Send& send)
+{
+    if (advertisers.empty()) return;
+    for (auto& [ref, central] : centrals_)
+        sendDiscoveries(ref, heardBy(central, advertisers), send);
 }
 
 void BluetoothModel::announce(const BluetoothAdvertiser& advertiser, const Send& send)
 {
     timing_[advertiser.id].sinceLast = 0;
-    for (auto& [ref, central] : centrals_)
-        deliver(ref, central, advertiser, send);
+    deliver({&advertiser}, send);
 }
 
 // --- advertisers --------------------------------------------------------------------------------------------------
@@ -376,10 +396,12 @@ VoidResult BluetoothModel::setAdvertisers(std::vector<BluetoothAdvertiser> adver
     }
     advertisers_ = std::move(advertisers);
     timing_.clear();
+    std::vector<const BluetoothAdvertiser*> all;
     for (auto& [ref, central] : centrals_)
         central.heard.clear();
     for (const BluetoothAdvertiser& a : advertisers_)
-        announce(a, send);
+        all.push_back(&a);
+    deliver(all, send);
     return VoidResult::success();
 }
 
@@ -387,6 +409,7 @@ void BluetoothModel::advance(double seconds, const Send& send)
 {
     if (!(seconds > 0) || !std::isfinite(seconds)) return;
     gatt_.advance(seconds, send);
+    std::vector<const BluetoothAdvertiser*> due;
     for (const BluetoothAdvertiser& advertiser : advertisers_) {
         if (!advertiser.inRange) continue;
         Timing& timing = timing_[advertiser.id];
@@ -394,9 +417,10 @@ void BluetoothModel::advance(double seconds, const Send& send)
         if (timing.sinceLast < advertiser.intervalSeconds) continue;
         // One advertisement for the whole step; the phase carries over.
         timing.sinceLast = std::fmod(timing.sinceLast, advertiser.intervalSeconds);
-        for (auto& [ref, central] : centrals_)
-            deliver(ref, central, advertiser, send);
+        due.push_back(&advertiser);
     }
+    // What a central hears in one step travels together, in the advertisers' order.
+    deliver(due, send);
 }
 
 QJsonObject BluetoothModel::toJson() const

@@ -5,6 +5,7 @@
 #include "sim/GattPeripheralModel.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -73,7 +74,8 @@ platform::Result<QByteArray, QString> encodePairing(const PairingAdvert& advert)
 // then once per interval of simulated time (at most once per advance, so a long step does not flood). A scan without
 // duplicates hears each advertiser once. The radio leaving poweredOn ends every scan. Events go through the callback
 // of each call that may send: "bluetoothStateChanged" and "bluetoothDiscovered" (platform/sim/SimProtocol.h), each
-// naming its central. Not thread-safe; the Machine's callers serialise.
+// naming its central; what one central hears in one call (a step, the start of its scan) is one event. Not thread-safe;
+// the Machine's callers serialise.
 class BluetoothModel {
 public:
     using Send = std::function<void(const QString& event, const QJsonObject& fields)>;
@@ -137,7 +139,13 @@ private:
         double sinceLast = 0;
     };
 
-    void deliver(qint64 ref, Central& central, const BluetoothAdvertiser& advertiser, const Send& send);
+    // The discoveries the central hears of these advertisers now, in their order (a scan without duplicates marks
+    // them heard).
+    QJsonArray heardBy(Central& central, const std::vector<const BluetoothAdvertiser*>& advertisers);
+    // One "bluetoothDiscovered" of the central with these discoveries; none when there are none.
+    static void sendDiscoveries(qint64 ref, const QJsonArray& discoveries, const Send& send);
+    // To every central, each hearing these advertisers in one event.
+    void deliver(const std::vector<const BluetoothAdvertiser*>& advertisers, const Send& send);
     // An advertiser that is new or has changed is heard at once by every scanning central.
     void announce(const BluetoothAdvertiser& advertiser, const Send& send);
     BluetoothAdvertiser* find(const QString& id);

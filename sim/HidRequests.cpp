@@ -6,6 +6,8 @@
 
 #include <QtCore/QJsonArray>
 
+#include <algorithm>
+
 namespace sim {
 
 namespace hp = platform::simproto::hid;
@@ -27,34 +29,50 @@ QJsonValue notificationReply(std::optional<quint64> id)
     return QJsonObject{{QLatin1String(hp::kNotification), static_cast<qint64>(*id)}};
 }
 
+// One class's lookup as the wire gives it: its entries (with their properties when asked; an entry whose properties
+// cannot be read is left out), or why the lookup failed.
+QJsonObject lookupReply(const RegistryModel& registry, const QString& cls, bool withProperties)
+{
+    const auto found = registry.lookup(cls);
+    if (!found)
+        return {{QLatin1String(hp::kFailure),
+                 QString::fromLatin1(found.error() == platform::RegistryMatchError::noMatchingDictionary
+                                         ? hp::kNoMatchingDictionary
+                                         : hp::kListingFailed)}};
+    QJsonArray entries;
+    for (const auto entry : found.value()) {
+        if (!withProperties) {
+            entries.append(QString::number(entry));
+            continue;
+        }
+        const auto properties = registry.properties(entry);
+        if (!properties) continue;
+        entries.append(QJsonObject{{QLatin1String(hp::kEntry), QString::number(entry)},
+                                   {QLatin1String(hp::kProperties), platform::Value(*properties).toTaggedJson()}});
+    }
+    return {{QLatin1String(hp::kEntries), entries}};
+}
+
 // The registry side: lookups with their failures, ports and notifications of the calling process.
 std::optional<Reply> handleRegistryRequest(Machine& machine, const QString& op, RequestArguments& a, qint64 pid)
 {
     HidDeviceModel& hid = machine.hid();
+    if (op == QLatin1String(hp::kLookupProperties) && a.has(hp::kClasses)) {
+        const QJsonValue classes = a.raw(hp::kClasses);
+        const QJsonArray names = classes.toArray();
+        if (!classes.isArray() || names.size() > hp::kMaxLookupClasses ||
+            std::any_of(names.begin(), names.end(), [](const QJsonValue& name) { return !name.isString(); }))
+            return fail(QStringLiteral("argument \"classes\": expected a list of at most %1 class names")
+                            .arg(hp::kMaxLookupClasses));
+        QJsonArray listings;
+        for (const QJsonValue& name : names)
+            listings.append(lookupReply(machine.registry(), name.toString(), true));
+        return Reply::success(QJsonObject{{QLatin1String(hp::kListings), listings}});
+    }
     if (op == QLatin1String(hp::kLookup) || op == QLatin1String(hp::kLookupProperties)) {
         const QString cls = a.text(hp::kClass);
         if (a.failed()) return fail(a.error());
-        const RegistryModel& registry = machine.registry();
-        const auto found = registry.lookup(cls);
-        if (!found)
-            return Reply::success(
-                QJsonObject{{QLatin1String(hp::kFailure),
-                             QString::fromLatin1(found.error() == platform::RegistryMatchError::noMatchingDictionary
-                                                     ? hp::kNoMatchingDictionary
-                                                     : hp::kListingFailed)}});
-        const bool withProperties = op == QLatin1String(hp::kLookupProperties);
-        QJsonArray entries;
-        for (const auto entry : found.value()) {
-            if (!withProperties) {
-                entries.append(QString::number(entry));
-                continue;
-            }
-            const auto properties = registry.properties(entry);
-            if (!properties) continue;
-            entries.append(QJsonObject{{QLatin1String(hp::kEntry), QString::number(entry)},
-                                       {QLatin1String(hp::kProperties), platform::Value(*properties).toTaggedJson()}});
-        }
-        return Reply::success(QJsonObject{{QLatin1String(hp::kEntries), entries}});
+        return Reply::success(lookupReply(machine.registry(), cls, op == QLatin1String(hp::kLookupProperties)));
     }
     if (op == QLatin1String(hp::kCreatePort)) {
         const auto port = hid.createPort(pid);

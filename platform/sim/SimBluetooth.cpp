@@ -27,6 +27,8 @@ struct KnownPeripheral {
     std::optional<QString> name;
     std::vector<BluetoothUuid> services;
     bool linked = false;
+
+    bool operator==(const KnownPeripheral&) const = default;
 };
 
 } // namespace
@@ -50,6 +52,9 @@ struct SimBluetooth::Hub {
     // Set while a listing is queued and not yet started, so a burst of changes lists once. Shared with the queue,
     // which must never hold the hub itself (its last reference would go there).
     std::shared_ptr<std::atomic<bool>> listingQueued = std::make_shared<std::atomic<bool>>(false);
+    // The table as last handed to the main thread, which peripherals holds once the posts have run; read and
+    // written on the queue only (and at construction, before anything is queued).
+    std::shared_ptr<std::vector<KnownPeripheral>> lastListed = std::make_shared<std::vector<KnownPeripheral>>();
 };
 
 namespace {
@@ -89,16 +94,17 @@ void relistPeripherals(const std::shared_ptr<SimBluetooth::Hub>& hub)
 {
     if (hub->listingQueued->exchange(true)) return;
     std::weak_ptr<SimBluetooth::Hub> weak = hub;
-    runThenDeliver(
-        *hub->queue, hub->scheduler, hub,
-        [&channel = hub->channel, queued = hub->listingQueued] {
-            *queued = false;
-            return listPeripherals(channel);
-        },
-        [weak](std::optional<std::vector<KnownPeripheral>> listed) {
-            const auto alive = weak.lock();
-            if (alive && listed) alive->peripherals = std::move(*listed);
+    hub->queue->async([weak, &channel = hub->channel, &scheduler = hub->scheduler, queued = hub->listingQueued,
+                       last = hub->lastListed] {
+        *queued = false;
+        auto listed = listPeripherals(channel);
+        // A table like the one the main thread already holds is not handed over again.
+        if (!listed || *listed == *last) return;
+        *last = *listed;
+        scheduler.post([weak, listed = std::move(*listed)]() mutable {
+            if (const auto alive = weak.lock()) alive->peripherals = std::move(listed);
         });
+    });
 }
 
 } // namespace
@@ -488,12 +494,18 @@ public:
             handlePeripheralEvent(event, fields);
             return;
         }
-        // A discovery posted before stopScan() is dropped: only a scanning central hears anything.
-        if (event != QLatin1String(bt::kEventDiscovered) || !scanning_) return;
-        if (const auto discovery = discoveryFrom(fields)) {
-            const auto it = peripherals_.find(discovery->identifier);
-            if (it != peripherals_.end()) it->second->setName(discovery->name);
-            Q_EMIT peripheralDiscovered(*discovery);
+        if (event != QLatin1String(bt::kEventDiscovered)) return;
+        // What the Mac heard at one moment comes in one post, and is told one advertisement at a time.
+        const QPointer<SimBluetoothCentral> self(this);
+        for (const QJsonValue& entry : fields.value(QLatin1String(bt::kDiscoveries)).toArray()) {
+            // Only a scanning central hears anything: a stopScan() since, also from a slot of an advertisement before
+            // in this batch, drops the rest; so does a slot that destroyed the central.
+            if (!self || !scanning_) return;
+            if (const auto discovery = discoveryFrom(entry.toObject())) {
+                const auto it = peripherals_.find(discovery->identifier);
+                if (it != peripherals_.end()) it->second->setName(discovery->name);
+                Q_EMIT peripheralDiscovered(*discovery);
+            }
         }
     }
 
@@ -680,7 +692,10 @@ SimBluetooth::SimBluetooth(SimChannel& channel, Scheduler& scheduler, std::share
         });
     // The bounded reads at start-up; from then on the simulator's events keep them.
     hub_->authorization = readAuthorization(channel);
-    if (auto listed = listPeripherals(channel)) hub_->peripherals = std::move(*listed);
+    if (auto listed = listPeripherals(channel)) {
+        *hub_->lastListed = *listed;
+        hub_->peripherals = std::move(*listed);
+    }
 }
 
 SimBluetooth::~SimBluetooth()

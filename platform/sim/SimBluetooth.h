@@ -13,9 +13,11 @@ namespace platform {
 // the one the creation answered, reported through the scheduler after createCentral has returned. The radio's
 // changes and the advertisements a scanning central hears arrive as events on the channel's thread, naming their
 // central, and are emitted on the main thread through the scheduler; events of another process's centrals are
-// ignored. When the channel reaches a new simulator after losing one, every live central is created again there (a
-// restarted Mac knows none), its scan resumed, and its new state reported. Main thread only, but for the channel's
-// own thread. The channel and the scheduler outlive this object; centrals may outlive it and then go quiet.
+// ignored. The advertisements the Mac delivered together (one step of its clock) take one post and are emitted one
+// by one, in order, until the scan is stopped. When the channel reaches a new simulator after losing one, every live
+// central is created again there (a restarted Mac knows none), its scan resumed, and its new state reported. Main
+// thread only, but for the channel's own thread. The channel and the scheduler outlive this object; centrals may
+// outlive it and then go quiet.
 //
 // Requests never wait on the main thread: creating a central, scans, connects, cancels, discovery, reads,
 // subscriptions and the release of a central are sent in order from one queue, each central's behind its creation

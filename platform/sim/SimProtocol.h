@@ -736,9 +736,11 @@ inline constexpr const char* kRemove = "ble.remove";
 // {"central", "state": <int>}: to every subscriber, once per central; a process acts only on its own centrals. A
 // state other than poweredOn has ended the central's scan.
 inline constexpr const char* kEventStateChanged = "bluetoothStateChanged";
-// {"central", "identifier": <uuid text>, "name": <text>? (missing: none), "advertisementData": <tagged dictionary,
-//  "kCBAdvDataManufacturerData" as data>, "rssi": <int>}: one advertisement heard by one scanning central
+// {"central", "discoveries": [{"identifier": <uuid text>, "name": <text>? (missing: none), "advertisementData":
+//  <tagged dictionary, "kCBAdvDataManufacturerData" as data>, "rssi": <int>}, …]}: the advertisements one scanning
+//  central heard at one moment of the Mac (a step of its clock, the start of the scan), in the order heard
 inline constexpr const char* kEventDiscovered = "bluetoothDiscovered";
+inline constexpr const char* kDiscoveries = "discoveries";
 // {"authorization": <int>}: to every subscriber, once per change of the permission (kSetAuthorization)
 inline constexpr const char* kEventAuthorizationChanged = "bluetoothAuthorizationChanged";
 
@@ -960,8 +962,10 @@ namespace hid {
 inline constexpr const char* kLookup = "registry.lookup";
 // {"class": <text>} → {"entries": [{"entry": <id text>, "properties": <tagged dictionary>}, …]} | {"failure": …} as
 //   kLookup: the lookup and every entry's properties in one round trip; an entry whose properties cannot be read is
-//   left out.
+//   left out. {"classes": [<text>, …]} (at most kMaxLookupClasses) → {"listings": [<the reply for one class>, …]}:
+//   several classes in one round trip, answered in the order asked.
 inline constexpr const char* kLookupProperties = "registry.lookupProperties";
+inline constexpr int kMaxLookupClasses = 64;
 // → {"port": <int, never 0>} | null (the "notificationPort" failure)
 inline constexpr const char* kCreatePort = "registry.port.create";
 // {"port": <int>} → <bool>; releases the port's notifications too
@@ -1011,6 +1015,8 @@ inline constexpr const char* kFailOff = "off";
 
 // argument and reply keys
 inline constexpr const char* kClass = "class";
+inline constexpr const char* kClasses = "classes";
+inline constexpr const char* kListings = "listings";
 inline constexpr const char* kEntries = "entries";
 inline constexpr const char* kEntry = "entry";
 inline constexpr const char* kFailure = "failure";

@@ -164,6 +164,31 @@ RegistryServiceListing SimRegistry::servicesWithProperties(const QString& classN
     return toRegistryServiceListing(callOrNull(hp::kLookupProperties, {{QLatin1String(hp::kClass), className}}));
 }
 
+std::optional<std::vector<RegistryServiceListing>> toRegistryServiceListings(const QJsonValue& reply,
+                                                                             qsizetype classCount)
+{
+    const QJsonValue listings = reply.toObject().value(QLatin1String(hp::kListings));
+    if (!listings.isArray() || listings.toArray().size() != classCount) return std::nullopt;
+    std::vector<RegistryServiceListing> out;
+    out.reserve(static_cast<std::size_t>(classCount));
+    for (const QJsonValue& listing : listings.toArray())
+        out.push_back(toRegistryServiceListing(listing));
+    return out;
+}
+
+std::vector<RegistryServiceListing> SimRegistry::servicesWithPropertiesOfClasses(const QStringList& classNames)
+{
+    if (classNames.isEmpty()) return {};
+    if (classNames.size() <= hp::kMaxLookupClasses) {
+        const auto reply = channel_.call(QString::fromLatin1(hp::kLookupProperties),
+                                         {{QLatin1String(hp::kClasses), QJsonArray::fromStringList(classNames)}});
+        if (reply)
+            if (auto listings = toRegistryServiceListings(reply.value(), classNames.size())) return *listings;
+    }
+    // A simulator that refuses the list (one older than it, or too many classes) still answers class by class.
+    return Registry::servicesWithPropertiesOfClasses(classNames);
+}
+
 SimRegistry::SimRegistry(SimChannel& channel, Scheduler& scheduler, std::shared_ptr<SerialQueue> queue)
     : channel_(channel), scheduler_(&scheduler),
       queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>(QStringLiteral("io.tarnwick.ambrel.registry")))

@@ -32,6 +32,10 @@ Result<std::vector<RegistryEntryId>, RegistryMatchError> toRegistryLookup(const 
 // A lookup's reply with properties: each entry's id and tagged dictionary, or why the lookup failed. A reply of
 // another shape, or an item without a valid id or a dictionary, reads as a failed listing.
 RegistryServiceListing toRegistryServiceListing(const QJsonValue& reply);
+// The reply to a lookup of several classes: one listing per class, each read as toRegistryServiceListing() reads one;
+// none when the reply holds no list of exactly classCount listings.
+std::optional<std::vector<RegistryServiceListing>> toRegistryServiceListings(const QJsonValue& reply,
+                                                                             qsizetype classCount);
 
 // The simulated Mac's notification port. Nothing of it waits on the main thread: opening the port, adding and
 // releasing notifications and destroying the port are sent in order from a queue; an add answers at once under this
@@ -105,6 +109,7 @@ public:
     std::vector<RegistryEntryId> matchingServices(const QString& className) override;
     Result<std::vector<RegistryEntryId>, RegistryMatchError> lookupServices(const QString& className) override;
     RegistryServiceListing servicesWithProperties(const QString& className) override;
+    std::vector<RegistryServiceListing> servicesWithPropertiesOfClasses(const QStringList& classNames) override;
     std::unique_ptr<RegistryNotificationPort> createNotificationPort(QObject* parent = nullptr) override;
     std::optional<QString> className(RegistryEntryId entry) override;
     std::optional<Value::Dictionary> properties(RegistryEntryId entry) override;

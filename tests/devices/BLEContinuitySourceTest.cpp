@@ -328,6 +328,30 @@ TEST_F(BLEContinuitySourceTest, DevicesAgeOutBetween300And315SecondsWithOnePubli
     EXPECT_TRUE(knownIds().isEmpty());
 }
 
+TEST_F(BLEContinuitySourceTest, TheSweepWakesOnlyOnTheBeatAtWhichAKnownDeviceIsStaleAndNotWhileNoneIsKnown)
+{
+    scanner().start();
+    advanceTo(0.25);
+    const std::size_t withNothingKnown = scheduler.pendingTimers();
+    call(bt::kAdd, pods(QStringLiteral("a"), QStringLiteral("Desk Pods"), 90));
+    advanceTo(0.5); // heard as the first window opens
+    range(QStringLiteral("a"), false);
+    ASSERT_EQ(knownIds().size(), 1);
+    // Paused: no window, no pause; the diagnostics and the sweep go on.
+    scanner().setScanMode(ScanMode::paused);
+    EXPECT_EQ(scheduler.pendingTimers(), 2u) << "the diagnostics and one sweep";
+    EXPECT_EQ(withNothingKnown, 2u) << "the diagnostics and the deferred creation, no sweep";
+
+    // Stale from 300.5 s on, and gone at the beat of 315 s, as the repeating sweep had it.
+    advanceTo(314.9);
+    EXPECT_EQ(knownIds().size(), 1);
+    advanceTo(315);
+    EXPECT_TRUE(knownIds().isEmpty());
+    EXPECT_EQ(linesStartingWith(QStringLiteral("BLE aged out: ")),
+              QStringList{QStringLiteral("BLE aged out: Desk Pods (last seen 314s ago)")});
+    EXPECT_EQ(scheduler.pendingTimers(), 1u) << "nothing known, no sweep";
+}
+
 TEST_F(BLEContinuitySourceTest, ARepeatedAdvertisementRenewsLastSeenWithoutHandingOverUntilItIsThirtySecondsOld)
 {
     // The Mac's clock moves with the scheduler's, so the advertiser repeats itself once a simulated second.
@@ -466,8 +490,9 @@ TEST_F(BLEContinuitySourceTest, TheDiagnosticsLineBeforeTheManagerExistsReportsS
 
 TEST_F(BLEContinuitySourceTest, DestructionEndsEveryTimer)
 {
+    call(bt::kAdd, pods(QStringLiteral("a"), QStringLiteral("Desk Pods"), 90));
     scanner().start();
-    advanceTo(1); // a window, the age-out sweep and the diagnostics run
+    advanceTo(1); // a window, the age-out sweep (a device is known) and the diagnostics run
     EXPECT_GE(scheduler.pendingTimers(), 3u);
     source.reset();
     EXPECT_EQ(scheduler.pendingTimers(), 0u);

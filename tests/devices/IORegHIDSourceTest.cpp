@@ -519,9 +519,9 @@ TEST_F(IORegHIDSourceTest, DiagnosticLinesListTheBluetoothHIDEntries)
               QStringList{"IORegistry HID nodes over Bluetooth: matching failed"});
 }
 
-// A scan asks the registry once per class it lists (the usage entries, then each watched class), however many
-// entries each class holds: a round trip per entry is what a scan must not cost.
-TEST(IORegHIDSourceRoundTrips, AScanCostsOneCallPerClassWhateverTheNumberOfEntries)
+// A scan asks the registry once for every class it lists (the usage entries and each watched class), however many
+// entries each class holds: a round trip per class or per entry is what a scan must not cost.
+TEST(IORegHIDSourceRoundTrips, AScanCostsOneCallWhateverTheNumberOfEntries)
 {
     const auto roundTripsOfOneScan = [](int mice) {
         FakeRegistry registry;
@@ -542,9 +542,8 @@ TEST(IORegHIDSourceRoundTrips, AScanCostsOneCallPerClassWhateverTheNumberOfEntri
         EXPECT_EQ(service.handOvers.back().size(), static_cast<std::size_t>(mice));
         return registry.roundTrips();
     };
-    const int perScan = static_cast<int>(watchedHIDClasses().size()) + 1;
     for (const int mice : {1, 6})
-        EXPECT_EQ(roundTripsOfOneScan(mice), perScan) << mice << " mice";
+        EXPECT_EQ(roundTripsOfOneScan(mice), 1) << mice << " mice";
 }
 
 } // namespace

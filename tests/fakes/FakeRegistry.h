@@ -163,13 +163,19 @@ public:
     {
         std::lock_guard lock(mutex_);
         ++roundTrips_;
-        ++matchingCalls_;
-        std::vector<platform::RegistryService> services;
-        for (const platform::RegistryEntryId id : matchingLocked(className)) {
-            ++propertyReads_;
-            if (const Entry* entry = readable(id)) services.push_back({id, entry->properties});
-        }
-        return platform::RegistryServiceListing::success(std::move(services));
+        return listingLocked(className);
+    }
+
+    // The lookups of several classes, as one round trip.
+    std::vector<platform::RegistryServiceListing>
+    servicesWithPropertiesOfClasses(const QStringList& classNames) override
+    {
+        std::lock_guard lock(mutex_);
+        ++roundTrips_;
+        std::vector<platform::RegistryServiceListing> listings;
+        for (const QString& className : classNames)
+            listings.push_back(listingLocked(className));
+        return listings;
     }
 
     std::optional<QString> className(platform::RegistryEntryId id) override
@@ -219,6 +225,17 @@ public:
     }
 
 private:
+    platform::RegistryServiceListing listingLocked(const QString& className)
+    {
+        ++matchingCalls_;
+        std::vector<platform::RegistryService> services;
+        for (const platform::RegistryEntryId id : matchingLocked(className)) {
+            ++propertyReads_;
+            if (const Entry* entry = readable(id)) services.push_back({id, entry->properties});
+        }
+        return platform::RegistryServiceListing::success(std::move(services));
+    }
+
     struct Entry {
         QString className;
         QStringList alsoMatches;

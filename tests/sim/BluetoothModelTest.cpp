@@ -88,6 +88,41 @@ TEST(BluetoothModelTest, AnAdvertiserIsHeardOncePerIntervalAndAtMostOncePerStep)
     EXPECT_EQ(events.last.value(QLatin1String(bt::kCentral)).toInteger(), central);
 }
 
+TEST(BluetoothModelTest, WhatACentralHearsAtOneMomentIsOneEventInTheAdvertisersOrder)
+{
+    sim::BluetoothModel model;
+    Events events;
+    const qint64 first = model.createCentral(7);
+    const qint64 second = model.createCentral(8);
+    auto away = advertiser(QStringLiteral("away"));
+    away.inRange = false;
+    for (const auto& a : {advertiser(QStringLiteral("one")), away, advertiser(QStringLiteral("two")),
+                          advertiser(QStringLiteral("slow"), 2)})
+        ASSERT_TRUE(model.addAdvertiser(a, events.send()));
+    const auto identifiers = [&events] {
+        QStringList heard;
+        for (const QJsonValue& d : events.last.value(QLatin1String(bt::kDiscoveries)).toArray())
+            heard << d.toObject().value(QLatin1String(bt::kIdentifier)).toString();
+        return heard;
+    };
+    const QString one = advertiser(QStringLiteral("one")).identifier().toString(QUuid::WithoutBraces);
+    const QString two = advertiser(QStringLiteral("two")).identifier().toString(QUuid::WithoutBraces);
+    const QString slow = advertiser(QStringLiteral("slow")).identifier().toString(QUuid::WithoutBraces);
+
+    ASSERT_TRUE(model.startScan(7, first, true, events.send()));
+    EXPECT_EQ(events.count(bt::kEventDiscovered), 1) << "the scan's start hears every advertiser in range at once";
+    EXPECT_EQ(identifiers(), (QStringList{one, two, slow}));
+
+    ASSERT_TRUE(model.startScan(8, second, true, events.send()));
+    events = {};
+    model.advance(1, events.send());
+    EXPECT_EQ(events.centrals, (std::vector<qint64>{first, second})) << "one event a central";
+    EXPECT_EQ(identifiers(), (QStringList{one, two})) << "the slow one is not due yet";
+    model.advance(1, events.send());
+    EXPECT_EQ(events.count(bt::kEventDiscovered), 4);
+    EXPECT_EQ(identifiers(), (QStringList{one, two, slow}));
+}
+
 TEST(BluetoothModelTest, OutOfRangeOffOrNotScanningHearsNothing)
 {
     sim::BluetoothModel model;

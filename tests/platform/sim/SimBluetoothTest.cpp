@@ -143,6 +143,45 @@ TEST_F(SimBluetoothTest, AScanHearsAdvertisersAtOnceThenEveryIntervalOrOnceWitho
     EXPECT_EQ(all.discoveries.size(), 5u);
 }
 
+TEST_F(SimBluetoothTest, WhatTheMacHeardInOneStepTakesOnePostAndIsToldInOrderUntilTheScanStops)
+{
+    for (const char* id : {"one", "two", "three"})
+        call(bt::kAdd, advertiser(QString::fromLatin1(id)));
+    const auto central = bluetooth.createCentral();
+    Recorder recorder(*central);
+    settle();
+    central->scanForPeripherals(true);
+    settle();
+    ASSERT_EQ(recorder.discoveries.size(), 3u);
+    std::vector<QUuid> order;
+    for (const BluetoothDiscovery& d : recorder.discoveries)
+        order.push_back(d.identifier);
+
+    channel.tick(1);
+    EXPECT_EQ(scheduler.runPending(), 1u) << "one post for the step";
+    ASSERT_EQ(recorder.discoveries.size(), 6u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(recorder.discoveries[3 + i].identifier, order[i]);
+
+    // A scan stopped by the slot of the first advertisement drops the rest of the batch.
+    const auto stopper =
+        QObject::connect(central.get(), &BluetoothCentral::peripheralDiscovered, [&central] { central->stopScan(); });
+    channel.tick(1);
+    settle();
+    ASSERT_EQ(recorder.discoveries.size(), 7u);
+    EXPECT_EQ(recorder.discoveries.back().identifier, order.front());
+    QObject::disconnect(stopper);
+
+    // So does one stopped after the batch was posted and before it ran.
+    central->scanForPeripherals(true);
+    settle();
+    ASSERT_EQ(recorder.discoveries.size(), 10u);
+    channel.tick(1);
+    central->stopScan();
+    settle();
+    EXPECT_EQ(recorder.discoveries.size(), 10u);
+}
+
 TEST_F(SimBluetoothTest, AnAdvertiserThatComesIntoRangeOrChangesIsHeardAtOnce)
 {
     call(bt::kAdd, {{"advertiser", "pods"}, {"name", "Pods"}, {"hex", "4c00"}, {"inRange", false}});

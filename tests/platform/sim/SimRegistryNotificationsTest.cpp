@@ -7,6 +7,8 @@
 #include "sim/Machine.h"
 #include "support/QueueSettling.h"
 
+#include <QtCore/QJsonArray>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -238,6 +240,74 @@ TEST_F(SimRegistryNotificationsTest, ServicesWithPropertiesIsOneCallThatAgreesWi
     call(hp::kFail, {{"failure", "off"}});
     call(hp::kFail, {{"failure", "listing"}, {"class", mouse}});
     EXPECT_EQ(registry.servicesWithProperties(mouse).error(), RegistryMatchError::listingFailed);
+}
+
+TEST_F(SimRegistryNotificationsTest, SeveralClassesAreListedTogetherEachWithTheOutcomeItHasAlone)
+{
+    addMouse();
+    addMouse(QStringLiteral("AppleBluetoothHIDKeyboard"));
+    addMouse(QStringLiteral("BNBTrackpadDevice"));
+    call(hp::kFail, {{"failure", "matching"}, {"class", "BNBTrackpadDevice"}});
+    call(hp::kFail, {{"failure", "listing"}, {"class", "AppleBluetoothHIDKeyboard"}});
+    const QStringList classes{"BNBMouseDevice", "BNBTrackpadDevice", "AppleBluetoothHIDKeyboard", "IOHIDDevice",
+                              "BNBMouseDevice"};
+
+    const auto listings = registry.servicesWithPropertiesOfClasses(classes);
+    ASSERT_EQ(listings.size(), static_cast<std::size_t>(classes.size()));
+    for (qsizetype i = 0; i < classes.size(); ++i) {
+        SCOPED_TRACE(classes[i].toStdString());
+        const auto alone = registry.servicesWithProperties(classes[i]);
+        const auto& together = listings[static_cast<std::size_t>(i)];
+        ASSERT_EQ(together.ok(), alone.ok());
+        if (!alone) {
+            EXPECT_EQ(together.error(), alone.error());
+            continue;
+        }
+        ASSERT_EQ(together.value().size(), alone.value().size());
+        for (std::size_t e = 0; e < alone.value().size(); ++e) {
+            EXPECT_EQ(together.value()[e].entry, alone.value()[e].entry);
+            EXPECT_EQ(together.value()[e].properties, alone.value()[e].properties);
+        }
+    }
+    EXPECT_EQ(listings[3].value().size(), 3u) << "each device's IOHIDDevice entry";
+    EXPECT_TRUE(registry.servicesWithPropertiesOfClasses({}).empty());
+
+    // The simulator bounds and checks the list.
+    QJsonArray tooMany;
+    for (int i = 0; i <= hp::kMaxLookupClasses; ++i)
+        tooMany.append(QStringLiteral("IOHIDDevice"));
+    for (const QJsonValue& bad :
+         {QJsonValue(QStringLiteral("IOHIDDevice")), QJsonValue(QJsonArray{"IOHIDDevice", 7}), QJsonValue(tooMany)})
+        EXPECT_FALSE(channel.call(QString::fromLatin1(hp::kLookupProperties), {{"classes", bad}}));
+}
+
+TEST(SimRegistryClasses, OneRoundTripForAllClassesAndClassByClassWhenTheAnswerIsNoList)
+{
+    FakeSimChannel channel;
+    SimRegistry registry(channel);
+    const QString op = QString::fromLatin1(hp::kLookupProperties);
+    channel.reply(op, QJsonObject{{"listings", QJsonArray{QJsonObject{{"entries", QJsonArray{}}},
+                                                          QJsonObject{{"failure", "noMatchingDictionary"}}}}});
+    const auto listings = registry.servicesWithPropertiesOfClasses({"A", "B"});
+    ASSERT_EQ(listings.size(), 2u);
+    EXPECT_TRUE(listings[0] && listings[0].value().empty());
+    EXPECT_EQ(listings[1].error(), RegistryMatchError::noMatchingDictionary);
+    EXPECT_EQ(channel.callCount(op), 1);
+    EXPECT_EQ(channel.lastCall().arguments.value("classes").toArray(), (QJsonArray{"A", "B"}));
+
+    // A simulator that refuses the list, or answers it in another shape, is asked class by class.
+    for (const bool refuses : {true, false}) {
+        const int before = channel.callCount(op);
+        if (refuses)
+            channel.fail(op, QStringLiteral("missing argument \"class\""));
+        else
+            channel.reply(op, QJsonObject{{"entries", QJsonArray{}}});
+        const auto fallen = registry.servicesWithPropertiesOfClasses({"A", "B", "C"});
+        ASSERT_EQ(fallen.size(), 3u);
+        EXPECT_EQ(channel.callCount(op), before + 4);
+        EXPECT_EQ(channel.lastCall().arguments.value("class").toString(), QStringLiteral("C"));
+        EXPECT_EQ(fallen[2].ok(), !refuses);
+    }
 }
 
 TEST(SimRegistryReattach, ARestartedSimulatorGetsThePortAndItsNotificationsAgainUnderTheSameIds)
