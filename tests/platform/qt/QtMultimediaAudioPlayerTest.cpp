@@ -86,7 +86,8 @@ TEST(QtMultimediaAudioPlayerTest, LoadsAWaveFileAndRefusesOtherFiles)
         EXPECT_EQ(loaded.error(), QStringLiteral("No audio output device is available"));
         // Nor does it load a media backend for a sound it cannot play: the FFmpeg one maps about 20 MB of libraries.
         QFile maps(QStringLiteral("/proc/self/maps"));
-        if (maps.open(QIODevice::ReadOnly)) EXPECT_FALSE(maps.readAll().contains("mediaplugin"));
+        ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(maps.readAll().contains("mediaplugin"));
     } else {
         ASSERT_TRUE(loaded.ok());
     }
