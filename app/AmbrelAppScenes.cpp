@@ -32,6 +32,7 @@
 #include "platform/BundleInfo.h"
 #include "platform/Entitlements.h"
 #include "platform/Platform.h"
+#include "platform/linux/GlibcMallocTuning.h"
 #include "platform/lockdown/LockdownShim.h"
 #include "ui/devices/DevicesSettingsView.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
@@ -145,10 +146,15 @@ void AmbrelApp::body()
                                return makeSettingsPageView(page, parent, *presentation);
                            }});
     // The fallback window hosts the same content; it outlives this object, so it asks for the scene each time.
-    shared.settingsFallback().setViewFactory([app = QPointer<AmbrelApp>(this)](QWidget* window) -> SettingsWindowView* {
-        if (!app || !app->settingsScene()) return nullptr;
-        return app->settingsScene()->makeView(SettingsPage::about, window);
-    });
+    shared.settingsFallback().setViewFactory(
+        [app = QPointer<AmbrelApp>(this), &scheduler = platform.scheduler()](QWidget* window) -> SettingsWindowView* {
+            if (!app || !app->settingsScene()) return nullptr;
+            // A closed fallback window is destroyed with its content: once that has run, its pages go back to the
+            // system.
+            QObject::connect(window, &QObject::destroyed,
+                             [&scheduler] { scheduler.post([] { platform::returnFreedMemoryToTheSystem(); }); });
+            return app->settingsScene()->makeView(SettingsPage::about, window);
+        });
     menuBarExtra_ = std::make_unique<MenuBarExtra>(
         MenuBarExtra::Services{shared.statusBar(), platform.scheduler(), log, *battery_, *onboardingManager_,
                                *localization_, *preferences_, *dropdownEnvironment_});

@@ -7,6 +7,7 @@
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
 #include "platform/Scheduler.h"
+#include "platform/linux/GlibcMallocTuning.h"
 #include "ui/dropdown/DropdownPanel.h"
 #include "ui/kit/WindowAppearancePinner.h"
 
@@ -92,6 +93,9 @@ void MenuBarExtra::handleClick(const QRect& anchor)
     if (!panel_) {
         const auto appearance = colorScheme(services_.preferences.appAppearance());
         panel_ = std::make_unique<DropdownPanel>(services_.dropdown, appearance);
+        // The panel is kept across openings; what it freed on closing (its pictures, its rows) goes back.
+        connect(panel_->window(), &MenuBarExtraWindow::disappeared, this,
+                [] { platform::returnFreedMemoryToTheSystem(); });
         pinner_ = new WindowAppearancePinner(services_.scheduler, appearance, panel_->window());
     }
     panel_->openBelow(anchor);

@@ -1,10 +1,36 @@
 #include "app/SettingsScene.h"
 
 #include "foundation/Localized.h"
+#include "platform/linux/GlibcMallocTuning.h"
 #include "ui/devices/IOSDeviceView.h"
+#include "ui/kit/WindowPixels.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
+
+namespace {
+
+// The window is kept once closed, so that it reopens at once on its page; what it drew is not.
+class ClosedWindowRelease final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->isWindow()) {
+                releaseBackingStorePixels(*window);
+                platform::returnFreedMemoryToTheSystem();
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 SettingsScene::SettingsScene(platform::NotificationCenter& notifications, platform::UserDefaults& defaults,
                              int operatingSystemMajor, std::optional<SettingsScenePages> pages)
@@ -70,6 +96,7 @@ void SettingsScene::open()
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(makeView(SettingsPage::general, window));
+        window->installEventFilter(new ClosedWindowRelease(window));
         window_ = window;
     }
     window_->show();

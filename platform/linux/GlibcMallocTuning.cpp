@@ -17,4 +17,11 @@ void tuneMallocForALongRunningProcess()
 #endif
 }
 
+void returnFreedMemoryToTheSystem()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace platform

@@ -13,4 +13,9 @@ namespace platform {
 //   core; the worker threads here allocate little and seldom, and their forty-odd arenas each kept freed pages.
 void tuneMallocForALongRunningProcess();
 
+// Hands the free pages inside the heap back to the system (malloc_trim(3)): glibc returns only the top of the heap
+// by itself, so the memory of a closed window's many small blocks stays resident until the holes are reused. Cheap
+// (a walk over the free lists, no waiting); call it once something large has gone, not on a timer.
+void returnFreedMemoryToTheSystem();
+
 } // namespace platform

@@ -23,8 +23,18 @@ void chooseMediaBackend()
 
 } // namespace
 
-QtMultimediaAudioPlayer::QtMultimediaAudioPlayer() : failureHandler_(std::make_shared<FailureHandler>())
+QtMultimediaAudioPlayer::QtMultimediaAudioPlayer() : failureHandler_(std::make_shared<FailureHandler>()) {}
+
+QtMultimediaAudioPlayer::~QtMultimediaAudioPlayer()
 {
+    if (player_) player_->stop();
+}
+
+void QtMultimediaAudioPlayer::makePlayer()
+{
+    if (player_) return;
+    // The first media object loads Qt's media backend: the FFmpeg one maps some hundred libraries (codecs, TLS,
+    // SVG), about 20 MB that stay resident for the process's life. So it is made only for a sound that will play.
     chooseMediaBackend();
     output_ = std::make_unique<QAudioOutput>();
     player_ = std::make_unique<QMediaPlayer>();
@@ -33,11 +43,6 @@ QtMultimediaAudioPlayer::QtMultimediaAudioPlayer() : failureHandler_(std::make_s
                      [handler = failureHandler_](QMediaPlayer::Error, const QString& description) {
                          if (*handler) (*handler)(description);
                      });
-}
-
-QtMultimediaAudioPlayer::~QtMultimediaAudioPlayer()
-{
-    if (player_) player_->stop();
 }
 
 Result<void, QString> QtMultimediaAudioPlayer::load(const QString& filePath)
@@ -61,6 +66,7 @@ Result<void, QString> QtMultimediaAudioPlayer::load(const QString& filePath)
     if (QMediaDevices::defaultAudioOutput().isNull())
         return R::failure(QStringLiteral("No audio output device is available"));
 
+    makePlayer();
     player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
     loaded_ = true;
     return R::success();
@@ -75,7 +81,7 @@ void QtMultimediaAudioPlayer::play()
 
 void QtMultimediaAudioPlayer::stop()
 {
-    player_->stop();
+    if (player_) player_->stop();
 }
 
 void QtMultimediaAudioPlayer::setFailureHandler(FailureHandler handler)

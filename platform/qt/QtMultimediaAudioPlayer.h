@@ -33,6 +33,9 @@ public:
     static AudioPlayerFactory factory();
 
 private:
+    void makePlayer();
+
+    // Made by the first load() that finds a device to play on.
     std::unique_ptr<QAudioOutput> output_;
     std::unique_ptr<QMediaPlayer> player_;
     std::shared_ptr<FailureHandler> failureHandler_;

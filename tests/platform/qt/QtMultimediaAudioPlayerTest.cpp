@@ -84,6 +84,10 @@ TEST(QtMultimediaAudioPlayerTest, LoadsAWaveFileAndRefusesOtherFiles)
         // Headless machines have no output to play on; the player says so instead of crashing.
         ASSERT_FALSE(loaded.ok());
         EXPECT_EQ(loaded.error(), QStringLiteral("No audio output device is available"));
+        // Nor does it load a media backend for a sound it cannot play: the FFmpeg one maps about 20 MB of libraries.
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(maps.readAll().contains("mediaplugin"));
     } else {
         ASSERT_TRUE(loaded.ok());
     }
