@@ -4,6 +4,7 @@
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
 #include "platform/LogEscaping.h"
+#include "platform/MainThreadWaits.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
 #include "platform/lockdown/LockdownShim.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -140,6 +142,22 @@ void CompanionWatchSource::deviceEventCallback(std::int32_t event, const char* u
     });
 }
 
+// A subscription made on the queue for a start that has not completed yet. The start takes it; otherwise it ends
+// with this object, wherever the hand-back is run or dropped.
+struct CompanionWatchSource::PendingEvents {
+    void* handle = nullptr;
+    EventToken* token = nullptr;
+
+    PendingEvents() = default;
+    PendingEvents(const PendingEvents&) = delete;
+    PendingEvents& operator=(const PendingEvents&) = delete;
+    ~PendingEvents()
+    {
+        if (handle) lockdownShimStopDeviceEvents(handle);
+        delete token;
+    }
+};
+
 void CompanionWatchSource::endEventSubscription()
 {
     if (!eventsHandle_) return;
@@ -225,19 +243,45 @@ void CompanionWatchSource::setStatus(const Status& status)
 void CompanionWatchSource::start()
 {
     assertMainThread();
-    if (isStarted_ || !shimAvailable()) return;
+    if (isStarted_ || startPending_) return;
+    startPending_ = true;
+    const std::uint64_t attempt = ++startAttempt_;
+    // Both shim calls may wait on the shim, so they run on the queue; the rest of the start waits for the answer.
+    queue_->async([attempt, subscribe = !eventsHandle_, relay = std::weak_ptr<CompanionWatchSource*>(alive_),
+                   scheduler = &context_.scheduler] {
+        if (relay.expired()) return;
+        const bool available = shimAvailable();
+        auto events = std::make_shared<PendingEvents>();
+        if (available && subscribe) {
+            auto token = std::make_unique<EventToken>(EventToken{relay, scheduler});
+            events->handle = lockdownShimSubscribeDeviceEvents(&CompanionWatchSource::deviceEventCallback, token.get());
+            if (events->handle) events->token = token.release();
+        }
+        scheduler->post([relay, attempt, available, events = std::move(events)] {
+            if (const auto self = relay.lock()) (*self)->completeStart(attempt, available, *events);
+        });
+    });
+}
+
+void CompanionWatchSource::completeStart(std::uint64_t attempt, bool available, PendingEvents& events)
+{
+    assertMainThread();
+    lastShimAnswer_ = available;
+    if (!startPending_ || attempt != startAttempt_) return;
+    startPending_ = false;
+    if (!available) return;
     isStarted_ = true;
     setStatus(Status::of(Status::Kind::searching));
     consecutiveFailures_ = 0;
     quickRetryUntil_ = kDistantPast;
     bypassCooldownOnce_ = true;
     if (!eventsHandle_) {
-        auto token = std::make_unique<EventToken>(EventToken{alive_, &context_.scheduler});
-        eventsHandle_ = lockdownShimSubscribeDeviceEvents(&CompanionWatchSource::deviceEventCallback, token.get());
-        if (eventsHandle_)
-            eventsToken_ = token.release();
-        else
+        if (events.handle) {
+            eventsHandle_ = std::exchange(events.handle, nullptr);
+            eventsToken_ = std::exchange(events.token, nullptr);
+        } else {
             context_.log.log(kLogPrefix + QStringLiteral("device events unavailable, relying on the timer"));
+        }
     }
     nextReadAt_ = context_.scheduler.now().addSecs(kFirstReadDelaySeconds);
     // The handles are members, so neither timer outlives the relay.
@@ -250,6 +294,11 @@ void CompanionWatchSource::start()
 void CompanionWatchSource::stop()
 {
     assertMainThread();
+    if (startPending_) {
+        // Its answer finds another count and is dropped.
+        startPending_ = false;
+        ++startAttempt_;
+    }
     if (!isStarted_) return;
     isStarted_ = false;
     timer_.cancel();
@@ -607,10 +656,16 @@ void CompanionWatchSource::pushDevices()
 
 QStringList CompanionWatchSource::statusReport() const
 {
+    bool available = false;
+    if (platform::mainthreadwaits::waitingIsAFault()) {
+        available = lastShimAnswer_.value_or(false);
+        refreshShimAnswer();
+    } else {
+        available = shimAvailable();
+    }
     QStringList lines;
     lines << QStringLiteral("Apple Watch relay: ") + (isStarted_ ? QStringLiteral("on") : QStringLiteral("off")) +
-                 QStringLiteral(" (shim ") +
-                 (shimAvailable() ? QStringLiteral("available") : QStringLiteral("unavailable")) +
+                 QStringLiteral(" (shim ") + (available ? QStringLiteral("available") : QStringLiteral("unavailable")) +
                  QStringLiteral(", status ") + status_.description() + QLatin1Char(')');
     if (!isStarted_) return lines;
     lines << QStringLiteral("  plug/unplug events: ") +
@@ -634,14 +689,25 @@ QStringList CompanionWatchSource::statusReport() const
     return lines;
 }
 
+void CompanionWatchSource::refreshShimAnswer() const
+{
+    queue_->async([relay = std::weak_ptr<CompanionWatchSource*>(alive_), scheduler = &context_.scheduler] {
+        if (relay.expired()) return;
+        const bool available = shimAvailable();
+        scheduler->post([relay, available] {
+            if (const auto self = relay.lock()) (*self)->lastShimAnswer_ = available;
+        });
+    });
+}
+
 void CompanionWatchSource::probe(LogManager& log, platform::SerialQueue& queue)
 {
-    if (!shimAvailable()) {
-        log.log(kProbePrefix + QStringLiteral("shim unavailable (Intel Mac or library not linked)"));
-        return;
-    }
-    log.log(kProbePrefix + QStringLiteral("starting"));
     queue.async([&log] {
+        if (!shimAvailable()) {
+            log.log(kProbePrefix + QStringLiteral("shim unavailable (Intel Mac or library not linked)"));
+            return;
+        }
+        log.log(kProbePrefix + QStringLiteral("starting"));
         const std::vector<PhoneEntry> phones = listPhones();
         if (phones.empty()) {
             log.log(kProbePrefix + QStringLiteral("no iPhone reachable over USB or Wi-Fi"), true);

@@ -109,11 +109,14 @@ public:
     CompanionWatchSource(const CompanionWatchSource&) = delete;
     CompanionWatchSource& operator=(const CompanionWatchSource&) = delete;
 
-    // Without the shim, or when started, nothing. Otherwise: status searching, the event subscription, the 60 s
-    // timer and a first read 5 s from now, ignoring every phone cooldown once; "Watch relay: started".
+    // When started or starting, nothing. Otherwise the shim is asked whether it is usable, and the device events
+    // subscribed, on the queue, since either may wait on the shim; when the answer is back on the main thread and
+    // the shim is usable: status searching, the 60 s timer and a first read 5 s from now, ignoring every phone
+    // cooldown once; "Watch relay: started". Without the shim the relay stays stopped.
     void start();
     // When started: the timer and the subscription end, the readings go and the watches leave the service at once;
-    // status off; "Watch relay: stopped". Identities, cooldowns and the failure count stay.
+    // status off; "Watch relay: stopped". Identities, cooldowns and the failure count stay. A start still waiting
+    // for the shim's answer is called off silently; its subscription ends when the answer comes.
     void stop();
     // Starts a read unless one runs or the last one started less than 60 s ago.
     void readIfDue();
@@ -124,16 +127,21 @@ public:
     // or below; else 300.
     double readInterval() const;
     bool isStarted() const { return isStarted_; }
+    // A start waits for the shim's answer.
+    bool isStarting() const { return startPending_; }
 
     // The device service's current scan mode; read when the next read is scheduled.
     DeviceScanMode scanMode = DeviceScanMode::normal;
 
-    // Lines for the diagnostics report; one line while the relay is not started.
+    // Lines for the diagnostics report; one line while the relay is not started. Inside the event loop the shim is
+    // not asked: the report gives its last answer (none yet counts as unavailable) and has it asked again on the
+    // queue for the next report.
     QStringList statusReport() const;
-    // Whether the lockdown shim is usable.
+    // Whether the lockdown shim is usable. May wait on the shim: never on the main thread inside its loop.
     static bool shimAvailable();
     // The developer probe: asks every reachable phone for its watches with the wide key list and logs each answer,
-    // touching no relay. Returns at once; the work runs on `queue`. The log and the queue outlive the work.
+    // touching no relay. Returns at once; the work, the shim check included, runs on `queue`. The log and the queue
+    // outlive the work.
     static void probe(LogManager& log, platform::SerialQueue& queue);
 
     // --- the read, its parts and its results (main thread unless said otherwise) ---
@@ -187,11 +195,17 @@ public:
 
 private:
     struct EventToken;
+    struct PendingEvents;
     static void deviceEventCallback(std::int32_t event, const char* udid, std::int32_t connection, void* context);
 
     void assertMainThread() const;
     void setStatus(const Status& status);
     void endEventSubscription();
+    // The main thread's part of start `attempt`, once the queue has the shim's answer; dropped unless that start
+    // still waits. A subscription it does not take ends with `events`.
+    void completeStart(std::uint64_t attempt, bool available, PendingEvents& events);
+    // Has the queue ask the shim whether it is usable, for the next report.
+    void refreshShimAnswer() const;
     // The queue's part of one read; its results hop back to finishRead while the relay exists.
     static void performRead(const std::set<QString>& skip, const char* keys, const std::set<QString>& handled,
                             std::weak_ptr<CompanionWatchSource*> relay, platform::Scheduler& scheduler,
@@ -204,6 +218,12 @@ private:
     // Destroyed after the timers and before the rest: a read still running finishes there first.
     std::unique_ptr<platform::SerialQueue> queue_;
     bool isStarted_ = false;
+    // A start waits for the queue's answer; starts and stops count up `startAttempt_`, so an answer for an earlier
+    // one finds a different count and is dropped.
+    bool startPending_ = false;
+    std::uint64_t startAttempt_ = 0;
+    // What the shim last answered when asked whether it is usable, on the main thread.
+    std::optional<bool> lastShimAnswer_;
     bool isReading_ = false;
     std::optional<QDateTime> readStartedAt_;
     bool wedgeLogged_ = false;

@@ -3,6 +3,7 @@
 #include "platform/sim/SimChannel.h"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -17,5 +18,8 @@ using LockdownShimDelay = std::function<void(std::chrono::milliseconds)>;
 // ambrel-sim serving the runtime folder of AMBREL_HOME, which it opens on first use when nothing is bound. delay
 // replaces the blocking wait (a test records the delays instead). Callable from any thread.
 void bindSimLockdownShim(std::shared_ptr<SimChannel> channel, LockdownShimDelay delay = {});
+
+// The device-event subscriptions the simulated shim holds now, so a test can tell that none was left behind.
+std::size_t simLockdownShimSubscriptionCount();
 
 } // namespace platform

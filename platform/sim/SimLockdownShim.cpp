@@ -174,6 +174,12 @@ public:
         eventCv_.wait(lock, [&] { return running_ != key; });
     }
 
+    std::size_t subscriptionCount()
+    {
+        std::lock_guard lock(eventMutex_);
+        return subscribers_.size();
+    }
+
 private:
     struct Subscriber {
         lockdownShimDeviceEventCallback callback = nullptr;
@@ -277,6 +283,11 @@ namespace platform {
 void bindSimLockdownShim(std::shared_ptr<SimChannel> channel, LockdownShimDelay delay)
 {
     SimShim::instance().bind(std::move(channel), std::move(delay));
+}
+
+std::size_t simLockdownShimSubscriptionCount()
+{
+    return SimShim::instance().subscriptionCount();
 }
 
 } // namespace platform

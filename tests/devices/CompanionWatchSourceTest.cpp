@@ -2,6 +2,7 @@
 #include "devices/mobile/WatchRelayText.h"
 #include "fakes/RecordingDeviceService.h"
 
+#include "platform/MainThreadWaits.h"
 #include "platform/ManualScheduler.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
@@ -462,6 +463,12 @@ protected:
             std::this_thread::yield();
         }
     }
+    // Starts the relay and runs the shim's answer back to the main thread, where the start completes.
+    bool startRelay()
+    {
+        relay->start();
+        return settle([this] { return !relay->isStarting(); });
+    }
     bool settleRead()
     {
         return settle([this] { return !relay->isReading(); });
@@ -486,7 +493,7 @@ protected:
     {
         relay = std::make_unique<CompanionWatchSource>(service, defaults, DeviceSourceContext{scheduler, log});
         defaults.set(kHandledKey, platform::Value());
-        relay->start();
+        EXPECT_TRUE(startRelay());
         return *relay;
     }
 
@@ -519,7 +526,7 @@ TEST_F(WatchRelayTest, TheFirstReadRunsFiveSecondsAfterStartAndPushesTheWatch)
 {
     addPhone("PHONE-0000A1", true);
     addWatch("PHONE-0000A1", "WATCH-0000B2", 80);
-    relay->start();
+    ASSERT_TRUE(startRelay());
     EXPECT_EQ(service.watchRelayStatus(), Status::of(Status::Kind::searching));
 
     advance(4.9);
@@ -555,7 +562,7 @@ TEST_F(WatchRelayTest, AHungReadIsLoggedOnceAndNoSecondReadStartsBeforeItsResult
     addWatch("PHONE-0000A1", "WATCH-0000B2", 80);
     hang("PHONE-0000A1");
     gate.close();
-    relay->start();
+    ASSERT_TRUE(startRelay());
     advance(5);
     ASSERT_TRUE(gate.awaitHeld());
 
@@ -577,7 +584,7 @@ TEST_F(WatchRelayTest, APlugInDuringAReadBringsTheFollowUpReadTwoSecondsAfterIt)
     addWatch("PHONE-0000A1", "WATCH-0000B2", 80);
     hang("PHONE-0000A1");
     gate.close();
-    relay->start();
+    ASSERT_TRUE(startRelay());
     advance(5);
     ASSERT_TRUE(gate.awaitHeld());
 
@@ -602,7 +609,7 @@ TEST_F(WatchRelayTest, StoppingDuringAReadDropsItsResults)
     addWatch("PHONE-0000A1", "WATCH-0000B2", 80);
     hang("PHONE-0000A1");
     gate.close();
-    relay->start();
+    ASSERT_TRUE(startRelay());
     advance(5);
     ASSERT_TRUE(gate.awaitHeld());
 
@@ -619,6 +626,94 @@ TEST_F(WatchRelayTest, StoppingDuringAReadDropsItsResults)
     EXPECT_FALSE(defaults.arrayForKey(kHandledKey)) << "the dropped read's Wi-Fi sync is not recorded";
     EXPECT_EQ(service.handOvers.size(), handOvers + 1);
     EXPECT_EQ(lines().back(), QStringLiteral("Watch relay: stopped"));
+}
+
+TEST_F(WatchRelayTest, AStartAnsweredAfterAStopOrTheRelaysEndLeavesNothingRunning)
+{
+    struct Case {
+        const char* name;
+        // What happens once the queue has subscribed, before its answer reaches the main thread.
+        std::function<void(std::unique_ptr<CompanionWatchSource>&)> meanwhile;
+        bool startedAgain;
+    };
+    const Case cases[] = {
+        {"stopped", [](auto& r) { r->stop(); }, false},
+        {"stopped and started again: only the second start counts",
+         [](auto& r) {
+             r->stop();
+             r->start();
+         },
+         true},
+        {"destroyed", [](auto& r) { r.reset(); }, false},
+    };
+    addPhone("PHONE-0000A1", true);
+    for (const Case& c : cases) {
+        relay = std::make_unique<CompanionWatchSource>(service, defaults, DeviceSourceContext{scheduler, log});
+        const std::size_t subscriptions = platform::simLockdownShimSubscriptionCount();
+        const qsizetype before = lines().size();
+        relay->start();
+        ASSERT_TRUE(relay->isStarting()) << c.name;
+        EXPECT_FALSE(relay->isStarted()) << c.name << ": started only when the answer is back";
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (platform::simLockdownShimSubscriptionCount() == subscriptions &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        c.meanwhile(relay);
+        ASSERT_TRUE(settle([&] {
+            return platform::simLockdownShimSubscriptionCount() == subscriptions + (c.startedAgain ? 1 : 0) &&
+                   (!relay || !relay->isStarting());
+        })) << c.name;
+        advance(60);
+        EXPECT_EQ(platform::simLockdownShimSubscriptionCount(), subscriptions + (c.startedAgain ? 1 : 0)) << c.name;
+        const QStringList added = lines().mid(before);
+        if (c.startedAgain) {
+            EXPECT_EQ(added.count(QStringLiteral("Watch relay: started")), 1) << c.name;
+            EXPECT_TRUE(relay->isStarted()) << c.name;
+            EXPECT_TRUE(relay->hasEventSubscription()) << c.name;
+            relay->stop();
+        } else {
+            EXPECT_FALSE(added.contains(QStringLiteral("Watch relay: started"))) << c.name;
+            EXPECT_EQ(service.watchRelayStatus(), Status::off()) << c.name;
+            if (relay) {
+                EXPECT_FALSE(relay->isStarted()) << c.name;
+                EXPECT_FALSE(relay->isReading()) << c.name << ": no timer left to start a read";
+                EXPECT_FALSE(relay->hasEventSubscription()) << c.name;
+            }
+        }
+        EXPECT_EQ(scheduler.pendingTimers(), 0u) << c.name;
+    }
+}
+
+// Turning the relay on, its report and the probe, all from a task the loop runs, never wait on the simulator.
+TEST_F(WatchRelayTest, TurningTheRelayOnInsideTheLoopMakesNoWaitingCall)
+{
+    QStringList waits;
+    const auto previous = platform::mainthreadwaits::setHandler([&waits](const QString& what) { waits << what; });
+    addPhone("PHONE-0000A1", true);
+    addWatch("PHONE-0000A1", "WATCH-0000B2", 80);
+    platform::SerialQueue probeQueue(QStringLiteral("probe"));
+    scheduler.post([&] {
+        relay->start();
+        (void)relay->statusReport();
+        CompanionWatchSource::probe(log, probeQueue);
+    });
+    EXPECT_EQ(scheduler.runPending(), 1u);
+    ASSERT_TRUE(settle([this] { return relay->isStarted(); }));
+    EXPECT_TRUE(relay->hasEventSubscription());
+    advance(5);
+    ASSERT_TRUE(settleRead());
+    EXPECT_EQ(service.watchRelayStatus(), Status::ok(80, at(5), true));
+    scheduler.post([&] {
+        EXPECT_EQ(relay->statusReport().value(0),
+                  QStringLiteral("Apple Watch relay: on (shim available, status ok(percent: 80, at: 2026-01-05 "
+                                 "09:00:05 +0000, canUnplug: true))"))
+            << "the shim's last answer";
+        relay->stop();
+    });
+    scheduler.runPending();
+    probeQueue.sync([] {});
+    platform::mainthreadwaits::setHandler(previous);
+    EXPECT_EQ(waits, QStringList());
 }
 
 TEST_F(WatchRelayTest, StopRacingEventsRaisedOnTheShimThreadLeavesNoCallbackBehind)
@@ -648,7 +743,7 @@ TEST_F(WatchRelayTest, ReadIfDueWaitsSixtySecondsFromTheLastStart)
     EXPECT_FALSE(relay->isReading()) << "not started";
     addPhone("PHONE-0000A1", false, true);
     addWatch("PHONE-0000A1", "WATCH-0000B2", 80);
-    relay->start();
+    ASSERT_TRUE(startRelay());
     advance(5);
     ASSERT_TRUE(settleRead());
 
@@ -828,7 +923,7 @@ TEST_F(WatchRelayTest, ADeclinedPhoneIsSkippedUntilItIsPluggedInAgain)
 {
     addPhone("PHONE-DENIED", true);
     call(ld::kPairing, {{ld::kUdid, "PHONE-DENIED"}, {ld::kState, "denied"}});
-    relay->start();
+    ASSERT_TRUE(startRelay());
     advance(5);
     ASSERT_TRUE(settleRead());
     const QString declined =
@@ -964,7 +1059,7 @@ TEST_F(WatchRelayTest, AWatchFirstSeenWhileTheIdentitiesAreFreshIsAskedOnlyForIt
 {
     addPhone("PHONE-0000A1", false, true);
     addWatch("PHONE-0000A1", "WATCH-1", 80);
-    relay->start();
+    ASSERT_TRUE(startRelay());
     advance(5);
     ASSERT_TRUE(settleRead());
     EXPECT_EQ(relay->identities().at(QStringLiteral("WATCH-1")).productType, QStringLiteral("Watch6,1"))
@@ -986,7 +1081,7 @@ TEST_F(WatchRelayTest, TheStatusReportDescribesTheRelay)
               QStringList{QStringLiteral("Apple Watch relay: off (shim available, status off)")});
     addPhone("PHONE-0000A1", true);
     addWatch("PHONE-0000A1", "WATCH-0000B2", 80, true);
-    relay->start();
+    ASSERT_TRUE(startRelay());
     advance(5);
     ASSERT_TRUE(settleRead());
     advance(59);
@@ -1003,8 +1098,11 @@ TEST_F(WatchRelayTest, TheStatusReportDescribesTheRelay)
     call(ld::kShim, {{ld::kOn, false}});
     EXPECT_EQ(relay->statusReport(),
               QStringList{QStringLiteral("Apple Watch relay: off (shim unavailable, status off)")});
-    relay->start();
+    const qsizetype before = lines().size();
+    ASSERT_TRUE(startRelay());
     EXPECT_FALSE(relay->isStarted()) << "no shim, no start";
+    EXPECT_FALSE(relay->hasEventSubscription());
+    EXPECT_EQ(lines().size(), before) << "nothing logged";
 }
 
 TEST_F(WatchRelayTest, TheProbeLogsEveryPhoneVerbosely)

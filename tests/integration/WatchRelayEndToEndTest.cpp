@@ -65,4 +65,22 @@ TEST_F(WatchRelayEndToEndTest, TheWatchIsReadThroughItsPhoneAndFollowsThePhone)
     EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("lockdown -17)"), 15000));
 }
 
+// Turned on while the app runs, the relay starts without the app waiting on the simulator, which would end it.
+TEST_F(WatchRelayEndToEndTest, TurnedOnWhileTheAppRunsTheRelayStartsAndTheAppLivesOn)
+{
+    ASSERT_EQ(home_.writeAppDefault(QStringLiteral("appleWatchRelayEnabled"), QStringLiteral("-bool"),
+                                    QStringLiteral("false")),
+              0);
+    ASSERT_TRUE(home_.startApp(app_, 90));
+    ASSERT_FALSE(home_.log().contains(QStringLiteral("Watch relay: started")));
+    ASSERT_EQ(home_.writeAppDefault(QStringLiteral("appleWatchRelayEnabled"), QStringLiteral("-bool"),
+                                    QStringLiteral("true")),
+              0);
+    EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("Watch relay: started"), 10000)) << home_.logTail();
+    EXPECT_TRUE(
+        home_.waitForLogLine(QStringLiteral("Watch relay: USB phone …5E6F01: watch …5F6071 47% not charging"), 15000))
+        << home_.logTail();
+    EXPECT_EQ(app_.state(), QProcess::Running) << home_.logTail();
+}
+
 } // namespace
