@@ -30,8 +30,9 @@
 namespace testing_support {
 
 inline const QString kBin = QStringLiteral(AMBREL_BIN_DIR);
-// How long the other process may take for what it is asked; every wait ends as soon as it has happened.
-inline constexpr int kDeadlineMs = 10000;
+// How long the other process may take for what it is asked; every wait ends as soon as it has happened, so the
+// deadline only has to outlast a fully loaded machine (a sanitized run beside every other test).
+inline constexpr int kDeadlineMs = 30000;
 
 class WidgetHostTest : public ::testing::Test {
 protected:
