@@ -4,7 +4,6 @@
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
 #include "platform/LogEscaping.h"
-#include "platform/MainThreadWaits.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
 #include "platform/lockdown/LockdownShim.h"
@@ -233,6 +232,13 @@ bool CompanionWatchSource::shimAvailable()
     return lockdownShimAvailable() != 0;
 }
 
+bool CompanionWatchSource::askShim(ShimAnswer& answer)
+{
+    const bool available = shimAvailable();
+    answer.store(available ? ShimAnswerValue::available : ShimAnswerValue::unavailable, std::memory_order_relaxed);
+    return available;
+}
+
 void CompanionWatchSource::setStatus(const Status& status)
 {
     if (status == status_) return;
@@ -248,9 +254,9 @@ void CompanionWatchSource::start()
     const std::uint64_t attempt = ++startAttempt_;
     // Both shim calls may wait on the shim, so they run on the queue; the rest of the start waits for the answer.
     queue_->async([attempt, subscribe = !eventsHandle_, relay = std::weak_ptr<CompanionWatchSource*>(alive_),
-                   scheduler = &context_.scheduler] {
+                   scheduler = &context_.scheduler, answer = shimAnswer_] {
         if (relay.expired()) return;
-        const bool available = shimAvailable();
+        const bool available = askShim(*answer);
         auto events = std::make_shared<PendingEvents>();
         if (available && subscribe) {
             auto token = std::make_unique<EventToken>(EventToken{relay, scheduler});
@@ -266,7 +272,6 @@ void CompanionWatchSource::start()
 void CompanionWatchSource::completeStart(std::uint64_t attempt, bool available, PendingEvents& events)
 {
     assertMainThread();
-    lastShimAnswer_ = available;
     if (!startPending_ || attempt != startAttempt_) return;
     startPending_ = false;
     if (!available) return;
@@ -656,13 +661,8 @@ void CompanionWatchSource::pushDevices()
 
 QStringList CompanionWatchSource::statusReport() const
 {
-    bool available = false;
-    if (platform::mainthreadwaits::waitingIsAFault()) {
-        available = lastShimAnswer_.value_or(false);
-        refreshShimAnswer();
-    } else {
-        available = shimAvailable();
-    }
+    const bool available = shimAnswer_->load(std::memory_order_relaxed) == ShimAnswerValue::available;
+    refreshShimAnswer();
     QStringList lines;
     lines << QStringLiteral("Apple Watch relay: ") + (isStarted_ ? QStringLiteral("on") : QStringLiteral("off")) +
                  QStringLiteral(" (shim ") + (available ? QStringLiteral("available") : QStringLiteral("unavailable")) +
@@ -691,13 +691,7 @@ QStringList CompanionWatchSource::statusReport() const
 
 void CompanionWatchSource::refreshShimAnswer() const
 {
-    queue_->async([relay = std::weak_ptr<CompanionWatchSource*>(alive_), scheduler = &context_.scheduler] {
-        if (relay.expired()) return;
-        const bool available = shimAvailable();
-        scheduler->post([relay, available] {
-            if (const auto self = relay.lock()) (*self)->lastShimAnswer_ = available;
-        });
-    });
+    queue_->async([answer = shimAnswer_] { askShim(*answer); });
 }
 
 void CompanionWatchSource::probe(LogManager& log, platform::SerialQueue& queue)

@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -133,9 +134,9 @@ public:
     // The device service's current scan mode; read when the next read is scheduled.
     DeviceScanMode scanMode = DeviceScanMode::normal;
 
-    // Lines for the diagnostics report; one line while the relay is not started. Inside the event loop the shim is
-    // not asked: the report gives its last answer (none yet counts as unavailable) and has it asked again on the
-    // queue for the next report.
+    // Lines for the diagnostics report; one line while the relay is not started. The shim is never asked here, on
+    // any thread: the report gives the queue's last answer (none yet counts as unavailable) and has the queue ask
+    // again for the next report.
     QStringList statusReport() const;
     // Whether the lockdown shim is usable. May wait on the shim: never on the main thread inside its loop.
     static bool shimAvailable();
@@ -196,6 +197,8 @@ public:
 private:
     struct EventToken;
     struct PendingEvents;
+    enum class ShimAnswerValue : std::uint8_t { unknown, available, unavailable };
+    using ShimAnswer = std::atomic<ShimAnswerValue>;
     static void deviceEventCallback(std::int32_t event, const char* udid, std::int32_t connection, void* context);
 
     void assertMainThread() const;
@@ -206,6 +209,8 @@ private:
     void completeStart(std::uint64_t attempt, bool available, PendingEvents& events);
     // Has the queue ask the shim whether it is usable, for the next report.
     void refreshShimAnswer() const;
+    // On the queue: asks the shim and keeps its answer in `answer`.
+    static bool askShim(ShimAnswer& answer);
     // The queue's part of one read; its results hop back to finishRead while the relay exists.
     static void performRead(const std::set<QString>& skip, const char* keys, const std::set<QString>& handled,
                             std::weak_ptr<CompanionWatchSource*> relay, platform::Scheduler& scheduler,
@@ -222,8 +227,9 @@ private:
     // one finds a different count and is dropped.
     bool startPending_ = false;
     std::uint64_t startAttempt_ = 0;
-    // What the shim last answered when asked whether it is usable, on the main thread.
-    std::optional<bool> lastShimAnswer_;
+    // What the shim last answered on the queue when asked whether it is usable. Shared, so the queue's work can
+    // outlive the relay's own members while the queue drains.
+    std::shared_ptr<ShimAnswer> shimAnswer_ = std::make_shared<ShimAnswer>(ShimAnswerValue::unknown);
     bool isReading_ = false;
     std::optional<QDateTime> readStartedAt_;
     bool wedgeLogged_ = false;

@@ -473,6 +473,17 @@ protected:
     {
         return settle([this] { return !relay->isReading(); });
     }
+    // Each report gives the queue's last shim answer and has it asked anew: the report once that answer is `expected`,
+    // or the last one after 10 real seconds.
+    QStringList settledReport(const QStringList& expected)
+    {
+        QStringList last;
+        settle([&] {
+            last = relay->statusReport();
+            return last == expected;
+        });
+        return last;
+    }
     bool settleLine(const QString& line)
     {
         return settle([this, line] { return lines().contains(line); });
@@ -1078,7 +1089,10 @@ TEST_F(WatchRelayTest, AWatchFirstSeenWhileTheIdentitiesAreFreshIsAskedOnlyForIt
 TEST_F(WatchRelayTest, TheStatusReportDescribesTheRelay)
 {
     EXPECT_EQ(relay->statusReport(),
-              QStringList{QStringLiteral("Apple Watch relay: off (shim available, status off)")});
+              QStringList{QStringLiteral("Apple Watch relay: off (shim unavailable, status off)")})
+        << "the shim not asked yet";
+    const QStringList offAvailable{QStringLiteral("Apple Watch relay: off (shim available, status off)")};
+    EXPECT_EQ(settledReport(offAvailable), offAvailable);
     addPhone("PHONE-0000A1", true);
     addWatch("PHONE-0000A1", "WATCH-0000B2", 80, true);
     ASSERT_TRUE(startRelay());
@@ -1096,8 +1110,8 @@ TEST_F(WatchRelayTest, TheStatusReportDescribesTheRelay)
 
     relay->stop();
     call(ld::kShim, {{ld::kOn, false}});
-    EXPECT_EQ(relay->statusReport(),
-              QStringList{QStringLiteral("Apple Watch relay: off (shim unavailable, status off)")});
+    const QStringList offUnavailable{QStringLiteral("Apple Watch relay: off (shim unavailable, status off)")};
+    EXPECT_EQ(settledReport(offUnavailable), offUnavailable);
     const qsizetype before = lines().size();
     ASSERT_TRUE(startRelay());
     EXPECT_FALSE(relay->isStarted()) << "no shim, no start";
