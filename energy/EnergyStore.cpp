@@ -160,6 +160,9 @@ void EnergyStore::openFile()
     exec("PRAGMA journal_mode=WAL;");
     exec("PRAGMA synchronous=NORMAL;");
     exec("PRAGMA temp_store=MEMORY;");
+    // SQLite's default page cache (2 MB) fills as the history grows over the first days and stays resident; the
+    // file's pages are in the system's cache anyway, so a small one costs the queries little.
+    exec("PRAGMA cache_size=-512;");
     createSchema();
     prepareSummary();
 }
