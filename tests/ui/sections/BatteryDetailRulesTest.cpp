@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -210,10 +212,18 @@ TEST(BatteryDetailRules, NumbersIgnoreTheProcessLocale)
             break;
         }
     }
-    if (!german) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    // Else the one the build compiled; glibc reads LOCPATH on every setlocale.
+    const bool own = !german && ::setenv("LOCPATH", AMBREL_TEST_LOCALES_DIR, 1) == 0;
+    if (own && std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) german = "de_DE.UTF-8 (built)";
+    if (!german) {
+        if (own) ::unsetenv("LOCPATH");
+        GTEST_SKIP() << "no locale with a decimal comma is installed or built";
+    }
+    ASSERT_EQ(std::localeconv()->decimal_point, std::string(",")) << german;
     const QString power = powerText(12.345);
     const QString celsius = celsiusText(30);
     std::setlocale(LC_NUMERIC, "C");
+    if (own) ::unsetenv("LOCPATH");
     EXPECT_EQ(power, QStringLiteral("12.3 W")) << german;
     EXPECT_EQ(celsius, QStringLiteral("30.0°C")) << german;
 }
