@@ -2,7 +2,8 @@
 // scenario with its accessories, charge management on and the helper approved. Once it has settled, the app is
 // sampled from /proc over a window (CPU in percent of one core, wakeups per second over all its threads, a table of
 // them by thread name, thread count, resident memory); then the dropdown is opened and closed once through the global
-// shortcut (`ambrel-sim key`, the press a user makes) and the app is sampled again. Beside it, in the same run, this
+// shortcut (`ambrel-sim key`, the press a user makes) and the app is sampled again. Before that it gives the helper's
+// CPU time from its start to the app's first answer from it (the cold helper). Beside it, in the same run, this
 // program started with --reference paints a 47×19 status icon in a menu-bar window and nothing else: the floor a Qt
 // process on this platform sits at, sampled over the same windows.
 //
@@ -29,6 +30,7 @@
 #include <QtWidgets/QWidget>
 
 #include <signal.h>
+#include <time.h>
 
 #include <cstdio>
 #include <functional>
@@ -42,6 +44,7 @@ using idlebench::Window;
 
 constexpr double kGoalWakeupsPerSecond = 0.5;
 constexpr double kGoalCpuPercent = 0.01;
+constexpr double kGoalColdHelperCpuMs = 50;
 constexpr int kIconWidth = 47;
 constexpr int kIconHeight = 19;
 constexpr int kMenuBarHeight = 24;
@@ -95,6 +98,15 @@ void say(const QString& text)
 void sleepSeconds(double seconds)
 {
     QThread::msleep(static_cast<unsigned long>(seconds * 1000));
+}
+
+// A process's CPU time over all its threads so far, ended ones included, in ms; none when it cannot be read.
+std::optional<double> processCpuMs(pid_t pid)
+{
+    clockid_t clock{};
+    timespec t{};
+    if (pid <= 0 || clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) return std::nullopt;
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // The three programs under one throw-away home, and the reference beside them.
@@ -193,12 +205,16 @@ public:
             return fail("could not switch charge management on");
         if (!waitFor([&] { return log().contains(QStringLiteral("→ mode=inhibitKeys")); }, 60))
             return fail("the helper never took charge management (see " + logPath() + ")");
+        helperColdCpuMs_ = processCpuMs(helperPid());
         if (!waitFor([&] { return log().contains(QStringLiteral("Global shortcut registered")); }, 30))
             return fail("no global shortcut");
         return true;
     }
 
     pid_t appPid() const { return appPid_; }
+    // The helper's CPU time from its start until the app had its first answers (charge management taken), every
+    // thread included, those that have ended too; none when it could not be read.
+    std::optional<double> helperColdCpuMs() const { return helperColdCpuMs_; }
     pid_t referencePid() const { return static_cast<pid_t>(reference_.processId()); }
     // The helper, which the simulator's launchd stand-in starts; 0 while it does not run.
     pid_t helperPid() const
@@ -252,6 +268,7 @@ private:
     QProcess app_;
     QProcess reference_;
     pid_t appPid_ = 0;
+    std::optional<double> helperColdCpuMs_;
     QString error_;
 };
 
@@ -464,6 +481,13 @@ int main(int argc, char** argv)
     sleepSeconds(settleSeconds);
 
     if (parser.isSet(churn)) return runChurn(system, parser.value(churn).toInt());
+
+    if (const auto cold = system.helperColdCpuMs())
+        say(QStringLiteral("The helper's CPU from its start to its first answers: %1 ms (goal ≤ %2 ms)")
+                .arg(*cold, 0, 'f', 1)
+                .arg(kGoalColdHelperCpuMs, 0, 'f', 0));
+    else
+        say(QStringLiteral("The helper's CPU at its first answers could not be read"));
 
     const double window = std::max(1.0, parser.value(seconds).toDouble());
     const pid_t helper = system.helperPid();
