@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -218,9 +219,18 @@ protected:
         return qAlpha(image.pixel(static_cast<int>(6 * ratio), static_cast<int>(85 * ratio)));
     }
 
-    static bool contains(const QJsonObject& tree, const QString& text)
+    // Whether a text the widget draws starts with `start`: a level it shows, never the digits of the entry's date
+    // or of a position that the tree also holds.
+    static bool showsText(const QJsonValue& node, const QString& start)
     {
-        return QJsonDocument(tree).toJson().contains(text.toUtf8());
+        if (node.isArray()) {
+            const QJsonArray items = node.toArray();
+            return std::any_of(items.begin(), items.end(), [&](const QJsonValue& v) { return showsText(v, start); });
+        }
+        if (!node.isObject()) return false;
+        const QJsonObject object = node.toObject();
+        if (object.value(QLatin1String("text")).toString().startsWith(start)) return true;
+        return std::any_of(object.begin(), object.end(), [&](const QJsonValue& v) { return showsText(v, start); });
     }
 
     testing_support::TempHome home_;

@@ -42,8 +42,8 @@ TEST_F(WidgetHostEndToEndTest, PlacedWidgetsRenderReloadAgeAndClickThrough)
         EXPECT_TRUE(QFile::exists(renderPath(id, ".png")));
         EXPECT_EQ(tree(id).value("bundle").toString(), QStringLiteral("AmbrelModernWidgets"));
     }
-    EXPECT_TRUE(contains(tree(ids[1]), QStringLiteral("\"text\": \"11")));
-    EXPECT_TRUE(contains(tree(ids[2]), QStringLiteral("42")));
+    EXPECT_TRUE(showsText(tree(ids[1]), QStringLiteral("11")));
+    EXPECT_TRUE(showsText(tree(ids[2]), QStringLiteral("42")));
     QFile configurations(state_ + QStringLiteral("/configurations.json"));
     ASSERT_TRUE(configurations.open(QIODevice::ReadOnly));
     EXPECT_EQ(platform::toWidgetConfigurations(configurations.readAll()).value().size(), 3u);
@@ -51,12 +51,12 @@ TEST_F(WidgetHostEndToEndTest, PlacedWidgetsRenderReloadAgeAndClickThrough)
     // A new snapshot and a reload re-render; a corrupt one and one of schema 2 give the setup message.
     writeSnapshot(1, true);
     ASSERT_TRUE(command({"reload"}).value("ok").toBool());
-    EXPECT_TRUE(waitForTree(ids[1], [](const QJsonObject& t) { return contains(t, QStringLiteral("57")); }));
+    EXPECT_TRUE(waitForTree(ids[1], [](const QJsonObject& t) { return showsText(t, QStringLiteral("57")); }));
     for (bool corrupt : {true, false}) {
         writeSnapshot(1, true, corrupt ? 1 : 2, corrupt);
         ASSERT_TRUE(command({"reload"}).value("ok").toBool());
         EXPECT_TRUE(waitForTree(ids[1], [](const QJsonObject& t) {
-            return !contains(t, QStringLiteral("57")) &&
+            return !showsText(t, QStringLiteral("57")) &&
                    t.value("tapURL") == QStringLiteral("ambrel://widget/settings");
         })) << corrupt;
     }
@@ -65,7 +65,7 @@ TEST_F(WidgetHostEndToEndTest, PlacedWidgetsRenderReloadAgeAndClickThrough)
     // Aging: the footer and the button region; a click on the button is the refresh notice, seen here.
     writeSnapshot(0);
     command({"reload"});
-    ASSERT_TRUE(waitForTree(ids[1], [](const QJsonObject& t) { return contains(t, QStringLiteral("11")); }));
+    ASSERT_TRUE(waitForTree(ids[1], [](const QJsonObject& t) { return showsText(t, QStringLiteral("11")); }));
     ASSERT_TRUE(command({"advance", "1501"}).value("ok").toBool());
     ASSERT_TRUE(waitForTree(ids[1], [](const QJsonObject& t) { return t.value("refreshButton").toBool(); }));
     const QJsonArray button = tree(ids[1]).value("buttonRect").toArray();
@@ -184,7 +184,7 @@ TEST_F(WidgetHostEndToEndTest, WithoutTheEntitlementTheWidgetsShowTheSetupState)
     ASSERT_EQ(startHost(QStringLiteral("26.0"), QString()), "AmbrelModernWidgets");
     const QString id = command({"place", "mac", "systemSmall"}).value("id").toString();
     ASSERT_TRUE(waitForTree(id, [](const QJsonObject& t) { return !t.value("isPlaceholder").toBool(true); }));
-    EXPECT_FALSE(contains(tree(id), QStringLiteral("\"text\": \"11")));
+    EXPECT_FALSE(showsText(tree(id), QStringLiteral("11")));
     EXPECT_EQ(tree(id).value("tapURL").toString(), QStringLiteral("ambrel://widget/settings"));
 }
 
