@@ -17,8 +17,11 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -81,6 +84,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's shared pool splits some image work across threads, one per core by default, and each thread it has made
+    // stays 30 s with its stack and its event loop's descriptor; a menu bar's pictures are small, and two are plenty.
+    QThreadPool::globalInstance()->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Ambrel, the battery and power utility of the menu bar."));
