@@ -282,10 +282,7 @@ bool BluetoothModel::startScan(qint64 pid, qint64 ref, bool allowDuplicates, con
     central.scanning = true;
     central.allowDuplicates = allowDuplicates;
     central.heard.clear();
-    std::vector<const BluetoothAdvertiser*> all;
-    for (const BluetoothAdvertiser& advertiser : advertisers_)
-        all.push_back(&advertiser);
-    sendDiscoveries(ref, heardBy(central, all), send);
+    sendDiscoveries(ref, heardBy(central, allAdvertisers()), send);
     return true;
 }
 
@@ -336,6 +333,15 @@ void BluetoothModel::deliver(const std::vector<const BluetoothAdvertiser*>& adve
     if (advertisers.empty()) return;
     for (auto& [ref, central] : centrals_)
         sendDiscoveries(ref, heardBy(central, advertisers), send);
+}
+
+std::vector<const BluetoothAdvertiser*> BluetoothModel::allAdvertisers() const
+{
+    std::vector<const BluetoothAdvertiser*> all;
+    all.reserve(advertisers_.size());
+    for (const BluetoothAdvertiser& advertiser : advertisers_)
+        all.push_back(&advertiser);
+    return all;
 }
 
 void BluetoothModel::announce(const BluetoothAdvertiser& advertiser, const Send& send)
@@ -396,12 +402,9 @@ VoidResult BluetoothModel::setAdvertisers(std::vector<BluetoothAdvertiser> adver
     }
     advertisers_ = std::move(advertisers);
     timing_.clear();
-    std::vector<const BluetoothAdvertiser*> all;
     for (auto& [ref, central] : centrals_)
         central.heard.clear();
-    for (const BluetoothAdvertiser& a : advertisers_)
-        all.push_back(&a);
-    deliver(all, send);
+    deliver(allAdvertisers(), send);
     return VoidResult::success();
 }
 

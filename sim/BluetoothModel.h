@@ -146,6 +146,8 @@ private:
     static void sendDiscoveries(qint64 ref, const QJsonArray& discoveries, const Send& send);
     // To every central, each hearing these advertisers in one event.
     void deliver(const std::vector<const BluetoothAdvertiser*>& advertisers, const Send& send);
+    // Every advertiser, in order, as deliver() and heardBy() take them.
+    std::vector<const BluetoothAdvertiser*> allAdvertisers() const;
     // An advertiser that is new or has changed is heard at once by every scanning central.
     void announce(const BluetoothAdvertiser& advertiser, const Send& send);
     BluetoothAdvertiser* find(const QString& id);
