@@ -241,8 +241,10 @@ void EnergySampler::runPipeline(EnergySampler* self, const std::shared_ptr<Share
     if (!resolved.empty()) {
         for (const auto& [bundleId, app] : resolved) {
             if (shared->isCancelled()) return;
-            shared->store.queue().sync(
-                [&] { shared->store.upsertApp(bundleId, app.displayName, app.appPath, tick.time); });
+            // Named captures: clang before 16 cannot capture a structured binding.
+            shared->store.queue().sync([&, &bundleId = bundleId, &app = app] {
+                shared->store.upsertApp(bundleId, app.displayName, app.appPath, tick.time);
+            });
         }
         if (!shared->onMain([&] { pipeline::mergeIntoMetaCache(self->metaCache_, resolved); }, shared)) return;
     }
