@@ -35,6 +35,7 @@
 #include <QtCore/QStringList>
 #include <QtNetwork/QNetworkAccessManager>
 
+#include <functional>
 #include <memory>
 
 // The Mac's internal battery as the power-source list gives it.
@@ -89,8 +90,10 @@ public:
 class ShellRun {
 public:
     // realDevicePins: the process services make their own pins manager over the run's defaults instead of the fake.
+    // moreBackends may set backends the run leaves to the platform's defaults (a process list, say).
     explicit ShellRun(const platform::Paths& paths, std::int64_t batteryPercent = 62, bool onAC = false,
-                      bool realDevicePins = false)
+                      bool realDevicePins = false,
+                      const std::function<void(platform::Platform::Backends&)>& moreBackends = {})
     {
         auto power = std::make_unique<FakePowerSources>();
         powerSources = power.get();
@@ -113,6 +116,7 @@ public:
         auto keys = std::make_unique<FakeHotKeys>(scheduler);
         hotKeys = keys.get();
         backends.hotKeys = std::move(keys);
+        if (moreBackends) moreBackends(backends);
         platform = std::make_unique<platform::Platform>(paths, scheduler, std::move(backends));
 
         log = std::make_unique<LogManager>(testing_support::testLogEnvironment(paths.applicationSupport()));
@@ -248,7 +252,7 @@ public:
     ShellRun& start(std::int64_t batteryPercent = 62, bool onAC = false)
     {
         run_.reset();
-        run_ = std::make_unique<ShellRun>(home.paths(), batteryPercent, onAC, realDevicePins);
+        run_ = std::make_unique<ShellRun>(home.paths(), batteryPercent, onAC, realDevicePins, moreBackends);
         return *run_;
     }
     // The process ends without the will-terminate notification (a crash or a kill).
@@ -257,6 +261,8 @@ public:
     testing_support::TempHome home;
     // Runs started from now on pin devices for real.
     bool realDevicePins = false;
+    // Runs started from now on take these backends too.
+    std::function<void(platform::Platform::Backends&)> moreBackends;
 
 private:
     std::unique_ptr<ShellRun> run_;
