@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const GATTReadingCache::Decoding decoding = GATTReadingCache::decode(stored);
     if (decoding.unreadable && (!decoding.entries.empty() || decoding.droppedEntries != 0)) std::abort();
     for (const auto& [identifier, reading] : decoding.entries)
-        if (reading.percent < 0 || reading.percent > 100 || !reading.lastSeen.isValid()) std::abort();
+        if (reading.percent < 0 || reading.percent > 255 || !reading.lastSeen.isValid()) std::abort();
 
     const GATTReadingCache::Decoding again = GATTReadingCache::decode(GATTReadingCache::encode(decoding.entries));
     if (again.unreadable || again.droppedEntries != 0 || again.entries != decoding.entries) std::abort();

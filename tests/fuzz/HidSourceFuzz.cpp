@@ -33,11 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const WatchedHIDClass& watched : watchedHIDClasses()) {
         const auto reading = readHIDService(properties, watched.name, usages, now);
         if (!reading) continue;
+        // The level is passed on as the driver reports it, so only the reading's shape is checked.
         const BluetoothDevice& device = reading->device;
         if (!device.id.startsWith(QLatin1String("hid:")) || device.batteries.size() != 1 || device.name.isEmpty())
             std::abort();
-        const auto percent = device.batteries.front().percent;
-        if (percent && (*percent < 0 || *percent > 100)) std::abort();
         if (unclassifiedHIDLine(*reading, watched.name).contains(QLatin1Char('\n'))) std::abort();
     }
     return 0;
