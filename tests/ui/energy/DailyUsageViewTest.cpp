@@ -192,10 +192,16 @@ TEST_F(DailyUsageViewTest, TheTickerRunsOnceAndOnlyWhileShown)
 
 TEST_F(DailyUsageViewTest, AnAnswerForASectionThatHasGoneIsDropped)
 {
-    section();
+    int changes = 0;
+    QObject::connect(&section(), &DailyUsageView::rollupsChanged, [&changes] { ++changes; });
+    ASSERT_EQ(fetch.requests.size(), 1u);
+    ASSERT_TRUE(fetch.requests[0].owner.alive());
     view.reset();
-    fetch.answerLast(twoGoodDays()); // must not touch the destroyed section
-    SUCCEED();
+    // The platform's delivery drops an answer whose owner has gone; one that outlived the section would be applied
+    // to freed memory.
+    ASSERT_FALSE(fetch.requests[0].owner.alive()) << "the request's owner goes with the section";
+    fetch.answerLast(twoGoodDays());
+    EXPECT_EQ(changes, 0);
 }
 
 // Through the engine's reads over a real store: the day window and the developer switches.

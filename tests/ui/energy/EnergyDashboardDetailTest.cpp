@@ -146,14 +146,26 @@ TEST_F(EnergyDashboardDetailTest, HoveringTheChartSelectsTheNearestBucket)
         QApplication::sendEvent(chart, &event);
     };
 
-    move(xOf(5) + 2);
-    EXPECT_EQ(chart->hoverBucket(), buckets[5]);
-    move((xOf(7) + xOf(8)) / 2);
-    EXPECT_EQ(chart->hoverBucket(), buckets[7]) << "halfway: the earlier bucket";
-    move(proxy->plotRect().right() + 40);
-    EXPECT_EQ(chart->hoverBucket(), buckets.back()) << "past the last bucket";
-    move(left - 3);
-    EXPECT_EQ(chart->hoverBucket(), buckets.back()) << "over the y-axis labels the choice stays";
+    // In order: each pointer position after the one before it.
+    const double gap = xOf(9) - xOf(8);
+    const struct {
+        const char* name;
+        double x;
+        std::size_t expected;
+    } cases[] = {
+        {"just after a bucket", xOf(5) + 2, 5},
+        {"just before a bucket", xOf(12) - 2, 12},
+        {"a third of the way to the next", xOf(8) + gap / 3, 8},
+        {"two thirds of the way to the next", xOf(8) + gap * 2 / 3, 9},
+        {"halfway: the earlier bucket", (xOf(7) + xOf(8)) / 2, 7},
+        {"the first bucket", xOf(0), 0},
+        {"past the last bucket", proxy->plotRect().right() + 40, buckets.size() - 1},
+        {"over the y-axis labels the choice stays", left - 3, buckets.size() - 1},
+    };
+    for (const auto& c : cases) {
+        move(c.x);
+        EXPECT_EQ(chart->hoverBucket(), buckets[c.expected]) << c.name;
+    }
     EXPECT_FALSE(chart->grab().isNull()) << "the rule, the dot and the read-out draw";
 
     // A new series leaves the copy until the pointer moves.

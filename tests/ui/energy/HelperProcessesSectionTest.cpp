@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 using namespace helperprocesses;
@@ -253,8 +254,35 @@ TEST_F(HelperProcessesSectionTest, OneGroupOpensAtATimeAndItsRowsKeepArgumentsPr
     EXPECT_EQ(section->expandedGroupId(), std::nullopt);
 }
 
+// What a widget drew into a grab of the host: its background (the area's corner, where nothing is drawn) and the
+// pixel furthest from it in luminance, its ink.
+struct Ink {
+    double background = 0;
+    double ink = 0;
+};
+
+double luminance(QRgb pixel)
+{
+    return (0.2126 * qRed(pixel) + 0.7152 * qGreen(pixel) + 0.0722 * qBlue(pixel)) / 255.0;
+}
+
+Ink inkOf(const QImage& image, const QWidget& host, const QWidget& widget)
+{
+    const QRect area = QRect(widget.mapTo(&host, QPoint(0, 0)), widget.size()).intersected(image.rect());
+    Ink found;
+    if (area.isEmpty()) return found;
+    found.background = found.ink = luminance(image.pixel(area.topLeft()));
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double l = luminance(image.pixel(x, y));
+            if (std::abs(l - found.background) > std::abs(found.ink - found.background)) found.ink = l;
+        }
+    return found;
+}
+
 // Renders the section in both appearances, all processes with the renderers open and the plugin filter with its
-// card; with AMBREL_SECTION_PNG_DIR set the images are kept for a look.
+// card: the title and every open row draw their text, dark on light and light on dark. With AMBREL_SECTION_PNG_DIR
+// set the images are kept for a look.
 TEST_F(HelperProcessesSectionTest, RendersInLightAndDark)
 {
     section->loadHelpersIfNeeded();
@@ -262,20 +290,39 @@ TEST_F(HelperProcessesSectionTest, RendersInLightAndDark)
     const QString dir = qEnvironmentVariable("AMBREL_SECTION_PNG_DIR");
     host.setAutoFillBackground(true);
     for (const char* state : {"all", "plugins"}) {
+        SCOPED_TRACE(state);
         if (QLatin1String(state) == QLatin1String("plugins")) section->toggleCategory(Category::plugin);
-        section->setExpandedGroup(section->groupBlocks().front()->group().id());
+        HelperGroupBlock* open = section->groupBlocks().front();
+        section->setExpandedGroup(open->group().id());
         clock.settle();
+        std::vector<const QWidget*> texts{section->titleLabel(), section->listHeaderLabel()};
+        for (const HelperMemberRow* row : open->memberRows()) {
+            EXPECT_FALSE(row->label().isEmpty());
+            texts.push_back(row);
+        }
+        if (QLatin1String(state) == QLatin1String("all")) {
+            EXPECT_EQ(open->memberRows().size(), 2u) << "the renderers";
+        }
         for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            const bool dark = scheme == ColorScheme::dark;
+            SCOPED_TRACE(dark ? "dark" : "light");
             setWindowColorScheme(&host, scheme);
             host.setPalette(paletteFor(scheme));
             const QImage image = host.grab().toImage();
             ASSERT_FALSE(image.isNull());
             EXPECT_GT(section->height(), 200);
+            for (const QWidget* text : texts) {
+                ASSERT_TRUE(text->isVisibleTo(&host)) << text->metaObject()->className();
+                const Ink ink = inkOf(image, host, *text);
+                EXPECT_EQ(ink.background > 0.5, !dark) << text->metaObject()->className();
+                // Anti-aliased text still reaches well past half of the way to its colour.
+                EXPECT_GT(dark ? ink.ink - ink.background : ink.background - ink.ink, 0.4)
+                    << text->metaObject()->className() << " background " << ink.background << " ink " << ink.ink;
+            }
             if (!dir.isEmpty())
-                image.save(QDir(dir).filePath(QStringLiteral("helpers-%1-%2.png")
-                                                  .arg(QLatin1String(state), scheme == ColorScheme::dark
-                                                                                 ? QStringLiteral("dark")
-                                                                                 : QStringLiteral("light"))));
+                image.save(QDir(dir).filePath(
+                    QStringLiteral("helpers-%1-%2.png")
+                        .arg(QLatin1String(state), dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
     }
 }
