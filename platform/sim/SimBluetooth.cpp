@@ -564,9 +564,10 @@ private:
         const int request = ++scanRequests_;
         sendFromQueue(*hub, link_->remote, bt::kScan, {{QLatin1String(bt::kAllowDuplicates), allowDuplicates_}}, this,
                       [this, request](const std::optional<QJsonValue>& reply) {
-                          if (request != scanRequests_) return;
-                          if (!reply || !reply->toObject().value(QLatin1String(bt::kScanning)).toBool())
-                              scanning_ = false;
+                          // Only the Mac's answer settles it: a call that failed (a simulator that went away, a
+                          // central it no longer holds) says nothing of the radio, and the reattach resumes the scan.
+                          if (request != scanRequests_ || !reply) return;
+                          if (!reply->toObject().value(QLatin1String(bt::kScanning)).toBool()) scanning_ = false;
                       });
     }
 

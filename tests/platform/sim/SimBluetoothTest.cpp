@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace platform;
@@ -30,18 +31,33 @@ class RestartingChannel final : public SimChannel {
 public:
     RestartingChannel() { restart(); }
 
+    // The Bluetooth queues' threads may be sending at that moment: the swap waits for their call to end.
     void restart()
     {
-        forwarding_.reset();
-        const bool again = current_ != nullptr;
-        current_ = std::make_unique<sim::InProcessChannel>(std::make_unique<sim::Machine>());
-        forwarding_ = current_->subscribe(
-            {}, [this](const QString& event, const QJsonObject& fields) { dispatch_.deliver(event, fields); });
+        bool again = false;
+        {
+            const std::lock_guard lock(mutex_);
+            forwarding_.reset();
+            again = current_ != nullptr;
+            gone_ = false;
+            current_ = std::make_unique<sim::InProcessChannel>(std::make_unique<sim::Machine>());
+            forwarding_ = current_->subscribe(
+                {}, [this](const QString& event, const QJsonObject& fields) { dispatch_.deliver(event, fields); });
+        }
         if (again) dispatch_.deliver(QString::fromLatin1(kReattachedEvent), {});
+    }
+
+    // Until the next restart every call fails, as while the simulator is down.
+    void goDown()
+    {
+        const std::lock_guard lock(mutex_);
+        gone_ = true;
     }
 
     Result<QJsonValue, QString> send(const QString& op, const QJsonObject& arguments) override
     {
+        const std::lock_guard lock(mutex_);
+        if (gone_) return Result<QJsonValue, QString>::failure(QStringLiteral("the simulator has gone"));
         return current_->call(op, arguments);
     }
     SimSubscription subscribe(const QStringList& events, EventHandler handler) override
@@ -50,6 +66,8 @@ public:
     }
 
 private:
+    std::mutex mutex_;
+    bool gone_ = false;
     SimEventDispatch dispatch_;
     std::unique_ptr<sim::InProcessChannel> current_;
     SimSubscription forwarding_;
@@ -285,6 +303,7 @@ TEST(SimBluetoothRestartTest, AfterTheSimulatorRestartsTheCentralIsMadeAgainAndR
     Recorder recorder(*central);
     settle();
     central->scanForPeripherals(true);
+    settle();
 
     channel.restart();
     settle();
@@ -312,6 +331,32 @@ TEST(SimBluetoothRestartTest, AfterTheSimulatorRestartsTheCentralIsMadeAgainAndR
                                                                              .toObject()
                                                                              .value(QLatin1String(bt::kIdentifier))
                                                                              .toString()));
+}
+
+// A scan asked for while the simulator is down fails before the channel reaches the new one: the failure says
+// nothing of the radio, so the scan is still resumed there.
+TEST(SimBluetoothRestartTest, AScanThatFailedWhileTheSimulatorWasDownResumesAfterTheRestart)
+{
+    RestartingChannel channel;
+    ManualScheduler scheduler;
+    const auto requests = std::make_shared<SerialQueue>(QStringLiteral("test.bluetooth"));
+    SimBluetooth bluetooth(channel, scheduler, requests);
+    const auto settle = [&] { testing_support::settle(*requests, scheduler); };
+    const auto central = bluetooth.createCentral();
+    Recorder recorder(*central);
+    settle();
+
+    channel.goDown();
+    central->scanForPeripherals(true);
+    settle();
+    EXPECT_TRUE(central->isScanning());
+
+    channel.restart();
+    settle();
+    EXPECT_TRUE(central->isScanning());
+    ASSERT_TRUE(channel.call(QString::fromLatin1(bt::kAdd), advertiser(QStringLiteral("pods"))));
+    settle();
+    EXPECT_EQ(recorder.discoveries.size(), 1u);
 }
 
 // --- attribute types ------------------------------------------------------------------------------------------------
