@@ -1,5 +1,6 @@
 #include "foundation/HttpAnalyticsClient.h"
 
+#include "foundation/BoundedReplyBody.h"
 #include "foundation/LogManager.h"
 #include "foundation/OutsideEndpoint.h"
 #include "platform/LogEscaping.h"
@@ -67,6 +68,8 @@ void HttpAnalyticsClient::send(const QString& signalName, const AnalyticsParamet
     request.setTransferTimeout(kTimeoutMilliseconds);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = network_.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    // The body is never used; reading it under the bound keeps an endless one from filling memory.
+    BoundedReplyBody::attach(*reply, logger_, QStringLiteral("Analytics"));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleReply(reply); });
 }
 

@@ -25,7 +25,8 @@ class UserDefaults;
 //
 // With no endpoint set (the built-in default) or an application identifier missing,
 // the client stays silent: signals are dropped after one log line at initialize().
-// Failures are logged and otherwise ignored; nothing is retried or stored.
+// Failures are logged and otherwise ignored; nothing is retried or stored. A reply
+// body longer than BoundedReplyBody::kMaxBytes is aborted with one log line.
 // Main thread only (the thread of the network manager).
 class HttpAnalyticsClient final : public QObject, public AnalyticsClient {
     Q_OBJECT

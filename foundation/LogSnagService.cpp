@@ -1,6 +1,7 @@
 #include "foundation/LogSnagService.h"
 #include "foundation/DiagnosticsReport.h"
 
+#include "foundation/BoundedReplyBody.h"
 #include "foundation/DeviceIdentity.h"
 #include "foundation/LogManager.h"
 #include "foundation/OutsideEndpoint.h"
@@ -288,35 +289,51 @@ void LogSnagService::startRequest(const QJsonObject& json, const Completion& com
     // A redirect would carry the token to wherever the reply points; it is reported as a status instead.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = network_.post(request, QJsonDocument(json).toJson(QJsonDocument::Compact));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, completion] { handleReply(reply, completion); });
+    BoundedReplyBody* body = BoundedReplyBody::attach(*reply, logger_, QStringLiteral("LogSnag"));
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, body, completion] { handleReply(*reply, *body, completion); });
 }
 
-void LogSnagService::handleReply(QNetworkReply* reply, const Completion& completion)
+void LogSnagService::handleReply(QNetworkReply& reply, BoundedReplyBody& body, const Completion& completion)
 {
-    reply->deleteLater();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    reply.deleteLater();
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = status.isValid() ? status.toInt() : 0;
     if (completion) completion(code >= 200 && code < 300);
     if (!status.isValid()) {
         // No HTTP answer at all: the transport failed (or the reply was not HTTP).
-        if (reply->error() != QNetworkReply::NoError)
+        if (reply.error() != QNetworkReply::NoError)
             logger_.log(QStringLiteral("⚠️ LogSnag request failed: ") +
-                        forLog(reply->errorString(), platform::kDefaultLogFieldLength));
+                        forLog(reply.errorString(), platform::kDefaultLogFieldLength));
         return;
     }
     if (code == 200 || code == 201) return;
     logger_.log(QStringLiteral("⚠️ LogSnag returned status code: ") + QString::number(code));
-    const QByteArray data = reply->readAll();
+    const QByteArray data = body.body();
     if (data.isEmpty()) return;
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    // A cut body may end inside a character; only a complete body must end on a boundary.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           body.wasCut() ? QStringConverter::Flag::Default : QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(data);
     if (!decoder.hasError()) logger_.log(QStringLiteral("Response: ") + forLog(text, kLoggedResponseLength));
 }
 
 QString LogSnagService::forLog(const QString& text, qsizetype maxLength) const
 {
-    QString safe = text;
-    if (!apiKey_.isEmpty()) safe.replace(apiKey_, QStringLiteral("<token>"));
+    // Blanks the token while walking only as far as the kept length needs, so a huge reply costs
+    // what a short one does. Escaping never shortens text, so maxLength + 1 characters are enough
+    // for escapedForLog() to cut and mark. A token that starts inside them is blanked whole.
+    const QStringView rest(text);
+    QString safe;
+    qsizetype i = 0;
+    while (i < rest.size() && safe.size() <= maxLength) {
+        if (!apiKey_.isEmpty() && rest.sliced(i).startsWith(apiKey_)) {
+            safe += QStringLiteral("<token>");
+            i += apiKey_.size();
+        } else {
+            safe += rest[i++];
+        }
+    }
     return platform::escapedForLog(safe, maxLength);
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+class BoundedReplyBody;
 class DeviceIdentity;
 class LogManager;
 class QNetworkAccessManager;
@@ -25,7 +26,8 @@ class UserDefaults;
 // The client of the outside event-logging service: a few events (how a user found
 // the application, a rating of a translation, the charging helper going silent and
 // coming back, an update of the application), each posted as one JSON object to
-// the base URL + "/log" with the bearer token.
+// the base URL + "/log" with the bearer token. A reply body is read only up to
+// BoundedReplyBody::kMaxBytes; a longer one is aborted with one log line.
 //
 // Senders return at once; nothing is retried, queued or stored, and failures reach
 // the log. Only the translation feedback learns the outcome, through a completion
@@ -139,8 +141,8 @@ public:
 
 private:
     void startRequest(const QJsonObject& body, const Completion& completion);
-    void handleReply(QNetworkReply* reply, const Completion& completion);
-    // Outside text made fit for a log line, with the token blanked out.
+    void handleReply(QNetworkReply& reply, BoundedReplyBody& body, const Completion& completion);
+    // Outside text made fit for a log line, with the token blanked out; reads no further than it keeps.
     QString forLog(const QString& text, qsizetype maxLength) const;
 
     platform::UserDefaults& defaults_;

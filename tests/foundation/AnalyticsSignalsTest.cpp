@@ -306,6 +306,24 @@ TEST_F(HttpAnalyticsClientTest, PostsEachSignalAsJsonUntilSwitchedOff)
     EXPECT_THAT(logLines(), IsEmpty());
 }
 
+TEST_F(HttpAnalyticsClientTest, AReplyThatNeverEndsIsAbortedAtTheBoundWithOneLine)
+{
+    FloodingHttpServer server(200, "{\"ok\":true}");
+    defaults.set(QString::fromLatin1(HttpAnalyticsClient::kEndpoint.name),
+                 server.origin() + QStringLiteral("/signals"));
+    HttpAnalyticsClient client(defaults, *logger, network);
+    initialize(client, QStringLiteral("6F1A2B3C-0000-4000-8000-00000000ABCD"));
+
+    client.send(QStringLiteral("App.updated"), {});
+    runUntilRepliesFinished(network);
+
+    EXPECT_THAT(network.finishedErrors, ElementsAre(QNetworkReply::OperationCanceledError));
+    // Qt's network thread reads the socket in blocks of up to 64 KiB; an unbounded client takes all 64 MiB.
+    EXPECT_LE(network.mostBytesReceived, 1024 * 1024) << "taken in from the network thread";
+    EXPECT_LT(server.bodyBytesWritten(), server.limit()) << "the client stopped reading long before the end";
+    EXPECT_THAT(logLines(), ElementsAre("⚠️ Analytics reply is longer than 8192 bytes; the rest was not read"));
+}
+
 TEST_F(HttpAnalyticsClientTest, WithoutAUsableEndpointSignalsStayOnThisMachine)
 {
     struct Case {

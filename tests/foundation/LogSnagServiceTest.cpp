@@ -151,6 +151,10 @@ TEST_F(LogSnagServiceTest, UnexpectedStatusesAreLoggedWithTheReplyButNeverTheTok
          500,
          "\xC3\x28\xFF",
          {"⚠️ LogSnag returned status code: 500"}},
+        {"500 whose token straddles the cut is blanked whole",
+         500,
+         QByteArray(495, 'x') + kToken.toLatin1(),
+         {"⚠️ LogSnag returned status code: 500", "Response: " + std::string(495, 'x') + "<toke…"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +169,48 @@ TEST_F(LogSnagServiceTest, UnexpectedStatusesAreLoggedWithTheReplyButNeverTheTok
         EXPECT_EQ(lines, c.expected);
         for (const std::string& line : lines)
             EXPECT_THAT(line, Not(HasSubstr(text(kToken))));
+    }
+}
+
+TEST_F(LogSnagServiceTest, AnEndlessReplyIsAbortedAtTheBoundAndItsQuoteCutBeforeTheTokenIsBlanked)
+{
+    const std::string tooLong = "⚠️ LogSnag reply is longer than 8192 bytes; the rest was not read";
+    const QString blanked = QStringLiteral("<token>\\n").repeated(60);
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray pattern;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"200 with a body that never ends", 200, "ok ", {tooLong}},
+        {"500 repeating the token without end",
+         500,
+         kToken.toLatin1() + "\n",
+         {tooLong, "⚠️ LogSnag returned status code: 500",
+          "Response: " + text(blanked.left(LogSnagService::kLoggedResponseLength)) + "…"}},
+        {"500 in three-byte characters, cut inside one, is still quoted",
+         500,
+         "\u20AC",
+         {tooLong, "⚠️ LogSnag returned status code: 500",
+          "Response: " + text(QString(LogSnagService::kLoggedResponseLength, QChar(0x20AC))) + "…"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartLog();
+        network.finishedErrors.clear();
+        network.mostBytesReceived = 0;
+        FloodingHttpServer server(c.status, c.pattern);
+        useBaseURL(server.origin() + QStringLiteral("/v1"));
+        auto service = makeService(bundle);
+        service->sendHelperRecovered(1, QStringLiteral("reinstall"), 12.0);
+        runUntilRepliesFinished(network);
+
+        EXPECT_THAT(network.finishedErrors, ElementsAre(QNetworkReply::OperationCanceledError));
+        // Qt's network thread reads the socket in blocks of up to 64 KiB; an unbounded client takes all 64 MiB.
+        EXPECT_LE(network.mostBytesReceived, 1024 * 1024) << "taken in from the network thread";
+        EXPECT_LT(server.bodyBytesWritten(), server.limit()) << "the client stopped reading long before the end";
+        EXPECT_EQ(logLines(), c.expected);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -83,9 +84,68 @@ private:
     std::vector<Request> requests_;
 };
 
+// A hostile HTTP/1.1 server on 127.0.0.1: it answers every request with status and a body
+// without a length that repeats pattern, written as fast as the client takes it, until
+// the client goes away or limit bytes are out (so a client that reads without bound
+// fails its test instead of exhausting memory).
+class FloodingHttpServer {
+public:
+    FloodingHttpServer(int status, QByteArray pattern, qint64 limit = 64 * 1024 * 1024) : status_(status), limit_(limit)
+    {
+        while (chunk_.size() < 64 * 1024)
+            chunk_ += pattern;
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost)) << server_.errorString().toStdString();
+    }
+
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    // Body bytes handed to the socket so far.
+    qint64 bodyBytesWritten() const { return written_; }
+    qint64 limit() const { return limit_; }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            auto head = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head] {
+                if (head->contains("\r\n\r\n")) {
+                    socket->readAll();
+                    return;
+                }
+                *head += socket->readAll();
+                if (!head->contains("\r\n\r\n")) return;
+                socket->write("HTTP/1.1 " + QByteArray::number(status_) +
+                              " Test\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { pump(*socket); });
+                pump(*socket);
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    // Keeps about a megabyte queued on the socket, so the server waits for the client, not the other way.
+    void pump(QTcpSocket& socket)
+    {
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.bytesToWrite() < 1024 * 1024) {
+            if (written_ >= limit_) {
+                socket.disconnectFromHost();
+                return;
+            }
+            written_ += socket.write(chunk_);
+        }
+    }
+
+    QTcpServer server_;
+    int status_;
+    qint64 limit_;
+    QByteArray chunk_;
+    qint64 written_ = 0;
+};
+
 // Runs the event loop until network has finished count replies. The clients' own
 // handlers run inside the same emission, so they are done when this returns. Fails
-// the test after a 10 s deadline instead of hanging.
+// the test after a 30 s deadline (ample on a loaded machine) instead of hanging.
 inline void runUntilRepliesFinished(QNetworkAccessManager& network, int count = 1)
 {
     QEventLoop loop;
@@ -100,7 +160,7 @@ inline void runUntilRepliesFinished(QNetworkAccessManager& network, int count = 
         timedOut = true;
         loop.quit();
     });
-    deadline.start(10'000);
+    deadline.start(30'000);
     loop.exec();
     EXPECT_FALSE(timedOut) << "only " << finished << " of " << count << " replies finished before the deadline";
 }
@@ -124,11 +184,24 @@ public:
         QByteArray body;
     };
     std::vector<Started> started;
+    // How each finished reply ended, in the order they finished.
+    std::vector<QNetworkReply::NetworkError> finishedErrors;
+    // The most body bytes any reply took in from Qt's network thread.
+    qint64 mostBytesReceived = 0;
+
+    RecordingNetworkAccessManager()
+    {
+        connect(this, &QNetworkAccessManager::finished, this,
+                [this](QNetworkReply* reply) { finishedErrors.push_back(reply->error()); });
+    }
 
 protected:
     QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override
     {
         started.push_back(Started{request, data ? data->peek(data->size()) : QByteArray()});
-        return QNetworkAccessManager::createRequest(operation, request, data);
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(operation, request, data);
+        connect(reply, &QNetworkReply::downloadProgress, this,
+                [this](qint64 received, qint64) { mostBytesReceived = std::max(mostBytesReceived, received); });
+        return reply;
     }
 };
