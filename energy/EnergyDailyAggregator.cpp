@@ -240,14 +240,19 @@ void EnergyDailyAggregator::finalizeDay(const QString& dayKey, bool final)
                       false);
 }
 
-void EnergyDailyAggregator::rollUpAppEnergy()
+void EnergyDailyAggregator::rollUpAppEnergy(std::function<void()> done)
 {
     const QTimeZone zone = deps_.currentZone ? deps_.currentZone() : QTimeZone::systemTimeZone();
     const QDate today = deps_.scheduler.now().toTimeZone(zone).date();
     const QDateTime todayStart = today.startOfDay(zone);
     EnergyStore& store = deps_.store;
 
-    // Runs whole on the store's queue; only the count of rolled days comes back, for the log.
+    struct RolledUp {
+        int days = 0;
+        PruneCutoffs cutoffs;
+    };
+    // The day rollups run as one job on the store's queue; the count of rolled days comes back for the log, with
+    // the cut-offs the prune's steps then share.
     const DayKeyFormatter& dayKeys = deps_.dayKeys;
     platform::runThenDeliver(
         store.queue(), deps_.scheduler, alive_,
@@ -268,23 +273,45 @@ void EnergyDailyAggregator::rollUpAppEnergy()
                 first = windowStart.isValid() ? windowStart : today;
             }
 
-            int rolledDays = 0;
+            RolledUp rolled;
             // Calendar days of the current zone: a day that a clock change makes 23 or 25 hours long is rolled up
             // whole.
             for (QDateTime cursor = first->startOfDay(zone); cursor.isValid() && cursor < todayStart;) {
                 const QDateTime next = cursor.toTimeZone(zone).date().addDays(1).startOfDay(zone);
                 if (!next.isValid()) break;
-                if (store.rollupAppDay(cursor, next, dayKeys.key(cursor)) > 0) ++rolledDays;
+                if (store.rollupAppDay(cursor, next, dayKeys.key(cursor)) > 0) ++rolled.days;
                 cursor = next;
             }
-            store.pruneSamples(kSampleRetention);
-            store.pruneTempSamples(kTempSampleRetention);
-            store.pruneLevelSamples(kLevelSampleRetention);
-            return rolledDays;
+            rolled.cutoffs = {store.pruneCutoff(kSampleRetention), store.pruneCutoff(kTempSampleRetention),
+                              store.pruneCutoff(kLevelSampleRetention)};
+            return rolled;
         },
-        [this](int rolledDays) {
-            if (rolledDays > 0)
+        [this, done = std::move(done)](RolledUp rolled) mutable {
+            if (rolled.days > 0)
                 deps_.log.log(
-                    QStringLiteral("⚡️ DailyAggregator: rolled up %1 day(s) of app energy").arg(rolledDays), false);
+                    QStringLiteral("⚡️ DailyAggregator: rolled up %1 day(s) of app energy").arg(rolled.days),
+                    false);
+            pruneStep(rolled.cutoffs, EnergyStore::PruneTable::samples, std::move(done));
+        });
+}
+
+void EnergyDailyAggregator::pruneStep(PruneCutoffs cutoffs, EnergyStore::PruneTable table, std::function<void()> done)
+{
+    using Table = EnergyStore::PruneTable;
+    const std::int64_t cutoff = table == Table::samples       ? cutoffs.samples
+                                : table == Table::tempSamples ? cutoffs.tempSamples
+                                                              : cutoffs.levelSamples;
+    EnergyStore& store = deps_.store;
+    const int maxRows = deps_.pruneBatchRows;
+    // The next step is queued from the main thread once this one has answered, never from the queue itself, so
+    // whatever was queued while it ran goes first.
+    platform::runThenDeliver(
+        store.queue(), deps_.scheduler, alive_,
+        [&store, table, cutoff, maxRows] { return store.pruneBatch(table, cutoff, maxRows); },
+        [this, cutoffs, table, done = std::move(done)](bool more) mutable {
+            if (more) return pruneStep(cutoffs, table, std::move(done));
+            if (table == Table::samples) return pruneStep(cutoffs, Table::tempSamples, std::move(done));
+            if (table == Table::tempSamples) return pruneStep(cutoffs, Table::levelSamples, std::move(done));
+            if (done) done();
         });
 }

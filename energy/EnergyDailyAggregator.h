@@ -45,6 +45,8 @@ public:
         const DayKeyFormatter& dayKeys; // the store's dayKeys() in the application
         // The Mac's current time zone for the rollup's day boundaries (read at each run); the system zone when empty.
         std::function<QTimeZone()> currentZone;
+        // The most rows one step of the retention deletes (see rollUpAppEnergy()).
+        int pruneBatchRows = kPruneBatchRows;
     };
 
     // Least spacing of level samples written for a level, charging or draining change.
@@ -61,6 +63,9 @@ public:
     static constexpr double kSampleRetention = 2'592'000.0;      // 30 days
     static constexpr double kTempSampleRetention = 604'800.0;    // 7 days
     static constexpr double kLevelSampleRetention = 1'209'600.0; // 14 days
+    // A step of the retention: a few milliseconds of deletes on the store's queue, so a view's read queued behind it
+    // waits no longer than that, even when a year of samples has aged out at once.
+    static constexpr int kPruneBatchRows = 4000;
 
     // The references must outlive the aggregator.
     explicit EnergyDailyAggregator(Dependencies dependencies);
@@ -82,8 +87,11 @@ public:
     void finalizeDay(const QString& dayKey, bool final);
     // Rolls every complete day without a per-app rollup into one (starting 30 days back when none exists), then
     // prunes samples, temperature and level readings past their retention, all on the store's queue. Reads and
-    // writes no field.
-    void rollUpAppEnergy();
+    // writes no field. The prune runs in steps of at most pruneBatchRows rows, each a job of its own queued once the
+    // one before has answered, so reads queued meanwhile run between them; the cut-offs are taken once, before the
+    // first step. done (may be empty) runs on the main thread after the last step; not at all once the aggregator is
+    // gone, which stops the steps too (the next run deletes what is left).
+    void rollUpAppEnergy(std::function<void()> done = {});
 
     // The workspace's screens-did-sleep and screens-did-wake notifications.
     void screensDidSleep() { screenIsAsleep_ = true; }
@@ -97,6 +105,13 @@ public:
 private:
     void watchLevelChanges(BatteryService& battery);
     void deferRollUp();
+    struct PruneCutoffs {
+        std::int64_t samples = 0;
+        std::int64_t tempSamples = 0;
+        std::int64_t levelSamples = 0;
+    };
+    // Queues the next step of the retention, table by table in the order of EnergyStore::PruneTable.
+    void pruneStep(PruneCutoffs cutoffs, EnergyStore::PruneTable table, std::function<void()> done);
     void resumeToday(const QString& todayKey);
     void applyResumedRow(const EnergyStore::DailyBatterySnapshot& row);
     void resetToday();

@@ -35,11 +35,23 @@ constexpr const char* kClearBatteryHours = "DELETE FROM hourly_battery_ticks WHE
 constexpr const char* kSummariseAppHours =
     "INSERT INTO hourly_app_energy(hour, bundle_id, impact_sum, sample_count, max_impact) "
     "SELECT " AMBREL_HOUR_OF_TS ", bundle_id, TOTAL(energy_impact), COUNT(*), MAX(energy_impact) FROM samples "
-    "WHERE ts >= ? AND ts < ? GROUP BY 1, 2;";
+    "WHERE ts >= ? AND ts < ? AND " AMBREL_SUMMARISED_TS " GROUP BY 1, 2;";
 constexpr const char* kSummariseBatteryHours =
     "INSERT INTO hourly_battery_ticks(hour, ticks) SELECT " AMBREL_HOUR_OF_TS ", COUNT(DISTINCT ts) FROM samples "
-    "WHERE on_battery = 1 AND ts >= ? AND ts < ? GROUP BY 1;";
+    "WHERE on_battery = 1 AND ts >= ? AND ts < ? AND " AMBREL_SUMMARISED_TS " GROUP BY 1;";
 constexpr const char* kDeleteOldSamples = "DELETE FROM samples WHERE ts < ?;";
+// By table of EnergyStore::PruneTable: the time stamp of the (n+1)-th oldest row before a cut-off, and the delete.
+struct PruneStatements {
+    const char* nthOldest;
+    const char* deleteBefore;
+};
+constexpr PruneStatements kPruneStatements[] = {
+    {"SELECT ts FROM samples WHERE ts < ? ORDER BY ts LIMIT 1 OFFSET ?;", kDeleteOldSamples},
+    {"SELECT ts FROM temp_samples WHERE ts < ? ORDER BY ts LIMIT 1 OFFSET ?;",
+     "DELETE FROM temp_samples WHERE ts < ?;"},
+    {"SELECT ts FROM level_samples WHERE ts < ? ORDER BY ts LIMIT 1 OFFSET ?;",
+     "DELETE FROM level_samples WHERE ts < ?;"},
+};
 constexpr const char* kDeleteOldAppHours = "DELETE FROM hourly_app_energy WHERE hour < ?;";
 constexpr const char* kDeleteOldBatteryHours = "DELETE FROM hourly_battery_ticks WHERE hour < ?;";
 
@@ -274,46 +286,42 @@ void EnergyStore::insertLevelSample(const QDateTime& ts, int pct, bool charging,
 
 void EnergyStore::pruneSamples(double ageSeconds)
 {
-    settle();
-    if (!summaryReady_) {
-        deleteOlderThan(kDeleteOldSamples, ageSeconds);
-        return;
-    }
-    if (!writable()) return;
-    const std::int64_t cutoff = pruneCutoff(ageSeconds);
-    // Samples and summary go together or not at all.
-    if (execCode("BEGIN IMMEDIATE TRANSACTION;") != SQLITE_OK) {
-        deleteOlderThan(kDeleteOldSamples, ageSeconds);
-        abandonSummary();
-        return;
-    }
-    const auto deleteBefore = [this](const char* sql, std::int64_t before) {
-        Statement prune(db_, &damage_, sql);
-        if (!prune.valid()) return false;
-        prune.bindInt64(1, before);
-        return stepWrite(prune.get(), sql);
-    };
-    // Hours that start before the cut-off go; the one the cut-off falls inside is summarised again from the samples
-    // it keeps.
-    const std::int64_t cutHour = hourOf(cutoff);
-    bool ok = deleteBefore(kDeleteOldSamples, cutoff) && deleteBefore(kDeleteOldAppHours, cutoff) &&
-              deleteBefore(kDeleteOldBatteryHours, cutoff);
-    if (ok && cutHour < cutoff) ok = rebuildSummary(cutHour, cutHour + kHourSeconds);
-    if (ok && execCode(kCommit) == SQLITE_OK) return;
-    if (ok) reportWriteFailure(kCommit, QString::fromUtf8(sqlite3_errmsg(db_)));
-    if (sqlite3_get_autocommit(db_) == 0) execCode("ROLLBACK;");
+    pruneBatch(PruneTable::samples, pruneCutoff(ageSeconds), 0);
 }
 
 void EnergyStore::pruneTempSamples(double ageSeconds)
 {
-    settle();
-    deleteOlderThan("DELETE FROM temp_samples WHERE ts < ?;", ageSeconds);
+    pruneBatch(PruneTable::tempSamples, pruneCutoff(ageSeconds), 0);
 }
 
 void EnergyStore::pruneLevelSamples(double ageSeconds)
 {
+    pruneBatch(PruneTable::levelSamples, pruneCutoff(ageSeconds), 0);
+}
+
+bool EnergyStore::pruneBatch(PruneTable table, std::int64_t cutoff, int maxRows)
+{
     settle();
-    deleteOlderThan("DELETE FROM level_samples WHERE ts < ?;", ageSeconds);
+    if (!writable()) return false;
+    const PruneStatements& sql = kPruneStatements[static_cast<int>(table)];
+    // The step ends just after the second of its maxRows-th oldest row: a tick's rows go together, and every step
+    // deletes at least one row, so a run of steps always ends.
+    std::int64_t end = cutoff;
+    if (maxRows > 0) {
+        Statement nth(db_, &damage_, sql.nthOldest);
+        if (!nth.valid()) return false;
+        nth.bindInt64(1, cutoff);
+        nth.bindInt(2, maxRows - 1);
+        const int rc = nth.step();
+        if (rc == SQLITE_ROW) {
+            const std::int64_t last = nth.int64At(0); // a REAL ts reads truncated toward zero
+            if (last < cutoff) end = last + 1;
+        } else if (rc != SQLITE_DONE) {
+            return false;
+        }
+    }
+    const bool deleted = table == PruneTable::samples ? deleteSamplesBefore(end) : deleteBefore(sql.deleteBefore, end);
+    return deleted && end < cutoff;
 }
 
 std::int64_t EnergyStore::pruneCutoff(double ageSeconds) const
@@ -323,13 +331,34 @@ std::int64_t EnergyStore::pruneCutoff(double ageSeconds) const
     return static_cast<std::int64_t>(cutoffSeconds); // the cast truncates toward zero
 }
 
-void EnergyStore::deleteOlderThan(const char* sql, double ageSeconds)
+bool EnergyStore::deleteSamplesBefore(std::int64_t end)
 {
-    if (!writable()) return;
+    if (!summaryReady_) return deleteBefore(kDeleteOldSamples, end);
+    // Samples and summary go together or not at all.
+    if (execCode("BEGIN IMMEDIATE TRANSACTION;") != SQLITE_OK) {
+        const bool deleted = deleteBefore(kDeleteOldSamples, end);
+        abandonSummary();
+        return deleted;
+    }
+    // Hours that start before the end go; the one the end falls inside is summarised again from the samples it
+    // keeps.
+    const std::int64_t cutHour = hourOf(end);
+    bool ok = deleteBefore(kDeleteOldSamples, end) && deleteBefore(kDeleteOldAppHours, end) &&
+              deleteBefore(kDeleteOldBatteryHours, end);
+    if (ok && cutHour < end) ok = rebuildSummary(cutHour, cutHour + kHourSeconds);
+    if (ok && execCode(kCommit) == SQLITE_OK) return true;
+    if (ok) reportWriteFailure(kCommit, QString::fromUtf8(sqlite3_errmsg(db_)));
+    if (sqlite3_get_autocommit(db_) == 0) execCode("ROLLBACK;");
+    return false;
+}
+
+bool EnergyStore::deleteBefore(const char* sql, std::int64_t end)
+{
+    if (!writable()) return false;
     Statement prune(db_, &damage_, sql);
-    if (!prune.valid()) return;
-    prune.bindInt64(1, pruneCutoff(ageSeconds));
-    stepWrite(prune.get(), sql);
+    if (!prune.valid()) return false;
+    prune.bindInt64(1, end);
+    return stepWrite(prune.get(), sql);
 }
 
 void EnergyStore::prepareSummary()
@@ -341,7 +370,7 @@ void EnergyStore::prepareSummary()
         if (!scalar.valid() || !scalar.next()) return std::nullopt;
         return scalar.int64At(0);
     };
-    const std::optional<std::int64_t> samples = count("SELECT COUNT(*) FROM samples;");
+    const std::optional<std::int64_t> samples = count("SELECT COUNT(*) FROM samples WHERE " AMBREL_SUMMARISED_TS ";");
     const std::optional<std::int64_t> summarised =
         count("SELECT COALESCE(SUM(sample_count), 0) FROM hourly_app_energy;");
     if (!samples || !summarised) return;

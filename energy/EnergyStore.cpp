@@ -2,6 +2,7 @@
 
 #include "energy/EnergyStoreStatement.h"
 #include "foundation/LogManager.h"
+#include "platform/LogEscaping.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -9,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -68,6 +70,26 @@ QString linkAmong(const QString& path)
         if (QFileInfo(name).isSymLink()) return name;
     }
     return {};
+}
+
+// quick_check's verdict for one log line: its first problems, each escaped, and how many it found. The verdict is
+// one text of up to 100 lines (SQLite stops there) under a "*** in database main ***" heading, each line naming
+// page numbers and structures of a file we cannot trust.
+QString checkSummary(const QString& verdict)
+{
+    constexpr qsizetype kShown = 3;
+    constexpr qsizetype kProblemLength = 120;
+    QStringList problems;
+    for (const QString& line : verdict.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!line.startsWith(QLatin1String("*** "))) problems.push_back(line);
+    if (problems.isEmpty()) return platform::escapedForLog(verdict, kProblemLength);
+    QStringList shown;
+    for (qsizetype i = 0; i < std::min(kShown, problems.size()); ++i)
+        shown.push_back(platform::escapedForLog(problems[i], kProblemLength));
+    QString summary =
+        QStringLiteral("quick_check found %1 problem(s): ").arg(problems.size()) + shown.join(QStringLiteral("; "));
+    if (problems.size() > kShown) summary += QStringLiteral("; and %1 more").arg(problems.size() - kShown);
+    return summary;
 }
 
 } // namespace
@@ -226,7 +248,7 @@ int EnergyStore::probe(QString* problem)
     if (rc != SQLITE_ROW) return rc;
     const QString verdict = statement.textAt(0).value_or(QString());
     if (verdict == QLatin1String("ok")) return SQLITE_OK;
-    *problem = verdict;
+    *problem = checkSummary(verdict);
     return SQLITE_CORRUPT;
 }
 

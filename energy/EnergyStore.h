@@ -169,10 +169,22 @@ public:
     // Queues insertTempSample() on queue() without waiting for it; must not be called on queue().
     void recordTempSample(double tempC, const QDateTime& ts);
     void insertLevelSample(const QDateTime& ts, int pct, bool charging, bool plugged);
-    // Delete the rows older than now − ageSeconds; a row exactly at the cut-off stays.
+    // Delete the rows older than now − ageSeconds; a row exactly at the cut-off stays. Each is one pruneBatch()
+    // without a bound on its rows.
     void pruneSamples(double ageSeconds);
     void pruneTempSamples(double ageSeconds);
     void pruneLevelSamples(double ageSeconds);
+    // The tables the retention prunes.
+    enum class PruneTable { samples, tempSamples, levelSamples };
+    // One bounded step of a prune, in a transaction of its own (the samples' hourly summary goes with them): deletes
+    // the oldest rows of `table` whose ts lies before cutoff (whole Unix seconds), maxRows of them plus the others of
+    // the last one's second, or all of them when fewer remain or maxRows is not positive. The rows deleted are
+    // always the oldest, so the steps' result is that of one delete, and an interrupted run loses only rows that had
+    // to go. True while rows before cutoff may remain (the caller runs another step); false once none do, or when
+    // the step failed (logged as a write failure).
+    bool pruneBatch(PruneTable table, std::int64_t cutoff, int maxRows);
+    // now − ageSeconds in whole seconds, truncated toward zero: the cut-off of a prune.
+    std::int64_t pruneCutoff(double ageSeconds) const;
     // Empties every table and VACUUMs; logs "⚡️ EnergyStore: wiped all samples, rollups, and apps" once it ran.
     platform::Result<void, WipeError> wipeAll();
 
@@ -224,7 +236,7 @@ private:
     void closeConnection();
     // Closes without copying the WAL into the file, which is about to be kept aside as it is.
     void closeWithoutCheckpoint();
-    // SQLITE_OK, or why the file cannot be read as a database (problem: quick_check's first finding).
+    // SQLITE_OK, or why the file cannot be read as a database (problem: a one-line summary of quick_check's findings).
     int probe(QString* problem);
     // sqlite3_exec without a log line; its result code, damage noted.
     int execCode(const char* sql);
@@ -247,9 +259,10 @@ private:
     // Steps a write once; a failure is logged, rate-limited per statement text.
     bool stepWrite(sqlite3_stmt* statement, const char* sql);
     void reportWriteFailure(const char* sql, const QString& message);
-    // now − ageSeconds in whole seconds, truncated toward zero.
-    std::int64_t pruneCutoff(double ageSeconds) const;
-    void deleteOlderThan(const char* sql, double ageSeconds);
+    // The rows of samples before end go, with the summary's hours before it, in one transaction.
+    bool deleteSamplesBefore(std::int64_t end);
+    // One "DELETE … WHERE ts < ?" (or hour) statement; false when it did not run.
+    bool deleteBefore(const char* sql, std::int64_t end);
     std::int64_t nowSeconds() const;
 
     // The hourly summary: checked against the samples at open and rebuilt when they disagree.

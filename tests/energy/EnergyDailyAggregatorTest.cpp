@@ -2,6 +2,7 @@
 
 #include "battery/BatteryService.h"
 #include "energy/EnergyStore.h"
+#include "platform/BackgroundWork.h"
 #include "platform/ManualScheduler.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SleepWake.h"
@@ -15,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -85,6 +87,7 @@ struct RigOptions {
     PowerSourceDescription power = PowerSourceDescription::onBattery(80);
     bool smartBattery = true; // temperature 30.5 °C, 120 cycles, 4600 of 5000 mAh (92 %)
     Dictionary smartBatteryExtra;
+    int pruneBatchRows = EnergyDailyAggregator::kPruneBatchRows;
 };
 
 // A battery model on the fakes of tests/battery, a real store in a temporary home, and the aggregator, all on one
@@ -114,8 +117,9 @@ public:
             mac.home.paths(), *mac.logger, [this] { return clock.now(); }, storeOptions);
         battery = std::make_unique<BatteryService>(mac.powerSources, mac.registry, mac.systemInfo, *mac.smc,
                                                    *mac.defaults, scheduler, *mac.logger);
-        aggregator = std::make_unique<EnergyDailyAggregator>(EnergyDailyAggregator::Dependencies{
-            clock, notifications, *mac.logger, *store, dayKeys, [this] { return currentZone; }});
+        aggregator = std::make_unique<EnergyDailyAggregator>(
+            EnergyDailyAggregator::Dependencies{clock, notifications, *mac.logger, *store, dayKeys,
+                                                [this] { return currentZone; }, options.pruneBatchRows});
     }
 
     void startAggregator()
@@ -634,6 +638,67 @@ TEST(EnergyDailyAggregatorTest, RowsOlderThanTheirRetentionGoAndRowsExactlyAtThe
         const std::string sql = "SELECT " + std::to_string(t) + " - ts FROM " + table.name;
         EXPECT_THAT(rig.rows(sql.c_str()), ElementsAre(std::to_string(table.age)));
     }
+}
+
+TEST(EnergyDailyAggregatorTest, TheRetentionRunsInStepsThatLetAReadQueuedMeanwhileAnswerFirstAndKeepsTheSameRows)
+{
+    RigOptions options;
+    options.pruneBatchRows = 12;
+    Rig rig(options);
+    EnergyStore& store = *rig.store;
+    const std::int64_t now = rig.clock.now().toSecsSinceEpoch();
+    const std::int64_t cutoff = now - 2'592'000;
+    const auto at = [](std::int64_t ts) { return QDateTime::fromSecsSinceEpoch(ts, Qt::UTC); };
+    std::vector<SystemStatsBridge::RawEntry> apps;
+    for (const char* id : {"com.a", "com.b", "com.c", "com.d", "com.e"})
+        apps.push_back({QString::fromLatin1(id), std::nullopt, 1.5 + double(apps.size()), std::nullopt});
+    // Ten expired ticks of five rows, 11 minutes apart so the steps end inside hours; three kept, one exactly at the
+    // cut-off. Thirty expired readings of each other table, and one at its cut-off.
+    const std::int64_t kept[] = {0, 600, 4000};
+    store.queue().sync([&] {
+        for (int i = 1; i <= 10; ++i)
+            store.insertSamples(at(cutoff - i * 660), 60, i % 2 == 0, apps);
+        for (std::int64_t offset : kept)
+            store.insertSamples(at(cutoff + offset), 60, true, apps);
+        for (int i = 0; i <= 30; ++i) {
+            store.insertTempSample(at(now - 604'800 - i), 30);
+            store.insertLevelSample(at(now - 1'209'600 - i), 50, false, false);
+        }
+    });
+
+    std::vector<std::string> order;
+    rig.aggregator->rollUpAppEnergy([&] { order.push_back("pruned"); });
+    store.queue().sync([] {}); // the day rollups ran; their answer waits on the main thread
+    // Held shut while the first step is queued and the read behind it, so the order does not hang on thread timing.
+    std::promise<void> gate;
+    store.queue().async([opened = gate.get_future().share()] { opened.wait(); });
+    rig.scheduler.runPending();
+    const auto reader = std::make_shared<int>(0);
+    int seen = -1;
+    platform::runThenDeliver(
+        store.queue(), rig.scheduler, reader, [&store] { return store.sampleCount(); },
+        [&](int count) {
+            seen = count;
+            order.push_back("read");
+        });
+    gate.set_value();
+    rig.settle();
+
+    EXPECT_THAT(order, ElementsAre("read", "pruned"));
+    EXPECT_EQ(seen, 65 - 15) << "the read ran after the first step (three whole ticks) and before the others";
+    EXPECT_THAT(rig.rows("SELECT DISTINCT ts - " + std::to_string(cutoff) + " FROM samples ORDER BY ts"),
+                ElementsAre("0", "600", "4000"));
+    EXPECT_THAT(rig.rows("SELECT COUNT(*) FROM samples"), ElementsAre("15"));
+    EXPECT_THAT(rig.rows("SELECT " + std::to_string(now) + " - ts FROM temp_samples"), ElementsAre("604800"));
+    EXPECT_THAT(rig.rows("SELECT " + std::to_string(now) + " - ts FROM level_samples"), ElementsAre("1209600"));
+    // The hourly summary holds what the kept samples hold.
+    EXPECT_EQ(rig.rows("SELECT hour, bundle_id, impact_sum, sample_count, max_impact FROM hourly_app_energy "
+                       "ORDER BY 1, 2"),
+              rig.rows("SELECT ts - ((ts % 3600) + 3600) % 3600 AS h, bundle_id, TOTAL(energy_impact), COUNT(*), "
+                       "MAX(energy_impact) FROM samples GROUP BY 1, 2 ORDER BY 1, 2"));
+    EXPECT_EQ(rig.rows("SELECT hour, ticks FROM hourly_battery_ticks ORDER BY 1"),
+              rig.rows("SELECT ts - ((ts % 3600) + 3600) % 3600, COUNT(DISTINCT ts) FROM samples WHERE on_battery = 1 "
+                       "GROUP BY 1 ORDER BY 1"));
 }
 
 } // namespace

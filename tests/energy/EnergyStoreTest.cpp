@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <regex>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -213,6 +214,25 @@ TEST_F(EnergyStoreTest, AFileWithDamagedPagesIsMovedAsideAsItIsWhenOpenedAndANew
     EXPECT_EQ(onQueue([&] { return store->sampleCount(); }), 1);
     ASSERT_EQ(messages().size(), 1u) << testing::PrintToString(messages());
     EXPECT_THAT(messages()[0], HasSubstr("⚡️ EnergyStore: moved unreadable db aside to " + aside.toStdString()));
+}
+
+TEST_F(EnergyStoreTest, TheLineOfADamagedFileNamesTheFirstProblemsEscapedAndHowManyTheCheckFound)
+{
+    open();
+    recordManyTicks(*store, now() - 1000);
+    store.reset();
+    damageSamplesPages(dbPath());
+
+    open();
+    ASSERT_EQ(messages().size(), 1u);
+    const std::string line = messages()[0];
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_LT(line.size(), 800u) << "bounded however many problems the check lists";
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(
+        line, found, std::regex(R"(\(quick_check found (\d+) problem\(s\): [^;]+; [^;]+; [^;]+; and (\d+) more\)$)")))
+        << line;
+    EXPECT_EQ(std::stoi(found[1]) - 3, std::stoi(found[2]));
 }
 
 TEST_F(EnergyStoreTest, DamageMetByAWriteMovesTheFileAsideOnceAndTheWriteGoesIntoANewFile)

@@ -7,9 +7,11 @@
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
 #include "tests/energy/RawDb.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestLogEnvironment.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
@@ -154,11 +156,13 @@ void expectSameTopApps(const std::vector<EnergyAppAggregate>& actual, const std:
     }
 }
 
-// The summary, row for row, against the same figures worked out from the samples (sums to their last bits).
-void expectSummaryMatchesSamples(RawDb& raw)
+// The summary, row for row, against the same figures worked out from the samples (sums to their last bits);
+// `samples` may name a subquery of the rows the summary is to hold.
+void expectSummaryMatchesSamples(RawDb& raw, const std::string& samples = "samples")
 {
-    const char* grouped = "(SELECT ts - ((ts % 3600) + 3600) % 3600 AS h, bundle_id, SUM(energy_impact) AS total, "
-                          "COUNT(*) AS n, MAX(energy_impact) AS peak FROM samples GROUP BY h, bundle_id)";
+    const std::string grouped = "(SELECT ts - ((ts % 3600) + 3600) % 3600 AS h, bundle_id, SUM(energy_impact) AS "
+                                "total, COUNT(*) AS n, MAX(energy_impact) AS peak FROM " +
+                                samples + " GROUP BY h, bundle_id)";
     EXPECT_EQ(raw.rows((std::string("SELECT g.h, g.bundle_id, g.total, g.n, g.peak, s.impact_sum, s.sample_count, "
                                     "s.max_impact FROM ") +
                         grouped +
@@ -170,8 +174,8 @@ void expectSummaryMatchesSamples(RawDb& raw)
     EXPECT_EQ(raw.rows("SELECT COUNT(*) FROM hourly_app_energy"),
               raw.rows((std::string("SELECT COUNT(*) FROM ") + grouped).c_str()));
     EXPECT_EQ(raw.rows("SELECT hour, ticks FROM hourly_battery_ticks ORDER BY hour"),
-              raw.rows("SELECT ts - ((ts % 3600) + 3600) % 3600 AS h, COUNT(DISTINCT ts) FROM samples "
-                       "WHERE on_battery = 1 GROUP BY h ORDER BY h"));
+              raw.rows("SELECT ts - ((ts % 3600) + 3600) % 3600 AS h, COUNT(DISTINCT ts) FROM " + samples +
+                       " WHERE on_battery = 1 GROUP BY h ORDER BY h"));
 }
 
 class EnergyStoreTopAppsTest : public testing::Test {
@@ -400,6 +404,101 @@ TEST_F(EnergyStoreTopAppsTest, ASummaryWriteThatFailsKeepsTheSamplesAndTheNextOp
     open();
     expectSummaryMatchesSamples(raw);
     expectEveryWindowAgrees(rows);
+}
+
+TEST_F(EnergyStoreTopAppsTest, APruneInStepsKeepsWhatOneDeleteKeepsAndAnInterruptedOneResumesAtTheNextStart)
+{
+    const char* samplesInOrder = "SELECT ts, bundle_id, energy_impact, on_battery FROM samples ORDER BY ts, bundle_id, "
+                                 "energy_impact, on_battery";
+    const char* summary = "SELECT hour, bundle_id, impact_sum, sample_count, max_impact FROM hourly_app_energy "
+                          "UNION ALL SELECT hour, 'ticks', ticks, 0, 0 FROM hourly_battery_ticks ORDER BY 1, 2";
+    // A cut-off 1234 s into an hour, a day after the history's first sample.
+    const double age = double(30 * kDay - 1234);
+    open();
+    addApps();
+    history();
+    writeThroughStore();
+    store.reset(); // the close copies the log into the file
+    const QString whole = dbPath() + ".whole";
+    ASSERT_TRUE(QFile::copy(dbPath(), whole));
+    open();
+    onQueue([&] { store->pruneSamples(age); });
+    std::vector<std::string> keptSamples;
+    std::vector<std::string> keptSummary;
+    {
+        RawDb raw(dbPath());
+        keptSamples = raw.rows(samplesInOrder);
+        keptSummary = raw.rows(summary);
+    }
+
+    struct Case {
+        const char* name;
+        int maxRows;
+        bool closedAfterTheFirstStep;
+    };
+    const Case cases[] = {
+        {"steps of 20 rows", 20, false},
+        {"steps smaller than a tick", 2, false},
+        {"a run stopped after its first step and resumed by the next start", 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.reset();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(dbPath() + suffix);
+        ASSERT_TRUE(QFile::copy(whole, dbPath()));
+        open();
+        const std::int64_t cutoff = store->pruneCutoff(age);
+        const auto step = [&] {
+            return onQueue([&] { return store->pruneBatch(EnergyStore::PruneTable::samples, cutoff, c.maxRows); });
+        };
+        int steps = 0;
+        if (c.closedAfterTheFirstStep) {
+            ASSERT_TRUE(step());
+            ++steps;
+            open();
+            RawDb raw(dbPath());
+            expectSummaryMatchesSamples(raw);
+        }
+        while (step())
+            ASSERT_LT(++steps, 100'000);
+        EXPECT_GT(steps, 3);
+        RawDb raw(dbPath());
+        EXPECT_EQ(raw.rows(samplesInOrder), keptSamples);
+        EXPECT_EQ(raw.rows(summary), keptSummary);
+    }
+}
+
+TEST_F(EnergyStoreTopAppsTest, RowsAtTimesNoClockGivesStayOutOfTheSummaryAndNoOpenFails)
+{
+    open();
+    addApps();
+    const std::vector<Row> rows = history();
+    writeThroughStore();
+    store.reset();
+    {
+        // Another program's rows: at the 64-bit edges and a fractional second of 1970.
+        RawDb raw(dbPath());
+        raw.exec("INSERT INTO samples(ts, bundle_id, energy_impact, window_s, on_battery) VALUES "
+                 "(-9223372036854775808, 'com.a', 5, 60, 1), (-9223372036854775000, 'com.b', 5, 60, 0), "
+                 "(9223372036854775807, 'com.a', 5, 60, 1), (1000.5, 'com.a', 5, 60, 1);");
+    }
+    const std::string clockTimes = "(SELECT * FROM samples WHERE typeof(ts) = 'integer' AND ts BETWEEN 0 AND 1e12)";
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        open();
+        EXPECT_THAT(testing_support::loggedMessageStrings(log), testing::IsEmpty());
+        RawDb raw(dbPath());
+        expectSummaryMatchesSamples(raw, clockTimes);
+        EXPECT_EQ(raw.one("SELECT COUNT(*) FROM samples"), std::to_string(rows.size() + 4)) << "no row lost";
+        for (EnergyTimeWindow window : EnergyTimeWindow::all())
+            expectSameTopApps(onQueue([&] { return store->topApps(window, 50); }),
+                              expectedTopApps(rows, window, 50, now()));
+    }
+    onQueue([&] { store->pruneSamples(double(30 * kDay)); });
+    RawDb raw(dbPath());
+    EXPECT_EQ(raw.one("SELECT COUNT(*) FROM samples WHERE ts < 0 OR ts = 1000.5"), "0") << "the old ones go";
+    expectSummaryMatchesSamples(raw, clockTimes);
 }
 
 } // namespace
