@@ -103,7 +103,8 @@ protected:
         host_.setProcessEnvironment(environment(entitlements));
         host_.start(kBin + QStringLiteral("/ambrel-widgethost"), QStringList{QStringLiteral("serve")} + arguments);
         if (!host_.waitForStarted(5000)) return {};
-        return waitForLine(host_, hostErr_, "bundle ").value_or(QByteArray()).toStdString();
+        // ", bundle " as in "OS 26.0.0, bundle AmbrelModernWidgets": a refusal line may also name the bundle.
+        return waitForLine(host_, hostErr_, ", bundle ").value_or(QByteArray()).toStdString();
     }
     std::string startHost(const QString& os, const QString& entitlements = QStringLiteral("unset"))
     {

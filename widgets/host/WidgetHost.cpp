@@ -96,9 +96,14 @@ void WidgetHost::loadState()
                 log(QStringLiteral("⚠️ placed.json: ") + line);
             for (const PlacedWidget& placed : parsed.value().widgets) {
                 const widgetext::WidgetDeclaration* decl = declaration(placed.kind);
-                if (!decl || std::find(decl->supportedFamilies().begin(), decl->supportedFamilies().end(),
-                                       placed.family) == decl->supportedFamilies().end()) {
-                    log(QStringLiteral("⚠️ placed.json: %1 is no widget of this bundle in %2; dropped")
+                if (!decl) {
+                    log(QStringLiteral("⚠️ placed.json: %1 is no widget of this bundle; dropped").arg(placed.kind));
+                    continue;
+                }
+                // As `place` refuses it. supportedFamilies() hands out a new vector each call: search one.
+                const std::vector<WidgetFamily> families = decl->supportedFamilies();
+                if (std::find(families.begin(), families.end(), placed.family) == families.end()) {
+                    log(QStringLiteral("⚠️ placed.json: %1 does not come in %2; dropped")
                             .arg(placed.kind, rawValue(placed.family)));
                     continue;
                 }

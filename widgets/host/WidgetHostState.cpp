@@ -164,7 +164,9 @@ QByteArray serializeEnvironment(const HostEnvironment& env)
                            {QStringLiteral("showsBackground"), env.showsBackground},
                            {QStringLiteral("colorScheme"),
                             env.scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light")},
-                           {QStringLiteral("accentColor"), env.accent.name(QColor::HexRgb)},
+                           // #AARRGGBB keeps a translucent accent's alpha; an opaque one stays #RRGGBB.
+                           {QStringLiteral("accentColor"),
+                            env.accent.name(env.accent.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb)},
                            {QStringLiteral("locale"), env.locale}})
         .toJson(QJsonDocument::Indented);
 }

@@ -23,6 +23,8 @@ inline constexpr char kEnvFile[] = "env.json";
 inline constexpr char kReloadsLog[] = "reloads.log";
 inline constexpr char kRendersFolder[] = "renders";
 inline constexpr char kSocketName[] = "ambrel-widgethost.sock";
+// Held (flock) by the serving host: only its holder replaces or removes the socket file.
+inline constexpr char kLockName[] = "ambrel-widgethost.lock";
 // A control line is one command; anything longer is refused before it is parsed.
 inline constexpr qsizetype kMaxControlLineBytes = 16 * 1024;
 // State files are small; a larger one is damaged and treated like a corrupt one.

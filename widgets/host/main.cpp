@@ -121,8 +121,7 @@ int serve(QStringList args)
     callbacks.host = &host;
 
     QDir().mkpath(paths.runtime());
-    widgethost::ControlServer server(host, QDir(paths.runtime()).filePath(QString::fromLatin1(widgethost::kSocketName)),
-                                     logLine);
+    widgethost::ControlServer server(host, scheduler, paths.runtime(), logLine);
     if (!server.listen()) return 1;
     host.start();
     logLine(QStringLiteral("OS %1.%2.%3, bundle %4")

@@ -7,18 +7,95 @@
 #include "platform/UserDefaults.h"
 #include "platform/WidgetCenter.h"
 #include "platform/linux/InotifyDarwinNotifyCenter.h"
+#include "widgets/extension/WidgetExtension.h"
 #include "widgets/shared/WidgetShared.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QScopeGuard>
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <vector>
+
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
 using testing_support::kBin;
 using testing_support::kDeadlineMs;
 
-class WidgetHostEndToEndTest : public testing_support::WidgetHostTest {};
+class WidgetHostEndToEndTest : public testing_support::WidgetHostTest {
+protected:
+    QString socketPath() const
+    {
+        return QDir(home_.paths().runtime()).filePath(QString::fromLatin1(widgethost::kSocketName));
+    }
+
+    // A connection to the host's control socket that never sends anything; -1 when none could be made. A blocking
+    // one waits (5 s at most) while the listener's backlog is full; a non-blocking one gives up at once.
+    int idleConnection(bool blocking) const
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0);
+        if (fd < 0) return -1;
+        const timeval patience{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        const QByteArray path = QFile::encodeName(socketPath());
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // Waits until the host has closed every one of `peers` (each reads as the end of the stream); false when some
+    // are still open at the deadline.
+    static bool waitUntilClosed(const std::vector<int>& peers)
+    {
+        std::vector<pollfd> open;
+        for (const int fd : peers)
+            open.push_back({fd, POLLIN, 0});
+        const QDeadlineTimer deadline(kDeadlineMs);
+        std::size_t left = open.size();
+        while (left > 0 && !deadline.hasExpired()) {
+            if (::poll(open.data(), open.size(), static_cast<int>(deadline.remainingTime())) <= 0) continue;
+            for (pollfd& p : open) {
+                char byte;
+                if (p.fd < 0 || p.revents == 0) continue;
+                if (::recv(p.fd, &byte, 1, MSG_DONTWAIT) <= 0) {
+                    p.fd = -1; // poll skips it from now on
+                    --left;
+                }
+            }
+        }
+        return left == 0;
+    }
+
+    // The host's open descriptors, and a new soft limit on them (as `ulimit -n` would have set it).
+    int hostDescriptors() const
+    {
+        return static_cast<int>(QDir(QStringLiteral("/proc/%1/fd").arg(host_.processId()))
+                                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                                    .size());
+    }
+    bool limitHostDescriptors(rlim_t limit) const
+    {
+        rlimit current{};
+        if (::prlimit(static_cast<pid_t>(host_.processId()), RLIMIT_NOFILE, nullptr, &current) != 0) return false;
+        current.rlim_cur = std::min(limit, current.rlim_max);
+        return ::prlimit(static_cast<pid_t>(host_.processId()), RLIMIT_NOFILE, &current, nullptr) == 0;
+    }
+};
 
 TEST_F(WidgetHostEndToEndTest, PlacedWidgetsRenderReloadAgeAndClickThrough)
 {
@@ -193,13 +270,106 @@ TEST_F(WidgetHostEndToEndTest, APlugInOfAnotherVersionIsRefusedInOneLine)
     QProcess host;
     host.setProcessEnvironment(environment());
     host.start(kBin + QStringLiteral("/ambrel-widgethost"),
-               {"serve", "--os", "26.0", "--plugin", kBin + QStringLiteral("/no-such-plugin.so")});
-    ASSERT_TRUE(host.waitForFinished(10000));
+               {"serve", "--os", "26.0", "--plugin", QStringLiteral(AMBREL_OTHER_VERSION_PLUGIN)});
+    ASSERT_TRUE(host.waitForFinished(kDeadlineMs));
     EXPECT_NE(host.exitCode(), 0);
-    const QList<QByteArray> lines = host.readAllStandardError().trimmed().split('\n');
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const QByteArray& l) { return l.startsWith("ambrel-widgethost:"); }),
-              1);
+    QList<QByteArray> lines = host.readAllStandardError().trimmed().split('\n');
+    lines.removeIf([](const QByteArray& l) { return !l.startsWith("ambrel-widgethost:"); });
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QByteArray("has ABI version ") + QByteArray::number(widgetext::kAbiVersion + 1) +
+                                  "; this host needs " + QByteArray::number(widgetext::kAbiVersion)))
+        << lines[0].toStdString();
+}
+
+// A widget stored at a size its kind does not come in is refused as `place` refuses it; the others stay placed.
+TEST_F(WidgetHostEndToEndTest, AStoredWidgetOfASizeItsKindDoesNotOfferIsRefusedInOneLineAndTheOthersLoad)
+{
+    writeSnapshot(0);
+    QDir().mkpath(state_);
+    QFile placed(state_ + u'/' + QString::fromLatin1(widgethost::kPlacedFile));
+    ASSERT_TRUE(placed.open(QIODevice::WriteOnly));
+    placed.write(R"({"widgets":[
+        {"id":"w1","kind":"io.tarnwick.ambrel.widget.batteries","family":"systemMedium","values":{}},
+        {"id":"w2","kind":"io.tarnwick.ambrel.widget.device","family":"systemLarge","values":{}},
+        {"id":"w3","kind":"io.tarnwick.ambrel.widget.mac","family":"systemSmall","values":{}}]})");
+    placed.close();
+
+    ASSERT_EQ(startHost(QStringLiteral("26.0")), "AmbrelModernWidgets");
+    QList<QByteArray> refusals = hostErr_.split('\n');
+    refusals.removeIf([](const QByteArray& l) { return !l.contains("placed.json"); });
+    ASSERT_EQ(refusals.size(), 1) << hostErr_.toStdString();
+    EXPECT_TRUE(refusals[0].contains("io.tarnwick.ambrel.widget.device") && refusals[0].contains("systemLarge"))
+        << refusals[0].toStdString();
+    QStringList ids;
+    for (const QJsonValue& w : command({"list"}).value("widgets").toArray())
+        ids << w.toObject().value("id").toString();
+    EXPECT_EQ(ids, (QStringList{"w1", "w3"}));
+}
+
+// Many idle peers at the usual descriptor limit: the host closes those past its cap at once and the others at their
+// deadline, and goes on serving at the same socket file.
+TEST_F(WidgetHostEndToEndTest, IdleConnectionsPastTheCapLeaveTheControlSocketServing)
+{
+    ASSERT_EQ(startHost(QStringLiteral("26.0")), "AmbrelModernWidgets");
+    ASSERT_TRUE(limitHostDescriptors(1024));
+    std::vector<int> peers;
+    const auto closePeers = qScopeGuard([&] {
+        for (const int fd : peers)
+            ::close(fd);
+    });
+    for (int i = 0; i < 1100; ++i) {
+        const int fd = idleConnection(true);
+        if (fd < 0) break;
+        peers.push_back(fd);
+    }
+    EXPECT_EQ(peers.size(), 1100u) << "every peer got through to the listener";
+    EXPECT_TRUE(waitUntilClosed(peers)) << "the host let idle peers hold connections";
+    EXPECT_TRUE(QFileInfo(socketPath()).exists());
+    EXPECT_TRUE(command({"list"}).value("ok").toBool());
+    EXPECT_EQ(host_.state(), QProcess::Running);
+}
+
+// Out of descriptors, the host stops accepting for a while instead of giving up its listener, and serves again once
+// descriptors are free; meanwhile a second host, which cannot reach it, leaves its socket file alone.
+TEST_F(WidgetHostEndToEndTest, RunningOutOfDescriptorsPausesTheControlSocketAndKeepsIt)
+{
+    ASSERT_EQ(startHost(QStringLiteral("26.0")), "AmbrelModernWidgets");
+    const auto inode = [&]() -> ino_t {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(socketPath()).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto served = inode();
+    ASSERT_NE(served, 0u);
+    // Room for a few connections, fewer than the cap.
+    ASSERT_TRUE(limitHostDescriptors(static_cast<rlim_t>(hostDescriptors() + 3)));
+    std::vector<int> peers;
+    const auto closePeers = qScopeGuard([&] {
+        for (const int fd : peers)
+            ::close(fd);
+    });
+    // Until the backlog is full: nothing more can reach the host.
+    for (int i = 0; i < 200; ++i) {
+        const int fd = idleConnection(false);
+        if (fd < 0) break;
+        peers.push_back(fd);
+    }
+    ASSERT_TRUE(waitForLine(host_, hostErr_, "Too many open files")) << hostErr_.toStdString();
+    EXPECT_EQ(inode(), served) << "the socket file of a serving host stays";
+
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    second.start(kBin + QStringLiteral("/ambrel-widgethost"), {"serve", "--os", "26.0"});
+    ASSERT_TRUE(second.waitForFinished(kDeadlineMs));
+    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("another host serves"));
+    EXPECT_EQ(inode(), served) << "a second host took the name";
+
+    for (const int fd : peers)
+        ::close(fd);
+    peers.clear();
+    EXPECT_TRUE(command({"list"}).value("ok").toBool());
+    EXPECT_EQ(inode(), served);
+    EXPECT_EQ(host_.state(), QProcess::Running);
 }
 
 } // namespace

@@ -47,6 +47,33 @@ TEST(WidgetHostStateTest, EnvironmentKeepsDefaultsForValuesThatDoNotFit)
     EXPECT_EQ(parseEnvironment(serializeEnvironment(env.value())).value(), env.value());
 }
 
+// The env command's accent colour survives a save and a load with its alpha; an opaque one is written as before.
+TEST(WidgetHostStateTest, TheAccentColourKeepsItsAlphaThroughSaveAndLoad)
+{
+    const struct {
+        const char* given;
+        QColor expected;
+        const char* stored;
+    } cases[] = {
+        {"#00FF0000", QColor(255, 0, 0, 0), "#00ff0000"},
+        {"#800A84FF", QColor(0x0A, 0x84, 0xFF, 0x80), "#800a84ff"},
+        {"#0A84FF", QColor(0x0A, 0x84, 0xFF), "#0a84ff"},
+        {"#FF34C759", QColor(0x34, 0xC7, 0x59), "#34c759"},
+    };
+    for (const auto& c : cases) {
+        HostEnvironment env;
+        ASSERT_TRUE(applyEnvironmentSetting(env, QStringLiteral("accentColor"), QString::fromLatin1(c.given)))
+            << c.given;
+        EXPECT_EQ(env.accent, c.expected) << c.given;
+        const QByteArray saved = serializeEnvironment(env);
+        EXPECT_TRUE(saved.contains(QByteArray("\"accentColor\": \"") + c.stored + '"')) << saved.toStdString();
+        const auto loaded = parseEnvironment(saved);
+        ASSERT_TRUE(loaded) << c.given;
+        EXPECT_EQ(loaded.value().accent, c.expected) << c.given;
+        EXPECT_EQ(loaded.value().accent.alpha(), c.expected.alpha()) << c.given;
+    }
+}
+
 TEST(WidgetHostStateTest, ControlLinesAreBoundedArraysOfStrings)
 {
     EXPECT_TRUE(parseControlLine(R"(["click","w1","10","20"])"));
