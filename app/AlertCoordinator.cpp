@@ -151,8 +151,8 @@ void AlertCoordinator::triggerDeviceAlert(const BatteryAlert& alert, const Bluet
 
 void AlertCoordinator::showChargingNotification(NotificationKind kind)
 {
-    // The alerts' master switch, read at each toast; only a stored false silences the notices.
-    if (!alertsettings::kNotificationsEnabledGate.readFrom(services_.defaults)) return;
+    // The alerts' master switch, read at each toast.
+    if (!alertsettings::kNotificationsEnabled.readFrom(services_.defaults)) return;
     const std::int64_t limit = services_.charging.effectiveLimit();
     services_.log.log(QStringLiteral("ChargingService: firing notification kind=") + caseName(kind) +
                       QStringLiteral(" at effectiveLimit=") + QString::number(limit) + QStringLiteral("%"));

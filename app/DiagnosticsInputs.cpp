@@ -148,8 +148,8 @@ PinsReportState pinsForReport(const platform::UserDefaults& defaults,
                               const std::function<std::vector<PinSegmentState>()>& segments)
 {
     PinsReportState state;
-    state.showAmbrelIcon = menubarsettings::kShowAmbrelIconInMenuBarOwnType.readFrom(defaults);
-    state.batteryBarsUnderPins = menubarsettings::kMenuBarDevicePinBarsAsMacReads.readFrom(defaults);
+    state.showAmbrelIcon = menubarsettings::kShowAmbrelIconInMenuBar.readFrom(defaults);
+    state.batteryBarsUnderPins = menubarsettings::kMenuBarDevicePinBars.readFrom(defaults);
     if (const std::optional<QByteArray> data = defaults.dataForKey(key(kPinnedDevicesKey)))
         if (std::optional<std::vector<PinReportRow>> pins = decodeMenuBarPins(*data)) state.pins = std::move(*pins);
     if (!state.pins.empty() && segments) state.segments = segments();
@@ -166,16 +166,16 @@ ChargingReportState chargingForReport(const platform::UserDefaults& defaults,
     state.capabilityProbeSummary = chargesettings::kCapabilityProbeSummary.storedIn(defaults);
     state.nativeLimitInfo = chargesettings::kNativeLimitInfo.storedIn(defaults);
     state.nativeLimitLastState = chargesettings::kNativeLimitLastState.storedIn(defaults);
-    // Every key as stored (the Mac's typed reads), not with the charge control's defaults.
+    // As the charge control reads them; the limit is "unset" when no usable value is stored, as its default applies.
     namespace cs = chargesettings;
-    state.manageEnabled = cs::kManageEnabledAsStored.readFrom(defaults);
-    state.limitPercent = cs::kLimitPercentAsStored.storedIn(defaults);
-    state.limitOverrideActive = cs::kLimitOverrideActiveAsStored.readFrom(defaults);
-    state.sailingModeEnabled = cs::kSailingModeEnabledAsStored.readFrom(defaults);
-    state.sailingThresholdPercent = cs::kSailingThresholdPercentAsStored.readFrom(defaults);
-    state.autoDischargeEnabled = cs::kAutoDischargeEnabledAsStored.readFrom(defaults);
-    state.forceDischargeActive = cs::kForceDischargeActiveAsStored.readFrom(defaults);
-    state.heatProtectionEnabled = cs::kHeatProtectionEnabledAsStored.readFrom(defaults);
+    state.manageEnabled = cs::kManageEnabled.readFrom(defaults);
+    state.limitPercent = cs::kLimitPercent.storedIn(defaults);
+    state.limitOverrideActive = cs::kLimitOverrideActive.readFrom(defaults);
+    state.sailingModeEnabled = cs::kSailingModeEnabled.readFrom(defaults);
+    state.sailingThresholdPercent = cs::kSailingThresholdPercent.readFrom(defaults);
+    state.autoDischargeEnabled = cs::kAutoDischargeEnabled.readFrom(defaults);
+    state.forceDischargeActive = cs::kForceDischargeActive.readFrom(defaults);
+    state.heatProtectionEnabled = cs::kHeatProtectionEnabled.readFrom(defaults);
     return state;
 }
 

@@ -13,9 +13,9 @@
 
 // Flags start-up reads or writes besides the registered settings.
 namespace startupsettings {
-// False from launch until the will-terminate notification; only a stored false counts as an unclean exit.
+// False from launch until the will-terminate notification; a value that reads false counts as an unclean exit.
 inline constexpr platform::SettingKey<bool> kLastExitWasClean{"ambrel_lastExitWasClean", true,
-                                                              platform::settingread::boolOnly};
+                                                              platform::settingread::macBool};
 // The system's scroll-bar style for this application, written at every launch.
 inline const platform::SettingKey<QString> kAppleShowScrollBars{"AppleShowScrollBars", QString(),
                                                                 platform::settingread::macString};

@@ -11,7 +11,5 @@ namespace sr = platform::settingread;
 // The alerts' master switch, AlertManager's published notificationsEnabled. Read as the Mac reads a Boolean; an
 // absent key is on (and the alert store then stores true).
 inline constexpr SettingKey<bool> kNotificationsEnabled{"notificationsEnabled", true, sr::macBool};
-// The same switch as the charging toasts read it at each toast: only a stored false silences them.
-inline constexpr SettingKey<bool> kNotificationsEnabledGate{kNotificationsEnabled.name, true, sr::boolOnly};
 
 } // namespace alertsettings

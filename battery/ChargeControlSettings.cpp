@@ -28,11 +28,11 @@ ChargeControlSettings::Stored ChargeControlSettings::stored() const
 {
     Stored s;
     s.capabilityModeDetected = capabilityModeDetected.stored();
-    s.manageEnabled = cs::kManageEnabledAsStored.readFrom(defaults_);
-    s.limitOverrideActive = cs::kLimitOverrideActiveAsStored.readFrom(defaults_);
-    s.limitPercent = cs::kLimitPercentAsStored.readFrom(defaults_);
-    s.sailingModeEnabled = cs::kSailingModeEnabledOwnType.storedIn(defaults_);
-    s.sailingThresholdPercent = cs::kSailingThresholdPercentOwnType.storedIn(defaults_);
+    s.manageEnabled = manageEnabled.get();
+    s.limitOverrideActive = limitOverrideActive.get();
+    s.limitPercent = limitPercent.get();
+    s.sailingModeEnabled = sailingModeEnabled.get();
+    s.sailingThresholdPercent = sailingThresholdPercent.get();
     return s;
 }
 

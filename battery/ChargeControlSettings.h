@@ -37,7 +37,7 @@ public:
         bool contains(std::int64_t percent) const { return percent >= lowest && percent <= highest; }
     };
 
-    // The settings exactly as stored, as the alert rules read them (the …AsStored and …OwnType readings).
+    // The settings as the alert rules read them: the values the charge control reads, so both agree on every value.
     struct Stored {
         std::optional<QString> capabilityModeDetected;
         bool manageEnabled = false;

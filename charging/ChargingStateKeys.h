@@ -17,12 +17,12 @@ inline constexpr SettingKey<bool> kOverrideSawAC{"chargingOverrideSawAC", false,
 inline constexpr SettingKey<std::int64_t> kHelperWedgeStreak{"chargingHelperWedgeStreak", 0, sr::macInteger};
 
 // The discharge safety latch: whether it holds, why (a DischargeSafetyReason raw value, removed when clear), the
-// reboots counted against discharging, and when a discharge was last engaged (seconds since 1970; only a number
-// counts, and any other value is left in place).
+// reboots counted against discharging, and when a discharge was last engaged (seconds since 1970; a value that is no
+// number is left in place).
 inline constexpr SettingKey<bool> kDischargeSafetyLatched{"chargingDischargeSafetyLatched", false, sr::macBool};
 inline const SettingKey<QString> kDischargeSafetyReason{"chargingDischargeSafetyReason", QString(), sr::macString};
 inline constexpr SettingKey<std::int64_t> kDischargeRebootStrikes{"chargingDischargeRebootStrikes", 0, sr::macInteger};
-inline constexpr SettingKey<double> kLastDischargeApplyAt{"chargingLastDischargeApplyAt", 0.0, sr::numberOnly};
+inline constexpr SettingKey<double> kLastDischargeApplyAt{"chargingLastDischargeApplyAt", 0.0, sr::macDouble};
 
 // Low Power Mode: bring the brightness back when it is turned off from Ambrel's menu; the helper nudge shown once;
 // the user's opt-in to the helper for Low Power Mode alone.

@@ -1,74 +1,116 @@
 #include "platform/Setting.h"
 
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QLocale>
+
 #include <cmath>
 
-namespace platform::settingread {
+namespace platform {
 
-std::optional<bool> boolOnly(const Value& value)
+namespace {
+
+// Truncates toward zero; NaN, infinities and doubles beyond the int64 range are no integer.
+std::optional<std::int64_t> truncated(double d)
 {
-    return value.asBool();
+    constexpr double kLimit = 9223372036854775808.0; // 2^63, exact as a double
+    if (!std::isfinite(d) || d < -kLimit || d >= kLimit) return std::nullopt;
+    return static_cast<std::int64_t>(d);
 }
 
-std::optional<std::int64_t> integerOnly(const Value& value)
+std::optional<double> numericText(const QString& text)
 {
-    return value.asInt64();
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
 }
 
-std::optional<QString> stringOnly(const Value& value)
-{
-    return value.asString();
-}
+} // namespace
 
-std::optional<QDateTime> dateOnly(const Value& value)
-{
-    return value.asDate();
-}
-
-std::optional<double> numberOnly(const Value& value)
-{
-    return value.isNumber() ? value.asNumber() : std::nullopt;
-}
-
-std::optional<bool> boolOrInteger(const Value& value)
-{
-    if (const auto b = value.asBool()) return *b;
-    if (value.isInteger()) return value.asNumber().value_or(0) != 0;
-    return std::nullopt;
-}
-
-std::optional<bool> boolOrNumber(const Value& value)
-{
-    if (const auto b = value.asBool()) return *b;
-    if (value.isNumber()) return UserDefaults::boolFromValue(value);
-    return std::nullopt;
-}
-
-std::optional<std::int64_t> integerOrReal(const Value& value)
-{
-    if (const auto i = value.asInt64()) return *i;
-    if (const auto d = value.asDouble(); d && std::isfinite(*d) && std::abs(*d) < 1e15)
-        return static_cast<std::int64_t>(*d);
-    return std::nullopt;
-}
-
-std::optional<bool> macBool(const Value& value)
+template <> std::optional<bool> readSetting<bool>(const Value& value)
 {
     return UserDefaults::boolFromValue(value);
 }
 
-std::optional<std::int64_t> macInteger(const Value& value)
+template <> std::optional<std::int64_t> readSetting<std::int64_t>(const Value& value)
 {
-    return UserDefaults::integerFromValue(value);
+    switch (value.type()) {
+    case Value::Type::integer:
+    case Value::Type::unsignedInteger:
+        return value.asInt64(); // none for an unsigned value beyond the int64 range
+    case Value::Type::real:
+        return truncated(*value.asDouble());
+    case Value::Type::string: {
+        // Whole texts first: a double holds no int64 beyond 2^53 exactly.
+        bool ok = false;
+        const qlonglong n = value.asString()->trimmed().toLongLong(&ok);
+        if (ok) return static_cast<std::int64_t>(n);
+        if (const auto d = numericText(*value.asString())) return truncated(*d);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
-std::optional<double> macDouble(const Value& value)
+template <> std::optional<double> readSetting<double>(const Value& value)
 {
-    return UserDefaults::doubleFromValue(value);
+    if (value.isNumber()) return value.asNumber();
+    if (const auto text = value.asString()) return numericText(*text);
+    return std::nullopt;
 }
 
-std::optional<QString> macString(const Value& value)
+template <> std::optional<QString> readSetting<QString>(const Value& value)
 {
     return UserDefaults::stringFromValue(value);
 }
 
-} // namespace platform::settingread
+template <> std::optional<QDateTime> readSetting<QDateTime>(const Value& value)
+{
+    return value.asDate();
+}
+
+namespace detail {
+
+QString settingText(bool v)
+{
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString settingText(std::int64_t v)
+{
+    return QString::number(v);
+}
+
+QString settingText(double v)
+{
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+QString settingText(const QString& v)
+{
+    return u'"' + v + u'"';
+}
+
+QString settingText(const QDateTime& v)
+{
+    return v.isValid() ? v.toUTC().toString(Qt::ISODate) : QStringLiteral("none");
+}
+
+void reportUnusableSetting(const UserDefaults& defaults, const char* name, const Value& stored, const QString& why,
+                           const QString& fallback)
+{
+    // The tagged form names the stored type, which is what a hand-written value most often gets wrong.
+    const QJsonObject tagged{{QStringLiteral("v"), stored.toTaggedJson()}};
+    QString shown = QString::fromUtf8(QJsonDocument(tagged).toJson(QJsonDocument::Compact));
+    shown = shown.mid(5, shown.size() - 6); // {"v":…}
+    if (shown.size() > 200) shown = shown.left(200) + QStringLiteral("…");
+    const QString key = QString::fromLatin1(name);
+    defaults.reportUnusableValue(
+        key, stored,
+        QStringLiteral("Setting %1: the stored value %2 %3; the default %4 applies").arg(key, shown, why, fallback));
+}
+
+} // namespace detail
+
+} // namespace platform

@@ -18,31 +18,35 @@
 
 namespace platform {
 
-// How a stored value reads as a setting's type. nullopt: the value does not count and the declaration's default
-// applies, as it does for an absent key. Each subsystem picks the reading its key has always had, so a value written
-// by hand ("defaults write … -int 1") reads as it did before the declaration existed.
-template <typename T> using SettingReader = std::optional<T> (*)(const Value&);
+// The one reading of each setting type, the Mac's typed reads of a present value, so that no two readers of a key can
+// differ. nullopt: the value does not count and the declaration's default applies, as for an absent key.
+//   bool: always a value (UserDefaults::boolFromValue): true, a non-zero number, or the text "YES" or "true" in any
+//     case or a non-zero number; false otherwise.
+//   std::int64_t: an integer, a finite double (truncated toward zero) or a numeric text, within the int64 range; a
+//     Boolean is not a number here.
+//   double: a number or a numeric text; not a Boolean.
+//   QString: a text, or a number as its decimal text (UserDefaults::stringFromValue).
+//   QDateTime: a date only.
+template <typename T> std::optional<T> readSetting(const Value& value);
+template <> std::optional<bool> readSetting<bool>(const Value& value);
+template <> std::optional<std::int64_t> readSetting<std::int64_t>(const Value& value);
+template <> std::optional<double> readSetting<double>(const Value& value);
+template <> std::optional<QString> readSetting<QString>(const Value& value);
+template <> std::optional<QDateTime> readSetting<QDateTime>(const Value& value);
+
+// Names the reading of T in a declaration; there is only the one.
+template <typename T> struct SettingReading {
+    std::optional<T> operator()(const Value& value) const { return readSetting<T>(value); }
+};
 
 namespace settingread {
-// Only a value stored with the setting's own type counts.
-std::optional<bool> boolOnly(const Value& value);
-std::optional<std::int64_t> integerOnly(const Value& value);
-std::optional<QString> stringOnly(const Value& value);
-std::optional<QDateTime> dateOnly(const Value& value);
-// Any number (integer or double), as a double.
-std::optional<double> numberOnly(const Value& value);
-// A Boolean, or an integer (non-zero is true).
-std::optional<bool> boolOrInteger(const Value& value);
-// A Boolean, or any number read as the Mac reads it as a Boolean (non-zero is true).
-std::optional<bool> boolOrNumber(const Value& value);
-// An integer, or a finite double below 1e15 in size, truncated toward zero.
-std::optional<std::int64_t> integerOrReal(const Value& value);
-// The Mac's typed reads (UserDefaults::boolForKey, integerForKey, doubleForKey, stringForKey): every present value
-// converts.
-std::optional<bool> macBool(const Value& value);
-std::optional<std::int64_t> macInteger(const Value& value);
-std::optional<double> macDouble(const Value& value);
-std::optional<QString> macString(const Value& value);
+inline constexpr SettingReading<bool> macBool{};
+inline constexpr SettingReading<std::int64_t> macInteger{};
+inline constexpr SettingReading<double> macDouble{};
+inline constexpr SettingReading<QString> macString{};
+// An older name of macString, which reads the same.
+inline constexpr SettingReading<QString> stringOnly{};
+inline constexpr SettingReading<QDateTime> dateOnly{};
 } // namespace settingread
 
 namespace detail {
@@ -66,6 +70,16 @@ inline Value settingValue(const QDateTime& v)
 {
     return Value(v);
 }
+
+// For the log line of a value that does not count.
+QString settingText(bool v);
+QString settingText(std::int64_t v);
+QString settingText(double v);
+QString settingText(const QString& v);
+QString settingText(const QDateTime& v);
+// Logs once, until the key's value changes, that stored does not count for the declaration and fallback applies.
+void reportUnusableSetting(const UserDefaults& defaults, const char* name, const Value& stored, const QString& why,
+                           const QString& fallback);
 } // namespace detail
 
 // Both ends included.
@@ -76,28 +90,31 @@ template <typename T> struct SettingRange {
 };
 
 // One user-defaults key, declared once in the subsystem that owns it: the key's name (the stored contract, never
-// renamed), its type, what an absent or unreadable value reads as, how a stored value is read, and the values a
-// write accepts (none: every value).
+// renamed), its type, what an absent or unusable value reads as, and the values it accepts (none: every value). A
+// stored value counts when its type's one reading (readSetting) gives a value inside the range; otherwise, for every
+// reader alike, the default applies and the value is logged once. A write outside the range is refused.
 template <typename T> struct SettingKey {
     const char* name;
     T defaultValue;
-    SettingReader<T> read;
+    SettingReading<T> read{};
     std::optional<SettingRange<T>> range = std::nullopt;
 
     QString key() const { return QString::fromLatin1(name); }
     // The effective value of the key in defaults, read now.
-    T readFrom(const UserDefaults& defaults) const
-    {
-        const std::optional<Value> stored = defaults.object(key());
-        if (!stored) return defaultValue;
-        return read(*stored).value_or(defaultValue);
-    }
-    // The value as stored, when it is present and readable; no default applied.
+    T readFrom(const UserDefaults& defaults) const { return storedIn(defaults).value_or(defaultValue); }
+    // The value as stored, when it is present and counts; no default applied.
     std::optional<T> storedIn(const UserDefaults& defaults) const
     {
         const std::optional<Value> stored = defaults.object(key());
         if (!stored) return std::nullopt;
-        return read(*stored);
+        const std::optional<T> value = read(*stored);
+        if (value && accepts(*value)) return value;
+        QString why = QStringLiteral("does not read as this setting's type");
+        if (value)
+            why = QStringLiteral("is outside %1...%2")
+                      .arg(detail::settingText(range->lowest), detail::settingText(range->highest));
+        detail::reportUnusableSetting(defaults, name, *stored, why, detail::settingText(defaultValue));
+        return std::nullopt;
     }
     bool accepts(const T& value) const { return !range || range->contains(value); }
     // Stores value; false, and nothing stored, when the range refuses it.

@@ -648,6 +648,7 @@ void UserDefaults::notifyIfChanged(const QString& key, const std::optional<Value
 {
     const auto after = object(key);
     if (sameEffective(before, after)) return;
+    reportedUnusable_.erase(key);
 
     const std::shared_ptr<Observers> observers = observers_;
     const Value delivered = after.value_or(Value());
@@ -664,6 +665,14 @@ void UserDefaults::notifyIfChanged(const QString& key, const std::optional<Value
     auto it = observers->byKey.find(key);
     if (it != observers->byKey.end() && !deliver(std::vector(it->second))) return;
     if (!observers->anyKey.empty()) deliver(std::vector(observers->anyKey));
+}
+
+void UserDefaults::reportUnusableValue(const QString& key, const Value& value, const QString& message) const
+{
+    const auto it = reportedUnusable_.find(key);
+    if (it != reportedUnusable_.end() && sameValue(it->second, value)) return;
+    reportedUnusable_.insert_or_assign(key, value);
+    report(message);
 }
 
 void UserDefaults::report(const QString& message) const

@@ -145,6 +145,10 @@ public:
     // NSUserDefaultsDidChangeNotification for this domain). The same rules as observe().
     [[nodiscard]] ObserverToken observeAll(KeyObserver observer);
 
+    // Reports message through the log sink for key holding value, once: again only after the key's effective value
+    // changed. For a value its readers cannot use, which they read on every use.
+    void reportUnusableValue(const QString& key, const Value& value, const QString& message) const;
+
 private:
     struct Observers;
 
@@ -171,6 +175,7 @@ private:
     bool writePending_ = false; // the last write failed; memory is ahead of the file
     bool writesHeld_ = false;   // a bad file could not be moved aside; leave it alone
     bool readFailed_ = false;   // the last read of the file failed; it is tried again at the next use
+    mutable std::map<QString, Value> reportedUnusable_;
 };
 
 } // namespace platform

@@ -88,10 +88,13 @@ TEST(LeftoverDeveloperStateTest, NothingLeftLogsNothing)
 
 TEST(DeveloperModeFlagTest, ABuildWithoutTheToolsReadsItOffWhateverIsStored)
 {
+    testing_support::TempHome home;
+    platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
     for (const platform::Value& stored :
          {platform::Value(true), platform::Value(QStringLiteral("YES")), platform::Value(std::int64_t{1})}) {
-        EXPECT_EQ(developersettings::readDeveloperMode(stored, false), std::nullopt);
-        EXPECT_EQ(developersettings::readDeveloperMode(stored, true), std::optional<bool>(true));
+        defaults.set(developersettings::kDeveloperModeVisible.key(), stored);
+        EXPECT_FALSE(developersettings::developerModeDeclaration(false).readFrom(defaults));
+        EXPECT_TRUE(developersettings::developerModeDeclaration(true).readFrom(defaults));
     }
     // The unlock's write is accepted exactly in a build with the tools; turning it off always is.
     EXPECT_EQ(developersettings::kDeveloperModeVisible.accepts(true), developersettings::kDeveloperToolsBuiltIn);

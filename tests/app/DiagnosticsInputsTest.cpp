@@ -1,5 +1,10 @@
 #include "app/DiagnosticsInputs.h"
 
+#include "app/MenuBarPreferences.h"
+#include "battery/AlertSettingKeys.h"
+#include "devices/DeviceSettingKeys.h"
+#include "ui/menubar/MenuBarSettingKeys.h"
+
 #include "battery/AlertManager.h"
 #include "battery/BatteryAlert.h"
 #include "battery/ChargeControlSettings.h"
@@ -20,6 +25,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+
+#include <functional>
+#include <limits>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -121,13 +130,115 @@ TEST(DecodeMenuBarPins, ReadsTheStoredFormAndRejectsTheWholeListForOneBadPin)
     EXPECT_EQ(decodeMenuBarPins("[]"), std::vector<PinReportRow>{});
 }
 
-TEST_F(DiagnosticsInputsTest, TheAmbrelIconIsOffOnlyForAStoredFalse)
+// --- one reading of each key, whoever reads it -------------------------------------------------------
+
+// A value written from outside ("defaults write … -string YES") must mean the same to the menu bar, the charge control,
+// the alert rules and this report.
+TEST_F(DiagnosticsInputsTest, EveryReaderOfABooleanKeyReadsEachStoredFormAlike)
 {
-    const std::pair<Value, bool> cases[] = {{Value(), true}, {true, true}, {false, false}, {"NO", true}, {0, true}};
-    for (const auto& [stored, on] : cases) {
-        SCOPED_TRACE(stored.debugString().toStdString());
-        defaults().set(key("showAmbrelIconInMenuBar"), stored);
-        EXPECT_EQ(pinsForReport(defaults(), {}).showAmbrelIcon, on);
+    platform::NotificationCenter notifications;
+    ChargeControlSettings charge(defaults(), notifications);
+    MenuBarPreferences preferences(defaults());
+    const auto pins = [this] { return pinsForReport(defaults(), {}); };
+    const auto report = [this] { return chargingForReport(defaults(), std::nullopt); };
+    namespace cs = chargesettings;
+    namespace mb = menubarsettings;
+    struct Reader {
+        const platform::SettingKey<bool>& declaration;
+        std::vector<std::function<bool()>> reads;
+    };
+    const Reader readers[] = {
+        {mb::kMenuBarDevicePinBars,
+         {[&] { return preferences.menuBarDevicePinBars(); }, [&] { return pins().batteryBarsUnderPins; }}},
+        {mb::kShowAmbrelIconInMenuBar,
+         {[&] { return preferences.showAmbrelIconInMenuBar(); }, [&] { return pins().showAmbrelIcon; }}},
+        {mb::kHideMenuBarText, {[&] { return preferences.hideMenuBarText(); }}},
+        {mb::kMenuBarIconInserted, {[&] { return preferences.menuBarIconInserted(); }}},
+        {cs::kManageEnabled,
+         {[&] { return charge.manageEnabled.get(); }, [&] { return charge.stored().manageEnabled; },
+          [&] { return report().manageEnabled; }}},
+        {cs::kLimitOverrideActive,
+         {[&] { return charge.limitOverrideActive.get(); }, [&] { return charge.stored().limitOverrideActive; },
+          [&] { return report().limitOverrideActive; }}},
+        {cs::kSailingModeEnabled,
+         {[&] { return charge.sailingModeEnabled.get(); }, [&] { return charge.stored().sailingModeEnabled.value(); },
+          [&] { return report().sailingModeEnabled; }}},
+        {cs::kAutoDischargeEnabled,
+         {[&] { return charge.autoDischargeEnabled.get(); }, [&] { return report().autoDischargeEnabled; }}},
+        {cs::kForceDischargeActive,
+         {[&] { return charge.forceDischargeActive.get(); }, [&] { return report().forceDischargeActive; }}},
+        {cs::kHeatProtectionEnabled,
+         {[&] { return charge.heatProtectionEnabled.get(); }, [&] { return report().heatProtectionEnabled; }}},
+        {devicesettings::kMonitoringEnabled, {}},
+        {alertsettings::kNotificationsEnabled, {}},
+    };
+    const std::pair<Value, bool> forms[] = {
+        {true, true},       {1, true},
+        {0, false},         {2, true},
+        {"YES", true},      {"yes", true},
+        {"true", true},     {"1", true},
+        {"no", false},      {"NO", false},
+        {"false", false},   {"", false},
+        {"garbage", false}, {Value(Value::Dictionary{{"a", Value(1)}}), false},
+    };
+    for (const Reader& reader : readers) {
+        for (const auto& [stored, expected] : forms) {
+            SCOPED_TRACE((reader.declaration.key() + u' ' + stored.debugString()).toStdString());
+            defaults().set(reader.declaration.key(), stored);
+            EXPECT_EQ(reader.declaration.readFrom(defaults()), expected);
+            for (const auto& read : reader.reads)
+                EXPECT_EQ(read(), expected);
+        }
+    }
+}
+
+// Out of range or of another type, a ranged key reads as its default everywhere (and the report shows the limit as
+// unset, since the default applies).
+TEST_F(DiagnosticsInputsTest, EveryReaderOfARangedIntegerKeyReadsEachStoredFormAlike)
+{
+    platform::NotificationCenter notifications;
+    ChargeControlSettings charge(defaults(), notifications);
+    const auto report = [this] { return chargingForReport(defaults(), std::nullopt); };
+    namespace cs = chargesettings;
+    struct Reader {
+        const platform::SettingKey<std::int64_t>& declaration;
+        std::vector<std::function<std::int64_t()>> reads;
+    };
+    const Reader readers[] = {
+        {cs::kLimitPercent,
+         {[&] { return charge.limitPercent.get(); }, [&] { return charge.stored().limitPercent; },
+          [&] { return report().limitPercent.value_or(cs::kLimitPercent.defaultValue); }}},
+        {cs::kSailingThresholdPercent,
+         {[&] { return charge.sailingThresholdPercent.get(); },
+          [&] { return charge.stored().sailingThresholdPercent.value(); },
+          [&] { return report().sailingThresholdPercent; }}},
+        {cs::kHeatThresholdCelsius, {[&] { return charge.heatThresholdCelsius.get(); }}},
+    };
+    for (const Reader& reader : readers) {
+        const platform::SettingKey<std::int64_t>& d = reader.declaration;
+        const std::int64_t low = d.range->lowest;
+        const std::int64_t high = d.range->highest;
+        const std::int64_t fallback = d.defaultValue;
+        const std::pair<Value, std::int64_t> forms[] = {
+            {Value(static_cast<long long>(low + 1)), low + 1},
+            {Value(static_cast<long long>(low)), low},
+            {Value(static_cast<long long>(high)), high},
+            {Value(static_cast<long long>(low - 1)), fallback},
+            {Value(static_cast<long long>(high + 1)), fallback},
+            {Value(0), fallback},
+            {Value(static_cast<long long>(std::numeric_limits<std::int64_t>::max())), fallback},
+            {Value(QString::number(high)), high},
+            {Value(static_cast<double>(low) + 0.9), low},
+            {Value(true), fallback},
+            {Value("high"), fallback},
+        };
+        for (const auto& [stored, expected] : forms) {
+            SCOPED_TRACE((d.key() + u' ' + stored.debugString()).toStdString());
+            defaults().set(d.key(), stored);
+            EXPECT_EQ(d.readFrom(defaults()), expected);
+            for (const auto& read : reader.reads)
+                EXPECT_EQ(read(), expected);
+        }
     }
 }
 
@@ -156,12 +267,12 @@ TEST_F(DiagnosticsInputsTest, SegmentsAreAskedForOnlyWhenPinsAreStored)
 
 // --- charging -----------------------------------------------------------------------------------
 
-TEST_F(DiagnosticsInputsTest, ChargingKeysNeverWrittenGiveTheRawZeroValues)
+TEST_F(DiagnosticsInputsTest, ChargingKeysNeverWrittenGiveTheChargeControlsDefaults)
 {
     EXPECT_EQ(chargingReportSection(chargingForReport(defaults(), std::nullopt)),
               QStringLiteral("Helper Registration: unknown\nCapability Mode: never probed\nSMC Probe: n/a\n"
                              "Native Limit (PowerUI): n/a\nManage Charging: off\nLimit: unset (default 80%)\n"
-                             "Override (charge to 100%): off\nSailing Mode: off (threshold 0%)\n"
+                             "Override (charge to 100%): off\nSailing Mode: on (threshold 5%)\n"
                              "Auto Discharge: off\nForce Discharge: off\nHeat Protection: off\n"));
 }
 

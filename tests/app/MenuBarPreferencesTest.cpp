@@ -65,9 +65,9 @@ TEST_F(MenuBarPreferencesTest, TheSameSwitchStoredInAnotherTypeIsNoChange)
     preferences.setMenuBarIconInserted(false);
     writeFromOutside("menuBarIconInserted", Value(0));
     defaults.set(QStringLiteral("menuBarIconInserted"), Value(false));
-    writeFromOutside("showAmbrelIconInMenuBar", Value(true)); // its default
-    writeFromOutside("staticLogoColor", Value("auto"));       // the enumerations too: the raw value of the default
-    writeFromOutside("menuBarIconSize", Value(2));            // not text: reads as the default
+    writeFromOutside("showAmbrelIconInMenuBar", Value(true));    // its default
+    writeFromOutside("staticLogoColor", Value("auto"));          // the enumerations too: the raw value of the default
+    writeFromOutside("menuBarIconSize", Value(QByteArray("2"))); // not text: reads as the default
     EXPECT_EQ(inserted, std::vector<bool>{false});
     EXPECT_EQ(image, 0);
 }

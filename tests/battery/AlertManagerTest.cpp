@@ -177,8 +177,9 @@ TEST(AlertManagerTest, ReconcilesChargeLimitLinksAtStart)
          {charged(85), charged(85)},
          {true, false},
          {"Auto-linked charged alert at 85% to existing charge limit"}},
-        {"a limit of 0 leaves links alone", true, 0, {linked(charged(70))}, {true}, {}},
-        {"an unwritten limit leaves links alone", true, std::nullopt, {linked(charged(70))}, {true}, {}},
+        // The charge control's limit: 0 is outside its range, so both read its default 80 and the link at 70 is stale.
+        {"a limit of 0 reads as 80", true, 0, {linked(charged(70))}, {false}, {}},
+        {"an unwritten limit reads as 80", true, std::nullopt, {linked(charged(70))}, {false}, {}},
         {"management off clears every link",
          false,
          80,

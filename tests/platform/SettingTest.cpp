@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -19,13 +20,17 @@ namespace sr = platform::settingread;
 
 namespace {
 
-constexpr SettingKey<std::int64_t> kLimit{"limit", 80, sr::integerOrReal, SettingRange<std::int64_t>{50, 100}};
-constexpr SettingKey<bool> kSwitch{"switch", true, sr::boolOrInteger};
+constexpr SettingKey<std::int64_t> kLimit{"limit", 80, sr::macInteger, SettingRange<std::int64_t>{50, 100}};
+constexpr SettingKey<bool> kSwitch{"switch", true, sr::macBool};
 
 class SettingTest : public ::testing::Test {
 protected:
     QString path() const { return home.paths().preferences() + "/io.tarnwick.ambrel.json"; }
-    std::unique_ptr<UserDefaults> open() { return std::make_unique<UserDefaults>("io.tarnwick.ambrel", path()); }
+    std::unique_ptr<UserDefaults> open()
+    {
+        return std::make_unique<UserDefaults>("io.tarnwick.ambrel", path(),
+                                              [this](const QString& line) { log << line; });
+    }
 
     template <typename T> ObserverToken record(Setting<T>& setting, std::vector<std::pair<T, T>>& into)
     {
@@ -33,36 +38,67 @@ protected:
     }
 
     testing_support::TempHome home;
+    QStringList log;
     std::unique_ptr<UserDefaults> defaults = open();
 };
 
-TEST(SettingReadTest, EachReadingTakesOnlyWhatItsKeyHasAlwaysAccepted)
+TEST(SettingReadTest, EachTypeHasOneReadingOfEveryStoredForm)
 {
     struct Case {
         const char* name;
         Value stored;
-        std::optional<bool> boolOrInteger;
-        std::optional<std::int64_t> integerOrReal;
-        bool macBool;
-        std::int64_t macInteger;
+        bool asBool;
+        std::optional<std::int64_t> asInteger;
+        std::optional<double> asDouble;
     };
     const Case cases[] = {
-        {"a Boolean", Value(true), true, std::nullopt, true, 1},
-        {"a non-zero integer", Value(3), true, 3, true, 3},
-        {"zero", Value(0), false, 0, false, 0},
-        {"a double truncates", Value(79.9), std::nullopt, 79, true, 79},
-        {"a runaway double", Value(1e300), std::nullopt, std::nullopt, true, 0},
-        {"a numeric string", Value("85"), std::nullopt, std::nullopt, true, 85},
-        {"YES", Value("YES"), std::nullopt, std::nullopt, true, 0},
-        {"data", Value(QByteArray("x")), std::nullopt, std::nullopt, false, 0},
+        {"a Boolean is no number", Value(true), true, std::nullopt, std::nullopt},
+        {"a non-zero integer", Value(3), true, 3, 3.0},
+        {"zero", Value(0), false, 0, 0.0},
+        {"a double truncates", Value(79.9), true, 79, 79.9},
+        {"a runaway double", Value(1e300), true, std::nullopt, 1e300},
+        {"an unsigned beyond int64", Value(std::uint64_t{1} << 63), true, std::nullopt, 9223372036854775808.0},
+        {"a numeric string", Value(" 85 "), true, 85, 85.0},
+        {"a string of the largest integer", Value("9223372036854775807"), true,
+         std::numeric_limits<std::int64_t>::max(), 9223372036854775807.0},
+        {"a decimal string", Value("85.5"), true, 85, 85.5},
+        {"YES", Value("YES"), true, std::nullopt, std::nullopt},
+        {"no", Value("no"), false, std::nullopt, std::nullopt},
+        {"an empty string", Value(""), false, std::nullopt, std::nullopt},
+        {"data", Value(QByteArray("x")), false, std::nullopt, std::nullopt},
+        {"a dictionary", Value(Value::Dictionary{{"a", Value(1)}}), false, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(sr::boolOrInteger(c.stored), c.boolOrInteger);
-        EXPECT_EQ(sr::integerOrReal(c.stored), c.integerOrReal);
-        EXPECT_EQ(sr::macBool(c.stored), c.macBool);
-        EXPECT_EQ(sr::macInteger(c.stored), c.macInteger);
+        EXPECT_EQ(sr::macBool(c.stored), c.asBool);
+        EXPECT_EQ(sr::macInteger(c.stored), c.asInteger);
+        EXPECT_EQ(sr::macDouble(c.stored), c.asDouble);
     }
+}
+
+TEST_F(SettingTest, AnUnusableValueIsLoggedOnceUntilTheKeyChanges)
+{
+    Setting<std::int64_t> limit(*defaults, kLimit);
+    defaults->set("limit", Value(0));
+    for (int read = 0; read < 3; ++read) {
+        EXPECT_EQ(limit.get(), 80);
+        EXPECT_EQ(limit.stored(), std::nullopt);
+        EXPECT_EQ(kLimit.readFrom(*defaults), 80);
+    }
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0], R"(Setting limit: the stored value {"int":"0"} is outside 50...100; the default 80 applies)");
+
+    defaults->set("limit", Value(true));
+    limit.get();
+    limit.get();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[1].contains("does not read as this setting's type")) << log[1].toStdString();
+
+    defaults->set("limit", Value(90)); // a usable value in between: the next bad one is news again
+    EXPECT_EQ(limit.get(), 90);
+    defaults->set("limit", Value(true));
+    limit.get();
+    EXPECT_EQ(log.size(), 3);
 }
 
 TEST_F(SettingTest, AbsentOrUnreadableReadsAsTheDefaultAndStoredReadsAsNone)

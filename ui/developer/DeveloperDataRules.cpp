@@ -13,11 +13,11 @@ QString yesNo(bool value)
     return value ? QStringLiteral("YES") : QStringLiteral("NO");
 }
 
-QString automaticSetting(const platform::UserDefaults& defaults, const QString& key)
+// The updater's own reading of the key, so the line says what the updater does.
+QString automaticSetting(const platform::UserDefaults& defaults, const platform::SettingKey<bool>& key)
 {
-    const std::optional<platform::Value> stored = defaults.object(key);
-    if (!stored) return QStringLiteral("NOT SET");
-    return yesNo(stored->isBool() && stored->asBool() == true);
+    if (!defaults.object(key.key())) return QStringLiteral("NOT SET");
+    return yesNo(key.readFrom(defaults));
 }
 
 } // namespace
@@ -36,13 +36,11 @@ QString formatLastCheckTime(const QDateTime& time, const QLocale& locale)
 QStringList updateStateLines(const platform::UserDefaults& defaults, const QLocale& locale)
 {
     namespace keys = platform::updatersettings;
-    const std::optional<platform::Value> launched = defaults.object(keys::kHasLaunchedBefore.key());
-    const std::optional<platform::Value> lastCheck = defaults.object(keys::kLastCheckTime.key());
-    const std::optional<QDateTime> checkedAt = lastCheck ? lastCheck->asDate() : std::nullopt;
+    const std::optional<QDateTime> checkedAt = keys::kLastCheckTime.storedIn(defaults);
     return {
-        QStringLiteral("HasLaunchedBefore: ") + yesNo(launched && platform::UserDefaults::boolFromValue(*launched)),
-        QStringLiteral("AutoCheckEnabled: ") + automaticSetting(defaults, keys::kAutomaticChecks.key()),
-        QStringLiteral("AutoDownload: ") + automaticSetting(defaults, keys::kAutomaticDownload.key()),
+        QStringLiteral("HasLaunchedBefore: ") + yesNo(keys::kHasLaunchedBefore.readFrom(defaults)),
+        QStringLiteral("AutoCheckEnabled: ") + automaticSetting(defaults, keys::kAutomaticChecks),
+        QStringLiteral("AutoDownload: ") + automaticSetting(defaults, keys::kAutomaticDownload),
         QStringLiteral("LastCheck: ") +
             (checkedAt && checkedAt->isValid() ? formatLastCheckTime(*checkedAt, locale) : QStringLiteral("never")),
     };

@@ -39,7 +39,7 @@ DefaultsMenuBarDevicePinsManager::DefaultsMenuBarDevicePinsManager(Dependencies 
     if (!deps_.symbolExists) deps_.symbolExists = kitSymbolExists;
     loadPins();
     if (const auto stored = deps_.defaults.object(key(kIconIndexKey)))
-        if (const auto index = platform::settingread::integerOnly(*stored)) setAmbrelIconIndex(*index);
+        if (const auto index = stored->asInt64()) setAmbrelIconIndex(*index);
     updateTickTimer();
     recomputeSegments();
 }

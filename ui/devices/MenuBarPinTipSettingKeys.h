@@ -6,5 +6,5 @@
 // there while this is false; every pin made from the Menu Bar page's Add Device menu sets it.
 namespace menubarpins {
 inline constexpr platform::SettingKey<bool> kHasSeenMenuBarPinTip{"hasSeenMenuBarPinTip", false,
-                                                                  platform::settingread::boolOrNumber};
+                                                                  platform::settingread::macBool};
 } // namespace menubarpins

@@ -12,15 +12,13 @@ inline constexpr bool kDeveloperToolsBuiltIn = true;
 inline constexpr bool kDeveloperToolsBuiltIn = false;
 #endif
 
-// The stored developer-mode flag as a program built with (or without) the tools reads it.
-inline std::optional<bool> readDeveloperMode(const platform::Value& value, bool builtIn)
+// The developer-mode flag as a program built with (or without) the tools declares it: without them only false is in
+// range, so a stored true reads as the default, off.
+constexpr platform::SettingKey<bool> developerModeDeclaration(bool builtIn)
 {
-    if (!builtIn) return std::nullopt;
-    return platform::settingread::macBool(value);
-}
-inline std::optional<bool> readDeveloperModeHere(const platform::Value& value)
-{
-    return readDeveloperMode(value, kDeveloperToolsBuiltIn);
+    return {"developerModeVisible", false, platform::settingread::macBool,
+            builtIn ? std::optional<platform::SettingRange<bool>>()
+                    : std::optional<platform::SettingRange<bool>>(platform::SettingRange<bool>{false, false})};
 }
 
 // "Preview iPhone panel as Intel": the settings window dims for it and the iPhone page shows its Intel notice; read
@@ -30,10 +28,7 @@ inline constexpr platform::SettingKey<bool> kForceIntelIOSView{"debugForceIntelI
 // The hidden developer mode, switched on the About page: the dropdown's developer section, the App Usage page's
 // full list of tracked apps and the Battery page's charger history; read as the Mac reads a Boolean, off while never
 // written. In a build without the tools it is always off and only false may be written.
-inline constexpr platform::SettingKey<bool> kDeveloperModeVisible{
-    "developerModeVisible", false, readDeveloperModeHere,
-    kDeveloperToolsBuiltIn ? std::optional<platform::SettingRange<bool>>()
-                           : std::optional<platform::SettingRange<bool>>(platform::SettingRange<bool>{false, false})};
+inline constexpr platform::SettingKey<bool> kDeveloperModeVisible = developerModeDeclaration(kDeveloperToolsBuiltIn);
 // Seconds before a developer test alert fires; read as the Mac reads a number (a numeric string counts), 0 while
 // never written. Kept across launches in a developer build.
 inline constexpr platform::SettingKey<double> kTestAlertDelay{"testAlertDelay", 0.0, platform::settingread::macDouble};

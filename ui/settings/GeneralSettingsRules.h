@@ -16,11 +16,8 @@
 using overlaysettings::kDismissSystemBatteryNotifications;
 
 namespace general_settings {
-// Launch at login as the user last chose it (the system's login item decides what happens). The menu-bar
-// preferences read numbers as Booleans; the General page's switch reads it as the Mac reads a Boolean, text too.
-inline constexpr platform::SettingKey<bool> kOpenAtLogin{"openAtLogin", false, platform::settingread::boolOrNumber};
-inline constexpr platform::SettingKey<bool> kOpenAtLoginAsMacReads{kOpenAtLogin.name, false,
-                                                                   platform::settingread::macBool};
+// Launch at login as the user last chose it (the system's login item decides what happens).
+inline constexpr platform::SettingKey<bool> kOpenAtLogin{"openAtLogin", false, platform::settingread::macBool};
 // The battery level of the in-page toast preview and of the "Preview Notification" toast.
 inline constexpr std::int64_t kPreviewBatteryLevel = 15;
 // The guide's poll of the Accessibility trust.

@@ -545,7 +545,7 @@ void GeneralSettingsView::followDefaults()
 {
     if (!launchAtLoginSwitch_) return;
     platform::UserDefaults& d = deps_.defaults;
-    launchAtLoginSwitch_->setCheckedSilently(kOpenAtLoginAsMacReads.readFrom(d));
+    launchAtLoginSwitch_->setCheckedSilently(kOpenAtLogin.readFrom(d));
     dismissSwitch_->setCheckedSilently(kDismissSystemBatteryNotifications.readFrom(d));
     restoreBrightnessSwitch_->setCheckedSilently(chargingstate::kLowPowerRestoreBrightness.readFrom(d));
     telemetrySwitch_->setCheckedSilently(AnalyticsSignals::kTelemetryEnabled.readFrom(d));
@@ -711,7 +711,7 @@ void GeneralSettingsView::applyLoginItemStatus(platform::LoginItemStatus status)
         boolText(isEnabled) + QStringLiteral(")"));
     lastRegistrationSucceeded_ = false;
     if (approvalHint_) approvalHint_->setVisible(false);
-    if (kOpenAtLoginAsMacReads.readFrom(deps_.defaults) != isEnabled) {
+    if (kOpenAtLogin.readFrom(deps_.defaults) != isEnabled) {
         kOpenAtLogin.writeTo(deps_.defaults, isEnabled);
         log(QStringLiteral("🔄 Synced openAtLogin UI state to: ") + boolText(isEnabled));
     }

@@ -140,10 +140,10 @@ TEST_F(UpdateCardRulesTest, TheStatusLinesReadTheFrameworksKeys)
 
     defaults.set(keys::kHasLaunchedBefore.key(), true);
     defaults.set(keys::kAutomaticChecks.key(), false);
-    defaults.set(keys::kAutomaticDownload.key(), QStringLiteral("YES")); // not a Boolean
+    defaults.set(keys::kAutomaticDownload.key(), QStringLiteral("YES")); // as the updater reads it: on
     defaults.set(keys::kLastCheckTime.key(), QStringLiteral("yesterday"));
     EXPECT_THAT(developerdata::updateStateLines(defaults, locale),
-                ElementsAre("HasLaunchedBefore: YES", "AutoCheckEnabled: NO", "AutoDownload: NO", "LastCheck: never"));
+                ElementsAre("HasLaunchedBefore: YES", "AutoCheckEnabled: NO", "AutoDownload: YES", "LastCheck: never"));
 
     defaults.set(keys::kAutomaticChecks.key(), true);
     const QDateTime checked(QDate(2026, 3, 4), QTime(15, 7, 9));
