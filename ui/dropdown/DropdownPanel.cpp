@@ -20,6 +20,7 @@
 #include <QtGui/QScreen>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -29,6 +30,8 @@ constexpr qreal kShadowRadius = 12;
 constexpr qreal kShadowOffsetY = 6;
 // How far the blur reaches past the shape (three standard deviations of a radius-2σ blur).
 constexpr int kShadowReach = 18;
+// How far a corner's curve reaches along each edge (a continuous corner takes 1.6 radii), rounded up.
+constexpr int kShadowCornerExtent = MenuBarExtraWindow::kCornerRadius * 16 / 10 + 1;
 
 bool platformDrawsShadows()
 {
@@ -71,7 +74,7 @@ protected:
         // tall enough for Qt to hand to its raster thread pool.
         const qreal corner = std::min({shape.boundingRect().width() / 2, shape.boundingRect().height() / 2,
                                        std::ceil(kCornerRadius * kCornerReach) + 1});
-        const QImage& shadow = window_.shadowImage();
+        const bool drawsShadow = !shadowMargins().isNull();
         for (const QPointF& origin : {bounds.topLeft(), QPointF(bounds.right() - corner, bounds.top()),
                                       QPointF(bounds.left(), bounds.bottom() - corner),
                                       QPointF(bounds.right() - corner, bounds.bottom() - corner)}) {
@@ -82,9 +85,10 @@ protected:
             painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
             painter.fillPath(outside, Qt::black);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            if (!shadow.isNull()) {
+            if (drawsShadow) {
                 painter.setClipPath(outside, Qt::IntersectClip);
-                painter.drawImage(QPointF(-pos()), shadow);
+                painter.translate(-pos());
+                window_.paintShadow(painter);
             }
             painter.restore();
         }
@@ -188,24 +192,49 @@ QRect MenuBarExtraWindow::contentRect() const
     return rect().marginsRemoved(shadowMargins());
 }
 
-const QImage& MenuBarExtraWindow::shadowImage()
+void MenuBarExtraWindow::paintShadow(QPainter& painter)
 {
-    if (shadowMargins().isNull()) {
-        shadow_ = QImage();
-        return shadow_;
+    const QMargins margins = shadowMargins();
+    if (margins.isNull()) return;
+    const QRect content = contentRect();
+    const bool light = colorSchemeOf(this) == ColorScheme::light;
+    const ShadowStyle style{QColor(0, 0, 0, light ? 70 : 130), kShadowRadius, QPointF(0, kShadowOffsetY)};
+    // The edges' profile stops changing this far from a corner: past the corner's curve and the blur's reach.
+    constexpr int kSteady = kShadowCornerExtent + kShadowReach;
+    constexpr int kTileSide = 2 * kSteady + 1;
+    if (content.width() < kTileSide || content.height() < kTileSide) {
+        ::paintShadow(painter, continuousRoundedRect(QRectF(content), kCornerRadius), style);
+        return;
     }
     const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (shadow_.size() == pixels && qFuzzyCompare(shadow_.devicePixelRatioF(), ratio)) return shadow_;
-    shadow_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    shadow_.setDevicePixelRatio(ratio);
-    shadow_.fill(Qt::transparent);
-    QPainter painter(&shadow_);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const bool light = colorSchemeOf(this) == ColorScheme::light;
-    paintShadow(painter, continuousRoundedRect(QRectF(contentRect()), kCornerRadius),
-                ShadowStyle{QColor(0, 0, 0, light ? 70 : 130), kShadowRadius, QPointF(0, kShadowOffsetY)});
-    return shadow_;
+    if (shadowTile_.isNull() || !qFuzzyCompare(shadowTile_.devicePixelRatioF(), ratio) || shadowTileLight_ != light) {
+        const QSize logical(margins.left() + kTileSide + margins.right(), margins.top() + kTileSide + margins.bottom());
+        shadowTile_ = QImage((QSizeF(logical) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        shadowTile_.setDevicePixelRatio(ratio);
+        shadowTile_.fill(Qt::transparent);
+        QPainter tilePainter(&shadowTile_);
+        tilePainter.setRenderHint(QPainter::Antialiasing);
+        const QRectF square(margins.left(), margins.top(), kTileSide, kTileSide);
+        ::paintShadow(tilePainter, continuousRoundedRect(square, kCornerRadius), style);
+        shadowTileLight_ = light;
+    }
+    // Nine slices: the tile's corners as they are, its middle row and column stretched along the edges.
+    const QSize window = size();
+    const int sourceWidth = margins.left() + kTileSide + margins.right();
+    const int sourceHeight = margins.top() + kTileSide + margins.bottom();
+    const std::array<int, 4> sourceX{0, margins.left() + kSteady, margins.left() + kSteady + 1, sourceWidth};
+    const std::array<int, 4> sourceY{0, margins.top() + kSteady, margins.top() + kSteady + 1, sourceHeight};
+    const std::array<int, 4> targetX{0, sourceX[1], window.width() - (sourceWidth - sourceX[2]), window.width()};
+    const std::array<int, 4> targetY{0, sourceY[1], window.height() - (sourceHeight - sourceY[2]), window.height()};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (row == 1 && column == 1) continue; // under the content
+            const QRectF target(QPointF(targetX[column], targetY[row]), QPointF(targetX[column + 1], targetY[row + 1]));
+            const QRectF source(QPointF(sourceX[column], sourceY[row]) * ratio,
+                                QPointF(sourceX[column + 1], sourceY[row + 1]) * ratio);
+            if (!target.isEmpty()) painter.drawImage(target, shadowTile_, source);
+        }
+    }
 }
 
 void MenuBarExtraWindow::applyShape()
@@ -223,11 +252,10 @@ void MenuBarExtraWindow::applyShape()
 
 void MenuBarExtraWindow::paintEvent(QPaintEvent*)
 {
-    const QImage& shadow = shadowImage();
-    if (shadow.isNull()) return;
+    if (shadowMargins().isNull()) return;
     QPainter painter(this);
     painter.setClipRegion(QRegion(rect()).subtracted(contentRect()));
-    painter.drawImage(QPoint(0, 0), shadow);
+    paintShadow(painter);
 }
 
 void MenuBarExtraWindow::resizeEvent(QResizeEvent* event)
@@ -255,10 +283,10 @@ void MenuBarExtraWindow::hideEvent(QHideEvent* event)
 
 void MenuBarExtraWindow::releaseImages()
 {
-    // The window is kept between openings, its pictures are not: the shadow and the backing store each hold four
-    // bytes a pixel of the whole window. Qt's repaint manager sizes the store to the window again before the first
-    // paint after the next show. One pixel, not none: an empty size is not one every platform's store accepts.
-    shadow_ = QImage();
+    // The window is kept between openings, its backing store is not: it holds four bytes a pixel of the whole
+    // window. Qt's repaint manager sizes the store to the window again before the first paint after the next show.
+    // One pixel, not none: an empty size is not one every platform's store accepts. The shadow's tile is small and
+    // stays, so no opening blurs again.
     if (QBackingStore* store = backingStore(); store && store->size() != QSize(1, 1)) store->resize(QSize(1, 1));
 }
 

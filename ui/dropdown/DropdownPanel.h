@@ -53,8 +53,8 @@ public:
     QRectF contentFrame() const;
     // Pins the content's height with its top edge kept; a change of 0.5 or less does nothing.
     void pinHeight(double height);
-    // The drawn shadow kept for the open window (null while it is hidden), for tests.
-    const QImage& keptShadow() const { return shadow_; }
+    // The tile the drawn shadow is cut from (null before the first paint), kept across openings; for tests.
+    const QImage& keptShadow() const { return shadowTile_; }
 
 Q_SIGNALS:
     void appeared();
@@ -74,8 +74,9 @@ private:
 
     void setContentFrame(const QRect& frame);
     QRect contentRect() const;
-    // The shadow, drawn once per size into an image of the whole window.
-    const QImage& shadowImage();
+    // Paints the shadow around the content into `painter` (in window coordinates), cut from a tile drawn once per
+    // scale and appearance.
+    void paintShadow(QPainter& painter);
     // Gives back the images only an open window uses.
     void releaseImages();
     void applyShape();
@@ -83,7 +84,8 @@ private:
     QPointer<QWidget> content_;
     CornerMask* mask_ = nullptr;
     QRect anchor_;
-    QImage shadow_;
+    QImage shadowTile_;
+    bool shadowTileLight_ = true;
     bool appeared_ = false;
 };
 

@@ -6,6 +6,8 @@
 #include "ui/devices/DeviceRowView.h"
 #include "ui/dropdown/MenuBarBatteryStatusHeaderView.h"
 #include "ui/dropdown/MenuBarDropdownView.h"
+#include "ui/kit/ShapeEffects.h"
+#include "ui/kit/ShapePath.h"
 #include "ui/kit/WhileShown.h"
 
 #include <QtGui/QBackingStore>
@@ -386,14 +388,56 @@ TEST_F(DropdownPanelTest, AClosedPanelReleasesItsPicturesAndTheNextOpeningDrawsT
                               .toRect();
     ASSERT_FALSE(window->keptShadow().isNull());
 
+    const QImage tile = window->keptShadow();
+    EXPECT_LT(tile.sizeInBytes(), 256 * 1024) << "the shadow is cut from a small tile, not drawn at the window's size";
+
     panel->close();
-    EXPECT_TRUE(window->keptShadow().isNull());
     const QSize stored = window->backingStore()->size();
     EXPECT_LE(stored.width() * stored.height(), 1);
 
     panel->openBelow(item());
     EXPECT_EQ(shownPixels().copy(content), first.copy(content));
-    EXPECT_FALSE(window->keptShadow().isNull());
+    EXPECT_EQ(window->keptShadow().cacheKey(), tile.cacheKey()) << "a later opening blurs nothing again";
+}
+
+// The shadow cut from the tile is the one a blur of the whole panel's shape gives, in either appearance.
+TEST_F(DropdownPanelTest, TheTiledShadowMatchesTheShadowOfTheWholeShape)
+{
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        panel = std::make_unique<DropdownPanel>(e.env, scheme);
+        panel->openBelow(item());
+        QWidget* window = panel->window();
+        const QRectF content = panel->window()->contentFrame().translated(-QPointF(window->pos()));
+        ASSERT_GT(content.width(), 100);
+        QImage own(window->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        own.setDevicePixelRatio(2);
+        own.fill(Qt::transparent);
+        window->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
+
+        QImage expected(own.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(2);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            paintShadow(painter, continuousRoundedRect(content, MenuBarExtraWindow::kCornerRadius),
+                        {QColor(0, 0, 0, scheme == ColorScheme::light ? 70 : 130), 12, QPointF(0, 6)});
+        }
+        const QRect inside = QRectF(content.topLeft() * 2, content.size() * 2).toAlignedRect();
+        int worst = 0;
+        int inked = 0;
+        for (int y = 0; y < own.height(); ++y) {
+            for (int x = 0; x < own.width(); ++x) {
+                if (inside.contains(x, y)) continue;
+                const int drawn = qAlpha(own.pixel(x, y));
+                worst = std::max(worst, std::abs(drawn - qAlpha(expected.pixel(x, y))));
+                if (drawn > 8) ++inked;
+            }
+        }
+        // The three box passes round a little differently over a small tile than over the whole window.
+        EXPECT_LE(worst, 6) << "appearance " << static_cast<int>(scheme);
+        EXPECT_GT(inked, 1000) << "the margin holds a shadow";
+    }
 }
 
 // Over a desktop colour: the window's corner stays the desktop's (rounded, with its shadow margin clear), its middle
