@@ -14,7 +14,6 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QScopeGuard>
-#include <QtCore/QSocketNotifier>
 #include <QtNetwork/QLocalSocket>
 
 #include <cerrno>
@@ -24,7 +23,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,12 +112,7 @@ QString SingleInstance::lockPath(const QString& runtimeFolder)
 
 bool SingleInstance::peerIsSameUser(qintptr socketDescriptor)
 {
-    if (socketDescriptor < 0) return false;
-    ucred credentials{};
-    socklen_t length = sizeof(credentials);
-    if (getsockopt(static_cast<int>(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    return length == sizeof(credentials) && credentials.uid == geteuid();
+    return platform::peerIsSameUser(socketDescriptor);
 }
 
 platform::Result<void, SingleInstance::HandoverFailure>
@@ -245,8 +238,14 @@ platform::Result<void, QString> SingleInstance::listen()
     const int fd = listening.value();
     listenFd_ = fd;
     socketFile_ = fileIdOf(path);
-    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &SingleInstance::accept);
+    acceptor_ = new platform::UnixSocketAcceptor(fd, scheduler_, {kMaxConnections, kRequestTimeout, kAcceptPause},
+                                                 {[this](auto id, int accepted) { this->accepted(id, accepted); },
+                                                  [this](auto id) {
+                                                      for (const auto& [socket, connection] : connections_)
+                                                          if (connection == id) return dropConnection(socket);
+                                                  },
+                                                  [this](auto why, int error) { refused(why, error); }},
+                                                 this);
 
     watching_ = true;
     updateCheckTimer(!watchFolders());
@@ -296,9 +295,8 @@ void SingleInstance::stopListening()
 void SingleInstance::closeListener()
 {
     if (listenFd_ < 0) return;
-    acceptPause_.cancel();
-    delete notifier_;
-    notifier_ = nullptr;
+    delete acceptor_;
+    acceptor_ = nullptr;
     ::close(listenFd_);
     listenFd_ = -1;
     // Remove the socket file only while it is still the one we bound; anything else there is not ours.
@@ -356,43 +354,39 @@ void SingleInstance::recover(bool lockMoved)
             .arg(platform::escapedForLog(lockMoved ? runtimeFolder_ : socketPath(runtimeFolder_))));
 }
 
-void SingleInstance::accept()
+void SingleInstance::accepted(platform::UnixSocketAcceptor::ConnectionId id, int fd)
 {
-    for (;;) {
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            const int error = errno;
-            if (error == EINTR || error == ECONNABORTED) continue;
-            // The connection stays in the backlog, so the notifier would fire again at once: wait instead.
-            if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) pauseAccepting(error);
-            return; // EAGAIN: no more waiting; anything else: the next activation tries again
-        }
-        if (connections_.size() >= kMaxConnections) {
-            ::close(fd);
-            reportMisuse(Misuse::tooManyConnections,
-                         QStringLiteral("more than %1 connections at once, closed the newest").arg(kMaxConnections));
-            continue;
-        }
-        if (!peerIsSameUser(fd)) {
-            ::close(fd);
-            reportMisuse(Misuse::foreignPeer, QStringLiteral("refused a connection from another user"));
-            continue;
-        }
-        auto* socket = new QLocalSocket(this);
-        if (!socket->setSocketDescriptor(fd)) {
-            ::close(fd);
-            delete socket;
-            continue;
-        }
-        connections_.emplace(socket, scheduler_.schedule(kRequestTimeout, [this, socket] {
-            reportMisuse(Misuse::idle,
-                         QStringLiteral("dropped a connection that sent no request within %1 s")
-                             .arg(std::chrono::duration_cast<std::chrono::seconds>(kRequestTimeout).count()));
-            dropConnection(socket);
-        }));
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { dropConnection(socket); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        if (socket->bytesAvailable() > 0) readFrom(socket);
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(fd)) {
+        ::close(fd);
+        delete socket;
+        acceptor_->finished(id);
+        return;
+    }
+    connections_.emplace(socket, id);
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { dropConnection(socket); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    if (socket->bytesAvailable() > 0) readFrom(socket);
+}
+
+void SingleInstance::refused(platform::UnixSocketAcceptor::Refusal why, int error)
+{
+    using Refusal = platform::UnixSocketAcceptor::Refusal;
+    switch (why) {
+    case Refusal::tooManyConnections:
+        return reportMisuse(Misuse::tooManyConnections,
+                            QStringLiteral("more than %1 connections at once, closed the newest").arg(kMaxConnections));
+    case Refusal::foreignPeer:
+        return reportMisuse(Misuse::foreignPeer, QStringLiteral("refused a connection from another user"));
+    case Refusal::idle:
+        return reportMisuse(Misuse::idle,
+                            QStringLiteral("dropped a connection that sent no request within %1 s")
+                                .arg(std::chrono::duration_cast<std::chrono::seconds>(kRequestTimeout).count()));
+    case Refusal::outOfDescriptors:
+        return reportMisuse(Misuse::outOfDescriptors,
+                            QStringLiteral("cannot accept a connection (%1); pausing for %2 ms")
+                                .arg(QString::fromLocal8Bit(std::strerror(error)))
+                                .arg(kAcceptPause.count()));
     }
 }
 
@@ -400,28 +394,12 @@ void SingleInstance::dropConnection(QLocalSocket* socket)
 {
     const auto it = connections_.find(socket);
     if (it == connections_.end()) return;
+    const auto id = it->second;
     connections_.erase(it);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
-    // A descriptor came free: a start waiting in the backlog need not wait out the pause.
-    if (acceptPause_.isActive()) resumeAccepting();
-}
-
-void SingleInstance::pauseAccepting(int error)
-{
-    if (!notifier_ || acceptPause_.isActive()) return;
-    notifier_->setEnabled(false);
-    acceptPause_ = scheduler_.schedule(kAcceptPause, [this] { resumeAccepting(); });
-    reportMisuse(Misuse::outOfDescriptors, QStringLiteral("cannot accept a connection (%1); pausing for %2 ms")
-                                               .arg(QString::fromLocal8Bit(std::strerror(error)))
-                                               .arg(kAcceptPause.count()));
-}
-
-void SingleInstance::resumeAccepting()
-{
-    acceptPause_.cancel();
-    if (notifier_) notifier_->setEnabled(true);
+    if (acceptor_) acceptor_->finished(id);
 }
 
 void SingleInstance::readFrom(QLocalSocket* socket)

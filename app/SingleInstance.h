@@ -14,10 +14,11 @@
 #include <map>
 #include <optional>
 
+#include "platform/UnixSocketAcceptor.h"
+
 class LogManager;
 class QFileSystemWatcher;
 class QLocalSocket;
-class QSocketNotifier;
 
 // One running application per home. The instance is whichever process holds an exclusive flock on
 // "<runtime>/io.tarnwick.ambrel.app.lock"; the kernel drops it when that process ends, however it ends,
@@ -128,12 +129,11 @@ private:
     bool watchFolders();
     // Runs the repeating check only while it is needed, so an idle instance does not wake.
     void updateCheckTimer(bool needed);
-    void accept();
+    void accepted(platform::UnixSocketAcceptor::ConnectionId id, int fd);
+    void refused(platform::UnixSocketAcceptor::Refusal why, int error);
     void readFrom(QLocalSocket* socket);
     // Forgets an accepted connection and closes it; safe to call more than once.
     void dropConnection(QLocalSocket* socket);
-    void pauseAccepting(int error);
-    void resumeAccepting();
     void closeListener();
     void recover(bool lockMoved);
     void reportMisuse(Misuse kind, const QString& message);
@@ -146,14 +146,14 @@ private:
     int listenFd_ = -1;
     // The socket file this object bound, to tell it from one that replaced it.
     std::optional<std::pair<quint64, quint64>> socketFile_;
-    QSocketNotifier* notifier_ = nullptr;
+    // Takes the connections off the listener while it listens.
+    platform::UnixSocketAcceptor* acceptor_ = nullptr;
     QFileSystemWatcher* watcher_ = nullptr;
     platform::TimerHandle checkTimer_;
     // Between listen() and stopListening(): the files are looked after.
     bool watching_ = false;
-    // The accepted connections still being read or answered, each with its deadline for the request.
-    std::map<QLocalSocket*, platform::TimerHandle> connections_;
-    platform::TimerHandle acceptPause_;
+    // The accepted connections still being read or answered; the acceptor keeps each one's deadline.
+    std::map<QLocalSocket*, platform::UnixSocketAcceptor::ConnectionId> connections_;
     std::array<MisuseLog, 7> misuse_{};
     bool recoveryFailing_ = false;
 };
