@@ -86,6 +86,39 @@ Decoded decodeShortcutStore(const QByteArray& data)
     return Decoded::success(std::move(store));
 }
 
+namespace {
+
+// The keys whose characters are control codes or the Mac's private function-key code points (U+F700 …), which no
+// font draws: each by the name or symbol the Mac's menus show for it, by virtual key code.
+std::optional<QString> keyName(std::uint16_t keyCode)
+{
+    struct Named {
+        std::uint16_t keyCode;
+        const char* name;
+    };
+    static constexpr Named kNamed[] = {
+        {123, "←"},    {124, "→"},  {125, "↓"},   {126, "↑"},   {36, "↩"},    {48, "⇥"},    {49, "Space"}, {51, "⌫"},
+        {117, "⌦"},    {53, "⎋"},   {116, "⇞"},   {121, "⇟"},   {115, "↖"},   {119, "↘"},   {76, "⌤"},     {71, "⌧"},
+        {114, "Help"}, {122, "F1"}, {120, "F2"},  {99, "F3"},   {118, "F4"},  {96, "F5"},   {97, "F6"},    {98, "F7"},
+        {100, "F8"},   {101, "F9"}, {109, "F10"}, {103, "F11"}, {111, "F12"}, {105, "F13"}, {107, "F14"},  {113, "F15"},
+        {106, "F16"},  {64, "F17"}, {79, "F18"},  {80, "F19"},  {90, "F20"},
+    };
+    for (const Named& named : kNamed) {
+        if (named.keyCode == keyCode) return QString::fromUtf8(named.name);
+    }
+    return std::nullopt;
+}
+
+// Control codes and the private-use area that AppKit fills with its function-key code points.
+bool isPrintable(const QString& text)
+{
+    return !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_PrivateUse;
+    });
+}
+
+} // namespace
+
 QString displayString(const AmbrelShortcut& shortcut)
 {
     QString text;
@@ -93,30 +126,17 @@ QString displayString(const AmbrelShortcut& shortcut)
     if (shortcut.modifiers & kOptionModifier) text += QStringLiteral("⌥");
     if (shortcut.modifiers & kShiftModifier) text += QStringLiteral("⇧");
     if (shortcut.modifiers & kCommandModifier) text += QStringLiteral("⌘");
+    // A store written before keys were named holds the invisible code point; the key code still names it.
+    if (!isPrintable(shortcut.character)) {
+        if (const auto name = keyName(shortcut.keyCode)) return text + *name;
+    }
     return text + shortcut.character;
 }
 
 std::optional<QString> displayCharacter(std::uint16_t keyCode, const QString& charactersIgnoringModifiers)
 {
-    switch (keyCode) {
-    case 123:
-        return QStringLiteral("←");
-    case 124:
-        return QStringLiteral("→");
-    case 125:
-        return QStringLiteral("↓");
-    case 126:
-        return QStringLiteral("↑");
-    case 36:
-        return QStringLiteral("↩");
-    case 48:
-        return QStringLiteral("⇥");
-    case 49:
-        return QStringLiteral("Space");
-    default:
-        break;
-    }
-    if (charactersIgnoringModifiers.isEmpty()) return std::nullopt;
+    if (const auto name = keyName(keyCode)) return name;
+    if (!isPrintable(charactersIgnoringModifiers)) return std::nullopt;
     return charactersIgnoringModifiers.toUpper();
 }
 

@@ -30,10 +30,12 @@ QByteArray encodeShortcutStore(const ShortcutStore& store);
 // modifiers are a whole number ≥ 0); a repeated cleared entry is kept once. The reason when the data is no store.
 platform::Result<ShortcutStore, QString> decodeShortcutStore(const QByteArray& data);
 
-// "⌃", "⌥", "⇧", "⌘" for each modifier set, in that order, then the character: "⌃⌥A", "I".
+// "⌃", "⌥", "⇧", "⌘" for each modifier set, in that order, then the character: "⌃⌥A", "I", "⇧⌘F5". A stored
+// character that cannot be seen (a control code or a function-key code point) gives way to the key's name.
 QString displayString(const AmbrelShortcut& shortcut);
-// What a recorded key shows: arrows, return, tab and space by their symbols or name, any other key its character
-// without modifiers in upper case; none when that character is missing.
+// What a recorded key shows: the keys without a visible character by the name or symbol of the Mac's menus (arrows,
+// ↩, ⇥, "Space", ⌫, ⌦, ⎋, ⇞, ⇟, ↖, ↘, ⌤, ⌧, "Help", "F1" … "F20"), any other key its character without modifiers
+// in upper case; none when that character is missing or cannot be seen.
 std::optional<QString> displayCharacter(std::uint16_t keyCode, const QString& charactersIgnoringModifiers);
 
 // The action's row title on the Shortcuts page, in the application's language.

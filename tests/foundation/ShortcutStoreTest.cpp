@@ -98,25 +98,59 @@ TEST(ShortcutStore, DisplayStringPutsTheModifierSymbolsInTheMacOrder)
         EXPECT_EQ(displayString(c.shortcut), QString::fromUtf8(c.expected)) << c.expected;
 }
 
-TEST(ShortcutStore, DisplayCharacterNamesTheSpecialKeysAndUpperCasesTheRest)
+TEST(ShortcutStore, DisplayCharacterNamesTheKeysWithoutAVisibleCharacterAndUpperCasesTheRest)
 {
+    // The characters are AppKit's: control codes and its function-key code points, which no font draws.
     const struct {
         std::uint16_t keyCode;
         const char* characters;
         std::optional<const char*> expected;
     } cases[] = {
-        {123, "\xef\x9c\x82", "←"},
+        {123, "\uF702", "←"},
         {124, "", "→"},
-        {125, "", "↓"},
-        {126, "", "↑"},
+        {125, "\uF701", "↓"},
+        {126, "\uF700", "↑"},
         {36, "\r", "↩"},
         {48, "\t", "⇥"},
         {49, " ", "Space"},
+        {51, "\x7f", "⌫"},
+        {117, "\uF728", "⌦"},
+        {53, "\x1b", "⎋"},
+        {116, "\uF72C", "⇞"},
+        {121, "\uF72D", "⇟"},
+        {115, "\uF729", "↖"},
+        {119, "\uF72B", "↘"},
+        {76, "\x03", "⌤"},
+        {71, "\uF739", "⌧"},
+        {114, "\uF746", "Help"},
+        {122, "\uF704", "F1"},
+        {120, "\uF705", "F2"},
+        {99, "\uF706", "F3"},
+        {118, "\uF707", "F4"},
+        {96, "\uF708", "F5"},
+        {97, "\uF709", "F6"},
+        {98, "\uF70A", "F7"},
+        {100, "\uF70B", "F8"},
+        {101, "\uF70C", "F9"},
+        {109, "\uF70D", "F10"},
+        {103, "\uF70E", "F11"},
+        {111, "\uF70F", "F12"},
+        {105, "\uF710", "F13"},
+        {107, "\uF711", "F14"},
+        {113, "\uF712", "F15"},
+        {106, "\uF713", "F16"},
+        {64, "\uF714", "F17"},
+        {79, "\uF715", "F18"},
+        {80, "\uF716", "F19"},
+        {90, "\uF717", "F20"},
         {0, "a", "A"},
         {43, ",", ","},
         {18, "1", "1"},
+        {82, "0", "0"},
         {0, "", std::nullopt},
         {55, "", std::nullopt},
+        {0xFFFF, "\uF7FF", std::nullopt},
+        {0xFFFF, "\x10", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto shown = displayCharacter(c.keyCode, QString::fromUtf8(c.characters));
@@ -125,6 +159,23 @@ TEST(ShortcutStore, DisplayCharacterNamesTheSpecialKeysAndUpperCasesTheRest)
         else
             EXPECT_EQ(shown, std::nullopt) << c.keyCode;
     }
+}
+
+TEST(ShortcutStore, AStoredInvisibleCharacterIsShownByItsKeysName)
+{
+    const struct {
+        AmbrelShortcut shortcut;
+        const char* shown;
+    } cases[] = {
+        {{96, kShiftModifier | kCommandModifier, QStringLiteral("\uF708")}, "⇧⌘F5"},
+        {{117, 0, QStringLiteral("\uF728")}, "⌦"},
+        {{96, kCommandModifier, QStringLiteral("F5")}, "⌘F5"},
+        {{40, kCommandModifier, QStringLiteral("K")}, "⌘K"},
+        // A code the table lacks keeps what was stored.
+        {{200, 0, QStringLiteral("\uF708")}, "\uF708"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(displayString(c.shortcut), QString::fromUtf8(c.shown)) << c.shortcut.keyCode;
 }
 
 } // namespace

@@ -291,6 +291,13 @@ bool ShortcutRecorderField::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
+void ShortcutRecorderField::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Qt sends this to every shown child when its window closes or hides: the control has disappeared.
+    if (isRecording_ || monitorInstalled_) stopRecording();
+}
+
 void ShortcutRecorderField::setHovering(bool hovering)
 {
     if (isHovering_ == hovering) return;

@@ -78,7 +78,9 @@ QString refusalMessage(std::optional<ShortcutAction> conflictWith);
 // (modifier keys alone excepted) goes to handleKeyDown and is swallowed, so neither the window nor a shortcut sees
 // it. The capture flag is raised meanwhile, so the global hot key does nothing. Only one recorder records at a time:
 // starting one ends any other. The recording ends on Escape, Delete, an accepted or conflicting key, a second click,
-// or when the control goes away. Main thread only; shortcuts and sounds must outlive the control.
+// or when the control goes away or off screen: its page left, its window closed or hidden (the settings window is
+// kept with its page while closed, so going away alone would leave the recording running). Main thread only; shortcuts
+// and sounds must outlive the control.
 class ShortcutRecorderField final : public QWidget {
     Q_OBJECT
 
@@ -110,6 +112,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void setHovering(bool hovering);

@@ -3,10 +3,14 @@
 #include "fakes/FakeShortcutEditing.h"
 #include "fakes/FakeSystemSounds.h"
 #include "foundation/ShortcutStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/TempHome.h"
 #include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/settings/ModernSettingsRow.h"
 #include "ui/settings/SettingsCardSection.h"
+#include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/ShortcutRecorderField.h"
 
 #include <QtGui/QKeyEvent>
@@ -50,7 +54,11 @@ TEST(ShortcutRecorderRules, EachKeyPressLeadsWhereTheRecorderTableSays)
         {"forward delete is an ordinary key",
          ShortcutAction::toggleDevices,
          key(117, "\xef\x9c\xa8"),
-         {Kind::store, AmbrelShortcut{117, 0, QStringLiteral("\uF728")}}},
+         {Kind::store, AmbrelShortcut{117, 0, QStringLiteral("⌦")}}},
+        {"a function key is stored by its name, without the function bit",
+         ShortcutAction::openDropdown,
+         key(96, "\xef\x9c\x88", kCommand | kFunction),
+         {Kind::store, AmbrelShortcut{96, kCommand, QStringLiteral("F5")}}},
         {"the global action refuses a plain key", ShortcutAction::openDropdown, key(0, "a"), {Kind::beep}},
         {"shift alone is not enough for it", ShortcutAction::openDropdown, key(0, "a", kShift), {Kind::beep}},
         {"control-option-space is stored with its name",
@@ -113,15 +121,28 @@ TEST(ShortcutRecorderRules, TheFieldShowsTheStateAndTheGlyphsInControlOptionShif
               QStringLiteral("Already used by “Battery Information”. Remove it there first, then record it here."));
 }
 
-// One page over a fake table; key presses reach the application as the window system delivers them.
+// One page in a settings window over a fake table; key presses reach the application as the window system delivers
+// them.
 struct ShortcutsPageTest : ::testing::Test {
     ShortcutsPageTest()
     {
         auto* layout = new QVBoxLayout(&window);
-        page = new ShortcutsSettingsView(shortcuts, &sounds, &window);
-        layout->addWidget(page);
+        settings =
+            new SettingsWindowView(notifications, defaults, &window, [this](SettingsPage shown, QWidget* parent) {
+                return shown == SettingsPage::shortcuts ? new ShortcutsSettingsView(shortcuts, &sounds, parent)
+                                                        : nullptr;
+            });
+        layout->addWidget(settings);
         layout->addWidget(target);
         window.show();
+        showShortcutsPage();
+    }
+
+    void showShortcutsPage()
+    {
+        settings->select(SettingsPage::shortcuts);
+        page = qobject_cast<ShortcutsSettingsView*>(settings->pageWidget());
+        ASSERT_TRUE(page);
     }
 
     ShortcutRecorderField& recorder(ShortcutAction action) { return *page->recorder(action); }
@@ -141,11 +162,15 @@ struct ShortcutsPageTest : ::testing::Test {
         bool& seen_;
     };
 
+    testing_support::TempHome home;
+    platform::NotificationCenter notifications;
+    platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
     FakeShortcutEditing shortcuts;
     FakeSystemSounds sounds;
     QWidget window;
     bool seen = false;
     KeyTarget* target = new KeyTarget(seen);
+    SettingsWindowView* settings = nullptr;
     ShortcutsSettingsView* page = nullptr;
 };
 
@@ -227,21 +252,61 @@ TEST_F(ShortcutsPageTest, EscapeKeepsDeleteClearsAndAConflictRefusesWithAPopover
 
 TEST_F(ShortcutsPageTest, OnlyOneRecorderRecordsAndLeavingThePageLowersTheFlag)
 {
-    recorder(ShortcutAction::toggleDevices).field()->click();
-    recorder(ShortcutAction::toggleLowPower).field()->click();
-    EXPECT_FALSE(recorder(ShortcutAction::toggleDevices).isRecording()) << "starting one ends the other";
-    EXPECT_TRUE(recorder(ShortcutAction::toggleLowPower).isRecording());
+    ShortcutRecorderField& devices = recorder(ShortcutAction::toggleDevices);
+    ShortcutRecorderField& lowPower = recorder(ShortcutAction::toggleLowPower);
+    devices.field()->click();
+    lowPower.field()->click();
+    EXPECT_FALSE(devices.isRecording()) << "starting one ends the other";
+    EXPECT_EQ(devices.look().text, QStringLiteral("D"));
+    EXPECT_TRUE(lowPower.isRecording());
     EXPECT_TRUE(shortcuts.isCapturing()) << "the first one's stop did not lower it under the second";
 
-    press(Qt::Key_P, Qt::NoModifier, QStringLiteral("p"));
+    // The first recorder no longer listens: the key reaches the second alone.
+    EXPECT_FALSE(press(Qt::Key_P, Qt::NoModifier, QStringLiteral("p")));
     EXPECT_EQ(shortcuts.shortcut(ShortcutAction::toggleLowPower), (AmbrelShortcut{35, 0, QStringLiteral("P")}));
     EXPECT_EQ(shortcuts.shortcut(ShortcutAction::toggleDevices), defaultShortcut(ShortcutAction::toggleDevices));
+    EXPECT_EQ(shortcuts.saves, 1);
+    EXPECT_FALSE(shortcuts.isCapturing());
 
-    recorder(ShortcutAction::toggleDevices).field()->click();
-    delete page;
+    // Switching to another page of the window while recording.
+    devices.field()->click();
+    ASSERT_TRUE(shortcuts.isCapturing());
+    settings->select(SettingsPage::general);
     page = nullptr;
     EXPECT_FALSE(shortcuts.isCapturing());
-    EXPECT_TRUE(press(Qt::Key_D)) << "the filter went with the page";
+    EXPECT_TRUE(press(Qt::Key_D)) << "no recorder takes keys once the page is gone";
+    EXPECT_EQ(shortcuts.saves, 1) << "and nothing was recorded";
+}
+
+TEST_F(ShortcutsPageTest, ClosingOrHidingTheWindowThatKeepsThePageEndsTheRecording)
+{
+    for (const bool closes : {true, false}) {
+        ShortcutRecorderField& global = recorder(ShortcutAction::openDropdown);
+        global.field()->click();
+        ASSERT_TRUE(shortcuts.isCapturing());
+        if (closes)
+            window.close();
+        else
+            window.hide();
+        EXPECT_FALSE(global.isRecording()) << closes;
+        EXPECT_FALSE(shortcuts.isCapturing()) << "the hot key works again; closes: " << closes;
+        EXPECT_EQ(settings->pageWidget(), page) << "the page stays while the window is away";
+
+        // A combination typed in another window is no longer taken for the global shortcut.
+        QWidget other;
+        bool reached = false;
+        auto* elsewhere = new KeyTarget(reached);
+        elsewhere->setParent(&other);
+        other.show();
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("J"));
+        QApplication::sendEvent(elsewhere, &event);
+        EXPECT_TRUE(reached) << closes;
+        EXPECT_EQ(shortcuts.shortcut(ShortcutAction::openDropdown), defaultShortcut(ShortcutAction::openDropdown));
+        EXPECT_EQ(shortcuts.saves, 0);
+
+        window.show();
+        EXPECT_EQ(global.look().text, QStringLiteral("⌃⌥A")) << "reopened idle";
+    }
 }
 
 TEST_F(ShortcutsPageTest, TheRemoveButtonFollowsThePointerAndClearsEvenADefault)
