@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/kit/DeveloperSettingKeys.h"
+#include "ui/onboarding/WhatsNewModel.h"
 
 #ifdef AMBREL_DEVELOPER_TOOLS
 #include "app/ProcessServices.h"
@@ -30,6 +31,11 @@
 namespace {
 constexpr const char* kMockPrefix = "mock:";
 } // namespace
+
+int whatsNewPreviewItemCount(const WhatsNewVersion& sheet)
+{
+    return static_cast<int>(sheet.visibleItems().size());
+}
 
 QStringList handleLeftoverDeveloperState(bool toolsBuiltIn, platform::UserDefaults& defaults,
                                          MenuBarDevicePinsManager& pins, LogManager& log)
@@ -181,7 +187,7 @@ struct DeveloperTools::State {
             const std::optional<WhatsNewVersion> version = process.whatsNewManager().previewVersion(from);
             if (!version) return std::nullopt;
             process.whatsNewWindow().show(*version, {});
-            return DeveloperActions::WhatsNewPreview{version->title, version->totalVisibleItemCount()};
+            return DeveloperActions::WhatsNewPreview{version->title, whatsNewPreviewItemCount(*version)};
         };
     }
 

@@ -16,6 +16,7 @@ class QWidget;
 class SoundPlayer;
 class SoundRegistry;
 struct DropdownEnvironment;
+struct WhatsNewVersion;
 
 namespace platform {
 class SerialQueue;
@@ -28,6 +29,10 @@ class UserDefaults;
 // Returns the names of what it found (for the log line and tests).
 QStringList handleLeftoverDeveloperState(bool toolsBuiltIn, platform::UserDefaults& defaults,
                                          MenuBarDevicePinsManager& pins, LogManager& log);
+
+// The items the What's New preview reports for a sheet: those of its head release for this build, which the sheet
+// lists; the older releases folded into it do not count.
+int whatsNewPreviewItemCount(const WhatsNewVersion& sheet);
 
 // The shell's side of the developer tools: what they reach, and the factory of the dropdown's section. In a build
 // without the tools it holds nothing and the factory stays empty. Main thread; every reference outlives it.

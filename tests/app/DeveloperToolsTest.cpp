@@ -9,6 +9,7 @@
 #include "support/TestLogEnvironment.h"
 #include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
 #include "ui/kit/DeveloperSettingKeys.h"
+#include "ui/onboarding/WhatsNewModel.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,24 @@ TEST(DeveloperModeFlagTest, ABuildWithoutTheToolsReadsItOffWhateverIsStored)
     // The unlock's write is accepted exactly in a build with the tools; turning it off always is.
     EXPECT_EQ(developersettings::kDeveloperModeVisible.accepts(true), developersettings::kDeveloperToolsBuiltIn);
     EXPECT_TRUE(developersettings::kDeveloperModeVisible.accepts(false));
+}
+
+TEST(WhatsNewPreviewTest, CountsTheItemsOfTheSheetsHeadReleaseForThisBuild)
+{
+    const auto items = [](int count, WhatsNewTarget target) {
+        std::vector<WhatsNewItem> made(static_cast<std::size_t>(count));
+        for (WhatsNewItem& item : made)
+            item.targets = {target};
+        return made;
+    };
+    // Two older releases folded under the head, as the preview from an old version gets it.
+    WhatsNewVersion sheet;
+    sheet.items = items(7, kWhatsNewBuildTarget);
+    sheet.items.push_back(items(1, WhatsNewTarget::mas).front());
+    sheet.extraSections = {{QUuid::createUuid(), QStringLiteral("1.6.1"), items(2, kWhatsNewBuildTarget)},
+                           {QUuid::createUuid(), QStringLiteral("1.6.0"), items(1, kWhatsNewBuildTarget)}};
+    ASSERT_EQ(sheet.totalVisibleItemCount(), 10);
+    EXPECT_EQ(whatsNewPreviewItemCount(sheet), 7);
 }
 
 } // namespace
