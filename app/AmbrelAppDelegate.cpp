@@ -8,6 +8,10 @@
 #include "platform/UserDefaults.h"
 #include "widgets/bridge/WidgetBridge.h"
 
+#include <QtCore/QUrl>
+
+#include <algorithm>
+
 AmbrelAppDelegate::AmbrelAppDelegate(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,
                                      platform::UserDefaults& defaults, LogManager& log, WidgetBridge& widgetBridge,
                                      QObject* parent)
@@ -53,10 +57,10 @@ bool AmbrelAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
     return false;
 }
 
-void AmbrelAppDelegate::application(const QList<QUrl>& urls)
+void AmbrelAppDelegate::application(const QStringList& urls)
 {
     deepLinkDeadline_ = scheduler_.elapsed() + kDeepLinkActivationWindow;
-    for (const QUrl& url : urls)
+    for (const QString& url : urls)
         handleDeepLink(url);
 }
 
@@ -65,27 +69,48 @@ bool AmbrelAppDelegate::isHandlingDeepLink() const
     return deepLinkDeadline_ && scheduler_.elapsed() < *deepLinkDeadline_;
 }
 
-void AmbrelAppDelegate::handleDeepLink(const QUrl& url)
+void AmbrelAppDelegate::handleDeepLink(const QString& text)
 {
-    if (const auto action = WidgetShared::URLs::parse(url)) {
-        const QString raw = WidgetShared::URLs::rawValue(*action);
-        log_.log(QStringLiteral("🔗 widget deep link: ") + raw);
-        pendingWidgetAction_ = action;
-        notifications_.post(QString::fromLatin1(kAmbrelWidgetDeepLink), nullptr,
-                            {{QString::fromLatin1(kWidgetActionKey), raw}});
-        return;
+    const QUrl url(text);
+    const WrittenURLParts written = writtenURLParts(text, url);
+    if (written.scheme == QStringLiteral("ambrel") && written.host == QStringLiteral("widget")) {
+        if (const auto action = WidgetShared::URLs::parse(url)) {
+            const QString raw = WidgetShared::URLs::rawValue(*action);
+            log_.log(QStringLiteral("🔗 widget deep link: ") + raw);
+            pendingWidgetAction_ = action;
+            notifications_.post(QString::fromLatin1(kAmbrelWidgetDeepLink), nullptr,
+                                {{QString::fromLatin1(kWidgetActionKey), raw}});
+            return;
+        }
     }
     // Anyone can open an ambrel:// URL, so what is logged of it is escaped and capped.
-    const QString scheme = url.scheme();
-    if (scheme != QStringLiteral("ambrel")) {
+    if (written.scheme != QStringLiteral("ambrel")) {
         log_.log(QStringLiteral("🔗 deep link: ignoring unknown scheme ") +
-                 (scheme.isEmpty() ? QStringLiteral("nil") : platform::escapedForLog(scheme)));
+                 (written.scheme.isEmpty() ? QStringLiteral("nil") : platform::escapedForLog(written.scheme)));
         return;
     }
-    log_.log(QStringLiteral("🔗 deep link received: ") + platform::escapedURLForLog(url));
-    const QString host = url.host();
+    log_.log(QStringLiteral("🔗 deep link received: ") + platform::escapedForLog(text));
     log_.log(QStringLiteral("🔗 deep link: unknown host ") +
-             (host.isEmpty() ? QStringLiteral("nil") : platform::escapedForLog(host)));
+             (written.host.isEmpty() ? QStringLiteral("nil") : platform::escapedForLog(written.host)));
+}
+
+WrittenURLParts writtenURLParts(const QString& text, const QUrl& url)
+{
+    WrittenURLParts parts{url.scheme(), url.host()};
+    if (parts.scheme.isEmpty()) return parts;
+    const QStringView scheme = QStringView(text).left(text.indexOf(u':'));
+    if (scheme.compare(parts.scheme, Qt::CaseInsensitive) == 0) parts.scheme = scheme.toString();
+    if (parts.host.isEmpty() || !QStringView(text).mid(scheme.size()).startsWith(u"://")) return parts;
+    // The authority runs to the path, query or fragment; user information and a port stand around the host.
+    QStringView authority = QStringView(text).mid(scheme.size() + 3);
+    const auto end =
+        std::find_if(authority.begin(), authority.end(), [](QChar c) { return c == u'/' || c == u'?' || c == u'#'; });
+    authority = authority.left(end - authority.begin());
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0) authority = authority.mid(at + 1);
+    if (url.port() >= 0) authority = authority.left(authority.lastIndexOf(u':'));
+    // Another spelling of the same host (percent-encoded, international) keeps QUrl's reading.
+    if (authority.compare(parts.host, Qt::CaseInsensitive) == 0) parts.host = authority.toString();
+    return parts;
 }
 
 void AmbrelAppDelegate::postUserRequestedOpen(bool explicitReopen)

@@ -3,15 +3,15 @@
 #include "app/DelayedSteps.h"
 #include "widgets/shared/WidgetShared.h"
 
-#include <QtCore/QList>
 #include <QtCore/QObject>
-#include <QtCore/QUrl>
+#include <QtCore/QStringList>
 
 #include <functional>
 #include <optional>
 #include <utility>
 
 class LogManager;
+class QUrl;
 class WidgetBridge;
 
 namespace platform {
@@ -19,6 +19,14 @@ class NotificationCenter;
 class Scheduler;
 class UserDefaults;
 } // namespace platform
+
+// A URL's scheme and host with the case they were written in, where QUrl reports both lowered; QUrl's own reading
+// where the text spells them otherwise (percent-encoded, an international name).
+struct WrittenURLParts {
+    QString scheme;
+    QString host;
+};
+WrittenURLParts writtenURLParts(const QString& text, const QUrl& url);
 
 // The application delegate: what the application runtime reports (termination, activation, reopen,
 // opened URLs) turned into notifications for the shell, which observes them. It never calls the shell
@@ -49,9 +57,10 @@ public:
     void applicationDidBecomeActive();
     // Relaunches with the icon restored, or posts an explicit open; always answers false.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
-    // URLs opened with the application's scheme, in the order given.
-    void application(const QList<QUrl>& urls);
-    void handleDeepLink(const QUrl& url);
+    // URLs opened with the application's scheme, in the order given, as written: QUrl lowers a scheme and host,
+    // which the Mac's URL type keeps and a widget link compares exactly, so the text travels until it is read here.
+    void application(const QStringList& urls);
+    void handleDeepLink(const QString& url);
 
     // True from the moment URLs arrive until kDeepLinkActivationWindow after the latest delivery.
     bool isHandlingDeepLink() const;

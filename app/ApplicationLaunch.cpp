@@ -21,6 +21,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QUrl>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtWidgets/QApplication>
 

@@ -6,9 +6,8 @@
 #include "platform/Scheduler.h"
 #include "platform/factory/PlatformFactory.h"
 
-#include <QtCore/QList>
 #include <QtCore/QString>
-#include <QtCore/QUrl>
+#include <QtCore/QStringList>
 
 #include <functional>
 #include <memory>
@@ -57,8 +56,8 @@ struct ApplicationLaunch {
     // an instance's place.
     SingleInstance* instance = nullptr;
     platform::Result<void, QString> listening = platform::Result<void, QString>::success();
-    // The links given on the command line, opened once the loop turns.
-    QList<QUrl> urls;
+    // The links given on the command line, as written, opened once the loop turns.
+    QStringList urls;
     // Once the application is built, before the loop turns.
     std::function<void(Running&)> started;
 };

@@ -77,8 +77,8 @@ QString errnoText()
 QByteArray SingleInstance::encode(const Request& request)
 {
     QJsonArray urls;
-    for (const QUrl& url : request.urls)
-        urls.append(url.toString(QUrl::FullyEncoded));
+    for (const QString& url : request.urls)
+        urls.append(url);
     return QJsonDocument(QJsonObject{{QStringLiteral("urls"), urls}}).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -95,7 +95,7 @@ platform::Result<SingleInstance::Request, SingleInstance::DecodeError> SingleIns
     Request request;
     for (const QJsonValue& item : urls.toArray()) {
         if (!item.isString()) return R::failure(DecodeError::malformed);
-        request.urls.append(QUrl(item.toString()));
+        request.urls.append(item.toString());
     }
     return R::success(std::move(request));
 }

@@ -7,7 +7,7 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
-#include <QtCore/QUrl>
+#include <QtCore/QStringList>
 
 #include <array>
 #include <chrono>
@@ -53,7 +53,7 @@ public:
 
     // What a later start asks of the running instance.
     struct Request {
-        QList<QUrl> urls; // empty: the user opened the application again
+        QStringList urls; // as written; empty: the user opened the application again
         bool operator==(const Request&) const = default;
     };
 

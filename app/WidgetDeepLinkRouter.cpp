@@ -33,6 +33,8 @@ void WidgetDeepLinkRouter::routeWidgetDeepLink(WidgetShared::URLs::Action action
     log_.log(QStringLiteral("🧩 Widgets: deep link → ") + WidgetShared::URLs::rawValue(action));
     switch (action) {
     case Action::open:
+        // The status item's click toggles the panel: a second link must not close what the first one opened.
+        if (hooks_.isPanelOpen && hooks_.isPanelOpen()) return;
         if (hooks_.clickStatusItem) hooks_.clickStatusItem();
         return;
     case Action::bluetooth: {

@@ -20,7 +20,8 @@ class Scheduler;
 class UserDefaults;
 } // namespace platform
 
-// Carries widget deep links out: open clicks the status item (which opens the panel), bluetooth opens
+// Carries widget deep links out: open shows the panel by clicking the status item unless the panel is open
+// already (a click would close it), bluetooth opens
 // the system's Bluetooth settings or, without the permission, its privacy pane, and settings and
 // devices show the settings window on their page. Main thread only; every reference must outlive it.
 class WidgetDeepLinkRouter final {
@@ -33,6 +34,8 @@ public:
 
     struct Hooks {
         std::function<void()> clickStatusItem;
+        // Whether the dropdown panel is open; empty counts as closed.
+        std::function<bool()> isPanelOpen;
         std::function<BluetoothAuthorization()> bluetoothAuthorization;
         // Opens a URL through the workspace.
         std::function<void(const QUrl&)> openURL;

@@ -170,10 +170,18 @@ int main(int argc, char** argv)
     }
 
     SingleInstance::Request request;
-    for (const QString& argument : parser.positionalArguments())
-        request.urls.append(QUrl(argument));
+    request.urls = parser.positionalArguments();
     if (request.urls.size() > SingleInstance::kMaxURLs) {
         printError(QStringLiteral("at most %1 URLs at a time").arg(SingleInstance::kMaxURLs));
+        return 2;
+    }
+    // Refused here and at once: the running instance would cut the request off, and this start would wait on it.
+    // Counted as the instance counts it, without the closing newline.
+    if (const qsizetype length = SingleInstance::encode(request).chopped(1).size();
+        length > SingleInstance::kMaxRequestBytes) {
+        printError(QStringLiteral("the links are too long to open (%1 bytes; at most %2 at a time)")
+                       .arg(length)
+                       .arg(SingleInstance::kMaxRequestBytes));
         return 2;
     }
 

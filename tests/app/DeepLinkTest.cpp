@@ -70,6 +70,7 @@ TEST_F(DelegateTest, AWidgetLinkIsPostedAndKeptAndEveryOtherURLIsOnlyLogged)
     };
     const Case cases[] = {
         {"ambrel://widget/devices", {"🔗 widget deep link: devices"}, {"devices"}},
+        {"ambrel://widget:80/settings?from=small", {"🔗 widget deep link: settings"}, {"settings"}},
         {"ambrel://widget/open/", {"🔗 widget deep link: open"}, {"open"}},
         {"ambrel://settings", {"🔗 deep link received: ambrel://settings", "🔗 deep link: unknown host settings"}, {}},
         {"ambrel://widget/nothing",
@@ -77,12 +78,20 @@ TEST_F(DelegateTest, AWidgetLinkIsPostedAndKeptAndEveryOtherURLIsOnlyLogged)
          {}},
         {"ambrel:open", {"🔗 deep link received: ambrel:open", "🔗 deep link: unknown host nil"}, {}},
         {"https://example.com/widget/open", {"🔗 deep link: ignoring unknown scheme https"}, {}},
+        // Scheme and host compare exactly, as written.
+        {"AMBREL://widget/open", {"🔗 deep link: ignoring unknown scheme AMBREL"}, {}},
+        {"ambrel://WIDGET/open",
+         {"🔗 deep link received: ambrel://WIDGET/open", "🔗 deep link: unknown host WIDGET"},
+         {}},
+        {"ambrel://user@Widget:80/open",
+         {"🔗 deep link received: ambrel://user@Widget:80/open", "🔗 deep link: unknown host Widget"},
+         {}},
         {"no scheme at all", {"🔗 deep link: ignoring unknown scheme nil"}, {}},
     };
     for (const Case& c : cases) {
         const qsizetype before = logLines().size();
         posted.clear();
-        delegate->application({QUrl(QString::fromUtf8(c.url))});
+        delegate->application({QString::fromUtf8(c.url)});
         EXPECT_EQ(logLines().mid(before), c.lines) << c.url;
         EXPECT_EQ(posted, c.posted) << c.url;
     }
@@ -101,7 +110,7 @@ TEST_F(DelegateTest, HostileURLsCannotBreakOrFloodTheLog)
         QStringLiteral("amb\u202Erel://widget/open"),
     };
     for (const QString& text : hostile)
-        delegate->application({QUrl(text)});
+        delegate->application({text});
     const QStringList lines = logLines();
     ASSERT_FALSE(lines.isEmpty());
     for (const QString& line : lines) {
@@ -117,7 +126,7 @@ TEST_F(DelegateTest, HostileURLsCannotBreakOrFloodTheLog)
 
 TEST_F(DelegateTest, AnActivationSoonAfterAnyDeliveryOfURLsIsNotAnOpenRequest)
 {
-    const QUrl link(QStringLiteral("ambrel://widget/settings"));
+    const QString link = QStringLiteral("ambrel://widget/settings");
     delegate->application({link});
     scheduler.advance(std::chrono::milliseconds(500));
     delegate->application({link});
@@ -176,7 +185,7 @@ protected:
         run.launch();
     }
 
-    void open(const char* url) { run.app->delegate().application({QUrl(QString::fromUtf8(url))}); }
+    void open(const char* url) { run.app->delegate().application({QString::fromUtf8(url)}); }
 
     ShellHarness shell;
     ShellRun& run;
@@ -188,6 +197,20 @@ TEST_F(RoutingTest, OpenClicksTheStatusItemWhichOpensThePanel)
     EXPECT_EQ(run.item()->clickCount(), 1);
     EXPECT_NE(run.app->menuBarExtra()->contentWindow(), nullptr);
     EXPECT_THAT(run.logLines(), ::testing::Contains(QStringLiteral("🧩 Widgets: deep link → open")));
+}
+
+TEST_F(RoutingTest, OpenAgainLeavesTheOpenPanelOpenAndOpensItAgainOnceClosed)
+{
+    open("ambrel://widget/open");
+    open("ambrel://widget/open");
+    EXPECT_EQ(run.item()->clickCount(), 1) << "a second click would close the panel";
+    EXPECT_NE(run.app->menuBarExtra()->contentWindow(), nullptr);
+
+    run.app->menuBarExtra()->closeContent();
+    ASSERT_EQ(run.app->menuBarExtra()->contentWindow(), nullptr);
+    open("ambrel://widget/open");
+    EXPECT_EQ(run.item()->clickCount(), 2);
+    EXPECT_NE(run.app->menuBarExtra()->contentWindow(), nullptr);
 }
 
 TEST_F(RoutingTest, BluetoothOpensTheSettingsOnlyWithThePermissionElseThePrivacyPane)
@@ -258,7 +281,7 @@ TEST(EarlyDeepLink, ALinkThatArrivesBeforeTheLabelIsReplayedAfterItsObserverExis
     ShellRun& run = shell.start();
     run.defaults().set(QString::fromLatin1(onboardingsettings::kHasCompletedOnboarding.name), true);
     run.construct();
-    run.app->delegate().application({QUrl(QStringLiteral("ambrel://widget/open"))});
+    run.app->delegate().application({QStringLiteral("ambrel://widget/open")});
     run.app->body();
     run.scheduler.runPending();
     EXPECT_EQ(run.item()->clickCount(), 0);

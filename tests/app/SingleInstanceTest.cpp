@@ -33,7 +33,7 @@ using Request = SingleInstance::Request;
 using DecodeError = SingleInstance::DecodeError;
 using namespace std::chrono_literals;
 
-const Request kLinks{{QUrl(QStringLiteral("ambrel://widget/devices"))}};
+const Request kLinks{{QStringLiteral("ambrel://widget/devices")}};
 
 QByteArray tooManyURLs()
 {
@@ -46,7 +46,8 @@ QByteArray tooManyURLs()
 TEST(SingleInstanceRequest, ReadsBackWhatItWritesAndNamesWhatIsWrongWithEverythingElse)
 {
     const Request reopen;
-    const Request two{{QUrl(QStringLiteral("ambrel://widget/devices")), QUrl(QStringLiteral("ambrel://widget/open"))}};
+    // The links travel as written: the running instance compares their scheme and host exactly.
+    const Request two{{QStringLiteral("ambrel://widget/devices"), QStringLiteral("AMBREL://WIDGET/open")}};
     EXPECT_EQ(SingleInstance::decode(SingleInstance::encode(reopen)).value(), reopen);
     EXPECT_EQ(SingleInstance::decode(SingleInstance::encode(two)).value(), two);
 

@@ -136,4 +136,26 @@ TEST_F(SingleInstanceRaceTest, AStartWaitingOnAHolderThatNeverListensTakesOverWh
     expectHandedOver(*startLater(), 5000);
 }
 
+TEST_F(SingleInstanceRaceTest, ALinkTooLongIsRefusedAtOnceByItsStartAndTheInstanceReadsLinksAsWritten)
+{
+    // Longer than the instance takes: the start says so itself instead of waiting on the instance.
+    QProcess tooLong;
+    const QString link = QStringLiteral("ambrel://widget/") + QString(20 * 1024, u'a');
+    ASSERT_TRUE(home_.start(tooLong, QStringLiteral("ambrel"), {link}));
+    ASSERT_TRUE(tooLong.waitForFinished(10000)) << "the start still waits";
+    const QString output = QString::fromUtf8(tooLong.readAll());
+    EXPECT_EQ(tooLong.exitCode(), 2) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("too long"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("did not take the request"))) << output.toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("request longer than"))) << "nothing was sent";
+
+    // The scheme arrives as typed, so an upper-case one is no widget link.
+    QProcess upper;
+    ASSERT_TRUE(home_.start(upper, QStringLiteral("ambrel"), {QStringLiteral("AMBREL://widget/open")}));
+    expectHandedOver(upper, 10000);
+    EXPECT_TRUE(home_.waitForLogLine(QStringLiteral("🔗 deep link: ignoring unknown scheme AMBREL"), 5000));
+    EXPECT_FALSE(log().contains(QStringLiteral("🔗 widget deep link: open")));
+    EXPECT_EQ(app_.state(), QProcess::Running);
+}
+
 } // namespace
