@@ -108,6 +108,7 @@ void AmbrelApp::body()
 
     WidgetDeepLinkRouter::Hooks hooks;
     hooks.clickStatusItem = [&shared] { shared.menuBarIconVisibility().statusBarButton(); };
+    hooks.isPanelOpen = [this] { return menuBarExtra_ && menuBarExtra_->contentWindow() != nullptr; };
     hooks.bluetoothAuthorization = [this] { return bluetoothAuthorization(); };
     hooks.openURL = env_.openURL;
     hooks.showSettingsFallback = [&shared] { shared.settingsFallback().show(); };
