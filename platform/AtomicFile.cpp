@@ -76,7 +76,7 @@ QString AtomicWriteError::describe() const
 WriteResult AtomicFile::write(const QString& path, const QByteArray& contents, const Options& options)
 {
     QString target = path;
-    if (!options.root) {
+    if (!options.root && !options.refuseLinks) {
         auto resolved = resolveLinks(path);
         if (!resolved) return WriteResult::failure(resolved.error());
         target = resolved.value();
@@ -110,7 +110,7 @@ WriteResult AtomicFile::write(const QString& path, const QByteArray& contents, c
 
     struct stat existing {};
     if (::fstatat(folder.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        // Without the root policy the links were resolved above; one here appeared since.
+        // Links to follow were resolved above; one here is refused, or appeared since.
         if (S_ISLNK(existing.st_mode))
             return fail(Code::linkRefused, 0, path,
                         QStringLiteral("a link is in its place, and links are not followed for this file"));

@@ -18,10 +18,10 @@ struct AtomicWriteError {
     enum class Code {
         folderUnavailable, // the folder is missing or cannot be opened
         untrustedFolder,   // the folder fails the root policy
-        linkRefused,       // a link at the target under the root policy, or a link chain too long to follow
-        notRegular,        // the target (or, without the root policy, what its links lead to) is not a regular file
-        createFailed,      // the temporary file could not be created
-        writeFailed,       // a write, the fsync or the close of the temporary file failed (a full disk, EFBIG)
+        linkRefused,  // a link at the target under refuseLinks or the root policy, or a link chain too long to follow
+        notRegular,   // the target (or, without the root policy, what its links lead to) is not a regular file
+        createFailed, // the temporary file could not be created
+        writeFailed,  // a write, the fsync or the close of the temporary file failed (a full disk, EFBIG)
         renameFailed,
         folderNotSynced, // the new file is in place, but the folder could not be flushed
     };
@@ -51,6 +51,9 @@ struct AtomicWriteError {
 // one replaced (a dangling link's target is created, when its folder exists).
 // What the links lead to must be a regular file or nothing: a link to /dev/zero
 // or a directory is refused, never replaced.
+// With refuseLinks, for a file a link must never redirect (one another process
+// reads from a shared folder): a link at the target is refused, never followed,
+// and an existing target must be a regular file.
 // Under a RootFilePolicy (a root process's files): the folder must pass the policy,
 // a link at the target is refused, never followed, and an existing target must be
 // a regular file; the temporary file and the rename stay inside the folder opened
@@ -64,6 +67,8 @@ public:
         // Permission bits of the new file (0600 for the user's private files).
         mode_t mode = 0600;
         std::optional<RootFilePolicy> root;
+        // Refuse a link at the target rather than follow it; always so under the root policy.
+        bool refuseLinks = false;
     };
 
     static Result<void, AtomicWriteError> write(const QString& path, const QByteArray& contents,

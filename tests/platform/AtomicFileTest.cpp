@@ -127,6 +127,27 @@ TEST_F(AtomicFileTest, ADanglingLinksTargetIsCreatedWhenItsFolderExists)
     EXPECT_EQ(written.error().code, AtomicWriteError::Code::folderUnavailable);
 }
 
+TEST_F(AtomicFileTest, RefuseLinksLeavesALinkAndWhatItLeadsToAsTheyAre)
+{
+    const QString existing = home.file("existing.json");
+    writeBytes(existing, "old");
+    const QString missing = home.file("missing.json");
+    for (const QString& target : {existing, missing}) {
+        SCOPED_TRACE(target.toStdString());
+        ASSERT_TRUE(QFile::link(target, path("snapshot.json")));
+        const auto written =
+            AtomicFile::write(path("snapshot.json"), "new", {.mode = 0644, .root = {}, .refuseLinks = true});
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().code, AtomicWriteError::Code::linkRefused)
+            << written.error().describe().toStdString();
+        EXPECT_TRUE(QFileInfo(path("snapshot.json")).isSymLink());
+        EXPECT_EQ(entries(), QStringList{"snapshot.json"}) << "no temporary file is left";
+        ASSERT_TRUE(QFile::remove(path("snapshot.json")));
+    }
+    EXPECT_EQ(readBytes(existing), "old");
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
 TEST_F(AtomicFileTest, AMissingFolderIsNotCreated)
 {
     const auto written = AtomicFile::write(path("no/such/folder/prefs.json"), "x");

@@ -2,9 +2,9 @@
 
 #include "widgets/shared/WidgetSnapshotCodec.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QtCore/QDir>
-#include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
 namespace WidgetSnapshotStore {
 
@@ -35,14 +35,14 @@ WriteResult write(const WidgetSnapshot& snapshot, const std::optional<QString>& 
     const QByteArray bytes = encodeWidgetSnapshot(snapshot);
     if (!QDir().mkpath(*container))
         return failure(QStringLiteral("The folder %1 could not be created.").arg(QDir::toNativeSeparators(*container)));
-    QSaveFile file(fileURL(*container));
-    // A folder or a link to one at the name cannot be replaced; QSaveFile would report only its own temporary file.
-    if (QFileInfo(file.fileName()).isDir())
-        return failure(QStringLiteral("The file %1 could not be written: it is a folder.").arg(file.fileName()));
-    // The explicit flush matters: commit() closes the file first, and a short write at that point (a full disk, a
-    // file-size limit) would go unnoticed and the truncated file would replace the good one.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        return failure(QStringLiteral("The file %1 could not be written: %2").arg(file.fileName(), file.errorString()));
+    // The extension reads this name from the shared container: a link planted there must not send the snapshot
+    // into a file elsewhere, nor create one where a dangling link points.
+    const QString path = fileURL(*container);
+    platform::AtomicFile::Options options;
+    options.mode = 0644;
+    options.refuseLinks = true;
+    if (const auto written = platform::AtomicFile::write(path, bytes, options); !written)
+        return failure(QStringLiteral("The file %1 could not be written: %2").arg(path, written.error().problem));
     return WriteResult::success();
 }
 

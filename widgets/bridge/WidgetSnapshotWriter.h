@@ -28,8 +28,10 @@ struct WriteError {
 
 // Writes snapshot to "widget-snapshot.json" in container: none fails with noContainer and touches nothing; otherwise
 // the container folder is created with its parents when missing, and the bytes (encodeWidgetSnapshot) go to a
-// temporary file beside the target that then replaces it in one rename (QSaveFile), so a reader in another process
-// sees the old file or the new one, never a part. A failure leaves the previous file whole. Synchronous; any thread.
+// temporary file beside the target that then replaces it in one rename (platform::AtomicFile), so a reader in
+// another process sees the old file or the new one, never a part. Only a regular file (or nothing) at the name is
+// replaced: a link there, dangling or not, is refused and never followed, and so is a folder. A failure leaves the
+// previous file whole. Synchronous; any thread.
 platform::Result<void, WriteError> write(const WidgetSnapshot& snapshot, const std::optional<QString>& container);
 
 } // namespace WidgetSnapshotStore

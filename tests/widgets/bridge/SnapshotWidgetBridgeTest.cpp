@@ -9,9 +9,12 @@
 #include "platform/BackgroundWork.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/FileBytes.h"
 #include "support/TempHome.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +229,50 @@ TEST_F(SnapshotWidgetBridgeTest, WithoutContainerEveryPublicationTriesAgainUntil
     ASSERT_TRUE(file());
     EXPECT_EQ(bridge().state().lastWriteDate->toSecsSinceEpoch(), file()->generatedAt.toSecsSinceEpoch());
     EXPECT_EQ(center.reloads(), 1);
+}
+
+// A link planted at the snapshot's name in the shared container must not carry the app's writes out of it.
+TEST_F(SnapshotWidgetBridgeTest, ALinkAtTheSnapshotsNameIsRefusedNotFollowed)
+{
+    struct Case {
+        const char* name;
+        const char* target;
+        std::optional<QByteArray> outside; // the target's bytes before the write; none: the link dangles
+    };
+    std::unique_ptr<FakeWidgetSources> kept;
+    for (const Case& c : {Case{"to a file outside", "outside.json", QByteArray("precious")},
+                          Case{"dangling", "planted.json", std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        // The bridge owns the sources it started with: the state the next start copies is kept apart first.
+        kept = std::make_unique<FakeWidgetSources>();
+        kept->state = sources->state;
+        sources = kept.get();
+        bridge_.reset();
+        const QString target = home.file(QString::fromLatin1(c.target));
+        if (c.outside) testing_support::writeBytes(target, *c.outside);
+        const QString link = WidgetSnapshotStore::fileURL(*container);
+        ASSERT_TRUE(QDir().mkpath(*container));
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(target, link));
+
+        start();
+        if (c.outside)
+            EXPECT_EQ(testing_support::readBytes(target), *c.outside);
+        else
+            EXPECT_FALSE(QFileInfo::exists(target)) << "nothing is created where the link points";
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link is left as it is";
+        const QStringList failures = linesContaining("snapshot write failed");
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_TRUE(failures[0].contains(link)) << failures[0].toStdString();
+        EXPECT_TRUE(failures[0].contains(QStringLiteral("links are not followed"))) << failures[0].toStdString();
+        EXPECT_EQ(failures[0], QStringLiteral("⚠️ Widgets: snapshot write failed: ") +
+                                   bridge().state().lastError.value_or(QString()));
+        EXPECT_EQ(center.reloads(), 0);
+        EXPECT_EQ(QDir(*container).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QString::fromLatin1(WidgetSnapshotStore::kFileName)})
+            << "no temporary file is left";
+    }
 }
 
 TEST_F(SnapshotWidgetBridgeTest, HeartbeatPublishesWhenNoReloadFor1080Seconds)
