@@ -6,6 +6,8 @@
 #include "widgets/shared/WidgetPresence.h"
 #include "widgets/shared/WidgetStateViews.h"
 
+#include <algorithm>
+
 using namespace widgetdraw;
 
 MacWidgetState macWidgetState(const WidgetSnapshot* snapshot, const WidgetRenderContext& context)
@@ -37,6 +39,11 @@ QString macStateLine(const WidgetMacBattery& mac, const WidgetTranslator& transl
                                   : translator.localized("Plugged in", "Widget: the Mac is on its adapter");
     return mac.isLowPowerMode ? translator.localized("Low Power Mode", "Widget state: Low Power Mode is on")
                               : translator.localized("On battery", "Widget state: running on battery");
+}
+
+std::int64_t macShownPercent(std::int64_t percent)
+{
+    return std::clamp<std::int64_t>(percent, 0, 100);
 }
 
 QString macBatteryGlyphName(const WidgetMacBattery& mac)
@@ -222,7 +229,8 @@ Node MacBatteryWidgetContentView::body(const WidgetEnvironment& env) const
     case MacWidgetState::battery:
         break;
     }
-    const WidgetMacBattery& mac = *snapshot->mac;
+    WidgetMacBattery mac = *snapshot->mac;
+    mac.percent = macShownPercent(mac.percent);
     const Look look{mac, config, context, env,
                     WidgetTheme::levelColor(mac.percent, mac.isChargingBattery, context, env)};
     std::vector<Node> items;

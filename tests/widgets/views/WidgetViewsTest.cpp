@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 using namespace widgetdraw;
 
 namespace {
@@ -378,6 +381,37 @@ TEST(MacWidget, CompactBarHasNoHeaderAndRingSizesByFamily)
         const WidgetEnvironment env = environment(family);
         tree = dumpOf(MacBatteryWidgetContentView{&snapshot, ring, env.context}.body(env), family);
         EXPECT_DOUBLE_EQ(rectOf(nodesNamed(tree, "BatteryRingView").front()).width(), diameter);
+    }
+}
+
+// A level outside 0…100 is no level a battery has; at the 64-bit limits its digits would push the percentage past
+// the widget's edge. It reads as the nearest bound, in both gauges.
+TEST(MacWidget, AnOutOfRangeLevelReadsAsItsNearestBoundAndStaysInside)
+{
+    const struct {
+        std::int64_t percent;
+        const char* shown;
+    } cases[] = {{std::numeric_limits<std::int64_t>::max(), "100"},
+                 {std::numeric_limits<std::int64_t>::min(), "0"},
+                 {101, "100"},
+                 {-1, "0"},
+                 {100, "100"},
+                 {0, "0"}};
+    WidgetMacConfig ring;
+    ring.gauge = WidgetMacGaugeStyle::ring;
+    const WidgetEnvironment env = environment(WidgetFamily::systemSmall);
+    const QRectF bounds(QPointF(0, 0), contentSize(WidgetFamily::systemSmall));
+    for (const auto& c : cases) {
+        for (const WidgetMacConfig& config : {WidgetMacConfig{}, ring}) {
+            SCOPED_TRACE(std::to_string(c.percent) + (config.gauge == WidgetMacGaugeStyle::ring ? " ring" : " bar"));
+            WidgetSnapshot snapshot = sample();
+            snapshot.mac->percent = c.percent;
+            const QJsonObject tree = dumpOf(MacBatteryWidgetContentView{&snapshot, config, env.context}.body(env),
+                                            WidgetFamily::systemSmall);
+            const QJsonObject percentage = nodesNamed(tree, "largePercentage").front();
+            EXPECT_EQ(textsOf(percentage), (QStringList{QString::fromLatin1(c.shown), QStringLiteral("%")}));
+            EXPECT_TRUE(bounds.contains(rectOf(percentage))) << rectOf(percentage).right();
+        }
     }
 }
 
