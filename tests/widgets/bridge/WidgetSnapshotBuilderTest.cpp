@@ -214,6 +214,37 @@ TEST(WidgetSnapshotBuilding, DevicesPinsAndKnownDevicesComeFromTheRegistry)
     EXPECT_EQ(build(state, registry).knownDevices.size(), 2u) << "hidden identifiers are not trimmed";
 }
 
+// A remembered device with two identifiers stays listed until both are hidden, as the device service hides it.
+TEST(WidgetSnapshotBuilding, AKnownDeviceIsLeftOutOnlyWhenEveryAliasIsHidden)
+{
+    struct Case {
+        const char* name;
+        QSet<QString> hidden;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"nothing hidden", {}, true},
+        {"one of its identifiers", {QStringLiteral("ble:mouse")}, true},
+        {"the other one", {QStringLiteral("kvc:mouse")}, true},
+        {"both", {QStringLiteral("ble:mouse"), QStringLiteral("kvc:mouse")}, false},
+        {"both and another device's",
+         {QStringLiteral("ble:mouse"), QStringLiteral("kvc:mouse"), QStringLiteral("x")},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WidgetDeviceRegistry registry = memoryRegistry();
+        WidgetLiveState state;
+        BluetoothDevice mouse = device("ble:mouse", 40);
+        mouse.aliasIDs = {QStringLiteral("ble:mouse"), QStringLiteral("kvc:mouse")};
+        state.visibleDevices = {mouse};
+        build(state, registry);
+        state.visibleDevices = {};
+        state.hiddenIDs = c.hidden;
+        EXPECT_EQ(build(state, registry).knownDevices.size(), c.listed ? 1u : 0u);
+    }
+}
+
 TEST(WidgetSnapshotBuilding, MacNameSymbolAndModelFallbacks)
 {
     struct Case {

@@ -175,7 +175,7 @@ TEST_F(WidgetsSettingsPage, LastRowAppearsInDeveloperModeOrWhileSampleDataIsFed)
         defaults_.set(QStringLiteral("widgetSampleScenarioOverride"), platform::Value(QString::fromLatin1(c.fed)));
         EXPECT_EQ(page->developerRow()->isVisible(), c.row) << c.name;
         EXPECT_EQ(page->sampleWarning()->isVisible(), c.warning) << c.name;
-        EXPECT_TRUE(page->playgroundButton()->isVisibleTo(page->developerRow())) << c.name;
+        EXPECT_EQ(page->playgroundButton()->isVisibleTo(page.get()), c.row) << c.name << ": the button is the row's";
     }
     page->playgroundButton()->click();
     EXPECT_EQ(opened_, 1);

@@ -64,8 +64,15 @@ TEST(WidgetLinksTest, TheFourConstantsAreExactlyTheirLinks)
     EXPECT_EQ(WidgetShared::URLs::settings().toString(), QStringLiteral("ambrel://widget/settings"));
     EXPECT_EQ(WidgetShared::URLs::devices().toString(), QStringLiteral("ambrel://widget/devices"));
     EXPECT_EQ(WidgetShared::URLs::bluetooth().toString(), QStringLiteral("ambrel://widget/bluetooth"));
-    // Made once: every call hands out the same constant.
-    EXPECT_EQ(&WidgetShared::URLs::devices(), &WidgetShared::URLs::devices());
+    // Made once: every call hands out the one constant, never a link made anew, not even into the same place. A
+    // copy shares the constant's data as long as nobody assigns the constant again.
+    for (const auto constant : {&WidgetShared::URLs::open, &WidgetShared::URLs::settings, &WidgetShared::URLs::devices,
+                                &WidgetShared::URLs::bluetooth}) {
+        const QUrl kept = constant();
+        EXPECT_EQ(&constant(), &constant()) << kept.toString().toStdString();
+        EXPECT_EQ(const_cast<QUrl&>(constant()).data_ptr(), const_cast<QUrl&>(kept).data_ptr())
+            << kept.toString().toStdString();
+    }
     EXPECT_EQ(WidgetShared::URLs::parse(WidgetShared::URLs::bluetooth()), Action::bluetooth);
     // A host that is itself an action name is not a widget link.
     EXPECT_EQ(WidgetShared::URLs::parse(QUrl(QStringLiteral("ambrel://devices/devices"))), std::nullopt);
