@@ -8,11 +8,17 @@
 // Each also reports the longest single pass of the GUI thread's event loop meanwhile ("maxStallMs"): the page never
 // waits for the store, so a pass is only the page's own work.
 // Goals: the first frame within 100 ms, a switch within 50 ms, no pass above 16 ms.
+//   reads while pruning: the aggregator's start (its catch-up: day rollups, then the retention) on a copy of the year
+//   history, whose 335 days of expired samples the retention deletes; the pages' reads (App Usage's top apps, the
+//   Battery page's daily rollups) asked at once and again every 50 ms until the prune ends, each timed from asking
+//   to its answer on the GUI thread. Goal: every answer within 200 ms.
 
 #include "bench/energy/EnergyBenchHistory.h"
+#include "energy/EnergyDailyAggregator.h"
 #include "energy/EnergyReads.h"
 #include "foundation/AppTerminator.h"
 #include "platform/BackgroundWork.h"
+#include "platform/NotificationCenter.h"
 #include "platform/QtScheduler.h"
 #include "platform/UserDefaults.h"
 #include "tests/fakes/FakeEnergySamplerService.h"
@@ -21,6 +27,7 @@
 #include "ui/kit/SystemFont.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
@@ -165,6 +172,79 @@ void BM_DashboardWindowSwitch(benchmark::State& state)
     state.counters["maxStallMs"] = d.maxPassMs;
 }
 BENCHMARK(BM_DashboardWindowSwitch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+
+void BM_ReadsWhileTheRetentionPrunesAYear(benchmark::State& state)
+{
+    Dashboard& d = dashboard();
+    EnergyStore& kept = d.history.store();
+    // The kept history stays whole for the other benchmarks: each run prunes a copy.
+    kept.queue().sync([&] { kept.exec("PRAGMA wal_checkpoint(TRUNCATE);"); });
+    double worstMs = 0;
+    double firstTopAppsMs = 0;
+    double firstBatteryMs = 0;
+    double pruneSeconds = 0;
+    int answers = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir home;
+        const platform::Paths paths = platform::Paths::underRoot(home.path());
+        const QString copy = QDir(paths.applicationSupport()).filePath(QStringLiteral("Ambrel/energy.db"));
+        QDir().mkpath(QFileInfo(copy).path());
+        if (!QFile::copy(d.history.dbPath(), copy)) {
+            state.SkipWithError("cannot copy the year history");
+            return;
+        }
+        auto store = std::make_unique<EnergyStore>(paths, d.log, [] { return kNow; });
+        EnergyReads reads(*store, d.defaults, d.scheduler, [] { return kNow; });
+        platform::NotificationCenter notifications;
+        EnergyDailyAggregator aggregator(
+            EnergyDailyAggregator::Dependencies{d.scheduler, notifications, d.log, *store, store->dayKeys(), {}});
+        state.ResumeTiming();
+
+        QElapsedTimer pruning;
+        pruning.start();
+        bool pruned = false;
+        aggregator.rollUpAppEnergy([&] { pruned = true; });
+        const auto owner = std::make_shared<int>(0);
+        int inFlight = 0;
+        const auto ask = [&](bool first) {
+            const auto timed = [&, first](double* firstMs) {
+                auto timer = std::make_shared<QElapsedTimer>();
+                timer->start();
+                ++inFlight;
+                return [&, timer, first, firstMs](auto) {
+                    const double ms = double(timer->nsecsElapsed()) / 1e6;
+                    worstMs = std::max(worstMs, ms);
+                    if (first) *firstMs = ms;
+                    ++answers;
+                    --inFlight;
+                };
+            };
+            reads.fetchTopApps(EnergyTimeWindow::last24h, 10, owner, timed(&firstTopAppsMs));
+            reads.fetchDailyBatteryRollups(30, owner, timed(&firstBatteryMs));
+        };
+        ask(true);
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
+        while (!pruned || inFlight > 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (!pruned && inFlight == 0 && sinceAsked.elapsed() >= 50) {
+                ask(false);
+                sinceAsked.restart();
+            }
+        }
+        pruneSeconds = double(pruning.elapsed()) / 1000;
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.counters["worstAnswerMs"] = worstMs;
+    state.counters["firstTopAppsMs"] = firstTopAppsMs;
+    state.counters["firstBatteryMs"] = firstBatteryMs;
+    state.counters["pruneSeconds"] = pruneSeconds;
+    state.counters["answers"] = answers;
+}
+BENCHMARK(BM_ReadsWhileTheRetentionPrunesAYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
