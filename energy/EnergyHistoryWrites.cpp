@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <type_traits>
@@ -35,10 +36,10 @@ constexpr const char* kClearBatteryHours = "DELETE FROM hourly_battery_ticks WHE
 constexpr const char* kSummariseAppHours =
     "INSERT INTO hourly_app_energy(hour, bundle_id, impact_sum, sample_count, max_impact) "
     "SELECT " AMBREL_HOUR_OF_TS ", bundle_id, TOTAL(energy_impact), COUNT(*), MAX(energy_impact) FROM samples "
-    "WHERE ts >= ? AND ts < ? AND " AMBREL_SUMMARISED_TS " GROUP BY 1, 2;";
+    "WHERE ts >= ? AND ts < ? AND " AMBREL_INTEGER_TS " GROUP BY 1, 2;";
 constexpr const char* kSummariseBatteryHours =
     "INSERT INTO hourly_battery_ticks(hour, ticks) SELECT " AMBREL_HOUR_OF_TS ", COUNT(DISTINCT ts) FROM samples "
-    "WHERE on_battery = 1 AND ts >= ? AND ts < ? AND " AMBREL_SUMMARISED_TS " GROUP BY 1;";
+    "WHERE on_battery = 1 AND ts >= ? AND ts < ? AND " AMBREL_INTEGER_TS " GROUP BY 1;";
 constexpr const char* kDeleteOldSamples = "DELETE FROM samples WHERE ts < ?;";
 // By table of EnergyStore::PruneTable: the time stamp of the (n+1)-th oldest row before a cut-off, and the delete.
 struct PruneStatements {
@@ -389,11 +390,20 @@ void EnergyStore::prepareSummary()
 
 bool EnergyStore::rebuildSummary(std::int64_t fromHour, std::int64_t toHour)
 {
-    for (const char* sql : {kClearAppHours, kClearBatteryHours, kSummariseAppHours, kSummariseBatteryHours}) {
+    // The samples summarised are those of the summary's range of times (see kSummaryTsLimit).
+    const std::int64_t fromTs = std::max(fromHour, -energy_store::kSummaryTsLimit);
+    const std::int64_t toTs = std::min(toHour, energy_store::kSummaryTsLimit + 1);
+    const std::pair<const char*, std::pair<std::int64_t, std::int64_t>> statements[] = {
+        {kClearAppHours, {fromHour, toHour}},
+        {kClearBatteryHours, {fromHour, toHour}},
+        {kSummariseAppHours, {fromTs, toTs}},
+        {kSummariseBatteryHours, {fromTs, toTs}},
+    };
+    for (const auto& [sql, range] : statements) {
         Statement statement(db_, &damage_, sql);
         if (!statement.valid()) return false;
-        statement.bindInt64(1, fromHour);
-        statement.bindInt64(2, toHour);
+        statement.bindInt64(1, range.first);
+        statement.bindInt64(2, range.second);
         if (!stepWrite(statement.get(), sql)) return false;
     }
     return true;

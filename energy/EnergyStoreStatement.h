@@ -128,11 +128,15 @@ inline std::int64_t hourOf(std::int64_t ts)
 // The same in SQL, over a column or expression named ts.
 #define AMBREL_HOUR_OF_TS "(ts - ((ts % 3600) + 3600) % 3600)"
 
-// The rows of samples the hourly summary holds: whole seconds within ±2^62. No clock gives a time outside it, and
-// near the 64-bit edges the hour's arithmetic overflows into a REAL that hourly_battery_ticks' INTEGER PRIMARY KEY
-// rejects ("datatype mismatch"); a fractional REAL ts would likewise give a fractional hour. Such a row (another
-// program wrote it) stays in samples, unsummarised, and leaves with the prune like any other.
+// The rows of samples the hourly summary holds: whole seconds in [-kSummaryTsLimit, kSummaryTsLimit]. No clock gives a
+// time outside it, and near the 64-bit edges the hour's arithmetic overflows into a REAL that hourly_battery_ticks'
+// INTEGER PRIMARY KEY rejects ("datatype mismatch"); a fractional REAL ts would likewise give a fractional hour. Such
+// a row (another program wrote it) stays in samples, unsummarised, and leaves with the prune like any other.
+inline constexpr std::int64_t kSummaryTsLimit = std::int64_t{1} << 62;
+// The whole test in SQL; a statement that also bounds ts by parameters takes the range from them instead (clamped),
+// since SQLite's planner uses only one range of an index and may pick this wide one.
 #define AMBREL_SUMMARISED_TS "(typeof(ts) = 'integer' AND ts BETWEEN -4611686018427387904 AND 4611686018427387904)"
+#define AMBREL_INTEGER_TS "typeof(ts) = 'integer'"
 
 inline QDateTime dateOfSeconds(std::int64_t seconds)
 {
