@@ -5,12 +5,14 @@
 #include "app/SingleInstance.h"
 #include "app/UnixSignalWatcher.h"
 #include "foundation/LogManager.h"
+#include "platform/Paths.h"
 #include "platform/Platform.h"
 #include "platform/QtScheduler.h"
 #include "platform/factory/PlatformFactory.h"
 #include "platform/linux/GlibcMallocTuning.h"
 #include "platform/linux/InotifyLocalTimeZone.h"
 #include "platform/linux/UnixXpcConnection.h"
+#include "platform/qt/UnsupportedWindowNotes.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/menubar/IconGallery.h"
 #include "widgets/shared/WidgetGallery.h"
@@ -74,13 +76,44 @@ int runHelperCommand(int argc, char** argv)
     return static_cast<int>(outcome.exit);
 }
 
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// The help, the report and the galleries print or write files, and a hand-over of links to the running instance shows
+// nothing: none of them needs a screen.
+bool needsNoScreen(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--help" || argument == "-h" || argument == "--help-all" || argument == "--diagnostics" ||
+            argument.startsWith("--render-icons") || argument.startsWith("--render-widgets") ||
+            !argument.startsWith('-'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    platform::Paths::adoptBuildTreeHome();
+    platform::Paths::keepRuntimeFilesUnderHome();
     platform::tuneMallocForALongRunningProcess();
     if (argc >= 2 && qstrcmp(argv[1], "--helper") == 0) return runHelperCommand(argc, argv);
 
+    // Without a display Qt's default platform aborts the process; what needs no screen draws offscreen instead.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !hasDisplay()) {
+        if (!needsNoScreen(argc, argv)) {
+            printError(QStringLiteral("no display to show the menu bar on: run it under one (./run starts a virtual "
+                                      "display), or set QT_QPA_PLATFORM=offscreen"));
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    platform::silenceUnsupportedWindowNotes();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrel"));
     QApplication::setQuitOnLastWindowClosed(false);

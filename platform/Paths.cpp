@@ -3,6 +3,8 @@
 #include "platform/Entitlements.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 
 #include <unistd.h>
@@ -36,6 +38,33 @@ Paths Paths::fromEnvironment()
     p.runtime_ = runtimeBase.isEmpty() ? QDir::tempPath() + QStringLiteral("/ambrel-") + QString::number(getuid())
                                        : runtimeBase + QStringLiteral("/ambrel");
     return p;
+}
+
+std::optional<QString> Paths::buildTreeHome(const QString& executable)
+{
+    if (executable.isEmpty()) return std::nullopt;
+    const QFileInfo program(executable);
+    QDir folder = program.absoluteDir();
+    if (folder.dirName() != QLatin1String("bin") || !folder.cdUp()) return std::nullopt;
+    if (!QFileInfo(folder.filePath(QStringLiteral("CMakeCache.txt"))).isFile()) return std::nullopt;
+    return folder.filePath(QStringLiteral("run-home"));
+}
+
+void Paths::adoptBuildTreeHome()
+{
+    if (!qEnvironmentVariableIsEmpty(kHomeVariable)) return;
+    const auto home = buildTreeHome(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    if (home) qputenv(kHomeVariable, QFile::encodeName(*home));
+}
+
+void Paths::keepRuntimeFilesUnderHome()
+{
+    const QString root = qEnvironmentVariable(kHomeVariable);
+    if (root.isEmpty() || !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    const QString folder = underRoot(root).runtime() + QStringLiteral("/xdg");
+    if (!QDir().mkpath(folder)) return;
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
 }
 
 Paths Paths::underRoot(const QString& root)

@@ -28,6 +28,17 @@ public:
     static Paths fromEnvironment();
     // The Mac-like tree under root.
     static Paths underRoot(const QString& root);
+    // The home ./run gives the programs of a build folder: <build>/run-home, when `executable` is
+    // <build>/bin/<name> of a CMake build folder (one holding CMakeCache.txt); none for any other program.
+    static std::optional<QString> buildTreeHome(const QString& executable);
+    // Sets AMBREL_HOME to the running program's buildTreeHome when it is unset or empty, so a program typed from a
+    // build folder reaches the system ./run started there, writes nothing outside it, and hands the same home to
+    // what it starts. Call first thing in main, before anything reads the environment.
+    static void adoptBuildTreeHome();
+    // Under AMBREL_HOME with no XDG_RUNTIME_DIR, points it at <AMBREL_HOME>/run/xdg (made, mode 0700), so the
+    // libraries that keep runtime files there (Qt, the sound server's client) do not fall back to the user's home or
+    // a shared folder of /tmp. Call in main, before the application object exists.
+    static void keepRuntimeFilesUnderHome();
 
     QString applicationSupport() const { return applicationSupport_; }
     QString caches() const { return caches_; }

@@ -247,6 +247,7 @@ int watch()
 
 int main(int argc, char** argv)
 {
+    platform::Paths::adoptBuildTreeHome();
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     // Run under a device tool's name, this is that tool.

@@ -6,6 +6,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,32 @@ TEST(PathsTest, FromEnvironmentWithoutAmbrelHomeUsesTheXdgFolders)
         EXPECT_EQ(p.groupContainer(), "/xdg/data/Group Containers/K8ZRW2NQ5T.io.tarnwick.ambrel");
         EXPECT_EQ(p.runtime(), "/xdg/run/ambrel");
     }
+}
+
+// A program of a build folder finds the home ./run made there; an installed one, or one beside a stray bin folder,
+// finds none.
+TEST(PathsTest, ABuildFoldersProgramsFindTheHomeRunGivesThem)
+{
+    testing_support::TempHome tree;
+    const QDir root(tree.root());
+    ASSERT_TRUE(root.mkpath("build/bin") && root.mkpath("elsewhere/bin") && root.mkpath("build/tools"));
+    QFile cache(root.filePath("build/CMakeCache.txt"));
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    cache.close();
+    struct Case {
+        const char* name;
+        QString executable;
+        std::optional<QString> home;
+    };
+    const Case cases[] = {
+        {"a program in the build's bin", root.filePath("build/bin/ambrel-sim"), root.filePath("build/run-home")},
+        {"a bin folder without a build beside it", root.filePath("elsewhere/bin/ambrel"), std::nullopt},
+        {"another folder of the build", root.filePath("build/tools/ambrel"), std::nullopt},
+        {"an installed program", QStringLiteral("/usr/bin/ambrel"), std::nullopt},
+        {"no path", QString(), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Paths::buildTreeHome(c.executable), c.home) << c.name;
 }
 
 TEST(PathsTest, FolderNamesAreNotCreated)
