@@ -1,5 +1,6 @@
 // What the running system costs at rest: ambrel-sim, the helper and the app in a private AMBREL_HOME on the desk
-// scenario with its accessories, charge management on and the helper approved. Once it has settled, the app is
+// scenario with its accessories, charge management on and the helper approved, and the widget host serving its
+// desktop window with the three widgets ./run places. Once it has settled, the app and the widget host are
 // sampled from /proc over a window (CPU in percent of one core, wakeups per second over all its threads, a table of
 // them by thread name, thread count, resident memory); then the dropdown is opened and closed once through the global
 // shortcut (`ambrel-sim key`, the press a user makes) and the app is sampled again. Before that it gives the helper's
@@ -45,6 +46,8 @@ using idlebench::Window;
 constexpr double kGoalWakeupsPerSecond = 0.5;
 constexpr double kGoalCpuPercent = 0.01;
 constexpr double kGoalColdHelperCpuMs = 50;
+constexpr double kGoalHostWakeupsPerSecond = 0.5;
+constexpr double kGoalHostCpuPercent = 0.02;
 constexpr int kIconWidth = 47;
 constexpr int kIconHeight = 19;
 constexpr int kMenuBarHeight = 24;
@@ -109,7 +112,7 @@ std::optional<double> processCpuMs(pid_t pid)
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// The three programs under one throw-away home, and the reference beside them.
+// The programs under one throw-away home, and the reference beside them.
 class System {
 public:
     System(QString binFolder, bool keepHome) : bin_(std::move(binFolder))
@@ -208,6 +211,34 @@ public:
         helperColdCpuMs_ = processCpuMs(helperPid());
         if (!waitFor([&] { return log().contains(QStringLiteral("Global shortcut registered")); }, 30))
             return fail("no global shortcut");
+        return startWidgetHost();
+    }
+
+    // One `ambrel-widgethost` command: true when it answered ok.
+    bool widgetHost(const QStringList& arguments) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.start(bin_ + QStringLiteral("/ambrel-widgethost"), arguments);
+        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    // The widget host's desktop window with one widget of each kind, as scripts/run-app-with-widgets starts it.
+    bool startWidgetHost()
+    {
+        widgetHost_.setProcessEnvironment(env_);
+        widgetHost_.setStandardOutputFile(home_.filePath(QStringLiteral("ambrel-widgethost.out")));
+        widgetHost_.setProcessChannelMode(QProcess::MergedChannels);
+        widgetHost_.start(bin_ + QStringLiteral("/ambrel-widgethost"),
+                          {QStringLiteral("serve"), QStringLiteral("--window")});
+        if (!widgetHost_.waitForStarted(10000)) return fail("ambrel-widgethost did not start");
+        if (!waitFor([&] { return widgetHost({QStringLiteral("list")}); }, 30))
+            return fail("ambrel-widgethost did not answer");
+        for (const QStringList& placing : {QStringList{QStringLiteral("batteries"), QStringLiteral("systemMedium")},
+                                           QStringList{QStringLiteral("mac"), QStringLiteral("systemSmall")},
+                                           QStringList{QStringLiteral("device"), QStringLiteral("systemSmall")}})
+            if (!widgetHost(QStringList{QStringLiteral("place")} + placing))
+                return fail("ambrel-widgethost could not place " + placing.join(u' '));
         return true;
     }
 
@@ -216,6 +247,7 @@ public:
     // thread included, those that have ended too; none when it could not be read.
     std::optional<double> helperColdCpuMs() const { return helperColdCpuMs_; }
     pid_t referencePid() const { return static_cast<pid_t>(reference_.processId()); }
+    pid_t widgetHostPid() const { return static_cast<pid_t>(widgetHost_.processId()); }
     // The helper, which the simulator's launchd stand-in starts; 0 while it does not run.
     pid_t helperPid() const
     {
@@ -239,7 +271,7 @@ public:
             ::kill(appPid_, SIGTERM);
             app_.waitForFinished(30000);
         }
-        for (QProcess* p : {&reference_, &app_}) {
+        for (QProcess* p : {&widgetHost_, &reference_, &app_}) {
             if (p->state() == QProcess::NotRunning) continue;
             p->terminate();
             if (!p->waitForFinished(10000)) p->kill();
@@ -267,6 +299,7 @@ private:
     QProcess simulator_;
     QProcess app_;
     QProcess reference_;
+    QProcess widgetHost_;
     pid_t appPid_ = 0;
     std::optional<double> helperColdCpuMs_;
     QString error_;
@@ -282,28 +315,12 @@ QString row(const QString& who, const Window& w)
         .arg(w.residentMb, 12, 'f', 1);
 }
 
-void report(const QString& title, const Window& app, const Window& reference, const std::optional<Window>& helper)
+// One process's threads by name, those that woke or ran.
+void threadTable(const QString& who, const Window& w)
 {
-    say(QString());
-    say(QStringLiteral("%1, over %2 s").arg(title).arg(app.seconds, 0, 'f', 1));
-    say(QStringLiteral("  %1 %2 %3 %4 %5")
-            .arg(QString(), -10)
-            .arg(QStringLiteral("CPU % core"), 12)
-            .arg(QStringLiteral("wakeups/s"), 11)
-            .arg(QStringLiteral("threads"), 8)
-            .arg(QStringLiteral("resident MB"), 12));
-    say(row(QStringLiteral("ambrel"), app));
-    say(row(QStringLiteral("reference"), reference));
-    if (helper) say(row(QStringLiteral("helper"), *helper));
-    const bool met = app.wakeupsPerSecond <= kGoalWakeupsPerSecond && app.cpuPercent <= kGoalCpuPercent;
-    say(QStringLiteral("  %1 %2 %3   %4")
-            .arg(QStringLiteral("goal"), -10)
-            .arg(QStringLiteral("≤ %1").arg(kGoalCpuPercent, 0, 'f', 4), 12)
-            .arg(QStringLiteral("≤ %1").arg(kGoalWakeupsPerSecond, 0, 'f', 2), 11)
-            .arg(met ? QStringLiteral("met") : QStringLiteral("not met")));
-    say(QStringLiteral("  ambrel's threads by name:    count  wakeups/min  CPU ms"));
+    say(QStringLiteral("  %1 count  wakeups/min  CPU ms").arg(who + QStringLiteral("'s threads by name:"), -29));
     int quiet = 0;
-    for (const idlebench::ThreadGroup& g : app.byName) {
+    for (const idlebench::ThreadGroup& g : w.byName) {
         if (g.wakeupsPerSecond == 0 && g.cpuMs < 0.05) {
             quiet += g.threads;
             continue;
@@ -317,10 +334,43 @@ void report(const QString& title, const Window& app, const Window& reference, co
     if (quiet) say(QStringLiteral("    and %1 threads that never woke").arg(quiet));
 }
 
+QString goalLine(const QString& who, double cpuGoal, double wakeupsGoal, const Window& w)
+{
+    const bool met = w.wakeupsPerSecond <= wakeupsGoal && w.cpuPercent <= cpuGoal;
+    return QStringLiteral("  %1 %2 %3   %4")
+        .arg(who, -10)
+        .arg(QStringLiteral("≤ %1").arg(cpuGoal, 0, 'f', 4), 12)
+        .arg(QStringLiteral("≤ %1").arg(wakeupsGoal, 0, 'f', 2), 11)
+        .arg(met ? QStringLiteral("met") : QStringLiteral("not met"));
+}
+
+void report(const QString& title, const Window& app, const Window& reference, const std::optional<Window>& helper,
+            const std::optional<Window>& widgetHost)
+{
+    say(QString());
+    say(QStringLiteral("%1, over %2 s").arg(title).arg(app.seconds, 0, 'f', 1));
+    say(QStringLiteral("  %1 %2 %3 %4 %5")
+            .arg(QString(), -10)
+            .arg(QStringLiteral("CPU % core"), 12)
+            .arg(QStringLiteral("wakeups/s"), 11)
+            .arg(QStringLiteral("threads"), 8)
+            .arg(QStringLiteral("resident MB"), 12));
+    say(row(QStringLiteral("ambrel"), app));
+    say(row(QStringLiteral("reference"), reference));
+    if (helper) say(row(QStringLiteral("helper"), *helper));
+    if (widgetHost) say(row(QStringLiteral("widgethost"), *widgetHost));
+    say(goalLine(QStringLiteral("goal"), kGoalCpuPercent, kGoalWakeupsPerSecond, app));
+    if (widgetHost)
+        say(goalLine(QStringLiteral("host goal"), kGoalHostCpuPercent, kGoalHostWakeupsPerSecond, *widgetHost));
+    threadTable(QStringLiteral("ambrel"), app);
+    if (widgetHost) threadTable(QStringLiteral("widgethost"), *widgetHost);
+}
+
 struct Sampled {
     Window app;
     Window reference;
     std::optional<Window> helper;
+    std::optional<Window> widgetHost;
 };
 
 Sampled sample(const System& system, pid_t helper, double seconds)
@@ -328,12 +378,17 @@ Sampled sample(const System& system, pid_t helper, double seconds)
     const ProcessSnapshot app0 = idlebench::snapshot(system.appPid());
     const ProcessSnapshot ref0 = idlebench::snapshot(system.referencePid());
     const ProcessSnapshot helper0 = helper ? idlebench::snapshot(helper) : ProcessSnapshot{};
+    const ProcessSnapshot host0 = idlebench::snapshot(system.widgetHostPid());
     sleepSeconds(seconds);
     Sampled out{idlebench::window(app0, idlebench::snapshot(system.appPid())),
-                idlebench::window(ref0, idlebench::snapshot(system.referencePid())), std::nullopt};
+                idlebench::window(ref0, idlebench::snapshot(system.referencePid())), std::nullopt, std::nullopt};
     if (helper0.valid) {
         const ProcessSnapshot helper1 = idlebench::snapshot(helper);
         if (helper1.valid) out.helper = idlebench::window(helper0, helper1);
+    }
+    if (host0.valid) {
+        const ProcessSnapshot host1 = idlebench::snapshot(system.widgetHostPid());
+        if (host1.valid) out.widgetHost = idlebench::window(host0, host1);
     }
     return out;
 }
@@ -492,7 +547,7 @@ int main(int argc, char** argv)
     const double window = std::max(1.0, parser.value(seconds).toDouble());
     const pid_t helper = system.helperPid();
     const Sampled idle = sample(system, helper, window);
-    report(QStringLiteral("Idle, the dropdown never opened"), idle.app, idle.reference, idle.helper);
+    report(QStringLiteral("Idle, the dropdown never opened"), idle.app, idle.reference, idle.helper, idle.widgetHost);
 
     if (!openAndCloseDropdown(system)) {
         say(QStringLiteral("the dropdown did not open and close"));
@@ -501,6 +556,6 @@ int main(int argc, char** argv)
     sleepSeconds(settleSeconds);
     const Sampled after = sample(system, helper, window);
     report(QStringLiteral("Idle after the dropdown was opened and closed once"), after.app, after.reference,
-           after.helper);
+           after.helper, after.widgetHost);
     return 0;
 }

@@ -2,7 +2,8 @@
 // - one widget's render, as the host does it for each timeline entry and every minute: the entry's drawing, the
 //   widget painted at its family's size with its 16-point margins, and the picture's PNG encoding;
 // - one full reload of the three widgets ./run places: the reload command, a timeline asked of each on the pool, and
-//   each one rendered and written to renders/<id>.png and .json, until the third has been written.
+//   each one rendered and written to renders/<id>.png and .json, until the third has been written (each reload
+//   reads other levels, since the host writes only a widget whose drawing changed).
 // Painting needs a QGuiApplication, and the reload the Qt event loop, so this is a program of its own.
 // Goals: an app's change reaches the desktop within a quarter of a second of its post (which takes up to 100 ms): so
 // 150 ms for the reload, and 100 ms for any one widget's render. The PNG's encoding is most of a render. Prints the
@@ -26,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 
@@ -42,7 +44,18 @@ public:
         WidgetBundleInputs inputs;
         inputs.os = {26, 0, 0};
         inputs.services.now = [this] { return clock.now(); };
-        inputs.services.load = [this] { return WidgetSnapshot::sample(clock.now()); };
+        // Each reload reads other levels, so it redraws all three widgets: the host writes only what changed.
+        inputs.services.load = [this] {
+            WidgetSnapshot snapshot = WidgetSnapshot::sample(clock.now());
+            const std::int64_t shift = reloads.load() % 2;
+            if (snapshot.mac) snapshot.mac->percent -= shift;
+            for (WidgetDevice& device : snapshot.devices) {
+                if (device.percent) *device.percent -= shift;
+                for (WidgetBatterySlot& slot : device.batteries)
+                    if (slot.percent) *slot.percent -= shift;
+            }
+            return snapshot;
+        };
         inputs.notices = &notices;
         inputs.after = [](std::int64_t, std::function<void()>) {};
         bundle = makeWidgetBundle(std::move(inputs));
@@ -88,6 +101,7 @@ public:
     bool reload()
     {
         int renders = 0;
+        ++reloads;
         const auto counting =
             QObject::connect(host.get(), &widgethost::WidgetHost::widgetsChanged, [&renders] { ++renders; });
         host->handle({QStringLiteral("reload"), {}}, [](const QJsonObject&) {});
@@ -107,6 +121,8 @@ public:
 
     platform::QtScheduler scheduler;
     widgethost::HostClock clock{scheduler};
+    // Read by the snapshot loads on the host's pool.
+    std::atomic<int> reloads{0};
     FakeDarwinNotifyCenter notices;
     QTemporaryDir state;
     widgethost::HostEnvironment env;

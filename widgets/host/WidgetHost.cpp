@@ -42,6 +42,8 @@ WidgetHost::WidgetHost(const widgetext::WidgetBundle& bundle, platform::Schedule
       log_(std::move(log))
 {
     pool_.setMaxThreadCount(4);
+    // Requests come minutes apart; a thread that ended after Qt's 30 s idle default would be made anew each time.
+    pool_.setExpiryTimeout(-1);
 }
 
 WidgetHost::~WidgetHost()
@@ -95,26 +97,36 @@ void WidgetHost::loadState()
             for (const QString& line : parsed.value().dropped)
                 log(QStringLiteral("⚠️ placed.json: ") + line);
             for (const PlacedWidget& placed : parsed.value().widgets) {
+                // A refused widget keeps its id, so a new one never takes it.
+                bool numeric = false;
+                const int n = placed.id.mid(1).toInt(&numeric);
+                if (numeric) nextId_ = std::max(nextId_, n + 1);
                 const widgetext::WidgetDeclaration* decl = declaration(placed.kind);
                 if (!decl) {
-                    log(QStringLiteral("⚠️ placed.json: %1 is no widget of this bundle; dropped").arg(placed.kind));
+                    log(QStringLiteral("⚠️ placed.json: %1 is no widget of this bundle; not shown")
+                            .arg(placed.kind));
+                    refused_.push_back(placed);
                     continue;
                 }
                 // As `place` refuses it. supportedFamilies() hands out a new vector each call: search one.
                 const std::vector<WidgetFamily> families = decl->supportedFamilies();
                 if (std::find(families.begin(), families.end(), placed.family) == families.end()) {
-                    log(QStringLiteral("⚠️ placed.json: %1 does not come in %2; dropped")
+                    log(QStringLiteral("⚠️ placed.json: %1 does not come in %2; not shown")
                             .arg(placed.kind, rawValue(placed.family)));
+                    refused_.push_back(placed);
                     continue;
                 }
                 auto widget = std::make_unique<Widget>();
                 widget->placed = placed;
                 widget->placeholder = decl->placeholder({});
                 widgets_.push_back(std::move(widget));
-                bool numeric = false;
-                const int n = placed.id.mid(1).toInt(&numeric);
-                if (numeric) nextId_ = std::max(nextId_, n + 1);
             }
+            // What the file holds, as savePlaced would write it: loading alone rewrites nothing.
+            std::vector<PlacedWidget> stored;
+            for (const auto& w : widgets_)
+                stored.push_back(w->placed);
+            stored.insert(stored.end(), refused_.begin(), refused_.end());
+            writtenPlaced_ = serializePlaced(stored);
         }
     } else if (bytes.error().code != platform::SafeFileError::Code::notFound) {
         moveAside(placedPath, bytes.error().problem);
@@ -128,13 +140,28 @@ void WidgetHost::loadState()
             moveAside(envPath, parsed.error());
         } else {
             env_ = parsed.value();
+            writtenEnvironment_ = serializeEnvironment(env_);
             if (!dropped.isEmpty())
                 log(QStringLiteral("⚠️ env.json: dropped %1").arg(dropped.join(QStringLiteral(", "))));
         }
     } else if (bytes.error().code != platform::SafeFileError::Code::notFound) {
         moveAside(envPath, bytes.error().problem);
     }
+    // The mirror is brought up to date only when it differs from what the widgets are.
+    if (auto bytes = platform::SafeFile::readAll(options_.stateFolder + QStringLiteral("/configurations.json"), limits))
+        writtenConfigurations_ = bytes.value();
     savePlaced();
+}
+
+bool WidgetHost::writeIfChanged(const QString& name, const QByteArray& bytes, QByteArray& written)
+{
+    if (bytes == written) return true;
+    if (!platform::AtomicFile::write(options_.stateFolder + u'/' + name, bytes)) {
+        log(QStringLiteral("⚠️ %1 could not be written").arg(name));
+        return false;
+    }
+    written = bytes;
+    return true;
 }
 
 void WidgetHost::savePlaced()
@@ -145,20 +172,16 @@ void WidgetHost::savePlaced()
         placed.push_back(w->placed);
         configurations.push_back({w->placed.kind, rawValue(w->placed.family), w->placed.values});
     }
-    const QString folder = options_.stateFolder + u'/';
-    if (!platform::AtomicFile::write(folder + QString::fromLatin1(kPlacedFile), serializePlaced(placed)))
-        log(QStringLiteral("⚠️ placed.json could not be written"));
-    // The mirror the application's widget centre reads.
-    if (!platform::AtomicFile::write(folder + QStringLiteral("configurations.json"),
-                                     platform::fromWidgetConfigurations(configurations)))
-        log(QStringLiteral("⚠️ configurations.json could not be written"));
+    placed.insert(placed.end(), refused_.begin(), refused_.end());
+    writeIfChanged(QString::fromLatin1(kPlacedFile), serializePlaced(placed), writtenPlaced_);
+    // The mirror the application's widget centre reads: the widgets shown.
+    writeIfChanged(QStringLiteral("configurations.json"), platform::fromWidgetConfigurations(configurations),
+                   writtenConfigurations_);
 }
 
 void WidgetHost::saveEnvironment()
 {
-    if (!platform::AtomicFile::write(options_.stateFolder + u'/' + QString::fromLatin1(kEnvFile),
-                                     serializeEnvironment(env_)))
-        log(QStringLiteral("⚠️ env.json could not be written"));
+    writeIfChanged(QString::fromLatin1(kEnvFile), serializeEnvironment(env_), writtenEnvironment_);
 }
 
 WidgetHost::Widget* WidgetHost::find(const QString& id)
@@ -292,36 +315,45 @@ void WidgetHost::tick()
     plan();
 }
 
-void WidgetHost::render(Widget& widget)
+void WidgetHost::render(Widget& widget, bool force)
 {
     const widgetext::EntryHandle* entry = currentEntry(widget);
     if (!entry || !entry->draw) return;
     widget.shownEntryMs = widget.hasTimeline ? entry->date.toMSecsSinceEpoch() : -1;
     const WidgetEntryDrawing drawing = entry->draw(hostEnvironmentFor(env_, widget.placed.family));
-    RenderedEntry rendered = renderEntry(drawing, widget.placed.family, env_);
-    rendered.tree[QStringLiteral("id")] = widget.placed.id;
-    rendered.tree[QStringLiteral("kind")] = widget.placed.kind;
-    rendered.tree[QStringLiteral("entryDate")] = isoMs(entry->date);
-    rendered.tree[QStringLiteral("isPlaceholder")] = entry->isPlaceholder;
-    rendered.tree[QStringLiteral("bundle")] = bundle_.name();
+    LaidOutEntry laidOut = layOutEntry(drawing, widget.placed.family, env_);
+    laidOut.fingerprint[QStringLiteral("isPlaceholder")] = entry->isPlaceholder;
+    // Most steps (the minute's repaint, an entry at a threshold this widget does not show) draw what is on disk.
+    if (!force && laidOut.fingerprint == widget.written) return;
+    QJsonObject& tree = laidOut.tree;
+    tree[QStringLiteral("id")] = widget.placed.id;
+    tree[QStringLiteral("kind")] = widget.placed.kind;
+    // The entry that first drew this picture.
+    tree[QStringLiteral("entryDate")] = isoMs(entry->date);
+    tree[QStringLiteral("isPlaceholder")] = entry->isPlaceholder;
+    tree[QStringLiteral("bundle")] = bundle_.name();
     const QString stem = options_.stateFolder + u'/' + QString::fromLatin1(kRendersFolder) + u'/' + widget.placed.id;
     QByteArray png;
     {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        rendered.image.save(&buffer, "PNG");
+        paintLaidOutEntry(laidOut, drawing, widget.placed.family, env_).save(&buffer, "PNG");
     }
-    if (!platform::AtomicFile::write(stem + QStringLiteral(".png"), png) ||
-        !platform::AtomicFile::write(stem + QStringLiteral(".json"),
-                                     QJsonDocument(rendered.tree).toJson(QJsonDocument::Indented)))
+    if (platform::AtomicFile::write(stem + QStringLiteral(".png"), png) &&
+        platform::AtomicFile::write(stem + QStringLiteral(".json"),
+                                    QJsonDocument(tree).toJson(QJsonDocument::Indented))) {
+        widget.written = std::move(laidOut.fingerprint);
+    } else {
+        widget.written = {};
         log(QStringLiteral("⚠️ %1: render could not be written").arg(widget.placed.id));
+    }
     Q_EMIT widgetsChanged();
 }
 
-void WidgetHost::renderAll()
+void WidgetHost::renderAll(bool force)
 {
     for (auto& w : widgets_)
-        render(*w);
+        render(*w, force);
 }
 
 std::vector<WidgetHost::Shown> WidgetHost::shownWidgets() const
@@ -530,7 +562,7 @@ void WidgetHost::handle(const ControlCommand& command, Reply reply)
         return reply(success({{QStringLiteral("env"), QJsonDocument::fromJson(serializeEnvironment(env_)).object()}}));
     }
     if (name == QLatin1String("render-now")) {
-        renderAll();
+        renderAll(true);
         return reply(success());
     }
     if (name == QLatin1String("click")) {

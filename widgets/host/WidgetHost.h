@@ -20,6 +20,10 @@
 // for a reload, renders every widget to <state>/renders/<id>.png and .json, and hands clicks to the refresh intent
 // or to the application. Its clock is the system's plus an offset that `advance` moves; the extension's only time.
 //
+// At rest it writes nothing: a widget's picture is painted and written only when its laid-out tree (with its
+// background and the host's environment) differs from the one last written, and a state file only when its bytes
+// change. Stored widgets this bundle refuses at load stay in placed.json as they were.
+//
 // Main thread; the pool's results and the notice's callback hop back to it through the scheduler.
 namespace widgethost {
 
@@ -105,6 +109,8 @@ private:
         std::uint64_t answered = 0;
         platform::TimerHandle timeout;
         qint64 shownEntryMs = -1;
+        // The fingerprint of the picture last written to renders/ (empty: none yet, or the write failed).
+        QJsonObject written;
     };
 
     Widget* find(const QString& id);
@@ -113,13 +119,16 @@ private:
     void loadState();
     void savePlaced();
     void saveEnvironment();
+    // Writes <state>/name unless `bytes` is what was last written there; `written` follows a successful write.
+    bool writeIfChanged(const QString& name, const QByteArray& bytes, QByteArray& written);
     void requestTimeline(Widget& widget);
     void applyTimeline(const QString& id, std::uint64_t generation, widgetext::TimelineHandle timeline);
     void reloadAll(const QString& reason);
     void tick();
     void plan();
-    void render(Widget& widget);
-    void renderAll();
+    // Writes the widget's picture when it differs from the last one written, or always when `force`.
+    void render(Widget& widget, bool force = false);
+    void renderAll(bool force = false);
     void renderGallery(Reply reply);
     void place(const ControlCommand& command, Reply reply);
     QJsonObject list() const;
@@ -134,6 +143,11 @@ private:
     LogSink log_;
     HostEnvironment env_;
     std::vector<std::unique_ptr<Widget>> widgets_;
+    // Stored widgets this bundle refused at load (a kind or size only the other bundle offers): written back with
+    // the placed ones, so a start on the other system finds them again.
+    std::vector<PlacedWidget> refused_;
+    // The state files' bytes as last written (or found at load).
+    QByteArray writtenPlaced_, writtenConfigurations_, writtenEnvironment_;
     int nextId_ = 1;
     std::multimap<qint64, std::function<void()>> hostTimers_;
     platform::TimerHandle planned_;

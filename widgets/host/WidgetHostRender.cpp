@@ -5,6 +5,7 @@
 #include "widgets/shared/WidgetGallery.h"
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtGui/QPainter>
 
 using namespace widgetdraw;
@@ -84,26 +85,43 @@ void paintEntry(QPainter& painter, QPointF origin, const WidgetEntryDrawing& dra
     paintLaidOut(painter, origin, background, content, drawing, family, env);
 }
 
-RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, WidgetFamily family, const HostEnvironment& env,
-                          qreal ratio)
+LaidOutEntry layOutEntry(const WidgetEntryDrawing& drawing, WidgetFamily family, const HostEnvironment& env)
 {
     const QSizeF size = widgetFamilySize(family);
-    const Placed background = layout(drawing.background, size);
-    const Placed content = layout(drawing.content, size.shrunkBy(kMargins));
-    RenderedEntry out;
-    out.image = renderCanvas(size, ratio, [&](QPainter& painter, const QRectF&) {
-        paintLaidOut(painter, {0, 0}, background, content, drawing, family, env);
-    });
+    LaidOutEntry out;
+    out.background = layout(drawing.background, size);
+    out.content = layout(drawing.content, size.shrunkBy(kMargins));
     out.tree = QJsonObject{{QStringLiteral("family"), rawValue(family)},
                            {QStringLiteral("size"), QJsonArray{size.width(), size.height()}},
                            {QStringLiteral("mode"), rawValue(env.mode)},
                            {QStringLiteral("tapURL"), drawing.tapURL.toString()},
                            {QStringLiteral("refreshButton"), drawing.refreshButton},
                            {QStringLiteral("language"), drawing.languageCode},
-                           {QStringLiteral("content"), dump(content)}};
-    if (const Placed* button = findLink(content, QString::fromLatin1(kRefreshIntentLink)))
+                           {QStringLiteral("content"), dump(out.content)}};
+    if (const Placed* button = findLink(out.content, QString::fromLatin1(kRefreshIntentLink)))
         out.tree[QStringLiteral("buttonRect")] =
             rectArray(button->rect.translated(kWidgetContentMargin, kWidgetContentMargin));
+    out.fingerprint = out.tree;
+    out.fingerprint[QStringLiteral("background")] = dump(out.background);
+    out.fingerprint[QStringLiteral("environment")] = QJsonDocument::fromJson(serializeEnvironment(env)).object();
+    return out;
+}
+
+QImage paintLaidOutEntry(const LaidOutEntry& laidOut, const WidgetEntryDrawing& drawing, WidgetFamily family,
+                         const HostEnvironment& env, qreal ratio)
+{
+    return renderCanvas(widgetFamilySize(family), ratio, [&](QPainter& painter, const QRectF&) {
+        paintLaidOut(painter, {0, 0}, laidOut.background, laidOut.content, drawing, family, env);
+    });
+}
+
+RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, WidgetFamily family, const HostEnvironment& env,
+                          qreal ratio)
+{
+    LaidOutEntry laidOut = layOutEntry(drawing, family, env);
+    RenderedEntry out;
+    out.image = paintLaidOutEntry(laidOut, drawing, family, env, ratio);
+    out.tree = std::move(laidOut.tree);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "widgets/extension/WidgetEntryViews.h"
 #include "widgets/host/WidgetHostState.h"
+#include "widgets/shared/WidgetDrawing.h"
 
 #include <QtCore/QJsonObject>
 #include <QtGui/QImage>
@@ -21,6 +22,21 @@ struct RenderedEntry {
 
 RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, WidgetFamily family, const HostEnvironment& env,
                           qreal ratio = 2);
+
+// renderEntry in two steps, so a host can tell from the layout alone whether the picture would differ from the one
+// it last wrote. `drawing` must outlive the layout (its nodes are referenced, not copied).
+struct LaidOutEntry {
+    widgetdraw::Placed background;
+    widgetdraw::Placed content;
+    // As RenderedEntry's tree.
+    QJsonObject tree;
+    // Everything the picture depends on: the tree, the background's dump and the environment the painter reads
+    // (accent, background shown, scheme). Equal fingerprints paint the same picture.
+    QJsonObject fingerprint;
+};
+LaidOutEntry layOutEntry(const WidgetEntryDrawing& drawing, WidgetFamily family, const HostEnvironment& env);
+QImage paintLaidOutEntry(const LaidOutEntry& laidOut, const WidgetEntryDrawing& drawing, WidgetFamily family,
+                         const HostEnvironment& env, qreal ratio = 2);
 // Paints the widget with its rounded container at `origin` (the desktop window and the contact sheets).
 void paintEntry(QPainter& painter, QPointF origin, const WidgetEntryDrawing& drawing, WidgetFamily family,
                 const HostEnvironment& env);

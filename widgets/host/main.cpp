@@ -22,6 +22,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QApplication>
 
@@ -88,6 +90,11 @@ int serve(QStringList args)
     const QString plugin = pluginPath(takeOption(args, QStringLiteral("--plugin")));
     const QString osGiven = takeOption(args, QStringLiteral("--os"));
     if (!args.isEmpty()) return fail(QStringLiteral("serve takes --window, --plugin PATH and --os VERSION"));
+
+    // Qt's shared pool splits image conversions across threads, one per core, and ends each after 30 s idle, so a
+    // picture painted now and then would make new ones every time; two, kept, serve a few widgets.
+    QThreadPool::globalInstance()->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
 
     const platform::Paths paths = platform::Paths::fromEnvironment();
     platform::QtScheduler scheduler;

@@ -1,0 +1,214 @@
+// What the host writes at rest: an in-process host over the modern bundle on the manual scheduler, its snapshot set by
+// the test, and every file of its state folder stamped (inode and modification time) before and after each step.
+
+#include "fakes/FakeDarwinNotifyCenter.h"
+#include "support/HandBackScheduler.h"
+
+#include "platform/ManualScheduler.h"
+#include "platform/WidgetCenter.h"
+#include "widgets/extension/WidgetDeclarations.h"
+#include "widgets/host/WidgetHost.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace widgethost;
+
+using Stamps = std::map<QString, std::pair<ino_t, std::int64_t>>;
+
+class WidgetHostWritesTest : public ::testing::Test {
+protected:
+    WidgetHostWritesTest()
+    {
+        snapshot_ = WidgetSnapshot::sample(scheduler.now());
+        WidgetBundleInputs inputs;
+        inputs.os = {26, 0, 0};
+        inputs.services.now = [this] { return clock.now(); };
+        inputs.services.load = [this] {
+            const std::lock_guard lock(mutex_);
+            return snapshot_;
+        };
+        inputs.notices = &notices;
+        inputs.after = [](std::int64_t, std::function<void()>) {};
+        bundle = makeWidgetBundle(std::move(inputs));
+    }
+
+    void start()
+    {
+        WidgetHost::Options options;
+        options.stateFolder = folder.path();
+        host = std::make_unique<WidgetHost>(*bundle, handBack, clock, notices, options, [](const QString&) {});
+        host->start();
+    }
+
+    void setMacPercent(std::int64_t percent)
+    {
+        const std::lock_guard lock(mutex_);
+        snapshot_.mac->percent = percent;
+    }
+
+    bool settle(const std::function<bool()>& done) { return handBack.runUntil(done, 30s); }
+
+    QJsonObject run(const QString& name, const QStringList& arguments = {})
+    {
+        QJsonObject out;
+        bool answered = false;
+        host->handle({name, arguments}, [&](const QJsonObject& reply) {
+            out = reply;
+            answered = true;
+        });
+        EXPECT_TRUE(settle([&] { return answered; })) << name.toStdString();
+        return out;
+    }
+
+    // Every widget shows an entry of a timeline asked for at the current time.
+    bool everyTimelineAnsweredNow()
+    {
+        const QString now = clock.now().toString(Qt::ISODateWithMs);
+        const QJsonArray widgets = run(QStringLiteral("list")).value(QLatin1String("widgets")).toArray();
+        return !widgets.isEmpty() && std::all_of(widgets.begin(), widgets.end(), [&](const QJsonValue& w) {
+            return w.toObject().value(QLatin1String("entryDate")).toString() == now;
+        });
+    }
+    // Asks for every timeline again a second later and runs until each answer is shown.
+    void reloadAndSettle()
+    {
+        scheduler.advance(1s);
+        run(QStringLiteral("reload"));
+        ASSERT_TRUE(settle([&] { return everyTimelineAnsweredNow(); }));
+    }
+
+    QJsonObject tree(const QString& id) const
+    {
+        QFile file(folder.filePath(QStringLiteral("renders/") + id + QStringLiteral(".json")));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    }
+
+    Stamps stamps() const
+    {
+        Stamps out;
+        QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat st {};
+            if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+                out[QDir(folder.path()).relativeFilePath(path)] = {
+                    st.st_ino, std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+        }
+        return out;
+    }
+    // The files that were written, made or removed since `before`, but for the log of the reloads the test asks for.
+    QStringList writtenSince(Stamps before) const
+    {
+        Stamps after = stamps();
+        for (Stamps* s : {&before, &after})
+            s->erase(QString::fromLatin1(kReloadsLog));
+        QStringList out;
+        for (const auto& [path, stamp] : after)
+            if (!before.contains(path) || before.at(path) != stamp) out << path;
+        for (const auto& [path, stamp] : before)
+            if (!after.contains(path)) out << path;
+        return out;
+    }
+
+    QByteArray placedBytes() const
+    {
+        QFile file(folder.filePath(QString::fromLatin1(kPlacedFile)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    platform::ManualScheduler scheduler;
+    testing_support::HandBackScheduler handBack{scheduler};
+    HostClock clock{scheduler};
+    FakeDarwinNotifyCenter notices;
+    QTemporaryDir folder;
+    std::unique_ptr<widgetext::WidgetBundle> bundle;
+    std::unique_ptr<WidgetHost> host;
+
+private:
+    std::mutex mutex_;
+    WidgetSnapshot snapshot_;
+};
+
+TEST_F(WidgetHostWritesTest, StepsThatDrawTheSameTreeWriteNothingAndAChangeWritesOnlyItsWidget)
+{
+    start();
+    // Without the Mac, the batteries widget does not show what the Mac widget shows.
+    const QString batteries = run("place", {"batteries", "systemMedium", "includeMac=false"}).value("id").toString();
+    const QString mac = run("place", {"mac", "systemSmall"}).value("id").toString();
+    const QString device = run("place", {"device", "systemSmall"}).value("id").toString();
+    ASSERT_TRUE(settle([&] {
+        return !tree(batteries).value("isPlaceholder").toBool(true) && !tree(mac).value("isPlaceholder").toBool(true) &&
+               !tree(device).value("isPlaceholder").toBool(true);
+    }));
+    ASSERT_TRUE(tree(mac).value("content").toObject().contains("children"));
+
+    // The minute's repaint, then new timelines of the same snapshot.
+    const Stamps rest = stamps();
+    scheduler.advance(60s);
+    reloadAndSettle();
+    EXPECT_EQ(writtenSince(rest), QStringList()) << "nothing changed, nothing is written";
+    EXPECT_EQ(run("render-now").value("ok").toBool(), true);
+    EXPECT_EQ(writtenSince(rest).size(), 6) << "asked to, the host writes every picture";
+
+    const Stamps before = stamps();
+    const QJsonObject macBefore = tree(mac);
+    setMacPercent(12);
+    reloadAndSettle();
+    QStringList written = writtenSince(before);
+    written.sort();
+    EXPECT_EQ(written, (QStringList{"renders/" + mac + ".json", "renders/" + mac + ".png"}));
+    EXPECT_NE(tree(mac).value("content"), macBefore.value("content"));
+}
+
+// A stored widget this bundle does not offer (the other bundle's kind, a size its kind lacks here) is not shown, and
+// stays stored: loading rewrites nothing, and the next change writes it back as it was.
+TEST_F(WidgetHostWritesTest, WidgetsRefusedAtLoadStayInPlacedJson)
+{
+    const QByteArray stored = R"({"widgets":[
+        {"id":"w1","kind":"io.tarnwick.ambrel.widget.batteries","family":"systemMedium","values":{}},
+        {"id":"w2","kind":"io.tarnwick.ambrel.widget.device","family":"systemLarge","values":{"device":"dev:1"}},
+        {"id":"w7","kind":"io.tarnwick.ambrel.widget.later","family":"systemSmall","values":{"x":true}}]})";
+    {
+        QFile file(folder.filePath(QString::fromLatin1(kPlacedFile)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+    }
+    start();
+    ASSERT_TRUE(settle([&] { return !tree("w1").value("isPlaceholder").toBool(true); }));
+    EXPECT_EQ(placedBytes(), stored) << "loading rewrote placed.json";
+    const QJsonArray shown = run("list").value("widgets").toArray();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.at(0).toObject().value("id").toString(), QStringLiteral("w1"));
+
+    EXPECT_EQ(run("place", {"mac", "systemSmall"}).value("id").toString(), QStringLiteral("w8"))
+        << "a new widget takes no refused widget's id";
+    const auto reread = parsePlaced(placedBytes());
+    ASSERT_TRUE(reread);
+    const auto original = parsePlaced(stored);
+    std::vector<PlacedWidget> expected = original.value().widgets;
+    expected.insert(expected.begin() + 1, reread.value().widgets.at(1));
+    ASSERT_EQ(reread.value().widgets.size(), 4u);
+    EXPECT_EQ(reread.value().widgets.at(1).id, QStringLiteral("w8"));
+    EXPECT_EQ(reread.value().widgets, expected) << placedBytes().toStdString();
+
+    // The application's mirror holds only the widgets shown.
+    QFile configurations(folder.filePath(QStringLiteral("configurations.json")));
+    ASSERT_TRUE(configurations.open(QIODevice::ReadOnly));
+    EXPECT_EQ(platform::toWidgetConfigurations(configurations.readAll()).value().size(), 2u);
+}
+
+} // namespace
