@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -136,6 +137,22 @@ bool processAlive(int pidfd)
 int openPidfd(pid_t pid)
 {
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+std::shared_ptr<FileDescriptor> openProcessDirectory(pid_t pid, int pidfd)
+{
+    const QByteArray path = QByteArrayLiteral("/proc/") + QByteArray::number(pid);
+    auto directory = std::make_shared<FileDescriptor>(
+        retryOnInterrupt([&] { return ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+    if (directory->get() < 0 || !processAlive(pidfd)) return nullptr;
+    return directory;
+}
+
+std::optional<XpcImageKey> runningImageKey(int procDirectory)
+{
+    struct stat st {};
+    if (::fstatat(procDirectory, "exe", &st, 0) != 0) return std::nullopt;
+    return XpcImageKey{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim)};
 }
 
 Result<ConnectedProcess, QString> connectedProcess(int fd)

@@ -86,6 +86,15 @@ bool processAlive(int pidfd);
 // pidfd_open(2) on pid: the descriptor, or -1 (errno set) when the process has gone.
 int openPidfd(pid_t pid);
 
+// A descriptor on /proc/<pid> of the pidfd's process, or null when it has gone. A /proc/<pid> directory
+// stays bound to the process it was opened for (once that process is gone, nothing can be looked up through
+// it, even when the pid is another's), and it is kept only when the pidfd's process is still alive after the
+// open, so it never names a later holder of the pid. Any thread.
+std::shared_ptr<FileDescriptor> openProcessDirectory(pid_t pid, int pidfd);
+// The executable the process of procDirectory runs now, as XpcImageKey, from one fstatat of its "exe" entry:
+// no walk of /proc and no open. Empty once the process has exited. Any thread.
+std::optional<XpcImageKey> runningImageKey(int procDirectory);
+
 // The process at the other end of a connected socket, as SO_PEERCRED names it, with a pidfd on it:
 // SO_PEERPIDFD where the kernel has it; else the pid is opened, and kept only while the socket's other
 // end is still open, so a pid reused while we looked cannot pass. Fails with a one-line reason.

@@ -101,6 +101,8 @@ struct UnixXpcListener::Connection {
         Sender sender;
         XpcImageKey image;
         XpcPeer peer;
+        // Its /proc/<pid>, opened when it was accepted; null when that failed (each chunk then takes the path).
+        std::shared_ptr<FileDescriptor> procDirectory;
     };
     std::optional<Known> known;
     pid_t lastPid = 0;                     // for log lines
@@ -121,7 +123,8 @@ struct UnixXpcListener::PendingCheck {
 UnixXpcListener::UnixXpcListener(Handlers handlers, Scheduler& scheduler, QObject* parent)
     : QObject(parent), handlers_(std::move(handlers)), scheduler_(scheduler),
       log_(scheduler, handlers_.log, kLogBurst, kLogInterval, QStringLiteral("XPC")),
-      checks_(std::make_unique<SerialQueue>(QStringLiteral("io.tarnwick.ambrel.xpc.peer-check")))
+      checks_(std::make_unique<SerialQueue>(QStringLiteral("io.tarnwick.ambrel.xpc.peer-check"))),
+      readBuffer_(kReadChunkBytes)
 {
 }
 
@@ -250,8 +253,7 @@ void UnixXpcListener::onReadable(std::uint64_t id)
         Connection& connection = *it->second;
         if (connection.checking) return;
 
-        QByteArray bytes(static_cast<qsizetype>(kReadChunkBytes), Qt::Uninitialized);
-        iovec vector{bytes.data(), kReadChunkBytes};
+        iovec vector{readBuffer_.data(), readBuffer_.size()};
         alignas(cmsghdr) char
             control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int)) + CMSG_SPACE(sizeof(int) * kMaxPassedFds)];
         msghdr message{};
@@ -287,15 +289,19 @@ void UnixXpcListener::onReadable(std::uint64_t id)
                 }
             }
         }
-        std::shared_ptr<FileDescriptor> senderPidfd;
-        if (pidfd) senderPidfd = std::make_shared<FileDescriptor>(*pidfd);
-        bytes.truncate(n);
+        FileDescriptor passedPidfd(pidfd.value_or(-1));
+        const QByteArrayView bytes(readBuffer_.data(), n);
 
         if (message.msg_flags & MSG_CTRUNC) return close(connection, QStringLiteral("control data cut short"));
         if (!credentials || credentials->pid <= 0)
             return close(connection, QStringLiteral("bytes without their sender's credentials"));
         connection.lastPid = credentials->pid;
-        Sender sender{credentials->uid, credentials->pid, senderPidfd};
+        if (stillKnown(connection, credentials->uid, credentials->pid)) {
+            if (!deliver(connection, connection.known->peer, bytes)) return;
+            continue;
+        }
+        Sender sender{credentials->uid, credentials->pid, nullptr};
+        if (pidfd && *pidfd >= 0) sender.pidfd = std::make_shared<FileDescriptor>(passedPidfd.release());
         if (pidfd && *pidfd < 0) {
             // The kernel could not make a pidfd: the sender has exited (its pid may be another's by now).
             return refuse(connection,
@@ -308,11 +314,22 @@ void UnixXpcListener::onReadable(std::uint64_t id)
                               QStringLiteral("XPC: refused a connection: sender pid %1 gone").arg(credentials->pid));
             sender.pidfd = std::make_shared<FileDescriptor>(opened);
         }
-        if (!check(connection, sender, std::move(bytes))) return;
+        if (!check(connection, sender, bytes)) return;
     }
 }
 
-bool UnixXpcListener::check(Connection& connection, const Sender& sender, QByteArray bytes)
+bool UnixXpcListener::stillKnown(const Connection& connection, uid_t uid, pid_t pid)
+{
+    const auto& known = connection.known;
+    if (!known || !known->procDirectory || known->sender.pid != pid || known->sender.uid != uid) return false;
+    // The stat comes first: what it saw belongs to the accepted process only if that is still alive after it.
+    // While it lives its pid is its own, so the chunk's sender (which had that pid when it sent) is that process,
+    // and the pidfd the kernel passed with the chunk need not be asked.
+    const auto image = detail::runningImageKey(known->procDirectory->get());
+    return image && *image == known->image && detail::processAlive(known->sender.pidfd->get());
+}
+
+bool UnixXpcListener::check(Connection& connection, const Sender& sender, QByteArrayView bytes)
 {
     auto image = detail::openImageOfProcess(sender.pid);
     if (!image) {
@@ -348,7 +365,7 @@ bool UnixXpcListener::check(Connection& connection, const Sender& sender, QByteA
     auto pending = std::make_shared<PendingCheck>();
     pending->sender = sender;
     pending->image = std::move(image).value();
-    pending->bytes = std::move(bytes);
+    pending->bytes = bytes.toByteArray();
     connection.pending = pending;
     checks_->async([this, pending, id = connection.id, alive = std::weak_ptr<int>(alive_)] {
         pending->digest = detail::digestImage(pending->image, &pending->abandoned);
@@ -379,7 +396,7 @@ void UnixXpcListener::checkFinished(std::uint64_t id, const std::shared_ptr<Pend
 }
 
 bool UnixXpcListener::decide(Connection& connection, const Sender& sender, const XpcImageKey& image,
-                             const XpcPeer& peer, const QByteArray& bytes)
+                             const XpcPeer& peer, QByteArrayView bytes)
 {
     // What was read above belongs to the process the pidfd names only if it is still alive now.
     if (!detail::processAlive(sender.pidfd->get())) {
@@ -391,7 +408,8 @@ bool UnixXpcListener::decide(Connection& connection, const Sender& sender, const
         refuse(connection, refusedPeerLine(peer.uid, peer.pid, peer.executablePath));
         return false;
     }
-    connection.known = Connection::Known{sender, image, peer};
+    connection.known =
+        Connection::Known{sender, image, peer, detail::openProcessDirectory(sender.pid, sender.pidfd->get())};
     if (!connection.counted) {
         connection.counted = true;
         ++live_;
@@ -400,7 +418,7 @@ bool UnixXpcListener::decide(Connection& connection, const Sender& sender, const
     return deliver(connection, peer, bytes);
 }
 
-bool UnixXpcListener::deliver(Connection& connection, const XpcPeer& peer, const QByteArray& bytes)
+bool UnixXpcListener::deliver(Connection& connection, const XpcPeer& peer, QByteArrayView bytes)
 {
     if (bytes.isEmpty()) return true;
     connection.decoder.append(bytes);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -28,9 +29,10 @@ class SerialQueue;
 // that inherits a connection is seen as itself, not as the one that connected.
 //
 // The connecting process is put to acceptPeer before a byte is read, and each chunk's sender before its
-// bytes reach the frame decoder (a sender already accepted on this connection, still alive and running
-// the same image, is not asked again). A refused or unidentifiable sender closes its connection at once,
-// with no reply. An executable whose digest is not cached is read on a worker thread while that
+// bytes reach the frame decoder. A sender already accepted on this connection, still alive and running
+// the same image, is not asked again: its /proc entry, held from its acceptance, is examined with one stat
+// of its executable, so the check of each chunk needs no lookup of a path. A refused or unidentifiable sender closes
+// its connection at once, with no reply. An executable whose digest is not cached is read on a worker thread while that
 // connection's input waits, at most kMaxPendingChecks at once: a connection needing one more is closed.
 // Accepted calls are answered one frame each, with the call's id; a malformed frame (or a reply sent to
 // us) closes that connection. Log lines go out through a rate limit (kLogBurst at once, then one summary
@@ -71,10 +73,12 @@ private:
     void onReadable(std::uint64_t id);
     void onWritable(std::uint64_t id);
     // Each returns false when the connection was closed on the way.
-    bool check(Connection& connection, const Sender& sender, QByteArray bytes);
+    bool check(Connection& connection, const Sender& sender, QByteArrayView bytes);
     bool decide(Connection& connection, const Sender& sender, const XpcImageKey& image, const XpcPeer& peer,
-                const QByteArray& bytes);
-    bool deliver(Connection& connection, const XpcPeer& peer, const QByteArray& bytes);
+                QByteArrayView bytes);
+    bool deliver(Connection& connection, const XpcPeer& peer, QByteArrayView bytes);
+    // The sender of a chunk is the one accepted last here, alive and running the image it was accepted with.
+    static bool stillKnown(const Connection& connection, uid_t uid, pid_t pid);
     bool flush(Connection& connection);
     void checkFinished(std::uint64_t id, const std::shared_ptr<PendingCheck>& pending);
     void refuse(Connection& connection, const QString& line);
@@ -98,6 +102,8 @@ private:
     int pendingChecks_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::unique_ptr<SerialQueue> checks_;
+    // One read's bytes, kept between reads: every chunk is decoded (or copied for a pending check) at once.
+    std::vector<char> readBuffer_;
 };
 
 } // namespace platform

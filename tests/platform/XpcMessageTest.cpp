@@ -54,7 +54,8 @@ TEST(XpcMessage, EveryValueTypeSurvivesTheRoundTripWhole)
          XpcMessage::Kind::reply,
          4,
          {Value(std::numeric_limits<long long>::min()), Value(std::numeric_limits<unsigned long long>::max()),
-          Value(0.1), Value(QByteArray("\x00\xff", 2)), Value(date), Value("é — \n")}},
+          Value(0.1), Value(QByteArray("\x00\xff", 2)), Value(date), Value("é — \n"),
+          Value(QStringLiteral("\"\\/\x01\x1f\x7f😀") + QChar(0xd800) + QChar(0))}},
         {5,
          XpcMessage::Kind::call,
          -7,
@@ -72,6 +73,58 @@ TEST(XpcMessage, EveryValueTypeSurvivesTheRoundTripWhole)
         EXPECT_FALSE(decoded.error) << "chunk " << chunk;
         EXPECT_EQ(decoded.messages, messages) << "chunk " << chunk;
     }
+}
+
+// Bodies in the form the encoder writes are read without a JSON document; with white space in front, the same body
+// goes through the general reader. Both must give the same message, or both refuse it.
+TEST(XpcMessage, TheEncodersFormReadsAsTheGeneralReaderReadsIt)
+{
+    const auto body = [](const char* values, const char* id = "7", const char* method = "4") {
+        return QByteArray("{\"id\":") + id + ",\"kind\":\"call\",\"method\":" + method + ",\"values\":[" + values +
+               "]}";
+    };
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"every kind it writes",
+         body(R"(null,{"bool":true},{"bool":false},{"int":"-12"},{"uint":"18446744073709551615"},{"string":"a"})")},
+        {"the extreme integers", body(R"({"int":"-9223372036854775808"},{"int":"9223372036854775807"},{"uint":"0"})")},
+        {"an integer out of range", body(R"({"int":"9223372036854775808"})")},
+        {"an integer with a leading zero", body(R"({"int":"007"})")},
+        {"minus zero", body(R"({"int":"-0"})", "0", "-0")},
+        {"an id with a leading zero", body("", "01")},
+        {"an id with a fraction", body("", "1.0")},
+        {"an id with an exponent", body("", "1e3")},
+        {"the largest id", body("", "9007199254740992")},
+        {"an id above it", body("", "9007199254740993")},
+        {"a negative id", body("", "-1")},
+        {"the extreme methods", body("", "1", "-2147483648")},
+        {"a method out of range", body("", "1", "2147483648")},
+        {"escapes", body(R"({"string":"\"\\\/\b\f\n\r\t\u00e9\u0000"})")},
+        {"an escaped surrogate pair", body(R"({"string":"\ud83d\ude00"})")},
+        {"a lone escaped surrogate", body(R"({"string":"\ud800"})")},
+        {"a bad escape", body(R"({"string":"\x"})")},
+        {"UTF-8 of two, three and four bytes",
+         body("{\"string\":\"\xc3\xa9\xe2\x80\x94\xf0\x9f\x98\x80\xef\xbf\xbf\"}")},
+        {"an overlong UTF-8 form", body("{\"string\":\"\xc0\xaf\"}")},
+        {"UTF-8 of a surrogate", body("{\"string\":\"\xed\xa0\x80\"}")},
+        {"a cut UTF-8 sequence", body("{\"string\":\"\xe2\x80\"}")},
+        {"a raw control character", body("{\"string\":\"a\x01\"}")},
+        {"an unterminated string", QByteArray(R"({"id":1,"kind":"call","method":4,"values":[{"string":"a]})")},
+        {"a value of another kind", body(R"({"double":0.5})")},
+        {"a trailing comma", body("null,")},
+        {"bytes after the body", body("") + "x"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        const auto canonical = platform::decodeXpcBody(bytes);
+        const auto general = platform::decodeXpcBody(" " + bytes);
+        ASSERT_EQ(canonical.ok(), general.ok()) << name;
+        if (canonical.ok())
+            EXPECT_EQ(canonical.value(), general.value()) << name;
+        else
+            EXPECT_EQ(canonical.error(), general.error()) << name;
+    }
+    // The table is not all refusals.
+    EXPECT_TRUE(platform::decodeXpcBody(cases[0].second).ok());
+    EXPECT_EQ(platform::decodeXpcBody(cases[0].second).value().values.size(), 6u);
 }
 
 TEST(XpcMessage, EncodingRefusesWhatThePeerCouldNotAccept)

@@ -396,6 +396,64 @@ TEST_F(UnixXpc, BytesFromAProcessThatInheritedTheConnectionAreRefusedUnanswered)
         << logLines[0].toStdString();
 }
 
+// A process accepted for its image is refused once it runs another: each chunk's sender is checked against the
+// image it was accepted with, not only its pid.
+TEST_F(UnixXpc, ASenderThatExecsAnotherImageMidConnectionIsRefused)
+{
+    const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    listener = std::make_unique<platform::UnixXpcListener>(
+        [&] {
+            auto h = handlers();
+            h.acceptPeer = [&](const XpcPeer& peer) {
+                peers.push_back(peer);
+                return peer.executablePath == self;
+            };
+            return h;
+        }(),
+        scheduler);
+    ASSERT_TRUE(listener->listen(path).ok());
+    const QByteArray first =
+        platform::encodeXpcMessage({1, platform::XpcMessage::Kind::call, 1, Value::Array{Value(false)}});
+    // The second call, as printf octal escapes for the shell the child becomes.
+    QByteArray second;
+    for (const char c : platform::encodeXpcMessage({2, platform::XpcMessage::Kind::call, 1, Value::Array{}}))
+        second += QByteArray("\\") + QByteArray::number(static_cast<unsigned char>(c), 8).rightJustified(3, '0');
+    const QByteArray script = "printf '" + second + "' >&3 && cat <&3 >/dev/null";
+    const QByteArray socketPath = QFile::encodeName(path);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only async-signal-safe calls here: the parent has threads. The alarm outlives the exec.
+        ::alarm(10);
+        ::close_range(3, ~0U, 0);
+        // Not close-on-exec: the shell writes through it. With every other descriptor closed it is 3.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.constData(), static_cast<std::size_t>(socketPath.size()));
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(2);
+        char reply[256];
+        if (::write(fd, first.constData(), static_cast<std::size_t>(first.size())) != first.size() ||
+            ::read(fd, reply, sizeof reply) <= 0)
+            ::_exit(3);
+        if (fd != 3 && ::dup2(fd, 3) != 3) ::_exit(4);
+        ::execl("/bin/sh", "sh", "-c", script.constData(), static_cast<char*>(nullptr));
+        ::_exit(5);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ASSERT_TRUE(runUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(handled, 1) << "the call from the shell was answered";
+    ASSERT_TRUE(runUntil([&] { return listener->liveConnections() == 0; }));
+    ASSERT_EQ(peers.size(), 2u);
+    EXPECT_EQ(peers[1].pid, child);
+    EXPECT_NE(peers[1].executablePath, self);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_TRUE(logLines[0].contains(QStringLiteral("refused peer uid=%1 pid=%2").arg(::getuid()).arg(child)))
+        << logLines[0].toStdString();
+}
+
 // The launcher keeps the socket it handed over: the next instance it starts must find it in place.
 TEST_F(UnixXpc, AnAdoptedSocketOutlivesItsListener)
 {
