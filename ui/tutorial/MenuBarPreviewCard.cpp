@@ -16,12 +16,15 @@
 #include "ui/tutorial/RemoveBatteryIconTutorial.h"
 #include "ui/tutorial/TutorialText.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -102,6 +105,69 @@ private:
     SymbolStyle style_;
 };
 
+// Lays out one layout as if it stood where this one stands, then moves it by `offset` without taking or giving up
+// room, as an offset does: the column's width stays the width its texts are laid out for.
+class OffsetLayout final : public QLayout {
+public:
+    OffsetLayout(QLayout* inner, QPoint offset) : offset_(offset)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        addItem(inner);
+    }
+    ~OffsetLayout() override { delete inner_; }
+
+    void addItem(QLayoutItem* item) override
+    {
+        if (inner_ == nullptr) inner_ = item;
+    }
+    int count() const override { return inner_ ? 1 : 0; }
+    QLayoutItem* itemAt(int index) const override { return index == 0 ? inner_ : nullptr; }
+    QLayoutItem* takeAt(int index) override
+    {
+        if (index != 0) return nullptr;
+        return std::exchange(inner_, nullptr);
+    }
+    QSize sizeHint() const override { return inner_ ? inner_->sizeHint() : QSize(); }
+    QSize minimumSize() const override { return inner_ ? inner_->minimumSize() : QSize(); }
+    QSize maximumSize() const override { return inner_ ? inner_->maximumSize() : QLayout::maximumSize(); }
+    Qt::Orientations expandingDirections() const override
+    {
+        return inner_ ? inner_->expandingDirections() : Qt::Orientations();
+    }
+    bool hasHeightForWidth() const override { return inner_ && inner_->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return inner_ ? inner_->heightForWidth(width) : -1; }
+    void invalidate() override
+    {
+        if (inner_) inner_->invalidate();
+        QLayout::invalidate();
+    }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        if (inner_) inner_->setGeometry(rect.translated(offset_));
+    }
+
+private:
+    QLayoutItem* inner_ = nullptr;
+    QPoint offset_;
+};
+
+// A step's text: one line while the column has room for it, wrapped at word breaks when it has not (the onboarding's
+// middle card, a longer translation), never cut at its edge. A wrapping QLabel asks for a narrower, balanced shape of
+// its own, so the one-line width is what it asks for here.
+class StepText final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        const int line = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1 +
+                         margins.left() + margins.right() + 2 * margin();
+        return {line, heightForWidth(line)};
+    }
+};
+
 // Our own desktop picture for when the bundle has none: a dusk gradient with a soft green light.
 void paintDefaultWallpaper(QPainter& painter, const QRectF& rect)
 {
@@ -114,6 +180,20 @@ void paintDefaultWallpaper(QPainter& painter, const QRectF& rect)
     glow.setColorAt(0, QColor(0x04, 0xbb, 0x66, 90));
     glow.setColorAt(1, QColor(0x04, 0xbb, 0x66, 0));
     painter.fillRect(rect, glow);
+}
+
+QLabel* stepText(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new StepText(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    return label;
 }
 
 // An image drawn to fill `rect` with its aspect ratio kept, centred (content mode fill).
@@ -221,18 +301,18 @@ MenuBarPreviewCard::MenuBarPreviewCard(MenuBarIconTypeBinding menuBarIconType, b
     tutorialButton_->setObjectName(QStringLiteral("tutorialButton"));
     // The first step sits 27 points left of the centre line.
     auto* firstRow = new QHBoxLayout;
-    firstRow->setContentsMargins(0, 0, 54, 0);
+    firstRow->setContentsMargins(0, 0, 0, 0);
     firstRow->addWidget(first, 0, Qt::AlignHCenter);
-    block->addLayout(firstRow);
+    block->addLayout(new OffsetLayout(firstRow, QPoint(-27, 0)));
     block->addWidget(second, 0, Qt::AlignHCenter);
 
     // The block is centred, then moved 25 points left and 5 up.
     auto* blockRow = new QHBoxLayout;
-    blockRow->setContentsMargins(0, 0, 50, 10);
+    blockRow->setContentsMargins(0, 0, 0, 0);
     blockRow->addStretch();
     blockRow->addLayout(block);
     blockRow->addStretch();
-    instructions->addLayout(blockRow);
+    instructions->addLayout(new OffsetLayout(blockRow, QPoint(-25, -5)));
 
     if (showAppearanceSelector) {
         picker_ = new MenuBarIconPicker(type, this);
@@ -281,7 +361,7 @@ QWidget* MenuBarPreviewCard::makeStep(const SymbolName& symbol, const QString& t
     first->addWidget(tutorial_text::symbolLabel(
                          symbol, {textStylePointSize(TextStyle::caption1), FontWeight::regular, titleColor}, step),
                      0, Qt::AlignVCenter);
-    auto* titleLabel = tutorial_text::plainLabel(title, caption, titleColor, step);
+    auto* titleLabel = stepText(title, caption, titleColor, step);
     titleLabel->setObjectName(QStringLiteral("stepTitle"));
     first->addWidget(titleLabel, 0, Qt::AlignVCenter);
     first->addStretch();
@@ -290,7 +370,7 @@ QWidget* MenuBarPreviewCard::makeStep(const SymbolName& symbol, const QString& t
     auto* second = new QHBoxLayout;
     second->setSpacing(4);
     second->setContentsMargins(static_cast<int>(hintInset), 0, 0, 0);
-    auto* hintLabel = tutorial_text::plainLabel(hint, caption2, secondary, step);
+    auto* hintLabel = stepText(hint, caption2, secondary, step);
     hintLabel->setObjectName(QStringLiteral("stepHint"));
     second->addWidget(hintLabel, 0, Qt::AlignVCenter);
     *button = new SymbolButton("questionmark.circle"_sym,

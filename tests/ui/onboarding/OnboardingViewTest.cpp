@@ -1,6 +1,7 @@
 #include "ui/onboarding/OnboardingView.h"
 
 #include "OnboardingFixture.h"
+#include "support/PictureChecks.h"
 #include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/PushButton.h"
 #include "ui/menubar/MenuBarIconType.h"
@@ -18,12 +19,14 @@
 #include "ui/settings/alerts/IntegratedPreviewPanel.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QLabel>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -371,11 +374,79 @@ TEST_F(OnboardingViewTest, TheWelcomePageEntersWithItsSpringAndDelayedFade)
 
 TEST_F(OnboardingViewTest, SavesItsPagesForALook)
 {
-    EXPECT_TRUE(saveShot(*view, "onboarding-welcome.png"));
-    view->nextOrFinish();
-    EXPECT_TRUE(saveShot(*view, "onboarding-alerts.png"));
-    view->nextOrFinish();
-    EXPECT_TRUE(saveShot(*view, "onboarding-complete.png"));
+    struct Shot {
+        const char* file;
+        QWidget* page;
+        QString title; // a label the page shows; the welcome page paints its texts itself
+    };
+    const Shot shots[] = {
+        {"onboarding-welcome.png", view->welcomePage(), QString()},
+        {"onboarding-alerts.png", view->alertSetupPage(), QStringLiteral("Setup Battery Alerts")},
+        {"onboarding-complete.png", view->completionPage(), QStringLiteral("You're All Set!")},
+    };
+    std::vector<QImage> shown;
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.file);
+        if (!shown.empty()) view->nextOrFinish();
+        ASSERT_TRUE(saveShot(*view, shot.file));
+        QWidget* pager = view->pager();
+        EXPECT_EQ(QRect(shot.page->mapTo(pager, QPoint(0, 0)), shot.page->size()), pager->rect())
+            << "the page fills the pager";
+        if (!shot.title.isEmpty()) {
+            const QList<QLabel*> labels = shot.page->findChildren<QLabel*>();
+            const auto title = std::find_if(labels.begin(), labels.end(), [&](QLabel* label) {
+                return label->text() == shot.title && label->isVisible() &&
+                       pager->rect().contains(QRect(label->mapTo(pager, QPoint(0, 0)), label->size()));
+            });
+            EXPECT_NE(title, labels.end()) << "its title is shown inside the pager";
+        }
+        const QImage picture = view->grab(QRect(pager->mapTo(view.get(), QPoint(0, 0)), pager->size())).toImage();
+        EXPECT_GT(inkShare(picture, picture.pixelColor(0, 0)), 0.02) << "something is drawn over the background";
+        for (const QImage& earlier : shown)
+            EXPECT_GT(differingShare(picture, earlier), 0.05) << "each shot shows another page";
+        shown.push_back(picture);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A text is whole when its label has the room its text needs (the height of its wrapped lines, or its one line's
+// width) and lies inside the card.
+testing::AssertionResult showsWhole(const QLabel& label, const QWidget& card)
+{
+    const QRect given(label.mapTo(&card, QPoint(0, 0)), label.size());
+    if (!card.rect().contains(given))
+        return testing::AssertionFailure() << "runs past the card's edge: " << given.right() << " of " << card.width();
+    if (label.wordWrap() && label.height() < label.heightForWidth(label.width()))
+        return testing::AssertionFailure()
+               << "its wrapped lines need " << label.heightForWidth(label.width()) << " pt, given " << label.height();
+    const int oneLine = QFontMetrics(label.font()).horizontalAdvance(label.text());
+    if (!label.wordWrap() && label.contentsRect().width() < oneLine)
+        return testing::AssertionFailure() << "cut: needs " << oneLine << " pt, given " << label.width();
+    return testing::AssertionSuccess();
+}
+
+TEST_F(OnboardingViewTest, TheMenuBarCardShowsEveryTextWholeInEveryLanguage)
+{
+    toLastPage();
+    for (AppLanguage language : AppLanguage::allCases()) {
+        if (language == AppLanguage::system) continue;
+        SCOPED_TRACE(language.rawValue().toStdString());
+        view->chooseLanguage(language);
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::sendPostedEvents();
+        const auto* card = view->completionPage()->findChild<QWidget*>(QStringLiteral("MenuBarPreviewCard"));
+        ASSERT_NE(card, nullptr);
+        int steps = 0;
+        for (const QLabel* label : card->findChildren<QLabel*>()) {
+            if (label->text().isEmpty() || !label->isVisibleTo(card)) continue;
+            steps += label->objectName().startsWith(QStringLiteral("step")) ? 1 : 0;
+            EXPECT_TRUE(showsWhole(*label, *card)) << label->text().toStdString();
+        }
+        EXPECT_EQ(steps, 4) << "two steps of two lines each";
+    }
 }
 
 } // namespace
