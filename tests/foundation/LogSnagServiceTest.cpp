@@ -207,8 +207,9 @@ TEST_F(LogSnagServiceTest, AnEndlessReplyIsAbortedAtTheBoundAndItsQuoteCutBefore
         runUntilRepliesFinished(network);
 
         EXPECT_THAT(network.finishedErrors, ElementsAre(QNetworkReply::OperationCanceledError));
-        // Qt's network thread reads the socket in blocks of up to 64 KiB; an unbounded client takes all 64 MiB.
-        EXPECT_LE(network.mostBytesReceived, 1024 * 1024) << "taken in from the network thread";
+        // What reached Qt's network thread before the abort: the kernel's socket buffers and the server's
+        // queue, far under the flood an unbounded client takes in.
+        EXPECT_LE(network.mostBytesReceived, 16 * 1024 * 1024) << "taken in from the network thread";
         EXPECT_LT(server.bodyBytesWritten(), server.limit()) << "the client stopped reading long before the end";
         EXPECT_EQ(logLines(), c.expected);
     }

@@ -124,10 +124,10 @@ private:
         }
     }
 
-    // Keeps about a megabyte queued on the socket, so the server waits for the client, not the other way.
+    // Keeps at most 256 KiB queued on the socket, so the server writes only as fast as the client takes it.
     void pump(QTcpSocket& socket)
     {
-        while (socket.state() == QAbstractSocket::ConnectedState && socket.bytesToWrite() < 1024 * 1024) {
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.bytesToWrite() < 256 * 1024) {
             if (written_ >= limit_) {
                 socket.disconnectFromHost();
                 return;
