@@ -5,6 +5,8 @@
 
 #include "integration/ManagedAppTest.h"
 
+#include "energy/RawDb.h"
+
 #include "app/AmbrelApp.h"
 #include "app/SettingsReset.h"
 #include "charging/ChargingService.h"
@@ -15,6 +17,7 @@
 #include "ui/kit/DeveloperSettingKeys.h"
 #include "ui/settings/ModernSlider.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -24,6 +27,8 @@
 #include <QtWidgets/QAbstractButton>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -178,14 +183,24 @@ TEST_F(DeveloperDataToolsEndToEndTest, AStartThatFindsTheResetMarkerBeginsAfresh
     const platform::Paths paths = platform::Paths::underRoot(home_.path());
     const QString database = paths.applicationSupport() + QStringLiteral("/Ambrel/energy.db");
     ASSERT_TRUE(QFileInfo(database).isFile());
-    const qsizetype logBefore = home_.log().size();
-    ASSERT_GT(logBefore, 0);
+    const QString logBefore = home_.log();
+    ASSERT_FALSE(logBefore.isEmpty());
+    // A row of history the reset must leave alone, an hour old so no retention rule takes it.
+    const std::string keptSample = std::to_string(QDateTime::currentSecsSinceEpoch() - 3600);
+    RawDb(database).exec("INSERT INTO samples(ts, bundle_id, energy_impact, window_s, on_battery) VALUES (" +
+                         keptSample + ", 'io.example.kept', 1.5, 60, 0);");
 
     ASSERT_EQ(home_.writeAppDefault(QStringLiteral("hasCompletedOnboarding"), QStringLiteral("-bool"),
                                     QStringLiteral("true")),
               0);
     ASSERT_EQ(
         home_.writeAppDefault(QStringLiteral("chargingLimitPercent"), QStringLiteral("-int"), QStringLiteral("70")), 0);
+    ASSERT_EQ(
+        home_.writeAppDefault(QStringLiteral("developerModeVisible"), QStringLiteral("-bool"), QStringLiteral("true")),
+        0);
+    // A developer setting that every start of a developer build keeps, unlike developerModeVisible, which every
+    // start hides again: only the reset takes it.
+    ASSERT_EQ(home_.writeAppDefault(QStringLiteral("testAlertDelay"), QStringLiteral("-int"), QStringLiteral("5")), 0);
     // What the developer action leaves for the next instance.
     QDir().mkpath(QFileInfo(SettingsReset::markerPath(paths)).path());
     QFile marker(SettingsReset::markerPath(paths));
@@ -203,11 +218,17 @@ TEST_F(DeveloperDataToolsEndToEndTest, AStartThatFindsTheResetMarkerBeginsAfresh
     QFile domain(paths.preferences() + QStringLiteral("/io.tarnwick.ambrel.json"));
     ASSERT_TRUE(domain.open(QIODevice::ReadOnly));
     const QJsonObject stored = QJsonDocument::fromJson(domain.readAll()).object();
+
     EXPECT_FALSE(stored.contains(QStringLiteral("chargingLimitPercent")));
-    EXPECT_FALSE(
-        stored.value(QStringLiteral("developerModeVisible")).toObject().value(QStringLiteral("bool")).toBool());
-    EXPECT_TRUE(QFileInfo(database).isFile()) << "the energy history stays";
-    EXPECT_GT(home_.log().size(), logBefore) << "the log stays and goes on";
+    EXPECT_FALSE(stored.value(QStringLiteral("developerModeVisible")).toObject().value(QStringLiteral("bool")).toBool())
+        << "stored as true before the reset, hidden again by the start";
+    EXPECT_FALSE(stored.contains(QStringLiteral("testAlertDelay")));
+    EXPECT_EQ(RawDb(database).one("SELECT bundle_id FROM samples WHERE ts = " + keptSample), "io.example.kept")
+        << "the energy history stays";
+    const QString log = home_.log();
+    EXPECT_TRUE(log.startsWith(logBefore)) << "the log keeps the first run's lines";
+    EXPECT_GE(log.indexOf(QStringLiteral("🔴 Reset all settings: removed"), logBefore.size()), logBefore.size())
+        << "and goes on past the reset";
 }
 
 } // namespace

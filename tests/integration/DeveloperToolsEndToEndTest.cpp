@@ -85,6 +85,9 @@ TEST_F(DeveloperToolsEndToEndTest, TheCriticalPresetPlaysItsSoundAndShowsTheCent
 {
     startManagedApp();
     if (HasFatalFailure()) return;
+    // The measured battery over the 80 % limit, so a decision taken on the fake 3 % would show as a released hold.
+    ASSERT_EQ(home_.simulator({QStringLiteral("level"), QStringLiteral("85")}), 0);
+    ASSERT_TRUE(waitFor([&] { return inhibited() && !charging(); }, 15000)) << home_.logTail();
     dropdown().defaults.set(QStringLiteral("showCenteredToastAtCritical"), platform::Value(true));
     dropdown().defaults.set(QStringLiteral("testAlertDelay"), platform::Value(0.0));
     MenuBarDropdownView view(dropdown());
@@ -96,13 +99,21 @@ TEST_F(DeveloperToolsEndToEndTest, TheCriticalPresetPlaysItsSoundAndShowsTheCent
     critical->click();
     ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("🔊 Playing test alert sound: Ambrel Critical for 3%"), 5000))
         << home_.logTail();
-    ASSERT_TRUE(waitFor([&] { return !toasts_.empty(); }, 5000));
-    EXPECT_EQ(toasts_.front().level, 3);
-    EXPECT_TRUE(toasts_.front().isCentered);
+    // Among the toasts, the limit's own at 80 % may come first.
+    const auto criticalToast = [&]() -> const ToastContent* {
+        for (const ToastContent& toast : toasts_)
+            if (toast.level == 3) return &toast;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return criticalToast() != nullptr; }, 5000));
+    EXPECT_TRUE(criticalToast()->isCentered);
     EXPECT_EQ(battery().effectivePercent(), 3);
-    // The measured battery still decides: no hold, the Mac charges on.
-    EXPECT_FALSE(inhibited());
-    EXPECT_TRUE(charging());
+    // A new measured reading runs a decision while the fake critical level shows: the measured battery still
+    // decides, so over the limit the hold stays.
+    ASSERT_EQ(home_.simulator({QStringLiteral("level"), QStringLiteral("86")}), 0);
+    ASSERT_TRUE(waitFor([&] { return battery().percent() == 86; }, 10000));
+    EXPECT_EQ(battery().effectivePercent(), 3) << "the fake level still shows";
+    EXPECT_FALSE(waitFor([&] { return !inhibited() || charging(); }, 4000)) << home_.logTail();
 }
 
 TEST_F(DeveloperToolsEndToEndTest, TheMockEarbudsReachTheDeviceListWithBothBudsAndTheCase)

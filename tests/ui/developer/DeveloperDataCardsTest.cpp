@@ -2,6 +2,7 @@
 #include "DeveloperFixture.h"
 #include "energy/EnergySamplerService.h"
 #include "platform/UpdaterSettingKeys.h"
+#include "support/PictureChecks.h"
 #include "ui/developer/ChargingDebugTestSection.h"
 #include "ui/developer/DevSectionCard.h"
 #include "ui/kit/ColorScheme.h"
@@ -16,6 +17,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -317,8 +322,16 @@ TEST_F(DeveloperDataCardsTest, TheIPhoneSwitchFollowsItsStoredKey)
 
 TEST_F(DeveloperDataCardsTest, Screenshots)
 {
+    // Children each card must show, whole, inside its own bounds at the dropdown's width.
+    const std::vector<const char*> chargingParts = {"pauseSimulationButton", "previewLimitSlider", "probeKeysButton",
+                                                    "ledResultBox", "iPhoneIntelSwitch"};
+    const std::vector<const char*> energyParts = {"wipeEnergyDatabaseButton", "showMockReportButton",
+                                                  "showRealReportButton", "fakeEnergyDataSwitch",
+                                                  "emptyEnergyDataSwitch"};
+    std::map<ColorScheme, QImage> chargingPictures;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         const QString suffix = scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        SCOPED_TRACE(suffix.toStdString());
         charging.reset();
         panel();
         press(*charging, "probeKeysButton");
@@ -330,10 +343,30 @@ TEST_F(DeveloperDataCardsTest, Screenshots)
             const int height = widget->heightForWidth(288);
             widget->resize(288, height > 0 ? height : widget->sizeHint().height());
             widget->ensurePolished();
+            if (widget->layout()) widget->layout()->activate();
         }
         EXPECT_TRUE(saveScreenshot(*charging, QStringLiteral("charging-debug-panel-") + suffix + ".png"));
         EXPECT_TRUE(saveScreenshot(*energyCard, QStringLiteral("energy-wrapped-card-") + suffix + ".png"));
+
+        EXPECT_FALSE(child(*charging, "ledInstruction")->isVisibleTo(charging.get())) << "the probe's report shows";
+        EXPECT_EQ(child<QLabel>(*charging, "ledResultText")->text(), h.helper.probeReport);
+        const std::pair<QWidget*, const std::vector<const char*>*> cardsAndParts[] = {{charging.get(), &chargingParts},
+                                                                                      {energyCard.get(), &energyParts}};
+        for (const auto& [card, parts] : cardsAndParts) {
+            for (const char* name : *parts) {
+                QWidget* part = child(*card, name);
+                if (!part) continue;
+                EXPECT_TRUE(part->isVisibleTo(card)) << name;
+                const QRect placed(part->mapTo(card, QPoint(0, 0)), part->size());
+                EXPECT_TRUE(!placed.isEmpty() && card->rect().contains(placed)) << name << " is clipped or empty";
+            }
+            const QImage drawn = picture(*card);
+            EXPECT_GT(inkShare(drawn, paletteFor(scheme).window().color()), 0.05) << "the card draws over the window";
+        }
+        chargingPictures[scheme] = picture(*charging);
     }
+    EXPECT_GT(differingShare(chargingPictures[ColorScheme::light], chargingPictures[ColorScheme::dark]), 0.2)
+        << "the dark shot is drawn in the dark scheme";
 }
 
 } // namespace

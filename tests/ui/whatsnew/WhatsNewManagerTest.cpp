@@ -292,10 +292,12 @@ TEST(WhatsNewPalette, SpreadsAListEvenlyFromLimeToIndigo)
         // The eighth colour, between its neighbours.
         {7, 9, hex("4F6BF6")},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(whatsNewGradientColor(c.index, c.count).rgb(), c.expected.rgb()) << c.index << " of " << c.count;
+        // The changelog's cards take their accents from the same spread.
+        EXPECT_EQ(changelogAccentColor(c.index, c.count).rgb(), c.expected.rgb()) << c.index << " of " << c.count;
+    }
     EXPECT_EQ(kWhatsNewGradientHex[7], std::string("4F6BF6"));
-    EXPECT_EQ(changelogAccentColor(2, 5), whatsNewGradientColor(2, 5));
 }
 
 TEST(WhatsNewPalette, InterpolationIsOpaqueAndCountsAColourWithoutSrgbAsWhite)
