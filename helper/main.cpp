@@ -100,8 +100,8 @@ int main(int argc, char** argv)
 
     const platform::Paths paths = platform::Paths::fromEnvironment();
     platform::QtScheduler scheduler;
-    auto machine =
-        platform::PlatformFactory::createForDaemon(platform::PlatformKind::simulatedMac, paths, scheduler, logLine);
+    auto machine = platform::PlatformFactory::createForPrivilegedHelper(platform::PlatformKind::simulatedMac, paths,
+                                                                        scheduler, logLine);
     if (!machine) return fail(machine.error());
     platform::Platform& mac = *machine.value();
 

@@ -112,4 +112,20 @@ Created PlatformFactory::createForDaemon(PlatformKind kind, const Paths& paths, 
     return Created::failure(QStringLiteral("the linux platform is not available yet"));
 }
 
+Created PlatformFactory::createForPrivilegedHelper(PlatformKind kind, const Paths& paths, Scheduler& scheduler,
+                                                   Platform::LogSink log)
+{
+    switch (kind) {
+    case PlatformKind::simulatedMac: {
+        auto backends = connectSimulatedSmc(paths, log);
+        if (!backends) return Created::failure(backends.error());
+        return Created::success(
+            std::make_unique<Platform>(paths, scheduler, std::move(backends).value(), std::move(log)));
+    }
+    case PlatformKind::linuxDesktop:
+        break;
+    }
+    return Created::failure(QStringLiteral("the linux platform is not available yet"));
+}
+
 } // namespace platform

@@ -58,9 +58,14 @@ public:
                                                              Scheduler& scheduler, Platform::LogSink log = {});
 
     // The machine's own backends only (power sources, registry, SMC, system information, …), for
-    // a daemon that has no sound, files to show, mail or bar: the privileged helper.
+    // a daemon that has no sound, files to show, mail or bar: the widget host.
     static Result<std::unique_ptr<Platform>, QString> createForDaemon(PlatformKind kind, const Paths& paths,
                                                                       Scheduler& scheduler, Platform::LogSink log = {});
+
+    // The registry and the SMC alone, for the privileged helper: every other capability is the unsupported one,
+    // and nothing subscribes to the machine's events, so what happens on the desk never wakes the helper.
+    static Result<std::unique_ptr<Platform>, QString>
+    createForPrivilegedHelper(PlatformKind kind, const Paths& paths, Scheduler& scheduler, Platform::LogSink log = {});
 };
 
 } // namespace platform

@@ -108,4 +108,17 @@ Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Sche
     return R::success(std::move(backends));
 }
 
+Result<Platform::Backends, QString> connectSimulatedSmc(const Paths& paths, const Platform::LogSink& log)
+{
+    using R = Result<Platform::Backends, QString>;
+    if (auto serving = SimLauncher::ensureServing(paths, log); !serving) return R::failure(serving.error());
+    auto channel = std::make_shared<SocketSimChannel>(SocketSimChannel::socketPath(paths.runtime()));
+    Platform::Backends backends;
+    // Without a scheduler the registry opens no notification ports, so it needs no queue.
+    backends.registry = std::make_unique<SimRegistry>(*channel);
+    backends.smcUserClient = std::make_unique<SimSmcUserClient>(*channel);
+    backends.keepAlive = std::move(channel);
+    return R::success(std::move(backends));
+}
+
 } // namespace platform

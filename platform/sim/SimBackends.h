@@ -29,4 +29,10 @@ Result<Platform::Backends, QString> connectSimulatedMac(const Paths& paths, Sche
                                                         AudioPlayerFactory audio = {},
                                                         DarwinNotifyCenter* notices = nullptr);
 
+// The SMC and the registry it is found in, over the ambrel-sim serving paths.runtime() (started when none does, as
+// connectSimulatedMac() does), and nothing else: no event is subscribed to, and no supervisor or worker thread runs.
+// For the privileged helper, which asks the simulator only while it serves a request; its channel follows whatever
+// simulator answers next, and the application's supervisor brings a lost one back.
+Result<Platform::Backends, QString> connectSimulatedSmc(const Paths& paths, const Platform::LogSink& log);
+
 } // namespace platform
