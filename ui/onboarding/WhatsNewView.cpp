@@ -8,6 +8,7 @@
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
@@ -15,6 +16,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +34,59 @@ QLabel* whiteLabel(const QString& text, const QFont& font, double opacity, QWidg
     label->setPalette(palette);
     return label;
 }
+
+// Over the list's viewport: the panel's colour fades the rows out along an edge beyond which more of the list lies,
+// so a row cut by the edge reads as "scroll for more" rather than as a clipped picture. Draws nothing over a list
+// that fits.
+class ScrollEdgeFade final : public QWidget {
+public:
+    static constexpr int kDepth = 36;
+
+    explicit ScrollEdgeFade(QScrollArea* scroll) : QWidget(scroll), scroll_(scroll)
+    {
+        setObjectName(QStringLiteral("whatsNewListFade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        scroll->viewport()->installEventFilter(this);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, [this] { update(); });
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { update(); });
+        follow();
+    }
+
+    bool fadesTop() const { return scroll_->verticalScrollBar()->value() > scroll_->verticalScrollBar()->minimum(); }
+    bool fadesBottom() const { return scroll_->verticalScrollBar()->value() < scroll_->verticalScrollBar()->maximum(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) follow();
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const auto fade = [&](qreal from, qreal to) {
+            QLinearGradient gradient(0, from, 0, to);
+            gradient.setColorAt(0, withOpacity(kPanel, 0));
+            // The last few points are the panel itself, so no sliver of a cut row shows at the very edge.
+            gradient.setColorAt(0.8, kPanel);
+            gradient.setColorAt(1, kPanel);
+            painter.fillRect(QRectF(0, std::min(from, to), width(), kDepth), gradient);
+        };
+        if (fadesTop()) fade(kDepth, 0);
+        if (fadesBottom()) fade(height() - kDepth, height());
+    }
+
+private:
+    void follow()
+    {
+        setGeometry(scroll_->viewport()->geometry());
+        raise();
+    }
+
+    QScrollArea* scroll_;
+};
 
 // The application's icon, fitted into its square.
 class AppIconView final : public QWidget {
@@ -224,6 +280,7 @@ WhatsNewView::WhatsNewView(WhatsNewVersion version, int windowHeight, std::funct
     // setWidget fills the content with the window colour; the panel shows through instead.
     content->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
+    new ScrollEdgeFade(scroll);
 
     auto* buttonRow = new QWidget(this);
     auto* buttonLayout = new QVBoxLayout(buttonRow);

@@ -1,6 +1,7 @@
 #include "WhatsNewFixture.h"
 
 #include "support/AnimationTestClock.h"
+#include "support/PictureChecks.h"
 #include "ui/kit/WindowControls.h"
 #include "ui/onboarding/FloatingPanelWindow.h"
 #include "ui/onboarding/WhatsNewView.h"
@@ -10,6 +11,8 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -190,6 +193,51 @@ TEST(WhatsNewSheet, ShowsTheMergedSheetOfTheTable)
         dividers << divider->findChild<QLabel*>(QStringLiteral("label"))->text();
     EXPECT_THAT(dividers, ElementsAre("Also new in 1.6.2", "Also new in 1.6.1"));
     EXPECT_EQ(view.height(), 760);
+}
+
+TEST(WhatsNewSheet, AListTooLongForItsAreaFadesOutAtTheEdgeMoreOfItLiesBeyond)
+{
+    platform::ManualScheduler scheduler;
+    AnimationTestClock clock(scheduler);
+    std::vector<WhatsNewItem> items;
+    for (const char* title : {"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight"})
+        items.push_back(item(title));
+    // Shorter than the window the manager would open for eight items, so the list must scroll.
+    WhatsNewView view(version("1.6.2", items), 520, {});
+    view.show();
+    clock.settle();
+    auto* list = view.findChild<QScrollArea*>(QStringLiteral("whatsNewList"));
+    ASSERT_NE(list, nullptr);
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the rows overflow the list";
+
+    const QColor panel = view.grab(QRect(0, 0, 1, 1)).toImage().pixelColor(0, 0);
+    // The list's top and bottom edges, in 4-point strips inside its viewport.
+    const auto edgeInk = [&](bool bottom) {
+        const QRect viewport(list->viewport()->mapTo(&view, QPoint(0, 0)), list->viewport()->size());
+        const QRect strip(viewport.left(), bottom ? viewport.bottom() - 3 : viewport.top(), viewport.width(), 4);
+        return inkShare(view.grab(strip).toImage(), panel, 8);
+    };
+    struct Case {
+        const char* name;
+        int position;
+        bool topFaded, bottomFaded;
+    };
+    for (const Case& c : {Case{"at the top", 0, false, true}, Case{"half way", bar->maximum() / 2, true, true},
+                          Case{"at the end", bar->maximum(), true, false}}) {
+        SCOPED_TRACE(c.name);
+        bar->setValue(c.position);
+        if (c.topFaded) {
+            EXPECT_LT(edgeInk(false), 0.01) << "the rows above fade into the panel";
+        }
+        if (c.bottomFaded) {
+            EXPECT_LT(edgeInk(true), 0.01) << "the rows below fade into the panel";
+        }
+    }
+    bar->setValue(0);
+    const QRect firstRow(view.findChildren<WhatsNewFeatureRow*>().front()->mapTo(&view, QPoint(0, 0)),
+                         view.findChildren<WhatsNewFeatureRow*>().front()->size());
+    EXPECT_GT(inkShare(view.grab(firstRow).toImage(), panel, 8), 0.02) << "a row away from the edges is untouched";
 }
 
 } // namespace
