@@ -1,11 +1,19 @@
 #include "ui/kit/SystemFont.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtGui/QRawFont>
 #include <QtGui/QScreen>
 
+#include <hb-ot.h>
+#include <hb.h>
+
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -55,13 +63,204 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-qreal widestDigit(const QFontMetricsF& metrics)
+// Marks, variation selectors and joiners belong to the character before them.
+bool joinsPrevious(char32_t c)
 {
-    qreal widest = 0;
-    for (char16_t d = u'0'; d <= u'9'; ++d) {
-        widest = std::max(widest, metrics.horizontalAdvance(QChar(d)));
+    return c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || QChar::isMark(c);
+}
+
+constexpr hb_tag_t kTabularFigures = HB_TAG('t', 'n', 'u', 'm');
+
+// HarfBuzz reads its tables from the face Qt has opened for the font, so shaping sees the very file and weight
+// that Qt draws.
+hb_blob_t* referenceTable(hb_face_t*, hb_tag_t tag, void* userData)
+{
+    if (tag == 0) {
+        return hb_blob_get_empty();
     }
-    return widest;
+    const char name[5] = {static_cast<char>((tag >> 24) & 0xFF), static_cast<char>((tag >> 16) & 0xFF),
+                          static_cast<char>((tag >> 8) & 0xFF), static_cast<char>(tag & 0xFF), '\0'};
+    auto* table = new QByteArray(static_cast<const QRawFont*>(userData)->fontTable(name));
+    if (table->isEmpty()) {
+        delete table;
+        return hb_blob_get_empty();
+    }
+    return hb_blob_create(table->constData(), static_cast<unsigned>(table->size()), HB_MEMORY_MODE_READONLY, table,
+                          [](void* data) { delete static_cast<QByteArray*>(data); });
+}
+
+bool hasGsubFeature(hb_face_t* face, hb_tag_t feature)
+{
+    constexpr unsigned kBatch = 64;
+    hb_tag_t tags[kBatch];
+    unsigned start = 0;
+    while (true) {
+        unsigned count = kBatch;
+        const unsigned total = hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GSUB, start, &count, tags);
+        for (unsigned i = 0; i < count; ++i) {
+            if (tags[i] == feature) {
+                return true;
+            }
+        }
+        start += count;
+        if (count == 0 || start >= total) {
+            return false;
+        }
+    }
+}
+
+struct ShapingFace {
+    hb_face_t* face = nullptr;
+    unsigned unitsPerEm = 0;
+    bool hasTabularFigures = false;
+};
+
+// One HarfBuzz face per font file and weight, kept for the life of the process (a handful in all).
+ShapingFace shapingFace(const QRawFont& raw)
+{
+    static QMutex mutex;
+    static QHash<QString, ShapingFace> faces;
+    const QString key = raw.familyName() + u'\n' + raw.styleName() + u'\n' + QString::number(raw.weight()) + u'\n' +
+                        QString::number(static_cast<int>(raw.style()));
+    const QMutexLocker lock(&mutex);
+    if (const auto found = faces.constFind(key); found != faces.constEnd()) {
+        return *found;
+    }
+    ShapingFace shaping;
+    shaping.face = hb_face_create_for_tables(referenceTable, new QRawFont(raw),
+                                             [](void* data) { delete static_cast<QRawFont*>(data); });
+    shaping.unitsPerEm = hb_face_get_upem(shaping.face);
+    shaping.hasTabularFigures = hasGsubFeature(shaping.face, kTabularFigures);
+    faces.insert(key, shaping);
+    return shaping;
+}
+
+// Text laid out with equal figure advances: pieces the font's own face covers are shaped here, the rest is left to
+// Qt's font fallback and keeps its natural width.
+struct FigureLayout {
+    struct Piece {
+        qreal x = 0;
+        QGlyphRun glyphs;
+        QString fallbackText;
+    };
+    std::vector<Piece> pieces;
+    qreal width = 0;
+};
+
+// Qt's letter spacing, applied per glyph as Qt applies it.
+qreal spacedAdvance(const QFont& font, qreal advance)
+{
+    const qreal spacing = font.letterSpacing();
+    if (font.letterSpacingType() == QFont::AbsoluteSpacing) {
+        return advance + spacing;
+    }
+    // An unset percentage reads as 0.
+    return spacing > 0 ? advance * spacing / 100.0 : advance;
+}
+
+// Shapes `piece` in the face with its tabular figures switched on. A face without them gets the narrowest sound
+// stand-in: every digit takes the advance of the face's own zero, its ink centred there, and everything else keeps
+// its own advance and kerning. (A figure space is no stand-in: some faces keep one width for it in every weight,
+// too narrow for their bold figures.)
+QGlyphRun shapeFigures(const QRawFont& raw, const QFont& font, QStringView piece, qreal& width)
+{
+    const ShapingFace face = shapingFace(raw);
+    hb_font_t* shaper = hb_font_create(face.face);
+    const int units = static_cast<int>(face.unitsPerEm);
+    hb_font_set_scale(shaper, units, units);
+
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(piece.utf16()), static_cast<int>(piece.size()), 0,
+                        static_cast<int>(piece.size()));
+    hb_buffer_guess_segment_properties(buffer);
+    const hb_feature_t tabular{kTabularFigures, 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
+    hb_shape(shaper, buffer, face.hasTabularFigures ? &tabular : nullptr, face.hasTabularFigures ? 1U : 0U);
+
+    qreal figure = 0;
+    hb_codepoint_t zero = 0;
+    if (!face.hasTabularFigures && hb_font_get_nominal_glyph(shaper, '0', &zero)) {
+        figure = hb_font_get_glyph_h_advance(shaper, zero);
+    }
+
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    const qreal scale = raw.pixelSize() / face.unitsPerEm;
+    QList<quint32> glyphs;
+    QList<QPointF> points;
+    glyphs.reserve(count);
+    points.reserve(count);
+    qreal x = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        qreal advance = positions[i].x_advance;
+        qreal offset = positions[i].x_offset;
+        hb_glyph_extents_t ink{};
+        if (figure > 0 && isDigit(piece[infos[i].cluster]) &&
+            hb_font_get_glyph_extents(shaper, infos[i].codepoint, &ink)) {
+            // The ink, not the advance, is centred: a proportional one keeps most of its bearing on one side.
+            offset += (figure - ink.width) / 2 - ink.x_bearing;
+            advance = figure;
+        }
+        glyphs.append(infos[i].codepoint);
+        points.append(QPointF(x + offset * scale, -positions[i].y_offset * scale));
+        x += spacedAdvance(font, advance * scale);
+    }
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(shaper);
+
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(points);
+    width = x;
+    return run;
+}
+
+FigureLayout layoutFigures(const QFont& font, QStringView text)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    // Which UTF-16 units the face itself covers; a surrogate pair is judged as one character.
+    std::vector<bool> covered(static_cast<size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t c = text[i].unicode();
+        qsizetype length = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            length = 2;
+        }
+        bool inFace = raw.isValid() && raw.supportsCharacter(c);
+        if (i > 0 && joinsPrevious(c)) {
+            inFace = covered[static_cast<size_t>(i - 1)];
+        }
+        for (qsizetype k = i; k < i + length; ++k) {
+            covered[static_cast<size_t>(k)] = inFace;
+        }
+        i += length;
+    }
+
+    FigureLayout layout;
+    const QFontMetricsF metrics(font);
+    for (qsizetype start = 0; start < text.size();) {
+        const bool inFace = covered[static_cast<size_t>(start)];
+        qsizetype end = start + 1;
+        while (end < text.size() && covered[static_cast<size_t>(end)] == inFace) {
+            ++end;
+        }
+        const QStringView piece = text.sliced(start, end - start);
+        FigureLayout::Piece placed;
+        placed.x = layout.width;
+        qreal width = 0;
+        if (inFace) {
+            placed.glyphs = shapeFigures(raw, font, piece, width);
+        } else {
+            placed.fallbackText = piece.toString();
+            width = metrics.horizontalAdvance(placed.fallbackText);
+        }
+        layout.width += width;
+        layout.pieces.push_back(std::move(placed));
+        start = end;
+    }
+    return layout;
 }
 
 } // namespace
@@ -142,44 +341,44 @@ QFont textStyleFont(TextStyle style, FontDesign design)
 
 qreal monospacedDigitsWidth(const QFont& font, QStringView text)
 {
-    const QFontMetricsF metrics(font);
-    const qreal cell = widestDigit(metrics);
-    qreal width = 0;
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || isDigit(text[i])) {
-            width += metrics.horizontalAdvance(text.mid(runStart, i - runStart).toString());
-            if (i < text.size()) {
-                width += cell;
-            }
-            runStart = i + 1;
-        }
-    }
-    return width;
+    return layoutFigures(font, text).width;
 }
 
 void drawMonospacedDigits(QPainter& painter, QPointF baseline, const QFont& font, QStringView text)
 {
-    const QFontMetricsF metrics(font);
-    const qreal cell = widestDigit(metrics);
+    const FigureLayout layout = layoutFigures(font, text);
     painter.save();
     painter.setFont(font);
-    qreal x = baseline.x();
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || isDigit(text[i])) {
-            const QString run = text.mid(runStart, i - runStart).toString();
-            if (!run.isEmpty()) {
-                painter.drawText(QPointF(x, baseline.y()), run);
-                x += metrics.horizontalAdvance(run);
-            }
-            if (i < text.size()) {
-                const QString digit(text[i]);
-                painter.drawText(QPointF(x + (cell - metrics.horizontalAdvance(digit)) / 2, baseline.y()), digit);
-                x += cell;
-            }
-            runStart = i + 1;
+    for (const FigureLayout::Piece& piece : layout.pieces) {
+        const QPointF origin(baseline.x() + piece.x, baseline.y());
+        if (piece.fallbackText.isEmpty()) {
+            painter.drawGlyphRun(origin, piece.glyphs);
+        } else {
+            painter.drawText(origin, piece.fallbackText);
         }
     }
     painter.restore();
+}
+
+QFont fontCoveringText(const QFont& font, QStringView text)
+{
+    const QStringList families = font.families();
+    for (qsizetype first = 0; first < families.size(); ++first) {
+        QStringList reordered = families;
+        reordered.move(first, 0);
+        QFont candidate(font);
+        candidate.setFamilies(reordered);
+        const QRawFont raw = QRawFont::fromFont(candidate);
+        if (!raw.isValid() || raw.familyName() != families[first]) {
+            continue;
+        }
+        const QList<uint> characters = text.toUcs4();
+        const bool coversAll = std::all_of(characters.begin(), characters.end(), [&](uint c) {
+            return QChar::isSpace(c) || joinsPrevious(c) || raw.supportsCharacter(c);
+        });
+        if (coversAll) {
+            return candidate;
+        }
+    }
+    return font;
 }

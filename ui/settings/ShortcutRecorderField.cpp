@@ -108,7 +108,7 @@ public:
 
     QSize sizeHint() const override
     {
-        const int text = fontMetrics().horizontalAdvance(look_.text);
+        const int text = QFontMetrics(fontCoveringText(font(), look_.text)).horizontalAdvance(look_.text);
         return {std::max(ShortcutRecorderField::kFieldMinimumWidth, text + 24), ShortcutRecorderField::kFieldHeight};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -127,7 +127,7 @@ protected:
             shape, withOpacity(systemColor(SystemColor::label, scheme), scheme == ColorScheme::dark ? 0.12 : 0.06));
         painter.setPen(QPen(look_.border.resolve(scheme), width));
         painter.drawPath(shape);
-        painter.setFont(font());
+        painter.setFont(fontCoveringText(font(), look_.text));
         painter.setPen(systemColor(look_.textColor, scheme));
         painter.drawText(QRectF(rect()).adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextSingleLine, look_.text);
     }
