@@ -146,6 +146,12 @@ Node ringsLayout(const BatteriesWidgetPlan& plan, const BatteriesWidgetContentVi
     case RingsArrangement::Kind::grid:
         break;
     }
+    // A charging bolt rises above its ring without taking room. Every row below the first keeps that room above
+    // its rings, charging or not, so the row spacing runs from the names above to where the bolts start.
+    const double boltRise =
+        DeviceTileView{plan.shown.front(), a.tileSize, a.showNames, view.context, a.ringDiameter, a.showPercent}
+            .ring()
+            .boltRise();
     auto grid = [&](double rowSpacing) {
         std::vector<Node> rows;
         for (int start = 0; start < shown; start += a.columns) {
@@ -155,7 +161,8 @@ Node ringsLayout(const BatteriesWidgetPlan& plan, const BatteriesWidgetContentVi
             // Clear fillers keep a short row's tiles at the width and place of a full row's.
             while (int(cells.size()) < a.columns)
                 cells.push_back(empty().frame(std::nullopt, 0).named(QStringLiteral("filler")));
-            rows.push_back(hstack(std::move(cells), 4, VAlign::top));
+            Node row = hstack(std::move(cells), 4, VAlign::top).named(QStringLiteral("ringRow"));
+            rows.push_back(start == 0 ? std::move(row) : std::move(row).padding(QMarginsF(0, boltRise, 0, 0)));
         }
         return vstack(std::move(rows), rowSpacing);
     };

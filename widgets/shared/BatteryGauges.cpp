@@ -102,6 +102,11 @@ double BatteryRingView::lineWidth() const
     return std::max(diameter * lineWidthRatio, 2.0);
 }
 
+double BatteryRingView::boltRise() const
+{
+    return 0.7 * lineWidth();
+}
+
 QString BatteryRingView::accessibilityLabel() const
 {
     return percent ? QString::number(*percent) + u'%' : QStringLiteral("—");
@@ -173,7 +178,7 @@ Node BatteryRingView::body(const WidgetEnvironment& env) const
     if (isCharging) {
         Node bolt = accentableInAccentedMode(
             symbol("bolt.fill"_sym, {std::max(lw * 1.35, 7.0), FontWeight::bold, fillColor}), context);
-        ring = std::move(ring).overlay(std::move(bolt).offsetBy(QPointF(0, -0.7 * lw)), kTop);
+        ring = std::move(ring).overlay(std::move(bolt).offsetBy(QPointF(0, -boltRise())), kTop);
     }
     return std::move(ring)
         .frame(d, d)

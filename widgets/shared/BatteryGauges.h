@@ -46,6 +46,8 @@ struct BatteryRingView {
 
     // max(diameter × lineWidthRatio, 2).
     double lineWidth() const;
+    // How far a charging bolt reaches above the ring's frame (0.7 × lineWidth); the layout does not count it.
+    double boltRise() const;
     // "74%", or "—" without a level.
     QString accessibilityLabel() const;
     widgetdraw::Node body(const WidgetEnvironment& env) const;

@@ -1,7 +1,5 @@
 #include "widgets/shared/DeviceRows.h"
 
-#include "widgets/shared/BatteryGauges.h"
-
 using namespace widgetdraw;
 
 namespace {
@@ -72,16 +70,29 @@ DeviceTileView::Metrics DeviceTileView::metrics(Size size)
     return metrics(Size::regular);
 }
 
+BatteryRingView DeviceTileView::ring() const
+{
+    const WidgetDevice& device = resolved.device;
+    const bool present = isPresent(resolved);
+    return BatteryRingView{device.percent,
+                           device.isCharging && present,
+                           device.symbolName,
+                           ringDiameter.value_or(metrics(size).ringDiameter),
+                           context,
+                           !present,
+                           std::nullopt,
+                           0.105,
+                           0.36,
+                           true};
+}
+
 Node DeviceTileView::body(const WidgetEnvironment& env) const
 {
     const Metrics m = metrics(size);
     const WidgetDevice& device = resolved.device;
     const bool present = isPresent(resolved);
     std::vector<Node> items;
-    items.push_back(BatteryRingView{device.percent, device.isCharging && present, device.symbolName,
-                                    ringDiameter.value_or(m.ringDiameter), context, !present, std::nullopt, 0.105, 0.36,
-                                    true}
-                        .body(env));
+    items.push_back(ring().body(env));
     if (showPercent) {
         Node percent = PercentText{present ? device.percent : std::nullopt, device.isApproximate,
                                    widgetFont(m.percentFont, FontWeight::semibold, FontDesign::rounded),
@@ -137,8 +148,10 @@ Node DeviceListRow::body(const WidgetEnvironment& env) const
         items.push_back(vstack(std::move(lines), 1, HAlign::leading));
     }
     items.push_back(spacer(6));
+    // The frame grows with a wider label (a bolt, "100%") and is never squeezed: the name yields, not the level.
     items.push_back(boltPercent(device, !present, context, m.percentFont, env)
-                        .frame(compact ? 30 : 38, std::nullopt, std::nullopt, std::nullopt, kTrailing));
+                        .frame(compact ? 30 : 38, std::nullopt, std::nullopt, std::nullopt, kTrailing)
+                        .fixedSize(true, false));
     items.push_back(BatteryBarView{present ? device.percent : std::nullopt, device.isCharging && present, context,
                                    m.barHeight, std::nullopt, false, !present, 0}
                         .body(env)
@@ -226,7 +239,9 @@ Node CompartmentsCaption::body(const WidgetEnvironment& env) const
         TextFormat value =
             lineStyle(font, WidgetTheme::levelColor(piece.entry.percent, piece.entry.isCharging, context, env));
         value.monospacedDigits = true;
-        items.push_back(hstack({text(label, lineStyle(font, env.secondary())), text(piece.value, value)}, 2));
+        // Where the caption is short of room (a compact bar row), the labels are cut, never a level.
+        items.push_back(hstack(
+            {text(label, lineStyle(font, env.secondary())), text(piece.value, value).fixedSize(true, false)}, 2));
     }
     return hstack(std::move(items), 5).named(QStringLiteral("CompartmentsCaption"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/shared/BatteryGauges.h"
 #include "widgets/shared/WidgetResolvedDevice.h"
 #include "widgets/shared/WidgetTheme.h"
 
@@ -31,6 +32,8 @@ struct DeviceTileView {
     std::optional<double> ringDiameter;
     bool showPercent = true;
 
+    // The tile's ring; its bolt rises above the tile's top (`BatteryRingView::boltRise`).
+    BatteryRingView ring() const;
     widgetdraw::Node body(const WidgetEnvironment& env) const;
 };
 

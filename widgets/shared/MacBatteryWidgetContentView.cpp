@@ -46,6 +46,12 @@ std::int64_t macShownPercent(std::int64_t percent)
     return std::clamp<std::int64_t>(percent, 0, 100);
 }
 
+std::optional<std::int64_t> macShownPercent(std::optional<std::int64_t> percent)
+{
+    if (!percent) return std::nullopt;
+    return macShownPercent(*percent);
+}
+
 QString macBatteryGlyphName(const WidgetMacBattery& mac)
 {
     if (mac.isChargingBattery) return QStringLiteral("battery.100percent.bolt");
@@ -231,6 +237,8 @@ Node MacBatteryWidgetContentView::body(const WidgetEnvironment& env) const
     }
     WidgetMacBattery mac = *snapshot->mac;
     mac.percent = macShownPercent(mac.percent);
+    mac.chargeLimitPercent = macShownPercent(mac.chargeLimitPercent);
+    mac.healthPercent = macShownPercent(mac.healthPercent);
     const Look look{mac, config, context, env,
                     WidgetTheme::levelColor(mac.percent, mac.isChargingBattery, context, env)};
     std::vector<Node> items;

@@ -18,9 +18,11 @@ MacWidgetState macWidgetState(const WidgetSnapshot* snapshot, const WidgetRender
 // The one-line state: "Discharging to 80%", "Held at 80% by Ambrel", "Held by macOS", "Charging", "Charged",
 // "Plugged in", "Low Power Mode" or "On battery", first rule that holds.
 QString macStateLine(const WidgetMacBattery& mac, const WidgetTranslator& translator);
-// The level the view shows and draws: percent held within 0…100, the only levels a battery has. Every rule reads the
-// same beyond the bounds; only the digits of a value far outside (the 64-bit limits) would run past the widget's edge.
+// A level the view shows and draws (the charge, Ambrel's limit, the health): held within 0…100, the only levels a
+// battery has. Every rule reads the same beyond the bounds; only the digits of a value far outside (the 64-bit limits)
+// would run past the widget's edge.
 std::int64_t macShownPercent(std::int64_t percent);
+std::optional<std::int64_t> macShownPercent(std::optional<std::int64_t> percent);
 // "battery.100percent.bolt" while charging, else the level's step.
 QString macBatteryGlyphName(const WidgetMacBattery& mac);
 

@@ -160,6 +160,71 @@ TEST(DeviceBarRow, IconTurnsRedBelow10PercentOnlyInFullColourForAPresentDevice)
     }
 }
 
+// Texts that show a level ("58%", "~90%", "—" stays out: it is no level).
+bool isLevel(const QJsonObject& text)
+{
+    return text.value("fullText").toString().endsWith(u'%');
+}
+
+// In the small family's rows (138 points wide) a level is never cut, squeezed or pushed onto a neighbour: the name
+// gives way, and it keeps every point the row leaves it.
+TEST(DeviceRows, CompactRowsNeverCutALevelAndTheNameTakesWhatIsLeft)
+{
+    const auto device = [](const char* name, std::optional<std::int64_t> percent, bool charging, bool approximate) {
+        WidgetResolvedDevice d = earbuds();
+        d.device.name = QString::fromUtf8(name);
+        d.device.percent = percent;
+        d.device.isCharging = charging;
+        d.device.isApproximate = approximate;
+        return d;
+    };
+    const struct {
+        const char* name;
+        WidgetResolvedDevice resolved;
+    } cases[] = {
+        {"charging at 100 %, a bolt before the widest level", device("Studio Headphones", 100, true, false)},
+        {"approximate at 100 %", device("Magic Keyboard with Touch ID", 100, false, true)},
+        {"earbuds with a case level", device("Robin's AirPods Pro", 58, true, false)},
+        {"a short name", device("Pen", 7, false, false)},
+    };
+    const WidgetEnvironment env = environment();
+    const QSizeF small(138, 60);
+    for (const auto& c : cases) {
+        for (const bool bars : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bars ? " (bar row)" : " (list row)"));
+            const QJsonObject tree = dumpOf(bars ? DeviceBarRow{c.resolved, env.context, true, true}.body(env)
+                                                 : DeviceListRow{c.resolved, env.context, true, true}.body(env),
+                                            small);
+            const QRectF row = rectOf(tree);
+            const std::vector<QJsonObject> texts = nodesOfType(tree, "text");
+            for (const QJsonObject& level : texts) {
+                if (!isLevel(level)) continue;
+                const QRectF r = rectOf(level);
+                EXPECT_EQ(level.value("text").toString(), level.value("fullText").toString());
+                EXPECT_GE(r.left(), row.left() - 0.01);
+                EXPECT_LE(r.right(), row.right() + 0.01) << level.value("text").toString().toStdString();
+                for (const QJsonObject& other : texts) {
+                    if (&other != &level) {
+                        EXPECT_LE(rectOf(other).intersected(r).width(), 0.01)
+                            << level.value("text").toString().toStdString() << " runs into "
+                            << other.value("text").toString().toStdString();
+                    }
+                }
+                if (!bars) {
+                    EXPECT_LE(r.right(), rectOf(nodesNamed(tree, "BatteryBarView").front()).left() + 0.01)
+                        << "the level runs into the bar";
+                }
+            }
+            // The short name, cut only because the row has no more room: the spacer beside it is at its least.
+            const QJsonObject name = texts.front();
+            EXPECT_EQ(name.value("fullText").toString(), shortDeviceName(c.resolved.device.name));
+            if (name.value("text").toString() != name.value("fullText").toString()) {
+                EXPECT_NEAR(rectOf(nodesOfType(tree, "spacer").front()).width(), 6, 0.01);
+            }
+        }
+    }
+}
+
 TEST(DeviceRows, PercentLabelsJoinTheAccentGroup)
 {
     const WidgetEnvironment env = environment(WidgetRenderContext::Mode::accented);

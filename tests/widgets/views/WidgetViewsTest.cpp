@@ -415,6 +415,52 @@ TEST(MacWidget, AnOutOfRangeLevelReadsAsItsNearestBoundAndStaysInside)
     }
 }
 
+// A limit or a health outside 0…100 is shown as its nearest bound, like the level: in the state line and the details,
+// within the widget.
+TEST(MacWidget, AnOutOfRangeLimitOrHealthReadsAsItsNearestBoundAndStaysInside)
+{
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        std::int64_t value;
+        const char* shown;
+    } cases[] = {{kMax, "100%"}, {kMin, "0%"}, {101, "100%"}, {-1, "0%"}, {80, "80%"}};
+    WidgetMacConfig ring;
+    ring.gauge = WidgetMacGaugeStyle::ring;
+    for (const auto& c : cases) {
+        for (const WidgetFamily family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium}) {
+            for (const WidgetMacConfig& config : {WidgetMacConfig{}, ring}) {
+                SCOPED_TRACE(std::to_string(c.value) + " " + rawValue(family).toStdString() +
+                             (config.gauge == WidgetMacGaugeStyle::ring ? " ring" : " bar"));
+                WidgetSnapshot snapshot = sample();
+                snapshot.mac->isHeldByAmbrel = true;
+                snapshot.mac->chargeLimitPercent = c.value;
+                snapshot.mac->healthPercent = c.value;
+                const WidgetEnvironment env = environment(family);
+                const QJsonObject tree =
+                    dumpOf(MacBatteryWidgetContentView{&snapshot, config, env.context}.body(env), family);
+                // The small bar's state line may shrink and cut at its tail; what it says is the whole text.
+                const QJsonObject state = nodesOfType(nodesNamed(tree, "stateRow").front(), "text").front();
+                EXPECT_EQ(state.value("fullText").toString(), QStringLiteral("Held at %1 by Ambrel").arg(c.shown));
+                QStringList details;
+                for (const QJsonObject& item : nodesNamed(tree, "detailItem"))
+                    details << textsOf(item).join(u'=');
+                const bool compactBar =
+                    family == WidgetFamily::systemSmall && config.gauge != WidgetMacGaugeStyle::ring;
+                const bool noDetails = family == WidgetFamily::systemSmall && config.gauge == WidgetMacGaugeStyle::ring;
+                QStringList expected;
+                if (!noDetails) expected << QStringLiteral("LIMIT=%1").arg(c.shown);
+                if (!noDetails && !compactBar) expected << QStringLiteral("HEALTH=%1").arg(c.shown);
+                EXPECT_EQ(details, expected);
+                // A hundredth of a point for the dump's rounding.
+                const QRectF bounds = QRectF(QPointF(0, 0), contentSize(family)).adjusted(-0.01, -0.01, 0.01, 0.01);
+                for (const QJsonObject& t : nodesOfType(tree, "text"))
+                    EXPECT_TRUE(bounds.contains(rectOf(t))) << t.value("text").toString().toStdString();
+            }
+        }
+    }
+}
+
 TEST(MacWidget, AccentedModeMarksThePercentageAndGlyph)
 {
     WidgetSnapshot snapshot = sample();
@@ -535,6 +581,96 @@ TEST(WidgetGallery, EveryStateStaysInsideItsFamily)
                               << "\" lies outside the widget";
         }
     }
+}
+
+// Every small all-batteries widget laid out as rows, in every mode and appearance: no level is cut or runs past
+// the widget or into its neighbour, and a name is cut only where its row has no more room to give it.
+TEST(WidgetGallery, SmallRowsShowEveryLevelWholeAndCutNamesOnlyForWant)
+{
+    const auto modes = {WidgetRenderContext::Mode::fullColor, WidgetRenderContext::Mode::accented,
+                        WidgetRenderContext::Mode::vibrant};
+    int rows = 0;
+    for (const WidgetGalleryState& state : widgetGalleryStates(kNow)) {
+        const bool small =
+            std::find(state.families.begin(), state.families.end(), WidgetFamily::systemSmall) != state.families.end();
+        if (state.kind != WidgetKind::batteries || !small) continue;
+        for (const auto mode : modes)
+            for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+                const WidgetEnvironment env = galleryEnvironment(state, WidgetFamily::systemSmall, mode, scheme);
+                const QSizeF bounds = contentSize(WidgetFamily::systemSmall);
+                const QJsonObject tree = dump(layout(widgetContent(state, env), bounds));
+                std::vector<QJsonObject> found = nodesNamed(tree, "DeviceListRow");
+                for (const QJsonObject& bar : nodesNamed(tree, "DeviceBarRow"))
+                    found.push_back(bar);
+                for (const QJsonObject& row : found) {
+                    ++rows;
+                    SCOPED_TRACE(state.name.toStdString() + " " + row.value("label").toString().toStdString());
+                    const std::vector<QJsonObject> texts = nodesOfType(row, "text");
+                    for (const QJsonObject& t : texts) {
+                        const QString full = t.value("fullText").toString();
+                        if (!full.endsWith(u'%')) continue;
+                        const QRectF r = rectOf(t);
+                        EXPECT_EQ(t.value("text").toString(), full);
+                        EXPECT_TRUE(QRectF(QPointF(), bounds).adjusted(-0.01, -0.01, 0.01, 0.01).contains(r))
+                            << full.toStdString();
+                        for (const QJsonObject& other : texts) {
+                            if (&other != &t) {
+                                EXPECT_LE(rectOf(other).intersected(r).width(), 0.01)
+                                    << full.toStdString() << " runs into "
+                                    << other.value("text").toString().toStdString();
+                            }
+                        }
+                    }
+                    const QJsonObject name = texts.front();
+                    if (name.value("text").toString() != name.value("fullText").toString()) {
+                        EXPECT_NEAR(rectOf(nodesOfType(row, "spacer").front()).width(), 6, 0.01)
+                            << "a cut name leaves room unused";
+                    }
+                }
+            }
+    }
+    EXPECT_GT(rows, 0);
+}
+
+// A charging bolt rises above its ring without taking room; in a grid every row below the first keeps that room,
+// so a row's bolts start the row spacing below the names and levels of the row above, never closer.
+TEST(WidgetGallery, RingGridBoltsKeepTheRowSpacingFromTheRowAbove)
+{
+    int bolts = 0;
+    for (const WidgetGalleryState& state : widgetGalleryStates(kNow)) {
+        if (state.kind != WidgetKind::batteries) continue;
+        for (const WidgetFamily family : state.families) {
+            const WidgetEnvironment env =
+                galleryEnvironment(state, family, WidgetRenderContext::Mode::fullColor, ColorScheme::light);
+            const QJsonObject tree = dump(layout(widgetContent(state, env), contentSize(family)));
+            std::vector<QJsonObject> grids;
+            collectNodes(
+                tree,
+                [](const QJsonObject& n) {
+                    const QJsonArray children = n.value("children").toArray();
+                    return n.value("type").toString() == "vstack" && !children.isEmpty() &&
+                           children.first().toObject().value("name").toString() == "ringRow";
+                },
+                grids);
+            for (const QJsonObject& grid : grids) {
+                const QJsonArray rows = grid.value("children").toArray();
+                const double spacing = grid.value("spacing").toDouble();
+                for (qsizetype k = 1; k < rows.size(); ++k) {
+                    const double above = rectOf(rows[k - 1].toObject()).bottom();
+                    for (const QJsonObject& ring : nodesNamed(rows[k].toObject(), "BatteryRingView"))
+                        for (const QString& symbol : symbolsOf(ring)) {
+                            if (symbol != "bolt.fill") continue;
+                            ++bolts;
+                            const QJsonObject bolt = nodesOfType(ring, "symbol").back();
+                            EXPECT_NEAR(rectOf(bolt).top() - above, spacing, 0.01)
+                                << state.name.toStdString() << " " << rawValue(family).toStdString() << " row "
+                                << k + 1;
+                        }
+                }
+            }
+        }
+    }
+    EXPECT_GT(bolts, 0) << "the gallery has charging devices below a grid's first row";
 }
 
 TEST(WidgetGallery, WritesAPictureAndADumpPerStateAndTheContactSheets)
