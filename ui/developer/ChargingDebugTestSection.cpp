@@ -11,6 +11,7 @@
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/DeveloperSettingKeys.h"
 #include "ui/kit/PopUpButton.h"
+#include "ui/kit/ScrollArea.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
@@ -21,9 +22,9 @@
 #include <QtCore/QEvent>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -197,17 +198,43 @@ void DebugPanelButton::setLook(const SymbolName& symbol, const QString& title, S
     update();
 }
 
+double DebugPanelButton::symbolSpace() const
+{
+    return symbol_.isEmpty() ? 0 : kButtonTitleSize * 1.25 + 4;
+}
+
+QRectF DebugPanelButton::titleBounds(int width) const
+{
+    // A title wider than the bezel wraps at word breaks onto more lines, centred; it is never cut.
+    const double available = std::max(1.0, width - 8 - symbolSpace());
+    return QFontMetricsF(font()).boundingRect(QRectF(0, 0, available, 1e4), Qt::AlignHCenter | Qt::TextWordWrap,
+                                              text());
+}
+
+int DebugPanelButton::heightForWidth(int width) const
+{
+    const double title = width > 0 ? titleBounds(width).height() : QFontMetricsF(font()).height();
+    return static_cast<int>(std::ceil(std::max(title, 15.0) + 2 * verticalPadding_ + 2));
+}
+
 QSize DebugPanelButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const double symbolWidth = symbol_.isEmpty() ? 0 : kButtonTitleSize * 1.25 + 4;
-    return {static_cast<int>(std::ceil(symbolWidth + metrics.horizontalAdvance(text()) + 10)),
-            static_cast<int>(std::ceil(std::max(metrics.height(), 15.0) + 2 * verticalPadding_ + 2))};
+    const int oneLine = static_cast<int>(std::ceil(symbolSpace() + metrics.horizontalAdvance(text()) + 10));
+    // The developer section's scroll area sizes its content by size hints, so the hint's height is the one for the
+    // width the button has been given.
+    return {oneLine, heightForWidth(width() > 0 && width() < oneLine ? width() : oneLine)};
 }
 
 QSize DebugPanelButton::minimumSizeHint() const
 {
     return {40, sizeHint().height()};
+}
+
+void DebugPanelButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    if (heightForWidth(event->size().width()) != heightForWidth(event->oldSize().width())) updateGeometry();
 }
 
 void DebugPanelButton::paintEvent(QPaintEvent*)
@@ -221,23 +248,18 @@ void DebugPanelButton::paintEvent(QPaintEvent*)
     strokePath(painter, bezel, withOpacity(systemColor(SystemColor::label, scheme), 0.1), 1);
     const QColor content = isEnabled() ? tint : withOpacity(systemColor(SystemColor::secondaryLabel, scheme), 0.6);
 
-    const QFontMetricsF metrics(font());
-    const double symbolWidth = symbol_.isEmpty() ? 0 : kButtonTitleSize * 1.25;
-    const double spacing = symbol_.isEmpty() ? 0 : 4;
-    const double available = width() - 8 - symbolWidth - spacing;
-    const QString title = metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, available), Qt::TextSingleLine);
-    // A title cut short is still read in full from the tooltip.
-    if (toolTip().isEmpty() && title != text()) setToolTip(text());
-    const double contentWidth = symbolWidth + spacing + metrics.horizontalAdvance(title);
+    const QRectF title = titleBounds(width());
+    const double contentWidth = symbolSpace() + title.width();
     double x = (width() - contentWidth) / 2;
     if (!symbol_.isEmpty()) {
-        SymbolProvider::shared().paint(painter, QRectF(x, 0, symbolWidth, height()), symbol_,
+        SymbolProvider::shared().paint(painter, QRectF(x, 0, kButtonTitleSize * 1.25, height()), symbol_,
                                        {kButtonTitleSize, FontWeight::regular, content});
-        x += symbolWidth + spacing;
+        x += symbolSpace();
     }
     painter.setFont(font());
     painter.setPen(content);
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    painter.drawText(QRectF(x, (height() - title.height()) / 2, title.width(), title.height()),
+                     Qt::AlignHCenter | Qt::TextWordWrap, text());
 }
 
 // --- ChargingDebugTestSection
@@ -477,12 +499,8 @@ QWidget* ChargingDebugTestSection::makeLEDKeyProbeCard()
     ledInstruction_->setObjectName(QStringLiteral("ledInstruction"));
     card->addWidget(ledInstruction_);
 
-    ledResultBox_ = new QScrollArea(this);
+    ledResultBox_ = new ScrollArea(Qt::Vertical, this);
     ledResultBox_->setObjectName(QStringLiteral("ledResultBox"));
-    ledResultBox_->setWidgetResizable(true);
-    ledResultBox_->setFrameShape(QFrame::NoFrame);
-    ledResultBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ledResultBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ledResultBox_->setMaximumHeight(kResultBoxMaximumHeight);
     auto* resultPlate = new ResultPlate(ledResultBox_);
     auto* plateLayout = new QVBoxLayout(resultPlate);
@@ -497,7 +515,6 @@ QWidget* ChargingDebugTestSection::makeLEDKeyProbeCard()
     plateLayout->addWidget(ledResultText_);
     ledResultBox_->setWidget(resultPlate);
     // The plate draws the box; the scroll area and its viewport show what lies behind them.
-    ledResultBox_->viewport()->setAutoFillBackground(false);
     ledResultBox_->setAutoFillBackground(false);
     card->addWidget(ledResultBox_);
 

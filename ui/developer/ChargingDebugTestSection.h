@@ -21,7 +21,8 @@ class QScrollArea;
 class SettingsSwitch;
 
 // The compact buttons of the charging debug panel: a symbol and a title centred in a tinted bordered bezel (a faint
-// fill of the tint, the title in it) at the small size; wide ones fill the row, so two share it equally.
+// fill of the tint, the title in it) at the small size; wide ones fill the row, so two share it equally. A title
+// too wide for its button wraps onto more lines, and the button grows to hold them.
 class DebugPanelButton final : public QAbstractButton {
     Q_OBJECT
 
@@ -33,11 +34,18 @@ public:
     const SymbolName& symbol() const { return symbol_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    double symbolSpace() const;
+    // Where the title's lines lie at `width`, from the top left of their own block.
+    QRectF titleBounds(int width) const;
+
     SymbolName symbol_;
     SystemColor tint_;
     double verticalPadding_;

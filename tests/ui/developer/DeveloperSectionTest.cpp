@@ -1,11 +1,11 @@
 #include "DeveloperFixture.h"
+#include "ui/developer/ChargingDebugTestSection.h"
 #include "ui/developer/DevSectionCard.h"
 #include "ui/kit/SymbolName.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QSlider>
 #include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -78,11 +78,11 @@ TEST(DeveloperSectionTest, TheHeaderHidesTheSectionAndKeepsTheDelayInWholeSecond
     f.h.mac.defaults->set(QStringLiteral("testAlertDelay"), platform::Value(3.0));
     DeveloperSection& section = f.section();
     auto* label = section.findChild<QLabel*>(QStringLiteral("delayLabel"));
-    auto* slider = section.findChild<QSlider*>(QStringLiteral("delaySlider"));
+    auto* slider = section.findChild<ModernSlider*>(QStringLiteral("delaySlider"));
     EXPECT_EQ(label->text(), QStringLiteral("Alert Delay: 3s"));
     EXPECT_EQ(slider->value(), 3);
-    EXPECT_EQ(slider->maximum(), 10);
-    slider->setValue(10);
+    EXPECT_EQ(slider->upper(), 10);
+    slideTo(*slider, 10);
     EXPECT_EQ(f.h.mac.defaults->object(QStringLiteral("testAlertDelay")), platform::Value(10.0));
     EXPECT_EQ(label->text(), QStringLiteral("Alert Delay: 10s"));
 
@@ -157,8 +157,16 @@ TEST(DeveloperSectionTest, EveryCardFitsTheDropdownsWidth)
             EXPECT_LE(inCard.right(), card->width())
                 << card->objectName().toStdString() << " / " << child->objectName().toStdString() << " ("
                 << child->metaObject()->className() << ", min " << child->minimumSizeHint().width() << ")";
+            if (auto* button = qobject_cast<DebugPanelButton*>(child)) {
+                EXPECT_GE(button->height(), button->heightForWidth(button->width()))
+                    << button->text().toStdString() << ": every line of its title fits its bezel";
+            }
         }
     }
+    auto* reinstall = section.findChild<DebugPanelButton*>(QStringLiteral("reinstallHelperButton"));
+    ASSERT_NE(reinstall, nullptr);
+    EXPECT_GT(reinstall->heightForWidth(reinstall->width()), reinstall->heightForWidth(reinstall->sizeHint().width()))
+        << "the longest title wraps onto a second line instead of being cut";
 }
 
 } // namespace
