@@ -44,7 +44,6 @@ platform::Result<QStringList, QString> renderWidgetPlaygroundShots(const QString
         const QString name = QStringLiteral("playground-%1.png").arg(schemeName(scheme));
         QWidget window;
         window.setAutoFillBackground(true);
-        window.resize(1240, 860);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* view = new WidgetPlaygroundView(
@@ -53,6 +52,8 @@ platform::Result<QStringList, QString> renderWidgetPlaygroundShots(const QString
                 [&scratch] { return std::optional<QString>(scratch.filePath("container")); }, 26},
             &window);
         layout->addWidget(view);
+        // As the playground's window opens: wide enough for the whole gallery.
+        window.resize(view->fittingWidth(), 860);
         window.show();
         // The Appearance control pins the window, as a reviewer choosing Light or Dark would.
         view->change([scheme](widgetplayground::PlaygroundState& s) { s.forcedScheme = scheme; });

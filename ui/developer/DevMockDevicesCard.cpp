@@ -7,10 +7,10 @@
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
+#include "ui/settings/ModernSlider.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QSlider>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -111,11 +111,16 @@ public:
         name_->setMinimumWidth(10);
         line->addWidget(name_, 1);
         line->addSpacing(2);
-        slider_ = new QSlider(Qt::Horizontal, this);
+        slider_ = new ModernSlider(
+            {[this] { return static_cast<double>(setting() ? setting()->percent : 0); },
+             [this](double value) {
+                 if (const auto current = setting())
+                     devices_.setMockSetting(
+                         mock_.id, BluetoothDeviceService::MockSetting{static_cast<int>(value), current->isCharging});
+             }},
+            0, 100, 1, SystemColor::controlAccent, this);
         slider_->setObjectName(QStringLiteral("mockLevel"));
-        slider_->setRange(0, 100);
-        slider_->setFixedSize(60, 14);
-        slider_->setFocusPolicy(Qt::NoFocus);
+        slider_->setFixedWidth(60);
         line->addWidget(slider_);
         percent_ = new DevLabel(QString(), systemFont(9, FontWeight::regular, FontDesign::monospacedDigits),
                                 SystemColor::label, this);
@@ -139,11 +144,6 @@ public:
             if (const BluetoothDevice* live = liveDevice()) pins_.unpin(*live);
             devices_.setMockSetting(mock_.id, std::nullopt);
         });
-        connect(slider_, &QSlider::valueChanged, this, [this](int value) {
-            if (updating_) return;
-            if (const auto setting = this->setting())
-                devices_.setMockSetting(mock_.id, BluetoothDeviceService::MockSetting{value, setting->isCharging});
-        });
         connect(charging_, &QAbstractButton::clicked, this, [this] {
             if (const auto setting = this->setting())
                 devices_.setMockSetting(mock_.id,
@@ -163,14 +163,13 @@ public:
 
     void refresh()
     {
-        updating_ = true;
         const auto setting = this->setting();
         check_->setChecked(setting.has_value());
         name_->setColor(setting ? SystemColor::label : SystemColor::secondaryLabel);
         for (QWidget* control : std::initializer_list<QWidget*>{slider_, percent_, charging_, pin_})
             control->setVisible(setting.has_value());
         if (setting) {
-            slider_->setValue(setting->percent);
+            slider_->update();
             percent_->setText(QStringLiteral("%1%").arg(setting->percent));
             charging_->show("bolt.fill"_sym, setting->isCharging ? SystemColor::green : SystemColor::secondaryLabel,
                             setting->isCharging ? 1.0 : 0.5);
@@ -183,7 +182,6 @@ public:
                                     : localized(QStringLiteral("Pin to menu bar"),
                                                 "Developer mock device: pins it to the menu bar"));
         }
-        updating_ = false;
     }
 
 private:
@@ -206,11 +204,10 @@ private:
     MenuBarDevicePinsManager& pins_;
     MiniCheckBox* check_ = nullptr;
     DevLabel* name_ = nullptr;
-    QSlider* slider_ = nullptr;
+    ModernSlider* slider_ = nullptr;
     DevLabel* percent_ = nullptr;
     SymbolToggle* charging_ = nullptr;
     SymbolToggle* pin_ = nullptr;
-    bool updating_ = false;
 };
 
 DevMockDevicesCard::DevMockDevicesCard(BluetoothDeviceService& devices, MenuBarDevicePinsManager& pins, QWidget* parent)

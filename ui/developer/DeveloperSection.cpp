@@ -10,16 +10,15 @@
 #include "ui/kit/Animation.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/ScrollArea.h"
 #include "ui/kit/ShapePath.h"
+#include "ui/settings/ModernSlider.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
-#include <QtWidgets/QSlider>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -110,23 +109,11 @@ DeveloperSection::DeveloperSection(DeveloperEnvironment& env, QWidget* parent)
     }
     stack_->addStretch(1);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new ScrollArea(Qt::Vertical);
     scroll->setObjectName(QStringLiteral("developerScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidget(content);
-    // The card's material shows through: QScrollArea fills its viewport and the widget it is given.
-    scroll->viewport()->setAutoFillBackground(false);
+    // The card's material shows through the content.
     content->setAutoFillBackground(false);
-    // A slim scroller in the manner of the system's overlay style; the style sheet stays on the bar, so the palette
-    // of the window's appearance still reaches the content.
-    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.55); border-radius: 3px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 
     Card::Style style;
     style.padding = QMargins(0, 0, 0, 0);
@@ -201,20 +188,12 @@ QWidget* DeveloperSection::makeHeader()
     delayLabel_ = new DevLabel(QString(), systemFont(10), SystemColor::secondaryLabel, delay);
     delayLabel_->setObjectName(QStringLiteral("delayLabel"));
     row->addWidget(delayLabel_);
-    delaySlider_ = new QSlider(Qt::Horizontal, delay);
-    delaySlider_->setObjectName(QStringLiteral("delaySlider"));
-    delaySlider_->setRange(0, DeveloperTests::kMaximumTestAlertDelay);
-    delaySlider_->setSingleStep(1);
-    delaySlider_->setPageStep(1);
-    delaySlider_->setFocusPolicy(Qt::NoFocus);
-    QPalette accent = delaySlider_->palette();
-    accent.setColor(QPalette::Highlight, systemColor(SystemColor::orange, ColorScheme::light));
-    delaySlider_->setPalette(accent);
-    // The mini control size.
-    delaySlider_->setFixedHeight(14);
-    row->addWidget(delaySlider_, 1);
     DeveloperTests* tests = tests_.get();
-    connect(delaySlider_, &QSlider::valueChanged, delay, [tests](int seconds) { tests->setTestAlertDelay(seconds); });
+    delaySlider_ = new ModernSlider({[tests] { return static_cast<double>(tests->testAlertDelay()); },
+                                     [tests](double seconds) { tests->setTestAlertDelay(static_cast<int>(seconds)); }},
+                                    0, DeveloperTests::kMaximumTestAlertDelay, 1, SystemColor::orange, delay);
+    delaySlider_->setObjectName(QStringLiteral("delaySlider"));
+    row->addWidget(delaySlider_, 1);
     rows->addWidget(delay);
     return header;
 }
@@ -225,8 +204,5 @@ void DeveloperSection::showDelay()
     delayLabel_->setText(formatLocalized(
         localized(QStringLiteral("Alert Delay: %llds"), "Developer section: seconds before a test alert shows"),
         {static_cast<long long>(seconds)}));
-    if (delaySlider_->value() != seconds) {
-        const QSignalBlocker blocker(delaySlider_);
-        delaySlider_->setValue(seconds);
-    }
+    delaySlider_->update();
 }

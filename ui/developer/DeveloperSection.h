@@ -10,7 +10,7 @@
 
 struct DeveloperEnvironment;
 class QLabel;
-class QSlider;
+class ModernSlider;
 class QVBoxLayout;
 
 // The developer section of the dropdown, built only in a build with the developer tools and only while
@@ -41,6 +41,6 @@ private:
     std::unique_ptr<DeveloperTests> tests_;
     QVBoxLayout* stack_ = nullptr;
     QLabel* delayLabel_ = nullptr;
-    QSlider* delaySlider_ = nullptr;
+    ModernSlider* delaySlider_ = nullptr;
     platform::ObserverToken delayObserver_;
 };

@@ -19,6 +19,7 @@
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
+#include "ui/settings/ModernSlider.h"
 #include "ui/settings/SettingsSwitch.h"
 
 #include <QtCore/QPointer>
@@ -28,7 +29,6 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QSlider>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -268,19 +268,12 @@ SwitchRow switchRow(const QString& label, SystemColor tint, QWidget* parent, con
     return {row, toggle};
 }
 
-// A mini slider over 0…max in steps of 1, with an accent colour.
-QSlider* miniSlider(int maximum, SystemColor accent, QWidget* parent, const char* name)
+// The kit's slider over 0…max in whole steps, in an accent colour, bound to `binding`.
+ModernSlider* miniSlider(int maximum, SystemColor accent, QWidget* parent, const char* name,
+                         ModernSlider::Binding binding)
 {
-    auto* slider = new QSlider(Qt::Horizontal, parent);
+    auto* slider = new ModernSlider(std::move(binding), 0, maximum, 1, accent, parent);
     slider->setObjectName(QString::fromLatin1(name));
-    slider->setRange(0, maximum);
-    slider->setSingleStep(1);
-    slider->setPageStep(1);
-    slider->setFocusPolicy(Qt::NoFocus);
-    slider->setFixedHeight(14);
-    QPalette p = slider->palette();
-    p.setColor(QPalette::Highlight, systemColor(accent, colorSchemeOf(parent)));
-    slider->setPalette(p);
     return slider;
 }
 
@@ -439,17 +432,17 @@ QWidget* arbitraryDeviceTestControls(DeveloperTests& tests, const std::vector<Bl
         box, 6, {rowLabel(localized(QStringLiteral("Color:"), "Developer device test: the colour")), swatches}, true));
 
     auto* level = new DevLabel(QString(), systemFont(10), SystemColor::label);
-    auto* slider = miniSlider(100, SystemColor::cyan, box, "testDeviceLevel");
     const auto showLevel = [level, &tests] {
         level->setText(formatLocalized(localized(QStringLiteral("Level: %lld%"), "Developer level test: its level"),
                                        {static_cast<long long>(tests.customDeviceTestLevel)}));
     };
-    slider->setValue(static_cast<int>(tests.customDeviceTestLevel));
+    auto* slider = miniSlider(100, SystemColor::cyan, box, "testDeviceLevel",
+                              {[&tests] { return tests.customDeviceTestLevel; },
+                               [&tests, showLevel](double value) {
+                                   tests.customDeviceTestLevel = value;
+                                   showLevel();
+                               }});
     showLevel();
-    QObject::connect(slider, &QSlider::valueChanged, box, [&tests, showLevel](int value) {
-        tests.customDeviceTestLevel = value;
-        showLevel();
-    });
     auto* levelRow = hbox(box, 4, {level, slider});
     static_cast<QHBoxLayout*>(levelRow->layout())->setStretch(1, 1);
     rows->addWidget(levelRow);
@@ -655,17 +648,17 @@ QWidget* makeBatteryLevelCard(DeveloperTests& tests, QWidget* parent)
     DeveloperTests::LevelTest& state = tests.levelTest();
     auto* label = new DevLabel(QString(), systemFont(10), SystemColor::label, card);
     label->setObjectName(QStringLiteral("levelLabel"));
-    auto* slider = miniSlider(100, SystemColor::purple, card, "levelSlider");
     const auto showLevel = [label, &state] {
         label->setText(formatLocalized(localized(QStringLiteral("Level: %lld%"), "Developer level test: its level"),
                                        {static_cast<long long>(state.level)}));
     };
-    slider->setValue(static_cast<int>(state.level));
+    auto* slider = miniSlider(100, SystemColor::purple, card, "levelSlider",
+                              {[&state] { return state.level; },
+                               [&state, showLevel](double value) {
+                                   state.level = value;
+                                   showLevel();
+                               }});
     showLevel();
-    QObject::connect(slider, &QSlider::valueChanged, card, [&state, showLevel](int value) {
-        state.level = value;
-        showLevel();
-    });
     auto* row = hbox(card, 4, {label, slider});
     static_cast<QHBoxLayout*>(row->layout())->setStretch(1, 1);
     card->contentLayout()->addWidget(row);
@@ -805,9 +798,10 @@ QWidget* makeContentCreationCard(DeveloperTests& tests, QWidget* parent)
     stack->setSpacing(6);
     auto* level = new DevLabel(QString(), systemFont(10), SystemColor::label, editor);
     level->setObjectName(QStringLiteral("fakeLevelLabel"));
-    auto* levelSlider = miniSlider(100, SystemColor::pink, editor, "fakeLevelSlider");
-    QObject::connect(levelSlider, &QSlider::valueChanged, editor,
-                     [&battery](int value) { battery.setFakeBatteryPercent(value); });
+    auto* levelSlider =
+        miniSlider(100, SystemColor::pink, editor, "fakeLevelSlider",
+                   {[&battery] { return static_cast<double>(battery.fakeBatteryPercent()); },
+                    [&battery](double value) { battery.setFakeBatteryPercent(static_cast<std::int64_t>(value)); }});
     auto* levelRow = hbox(editor, 4, {level, levelSlider});
     static_cast<QHBoxLayout*>(levelRow->layout())->setStretch(1, 1);
     stack->addWidget(levelRow);
@@ -839,10 +833,7 @@ QWidget* makeContentCreationCard(DeveloperTests& tests, QWidget* parent)
         editor->setVisible(battery.fakeBatteryEnabled());
         level->setText(formatLocalized(localized(QStringLiteral("Battery: %lld%"), "Developer fake battery level"),
                                        {static_cast<long long>(battery.fakeBatteryPercent())}));
-        {
-            const QSignalBlocker blocker(levelSlider);
-            levelSlider->setValue(static_cast<int>(battery.fakeBatteryPercent()));
-        }
+        levelSlider->update();
         fakeCharging.toggle->setCheckedSilently(battery.fakeIsCharging());
         fakeLowPower.toggle->setCheckedSilently(battery.fakeIsLowPowerMode());
     };

@@ -13,6 +13,7 @@
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/devices/MenuBarPinTipSettingKeys.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/ScrollArea.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/settings/ModernSettingsRow.h"
@@ -278,17 +279,12 @@ QWidget* DevicesSettingsView::buildDevicesCard()
     columnLayout(emptyDevices_)->addWidget(hint);
     columnLayout(content)->addWidget(emptyDevices_);
 
-    list_ = new QScrollArea(content);
+    list_ = new ScrollArea(Qt::Vertical, content);
     list_->setObjectName(QStringLiteral("detectedDevicesList"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setWidgetResizable(true);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->viewport()->setAutoFillBackground(false);
     auto* rows = new QWidget;
     listLayout_ = new QVBoxLayout(rows);
     listLayout_->setContentsMargins(0, 4, 0, 4);
-    // Rows are 52 pt and the list min(n, 8) × 52 + 8, so the bar shows only past eight rows.
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Rows are 52 pt and the list min(n, 8) × 52 + 8, so the list scrolls only past eight rows.
     listLayout_->setSpacing(0);
     listLayout_->setAlignment(Qt::AlignTop);
     list_->setWidget(rows);

@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "ui/kit/FoldingBox.h"
 #include "ui/kit/ImageAssets.h"
+#include "ui/kit/ScrollArea.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolProvider.h"
@@ -291,18 +292,8 @@ ChangelogHistoryView::ChangelogHistoryView(std::function<void()> onDismiss,
     column->addWidget(header);
     column->addWidget(divider(this, 24, 24));
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new ScrollArea(Qt::Vertical, this);
     scroll->setObjectName(QStringLiteral("changelogList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A slim indicator over the material, as the system's overlay scrollers are.
-    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 8px; background: transparent; margin: 2px 1px 2px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 3px; min-height: 28px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget(scroll);
     auto* cards = new QVBoxLayout(list);
     cards->setContentsMargins(0, 16, 0, 16);

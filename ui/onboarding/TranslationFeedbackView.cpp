@@ -2,6 +2,7 @@
 
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/OverlayScrollBar.h"
 #include "ui/kit/PushButton.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
@@ -402,6 +403,9 @@ TranslationFeedbackView::TranslationFeedbackView(AppLanguage language, OnSubmit 
     comment_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(255,255,255,15); color: white; "
                                            "border: 1px solid rgba(255,255,255,31); border-radius: 8px; "
                                            "padding: 6px; }"));
+    // The text wraps, so it only ever scrolls down, with the overlay scroller.
+    comment_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    installOverlayScrollBar(comment_, Qt::Vertical);
     editorLayout->addWidget(comment_);
     placeholder_ = label(localized(QStringLiteral("Which text? Where did you see it? What would sound better?"),
                                    "Translation feedback: placeholder of the comment"),

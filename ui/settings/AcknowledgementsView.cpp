@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/PushButton.h"
+#include "ui/kit/ScrollArea.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SystemColor.h"
@@ -108,12 +109,8 @@ AcknowledgementsView::AcknowledgementsView(Actions actions, std::vector<AckLibra
     stack->addWidget(divider(this));
 
     // The scrolling middle.
-    scroll_ = new QScrollArea(this);
+    scroll_ = new ScrollArea(Qt::Vertical, this);
     scroll_->setObjectName(QStringLiteral("ackScroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     body->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(body);
@@ -213,8 +210,6 @@ AcknowledgementsView::AcknowledgementsView(Actions actions, std::vector<AckLibra
     column->addStretch(1);
     scroll_->setWidget(body);
     scroll_->setAutoFillBackground(false);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->verticalScrollBar()->setStyleSheet(overlayScrollBarSheet());
     stack->addWidget(scroll_, 1);
 
     stack->addWidget(divider(this));

@@ -118,7 +118,3 @@ private:
     QPointer<QWidget> page_;
     std::optional<SettingsPage> shown_;
 };
-
-// System-style overlay scroll bars for a vertical QScrollBar: a thin rounded thumb over the content, no track, no
-// arrows. Shared by the window's own scroll areas and its sheets.
-const QString& overlayScrollBarSheet();

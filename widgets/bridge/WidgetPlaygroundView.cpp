@@ -7,6 +7,7 @@
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/PopUpButton.h"
 #include "ui/kit/PushButton.h"
+#include "ui/kit/ScrollArea.h"
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
@@ -23,15 +24,18 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace widgetplayground;
 
 namespace {
+
+// The controls column's starting width.
+constexpr int kControlsWidth = 310;
 
 // The platform's control background at 50 %, behind the controls and the diagnostics.
 class TintedPane final : public QWidget {
@@ -118,7 +122,7 @@ WidgetPlaygroundView::WidgetPlaygroundView(Dependencies dependencies, QWidget* p
     rightColumn->addWidget(buildDiagnostics());
     split->addWidget(right);
     split->setStretchFactor(1, 1);
-    split->setSizes({310, 930});
+    split->setSizes({kControlsWidth, 930});
     outer->addWidget(split);
 
     connect(&deps_.bridge, &WidgetBridge::stateChanged, this, [this] { render(); });
@@ -130,6 +134,13 @@ WidgetPlaygroundView::WidgetPlaygroundView(Dependencies dependencies, QWidget* p
 }
 
 WidgetPlaygroundView::~WidgetPlaygroundView() = default;
+
+int WidgetPlaygroundView::fittingWidth() const
+{
+    const int inset = 24 - WidgetPreviewFrame::kShadowMargin;
+    // The splitter's handle is 1 pt.
+    return std::max(minimumWidth(), kControlsWidth + 1 + gallery_->sizeHint().width() + 2 * inset);
+}
 
 std::optional<WidgetSnapshot> WidgetPlaygroundView::displayedSnapshot() const
 {
@@ -172,12 +183,7 @@ QWidget* WidgetPlaygroundView::buildControls()
     pane->setMaximumWidth(360);
     auto* paneLayout = new QVBoxLayout(pane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(pane);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = new ScrollArea(Qt::Vertical, pane);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
@@ -519,13 +525,8 @@ QWidget* WidgetPlaygroundView::buildPreviewPane()
     column->addLayout(header);
     column->addWidget(hairline(pane));
 
-    auto* scroll = new QScrollArea(pane);
+    auto* scroll = new ScrollArea(Qt::Vertical | Qt::Horizontal, pane);
     scroll->setObjectName(QStringLiteral("previewScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* padded = new QWidget;
     padded->setAutoFillBackground(false);
     auto* padding = new QVBoxLayout(padded);
@@ -762,10 +763,15 @@ void WidgetPlaygroundWindowManager::open()
     // Closing drops the window and its view; the next open builds both anew.
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setMinimumSize(900, 600);
-    window->resize(1240, 860);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new WidgetPlaygroundView(dependencies_(), window));
+    auto* view = new WidgetPlaygroundView(dependencies_(), window);
+    layout->addWidget(view);
+    // Wide enough for every preview of the first gallery, as far as the screen allows, and never narrower than 1240.
+    int width = view->fittingWidth();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width());
+    window->resize(std::max(1240, width), 860);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());
     window_ = window;

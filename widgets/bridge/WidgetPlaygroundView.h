@@ -56,6 +56,9 @@ public:
 
     const widgetplayground::PlaygroundState& state() const { return state_; }
     std::optional<WidgetSnapshot> displayedSnapshot() const;
+    // The width at which the controls at their starting width and the whole gallery of the current kind show side
+    // by side, with nothing cut at the right edge; never below the window's minimum width.
+    int fittingWidth() const;
 
     // What the controls do.
     void setFeedOn(bool on);

@@ -17,11 +17,17 @@
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/PopUpButton.h"
 #include "ui/kit/PushButton.h"
+#include "ui/kit/ScrollArea.h"
+#include "ui/settings/ModernSlider.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
@@ -211,7 +217,8 @@ TEST(DevicesPanelShots, ShowTheMockDevicesAndRestoreTheDropdown)
     }
 }
 
-// A stock Qt control anywhere in the tree, subclasses included, is named; the kit's controls pass.
+// A stock Qt control anywhere in the tree, subclasses included, is named; so is a Qt scroll bar that can show. The
+// kit's controls and its overlay scrollers pass.
 TEST(StockControlCheck, NamesTheFirstStockControlInTheTree)
 {
     class LegacyButton final : public QPushButton {};
@@ -238,6 +245,29 @@ TEST(StockControlCheck, NamesTheFirstStockControlInTheTree)
          QStringLiteral("recheck (QPushButton) is a stock QPushButton")},
         {"an unnamed combo box", [](QWidget& root) { new QComboBox(&root); },
          QStringLiteral("(unnamed) (QComboBox) is a stock QComboBox")},
+        {"a slider", [](QWidget& root) { new QSlider(Qt::Horizontal, &root); },
+         QStringLiteral("(unnamed) (QSlider) is a stock QSlider")},
+        {"a scroll bar of its own", [](QWidget& root) { new QScrollBar(Qt::Vertical, &root); },
+         QStringLiteral("(unnamed) (QScrollBar) is a stock QScrollBar")},
+        {"a plain scroll area shows Qt's bars", [](QWidget& root) { new QScrollArea(new QWidget(&root)); },
+         QStringLiteral("the horizontal bar of (unnamed) (QScrollArea) is a stock QScrollBar")},
+        {"a scroll area with its vertical bar off still has the horizontal one",
+         [](QWidget& root) {
+             auto* area = new QScrollArea(&root);
+             area->setObjectName(QStringLiteral("list"));
+             area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+         },
+         QStringLiteral("the horizontal bar of list (QScrollArea) is a stock QScrollBar")},
+        {"a plain text view is a scroll area too", [](QWidget& root) { new QPlainTextEdit(&root); },
+         QStringLiteral("the horizontal bar of (unnamed) (QPlainTextEdit) is a stock QScrollBar")},
+        {"the kit's scroll area with its overlay scrollers",
+         [](QWidget& root) {
+             auto* area = new ScrollArea(Qt::Vertical | Qt::Horizontal, &root);
+             auto* content = new QWidget;
+             new ModernSlider({}, 0, 1, 1, SystemColor::blue, content);
+             area->setWidget(content);
+         },
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

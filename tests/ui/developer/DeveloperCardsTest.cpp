@@ -10,7 +10,6 @@
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QSlider>
 
 #include <gtest/gtest.h>
 
@@ -171,13 +170,13 @@ TEST(LevelTestTest, TheFakeIsSetAtTheTapAndTheToastReadsTheControlsAgainWhenItFi
     DeveloperFixture f;
     f.tests().setTestAlertDelay(3);
     DeveloperSection& section = f.section();
-    find<QSlider>(section, "levelSlider")->setValue(42);
+    slideTo(*find<ModernSlider>(section, "levelSlider"), 42);
     EXPECT_EQ(find<QLabel>(section, "levelLabel")->text(), QStringLiteral("Level: 42%"));
     find(section, "testCustomNotification")->click();
     EXPECT_EQ(f.h.battery->fakeBatteryPercent(), 42);
     EXPECT_FALSE(f.h.battery->fakeIsCharging());
     // Moved during the delay, and the dropdown closed: the toast shows the new values, the fake keeps the tap's.
-    find<QSlider>(section, "levelSlider")->setValue(7);
+    slideTo(*find<ModernSlider>(section, "levelSlider"), 7);
     find(section, "simulateCharging")->click();
     f.closeSection();
     f.h.mac.scheduler.advance(3s);
@@ -322,7 +321,7 @@ TEST(MockDevicesCardTest, TheSwitchesPublishTheCatalogueLevelsWithTheirCompartme
     airpods->findChild<QAbstractButton*>(QStringLiteral("mockSwitch"))->click();
     EXPECT_EQ(levels(), (std::vector<std::pair<S, int>>{{S::left, 45}, {S::right, 48}, {S::caseCompartment, 90}}));
     EXPECT_TRUE(find(section, "clearMocks")->isEnabled());
-    airpods->findChild<QSlider*>(QStringLiteral("mockLevel"))->setValue(99);
+    slideTo(*airpods->findChild<ModernSlider*>(QStringLiteral("mockLevel")), 99);
     EXPECT_EQ(levels(), (std::vector<std::pair<S, int>>{{S::left, 99}, {S::right, 100}, {S::caseCompartment, 90}}));
     airpods->findChild<QAbstractButton*>(QStringLiteral("mockCharging"))->click();
     EXPECT_TRUE(f.bluetooth.mockSettings().at(QStringLiteral("mock:airpods")).isCharging);

@@ -8,9 +8,17 @@
 #include "support/LogLines.h"
 #include "ui/developer/DeveloperEnvironment.h"
 #include "ui/developer/DeveloperSection.h"
+#include "ui/settings/ModernSlider.h"
 
 #include <memory>
 #include <vector>
+
+// Drags `slider` to `value`, as a press at that point of its track does.
+inline void slideTo(ModernSlider& slider, double value)
+{
+    if (slider.width() < 100) slider.resize(100, slider.height());
+    slider.deliverAt((value - slider.lower()) / (slider.upper() - slider.lower()) * slider.width());
+}
 
 // The developer tools over the dropdown's test environment (real battery, charging and device services on the fake
 // Mac, the manual scheduler), a real alert store and sound registry (AlertHarness), a sound player whose players only

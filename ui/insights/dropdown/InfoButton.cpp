@@ -1,6 +1,7 @@
 #include "ui/insights/dropdown/InfoButton.h"
 
 #include "ui/kit/AnchoredPopover.h"
+#include "ui/kit/ScrollArea.h"
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SystemFont.h"
 
@@ -58,15 +59,10 @@ QWidget* InfoButton::makePopoverContent(const std::optional<SymbolName>& icon, c
         column->addLayout(header);
     }
 
-    auto* scroll = new QScrollArea(content);
+    auto* scroll = new ScrollArea(Qt::Vertical, content);
     scroll->setObjectName(QStringLiteral("infoButtonScroll"));
     scroll->setFixedHeight(kScrollHeight);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The popover's material shows through: the viewport and the page draw nothing of their own.
-    scroll->viewport()->setAutoFillBackground(false);
+    // The popover's material shows through: the page draws nothing of its own.
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
     auto* pageColumn = new QVBoxLayout(page);

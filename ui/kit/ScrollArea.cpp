@@ -1,0 +1,19 @@
+#include "ui/kit/ScrollArea.h"
+
+#include "ui/kit/OverlayScrollBar.h"
+
+ScrollArea::ScrollArea(Qt::Orientations orientations, QWidget* parent) : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    viewport()->setAutoFillBackground(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (orientations & Qt::Vertical) vertical_ = installOverlayScrollBar(this, Qt::Vertical);
+    if (orientations & Qt::Horizontal) horizontal_ = installOverlayScrollBar(this, Qt::Horizontal);
+}
+
+OverlayScrollBar* ScrollArea::overlayBar(Qt::Orientation orientation) const
+{
+    return orientation == Qt::Vertical ? vertical_ : horizontal_;
+}
