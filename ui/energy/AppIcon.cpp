@@ -26,6 +26,12 @@ std::optional<QString> displayInitial(const QString& name)
     return std::nullopt;
 }
 
+// The initial of an identifier's last dotted part ("com.example.sync" gives "S"), "?" when it has no letter.
+QString identifierInitial(const QString& bundleId)
+{
+    return displayInitial(bundleId.section(QLatin1Char('.'), -1)).value_or(QStringLiteral("?"));
+}
+
 } // namespace
 
 void paintAppIcon(QPainter& painter, const QRectF& box, const QString& bundleId, const std::optional<QString>& appPath,
@@ -36,8 +42,8 @@ void paintAppIcon(QPainter& painter, const QRectF& box, const QString& bundleId,
     const QRectF square(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    switch (source.kind) {
-    case AppIconSource::Kind::fileIcon: {
+    // A letter tile in the app's accent colour, as an app bundle's icon is drawn here.
+    const auto letterTile = [&](const QString& initial) {
         const EnergyAccentColor accent = appAccentColor(bundleId);
         const QColor color = QColor::fromRgbF(static_cast<float>(accent.red), static_cast<float>(accent.green),
                                               static_cast<float>(accent.blue));
@@ -46,9 +52,12 @@ void paintAppIcon(QPainter& painter, const QRectF& box, const QString& bundleId,
                          standardGradient(color, tile.topLeft(), tile.bottomLeft()));
         painter.setPen(Qt::white);
         painter.setFont(systemFont(side * 0.5, FontWeight::semibold, FontDesign::rounded));
-        painter.drawText(tile, Qt::AlignCenter, displayInitial(displayName).value_or(bundleInitial(source.path)));
+        painter.drawText(tile, Qt::AlignCenter, initial);
+    };
+    switch (source.kind) {
+    case AppIconSource::Kind::fileIcon:
+        letterTile(displayInitial(displayName).value_or(bundleInitial(source.path)));
         break;
-    }
     case AppIconSource::Kind::gearSymbol:
         // The pair of gears fills its box edge to edge; inset it to an app icon's visual size.
         SymbolProvider::shared().paintFitted(
@@ -56,9 +65,9 @@ void paintAppIcon(QPainter& painter, const QRectF& box, const QString& bundleId,
             {side * 0.8, FontWeight::regular, systemColor(SystemColor::secondaryLabel, scheme)});
         break;
     case AppIconSource::Kind::genericApp:
-        SymbolProvider::shared().paintFitted(
-            painter, square, "app"_sym,
-            {side * 0.8, FontWeight::regular, systemColor(SystemColor::secondaryLabel, scheme)});
+        // An app without a bundle on disk gets the same tile: the outlined "app" symbol, small beside a title, reads
+        // as an unchecked checkbox.
+        letterTile(displayInitial(displayName).value_or(identifierInitial(bundleId)));
         break;
     }
     painter.restore();

@@ -167,3 +167,39 @@ TEST(EnergyInsightCardTest, ALongDetailWrapsAndTheCardGrows)
 }
 
 } // namespace
+
+namespace {
+
+// The app's icon beside the title is a filled tile whatever is known of the app: an outline alone reads as a checkbox.
+TEST(EnergyInsightCardTest, TheAppIconIsAFilledTileWithOrWithoutABundleOnDisk)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> path;
+    };
+    for (const Case& c : {Case{"a bundle on disk", QStringLiteral("/Applications/Orbit.app")},
+                          Case{"no bundle on disk", std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        Counted counted;
+        EnergyInsight insight = counted.insight();
+        insight.appPath = c.path;
+        EnergyInsightCard card(insight, false);
+        card.resize(420, card.sizeHint().height());
+        auto* icon = child<QWidget>(card, "appIcon");
+        ASSERT_NE(icon, nullptr);
+        // Drawn alone on a clear image, so only the icon's own ink counts.
+        QImage picture(icon->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(2);
+        picture.fill(Qt::transparent);
+        icon->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The middle half of the icon, where an outlined square is empty.
+        const QRect middle(picture.width() / 4, picture.height() / 4, picture.width() / 2, picture.height() / 2);
+        int opaque = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x)
+                opaque += picture.pixelColor(x, y).alpha() > 200 ? 1 : 0;
+        EXPECT_GT(opaque, middle.width() * middle.height() * 3 / 4);
+    }
+}
+
+} // namespace
