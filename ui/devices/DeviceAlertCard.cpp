@@ -17,6 +17,7 @@
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -72,17 +73,39 @@ private:
     QColor tint_;
 };
 
-// A caption above one control of the options row.
-QVBoxLayout* optionColumn(const QString& caption, QWidget* control, QWidget* parent)
-{
-    auto* column = new QVBoxLayout;
-    column->setSpacing(6);
-    column->setAlignment(Qt::AlignBottom);
-    column->addWidget(
-        systemColorLabel(caption, systemFont(13, FontWeight::medium), SystemColor::secondaryLabel, parent));
-    column->addWidget(control, 0, Qt::AlignLeft);
-    return column;
-}
+// The options row: the five captions along one line, so they share one baseline, and under them the controls, each
+// centred on the line through the middle of the tallest. Columns stacked on their own would each put their caption
+// where their control's height leaves it, and controls of unlike heights make those captions zig-zag.
+class OptionsRow {
+public:
+    explicit OptionsRow(QWidget* parent) : parent_(parent), grid_(new QGridLayout)
+    {
+        grid_->setObjectName(QStringLiteral("optionsRow"));
+        grid_->setHorizontalSpacing(16);
+        grid_->setVerticalSpacing(6);
+    }
+
+    void add(const QString& caption, QWidget* control)
+    {
+        auto* title =
+            systemColorLabel(caption, systemFont(13, FontWeight::medium), SystemColor::secondaryLabel, parent_);
+        title->setObjectName(QStringLiteral("optionTitle"));
+        grid_->addWidget(title, 0, column_, Qt::AlignLeft | Qt::AlignBottom);
+        grid_->addWidget(control, 1, column_, Qt::AlignLeft | Qt::AlignVCenter);
+        ++column_;
+    }
+    void addFlexibleSpace()
+    {
+        grid_->setColumnStretch(column_, 1);
+        ++column_;
+    }
+    QGridLayout* layout() const { return grid_; }
+
+private:
+    QWidget* parent_;
+    QGridLayout* grid_;
+    int column_ = 0;
+};
 
 } // namespace
 
@@ -182,9 +205,7 @@ void DeviceAlertCard::buildPanel()
     placeSlider();
 
     // The options.
-    auto* options = new QHBoxLayout;
-    options->setSpacing(16);
-    options->setAlignment(Qt::AlignBottom);
+    OptionsRow options(panel_);
     auto* swatches = new QWidget(panel_);
     auto* swatchRow = new QHBoxLayout(swatches);
     swatchRow->setContentsMargins(0, 0, 0, 0);
@@ -195,17 +216,14 @@ void DeviceAlertCard::buildPanel()
         swatches_[color] = swatch;
         swatchRow->addWidget(swatch);
     }
-    options->addLayout(
-        optionColumn(localized(QStringLiteral("Color"), "Alert editor control title"), swatches, panel_));
+    options.add(localized(QStringLiteral("Color"), "Alert editor control title"), swatches);
 
     soundPicker_ = new CompactSoundDropdown(
         CompactSoundDropdown::Binding{[this] { return editing_.soundFilename; },
                                       [this](const QString& filename) { editSound(filename); }},
         // The dropdown itself previews the chosen sound, "No Sound" excepted.
         [](const AlertSound&) {}, services_.soundRegistry, services_.soundPlayer, panel_);
-    options->addLayout(
-        optionColumn(localized(QStringLiteral("Sound"), "Alert editor control title"), soundPicker_, panel_));
-    options->addStretch(1);
+    options.add(localized(QStringLiteral("Sound"), "Alert editor control title"), soundPicker_);
 
     auto* positions = new QWidget(panel_);
     auto* positionRow = new QHBoxLayout(positions);
@@ -217,22 +235,20 @@ void DeviceAlertCard::buildPanel()
         positions_[position] = button;
         positionRow->addWidget(button);
     }
-    options->addLayout(
-        optionColumn(localized(QStringLiteral("Position"), "Alert editor control title"), positions, panel_));
+    options.add(localized(QStringLiteral("Position"), "Alert editor control title"), positions);
+    options.addFlexibleSpace();
 
     glow_ = new SettingsSwitch(systemColor(alertSystemColor(editing_.color), ColorScheme::light),
                                SettingsSwitch::Size::mini, panel_);
     glow_->setObjectName(QStringLiteral("glowSwitch"));
     connect(glow_, &QAbstractButton::clicked, this, [this](bool on) { editShowGlow(on); });
-    options->addLayout(
-        optionColumn(localized(QStringLiteral("Border Glow"), "Alert editor control title"), glow_, panel_));
+    options.add(localized(QStringLiteral("Border Glow"), "Alert editor control title"), glow_);
     persistent_ =
         new SettingsSwitch(systemColor(SystemColor::orange, ColorScheme::light), SettingsSwitch::Size::mini, panel_);
     persistent_->setObjectName(QStringLiteral("persistentSwitch"));
     connect(persistent_, &QAbstractButton::clicked, this, [this](bool on) { editKeepUntilDismissed(on); });
-    options->addLayout(
-        optionColumn(localized(QStringLiteral("Persistent"), "Alert editor control title"), persistent_, panel_));
-    layout->addLayout(options);
+    options.add(localized(QStringLiteral("Persistent"), "Alert editor control title"), persistent_);
+    layout->addLayout(options.layout());
 
     layout->addSpacing(4);
     preview_ = new DeviceAlertPreviewPanel(

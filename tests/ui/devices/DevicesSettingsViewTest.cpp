@@ -19,11 +19,15 @@
 
 #include <QtTest/QTest>
 
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -461,6 +465,46 @@ TEST(FAQRowMotion, TheChevronTurnsOverAFifthOfASecondBothWaysAndTheWholeLineTogg
     EXPECT_DOUBLE_EQ(row.chevronTurn(), 0.0);
     EXPECT_FALSE(row.answerLabel()->isVisibleTo(&row));
     EXPECT_EQ(line->text(), QStringLiteral("Can I see *my* Apple Watch battery?")) << "a question shows as typed";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeviceAlertEditorTest, TheOptionTitlesShareOneBaselineAndTheControlsOneMiddle)
+{
+    auto editor = makeEditor();
+    editor->addLowBatteryButton()->click();
+    DeviceAlertCard* card = editor->draftCard();
+    ASSERT_NE(card, nullptr);
+    editor->resize(484, editor->sizeHint().height());
+    QCoreApplication::sendPostedEvents();
+    card->layout()->activate();
+
+    QStringList titles;
+    std::set<int> baselines;
+    for (const QLabel* title : card->findChildren<QLabel*>(QStringLiteral("optionTitle"))) {
+        titles << title->text();
+        baselines.insert(title->mapTo(card, QPoint(0, 0)).y() + title->contentsRect().top() +
+                         (title->contentsRect().height() - QFontMetrics(title->font()).height()) / 2 +
+                         QFontMetrics(title->font()).ascent());
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Color"), QStringLiteral("Sound"), QStringLiteral("Position"),
+                                   QStringLiteral("Border Glow"), QStringLiteral("Persistent")}));
+    EXPECT_EQ(baselines.size(), 1u) << "the titles sit on one line";
+
+    const auto* grid = card->findChild<QGridLayout*>(QStringLiteral("optionsRow"));
+    ASSERT_NE(grid, nullptr);
+    std::set<int> middles;
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        QLayoutItem* item = grid->itemAtPosition(1, column);
+        if (item == nullptr || item->widget() == nullptr) continue;
+        const QWidget* control = item->widget();
+        middles.insert(control->mapTo(card, QPoint(0, 0)).y() * 2 + control->height());
+    }
+    ASSERT_FALSE(middles.empty());
+    // In half points: a control of odd height centred in an even row sits half a point off.
+    EXPECT_LE(*middles.rbegin() - *middles.begin(), 1) << "the controls are centred on one line";
 }
 
 } // namespace
