@@ -12,6 +12,13 @@ namespace widgethost {
 namespace {
 
 constexpr double kMargin = 40, kGap = 24;
+// How far a widget's shadow reaches past its frame (3 points aside, 6 below), well inside the gap.
+constexpr double kShadowReach = 8;
+
+QRectF withShadow(const QRectF& frame)
+{
+    return frame.adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach);
+}
 
 std::vector<QRectF> arrange(const std::vector<WidgetHost::Shown>& widgets)
 {
@@ -25,12 +32,14 @@ std::vector<QRectF> arrange(const std::vector<WidgetHost::Shown>& widgets)
     return out;
 }
 
+// `dirty`: the part to paint; widgets outside it are skipped.
 void paintDesktop(QPainter& painter, const QRectF& bounds, const std::vector<WidgetHost::Shown>& widgets,
-                  const HostEnvironment& env)
+                  const HostEnvironment& env, const QRectF& dirty)
 {
     paintWidgetWallpaper(painter, bounds, env.scheme);
     const std::vector<QRectF> rects = arrange(widgets);
     for (std::size_t i = 0; i < widgets.size(); ++i) {
+        if (!dirty.intersects(withShadow(rects[i]))) continue;
         // A widget without its background has no container to cast a shadow or show an edge.
         if (env.showsBackground) paintWidgetShadow(painter, rects[i]);
         paintEntry(painter, rects[i].topLeft(), widgets[i].drawing, widgets[i].placed.family, env);
@@ -43,7 +52,8 @@ void paintDesktop(QPainter& painter, const QRectF& bounds, const std::vector<Wid
 DesktopWindow::DesktopWindow(WidgetHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
     setWindowTitle(QStringLiteral("Desktop"));
-    connect(&host_, &WidgetHost::widgetsChanged, this, qOverload<>(&QWidget::update));
+    connect(&host_, &WidgetHost::widgetRedrawn, this, [this](const QString& id) { redrawn_ << id; });
+    connect(&host_, &WidgetHost::widgetsChanged, this, &DesktopWindow::hostChanged);
     const QSizeF size = desktopSize(host_.shownWidgets());
     resize(std::max(640, static_cast<int>(size.width())), std::max(300, static_cast<int>(size.height())));
 }
@@ -72,14 +82,24 @@ std::vector<DesktopWindow::Slot> DesktopWindow::widgetSlots() const
 QImage DesktopWindow::renderDesktop(const std::vector<WidgetHost::Shown>& widgets, const HostEnvironment& env,
                                     qreal ratio)
 {
-    return renderCanvas(desktopSize(widgets), ratio,
-                        [&](QPainter& painter, const QRectF& bounds) { paintDesktop(painter, bounds, widgets, env); });
+    return renderCanvas(desktopSize(widgets), ratio, [&](QPainter& painter, const QRectF& bounds) {
+        paintDesktop(painter, bounds, widgets, env, bounds);
+    });
 }
 
-void DesktopWindow::paintEvent(QPaintEvent*)
+void DesktopWindow::hostChanged()
+{
+    // A picture alone changed: repaint its slot (with its shadow), not the whole wallpaper.
+    if (redrawn_.isEmpty()) return update();
+    for (const Slot& slot : widgetSlots())
+        if (redrawn_.contains(slot.id)) update(withShadow(slot.rect).toAlignedRect());
+    redrawn_.clear();
+}
+
+void DesktopWindow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    paintDesktop(painter, rect(), host_.shownWidgets(), host_.environment());
+    paintDesktop(painter, rect(), host_.shownWidgets(), host_.environment(), event->rect());
 }
 
 EditWidgetPanel* DesktopWindow::editWidget(const QString& id)

@@ -6,8 +6,9 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
-// The host's desktop: every placed widget side by side on a wallpaper, repainted when the host renders; a click on a
-// widget is the host's click; a secondary click opens its Edit Widget panel.
+// The host's desktop: every placed widget side by side on a wallpaper, repainted when the host renders (only the
+// widgets redrawn, when nothing else changed); a click on a widget is the host's click; a secondary click opens its
+// Edit Widget panel.
 namespace widgethost {
 
 class DesktopWindow final : public QWidget {
@@ -35,7 +36,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void hostChanged();
+
     WidgetHost& host_;
+    // Widgets redrawn since the last repaint was asked for.
+    QStringList redrawn_;
     QPointer<EditWidgetPanel> editor_;
 };
 

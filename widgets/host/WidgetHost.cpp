@@ -347,6 +347,7 @@ void WidgetHost::render(Widget& widget, bool force)
         widget.written = {};
         log(QStringLiteral("⚠️ %1: render could not be written").arg(widget.placed.id));
     }
+    Q_EMIT widgetRedrawn(widget.placed.id);
     Q_EMIT widgetsChanged();
 }
 
@@ -559,6 +560,8 @@ void WidgetHost::handle(const ControlCommand& command, Reply reply)
         env_ = changed;
         saveEnvironment();
         renderAll();
+        // The wallpaper follows the scheme too.
+        Q_EMIT widgetsChanged();
         return reply(success({{QStringLiteral("env"), QJsonDocument::fromJson(serializeEnvironment(env_)).object()}}));
     }
     if (name == QLatin1String("render-now")) {

@@ -97,6 +97,9 @@ public:
 
 Q_SIGNALS:
     void widgetsChanged();
+    // Widget `id`'s picture changed; comes just before the widgetsChanged of the same redraw. A widgetsChanged
+    // without it is a change of more than pictures (a widget removed, the environment).
+    void widgetRedrawn(const QString& id);
 
 private:
     struct Widget {
