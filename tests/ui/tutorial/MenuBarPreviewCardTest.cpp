@@ -61,7 +61,9 @@ TEST(MenuBarPreviewInputs, EachStyleReadsItsOwnSettingsAndSize)
     EXPECT_FALSE(menuBarPreviewInputs(MenuBarIconType::batteryIndicator, settings).showText);
 }
 
-TEST(MenuBarPreviewSettingsRead, MissingOrMistypedValuesReadAsDefaults)
+// A text reads as a Boolean as the Mac reads it ("maybe" is false); a text where an enumeration is stored reads as
+// the default.
+TEST(MenuBarPreviewSettingsRead, MissingOrMistypedValuesReadAsTheMacReadsThem)
 {
     testing_support::TempHome home;
     platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json")));
@@ -70,7 +72,7 @@ TEST(MenuBarPreviewSettingsRead, MissingOrMistypedValuesReadAsDefaults)
     defaults.set(QStringLiteral("hideMenuBarText"), platform::Value(true));
     defaults.set(QStringLiteral("menuBarIconSize"), platform::Value(QStringLiteral("huge")));
     const MenuBarPreviewSettings read = MenuBarPreviewSettings::read(defaults);
-    EXPECT_TRUE(read.minimalStatusColors);
+    EXPECT_FALSE(read.minimalStatusColors);
     EXPECT_TRUE(read.hideMenuBarText);
     EXPECT_EQ(read.menuBarIconSize, MenuBarIconSize::standard);
 }
