@@ -66,6 +66,9 @@ void paintBody(QPainter& painter, const QRectF& frame, const ToastFace& face)
 
     // The toast is always dark, whatever the page around the copy.
     const QPainterPath capsule = capsulePath(frame);
+    // Nothing of the body leaves its capsule: under the copy's scale the level border's glow and round caps reach
+    // past the capsule's edge (a fleck beside the pill, the level arc over its end). The shadow is drawn apart.
+    painter.setClipPath(capsule, Qt::IntersectClip);
     paintMaterial(painter, capsule, VisualEffectMaterial::regular, VisualEffectBlendingMode::withinWindow,
                   ColorScheme::dark);
     painter.fillPath(capsule, withOpacity(Qt::black, 0.15));

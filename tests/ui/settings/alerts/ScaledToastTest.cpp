@@ -1,11 +1,14 @@
 #include "ui/settings/alerts/ScaledToast.h"
 
 #include "support/PictureChecks.h"
+#include "ui/kit/ShapePath.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/overlays/OverlayWindow.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,63 @@ TEST(ScaledToast, PictureShowsEachToastInItsFrame)
         pictures.push_back(image);
     }
     EXPECT_GT(differingShare(pictures[0], pictures[1]), 0.01);
+}
+
+// The body of each copy stays inside its capsule (the shadow is drawn apart): at full size and in the 0.4 pill,
+// low, critical and charging, at the levels whose border ends sit over the capsule's rounded ends.
+TEST(ScaledToast, NothingOfTheBodyIsDrawnOutsideItsCapsule)
+{
+    struct Case {
+        const char* name;
+        std::int64_t level;
+        bool charging;
+        AlertColor color;
+    };
+    const Case cases[] = {
+        {"critical red at 3", 3, false, AlertColor::red},      {"low yellow at 15", 15, false, AlertColor::yellow},
+        {"low orange at 50", 50, false, AlertColor::orange},   {"charging green at 80", 80, true, AlertColor::green},
+        {"charging green at 97", 97, true, AlertColor::green},
+    };
+    constexpr qreal kRatio = 2;
+    // Pixels whose whole square lies beyond half a pixel outside the capsule must be clear.
+    const auto inkOutside = [](const QImage& image, const QRectF& frame) {
+        const QPainterPath reach = capsulePath(frame.adjusted(-1 / kRatio, -1 / kRatio, 1 / kRatio, 1 / kRatio));
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRectF square(x / kRatio, y / kRatio, 1 / kRatio, 1 / kRatio);
+                if (!reach.intersects(square) && image.pixelColor(x, y).alpha() > 8) ++outside;
+            }
+        return outside;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QColor color = OverlayWindow::platformColor(c.color);
+        const AlertType type = c.charging ? AlertType::charged : AlertType::lowBattery;
+
+        ScaledToast toast(c.level, c.charging, false, color, type);
+        QImage full(toast.size() * kRatio, QImage::Format_ARGB32_Premultiplied);
+        full.setDevicePixelRatio(kRatio);
+        full.fill(Qt::transparent);
+        {
+            QPainter painter(&full);
+            toast.paintBodyInto(painter, toast.frameRect());
+        }
+        EXPECT_EQ(inkOutside(full, toast.frameRect()), 0) << "at full size";
+
+        BatteryAlert alert;
+        alert.type = type;
+        alert.percentage = c.level;
+        alert.color = c.color;
+        CompactAlertPill pill(alert, c.charging);
+        // The pill drawn with room around it, where anything it spills would show.
+        constexpr int kRoom = 12;
+        QImage scaled((pill.size() + QSize(2 * kRoom, 2 * kRoom)) * kRatio, QImage::Format_ARGB32_Premultiplied);
+        scaled.setDevicePixelRatio(kRatio);
+        scaled.fill(Qt::transparent);
+        pill.render(&scaled, QPoint(kRoom, kRoom), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(inkOutside(scaled, QRectF(QPointF(kRoom, kRoom), QSizeF(pill.size()))), 0) << "in the pill";
+    }
 }
 
 } // namespace
