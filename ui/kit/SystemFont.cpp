@@ -113,7 +113,33 @@ struct ShapingFace {
     hb_face_t* face = nullptr;
     unsigned unitsPerEm = 0;
     bool hasTabularFigures = false;
+    // In font units, the advance every digit is given; 0 when the face's own digits already share one.
+    hb_position_t figureAdvance = 0;
 };
+
+// A face without tabular figures whose digits differ in width gets the narrowest sound stand-in: the advance of
+// its own zero. (A figure space is no stand-in: some faces keep one width for it in every weight, too narrow for
+// their bold figures.)
+hb_position_t standInFigureAdvance(hb_face_t* face)
+{
+    hb_font_t* font = hb_font_create(face);
+    const int units = static_cast<int>(hb_face_get_upem(face));
+    hb_font_set_scale(font, units, units);
+    hb_position_t zero = 0;
+    bool equal = true;
+    bool complete = true;
+    for (hb_codepoint_t digit = '0'; digit <= '9' && complete; ++digit) {
+        hb_codepoint_t glyph = 0;
+        complete = hb_font_get_nominal_glyph(font, digit, &glyph) != 0;
+        const hb_position_t advance = complete ? hb_font_get_glyph_h_advance(font, glyph) : 0;
+        if (digit == '0') {
+            zero = advance;
+        }
+        equal = equal && advance == zero;
+    }
+    hb_font_destroy(font);
+    return complete && !equal ? zero : 0;
+}
 
 // One HarfBuzz face per font file and weight, kept for the life of the process (a handful in all).
 ShapingFace shapingFace(const QRawFont& raw)
@@ -131,6 +157,9 @@ ShapingFace shapingFace(const QRawFont& raw)
                                              [](void* data) { delete static_cast<QRawFont*>(data); });
     shaping.unitsPerEm = hb_face_get_upem(shaping.face);
     shaping.hasTabularFigures = hasGsubFeature(shaping.face, kTabularFigures);
+    if (!shaping.hasTabularFigures) {
+        shaping.figureAdvance = standInFigureAdvance(shaping.face);
+    }
     faces.insert(key, shaping);
     return shaping;
 }
@@ -158,10 +187,8 @@ qreal spacedAdvance(const QFont& font, qreal advance)
     return spacing > 0 ? advance * spacing / 100.0 : advance;
 }
 
-// Shapes `piece` in the face with its tabular figures switched on. A face without them gets the narrowest sound
-// stand-in: every digit takes the advance of the face's own zero, its ink centred there, and everything else keeps
-// its own advance and kerning. (A figure space is no stand-in: some faces keep one width for it in every weight,
-// too narrow for their bold figures.)
+// Shapes `piece` in the face with its tabular figures switched on, or else with each digit given the stand-in
+// advance, its ink centred there. Everything else keeps its own advance and kerning.
 QGlyphRun shapeFigures(const QRawFont& raw, const QFont& font, QStringView piece, qreal& width)
 {
     const ShapingFace face = shapingFace(raw);
@@ -176,11 +203,7 @@ QGlyphRun shapeFigures(const QRawFont& raw, const QFont& font, QStringView piece
     const hb_feature_t tabular{kTabularFigures, 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
     hb_shape(shaper, buffer, face.hasTabularFigures ? &tabular : nullptr, face.hasTabularFigures ? 1U : 0U);
 
-    qreal figure = 0;
-    hb_codepoint_t zero = 0;
-    if (!face.hasTabularFigures && hb_font_get_nominal_glyph(shaper, '0', &zero)) {
-        figure = hb_font_get_glyph_h_advance(shaper, zero);
-    }
+    const qreal figure = face.figureAdvance;
 
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);

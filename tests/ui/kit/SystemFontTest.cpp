@@ -138,6 +138,29 @@ TEST(SystemFont, FiguresSitOneFigureWidthApartWithNoCellsForPointsOrUnits)
     }
 }
 
+TEST(SystemFont, DigitsThatAlreadyShareAnAdvanceKeepTheFacesOwnPlaces)
+{
+    const QFont mono = systemFont(40, FontWeight::regular, FontDesign::monospaced);
+    const QString text = QStringLiteral("31.4 V");
+    const QFontMetricsF metrics(mono);
+    QImage plain = makeCanvas(QSizeF(metrics.horizontalAdvance(text) + 20, metrics.height() + 10), 1);
+    {
+        QPainter painter(&plain);
+        painter.setFont(mono);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(10, 5 + metrics.ascent()), text);
+    }
+
+    const std::vector<InkSpan> figures = inkSpans(drawFigures(mono, text));
+    const std::vector<InkSpan> expected = inkSpans(plain);
+
+    EXPECT_NEAR(monospacedDigitsWidth(mono, text), metrics.horizontalAdvance(text), 0.5);
+    ASSERT_EQ(figures.size(), expected.size());
+    for (size_t i = 0; i < figures.size(); ++i) {
+        EXPECT_NEAR(figures[i].centre(), expected[i].centre(), 1.0) << i;
+    }
+}
+
 TEST(SystemFont, CharactersTheFaceLacksFallBackAtTheirOwnWidth)
 {
     const QFont rounded = systemFont(40, FontWeight::medium, FontDesign::rounded);
