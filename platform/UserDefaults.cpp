@@ -538,6 +538,10 @@ void UserDefaults::holdAfterReadFailure(const QString& problem)
 {
     if (readFailed_) return; // reported when it began
     readFailed_ = true;
+    const std::optional<std::chrono::milliseconds> now = clock_ ? std::optional(clock_->elapsed()) : std::nullopt;
+    const bool sameEpisode = now && lastReadFailure_ && *now - *lastReadFailure_ < kReadFailureQuiet;
+    lastReadFailure_ = now;
+    if (sameEpisode) return;
     report(QStringLiteral("User defaults domain %1: %2 %3; it is left as it is, the values in memory are kept and it "
                           "is read again at the next read or write")
                .arg(domain_, filePath_, problem));
@@ -603,6 +607,7 @@ bool UserDefaults::write()
     }
     auto fail = [this](const QString& why) {
         writePending_ = true;
+        if (std::exchange(writeFailureReported_, true)) return false;
         report(QStringLiteral("User defaults domain %1: could not write %2 (%3); the change is kept in memory")
                    .arg(domain_, filePath_, why));
         return false;
@@ -640,6 +645,7 @@ bool UserDefaults::write()
                                            {.mode = kFileMode, .root = {}});
     if (!written) return fail(written.error().problem);
     writePending_ = false;
+    writeFailureReported_ = false;
     changed_.clear();
     return true;
 }

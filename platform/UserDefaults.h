@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -175,6 +176,11 @@ private:
     bool writePending_ = false; // the last write failed; memory is ahead of the file
     bool writesHeld_ = false;   // a bad file could not be moved aside; leave it alone
     bool readFailed_ = false;   // the last read of the file failed; it is tried again at the next use
+    // Out of descriptors, reads fail and work by turns: one episode of failures, logged once, lasts until reads have
+    // worked for kReadFailureQuiet (with a clock; without one, until the next read that works).
+    static constexpr std::chrono::milliseconds kReadFailureQuiet{60'000};
+    std::optional<std::chrono::milliseconds> lastReadFailure_;
+    bool writeFailureReported_ = false; // until a write works again
     mutable std::map<QString, Value> reportedUnusable_;
 };
 

@@ -443,6 +443,50 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsLeftAsItIsAndReadAgainAtTheNextU
         ::testing::ExitedWithCode(0), "");
 }
 
+// Runs in a child process whose descriptors run out and come back by turns, as they do for a process at its limit;
+// answers 0 when the failures of one stretch were logged once, and a failure after a quiet minute once more.
+int oneLinePerEpisodeWhileDescriptorsComeAndGo(const std::function<std::unique_ptr<UserDefaults>()>& open,
+                                               platform::ManualScheduler& clock, const QStringList& log)
+{
+    using namespace std::chrono_literals;
+    auto defaults = open();
+    if (defaults->stringForKey("kept") != QString("mine")) return 11;
+    const auto starve = [&](const std::function<void()>& use) {
+        testing_support::SpentDescriptors spent;
+        if (!spent.active()) return false;
+        use();
+        return true;
+    };
+    for (int turn = 0; turn < 5; ++turn) {
+        if (!starve([&] {
+                defaults->set("k", turn);
+                defaults->reload();
+            }))
+            return 10;
+        clock.advance(1s);
+        if (defaults->integerForKey("k") != turn) return 2; // read again, and written, while descriptors are free
+    }
+    const auto failures = [&] { return log.filter("cannot be read (Too many open files)").size(); };
+    if (failures() != 1 || log.size() != 1) return 3;
+    clock.advance(61s);
+    if (!starve([&] { defaults->reload(); })) return 10;
+    return failures() == 2 && log.size() == 2 ? 0 : 4;
+}
+
+TEST_F(UserDefaultsTest, ReadFailuresThatComeAndGoAreLoggedOncePerEpisode)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    writeBytes(path(), R"({"kept": {"string": "mine"}})");
+    EXPECT_EXIT(
+        {
+            const int outcome = oneLinePerEpisodeWhileDescriptorsComeAndGo([this] { return open(); }, clock, log);
+            std::fprintf(stderr, "outcome %d\n%s\n", outcome, qPrintable(log.join('\n')));
+            std::fflush(stderr);
+            ::_exit(outcome);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(UserDefaultsTest, DanglingLinkIsAnEmptyDomainWrittenThroughTheLink)
 {
     const QString target = home.file("synced/prefs.json");
