@@ -44,7 +44,10 @@ DefaultsMenuBarDevicePinsManager::DefaultsMenuBarDevicePinsManager(Dependencies 
     recomputeSegments();
 }
 
-DefaultsMenuBarDevicePinsManager::~DefaultsMenuBarDevicePinsManager() = default;
+DefaultsMenuBarDevicePinsManager::~DefaultsMenuBarDevicePinsManager()
+{
+    if (renewalUnsaved_) savePins();
+}
 
 void DefaultsMenuBarDevicePinsManager::requireMainThread(const char* operation) const
 {
@@ -77,6 +80,7 @@ void DefaultsMenuBarDevicePinsManager::savePins()
     }
     deps_.defaults.set(key(kPinsKey), platform::Value(devicepins::encodeMenuBarPins(pins_)));
     lastSaved_ = deps_.scheduler.now();
+    renewalUnsaved_ = false;
 }
 
 void DefaultsMenuBarDevicePinsManager::setPins(std::vector<MenuBarDevicePin> pins)
@@ -84,6 +88,14 @@ void DefaultsMenuBarDevicePinsManager::setPins(std::vector<MenuBarDevicePin> pin
     if (pins == pins_) return;
     pins_ = std::move(pins);
     Q_EMIT pinsChanged(pins_);
+}
+
+void DefaultsMenuBarDevicePinsManager::renewLastSeen(std::vector<MenuBarDevicePin> pins)
+{
+    pins_ = std::move(pins);
+    renewalUnsaved_ = true;
+    const QDateTime now = deps_.scheduler.now();
+    if (!lastSaved_ || lastSaved_->msecsTo(now) >= static_cast<qint64>(kLastSeenSaveInterval.count())) savePins();
 }
 
 void DefaultsMenuBarDevicePinsManager::setAmbrelIconIndex(std::int64_t index)
@@ -192,11 +204,11 @@ void DefaultsMenuBarDevicePinsManager::update(const std::vector<BluetoothDevice>
         onlyLastSeen = onlyLastSeen && onlyLastSeenDiffers(merged, pin);
         pin = std::move(merged);
     }
-    if (changed) {
+    if (changed && onlyLastSeen) {
+        renewLastSeen(std::move(pins));
+    } else if (changed) {
         setPins(std::move(pins));
-        const bool saveDue = !onlyLastSeen || !lastSaved_ ||
-                             lastSaved_->msecsTo(now) >= static_cast<qint64>(kLastSeenSaveInterval.count());
-        if (saveDue) savePins();
+        savePins();
     }
     recomputeSegments();
 }
@@ -217,8 +229,7 @@ void DefaultsMenuBarDevicePinsManager::recomputeSegments()
         std::vector<MenuBarDevicePin> pins = pins_;
         for (const std::size_t index : pass.renewed)
             pins[index].lastSeen = now;
-        setPins(std::move(pins));
-        savePins();
+        renewLastSeen(std::move(pins));
     }
     if (pass.segments == segments_) return;
     deps_.log.log(devicepins::segmentsLogLine(pass.segments, pins_));

@@ -21,8 +21,10 @@ class UserDefaults;
 //
 // Stored pins that do not decode count as no pins, as every other reader of the key has them; before the next
 // save overwrites them the bad data is copied to "menuBarPinnedDevicesUnreadable" and logged, so no pins are lost
-// silently. While a connected device only renews its pin's lastSeen, the pins are stored at most every 30 s;
-// every other change is stored at once.
+// silently. A renewal of a connected pin's lastSeen alone changes nothing a user sees, so it is kept in memory
+// (pins() has it, pinsChanged is not emitted) and stored with the next real change, after an hour, or when the
+// manager goes; every other change is stored and published at once. Stored ages are then at most an hour behind,
+// which only decides grace or missing for a pin that stays away after a crash.
 //
 // Main thread only: the mutating operations stop the process when called from another thread. Everything handed
 // in must outlive the manager; the tick holds it weakly.
@@ -36,7 +38,7 @@ public:
     static constexpr platform::Duration kTickInterval{60'000};
     // The tick may come this much late together with other wake-ups.
     static constexpr platform::Duration kTickTolerance{10'000};
-    static constexpr platform::Duration kLastSeenSaveInterval{30'000};
+    static constexpr platform::Duration kLastSeenSaveInterval{3'600'000};
 
     struct Dependencies {
         platform::UserDefaults& defaults;
@@ -74,6 +76,8 @@ private:
     void loadPins();
     void savePins();
     void setPins(std::vector<MenuBarDevicePin> pins);
+    // Keeps renewed lastSeen times in memory; stores them once kLastSeenSaveInterval has passed since the last save.
+    void renewLastSeen(std::vector<MenuBarDevicePin> pins);
     void updateTickTimer();
     void setIconColorsToAutoOnFirstPin();
 
@@ -87,4 +91,5 @@ private:
     // The stored bytes that did not decode, until they are copied aside before the first save.
     std::optional<QByteArray> unreadable_;
     std::optional<QDateTime> lastSaved_;
+    bool renewalUnsaved_ = false;
 };

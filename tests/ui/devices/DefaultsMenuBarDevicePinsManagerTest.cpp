@@ -212,25 +212,40 @@ TEST_F(PinsManagerTest, MonitoringOffEmptiesTheSegmentsSilentlyAndKeepsPinsAndTi
     EXPECT_EQ(lines().size(), before + 1);
 }
 
-TEST_F(PinsManagerTest, AConnectedDeviceRenewingOnlyLastSeenIsStoredAtMostEveryThirtySeconds)
+TEST_F(PinsManagerTest, ARenewalOfLastSeenAloneStaysInMemoryUntilARealChangeAnHourOrTeardown)
 {
     manager().pin(device("kvc:1", "Mouse"));
-    const auto storedSeen = [&] {
-        return devicepins::decodeMenuBarPins(*stored(Manager::kPinsKey)->asData()).value().front().lastSeen;
+    const auto storedPin = [&] {
+        return devicepins::decodeMenuBarPins(*stored(Manager::kPinsKey)->asData()).value().front();
     };
-    const QDateTime pinned = storedSeen();
-    scheduler.advance(10s);
-    manager().update({device("kvc:1", "Mouse")}, true);
-    EXPECT_EQ(manager().pins().front().lastSeen, scheduler.now()) << "renewed in memory";
-    EXPECT_EQ(storedSeen(), pinned) << "not stored yet";
-    scheduler.advance(25s);
-    manager().update({device("kvc:1", "Mouse")}, true);
-    EXPECT_EQ(storedSeen(), scheduler.now()) << "30 s after the last save";
+    int published = 0;
+    QObject::connect(&manager(), &MenuBarDevicePinsManager::pinsChanged, [&] { ++published; });
+    const QDateTime pinned = storedPin().lastSeen;
 
-    scheduler.advance(1s);
+    // Updates and ticks over most of an hour renew lastSeen in memory only.
+    for (int minute = 1; minute < 60; ++minute) {
+        scheduler.advance(60s);
+        manager().update({device("kvc:1", "Mouse")}, true);
+    }
+    EXPECT_EQ(manager().pins().front().lastSeen, scheduler.now()) << "renewed in memory";
+    EXPECT_EQ(storedPin().lastSeen, pinned) << "not written";
+    EXPECT_EQ(published, 0) << "nothing a user sees changed";
+
+    scheduler.advance(60s);
+    manager().update({device("kvc:1", "Mouse")}, true);
+    EXPECT_EQ(storedPin().lastSeen, scheduler.now()) << "an hour after the last save";
+
+    scheduler.advance(60s);
     manager().update({device("kvc:1", "Mouse", true, 12)}, true);
-    EXPECT_EQ(devicepins::decodeMenuBarPins(*stored(Manager::kPinsKey)->asData()).value().front().lastKnownPercent, 12)
-        << "another field: at once";
+    EXPECT_EQ(storedPin().lastKnownPercent, 12) << "a real change: at once";
+    EXPECT_EQ(storedPin().lastSeen, scheduler.now()) << "with the renewal it carries";
+    EXPECT_EQ(published, 1);
+
+    scheduler.advance(120s);
+    manager().update({device("kvc:1", "Mouse", true, 12)}, true);
+    const QDateTime renewed = scheduler.now();
+    manager_.reset();
+    EXPECT_EQ(storedPin().lastSeen, renewed) << "written when the manager goes";
 }
 
 TEST_F(PinsManagerTest, ATickThatChangesNothingPublishesAndLogsNothing)
