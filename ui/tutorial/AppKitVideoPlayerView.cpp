@@ -5,6 +5,7 @@
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
+#include "ui/tutorial/TutorialVideoFrames.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
@@ -32,6 +33,29 @@ void chooseMediaBackend()
 }
 
 constexpr qreal kCornerRadius = 8;
+
+// The tutorial video's first frame, drawn by the painters the video was made from (scripts/make-tutorial-video), so
+// the area shows the video's opening picture from the moment it appears instead of staying empty while the player
+// is set up and decodes. Made once.
+const QImage& posterFrame()
+{
+    static const QImage poster = TutorialVideoFrames::render(0);
+    return poster;
+}
+
+// The video area's picture while the player has none: black, with `picture` fitted with its aspect ratio kept.
+void paintPicture(QPainter& painter, const QRectF& area, const QImage& picture)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipPath(continuousRoundedRect(area, kCornerRadius));
+    painter.fillRect(area, Qt::black);
+    if (picture.isNull()) return;
+    // Fitted with its aspect ratio kept, as the player view's default gravity does.
+    QSizeF size = picture.deviceIndependentSize();
+    size.scale(area.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(area.center() - QPointF(size.width(), size.height()) / 2, size), picture);
+}
 constexpr qreal kControlsHeight = 26;
 constexpr qreal kControlsInset = 8;
 constexpr qreal kButtonSide = 18;
@@ -64,18 +88,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        // The video area is clipped to the tutorial's rounded rectangle.
-        painter.setClipPath(continuousRoundedRect(QRectF(rect()), kCornerRadius));
-        painter.fillRect(rect(), Qt::black);
-        if (!frame_.isNull()) {
-            // Fitted with its aspect ratio kept, as the player view's default gravity does.
-            QSizeF size = frame_.size();
-            size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
-            const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-            painter.drawImage(target, frame_);
-        }
+        // Until the first decoded frame arrives, the poster stands in for it.
+        paintPicture(painter, QRectF(rect()), frame_.isNull() ? posterFrame() : frame_);
         if (hovered_ || player_.playbackState() != QMediaPlayer::PlayingState) paintControls(painter);
     }
 
@@ -313,4 +327,11 @@ AppKitVideoPlayerView::AppKitVideoPlayerView(QString videoPath, ErrorCallback on
 AppKitVideoPlayerView::~AppKitVideoPlayerView()
 {
     coordinator_.cleanup();
+}
+
+void AppKitVideoPlayerView::paintEvent(QPaintEvent*)
+{
+    // Shown until the player's view covers the area (it is set up one turn later) and again should it go.
+    QPainter painter(this);
+    paintPicture(painter, QRectF(rect()), posterFrame());
 }

@@ -70,7 +70,8 @@ public:
         bool failed_ = false;
     };
 
-    // Schedules the coordinator's setupPlayer on env.scheduler; until it has run the area is empty.
+    // Schedules the coordinator's setupPlayer on env.scheduler; until it has run, and until the player's first frame,
+    // the area shows the tutorial video's first frame as a poster.
     AppKitVideoPlayerView(QString videoPath, ErrorCallback onError, const TutorialEnvironment& env,
                           QWidget* parent = nullptr);
     // Dismantling the view cleans the coordinator up.
@@ -78,6 +79,9 @@ public:
 
     const QString& videoPath() const { return videoPath_; }
     const Coordinator& coordinator() const { return coordinator_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QString videoPath_;

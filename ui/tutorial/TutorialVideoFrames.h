@@ -5,7 +5,8 @@
 // The frames of the tutorial video "ambrel-remove-battery.mp4", drawn with our own widgets' painters: a desktop
 // with a menu bar that holds the system's battery icon beside Ambrel's, a pointer that holds ⌘, drags the system's
 // icon down until an X shows and lets go, and the bar closing the gap. Used only by the frame tool that
-// scripts/make-tutorial-video runs. Needs a QGuiApplication (fonts, symbols).
+// scripts/make-tutorial-video runs, and by the player for its poster (the first frame) while it loads. Needs a
+// QGuiApplication (fonts, symbols).
 struct TutorialVideoFrames {
     static constexpr int kFramesPerSecond = 15;
     static constexpr double kDurationSeconds = 6.0;

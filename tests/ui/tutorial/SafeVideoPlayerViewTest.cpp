@@ -2,10 +2,12 @@
 
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
+#include "support/PictureChecks.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
 #include "ui/tutorial/AppKitVideoPlayerView.h"
 #include "ui/tutorial/LazyVideoPlayerView.h"
+#include "ui/tutorial/TutorialVideoFrames.h"
 #include "ui/tutorial/VideoFallbackView.h"
 #include "ui/tutorial/VideoThumbnailView.h"
 
@@ -151,6 +153,25 @@ TEST_F(SafeVideoPlayerViewTest, TahoeStartsThePlayerAtOnceAndNamesItsBranch)
     EXPECT_TRUE(blocks[0].contains(QStringLiteral("├─ Reason: AppKit video player failed on Tahoe\n")));
     EXPECT_TRUE(blocks[0].contains(QStringLiteral("├─ Is Tahoe (26.0+): true\n")));
     EXPECT_TRUE(blocks[1].contains(QStringLiteral("├─ Reason: Video playback failed\n")));
+}
+
+// Before the player is set up and has a frame, the area shows the video's opening picture, not an empty box.
+TEST_F(SafeVideoPlayerViewTest, TahoeShowsThePosterFrameUntilThePlayerHasAPicture)
+{
+    SafeVideoPlayerView view(missingPath(), env(kTahoe));
+    view.resize(320, 180);
+    ASSERT_NE(qobject_cast<AppKitVideoPlayerView*>(view.contentView()), nullptr);
+    QImage shown(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(2);
+    shown.fill(Qt::transparent);
+    view.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    const QImage poster = TutorialVideoFrames::render(0).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(poster.size(), shown.size());
+    // Away from the rounded corners, the picture is the poster's.
+    const QRect middle(16, 16, shown.width() - 32, shown.height() - 32);
+    EXPECT_LT(differingShare(shown.copy(middle), poster.copy(middle)), 0.01);
+    EXPECT_EQ(shown.pixelColor(0, 0).alpha(), 0) << "clipped to the rounded rectangle";
 }
 
 TEST_F(SafeVideoPlayerViewTest, AViewGoneBeforeTheSetUpSetsNothingUp)
