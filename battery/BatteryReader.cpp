@@ -165,14 +165,14 @@ BatteryReader::PowerSourcesRead BatteryReader::powerSourcesNow(bool notified) co
 {
     PowerSourcesRead read;
     read.notified = notified;
-    const std::optional<platform::PowerSourcesSnapshot> snapshot = powerSources_.copySnapshot();
+    std::optional<platform::PowerSourcesSnapshot> snapshot = powerSources_.copySnapshot();
     if (!snapshot) return read;
     read.snapshotRead = true;
-    // Only the internal battery's description is kept; the SMC and Low Power Mode are
-    // asked only when there is one.
-    const platform::Value::Dictionary* description = findInternalBattery(*snapshot);
+    // Only the internal battery's description is kept, moved out of the snapshot rather than copied; the SMC and
+    // Low Power Mode are asked only when there is one.
+    platform::Value::Dictionary* description = findInternalBattery(*snapshot);
     if (!description || stopping_) return read;
-    read.internalBattery = healthReader_.withSmcTemperature(*description);
+    read.internalBattery = healthReader_.withSmcTemperature(std::move(*description));
     if (!stopping_) read.lowPowerMode = systemInfo_.isLowPowerModeEnabled();
     return read;
 }

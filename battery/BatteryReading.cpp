@@ -28,6 +28,12 @@ const platform::Value::Dictionary* findInternalBattery(const platform::PowerSour
     return nullptr;
 }
 
+platform::Value::Dictionary* findInternalBattery(platform::PowerSourcesSnapshot& snapshot)
+{
+    return const_cast<platform::Value::Dictionary*>(
+        findInternalBattery(static_cast<const platform::PowerSourcesSnapshot&>(snapshot)));
+}
+
 std::optional<BatteryReading> toBatteryReading(const platform::Value::Dictionary& description)
 {
     const std::optional<std::int64_t> current = integerKey(description, "Current Capacity");

@@ -31,6 +31,8 @@ struct BatteryReading {
 // The description of the first source whose "Type" is "InternalBattery", or null.
 // Sources without a description, or with an empty one, are skipped.
 const platform::Value::Dictionary* findInternalBattery(const platform::PowerSourcesSnapshot& snapshot);
+// The same, for a snapshot whose description the caller may take.
+platform::Value::Dictionary* findInternalBattery(platform::PowerSourcesSnapshot& snapshot);
 
 // The reading of an internal battery's description, or nullopt when it has no usable
 // capacities: "Current Capacity" or "Max Capacity" missing or not an integer, or a
