@@ -41,6 +41,10 @@ protected:
             const std::lock_guard lock(mutex_);
             return snapshot_;
         };
+        inputs.services.backgroundStyle = [this] {
+            const std::lock_guard lock(mutex_);
+            return backgroundStyle_;
+        };
         inputs.notices = &notices;
         inputs.after = [](std::int64_t, std::function<void()>) {};
         bundle = makeWidgetBundle(std::move(inputs));
@@ -58,6 +62,11 @@ protected:
     {
         const std::lock_guard lock(mutex_);
         snapshot_.mac->percent = percent;
+    }
+    void setBackgroundStyle(const QString& style)
+    {
+        const std::lock_guard lock(mutex_);
+        backgroundStyle_ = style;
     }
 
     bool settle(const std::function<bool()>& done) { return handBack.runUntil(done, 30s); }
@@ -141,6 +150,7 @@ protected:
 private:
     std::mutex mutex_;
     WidgetSnapshot snapshot_;
+    std::optional<QString> backgroundStyle_;
 };
 
 TEST_F(WidgetHostWritesTest, StepsThatDrawTheSameTreeWriteNothingAndAChangeWritesOnlyItsWidget)
@@ -172,6 +182,16 @@ TEST_F(WidgetHostWritesTest, StepsThatDrawTheSameTreeWriteNothingAndAChangeWrite
     written.sort();
     EXPECT_EQ(written, (QStringList{"renders/" + mac + ".json", "renders/" + mac + ".png"}));
     EXPECT_NE(tree(mac).value("content"), macBefore.value("content"));
+
+    // The background style is read at every drawing: the minute's repaint shows a new one, though no tree changed.
+    const Stamps styled = stamps();
+    setBackgroundStyle("clear");
+    scheduler.advance(60s);
+    written = writtenSince(styled);
+    written.sort();
+    EXPECT_EQ(written, (QStringList{"renders/" + batteries + ".json", "renders/" + batteries + ".png",
+                                    "renders/" + mac + ".json", "renders/" + mac + ".png",
+                                    "renders/" + device + ".json", "renders/" + device + ".png"}));
 }
 
 // A stored widget this bundle does not offer (the other bundle's kind, a size its kind lacks here) is not shown, and
