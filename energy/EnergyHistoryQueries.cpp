@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -91,8 +93,8 @@ std::vector<EnergyAppAggregate> EnergyStore::topAppsFromSamples(EnergyTimeWindow
         }
     }
 
-    // The apps drive the join, so each app's samples are one range of the covering (bundle_id, ts, energy_impact)
-    // index: the cost follows the window's rows, not the whole table.
+    // The apps drive the join, so each app's samples are one range of the (bundle_id, ts) index: the cost follows
+    // the window's rows, not the whole table.
     Statement rows(db_, &damage_,
                    "SELECT a.bundle_id, a.display_name, a.app_path, AVG(s.energy_impact) AS avg_impact, "
                    "MAX(s.energy_impact) AS peak_impact, COUNT(*) "
@@ -480,14 +482,41 @@ std::vector<EnergyStore::WrappedAppAggregate> EnergyStore::wrappedAppAggregates(
 std::optional<int> EnergyStore::peakOnBatteryHour()
 {
     settle();
-    // Summed per tick first, in the time order of the covering index, so the local hour is worked out once a tick
-    // rather than once a row (strftime with localtime dominated the plain per-row form tenfold).
+    if (summaryReady_)
+        if (const std::optional<std::optional<int>> fromSummary = peakOnBatteryHourFromSummary()) return *fromSummary;
+    // Summed per tick first, in the time order of the ts index, so the local hour is worked out once a tick rather
+    // than once a row (strftime with localtime dominated the plain per-row form tenfold).
     Statement peak(db_, &damage_,
                    "SELECT CAST(strftime('%H', ts, 'unixepoch', 'localtime') AS INTEGER) AS hour, "
                    "SUM(tick_total) AS total FROM (SELECT ts, SUM(energy_impact) AS tick_total FROM samples "
                    "WHERE on_battery = 1 GROUP BY ts) GROUP BY hour ORDER BY total DESC LIMIT 1;");
     if (!peak.valid() || !peak.next()) return std::nullopt;
     return peak.optionalIntAt(0);
+}
+
+std::optional<std::optional<int>> EnergyStore::peakOnBatteryHourFromSummary()
+{
+    Statement hours(db_, &damage_, "SELECT hour, impact_sum FROM hourly_battery_ticks;");
+    if (!hours.valid()) return std::nullopt;
+    // The same local time as SQLite's 'localtime' modifier, which calls localtime_r; tzset() makes both read the
+    // zone of the moment rather than the one localtime_r first saw.
+    tzset();
+    std::array<std::optional<double>, 24> totals;
+    while (hours.next()) {
+        const std::int64_t hour = hours.int64At(0);
+        const auto first = static_cast<std::time_t>(hour);
+        const auto last = static_cast<std::time_t>(hour + kHourSeconds - 1);
+        std::tm start{};
+        std::tm end{};
+        if (localtime_r(&first, &start) == nullptr || localtime_r(&last, &end) == nullptr) return std::nullopt;
+        if (start.tm_min != 0 || start.tm_sec != 0 || end.tm_hour != start.tm_hour) return std::nullopt;
+        std::optional<double>& total = totals[std::size_t(start.tm_hour)];
+        total = total.value_or(0) + hours.doubleAt(1);
+    }
+    std::optional<int> peak;
+    for (int h = 0; h < 24; ++h)
+        if (totals[std::size_t(h)] && (!peak || *totals[std::size_t(h)] > *totals[std::size_t(*peak)])) peak = h;
+    return peak;
 }
 
 std::vector<EnergyStore::TempSample> EnergyStore::tempSamples(int hoursBack)

@@ -28,8 +28,9 @@ constexpr const char* kAddAppHour =
     "INSERT INTO hourly_app_energy(hour, bundle_id, impact_sum, sample_count, max_impact) VALUES (?, ?, ?, ?, ?) "
     "ON CONFLICT(hour, bundle_id) DO UPDATE SET impact_sum = impact_sum + excluded.impact_sum, "
     "sample_count = sample_count + excluded.sample_count, max_impact = MAX(max_impact, excluded.max_impact);";
-constexpr const char* kAddBatteryTick = "INSERT INTO hourly_battery_ticks(hour, ticks) VALUES (?, 1) "
-                                        "ON CONFLICT(hour) DO UPDATE SET ticks = ticks + 1;";
+constexpr const char* kAddBatteryTick =
+    "INSERT INTO hourly_battery_ticks(hour, ticks, impact_sum) VALUES (?, ?, ?) "
+    "ON CONFLICT(hour) DO UPDATE SET ticks = ticks + excluded.ticks, impact_sum = impact_sum + excluded.impact_sum;";
 
 constexpr const char* kClearAppHours = "DELETE FROM hourly_app_energy WHERE hour >= ? AND hour < ?;";
 constexpr const char* kClearBatteryHours = "DELETE FROM hourly_battery_ticks WHERE hour >= ? AND hour < ?;";
@@ -38,7 +39,8 @@ constexpr const char* kSummariseAppHours =
     "SELECT " AMBREL_HOUR_OF_TS ", bundle_id, TOTAL(energy_impact), COUNT(*), MAX(energy_impact) FROM samples "
     "WHERE ts >= ? AND ts < ? AND " AMBREL_INTEGER_TS " GROUP BY 1, 2;";
 constexpr const char* kSummariseBatteryHours =
-    "INSERT INTO hourly_battery_ticks(hour, ticks) SELECT " AMBREL_HOUR_OF_TS ", COUNT(DISTINCT ts) FROM samples "
+    "INSERT INTO hourly_battery_ticks(hour, ticks, impact_sum) SELECT " AMBREL_HOUR_OF_TS ", COUNT(DISTINCT ts), "
+    "TOTAL(energy_impact) FROM samples "
     "WHERE on_battery = 1 AND ts >= ? AND ts < ? AND " AMBREL_INTEGER_TS " GROUP BY 1;";
 constexpr const char* kDeleteOldSamples = "DELETE FROM samples WHERE ts < ?;";
 // By table of EnergyStore::PruneTable: the time stamp of the (n+1)-th oldest row before a cut-off, and the delete.
@@ -169,9 +171,14 @@ void EnergyStore::insertSamplesOnce(const QDateTime& tick, int windowSeconds, bo
         // difference of counts is what the next open looks for.
         const std::int64_t hour = hourOf(ts);
         bool summarised = true;
-        if (newBatteryTick) {
+        if (onBattery) {
+            double tickSum = 0;
+            for (const auto& [bundleId, totals] : written)
+                tickSum += totals.sum;
             Statement add(db_, &damage_, kAddBatteryTick);
             add.bindInt64(1, hour);
+            add.bindInt(2, newBatteryTick ? 1 : 0);
+            add.bindDouble(3, tickSum);
             summarised = add.valid() && stepWrite(add.get(), kAddBatteryTick);
         }
         if (summarised) {

@@ -34,7 +34,7 @@ const std::map<QString, std::set<QString>>& knownSchema()
         {QStringLiteral("temp_samples"), {"ts", "temp_c"}},
         {QStringLiteral("level_samples"), {"ts", "pct", "charging", "plugged"}},
         {QStringLiteral("hourly_app_energy"), {"hour", "bundle_id", "impact_sum", "sample_count", "max_impact"}},
-        {QStringLiteral("hourly_battery_ticks"), {"hour", "ticks"}},
+        {QStringLiteral("hourly_battery_ticks"), {"hour", "ticks", "impact_sum"}},
     };
     return schema;
 }
@@ -187,6 +187,7 @@ void EnergyStore::openFile()
     exec("PRAGMA cache_size=-512;");
     createSchema();
     prepareSummary();
+    reclaimFreePages();
 }
 
 bool EnergyStore::settle()
@@ -329,23 +330,46 @@ void EnergyStore::createSchema()
     exec("CREATE INDEX IF NOT EXISTS idx_level_samples_ts ON level_samples(ts);");
     execQuietly("ALTER TABLE level_samples ADD COLUMN plugged INTEGER;");
 
-    // Covering indexes for the window reads, which otherwise visit a table row per sample: the on-battery minute
-    // count, the peak hour and the top apps' reads of cut hours read (ts, on_battery, energy_impact, bundle_id)
-    // alone, in time order; the per-app series and averages (bundle_id, ts, energy_impact) alone. The first
-    // replaces two earlier ones without the trailing columns.
-    execQuietly("DROP INDEX IF EXISTS idx_samples_ts_on_battery;");
-    execQuietly("DROP INDEX IF EXISTS idx_samples_ts_battery_impact;");
-    exec("CREATE INDEX IF NOT EXISTS idx_samples_ts_battery_impact_bundle ON samples(ts, on_battery, energy_impact, "
-         "bundle_id);");
-    exec("CREATE INDEX IF NOT EXISTS idx_samples_bundle_ts_impact ON samples(bundle_id, ts, energy_impact);");
+    // Earlier versions kept covering indexes beside the two above, each with one of them as its prefix and the
+    // rest of the row after it: 22 MB of a 30-day file of 50. The hourly summary now answers the on-battery
+    // minutes and the peak hour; the few rows of cut hours and of one app's series are looked up through the two
+    // above.
+    for (const char* dropped :
+         {"DROP INDEX IF EXISTS idx_samples_ts_on_battery;", "DROP INDEX IF EXISTS idx_samples_ts_battery_impact;",
+          "DROP INDEX IF EXISTS idx_samples_ts_battery_impact_bundle;",
+          "DROP INDEX IF EXISTS idx_samples_bundle_ts_impact;"})
+        execQuietly(dropped);
 
     // The hourly summary of samples (hour = the UTC hour's first second): per app, the sum, count and maximum of
-    // the impacts; per hour, the distinct on-battery tick times. Without rowid, a range of hours is one range of
-    // the table itself.
+    // the impacts; per hour, the distinct on-battery tick times and the sum of their impacts. Without rowid, a range of
+    // hours is one range of the table itself.
     exec("CREATE TABLE IF NOT EXISTS hourly_app_energy(hour INTEGER NOT NULL, bundle_id TEXT NOT NULL, "
          "impact_sum REAL NOT NULL, sample_count INTEGER NOT NULL, max_impact REAL NOT NULL, "
          "PRIMARY KEY(hour, bundle_id)) WITHOUT ROWID;");
-    exec("CREATE TABLE IF NOT EXISTS hourly_battery_ticks(hour INTEGER PRIMARY KEY, ticks INTEGER NOT NULL);");
+    exec("CREATE TABLE IF NOT EXISTS hourly_battery_ticks(hour INTEGER PRIMARY KEY, ticks INTEGER NOT NULL, "
+         "impact_sum REAL NOT NULL DEFAULT 0);");
+    // A summary from before the on-battery impact sums: the column and an emptied summary commit together, and
+    // prepareSummary() refills both from the samples; an open cut short leaves the old summary or an empty one.
+    if (execCode("BEGIN IMMEDIATE TRANSACTION;") == SQLITE_OK) {
+        const bool migrated =
+            execCode("ALTER TABLE hourly_battery_ticks ADD COLUMN impact_sum REAL NOT NULL DEFAULT 0;") == SQLITE_OK &&
+            execCode("DELETE FROM hourly_app_energy;") == SQLITE_OK &&
+            execCode("DELETE FROM hourly_battery_ticks;") == SQLITE_OK;
+        if (!migrated || execCode("COMMIT;") != SQLITE_OK) execQuietly("ROLLBACK;");
+    }
+}
+
+void EnergyStore::reclaimFreePages()
+{
+    if (!writable()) return;
+    const auto pragma = [this](const char* sql) -> std::int64_t {
+        Statement scalar(db_, &damage_, sql);
+        return scalar.valid() && scalar.next() ? scalar.int64At(0) : 0;
+    };
+    // Retention frees about a day's pages a day, which the next day's rows take again; this is far more.
+    constexpr std::int64_t kFewestPages = 256;
+    const std::int64_t free = pragma("PRAGMA freelist_count;");
+    if (free >= kFewestPages && free * 4 > pragma("PRAGMA page_count;")) exec("VACUUM;");
 }
 
 void EnergyStore::execQuietly(const char* sql)

@@ -25,8 +25,12 @@ struct sqlite3_stmt;
 
 // The energy history: "<Application Support>/Ambrel/energy.db", one SQLite connection in WAL mode, six tables
 // (samples, apps, daily_app_rollups, daily_battery_rollups, temp_samples, level_samples) and an hourly summary of
-// samples beside them (hourly_app_energy, hourly_battery_ticks) that the top-apps read takes whole hours from. The
-// process owns one instance; nothing else opens the file.
+// samples beside them (hourly_app_energy; hourly_battery_ticks, with the on-battery ticks and their impacts) that the
+// top-apps read and the peak hour take whole hours from. The process owns one instance; nothing else opens the file.
+//
+// The samples carry the two indexes readers know, idx_samples_ts on (ts) and idx_samples_bundle_ts on
+// (bundle_id, ts), and no others: a file this version wrote or migrated holds the six tables with their columns in
+// order and the six indexes under their names and columns, plus the summary tables.
 //
 // The summary holds exactly what the samples hold, by UTC hour: the writes of samples keep it in the same
 // transaction, and an open that finds it disagreeing with the samples (another program wrote them, or a summary
@@ -245,6 +249,8 @@ private:
     void createSchema();
     // A one-shot execution whose failure is expected (the additive migration) and never logged.
     void execQuietly(const char* sql);
+    // Gives a file that holds more free pages than a quarter of itself (left by dropped indexes) back to the disk.
+    void reclaimFreePages();
 
     // The first of the last `days` calendar days, today included; none for no days.
     std::optional<QDate> firstDayOfLast(int days) const;
@@ -274,6 +280,9 @@ private:
 
     std::vector<EnergyAppAggregate> topAppsFromSamples(EnergyTimeWindow window, int limit, std::int64_t now);
     std::vector<EnergyAppAggregate> topAppsFromSummary(EnergyTimeWindow window, int limit, std::int64_t now);
+    // The peak hour from the summary's on-battery hours; none when one of them is not one whole local hour (a
+    // zone a fraction of an hour off UTC, a clock change inside the hour), which only the samples can answer.
+    std::optional<std::optional<int>> peakOnBatteryHourFromSummary();
 
     int scalarInt(const char* sql);
     std::optional<QDateTime> scalarDate(const char* sql);

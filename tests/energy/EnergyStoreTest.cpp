@@ -18,9 +18,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <regex>
+#include <string>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -86,6 +89,9 @@ TEST_F(EnergyStoreTest, ANewFolderGetsEveryTableIndexAndColumnAndASecondOpenChan
               "cycle_count_end,updated_at,battery_consumed_pct,avg_temp_c,min_temp_c,max_temp_c,temp_sample_count,"
               "max_capacity_mah,design_capacity_mah,health_pct");
     EXPECT_EQ(raw.one("SELECT group_concat(name) FROM pragma_table_info('level_samples')"), "ts,pct,charging,plugged");
+    EXPECT_EQ(raw.rows("SELECT name || ':' || (SELECT group_concat(name) FROM pragma_index_info(l.name)) "
+                       "FROM pragma_index_list('samples') l ORDER BY 1"),
+              (std::vector<std::string>{"idx_samples_bundle_ts:bundle_id,ts", "idx_samples_ts:ts"}));
 
     const auto before = raw.rows("SELECT sql FROM sqlite_master ORDER BY name");
     open();
@@ -121,6 +127,232 @@ TEST_F(EnergyStoreTest, AnOldFileGainsTheLaterColumnsWithTheirDefaults)
                       "max_capacity_mah, design_capacity_mah, health_pct FROM daily_battery_rollups"),
               "0.0|0|NULL|NULL|NULL|NULL|NULL|NULL");
     EXPECT_THAT(messages(), testing::IsEmpty());
+}
+
+// The file the previous version wrote, statement for statement: the six tables, the two indexes readers know with
+// a covering index beside each, and the hourly summary without the on-battery impacts. Two days of a tick a minute
+// for ten apps, on battery in odd hours, with impacts that add up exactly and peak at one hour.
+const char* kPreviousVersionsFile =
+    "PRAGMA journal_mode=WAL;"
+    "CREATE TABLE samples(ts INTEGER NOT NULL, bundle_id TEXT NOT NULL, energy_impact REAL NOT NULL, "
+    "responsible_bundle_id TEXT, window_s INTEGER NOT NULL);"
+    "CREATE INDEX idx_samples_ts ON samples(ts);"
+    "CREATE INDEX idx_samples_bundle_ts ON samples(bundle_id, ts);"
+    "ALTER TABLE samples ADD COLUMN on_battery INTEGER NOT NULL DEFAULT 1;"
+    "CREATE TABLE apps(bundle_id TEXT PRIMARY KEY, display_name TEXT NOT NULL, app_path TEXT, "
+    "last_seen INTEGER NOT NULL);"
+    "CREATE TABLE daily_app_rollups(date TEXT NOT NULL, bundle_id TEXT NOT NULL, avg_energy_impact REAL NOT NULL, "
+    "max_energy_impact REAL NOT NULL, sample_count INTEGER NOT NULL, on_battery_samples INTEGER NOT NULL, "
+    "PRIMARY KEY(date, bundle_id));"
+    "CREATE INDEX idx_daily_app_rollups_date ON daily_app_rollups(date);"
+    "CREATE INDEX idx_daily_app_rollups_bundle ON daily_app_rollups(bundle_id);"
+    "CREATE TABLE daily_battery_rollups(date TEXT PRIMARY KEY, start_pct INTEGER, end_pct INTEGER, min_pct INTEGER, "
+    "max_pct INTEGER, on_battery_minutes INTEGER NOT NULL DEFAULT 0, on_ac_minutes INTEGER NOT NULL DEFAULT 0, "
+    "screen_on_minutes INTEGER NOT NULL DEFAULT 0, cycle_count_end INTEGER, updated_at INTEGER NOT NULL, "
+    "battery_consumed_pct REAL NOT NULL DEFAULT 0, avg_temp_c REAL, min_temp_c REAL, max_temp_c REAL, "
+    "temp_sample_count INTEGER NOT NULL DEFAULT 0, max_capacity_mah INTEGER, design_capacity_mah INTEGER, "
+    "health_pct INTEGER);"
+    "CREATE TABLE temp_samples(ts INTEGER NOT NULL, temp_c REAL NOT NULL);"
+    "CREATE INDEX idx_temp_samples_ts ON temp_samples(ts);"
+    "CREATE TABLE level_samples(ts INTEGER NOT NULL, pct INTEGER NOT NULL, charging INTEGER NOT NULL, "
+    "plugged INTEGER);"
+    "CREATE INDEX idx_level_samples_ts ON level_samples(ts);"
+    "CREATE INDEX idx_samples_ts_battery_impact_bundle ON samples(ts, on_battery, energy_impact, bundle_id);"
+    "CREATE INDEX idx_samples_bundle_ts_impact ON samples(bundle_id, ts, energy_impact);"
+    "CREATE TABLE hourly_app_energy(hour INTEGER NOT NULL, bundle_id TEXT NOT NULL, impact_sum REAL NOT NULL, "
+    "sample_count INTEGER NOT NULL, max_impact REAL NOT NULL, PRIMARY KEY(hour, bundle_id)) WITHOUT ROWID;"
+    "CREATE TABLE hourly_battery_ticks(hour INTEGER PRIMARY KEY, ticks INTEGER NOT NULL);"
+    "BEGIN;"
+    "WITH RECURSIVE tick(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM tick WHERE i < 2879), "
+    "app(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM app WHERE n < 9) "
+    "INSERT INTO samples SELECT 1767225600 + i * 60, 'com.example.application' || n, ((i * 7 + n * 3) % 40 + i / 60 % "
+    "24) * 0.25, "
+    "CASE n WHEN 3 THEN 'com.example.parent' END, 60, (i / 60) % 2 FROM tick, app;"
+    "INSERT INTO apps SELECT DISTINCT bundle_id, 'App', '/Applications/' || bundle_id || '.app', 1767398340 "
+    "FROM samples;"
+    "INSERT INTO daily_app_rollups SELECT date(ts, 'unixepoch'), bundle_id, AVG(energy_impact), MAX(energy_impact), "
+    "COUNT(*), SUM(on_battery) FROM samples GROUP BY 1, 2;"
+    "INSERT INTO daily_battery_rollups(date, start_pct, end_pct, updated_at, health_pct) "
+    "VALUES ('2026-01-01', 90, 40, 1767311999, 97), ('2026-01-02', 95, 20, 1767398399, NULL);"
+    "INSERT INTO temp_samples VALUES (1767225600, 31.5), (1767225900, 32.25);"
+    "INSERT INTO level_samples VALUES (1767225600, 80, 0, 0), (1767225660, 79, 0, NULL);"
+    "INSERT INTO hourly_app_energy SELECT ts - ts % 3600, bundle_id, TOTAL(energy_impact), COUNT(*), "
+    "MAX(energy_impact) FROM samples GROUP BY 1, 2;"
+    "INSERT INTO hourly_battery_ticks SELECT ts - ts % 3600, COUNT(DISTINCT ts) FROM samples WHERE on_battery = 1 "
+    "GROUP BY 1;"
+    "COMMIT;";
+
+const char* kPartsPeakHourQuery =
+    "SELECT CAST(strftime('%H', ts, 'unixepoch', 'localtime') AS INTEGER) AS hour, SUM(energy_impact) AS total "
+    "FROM samples WHERE on_battery = 1 GROUP BY hour ORDER BY total DESC LIMIT 1";
+
+// Every row of the six tables readers know.
+std::vector<std::string> storedRows(RawDb& raw)
+{
+    std::vector<std::string> all;
+    for (const char* table :
+         {"samples", "apps", "daily_app_rollups", "daily_battery_rollups", "temp_samples", "level_samples"}) {
+        const std::string sql = std::string("SELECT '") + table + "', * FROM " + table + " ORDER BY 2, 3";
+        for (std::string& row : raw.rows(sql))
+            all.push_back(std::move(row));
+    }
+    return all;
+}
+
+// What a file looks like once migrated: the samples carry the two indexes readers know and no other, the file
+// holds no free pages to speak of, and the summary holds the on-battery impacts of the samples.
+void expectMigrated(RawDb& raw)
+{
+    EXPECT_EQ(raw.rows("SELECT name || ':' || (SELECT group_concat(name) FROM pragma_index_info(l.name)) "
+                       "FROM pragma_index_list('samples') l ORDER BY 1"),
+              (std::vector<std::string>{"idx_samples_bundle_ts:bundle_id,ts", "idx_samples_ts:ts"}));
+    EXPECT_EQ(raw.one("PRAGMA freelist_count"), "0");
+    EXPECT_EQ(raw.rows("SELECT hour, ticks, impact_sum FROM hourly_battery_ticks ORDER BY hour"),
+              raw.rows("SELECT ts - ts % 3600, COUNT(DISTINCT ts), TOTAL(energy_impact) FROM samples "
+                       "WHERE on_battery = 1 GROUP BY 1 ORDER BY 1"));
+    EXPECT_EQ(raw.one("SELECT SUM(sample_count) FROM hourly_app_energy"), raw.one("SELECT COUNT(*) FROM samples"));
+}
+
+TEST_F(EnergyStoreTest, APreviousVersionsFileMigratesOnceInPlaceKeepingEveryRow)
+{
+    makeFolder();
+    std::vector<std::string> rows;
+    std::string peak;
+    long long pagesBefore = 0;
+    {
+        RawDb old(dbPath());
+        old.exec(kPreviousVersionsFile);
+        rows = storedRows(old);
+        peak = old.one(kPartsPeakHourQuery);
+        pagesBefore = std::stoll(old.one("PRAGMA page_count"));
+    }
+    ASSERT_EQ(rows.size(), 28800u + 10 + 20 + 2 + 2 + 2);
+
+    open();
+    ASSERT_FALSE(store->isReadOnly());
+    EXPECT_EQ(onQueue([&] { return store->peakOnBatteryHour(); }), std::stoi(peak.substr(0, peak.find('|'))));
+    store.reset();
+    {
+        RawDb raw(dbPath());
+        expectMigrated(raw);
+        EXPECT_EQ(storedRows(raw), rows);
+        EXPECT_LT(std::stoll(raw.one("PRAGMA page_count")) * 10, pagesBefore * 7);
+    }
+
+    RawDb raw(dbPath());
+    const auto schema = raw.rows("SELECT sql FROM sqlite_master ORDER BY name");
+    open();
+    store.reset();
+    EXPECT_EQ(raw.rows("SELECT sql FROM sqlite_master ORDER BY name"), schema);
+    EXPECT_THAT(messages(), testing::IsEmpty());
+}
+
+TEST_F(EnergyStoreTest, AMigrationCutShortLeavesAFileThatOpensAndTheNextOpenFinishesIt)
+{
+    struct Cut {
+        const char* name;
+        const char* done; // what had been written when it stopped
+        bool killedInsideTransaction;
+    };
+    const Cut cuts[] = {
+        {"after the first covering index went", "DROP INDEX idx_samples_bundle_ts_impact;", false},
+        {"after both went, before the free pages were given back",
+         "DROP INDEX idx_samples_bundle_ts_impact; DROP INDEX idx_samples_ts_battery_impact_bundle;", false},
+        {"after the summary was emptied for its new column",
+         "BEGIN; ALTER TABLE hourly_battery_ticks ADD COLUMN impact_sum REAL NOT NULL DEFAULT 0; "
+         "DELETE FROM hourly_app_energy; DELETE FROM hourly_battery_ticks; COMMIT;",
+         false},
+        {"killed inside that transaction, its pages in the log",
+         "BEGIN IMMEDIATE; ALTER TABLE hourly_battery_ticks ADD COLUMN impact_sum REAL NOT NULL DEFAULT 0; "
+         "DELETE FROM hourly_app_energy; DELETE FROM hourly_battery_ticks; "
+         "DROP INDEX idx_samples_bundle_ts_impact;",
+         true},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        store.reset();
+        QDir(QFileInfo(dbPath()).path()).removeRecursively();
+        makeFolder();
+        std::vector<std::string> rows;
+        {
+            RawDb old(dbPath());
+            old.exec(kPreviousVersionsFile);
+            rows = storedRows(old);
+        }
+        const QString wal = dbPath() + "-wal";
+        {
+            RawDb stopped(dbPath());
+            stopped.exec(std::string("PRAGMA cache_size=1;") + cut.done);
+            if (cut.killedInsideTransaction) {
+                // What a kill leaves: the file as last committed and a log ending in uncommitted pages.
+                ASSERT_TRUE(QFile::copy(dbPath(), dbPath() + ".killed"));
+                ASSERT_TRUE(QFile::copy(wal, wal + ".killed"));
+                ASSERT_GT(QFileInfo(wal + ".killed").size(), 32);
+            }
+        }
+        if (cut.killedInsideTransaction) {
+            for (const QString& path : {dbPath(), wal, dbPath() + "-shm"})
+                QFile::remove(path);
+            ASSERT_TRUE(QFile::rename(dbPath() + ".killed", dbPath()));
+            ASSERT_TRUE(QFile::rename(wal + ".killed", wal));
+        }
+
+        open();
+        ASSERT_TRUE(store->hasConnection());
+        EXPECT_FALSE(store->isReadOnly());
+        store.reset();
+        RawDb raw(dbPath());
+        EXPECT_EQ(raw.one("PRAGMA integrity_check"), "ok");
+        expectMigrated(raw);
+        EXPECT_EQ(storedRows(raw), rows);
+    }
+    EXPECT_THAT(messages(), testing::IsEmpty());
+}
+
+// The process's TZ for one scope; the C library is told at each change.
+class ScopedZone {
+public:
+    explicit ScopedZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ")) previous_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ScopedZone()
+    {
+        if (previous_)
+            ::setenv("TZ", previous_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    ScopedZone(const ScopedZone&) = delete;
+    ScopedZone& operator=(const ScopedZone&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST_F(EnergyStoreTest, PeakHourIsTheLocalHourAlsoInZonesAFractionOfAnHourOffUtc)
+{
+    // 10:10, 10:40 and 10:45 UTC on battery: one UTC hour, but two local ones where the zone is half an hour off.
+    const std::int64_t tenTen = QDateTime(QDate(2026, 1, 4), QTime(10, 10), Qt::UTC).toSecsSinceEpoch();
+    open();
+    onQueue([&] {
+        store->insertSamples(at(tenTen), 60, true, {{"com.a", {}, 5, {}}});
+        store->insertSamples(at(tenTen + 1800), 60, true, {{"com.a", {}, 4, {}}});
+        store->insertSamples(at(tenTen + 2100), 60, true, {{"com.a", {}, 3, {}}});
+        store->insertSamples(at(tenTen + 6 * 3600), 60, true, {{"com.a", {}, 2, {}}});
+    });
+    const struct {
+        const char* zone;
+        int peak;
+    } cases[] = {{"UTC", 10}, {"Europe/Berlin", 11}, {"Asia/Kolkata", 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const ScopedZone zone(c.zone);
+        EXPECT_EQ(onQueue([&] { return store->peakOnBatteryHour(); }), c.peak);
+    }
 }
 
 TEST_F(EnergyStoreTest, AFileThatIsNotADatabaseIsMovedAsideWithItsCompanionsAndANewOneCreated)

@@ -173,9 +173,15 @@ void expectSummaryMatchesSamples(RawDb& raw, const std::string& samples = "sampl
               std::vector<std::string>{});
     EXPECT_EQ(raw.rows("SELECT COUNT(*) FROM hourly_app_energy"),
               raw.rows((std::string("SELECT COUNT(*) FROM ") + grouped).c_str()));
+    const std::string battery = "(SELECT ts - ((ts % 3600) + 3600) % 3600 AS h, COUNT(DISTINCT ts) AS n, "
+                                "SUM(energy_impact) AS total FROM " +
+                                samples + " WHERE on_battery = 1 GROUP BY h)";
     EXPECT_EQ(raw.rows("SELECT hour, ticks FROM hourly_battery_ticks ORDER BY hour"),
-              raw.rows("SELECT ts - ((ts % 3600) + 3600) % 3600 AS h, COUNT(DISTINCT ts) FROM " + samples +
-                       " WHERE on_battery = 1 GROUP BY h ORDER BY h"));
+              raw.rows("SELECT h, n FROM " + battery + " ORDER BY h"));
+    EXPECT_EQ(raw.rows("SELECT g.h, g.total, s.impact_sum FROM " + battery +
+                       " g JOIN hourly_battery_ticks s ON s.hour = g.h "
+                       "WHERE abs(s.impact_sum - g.total) > 1e-9 * max(1, abs(g.total))"),
+              std::vector<std::string>{});
 }
 
 class EnergyStoreTopAppsTest : public testing::Test {
