@@ -5,6 +5,7 @@
 #include "platform/WidgetCenter.h"
 #include "widgets/extension/ExtensionTexts.h"
 #include "widgets/host/WidgetHostRender.h"
+#include "widgets/shared/WidgetGallery.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -13,6 +14,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
+
+#include <cstdio>
 
 namespace widgethost {
 
@@ -32,6 +35,26 @@ QJsonObject success(QJsonObject fields = {})
 QString isoMs(const QDateTime& t)
 {
     return t.toUTC().toString(Qt::ISODateWithMs);
+}
+
+// A picture is drawn again at every start, so a power cut may cost one but never a stored setting: it is replaced by
+// a rename (a reader sees the old file or the new one) without the two fsyncs AtomicFile spends on durability.
+bool replaceRender(const QString& path, const QByteArray& bytes)
+{
+    const QString temporary = path + QStringLiteral(".new");
+    QFile::remove(temporary);
+    QFile file(temporary);
+    // NewOnly: O_EXCL, so a link left at the temporary name is never written through.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError ||
+        ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -321,9 +344,23 @@ void WidgetHost::render(Widget& widget, bool force)
     if (!entry || !entry->draw) return;
     widget.shownEntryMs = widget.hasTimeline ? entry->date.toMSecsSinceEpoch() : -1;
     const WidgetEntryDrawing drawing = entry->draw(hostEnvironmentFor(env_, widget.placed.family));
+    const qint64 entryMs = entry->date.toMSecsSinceEpoch();
+    const QJsonObject background =
+        widgetdraw::dump(widgetdraw::layout(drawing.background, widgetFamilySize(widget.placed.family)));
+    // The minute's repaint of the entry on disk: only the background can have changed.
+    if (!force && !widget.written.isEmpty() && widget.writtenGeneration == widget.generation &&
+        widget.writtenEntryMs == entryMs && widget.writtenPlaceholder == entry->isPlaceholder &&
+        widget.writtenEnvironment == env_ && widget.writtenBackground == background)
+        return;
     LaidOutEntry laidOut = layOutEntry(drawing, widget.placed.family, env_);
     laidOut.fingerprint[QStringLiteral("isPlaceholder")] = entry->isPlaceholder;
-    // Most steps (the minute's repaint, an entry at a threshold this widget does not show) draw what is on disk.
+    widget.writtenGeneration = widget.generation;
+    widget.writtenEntryMs = entryMs;
+    widget.writtenPlaceholder = entry->isPlaceholder;
+    widget.writtenEnvironment = env_;
+    widget.writtenBackground = background;
+    // Most steps (a reload of the same snapshot, an entry at a threshold this widget does not show) draw what is on
+    // disk.
     if (!force && laidOut.fingerprint == widget.written) return;
     QJsonObject& tree = laidOut.tree;
     tree[QStringLiteral("id")] = widget.placed.id;
@@ -339,9 +376,8 @@ void WidgetHost::render(Widget& widget, bool force)
         buffer.open(QIODevice::WriteOnly);
         paintLaidOutEntry(laidOut, drawing, widget.placed.family, env_).save(&buffer, "PNG");
     }
-    if (platform::AtomicFile::write(stem + QStringLiteral(".png"), png) &&
-        platform::AtomicFile::write(stem + QStringLiteral(".json"),
-                                    QJsonDocument(tree).toJson(QJsonDocument::Indented))) {
+    if (replaceRender(stem + QStringLiteral(".png"), png) &&
+        replaceRender(stem + QStringLiteral(".json"), QJsonDocument(tree).toJson(QJsonDocument::Indented))) {
         widget.written = std::move(laidOut.fingerprint);
     } else {
         widget.written = {};

@@ -114,6 +114,14 @@ private:
         qint64 shownEntryMs = -1;
         // The fingerprint of the picture last written to renders/ (empty: none yet, or the write failed).
         QJsonObject written;
+        // What that picture was drawn from: the timeline's generation and entry, the environment and the background's
+        // dump. The content is a function of the entry and the environment, so when these match the content's
+        // layout is skipped; the background is drawn each time, since its style is read at every drawing.
+        std::uint64_t writtenGeneration = 0;
+        qint64 writtenEntryMs = -1;
+        bool writtenPlaceholder = false;
+        HostEnvironment writtenEnvironment;
+        QJsonObject writtenBackground;
     };
 
     Widget* find(const QString& id);
