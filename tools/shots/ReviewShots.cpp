@@ -505,7 +505,8 @@ void ReviewShots::tick()
                 if (auto* alerts = qobject_cast<NewAlertsSettingsView*>(view)) openFirstAlertCardForReview(*alerts);
                 return view;
             },
-            [this](ColorScheme scheme) { setAppearance(scheme == ColorScheme::dark ? "dark" : "light"); });
+            [this](ColorScheme scheme) { setAppearance(scheme == ColorScheme::dark ? "dark" : "light"); },
+            appleSilicon_);
         setAppearance("light");
         if (!settings) return finish(false, settings.error());
         if (QWidget* devices = settingsPages_ ? settingsPages_(SettingsPage::devices, nullptr) : nullptr) {
@@ -756,6 +757,8 @@ bool ReviewShots::savePreviewCardShots()
     MenuBarIconType choice = storedMenuBarIconType(env.defaults);
     MenuBarPreviewCard card({[&choice] { return choice; }, [&choice](MenuBarIconType type) { choice = type; }}, true,
                             env.defaults, tutorialEnv);
+    // Wherever the card appears (the onboarding's dark window), it is dark, so its picker's texts are drawn for dark.
+    setWindowColorScheme(&card, ColorScheme::dark);
     card.resize(310, 260);
     card.show();
     bool saved = save(&card, QStringLiteral("menubar-preview.png"));

@@ -82,6 +82,8 @@ public:
     void setSettingsPages(SettingsWindowView::PageFactory pages) { settingsPages_ = std::move(pages); }
     // The simulated Mac's OS version, for the tutorial's video state in "tutorial.png" (15.2 until set).
     void setSystemVersion(platform::OperatingSystemVersion version) { systemVersion_ = version; }
+    // Whether the Mac being shot has Apple silicon, so its settings pages are shot as they show on it.
+    void setAppleSilicon(bool appleSilicon) { appleSilicon_ = appleSilicon; }
 
 Q_SIGNALS:
     // Every shot was saved (ok), or the review gave up with the reason logged.
@@ -183,4 +185,5 @@ private:
     QProcess* simulatorProcess_ = nullptr;
     std::deque<QStringList> simulatorQueue_;
     platform::OperatingSystemVersion systemVersion_{15, 2, 0};
+    bool appleSilicon_ = true;
 };

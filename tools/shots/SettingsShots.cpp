@@ -50,7 +50,8 @@ void growSettingsWindowToPage(QWidget& window, SettingsWindowView& view)
 }
 
 platform::Result<QStringList, QString> renderSettingsShots(const QString& dir, SettingsWindowView::PageFactory pages,
-                                                           std::function<void(ColorScheme)> chooseAppearance)
+                                                           std::function<void(ColorScheme)> chooseAppearance,
+                                                           bool appleSilicon)
 {
     using Rendered = platform::Result<QStringList, QString>;
     if (!QDir().mkpath(dir)) return Rendered::failure(QStringLiteral("cannot create ") + dir);
@@ -63,21 +64,21 @@ platform::Result<QStringList, QString> renderSettingsShots(const QString& dir, S
     SettingsWindowView::PageFactory factory = [&](SettingsPage page, QWidget* parent) -> QWidget* {
         QWidget* widget = pages ? pages(page, parent) : nullptr;
         if (!widget && page == SettingsPage::iosDevices)
-            widget = new IOSDeviceView(IOSDevicePageState{}, IOSDeviceView::Environment{scheduler, defaults, {}, true},
-                                       parent);
+            widget = new IOSDeviceView(IOSDevicePageState{},
+                                       IOSDeviceView::Environment{scheduler, defaults, {}, appleSilicon}, parent);
         return widget;
     };
 
     QStringList written;
     // The reason a shot failed, or empty once it is saved.
-    auto shoot = [&](SettingsPage page, ColorScheme scheme, bool appleSilicon, const QString& name,
+    auto shoot = [&](SettingsPage page, ColorScheme scheme, bool silicon, const QString& name,
                      bool sidebarOnly) -> QString {
         if (chooseAppearance) chooseAppearance(scheme);
         QWidget window;
         setWindowColorScheme(&window, scheme);
         SettingsWindowView::Environment environment{notifications, defaults};
         environment.initialPage = page;
-        environment.appleSilicon = appleSilicon;
+        environment.appleSilicon = silicon;
         auto* view = new SettingsWindowView(std::move(environment), factory, &window);
         showSettingsWindowForShot(window, *view);
         growSettingsWindowToPage(window, *view);
@@ -91,8 +92,10 @@ platform::Result<QStringList, QString> renderSettingsShots(const QString& dir, S
 
     for (const SettingsPage page : allSettingsPages())
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            // The charging page has shots of its own in each of its states ("settings-charging-off-…" and on).
+            if (page == SettingsPage::charging) continue;
             const QString name = QStringLiteral("settings-%1-%2.png").arg(settingsShotSlug(page), schemeName(scheme));
-            if (const QString failed = shoot(page, scheme, true, name, false); !failed.isEmpty())
+            if (const QString failed = shoot(page, scheme, appleSilicon, name, false); !failed.isEmpty())
                 return Rendered::failure(failed);
         }
     const QString intel = QStringLiteral("settings-sidebar-intel-dark.png");

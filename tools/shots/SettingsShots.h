@@ -15,11 +15,13 @@
 // its page so the whole page shows; plus "settings-sidebar-intel-dark.png", the sidebar of an Intel Mac. Pages come
 // from `pages`; the iPhone & iPad page, when `pages` gives none, is its own view with no phone attached; other pages
 // without a view leave the pane empty. Before each window is made, `chooseAppearance` (when given) is told its
-// appearance, so the pages' own appearance setting can say what the window shows, as it does for a user. Returns the
+// appearance, so the pages' own appearance setting can say what the window shows, as it does for a user. The pages
+// are those of an Apple silicon Mac when `appleSilicon`, of an Intel Mac otherwise (the Mac being shot). Returns the
 // files written, or the reason one could not be. Needs a QApplication.
 platform::Result<QStringList, QString> renderSettingsShots(const QString& dir,
                                                            SettingsWindowView::PageFactory pages = {},
-                                                           std::function<void(ColorScheme)> chooseAppearance = {});
+                                                           std::function<void(ColorScheme)> chooseAppearance = {},
+                                                           bool appleSilicon = true);
 
 // The size a settings window is shot at before it grows to its page.
 inline constexpr int kSettingsShotWidth = 900;

@@ -2,6 +2,8 @@
 #include "app/ApplicationLaunch.h"
 #include "app/SettingsScene.h"
 #include "app/UnixSignalWatcher.h"
+#include "foundation/AppLanguage.h"
+#include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
 #include "platform/MainThreadWaits.h"
 #include "platform/Platform.h"
@@ -19,10 +21,11 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
-// `ambrel-shots DIR`: runs the application on the simulated Mac that serves AMBREL_HOME, as `ambrel` does, saves
-// the review screenshots into DIR and quits; the exit status says whether every shot was saved. A review run
-// never takes the place of a running instance.
+// `ambrel-shots [--language CODE] DIR`: runs the application on the simulated Mac that serves AMBREL_HOME, as
+// `ambrel` does, in the in-app language CODE when one is given, saves the review screenshots into DIR and quits; the
+// exit status says whether every shot was saved. A review run never takes the place of a running instance.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -35,12 +38,24 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("dir"), QStringLiteral("Where the screenshots go."),
                                  QStringLiteral("DIR"));
+    const QCommandLineOption languageOption(QStringLiteral("language"),
+                                            QStringLiteral("Shoots in the in-app language CODE (de, ja, zh-Hans, …)."),
+                                            QStringLiteral("CODE"));
+    parser.addOption(languageOption);
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
-        std::fprintf(stderr, "usage: ambrel-shots DIR\n");
+        std::fprintf(stderr, "usage: ambrel-shots [--language CODE] DIR\n");
         return 2;
     }
     const QString folder = parser.positionalArguments().front();
+    std::optional<AppLanguage> language;
+    if (parser.isSet(languageOption)) {
+        language = AppLanguage::fromRawValue(parser.value(languageOption));
+        if (!language || *language == AppLanguage::system) {
+            std::fprintf(stderr, "ambrel-shots: no in-app language %s\n", qPrintable(parser.value(languageOption)));
+            return 2;
+        }
+    }
 
     // The views shot on their own run over in-process simulated Macs that settle by waiting for their queues while
     // the loop turns, so a waiting call is named once per kind on stderr instead of ending the review; `ambrel` and
@@ -58,9 +73,14 @@ int main(int argc, char** argv)
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &app, [] { QApplication::exit(1); });
 
     ApplicationLaunch launch;
-    launch.makePlatform = [&paths, &scheduler](const platform::PlatformChoice& choice,
-                                               platform::Platform::LogSink log) {
-        return platform::PlatformFactory::create(choice, paths, scheduler, std::move(log));
+    launch.makePlatform = [&paths, &scheduler, language](const platform::PlatformChoice& choice,
+                                                         platform::Platform::LogSink log) {
+        auto made = platform::PlatformFactory::create(choice, paths, scheduler, std::move(log));
+        // Chosen before the application starts, as a user's earlier choice in General would be, so every view
+        // is built in the language from the first.
+        if (made && language)
+            LocalizationManager::kLanguage.writeTo(made.value()->standardUserDefaults(), language->rawValue());
+        return made;
     };
     launch.started = [&folder, &scheduler](ApplicationLaunch::Running& running) {
         AmbrelApp& ambrel = running.app;
@@ -72,6 +92,7 @@ int main(int argc, char** argv)
                             ambrel.onboardingManager(), running.overlays, scheduler, running.log,
                             ReviewShots::LowPower{ambrel.lowPowerModeController(), &ambrel.battery()}, &ambrel);
         shots->setSystemVersion(running.machine.systemInfo().operatingSystemVersion());
+        shots->setAppleSilicon(running.machine.systemInfo().isAppleSilicon());
         if (SettingsScene* scene = ambrel.settingsScene())
             shots->setSettingsPages(
                 [scene](SettingsPage page, QWidget* parent) { return scene->makePage(page, parent); });

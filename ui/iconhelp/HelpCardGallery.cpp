@@ -135,8 +135,7 @@ platform::Result<QStringList, QString> renderHelpCardGallery(const QString& dir,
     for (const Shot shot : {Shot{"help-card-rescue.png", MenuBarIconHelpVariant::rescue},
                             Shot{"help-card-named-manager.png", MenuBarIconHelpVariant::namedManager},
                             Shot{"help-card-notch.png", MenuBarIconHelpVariant::notch},
-                            Shot{"help-card-manager.png", MenuBarIconHelpVariant::manager},
-                            Shot{"rescue-card.png", MenuBarIconHelpVariant::rescue}}) {
+                            Shot{"help-card-manager.png", MenuBarIconHelpVariant::manager}}) {
         workspace.managerRunning = shot.variant == MenuBarIconHelpVariant::namedManager;
         visibility.refreshRunningMenuBarManager();
         work.waitUntilIdle();

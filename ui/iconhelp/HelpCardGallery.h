@@ -11,8 +11,8 @@
 class QWidget;
 
 // Writes the help card in every variant for review by eye into `dir` (created when missing):
-// "help-card-<variant>.png" for rescue, named-manager, notch and manager, "rescue-card.png" (the card the
-// shell shows after a ⌘-drag), "celebration.png", and the icon-style picker with its menu open in both
+// "help-card-<variant>.png" for rescue (also the card the shell shows after a ⌘-drag), named-manager, notch and
+// manager, "celebration.png", and the icon-style picker with its menu open in both
 // appearances ("icon-picker-light.png", "icon-picker-dark.png"). Each card is drawn over a plain dark desktop,
 // at 2×, on a stand-in Mac whose icon is hidden (Ice running for the named-manager card). Returns the files
 // written, or the reason nothing could be. Needs a QApplication.

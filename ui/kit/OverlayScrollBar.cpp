@@ -32,7 +32,8 @@ int overlayThumbValue(double start, double track, int minimum, int maximum, int 
 }
 
 OverlayScrollBar::OverlayScrollBar(QAbstractScrollArea* area, Qt::Orientation orientation)
-    : QWidget(area), area_(area), orientation_(orientation), opacity_(this)
+    : QWidget(area), bar_(orientation == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar()),
+      viewport_(area->viewport()), orientation_(orientation), opacity_(this)
 {
     setObjectName(orientation == Qt::Vertical ? QStringLiteral("overlayScrollBarVertical")
                                               : QStringLiteral("overlayScrollBarHorizontal"));
@@ -44,19 +45,19 @@ OverlayScrollBar::OverlayScrollBar(QAbstractScrollArea* area, Qt::Orientation or
         setVisible(hasRange());
         update();
     });
-    area->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     place();
     setVisible(hasRange());
 }
 
 QScrollBar* OverlayScrollBar::bar() const
 {
-    return orientation_ == Qt::Vertical ? area_->verticalScrollBar() : area_->horizontalScrollBar();
+    return bar_;
 }
 
 bool OverlayScrollBar::hasRange() const
 {
-    return area_ && bar()->maximum() > bar()->minimum();
+    return bar_ && bar_->maximum() > bar_->minimum();
 }
 
 double OverlayScrollBar::track() const
@@ -95,8 +96,8 @@ void OverlayScrollBar::fadeOut()
 
 void OverlayScrollBar::place()
 {
-    if (!area_) return;
-    const QRect viewport = area_->viewport()->geometry();
+    if (!viewport_) return;
+    const QRect viewport = viewport_->geometry();
     if (orientation_ == Qt::Vertical)
         setGeometry(viewport.right() + 1 - kStrip, viewport.top(), kStrip, viewport.height());
     else
@@ -106,7 +107,7 @@ void OverlayScrollBar::place()
 
 bool OverlayScrollBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) place();
+    if (watched == viewport_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) place();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -70,7 +70,10 @@ private:
     void place();
     void fadeOut();
 
-    QPointer<QAbstractScrollArea> area_;
+    // The area's own bar and viewport, held apart from the area: while the area is torn down its children outlive
+    // its scroll-area part, and a geometry event must not reach into what is already gone.
+    QPointer<QScrollBar> bar_;
+    QPointer<QWidget> viewport_;
     Qt::Orientation orientation_;
     AnimatedValue opacity_;
     bool hovered_ = false;

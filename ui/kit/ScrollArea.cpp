@@ -13,6 +13,13 @@ ScrollArea::ScrollArea(Qt::Orientations orientations, QWidget* parent) : QScroll
     if (orientations & Qt::Horizontal) horizontal_ = installOverlayScrollBar(this, Qt::Horizontal);
 }
 
+// The scrollers go first, while the area they follow is still whole.
+ScrollArea::~ScrollArea()
+{
+    delete vertical_;
+    delete horizontal_;
+}
+
 OverlayScrollBar* ScrollArea::overlayBar(Qt::Orientation orientation) const
 {
     return orientation == Qt::Vertical ? vertical_ : horizontal_;

@@ -13,6 +13,7 @@ class ScrollArea : public QScrollArea {
 
 public:
     explicit ScrollArea(Qt::Orientations orientations = Qt::Vertical, QWidget* parent = nullptr);
+    ~ScrollArea() override;
 
     // The overlay scroller of `orientation`, or null when the area does not scroll that way.
     OverlayScrollBar* overlayBar(Qt::Orientation orientation) const;

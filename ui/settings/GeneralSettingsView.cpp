@@ -176,8 +176,9 @@ void GeneralSettingsView::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    QLabel* subtitle = textLabel(localized(subtitleKey(), "General settings page subtitle"),
-                                 textStyleFont(TextStyle::subheadline), body, TextColor{SystemColor::secondaryLabel});
+    QLabel* subtitle =
+        textLabel(localized(QStringLiteral("Basic app settings and preferences"), "General settings page subtitle"),
+                  textStyleFont(TextStyle::subheadline), body, TextColor{SystemColor::secondaryLabel});
     subtitle->setObjectName(QStringLiteral("pageSubtitle"));
     subtitle->setContentsMargins(30, 0, 30, 0);
     column->addWidget(subtitle);

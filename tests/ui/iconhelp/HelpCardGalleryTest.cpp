@@ -18,8 +18,8 @@ TEST(HelpCardGallery, WritesEveryVariantTheRescueTheCelebrationAndThePicker)
         EXPECT_GT(image.height(), 200) << path.toStdString();
     }
     EXPECT_EQ(names, (QStringList{"help-card-rescue.png", "help-card-named-manager.png", "help-card-notch.png",
-                                  "help-card-manager.png", "rescue-card.png", "celebration.png",
-                                  "icon-picker-light.png", "icon-picker-dark.png"}));
+                                  "help-card-manager.png", "celebration.png", "icon-picker-light.png",
+                                  "icon-picker-dark.png"}));
 }
 
 } // namespace
