@@ -252,4 +252,19 @@ void fillHistory(const QString& dbPath, int sampleDays)
         sqlite3_finalize(statement);
 }
 
+void reportFileSize(const char* name, const QString& dbPath)
+{
+    RawConnection raw(dbPath);
+    const auto pragma = [&](const char* sql) {
+        sqlite3_stmt* statement = raw.prepare(sql);
+        const std::int64_t value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+        sqlite3_finalize(statement);
+        return value;
+    };
+    const std::int64_t pageSize = pragma("PRAGMA page_size;");
+    std::fprintf(stderr, "energy bench: the %s history's file is %.1f MB, %.1f MB of it free pages\n", name,
+                 double(pragma("PRAGMA page_count;") * pageSize) / 1e6,
+                 double(pragma("PRAGMA freelist_count;") * pageSize) / 1e6);
+}
+
 } // namespace energybench

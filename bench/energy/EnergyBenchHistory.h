@@ -46,6 +46,9 @@ extern const std::array<BenchApp, 32> kApps;
 // tick and would take minutes for a year. The rows are those the sampler and the aggregator would have written.
 void fillHistory(const QString& dbPath, int sampleDays);
 
+// Prints the database's size as its pages count it (the WAL's included, the free ones too, as they stay on disk).
+void reportFileSize(const char* name, const QString& dbPath);
+
 // One kept history with its store open over it: built on first use in the temporary folder
 // ("ambrel-energy-bench-<version>/<name>") and reused by later runs, of any benchmark program.
 class History {
@@ -79,6 +82,7 @@ public:
         opening.start();
         store_ = std::make_unique<EnergyStore>(paths_, log_, std::move(clock), options);
         std::fprintf(stderr, "energy bench: opened the %s history in %.3f s\n", name, double(opening.elapsed()) / 1000);
+        reportFileSize(name, dbPath());
         if (!store_->hasConnection()) {
             std::fprintf(stderr, "energy bench: no connection to %s\n", qPrintable(dbPath()));
             std::abort();

@@ -4,7 +4,8 @@
 //   year:  a year of raw samples, the worst a file could hold if retention never ran;
 //   month: 30 days of samples (what retention leaves) with the same year of rollups.
 // Every read runs on the store's queue, as the views' fetches do, so the times are wall-clock times of the caller.
-// Goals: each view query within 50 ms, the 30-day top apps within 10 ms.
+// Goals: each view query within 10 ms on the month history, the peak on-battery hour too; the month's file
+// within 24 MB (printed at the start).
 //
 // The histories are those of EnergyBenchHistory.h, kept in the temporary folder between runs.
 
