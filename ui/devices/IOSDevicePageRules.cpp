@@ -94,68 +94,58 @@ std::optional<int> iPhoneFamily(const QString& productType)
     return ok ? std::optional(family) : std::nullopt;
 }
 
-IOSMessageCard pairingCard(const IOSDevice& device)
+// What a pairing card says for a state: its text is a format of the device's name and, for a failure, the error.
+struct PairingCopy {
+    SymbolName icon;
+    SystemColor tint;
+    QString title;
+    QString format;
+};
+
+PairingCopy pairingCopy(IOSPairingState::Kind kind)
 {
-    const QString name = displayName(device);
-    IOSMessageCard card;
-    card.kind = IOSMessageCard::Kind::pairing;
-    switch (device.pairing.kind()) {
+    const char* title = "IOSDeviceView pairing card title";
+    switch (kind) {
     case IOSPairingState::Kind::awaitingTrust:
-        card.icon = "lock.shield.fill"_sym;
-        card.tint = SystemColor::blue;
-        card.title = localized(QStringLiteral("Tap Trust on your device"), "IOSDeviceView pairing card title");
-        card.text =
-            formatLocalized(localized(QStringLiteral("Unlock %@ and tap Trust when it asks whether to trust this Mac."),
-                                      "IOSDeviceView pairing card text: awaiting Trust; %@ is the device name"),
-                            {name});
-        break;
+        return {"lock.shield.fill"_sym, SystemColor::blue, localized(QStringLiteral("Tap Trust on your device"), title),
+                localized(QStringLiteral("Unlock %@ and tap Trust when it asks whether to trust this Mac."),
+                          "IOSDeviceView pairing card text: awaiting Trust; %@ is the device name")};
     case IOSPairingState::Kind::awaitingPasscode:
-        card.icon = "key.fill"_sym;
-        card.tint = SystemColor::blue;
-        card.title = localized(QStringLiteral("Unlock your device"), "IOSDeviceView pairing card title");
-        card.text = formatLocalized(
+        return {
+            "key.fill"_sym, SystemColor::blue, localized(QStringLiteral("Unlock your device"), title),
             localized(QStringLiteral("%@ is locked. Enter its passcode and keep it unlocked while Ambrel reads it."),
-                      "IOSDeviceView pairing card text: awaiting passcode; %@ is the device name"),
-            {name});
-        break;
+                      "IOSDeviceView pairing card text: awaiting passcode; %@ is the device name")};
     case IOSPairingState::Kind::denied:
-        card.icon = "xmark.octagon.fill"_sym;
-        card.tint = SystemColor::red;
-        card.title = localized(QStringLiteral("This Mac was not trusted"), "IOSDeviceView pairing card title");
-        card.text = formatLocalized(
-            localized(QStringLiteral("%@ declined the connection. Unplug it, plug it back in and tap Trust."),
-                      "IOSDeviceView pairing card text: denied; %@ is the device name"),
-            {name});
-        break;
+        return {"xmark.octagon.fill"_sym, SystemColor::red,
+                localized(QStringLiteral("This Mac was not trusted"), title),
+                localized(QStringLiteral("%@ declined the connection. Unplug it, plug it back in and tap Trust."),
+                          "IOSDeviceView pairing card text: denied; %@ is the device name")};
     case IOSPairingState::Kind::notPaired:
-        card.icon = "lock.shield.fill"_sym;
-        card.tint = SystemColor::orange;
-        card.title = localized(QStringLiteral("Not paired with this Mac"), "IOSDeviceView pairing card title");
-        card.text = formatLocalized(localized(QStringLiteral("Connect %@ with a cable, unlock it and tap Trust."),
-                                              "IOSDeviceView pairing card text: not paired; %@ is the device name"),
-                                    {name});
-        break;
+        return {"lock.shield.fill"_sym, SystemColor::orange,
+                localized(QStringLiteral("Not paired with this Mac"), title),
+                localized(QStringLiteral("Connect %@ with a cable, unlock it and tap Trust."),
+                          "IOSDeviceView pairing card text: not paired; %@ is the device name")};
     case IOSPairingState::Kind::unreachable:
-        card.icon = "antenna.radiowaves.left.and.right.slash"_sym;
-        card.tint = SystemColor::orange;
-        card.title = localized(QStringLiteral("Device not reachable"), "IOSDeviceView pairing card title");
-        card.text = formatLocalized(
+        return {
+            "antenna.radiowaves.left.and.right.slash"_sym, SystemColor::orange,
+            localized(QStringLiteral("Device not reachable"), title),
             localized(QStringLiteral("%@ stopped answering. Check the cable, or keep it on the same Wi-Fi network."),
-                      "IOSDeviceView pairing card text: unreachable; %@ is the device name"),
-            {name});
-        break;
+                      "IOSDeviceView pairing card text: unreachable; %@ is the device name")};
     case IOSPairingState::Kind::failed:
     case IOSPairingState::Kind::ready:
-        card.icon = "exclamationmark.circle.fill"_sym;
-        card.tint = SystemColor::red;
-        card.title = localized(QStringLiteral("Pairing failed"), "IOSDeviceView pairing card title");
-        card.text = formatLocalized(
-            localized(QStringLiteral("%1$@ answered with “%2$@”. Unplug it, plug it back in and press Refresh."),
-                      "IOSDeviceView pairing card text: failed; %1$@ is the device name, %2$@ the error"),
-            {name, device.pairing.text()});
         break;
     }
-    return card;
+    return {"exclamationmark.circle.fill"_sym, SystemColor::red, localized(QStringLiteral("Pairing failed"), title),
+            localized(QStringLiteral("%1$@ answered with “%2$@”. Unplug it, plug it back in and press Refresh."),
+                      "IOSDeviceView pairing card text: failed; %1$@ is the device name, %2$@ the error")};
+}
+
+IOSMessageCard pairingCard(const IOSDevice& device)
+{
+    const PairingCopy copy = pairingCopy(device.pairing.kind());
+    // Every format takes the name first; only the failure's goes on to the error.
+    return {IOSMessageCard::Kind::pairing, copy.icon, copy.title,
+            formatLocalized(copy.format, {displayName(device), device.pairing.text()}), copy.tint};
 }
 
 void addRow(std::vector<IOSRowFigure>& rows, const QString& label, const QString& value, bool copyable)
