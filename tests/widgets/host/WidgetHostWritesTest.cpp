@@ -1,12 +1,15 @@
 // What the host writes at rest: an in-process host over the modern bundle on the manual scheduler, its snapshot set by
-// the test, and every file of its state folder stamped (inode and modification time) before and after each step.
+// the test, and every file of its state folder stamped (inode and modification time) before and after each step. And
+// what its desktop repaints when one widget is redrawn, read back from the offscreen window's backing store.
 
 #include "fakes/FakeDarwinNotifyCenter.h"
 #include "support/HandBackScheduler.h"
+#include "support/PictureChecks.h"
 
 #include "platform/ManualScheduler.h"
 #include "platform/WidgetCenter.h"
 #include "widgets/extension/WidgetDeclarations.h"
+#include "widgets/host/DesktopWindow.h"
 #include "widgets/host/WidgetHost.h"
 
 #include <QtCore/QDirIterator>
@@ -14,6 +17,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +234,35 @@ TEST_F(WidgetHostWritesTest, WidgetsRefusedAtLoadStayInPlacedJson)
     QFile configurations(folder.filePath(QStringLiteral("configurations.json")));
     ASSERT_TRUE(configurations.open(QIODevice::ReadOnly));
     EXPECT_EQ(platform::toWidgetConfigurations(configurations.readAll()).value().size(), 2u);
+}
+
+// Only the redrawn widget's slot is repainted; what the window then shows is what a full repaint draws.
+TEST_F(WidgetHostWritesTest, ARedrawnWidgetRepaintsItsSlotAsAFullRepaintWouldDrawIt)
+{
+    start();
+    const QString mac = run("place", {"mac", "systemSmall"}).value("id").toString();
+    const QString device = run("place", {"device", "systemSmall"}).value("id").toString();
+    ASSERT_TRUE(settle([&] {
+        return !tree(mac).value("isPlaceholder").toBool(true) && !tree(device).value("isPlaceholder").toBool(true);
+    }));
+    DesktopWindow desktop(*host);
+    desktop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desktop));
+    const auto shown = [&] { return desktop.screen()->grabWindow(desktop.winId()).toImage(); };
+    const QImage before = shown();
+
+    setMacPercent(12);
+    reloadAndSettle();
+    QCoreApplication::sendPostedEvents(); // the window's update request
+    const QImage after = shown();
+    // A gradient rasterised inside a clip may round a channel by one.
+    EXPECT_EQ(differingShare(after, desktop.grab().toImage().convertToFormat(after.format()), 2), 0)
+        << "the partial repaint left something stale";
+    std::map<QString, QRect> slots;
+    for (const DesktopWindow::Slot& slot : desktop.widgetSlots())
+        slots[slot.id] = slot.rect.toAlignedRect();
+    EXPECT_GT(differingShare(after.copy(slots.at(mac)), before.copy(slots.at(mac))), 0);
+    EXPECT_EQ(after.copy(slots.at(device)), before.copy(slots.at(device)));
 }
 
 } // namespace
