@@ -1,11 +1,15 @@
-// The Battery page on the offscreen platform, on Qt's event loop as the application runs it: from the page's creation
-// to its first frame with data (create, show, turn the loop until its reload is applied, grab), and the longest turn
-// of the main loop while it reloads. Two histories:
-//   synthetic: the "ambrel_useFakeEnergyData" switch, a year of generated data (made on the main thread by the reads);
+// The Battery page on the offscreen platform, in a scrolling pane of the settings window's size as the app shows it, on
+// Qt's event loop with the application's Qt scheduler:
+//   first complete frame: from asking for the page (making and showing it) to its first frame painted with every
+//   section built and the reload applied, a fresh page each time;
+//   longest main-thread pass: the longest single pass of the GUI thread over that span (the page's construction and
+//   show count as one pass), and from a reload's start to its frame.
+// Two histories:
+//   synthetic: the "ambrel_useFakeEnergyData" switch, a year of generated data;
 //   store:     a database at the engine's density: 14 days of level and temperature samples once a minute (what
 //              retention keeps) and a year of daily rollups.
-// Goals: the first frame with data within 100 ms; no turn of the main loop above 16 ms during a reload.
-// Prints the figures; exits 1 when a goal is missed.
+// Goals: the first complete frame within 100 ms; no pass above 16 ms. Prints the figures; exits 1 when a goal is
+// missed.
 
 #include "battery/BatteryService.h"
 #include "battery/FakeMac.h"
@@ -20,6 +24,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,7 +35,7 @@ namespace {
 
 constexpr int kRuns = 7;
 constexpr double kFirstFrameGoalMs = 100;
-constexpr double kTurnGoalMs = 16;
+constexpr double kPassGoalMs = 16;
 
 class IdleSampler final : public EnergySamplerService {
 public:
@@ -75,59 +80,112 @@ void fillStore(EnergyStore& store, const QDateTime& now)
     });
 }
 
+// Counts the paints a widget receives.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 struct Figures {
     double firstFrameMedian = 0;
     double firstFrameWorst = 0;
-    double longestTurn = 0;
+    // The longest single pass of the main thread from asking for the page (its construction and show are one pass)
+    // until its first complete frame: every section built, the reload applied and painted.
+    double longestPassToFirstFrame = 0;
+    // The same from a reload's start until its rows are painted.
+    double longestPassInReload = 0;
 };
+
+// The page in a scrolling pane of the settings window's size, as the app shows it, so a frame paints what the pane
+// shows; the pane owns the page.
+std::unique_ptr<QScrollArea> inPane(std::unique_ptr<BatteryInsightsView> page)
+{
+    auto pane = std::make_unique<QScrollArea>();
+    pane->setWidgetResizable(true);
+    pane->resize(760, 650);
+    pane->setWidget(page.release());
+    return pane;
+}
+
+// Turns the loop until `done` holds and the page painted after it did, keeping the longest pass in `longest`.
+template <typename Done>
+void runUntilPainted(QApplication& app, QWidget& page, PaintCounter& counter, double& longest, Done done)
+{
+    int paintsAtDone = -1;
+    for (;;) {
+        QElapsedTimer pass;
+        pass.start();
+        app.processEvents(QEventLoop::AllEvents);
+        longest = std::max(longest, milliseconds(pass));
+        fprintf(stderr, "pass %.1f done=%d\n", milliseconds(pass), paintsAtDone);
+        if (paintsAtDone < 0 && done()) {
+            paintsAtDone = counter.paints;
+            page.update();
+        }
+        if (paintsAtDone >= 0 && counter.paints > paintsAtDone) return;
+    }
+}
 
 Figures measure(QApplication& app, const BatteryInsightsView::Dependencies& dependencies)
 {
     Figures figures;
     std::vector<double> firstFrames;
+    const auto complete = [](const BatteryInsightsView& page) {
+        return page.sectionsPending() == 0 && page.reloadsApplied() > 0;
+    };
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
-        auto page = std::make_unique<BatteryInsightsView>(dependencies);
-        page->resize(760, 1400);
-        page->show();
-        while (page->reloadsApplied() == 0)
-            app.processEvents(QEventLoop::AllEvents);
-        const QPixmap frame = page->grab();
+        std::unique_ptr<QScrollArea> pane = inPane(std::make_unique<BatteryInsightsView>(dependencies));
+        auto& page = static_cast<BatteryInsightsView&>(*pane->widget());
+        PaintCounter counter;
+        page.installEventFilter(&counter);
+        pane->show();
+        figures.longestPassToFirstFrame = std::max(figures.longestPassToFirstFrame, milliseconds(timer));
+        runUntilPainted(app, page, counter, figures.longestPassToFirstFrame, [&] { return complete(page); });
         firstFrames.push_back(milliseconds(timer));
-        if (frame.isNull()) std::fprintf(stderr, "no frame\n");
+        page.removeEventFilter(&counter);
     }
     figures.firstFrameMedian = median(firstFrames);
     figures.firstFrameWorst = *std::max_element(firstFrames.begin(), firstFrames.end());
 
     // Reloads of a page on screen, each started from a turn of the loop as a new sample starts one.
-    BatteryInsightsView page(dependencies);
-    page.resize(760, 1400);
-    page.show();
-    while (page.reloadsApplied() == 0)
-        app.processEvents();
+    std::unique_ptr<QScrollArea> pane = inPane(std::make_unique<BatteryInsightsView>(dependencies));
+    auto& page = static_cast<BatteryInsightsView&>(*pane->widget());
+    PaintCounter counter;
+    page.installEventFilter(&counter);
+    pane->show();
+    double ignored = 0;
+    runUntilPainted(app, page, counter, ignored, [&] { return complete(page); });
     for (int run = 0; run < kRuns; ++run) {
         const int applied = page.reloadsApplied();
         dependencies.scheduler.post([&page] { page.reloadData(); });
-        while (page.reloadsApplied() == applied) {
-            QElapsedTimer turn;
-            turn.start();
-            app.processEvents(QEventLoop::AllEvents);
-            figures.longestTurn = std::max(figures.longestTurn, milliseconds(turn));
-        }
+        runUntilPainted(app, page, counter, figures.longestPassInReload,
+                        [&] { return page.reloadsApplied() > applied; });
     }
+    page.removeEventFilter(&counter);
     return figures;
 }
 
 bool report(const char* history, const Figures& figures)
 {
     const bool frameMet = figures.firstFrameWorst <= kFirstFrameGoalMs;
-    const bool turnMet = figures.longestTurn <= kTurnGoalMs;
-    std::printf("%-9s first frame with data: median %6.1f ms, worst %6.1f ms (goal <= %.0f ms: %s)\n", history,
+    const bool passMet = figures.longestPassToFirstFrame <= kPassGoalMs;
+    const bool reloadMet = figures.longestPassInReload <= kPassGoalMs;
+    std::printf("%-9s first complete frame: median %6.1f ms, worst %6.1f ms (goal <= %.0f ms: %s)\n", history,
                 figures.firstFrameMedian, figures.firstFrameWorst, kFirstFrameGoalMs, frameMet ? "met" : "MISSED");
-    std::printf("%-9s longest main-loop turn during a reload: %6.1f ms (goal <= %.0f ms: %s)\n", history,
-                figures.longestTurn, kTurnGoalMs, turnMet ? "met" : "MISSED");
-    return frameMet && turnMet;
+    std::printf("%-9s longest main-thread pass, page asked -> first complete frame: %6.1f ms (goal <= %.0f ms: %s)\n",
+                history, figures.longestPassToFirstFrame, kPassGoalMs, passMet ? "met" : "MISSED");
+    std::printf("%-9s longest main-thread pass, reload -> its frame: %6.1f ms (goal <= %.0f ms: %s)\n", history,
+                figures.longestPassInReload, kPassGoalMs, reloadMet ? "met" : "MISSED");
+    return frameMet && passMet && reloadMet;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "ui/kit/SystemFont.h"
 #include "ui/settings/InfoCaption.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QBoxLayout>
@@ -239,7 +240,7 @@ BatteryInsightsView::BatteryInsightsView(Dependencies dependencies, QWidget* par
     }
     for (QWidget* section : slots_)
         column->addWidget(section);
-    buildCards();
+    postNextCardPass();
 
     live_->setOnAssigned([this] {
         refreshTiles();
@@ -251,9 +252,7 @@ BatteryInsightsView::BatteryInsightsView(Dependencies dependencies, QWidget* par
         if (isVisible()) reloadData();
     });
     refreshTiles();
-    showLiveOnCards();
     refreshLevelCard();
-    refreshCards();
 }
 
 BatteryInsightsView::~BatteryInsightsView()
@@ -306,7 +305,7 @@ void BatteryInsightsView::setTempScale(TempScale scale)
 {
     if (scale == state_.tempScale) return;
     state_.tempScale = scale;
-    temperature_->selectScale(scale);
+    if (temperature_) temperature_->selectScale(scale);
     Q_EMIT tempScaleChanged(scale);
 }
 
@@ -318,9 +317,9 @@ void BatteryInsightsView::setExplainerShown(Section card, bool shown)
     if (card == Section::temperature) flag = &state_.showTempExplainer;
     if (!flag || *flag == shown) return;
     *flag = shown;
-    if (card == Section::health) health_->setExplainerOpen(shown);
-    if (card == Section::cycles) cycles_->setExplainerOpen(shown);
-    if (card == Section::temperature) temperature_->setExplainerOpen(shown);
+    if (card == Section::health && health_) health_->setExplainerOpen(shown);
+    if (card == Section::cycles && cycles_) cycles_->setExplainerOpen(shown);
+    if (card == Section::temperature && temperature_) temperature_->setExplainerOpen(shown);
     Q_EMIT explainerChanged(card, shown);
 }
 
@@ -376,7 +375,11 @@ void BatteryInsightsView::applyReload(PendingReload& answers)
     state_.levelNow = answers.requestedAt;
     ++applied_;
     refreshLevelCard();
-    refreshCards();
+    // The chargers card shows no history.
+    cardStale_[static_cast<std::size_t>(Card::health)] = true;
+    cardStale_[static_cast<std::size_t>(Card::cycles)] = true;
+    cardStale_[static_cast<std::size_t>(Card::temperature)] = true;
+    postNextCardPass();
     Q_EMIT historyChanged();
 }
 
@@ -466,54 +469,113 @@ QWidget* BatteryInsightsView::buildLevelCard()
     return card;
 }
 
-void BatteryInsightsView::buildCards()
+int BatteryInsightsView::sectionsPending() const
 {
-    health_ = new HealthCard(this);
-    cycles_ = new CyclesCard(this);
-    temperature_ = new TemperatureCard(this);
-    temperature_->setWindow(state_.window);
-    placeInSlot(Section::health, health_);
-    placeInSlot(Section::cycles, cycles_);
-    placeInSlot(Section::temperature, temperature_);
-    // The cards' controls change the page's flags, which the cards then follow.
-    connect(health_, &WearTrendCard::explainerOpenChanged, this,
-            [this](bool open) { setExplainerShown(Section::health, open); });
-    connect(cycles_, &WearTrendCard::explainerOpenChanged, this,
-            [this](bool open) { setExplainerShown(Section::cycles, open); });
-    connect(temperature_, &TemperatureCard::explainerOpenChanged, this,
-            [this](bool open) { setExplainerShown(Section::temperature, open); });
-    connect(temperature_, &TemperatureCard::scaleChanged, this, [this](TempScale scale) { setTempScale(scale); });
-
-    if (!deps_.chargers) return;
-    const Dependencies::Chargers& services = *deps_.chargers;
-    chargers_ = new ChargersCard(
-        {deps_.battery, services.chargerCheck, services.peripherals, deps_.scheduler, services.isDischargingByUs},
-        this);
-    placeInSlot(Section::chargers, chargers_);
-    connect(chargers_, &ChargersCard::livePowerHeldChanged, this,
-            [this](bool held) { state_.chargersCardVisible = held; });
-    developerMode_ =
-        std::make_unique<platform::Setting<bool>>(services.defaults, developersettings::kDeveloperModeVisible);
-    chargers_->setDeveloperModeVisible(developerMode_->get());
-    developerModeToken_ =
-        developerMode_->onChange([this](bool, bool visible) { chargers_->setDeveloperModeVisible(visible); });
+    int pending = 0;
+    for (std::size_t i = 0; i < kCards; ++i)
+        if (!cardBuilt_[i] || cardStale_[i]) ++pending;
+    return pending;
 }
 
-void BatteryInsightsView::refreshCards()
+void BatteryInsightsView::postNextCardPass()
 {
-    const TrendSeries health = healthSeries();
-    health_->setData(health.points, health.values);
-    const TrendSeries cycles = cycleSeries();
-    cycles_->setData(cycles.points, cycles.values);
-    temperature_->setData(state_.tempSamples, state_.rollups, state_.levelNow);
+    if (cardPassPosted_ || sectionsPending() == 0) return;
+    cardPassPosted_ = true;
+    deps_.scheduler.post([page = QPointer<BatteryInsightsView>(this)] {
+        if (page) page->runCardPass();
+    });
+}
+
+// One card per pass, in page order: the first still to build, else the first whose history is stale.
+void BatteryInsightsView::runCardPass()
+{
+    cardPassPosted_ = false;
+    for (std::size_t i = 0; i < kCards; ++i) {
+        if (cardBuilt_[i]) continue;
+        buildCard(static_cast<Card>(i));
+        return postNextCardPass();
+    }
+    for (std::size_t i = 0; i < kCards; ++i) {
+        if (!cardStale_[i]) continue;
+        refreshCard(static_cast<Card>(i));
+        return postNextCardPass();
+    }
+}
+
+void BatteryInsightsView::buildCard(Card card)
+{
+    cardBuilt_[static_cast<std::size_t>(card)] = true;
+    const InsightBatteryFields& fields = live_->live();
+    switch (card) {
+    case Card::health:
+        health_ = new HealthCard(this);
+        if (state_.showHealthExplainer) health_->setExplainerOpen(true);
+        health_->setLive(fields);
+        placeInSlot(Section::health, health_);
+        // The cards' controls change the page's flags, which the cards then follow.
+        connect(health_, &WearTrendCard::explainerOpenChanged, this,
+                [this](bool open) { setExplainerShown(Section::health, open); });
+        break;
+    case Card::cycles:
+        cycles_ = new CyclesCard(this);
+        if (state_.showCyclesExplainer) cycles_->setExplainerOpen(true);
+        cycles_->setLive(fields);
+        placeInSlot(Section::cycles, cycles_);
+        connect(cycles_, &WearTrendCard::explainerOpenChanged, this,
+                [this](bool open) { setExplainerShown(Section::cycles, open); });
+        break;
+    case Card::temperature:
+        temperature_ = new TemperatureCard(this);
+        temperature_->setWindow(state_.window);
+        temperature_->selectScale(state_.tempScale);
+        if (state_.showTempExplainer) temperature_->setExplainerOpen(true);
+        temperature_->setLive(fields);
+        placeInSlot(Section::temperature, temperature_);
+        connect(temperature_, &TemperatureCard::explainerOpenChanged, this,
+                [this](bool open) { setExplainerShown(Section::temperature, open); });
+        connect(temperature_, &TemperatureCard::scaleChanged, this, [this](TempScale scale) { setTempScale(scale); });
+        break;
+    case Card::chargers: {
+        if (!deps_.chargers) return;
+        const Dependencies::Chargers& services = *deps_.chargers;
+        chargers_ = new ChargersCard(
+            {deps_.battery, services.chargerCheck, services.peripherals, deps_.scheduler, services.isDischargingByUs},
+            this);
+        chargers_->setLive(fields);
+        placeInSlot(Section::chargers, chargers_);
+        connect(chargers_, &ChargersCard::livePowerHeldChanged, this,
+                [this](bool held) { state_.chargersCardVisible = held; });
+        developerMode_ =
+            std::make_unique<platform::Setting<bool>>(services.defaults, developersettings::kDeveloperModeVisible);
+        chargers_->setDeveloperModeVisible(developerMode_->get());
+        developerModeToken_ =
+            developerMode_->onChange([this](bool, bool visible) { chargers_->setDeveloperModeVisible(visible); });
+        return;
+    }
+    }
+    refreshCard(card);
+}
+
+void BatteryInsightsView::refreshCard(Card card)
+{
+    cardStale_[static_cast<std::size_t>(card)] = false;
+    if (card == Card::health) {
+        const TrendSeries health = healthSeries();
+        health_->setData(health.points, health.values);
+    } else if (card == Card::cycles) {
+        const TrendSeries cycles = cycleSeries();
+        cycles_->setData(cycles.points, cycles.values);
+    } else if (card == Card::temperature) {
+        temperature_->setData(state_.tempSamples, state_.rollups, state_.levelNow);
+    }
 }
 
 void BatteryInsightsView::showLiveOnCards()
 {
     const InsightBatteryFields& fields = live_->live();
-    health_->setLive(fields);
-    cycles_->setLive(fields);
-    temperature_->setLive(fields);
+    if (health_) health_->setLive(fields);
+    if (cycles_) cycles_->setLive(fields);
+    if (temperature_) temperature_->setLive(fields);
     if (chargers_) chargers_->setLive(fields);
 }
 

@@ -55,6 +55,10 @@ struct BatteryHistoryReads {
 // day of temperatures, a day and 14 days of levels) whose answers are applied together once the last one is in;
 // a newer reload drops the answers of an older one. The level range and the temperature scale pick from what is
 // loaded and never query. Main thread; the dependencies must outlive the page.
+//
+// So that no pass of the main loop carries the whole page, the subtitle, tiles and level card are built and fed at
+// once, and the cards below them (health, cycles, temperature, chargers) are built, and take a reload's history,
+// one per later pass posted through the scheduler; a card's accessor is null until its pass has run.
 class BatteryInsightsView final : public QWidget {
     Q_OBJECT
 
@@ -106,6 +110,8 @@ public:
     // How many reloads have been started, and applied.
     int reloadsStarted() const { return generation_; }
     int reloadsApplied() const { return applied_; }
+    // The cards below the level card still to be built or to take the latest history; 0 once the page is whole.
+    int sectionsPending() const;
 
     BatteryLevelChart* levelChart() const { return chart_; }
     HealthCard* healthCard() const { return health_; }
@@ -133,10 +139,14 @@ private:
     QWidget* buildLevelCard();
     void handleAppear();
     void applyReload(PendingReload& answers);
-    void buildCards();
+    enum class Card { health, cycles, temperature, chargers };
+    static constexpr std::size_t kCards = 4;
+    void buildCard(Card card);
+    void refreshCard(Card card);
+    void postNextCardPass();
+    void runCardPass();
     void refreshTiles();
     void refreshLevelCard();
-    void refreshCards();
     void showLiveOnCards();
 
     Dependencies deps_;
@@ -164,6 +174,9 @@ private:
     CyclesCard* cycles_ = nullptr;
     TemperatureCard* temperature_ = nullptr;
     ChargersCard* chargers_ = nullptr;
+    std::array<bool, kCards> cardBuilt_{};
+    std::array<bool, kCards> cardStale_{};
+    bool cardPassPosted_ = false;
     std::unique_ptr<platform::Setting<bool>> developerMode_;
     platform::ObserverToken developerModeToken_;
 };

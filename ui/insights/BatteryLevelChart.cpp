@@ -174,6 +174,7 @@ void BatteryLevelChart::setInputs(LevelChartInputs inputs)
     bars_ = insights::levelBars(inputs_.samples, inputs_.windowHours, inputs_.now);
     domain_ = insights::levelChartDomain(inputs_.samples, inputs_.windowHours, inputs_.now);
     laidOutSize_ = QSize(-1, -1);
+    picture_ = QPixmap();
     update();
     Q_EMIT barsChanged();
 }
@@ -206,6 +207,7 @@ void BatteryLevelChart::ensureLayout() const
 {
     if (size() == laidOutSize_) return;
     laidOutSize_ = size();
+    picture_ = QPixmap();
     hoverLayer_->setGeometry(rect());
     barWidth_ = insights::barWidthPoints(width(), bars_, domain_.spanSeconds());
     // The layout depends on the labels' room only, not on the bars or the colours.
@@ -213,18 +215,37 @@ void BatteryLevelChart::ensureLayout() const
                                  QRectF(rect()));
 }
 
+void BatteryLevelChart::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The colours follow the palette and the style (the light and dark appearance).
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) picture_ = QPixmap();
+}
+
 void BatteryLevelChart::paintEvent(QPaintEvent*)
 {
     ensureLayout();
-    const ColorScheme scheme = colorSchemeOf(this);
-    const charts::Chart chart = insights::levelChart(bars_, domain_, barWidth_, scheme, zone_, locale_);
-    QPainter painter(this);
-    // Behind the plot, and only once the chart has a plot to place them by.
-    if (proxy_) {
-        paintIntervals(painter, *proxy_, scheme);
-        paintGaps(painter, *proxy_, scheme);
-        charts::paintChart(painter, chart, *proxy_);
+    // Only once the chart has a plot to place its marks by.
+    if (!proxy_) return;
+    const qreal ratio = devicePixelRatioF();
+    if (picture_.isNull() || picture_.devicePixelRatio() != ratio) {
+        picture_ = QPixmap(size() * ratio);
+        picture_.setDevicePixelRatio(ratio);
+        picture_.fill(Qt::transparent);
+        QPainter onPicture(&picture_);
+        paintChartLayers(onPicture);
     }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
+}
+
+void BatteryLevelChart::paintChartLayers(QPainter& painter) const
+{
+    const ColorScheme scheme = colorSchemeOf(this);
+    // The bands and gaps lie behind the plot.
+    paintIntervals(painter, *proxy_, scheme);
+    paintGaps(painter, *proxy_, scheme);
+    charts::paintChart(painter, insights::levelChart(bars_, domain_, barWidth_, scheme, zone_, locale_), *proxy_);
 }
 
 void BatteryLevelChart::paintIntervals(QPainter& painter, const charts::ChartProxy& proxy, ColorScheme scheme) const

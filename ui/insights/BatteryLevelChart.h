@@ -6,6 +6,7 @@
 
 #include <QtCore/QLocale>
 #include <QtCore/QTimeZone>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -87,8 +88,11 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Bands, gaps, axes and bars into `painter`, at the chart's size.
+    void paintChartLayers(QPainter& painter) const;
     // The bar width, the layout and the hover layer's geometry, for the current size and bars.
     void ensureLayout() const;
     void paintIntervals(QPainter& painter, const charts::ChartProxy& proxy, ColorScheme scheme) const;
@@ -100,6 +104,9 @@ private:
     mutable QSize laidOutSize_{-1, -1}; // invalid: lay out again
     mutable double barWidth_ = 3;
     mutable std::optional<charts::ChartProxy> proxy_;
+    // The drawn chart, kept until its bars, size or colours change: a page relaid out or scrolled repaints the chart
+    // often, and its bands' antialiased outlines are the costliest part of the page to draw.
+    mutable QPixmap picture_;
     BatteryLevelHoverLayer* hoverLayer_ = nullptr;
     QTimeZone zone_ = QTimeZone::systemTimeZone();
     QLocale locale_;

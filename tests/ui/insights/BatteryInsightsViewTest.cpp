@@ -134,6 +134,8 @@ protected:
         auto page = std::make_unique<BatteryInsightsView>(
             BatteryInsightsView::Dependencies{battery, sampler, reads.reads(), mac.scheduler, QTimeZone::utc()});
         page->resize(720, 1200);
+        // The cards below the level card are built on later passes.
+        settle();
         return page;
     }
 
@@ -499,6 +501,8 @@ protected:
         scroll.setWidget(page);
         scroll.show();
         reads.answerAll();
+        // The cards are built and fed on later passes, then the page is laid out with all of them.
+        settleWork();
         QCoreApplication::sendPostedEvents();
         page->layout()->activate();
         settleWork();
