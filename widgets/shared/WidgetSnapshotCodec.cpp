@@ -8,91 +8,144 @@
 #include <QtCore/QJsonValue>
 
 #include <cmath>
+#include <tuple>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
+// ---- The fields
+
+// One field of a record: its key in the byte form and the member it fills.
+template <class Owner, class Value> struct Field {
+    const char* key;
+    Value Owner::*member;
+};
+
+template <class Owner, class Value> constexpr Field<Owner, Value> field(const char* key, Value Owner::*member)
+{
+    return {key, member};
+}
+
+// Every field of each record, serving both directions. The decoder reads them in this order, so the first failure
+// in it is the one reported; the writer's order is of no account, as the object sorts its keys.
+template <class T> struct Fields;
+
+template <> struct Fields<WidgetBatterySlot> {
+    using R = WidgetBatterySlot;
+    static constexpr auto all =
+        std::tuple(field("slot", &R::slot), field("percent", &R::percent), field("isCharging", &R::isCharging),
+                   field("isApproximate", &R::isApproximate));
+};
+
+template <> struct Fields<WidgetDevice> {
+    using R = WidgetDevice;
+    static constexpr auto all = std::tuple(
+        field("key", &R::key), field("aliasIDs", &R::aliasIDs), field("name", &R::name), field("kindRaw", &R::kindRaw),
+        field("symbolName", &R::symbolName), field("percent", &R::percent), field("isCharging", &R::isCharging),
+        field("isPluggedIn", &R::isPluggedIn), field("isApproximate", &R::isApproximate),
+        field("isConnected", &R::isConnected), field("lastSeen", &R::lastSeen), field("batteries", &R::batteries),
+        field("isThisMac", &R::isThisMac));
+};
+
+template <> struct Fields<WidgetKnownDevice> {
+    using R = WidgetKnownDevice;
+    static constexpr auto all =
+        std::tuple(field("key", &R::key), field("aliasIDs", &R::aliasIDs), field("name", &R::name),
+                   field("kindRaw", &R::kindRaw), field("symbolName", &R::symbolName), field("lastSeen", &R::lastSeen),
+                   field("lastKnownPercent", &R::lastKnownPercent));
+};
+
+template <> struct Fields<WidgetMacBattery> {
+    using R = WidgetMacBattery;
+    static constexpr auto all = std::tuple(
+        field("name", &R::name), field("symbolName", &R::symbolName), field("hasBattery", &R::hasBattery),
+        field("percent", &R::percent), field("isPluggedIn", &R::isPluggedIn),
+        field("isChargingBattery", &R::isChargingBattery), field("isLowPowerMode", &R::isLowPowerMode),
+        field("timeRemainingText", &R::timeRemainingText), field("isHeldBySystem", &R::isHeldBySystem),
+        field("chargeLimitPercent", &R::chargeLimitPercent), field("isHeldByAmbrel", &R::isHeldByAmbrel),
+        field("isDischargingByAmbrel", &R::isDischargingByAmbrel), field("healthPercent", &R::healthPercent));
+};
+
+template <> struct Fields<WidgetSnapshot> {
+    using R = WidgetSnapshot;
+    static constexpr auto all =
+        std::tuple(field("schemaVersion", &R::schemaVersion), field("generatedAt", &R::generatedAt),
+                   field("appIsRunning", &R::appIsRunning), field("appVersion", &R::appVersion),
+                   field("buildFlavor", &R::buildFlavor), field("languageCode", &R::languageCode),
+                   field("mac", &R::mac), field("devices", &R::devices), field("pinnedKeys", &R::pinnedKeys),
+                   field("knownDevices", &R::knownDevices), field("bluetoothStatus", &R::bluetoothStatus));
+};
+
+template <class T>
+concept Record = requires
+{
+    Fields<T>::all;
+};
+
+template <class T>
+concept Enumeration = std::is_enum_v<T>;
+
 // ---- Writing
 
-QJsonArray stringArray(const QStringList& strings)
+template <Record R> QJsonObject encodeRecord(const R& record);
+
+void write(QJsonObject& object, QLatin1StringView key, bool value)
 {
-    return QJsonArray::fromStringList(strings);
+    object.insert(key, value);
 }
 
-void insertOptional(QJsonObject& object, QLatin1StringView key, const std::optional<std::int64_t>& value)
+void write(QJsonObject& object, QLatin1StringView key, std::int64_t value)
 {
-    if (value) object.insert(key, QJsonValue(static_cast<qint64>(*value)));
+    object.insert(key, QJsonValue(static_cast<qint64>(value)));
 }
 
-void insertOptional(QJsonObject& object, QLatin1StringView key, const std::optional<QString>& value)
+void write(QJsonObject& object, QLatin1StringView key, const QString& value)
 {
-    if (value) object.insert(key, *value);
+    object.insert(key, value);
 }
 
-QJsonObject encodeSlot(const WidgetBatterySlot& slot)
+void write(QJsonObject& object, QLatin1StringView key, const QStringList& value)
 {
-    QJsonObject object{
-        {QLatin1StringView("slot"), rawValue(slot.slot)},
-        {QLatin1StringView("isCharging"), slot.isCharging},
-        {QLatin1StringView("isApproximate"), slot.isApproximate},
-    };
-    insertOptional(object, QLatin1StringView("percent"), slot.percent);
-    return object;
+    object.insert(key, QJsonArray::fromStringList(value));
 }
 
-QJsonObject encodeDevice(const WidgetDevice& device)
+void write(QJsonObject& object, QLatin1StringView key, const QDateTime& value)
 {
-    QJsonArray batteries;
-    for (const WidgetBatterySlot& slot : device.batteries)
-        batteries.append(encodeSlot(slot));
-    QJsonObject object{
-        {QLatin1StringView("key"), device.key},
-        {QLatin1StringView("aliasIDs"), stringArray(device.aliasIDs)},
-        {QLatin1StringView("name"), device.name},
-        {QLatin1StringView("kindRaw"), device.kindRaw},
-        {QLatin1StringView("symbolName"), device.symbolName},
-        {QLatin1StringView("isCharging"), device.isCharging},
-        {QLatin1StringView("isPluggedIn"), device.isPluggedIn},
-        {QLatin1StringView("isApproximate"), device.isApproximate},
-        {QLatin1StringView("isConnected"), device.isConnected},
-        {QLatin1StringView("lastSeen"), formatWidgetDate(device.lastSeen)},
-        {QLatin1StringView("batteries"), batteries},
-        {QLatin1StringView("isThisMac"), device.isThisMac},
-    };
-    insertOptional(object, QLatin1StringView("percent"), device.percent);
-    return object;
+    object.insert(key, formatWidgetDate(value));
 }
 
-QJsonObject encodeKnownDevice(const WidgetKnownDevice& device)
+template <Enumeration E> void write(QJsonObject& object, QLatin1StringView key, E value)
 {
-    QJsonObject object{
-        {QLatin1StringView("key"), device.key},
-        {QLatin1StringView("aliasIDs"), stringArray(device.aliasIDs)},
-        {QLatin1StringView("name"), device.name},
-        {QLatin1StringView("kindRaw"), device.kindRaw},
-        {QLatin1StringView("symbolName"), device.symbolName},
-        {QLatin1StringView("lastSeen"), formatWidgetDate(device.lastSeen)},
-    };
-    insertOptional(object, QLatin1StringView("lastKnownPercent"), device.lastKnownPercent);
-    return object;
+    object.insert(key, rawValue(value));
 }
 
-QJsonObject encodeMac(const WidgetMacBattery& mac)
+template <Record R> void write(QJsonObject& object, QLatin1StringView key, const R& value)
 {
-    QJsonObject object{
-        {QLatin1StringView("name"), mac.name},
-        {QLatin1StringView("symbolName"), mac.symbolName},
-        {QLatin1StringView("hasBattery"), mac.hasBattery},
-        {QLatin1StringView("percent"), QJsonValue(static_cast<qint64>(mac.percent))},
-        {QLatin1StringView("isPluggedIn"), mac.isPluggedIn},
-        {QLatin1StringView("isChargingBattery"), mac.isChargingBattery},
-        {QLatin1StringView("isLowPowerMode"), mac.isLowPowerMode},
-        {QLatin1StringView("isHeldBySystem"), mac.isHeldBySystem},
-        {QLatin1StringView("isHeldByAmbrel"), mac.isHeldByAmbrel},
-        {QLatin1StringView("isDischargingByAmbrel"), mac.isDischargingByAmbrel},
-    };
-    insertOptional(object, QLatin1StringView("timeRemainingText"), mac.timeRemainingText);
-    insertOptional(object, QLatin1StringView("chargeLimitPercent"), mac.chargeLimitPercent);
-    insertOptional(object, QLatin1StringView("healthPercent"), mac.healthPercent);
+    object.insert(key, encodeRecord(value));
+}
+
+// Optional fields are left out when empty, never null.
+template <class T> void write(QJsonObject& object, QLatin1StringView key, const std::optional<T>& value)
+{
+    if (value) write(object, key, *value);
+}
+
+// Arrays are always written, empty ones too.
+template <Record R> void write(QJsonObject& object, QLatin1StringView key, const std::vector<R>& records)
+{
+    QJsonArray array;
+    for (const R& record : records)
+        array.append(encodeRecord(record));
+    object.insert(key, array);
+}
+
+template <Record R> QJsonObject encodeRecord(const R& record)
+{
+    QJsonObject object;
+    std::apply(
+        [&](const auto&... fields) { (write(object, QLatin1StringView(fields.key), record.*fields.member), ...); },
+        Fields<R>::all);
     return object;
 }
 
@@ -232,111 +285,77 @@ private:
     WidgetSnapshotDecoder::DateReader readDate_;
 };
 
-WidgetBatterySlot decodeSlot(const ObjectReader& in)
+template <Record R> R decodeRecord(const ObjectReader& in);
+
+void read(const ObjectReader& in, const char* key, bool& value)
 {
-    WidgetBatterySlot slot;
-    slot.slot = in.enumeration<WidgetBatterySlot::Slot>("slot");
-    slot.percent = in.optionalInteger("percent");
-    slot.isCharging = in.boolean("isCharging");
-    slot.isApproximate = in.boolean("isApproximate");
-    return slot;
+    value = in.boolean(key);
 }
 
-WidgetDevice decodeDevice(const ObjectReader& in)
+void read(const ObjectReader& in, const char* key, std::int64_t& value)
 {
-    WidgetDevice device;
-    device.key = in.string("key");
-    device.aliasIDs = in.strings("aliasIDs");
-    device.name = in.string("name");
-    device.kindRaw = in.string("kindRaw");
-    device.symbolName = in.string("symbolName");
-    device.percent = in.optionalInteger("percent");
-    device.isCharging = in.boolean("isCharging");
-    device.isPluggedIn = in.boolean("isPluggedIn");
-    device.isApproximate = in.boolean("isApproximate");
-    device.isConnected = in.boolean("isConnected");
-    device.lastSeen = in.date("lastSeen");
-    in.objects("batteries", [&](const ObjectReader& slot) { device.batteries.push_back(decodeSlot(slot)); });
-    device.isThisMac = in.boolean("isThisMac");
-    return device;
+    value = in.integer(key);
 }
 
-WidgetKnownDevice decodeKnownDevice(const ObjectReader& in)
+void read(const ObjectReader& in, const char* key, QString& value)
 {
-    WidgetKnownDevice device;
-    device.key = in.string("key");
-    device.aliasIDs = in.strings("aliasIDs");
-    device.name = in.string("name");
-    device.kindRaw = in.string("kindRaw");
-    device.symbolName = in.string("symbolName");
-    device.lastSeen = in.date("lastSeen");
-    device.lastKnownPercent = in.optionalInteger("lastKnownPercent");
-    return device;
+    value = in.string(key);
 }
 
-WidgetMacBattery decodeMac(const ObjectReader& in)
+void read(const ObjectReader& in, const char* key, QStringList& value)
 {
-    WidgetMacBattery mac;
-    mac.name = in.string("name");
-    mac.symbolName = in.string("symbolName");
-    mac.hasBattery = in.boolean("hasBattery");
-    mac.percent = in.integer("percent");
-    mac.isPluggedIn = in.boolean("isPluggedIn");
-    mac.isChargingBattery = in.boolean("isChargingBattery");
-    mac.isLowPowerMode = in.boolean("isLowPowerMode");
-    mac.timeRemainingText = in.optionalString("timeRemainingText");
-    mac.isHeldBySystem = in.boolean("isHeldBySystem");
-    mac.chargeLimitPercent = in.optionalInteger("chargeLimitPercent");
-    mac.isHeldByAmbrel = in.boolean("isHeldByAmbrel");
-    mac.isDischargingByAmbrel = in.boolean("isDischargingByAmbrel");
-    mac.healthPercent = in.optionalInteger("healthPercent");
-    return mac;
+    value = in.strings(key);
 }
 
-WidgetSnapshot decodeSnapshot(const ObjectReader& in)
+void read(const ObjectReader& in, const char* key, QDateTime& value)
 {
-    WidgetSnapshot snapshot;
-    snapshot.schemaVersion = in.integer("schemaVersion");
-    snapshot.generatedAt = in.date("generatedAt");
-    snapshot.appIsRunning = in.boolean("appIsRunning");
-    snapshot.appVersion = in.string("appVersion");
-    snapshot.buildFlavor = in.string("buildFlavor");
-    snapshot.languageCode = in.optionalString("languageCode");
-    if (const auto mac = in.optionalObject("mac")) snapshot.mac = decodeMac(*mac);
-    in.objects("devices", [&](const ObjectReader& device) { snapshot.devices.push_back(decodeDevice(device)); });
-    snapshot.pinnedKeys = in.strings("pinnedKeys");
-    in.objects("knownDevices",
-               [&](const ObjectReader& device) { snapshot.knownDevices.push_back(decodeKnownDevice(device)); });
-    snapshot.bluetoothStatus = in.optionalEnumeration<WidgetBluetoothStatus>("bluetoothStatus");
-    return snapshot;
+    value = in.date(key);
+}
+
+template <Enumeration E> void read(const ObjectReader& in, const char* key, E& value)
+{
+    value = in.enumeration<E>(key);
+}
+
+void read(const ObjectReader& in, const char* key, std::optional<std::int64_t>& value)
+{
+    value = in.optionalInteger(key);
+}
+
+void read(const ObjectReader& in, const char* key, std::optional<QString>& value)
+{
+    value = in.optionalString(key);
+}
+
+template <Enumeration E> void read(const ObjectReader& in, const char* key, std::optional<E>& value)
+{
+    value = in.optionalEnumeration<E>(key);
+}
+
+template <Record R> void read(const ObjectReader& in, const char* key, std::optional<R>& value)
+{
+    if (const auto object = in.optionalObject(key)) value = decodeRecord<R>(*object);
+}
+
+template <Record R> void read(const ObjectReader& in, const char* key, std::vector<R>& records)
+{
+    in.objects(key, [&](const ObjectReader& object) { records.push_back(decodeRecord<R>(object)); });
+}
+
+template <Record R> R decodeRecord(const ObjectReader& in)
+{
+    R record;
+    // A fold over the comma runs left to right: the fields in the table's order.
+    std::apply([&](const auto&... fields) { (read(in, fields.key, record.*fields.member), ...); }, Fields<R>::all);
+    return record;
 }
 
 } // namespace
 
 QByteArray encodeWidgetSnapshot(const WidgetSnapshot& snapshot)
 {
-    QJsonArray devices;
-    for (const WidgetDevice& device : snapshot.devices)
-        devices.append(encodeDevice(device));
-    QJsonArray knownDevices;
-    for (const WidgetKnownDevice& device : snapshot.knownDevices)
-        knownDevices.append(encodeKnownDevice(device));
     // QJsonObject keeps its keys in ascending order and the compact form has no white space: the file's byte form.
-    QJsonObject object{
-        {QLatin1StringView("schemaVersion"), QJsonValue(static_cast<qint64>(snapshot.schemaVersion))},
-        {QLatin1StringView("generatedAt"), formatWidgetDate(snapshot.generatedAt)},
-        {QLatin1StringView("appIsRunning"), snapshot.appIsRunning},
-        {QLatin1StringView("appVersion"), snapshot.appVersion},
-        {QLatin1StringView("buildFlavor"), snapshot.buildFlavor},
-        {QLatin1StringView("devices"), devices},
-        {QLatin1StringView("pinnedKeys"), stringArray(snapshot.pinnedKeys)},
-        {QLatin1StringView("knownDevices"), knownDevices},
-    };
-    insertOptional(object, QLatin1StringView("languageCode"), snapshot.languageCode);
-    if (snapshot.mac) object.insert(QLatin1StringView("mac"), encodeMac(*snapshot.mac));
-    if (snapshot.bluetoothStatus)
-        object.insert(QLatin1StringView("bluetoothStatus"), rawValue(*snapshot.bluetoothStatus));
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return QJsonDocument(encodeRecord(snapshot)).toJson(QJsonDocument::Compact);
 }
 
 WidgetSnapshotDecoder::WidgetSnapshotDecoder(DateReader readDate) : readDate_(readDate) {}
@@ -360,7 +379,7 @@ std::optional<WidgetSnapshot> WidgetSnapshotDecoder::decode(const QByteArray& js
         return std::nullopt;
     }
     try {
-        return decodeSnapshot(ObjectReader(document.object(), QString(), readDate_));
+        return decodeRecord<WidgetSnapshot>(ObjectReader(document.object(), QString(), readDate_));
     } catch (const DecodeFailure& error) {
         if (failure) *failure = error.reason;
         return std::nullopt;
