@@ -102,15 +102,7 @@ template <> std::span<const WidgetSampleScenario> allCases<WidgetSampleScenario>
 
 std::vector<WidgetDevice> sampleExtraDevices(const QDateTime& now)
 {
-    struct Row {
-        const char* key;
-        const char* name;
-        const char* kind;
-        const char* symbol;
-        std::int64_t percent;
-        bool charging;
-    };
-    static constexpr Row kRows[] = {
+    static constexpr WidgetSampleDeviceRow kRows[] = {
         {"sample:watch", "Apple Watch", "appleWatch", "applewatch", 72, false},
         {"sample:ipad", "iPad Pro", "iPad", "ipad", 35, false},
         {"sample:controller", "DualSense", "gameController", "gamecontroller", 52, true},
@@ -119,19 +111,8 @@ std::vector<WidgetDevice> sampleExtraDevices(const QDateTime& now)
         {"sample:keychron", "Keychron K3", "keyboard", "keyboard", 14, false},
     };
     std::vector<WidgetDevice> devices;
-    for (const Row& row : kRows) {
-        WidgetDevice device;
-        device.key = QString::fromLatin1(row.key);
-        device.aliasIDs = {device.key};
-        device.name = QString::fromLatin1(row.name);
-        device.kindRaw = QString::fromLatin1(row.kind);
-        device.symbolName = QString::fromLatin1(row.symbol);
-        device.percent = row.percent;
-        device.isCharging = row.charging;
-        device.isConnected = true;
-        device.lastSeen = now;
-        devices.push_back(std::move(device));
-    }
+    for (const WidgetSampleDeviceRow& row : kRows)
+        devices.push_back(row.makeDevice(now));
     devices[3].batteries = {
         {WidgetBatterySlot::Slot::left, 88, false, true},
         {WidgetBatterySlot::Slot::right, 90, false, true},

@@ -120,6 +120,21 @@ WidgetDevice WidgetKnownDevice::asDevice() const
     return device;
 }
 
+WidgetDevice WidgetSampleDeviceRow::makeDevice(const QDateTime& now) const
+{
+    WidgetDevice device;
+    device.key = QString::fromLatin1(key);
+    device.aliasIDs = {device.key};
+    device.name = QString::fromLatin1(name);
+    device.kindRaw = QString::fromLatin1(kindRaw);
+    device.symbolName = QString::fromLatin1(symbolName);
+    device.percent = percent;
+    device.isCharging = isCharging;
+    device.isConnected = true;
+    device.lastSeen = now;
+    return device;
+}
+
 QString shortDeviceName(const QString& name)
 {
     const QString trimmed = name.trimmed();
@@ -155,15 +170,7 @@ WidgetSnapshot WidgetSnapshot::sample(const QDateTime& now)
     mac.healthPercent = 93;
     snapshot.mac = mac;
 
-    struct Row {
-        const char* key;
-        const char* name;
-        const char* kind;
-        const char* symbol;
-        std::int64_t percent;
-        bool charging;
-    };
-    static constexpr Row kDevices[] = {
+    static constexpr WidgetSampleDeviceRow kDevices[] = {
         {"sample:airpodspro", "AirPods Pro", "airpodsPro2", "airpods.pro", 58, false},
         {"sample:keyboard", "Magic Keyboard", "magicKeyboard", "keyboard", 91, false},
         {"sample:mouse", "Magic Mouse", "magicMouse", "magicmouse", 17, false},
@@ -171,19 +178,8 @@ WidgetSnapshot WidgetSnapshot::sample(const QDateTime& now)
         {"sample:airpodsmax", "AirPods Max", "airpodsMax", "airpods.max", 44, false},
         {"sample:trackpad", "Magic Trackpad", "magicTrackpad", "inset.filled.bottomhalf.rectangle", 66, false},
     };
-    for (const Row& row : kDevices) {
-        WidgetDevice device;
-        device.key = QString::fromLatin1(row.key);
-        device.aliasIDs = {device.key};
-        device.name = QString::fromLatin1(row.name);
-        device.kindRaw = QString::fromLatin1(row.kind);
-        device.symbolName = QString::fromLatin1(row.symbol);
-        device.percent = row.percent;
-        device.isCharging = row.charging;
-        device.isConnected = true;
-        device.lastSeen = now;
-        snapshot.devices.push_back(std::move(device));
-    }
+    for (const WidgetSampleDeviceRow& row : kDevices)
+        snapshot.devices.push_back(row.makeDevice(now));
     snapshot.devices.front().batteries = {
         {WidgetBatterySlot::Slot::left, 58, false, false},
         {WidgetBatterySlot::Slot::right, 61, false, false},

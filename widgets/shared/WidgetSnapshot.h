@@ -57,6 +57,19 @@ struct WidgetDevice {
     friend bool operator==(const WidgetDevice&, const WidgetDevice&) = default;
 };
 
+// A present device of the sample data sets as their tables write it; makeDevice gives it its key as its only alias
+// and the sample's time as its last sighting.
+struct WidgetSampleDeviceRow {
+    const char* key;
+    const char* name;
+    const char* kindRaw;
+    const char* symbolName;
+    std::int64_t percent;
+    bool isCharging;
+
+    WidgetDevice makeDevice(const QDateTime& now) const;
+};
+
 struct WidgetMacBattery {
     QString name;
     QString symbolName;
