@@ -21,6 +21,7 @@
 #include "ui/kit/SymbolProvider.h"
 #include "ui/settings/ModernSlider.h"
 #include "ui/settings/SettingsSwitch.h"
+#include "ui/settings/alerts/AlertCardRules.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetricsF>
@@ -34,21 +35,6 @@
 #include <cmath>
 
 namespace {
-
-SystemColor alertSystemColor(AlertColor color)
-{
-    switch (color) {
-    case AlertColor::red:
-        return SystemColor::red;
-    case AlertColor::orange:
-        return SystemColor::orange;
-    case AlertColor::yellow:
-        return SystemColor::yellow;
-    case AlertColor::green:
-        return SystemColor::green;
-    }
-    return SystemColor::red;
-}
 
 // The shown titles of the developer tables' entries, looked up by their English text.
 QString presetTitle(std::int64_t level)
