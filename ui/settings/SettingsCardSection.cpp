@@ -18,30 +18,32 @@ namespace {
 
 using namespace settings_layout;
 
-// The card behind the rows: a translucent control background, a faint shadow and a hairline outline.
+// The card behind the rows.
 class CardSurface final : public QWidget {
 public:
     explicit CardSurface(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme scheme = colorSchemeOf(this);
-        // Leave a pixel below for the shadow that falls 1 pt downwards.
-        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
-        QPainterPath path;
-        path.addRoundedRect(shape, kCardCornerRadius, kCardCornerRadius);
-        paintShadow(painter, path, {withOpacity(Qt::black, kCardShadowOpacity), 1, QPointF(0, 1)});
-        painter.fillPath(path, withOpacity(systemColor(SystemColor::controlBackground, scheme), kCardFillOpacity));
-        strokeRoundedRect(painter, shape, kCardCornerRadius,
-                          withOpacity(systemColor(SystemColor::secondaryLabel, scheme), kCardStrokeOpacity),
-                          kCardStrokeWidth);
-    }
+    void paintEvent(QPaintEvent*) override { paintSettingsCard(*this); }
 };
 
 } // namespace
+
+void paintSettingsCard(QWidget& card)
+{
+    QPainter painter(&card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme scheme = colorSchemeOf(&card);
+    // Leave a pixel below for the shadow that falls 1 pt downwards.
+    const QRectF shape = QRectF(card.rect()).adjusted(0.5, 0.5, -0.5, -1.5);
+    QPainterPath path;
+    path.addRoundedRect(shape, kCardCornerRadius, kCardCornerRadius);
+    paintShadow(painter, path, {withOpacity(Qt::black, kCardShadowOpacity), 1, QPointF(0, 1)});
+    painter.fillPath(path, withOpacity(systemColor(SystemColor::controlBackground, scheme), kCardFillOpacity));
+    strokeRoundedRect(painter, shape, kCardCornerRadius,
+                      withOpacity(systemColor(SystemColor::secondaryLabel, scheme), kCardStrokeOpacity),
+                      kCardStrokeWidth);
+}
 
 SettingsCardSection::SettingsCardSection(Fields fields, QWidget* parent)
     : QWidget(parent), titleKey_(fields.title), content_(fields.content), headerTrailing_(fields.headerTrailing)

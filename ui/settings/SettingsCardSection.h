@@ -10,6 +10,10 @@
 class QLabel;
 class SettingsIcon;
 
+// The card behind a settings section's rows, over the whole of `card`: a translucent control background, a faint
+// shadow and a hairline outline. For the card's own paintEvent.
+void paintSettingsCard(QWidget& card);
+
 // A titled section of a settings page: a header line (tinted icon, title, optional trailing view) and under it a
 // rounded card holding the section's rows. Pure presentation: it reads nothing and does nothing; the caller hands
 // in every text, colour and the content.

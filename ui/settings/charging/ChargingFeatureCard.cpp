@@ -6,6 +6,7 @@
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/settings/RowTextColumn.h"
+#include "ui/settings/SettingsCardSection.h"
 #include "ui/settings/SettingsContainerRules.h"
 #include "ui/settings/SettingsIcon.h"
 #include "ui/settings/SettingsSwitch.h"
@@ -126,15 +127,5 @@ void ChargingFeatureCard::refresh()
 
 void ChargingFeatureCard::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme scheme = colorSchemeOf(this);
-    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
-    QPainterPath path;
-    path.addRoundedRect(shape, kCardCornerRadius, kCardCornerRadius);
-    paintShadow(painter, path, {withOpacity(Qt::black, kCardShadowOpacity), 1, QPointF(0, 1)});
-    painter.fillPath(path, withOpacity(systemColor(SystemColor::controlBackground, scheme), kCardFillOpacity));
-    strokeRoundedRect(painter, shape, kCardCornerRadius,
-                      withOpacity(systemColor(SystemColor::secondaryLabel, scheme), kCardStrokeOpacity),
-                      kCardStrokeWidth);
+    paintSettingsCard(*this);
 }
