@@ -74,18 +74,24 @@ BatteryReader::~BatteryReader()
 
 BatteryReader::FirstRead BatteryReader::readNow()
 {
-    return queue_.syncResult([this] { return FirstRead{powerSourcesNow(false), healthReader_.readDetailed()}; });
+    return queue_.syncResult([this] {
+        FirstRead first{powerSourcesNow(false), healthReader_.readDetailed()};
+        lastPowerSources_.remember(first.powerSources);
+        return first;
+    });
 }
 
-void BatteryReader::readPowerSources(bool notified)
+void BatteryReader::readPowerSources(bool notified, bool force)
 {
-    powerSourcesNotified_ = powerSourcesNotified_ || notified;
+    // Set before the ask, so the read that serves it, wherever it starts, takes them.
+    if (notified) powerSourcesNotified_ = true;
+    if (force) powerSourcesForced_ = true;
     request(Kind::powerSources);
 }
 
 void BatteryReader::readHealth(bool manual)
 {
-    manualHealthRefresh_ = manualHealthRefresh_ || manual;
+    if (manual) manualHealthRefresh_ = true;
     request(Kind::health);
 }
 
@@ -101,20 +107,27 @@ void BatteryReader::readDrainProbe()
 
 void BatteryReader::request(Kind kind)
 {
-    Slot& read = slot(kind);
-    if (read.inFlight) {
-        read.again = true;
+    std::atomic<std::uint8_t>& state = slot(kind).state;
+    for (;;) {
+        std::uint8_t seen = state.load();
+        if (seen == Slot::again) return;
+        const std::uint8_t next = seen == Slot::idle ? Slot::inFlight : Slot::again;
+        if (!state.compare_exchange_strong(seen, next)) continue;
+        if (next == Slot::inFlight) dispatch(kind);
         return;
     }
-    read.inFlight = true;
-    dispatch(kind);
 }
 
 void BatteryReader::finish(Kind kind)
 {
-    Slot& read = slot(kind);
-    read.inFlight = false;
-    if (std::exchange(read.again, false)) request(kind);
+    std::atomic<std::uint8_t>& state = slot(kind).state;
+    for (;;) {
+        std::uint8_t seen = state.load();
+        const std::uint8_t next = seen == Slot::again ? Slot::inFlight : Slot::idle;
+        if (!state.compare_exchange_strong(seen, next)) continue;
+        if (next == Slot::inFlight) dispatch(kind);
+        return;
+    }
 }
 
 template <typename Raw>
@@ -136,14 +149,23 @@ void BatteryReader::dispatch(Kind kind)
 {
     switch (kind) {
     case Kind::powerSources: {
-        const auto read = [this, notified = std::exchange(powerSourcesNotified_, false)] {
-            return powerSourcesNow(notified);
-        };
-        readOffMain<PowerSourcesRead>(kind, read, handlers_.powerSources);
+        const bool notified = powerSourcesNotified_.exchange(false);
+        const bool force = powerSourcesForced_.exchange(false);
+        queue_.async([this, alive = std::weak_ptr<const bool>(alive_), notified, force] {
+            if (stopping_) return;
+            platform::deliverUnlessUnchanged(
+                scheduler_, platform::WorkOwner(std::weak_ptr<const void>(alive)), lastPowerSources_, force,
+                powerSourcesNow(notified),
+                [this](const PowerSourcesRead& read) {
+                    handlers_.powerSources(read);
+                    finish(Kind::powerSources);
+                },
+                [this] { finish(Kind::powerSources); });
+        });
         return;
     }
     case Kind::health: {
-        const auto read = [this, manual = std::exchange(manualHealthRefresh_, false)] {
+        const auto read = [this, manual = manualHealthRefresh_.exchange(false)] {
             return HealthRead{healthReader_.readDetailed(), manual};
         };
         readOffMain<HealthRead>(kind, read, handlers_.health);

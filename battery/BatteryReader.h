@@ -2,12 +2,14 @@
 
 #include "battery/BatteryHealthReader.h"
 #include "battery/PowerTelemetrySampler.h"
+#include "platform/BackgroundWork.h"
 #include "platform/SerialQueue.h"
 #include "platform/Value.h"
 
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +35,11 @@ class SystemInfo;
 // each kind is in flight at a time; asking again meanwhile runs one more after it,
 // carrying the flags (notified, manual) of every ask it stands for.
 //
+// A power-source read that finds what the last one handed over found stays on the
+// queue: the main thread is not woken for it, and the read is no longer in flight once
+// it is dropped. An ask with force hands its read over even then, for a decision on the
+// main thread that ripens with time (the due detailed read, a hold or drain window).
+//
 // Teardown: stop() (or destruction) skips the reads still queued, and a running read
 // meets an empty registry, so it ends with the outside call it is in; destruction then
 // waits for it, one reply timeout at most. A result that hops back after destruction is
@@ -57,6 +64,14 @@ public:
             return snapshotRead == other.snapshotRead && internalBattery == other.internalBattery &&
                    lowPowerMode == other.lowPowerMode;
         }
+        // next brings the main thread nothing over last: the same reading, and not a notified
+        // failure (which is still announced there).
+        struct Repeats {
+            bool operator()(const PowerSourcesRead& last, const PowerSourcesRead& next) const
+            {
+                return next.sameReadingAs(last) && (next.snapshotRead || !next.notified);
+            }
+        };
     };
     struct HealthRead {
         BatteryHealthReader::DetailedRead registry;
@@ -90,12 +105,14 @@ public:
     // start-up only, before any view exists.
     FirstRead readNow();
 
-    void readPowerSources(bool notified);
+    // force: hand the result over even when it repeats the last one.
+    void readPowerSources(bool notified, bool force = false);
     void readHealth(bool manual);
     void readLiveSample();
     void readDrainProbe();
-    // Until its handler has run; a follow-up keeps it in flight.
-    bool isInFlight(Kind kind) const { return slot(kind).inFlight; }
+    // Until its handler has run, or its unchanged result was dropped; a follow-up keeps it
+    // in flight. Any thread.
+    bool isInFlight(Kind kind) const { return slot(kind).state.load() != Slot::idle; }
 
     void stop() { stopping_ = true; }
 
@@ -110,9 +127,13 @@ public:
 private:
     class StoppableRegistry;
 
+    // Ended on the main thread by the handler's hop, or on the queue when a read is
+    // dropped unchanged, so it is atomic.
     struct Slot {
-        bool inFlight = false;
-        bool again = false; // asked for while in flight: one more follows it
+        static constexpr std::uint8_t idle = 0;
+        static constexpr std::uint8_t inFlight = 1;
+        static constexpr std::uint8_t again = 2; // asked for while in flight: one more follows it
+        std::atomic<std::uint8_t> state{idle};
     };
 
     void request(Kind kind);
@@ -137,8 +158,12 @@ private:
     std::unique_ptr<StoppableRegistry> registry_;
     BatteryHealthReader healthReader_;
     std::array<Slot, 4> slots_;
-    bool powerSourcesNotified_ = false;
-    bool manualHealthRefresh_ = false;
+    // Set by the asks, taken by the read that serves them; a follow-up may start on the queue.
+    std::atomic<bool> powerSourcesNotified_{false};
+    std::atomic<bool> powerSourcesForced_{false};
+    std::atomic<bool> manualHealthRefresh_{false};
+    // On the queue: the power-source read the main thread last received.
+    platform::LastDelivered<PowerSourcesRead, PowerSourcesRead::Repeats> lastPowerSources_;
     // Checked by each hop on the main thread, where the reader is destroyed.
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 

@@ -113,7 +113,18 @@ QString BatteryService::lastUpdatedText() const
 
 void BatteryService::refresh()
 {
-    reader_.readPowerSources(false);
+    reader_.readPowerSources(false, unchangedReadWouldDecide());
+}
+
+bool BatteryService::unchangedReadWouldDecide() const
+{
+    // Asked when the read starts: a poll that repeats the last reading is handed over only when applying it again
+    // would still change something here, so an idle poll does not wake the main thread.
+    if (otherReadsSinceSnapshot_) return true;
+    if (scheduler_.elapsed() - lastHealthMetricsUpdate_ >= healthMetricsRefreshInterval) return true;
+    if (chargeHold_.systemHoldSince() && !isSystemHoldingCharge_) return true;
+    if (drainOnAC_.isDeciding()) return true;
+    return !isCharging_ && dischargeSamples_.wouldRecord(percent_);
 }
 
 void BatteryService::applyPowerSources(const BatteryReader::PowerSourcesRead& read)
@@ -130,6 +141,7 @@ void BatteryService::applyPowerSources(const BatteryReader::PowerSourcesRead& re
 void BatteryService::applySnapshot(const BatteryReader::PowerSourcesRead& read)
 {
     lastPowerSources_ = read;
+    otherReadsSinceSnapshot_ = false;
     if (!read.snapshotRead) {
         // Nothing is published: the last values stay, and nothing is recomputed from them.
         if (!std::exchange(powerSourcesFailing_, true))
@@ -254,6 +266,7 @@ void BatteryService::applyDetailedHealth(const BatteryHealthReader::DetailedRead
 
 void BatteryService::applyHealth(const BatteryReader::HealthRead& read)
 {
+    otherReadsSinceSnapshot_ = true;
     applyDetailedHealth(read.registry);
     if (read.manual) log(QStringLiteral("🔄 Manual refresh: detailed battery stats"));
     finishChanges();
@@ -289,6 +302,7 @@ void BatteryService::sampleLivePower()
 void BatteryService::applyLiveSample(const BatteryReader::LiveRead& read)
 {
     if (!read.properties) return;
+    otherReadsSinceSnapshot_ = true;
     const PowerTelemetrySampler::ServiceState state{isCharging_, isDrainingOnAC_, drainOnAC_.hasDrainCandidate(),
                                                     powerTelemetry_};
     const PowerTelemetrySampler::Sample sample = PowerTelemetrySampler::sample(*read.properties, state, read.smc);
@@ -354,6 +368,7 @@ void BatteryService::applyDrainProbe(const BatteryReader::DrainProbeRead& batter
 {
     // The probe may have ended, or live power taken over, while the read ran.
     if (!battery || !drainProbeUntil_ || isLivePowerRunning()) return;
+    otherReadsSinceSnapshot_ = true;
     updateDrainOnAC(PowerTelemetrySampler::registryCurrentMA(*battery), isCharging_);
     finishChanges();
 }

@@ -187,6 +187,7 @@ private:
 
     void applyReading(const BatteryReading& reading, bool lowPowerMode);
     void handlePowerSourceChange();
+    bool unchangedReadWouldDecide() const;
     void retimePolling();
     void updateDrainOnAC(double currentMA, bool pluggedIn);
     void startDrainProbe(platform::Duration duration);
@@ -235,6 +236,9 @@ private:
     bool notificationPending_ = false;
     // The last power-source read that was applied, so a notified read that finds the same is dropped.
     std::optional<BatteryReader::PowerSourcesRead> lastPowerSources_;
+    // Another read has touched the statistics or the drain detector since the last power-source read was applied,
+    // so the next one re-applies its values even when it repeats the last.
+    bool otherReadsSinceSnapshot_ = false;
     bool changePending_ = false;
     bool powerSourcesFailing_ = false;
 

@@ -22,6 +22,8 @@ public:
     // Adds a sample unless the newest one has the same level, then drops samples older
     // than 900 s (one exactly 900 s old stays). Plugging in does not clear the list.
     void record(std::int64_t percent, platform::Duration now);
+    // Whether record(percent, …) would change the samples at all.
+    bool wouldRecord(std::int64_t percent) const { return samples_.empty() || samples_.back().percent != percent; }
 
     // Minutes until empty at the rate between the oldest and the newest sample:
     // percent ÷ ((oldest − newest) ÷ span in minutes), truncated. nullopt without a

@@ -32,6 +32,8 @@ public:
     bool isDrainingOnAC() const { return isDrainingOnAC_; }
     // A drain candidacy has begun (and may already be confirmed).
     bool hasDrainCandidate() const { return drainCandidateSince_.has_value(); }
+    // A confirming or clearing window is open: the same current, later, may decide.
+    bool isDeciding() const { return (drainCandidateSince_ && !isDrainingOnAC_) || drainClearSince_; }
     // The last current seen while plugged in; 0 before any.
     double lastPluggedCurrentMA() const { return lastPluggedCurrentMA_; }
 

@@ -6,7 +6,9 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -47,6 +49,61 @@ void runThenDeliver(SerialQueue& queue, Scheduler& scheduler, WorkOwner owner, W
                 if (owner.alive()) done(std::move(result));
             });
         }
+    });
+}
+
+// The last result a worker handed to the main thread, kept on the worker's side, so that a poll whose answer has not
+// changed stays there and the main thread does not wake for it. Touched only on the worker's queue (or by a caller
+// holding it, as SerialQueue::sync does).
+template <typename Result, typename Same = std::equal_to<>> class LastDelivered {
+public:
+    LastDelivered() = default;
+    explicit LastDelivered(Same same) : same_(std::move(same)) {}
+
+    // Whether result has to go to the main thread: it differs from the last one, or force asks for it anyway (the
+    // receiver has a decision due that an equal result would still move). If so, it becomes the last one.
+    bool admit(const Result& result, bool force = false)
+    {
+        if (!force && last_ && same_(*last_, result)) return false;
+        last_ = result;
+        return true;
+    }
+    // The main thread has result by other means (a start-up read it waited for).
+    void remember(Result result) { last_ = std::move(result); }
+
+private:
+    std::optional<Result> last_;
+    Same same_;
+};
+
+// The delivering half of deliverIfChanged, for a worker that ran the work itself: posts result to done on the main
+// thread, unless last already holds it (and force is off); then settle runs here, on the worker, in place of done,
+// so whatever the caller keeps for a read in flight ends either way. Returns whether it posted.
+template <typename Result, typename Same, typename Done, typename Settle>
+bool deliverUnlessUnchanged(Scheduler& scheduler, WorkOwner owner, LastDelivered<Result, Same>& last, bool force,
+                            Result result, Done done, Settle settle)
+{
+    if (!last.admit(result, force)) {
+        settle();
+        return false;
+    }
+    scheduler.post([owner = std::move(owner), done = std::move(done), result = std::move(result)]() mutable {
+        if (owner.alive()) done(std::move(result));
+    });
+    return true;
+}
+
+// runThenDeliver for a repeated read: a result equal to the last one delivered through last is not posted, and
+// settle runs on the queue instead of done (see deliverUnlessUnchanged). last must outlive the queue's tasks.
+template <typename Result, typename Same, typename Work, typename Done, typename Settle>
+void deliverIfChanged(SerialQueue& queue, Scheduler& scheduler, WorkOwner owner,
+                      std::shared_ptr<LastDelivered<Result, Same>> last, bool force, Work work, Done done,
+                      Settle settle)
+{
+    queue.async([&scheduler, owner = std::move(owner), last = std::move(last), force, work = std::move(work),
+                 done = std::move(done), settle = std::move(settle)]() mutable {
+        deliverUnlessUnchanged(scheduler, std::move(owner), *last, force, Result(work()), std::move(done),
+                               std::move(settle));
     });
 }
 

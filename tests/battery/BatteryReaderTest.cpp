@@ -73,7 +73,7 @@ TEST_F(BatteryReaderTest, AsksWhileAReadIsInFlightBecomeOneFollowUpWithTheirFlag
         manual.clear();
         const int reads = mac.powerSources.snapshotCalls();
         for (const bool flag : c.asks) {
-            reader->readPowerSources(flag);
+            reader->readPowerSources(flag, /*force=*/true);
             reader->readHealth(flag);
         }
         settle();
@@ -81,6 +81,32 @@ TEST_F(BatteryReaderTest, AsksWhileAReadIsInFlightBecomeOneFollowUpWithTheirFlag
         EXPECT_THAT(manual, ElementsAreArray(c.delivered)) << "the detailed read keeps its manual flag alike";
         EXPECT_EQ(mac.powerSources.snapshotCalls(), reads + static_cast<int>(c.delivered.size()));
     }
+}
+
+TEST_F(BatteryReaderTest, AnUnchangedPowerSourceReadLandsNothingAndIsNoLongerInFlight)
+{
+    reader->readPowerSources(false);
+    settle();
+    ASSERT_EQ(notified.size(), 1u) << "the first read is handed over";
+
+    reader->readPowerSources(false);
+    reader->queue().sync([] {});
+    EXPECT_FALSE(reader->isInFlight(BatteryReader::Kind::powerSources)) << "ended on the queue";
+    EXPECT_EQ(mac.scheduler.runPending(), 0u) << "nothing for the main thread";
+
+    mac.setPowerSource(PowerSourceDescription::onBattery(41));
+    reader->readPowerSources(false);
+    reader->readPowerSources(true);
+    settle();
+    EXPECT_THAT(notified, ElementsAreArray({false, false})) << "the change lands once; its follow-up repeats it";
+    EXPECT_FALSE(reader->isInFlight(BatteryReader::Kind::powerSources));
+
+    mac.powerSources.setSnapshot(std::nullopt);
+    reader->readPowerSources(true);
+    reader->readPowerSources(true);
+    settle();
+    EXPECT_THAT(notified, ElementsAreArray({false, false, true, true}))
+        << "a notified failure is handed over even when it repeats";
 }
 
 TEST_F(BatteryReaderTest, AReadStaysInFlightUntilItsFollowUpHasLanded)

@@ -502,6 +502,38 @@ TEST_F(BatteryServiceTest, DetailedHealthIsReadAtStartAfter300SecondsAndOnReques
                                                "🔄 Manual refresh: detailed battery stats"));
 }
 
+TEST_F(BatteryServiceTest, UnchangedPollsStayOffTheMainThreadAndTheDetailedReadKeepsItsTime)
+{
+    mac.setPowerSource(PowerSourceDescription::onBattery(80));
+    const auto entry = addSmartBattery();
+    BatteryService& battery = start();
+    mac.registry.setProperty(entry, QStringLiteral("CycleCount"), 121);
+
+    const auto unchangedPollsUntil = [&](seconds until, const char* trace) {
+        SCOPED_TRACE(trace);
+        while (mac.scheduler.elapsed() + battery.pollingInterval() < until) {
+            mac.scheduler.advance(battery.pollingInterval());
+            service->readQueue().sync([] {});
+            EXPECT_EQ(mac.scheduler.runPending(), 0u) << "at " << mac.scheduler.elapsed().count() << " ms";
+        }
+    };
+    unchangedPollsUntil(seconds(300), "before the first 300 s");
+    EXPECT_EQ(battery.cycleCount(), 120);
+    advance(std::chrono::duration_cast<seconds>(seconds(300) - mac.scheduler.elapsed()));
+    settle();
+    EXPECT_EQ(battery.cycleCount(), 121) << "the poll at 300 s still runs the detailed read";
+    EXPECT_EQ(battery.lastUpdatedText(), QStringLiteral("Updated just now"));
+
+    // The poll after the detailed read re-applies the description; then quiet again until the next 300 s.
+    advance(seconds(30));
+    mac.registry.setProperty(entry, QStringLiteral("CycleCount"), 122);
+    unchangedPollsUntil(seconds(600), "before 600 s");
+    EXPECT_EQ(battery.cycleCount(), 121);
+    advance(std::chrono::duration_cast<seconds>(seconds(600) - mac.scheduler.elapsed()));
+    settle();
+    EXPECT_EQ(battery.cycleCount(), 122);
+}
+
 TEST_F(BatteryServiceTest, DischargeSamplesDriveTheTimeRemaining)
 {
     BatteryService& battery = start();
