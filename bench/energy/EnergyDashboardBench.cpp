@@ -1,13 +1,16 @@
 // The App Usage page on a year of raw samples at the engine's real density (EnergyBenchHistory.h's "year" history,
 // a real store in the temporary folder), on the offscreen platform with the application's Qt scheduler, so the store
-// answers on its own queue while the GUI thread runs its event loop, as in the app:
-//   first frame: from making the page to the first frame painted with the day's rows, a fresh page each time;
-//   window switch: from a click on a window capsule to the first frame painted with that window's rows.
-// The page sits in a scrolling pane of the settings window's size, as the app shows it, so a frame paints what the
-// pane shows.
-// Each also reports the longest single pass of the GUI thread's event loop meanwhile ("maxStallMs"): the page never
-// waits for the store, so a pass is only the page's own work.
-// Goals: the first frame within 100 ms, a switch within 50 ms, no pass above 16 ms.
+// answers on its own queue while the GUI thread runs its event loop, as in the app. The page sits in a scrolling pane
+// of the settings window's size, as the app shows it, so a frame paints what the pane shows.
+//   first complete frame: from asking for the page (making and showing it) to its first frame painted with the day's
+//   rows and every section built and fed, a fresh page each time;
+//   window switch: from a click on a window capsule to the first such frame with that window's rows;
+//   longest main-thread pass: the longest single pass of the GUI thread over each of those spans, where the page's
+//   construction and show, and the click, count as one pass each. The page never waits for the store, so a pass is
+//   only the page's own work.
+// Goals: the first complete frame within 100 ms, a switch within 50 ms (medians), no pass above 16 ms. Prints the
+// figures; exits 1 when a goal is missed.
+// Then, as a Google Benchmark:
 //   reads while pruning: the aggregator's start (its catch-up: day rollups, then the retention) on a copy of the year
 //   history, whose 335 days of expired samples the retention deletes; the pages' reads (App Usage's top apps, the
 //   Battery page's daily rollups) asked at once and again every 50 ms until the prune ends, each timed from asking
@@ -35,7 +38,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -48,7 +53,7 @@ LogManager::Environment memoryOnlyLog()
     return environment;
 }
 
-// Counts the paints of a widget tree's window.
+// Counts the paints a widget receives.
 class PaintCounter final : public QObject {
 public:
     int paints = 0;
@@ -60,6 +65,17 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+double milliseconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 struct Dashboard {
     Dashboard()
@@ -88,23 +104,6 @@ struct Dashboard {
 
     static EnergyDashboardView& pageIn(QScrollArea& pane) { return *static_cast<EnergyDashboardView*>(pane.widget()); }
 
-    // Runs the event loop until `done` holds and a frame was painted after it did, timing every pass.
-    template <typename Done> void runUntilPainted(EnergyDashboardView& page, PaintCounter& counter, Done done)
-    {
-        int paintsAtDone = -1;
-        for (;;) {
-            QElapsedTimer pass;
-            pass.start();
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            maxPassMs = std::max(maxPassMs, double(pass.nsecsElapsed()) / 1e6);
-            if (paintsAtDone < 0 && done()) {
-                paintsAtDone = counter.paints;
-                page.update();
-            }
-            if (paintsAtDone >= 0 && counter.paints > paintsAtDone) return;
-        }
-    }
-
     History history;
     QTemporaryDir scratch;
     platform::QtScheduler scheduler;
@@ -115,7 +114,6 @@ struct Dashboard {
     FakeWorkspace workspace;
     platform::BackgroundWork work{scheduler};
     AppTerminator terminator;
-    double maxPassMs = 0;
 };
 
 Dashboard& dashboard()
@@ -124,54 +122,112 @@ Dashboard& dashboard()
     return shared;
 }
 
-void BM_DashboardFirstFrame(benchmark::State& state)
+// Whole: the latest load applied with rows, and every section built and fed.
+bool complete(const EnergyDashboardView& page, std::uint64_t generation)
 {
-    Dashboard& d = dashboard();
-    d.maxPassMs = 0;
+    const EnergyDashboardModel& model = page.model();
+    return model.generation() >= generation && !model.isLoading() && !model.rows().empty() &&
+           page.sectionsPending() == 0;
+}
+
+// Turns the loop until `done` holds and the page painted after it did, keeping the longest pass in `longest`.
+template <typename Done> void runUntilPainted(QWidget& page, PaintCounter& counter, double& longest, Done done)
+{
+    int paintsAtDone = -1;
+    for (;;) {
+        QElapsedTimer pass;
+        pass.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        longest = std::max(longest, milliseconds(pass));
+        if (paintsAtDone < 0 && done()) {
+            paintsAtDone = counter.paints;
+            page.update();
+        }
+        if (paintsAtDone >= 0 && counter.paints > paintsAtDone) return;
+    }
+}
+
+constexpr int kFirstFrameRuns = 15;
+constexpr int kSwitches = 30;
+constexpr double kFirstFrameGoalMs = 100;
+constexpr double kSwitchGoalMs = 50;
+constexpr double kPassGoalMs = 16;
+
+struct Figures {
+    std::vector<double> firstFrames;
+    // From asking for the page (its construction and show are one pass) to its first complete frame.
+    double longestPassToFirstFrame = 0;
+    std::vector<double> switches;
+    // From a click on a window capsule (the click is one pass) to that window's complete frame.
+    double longestPassInSwitch = 0;
     std::size_t rows = 0;
-    for (auto _ : state) {
+};
+
+void measureFirstFrames(Dashboard& d, Figures& figures)
+{
+    for (int run = 0; run < kFirstFrameRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
         std::unique_ptr<QScrollArea> pane = d.make();
-        EnergyDashboardView* page = &Dashboard::pageIn(*pane);
+        EnergyDashboardView& page = Dashboard::pageIn(*pane);
         PaintCounter counter;
-        page->installEventFilter(&counter);
+        page.installEventFilter(&counter);
         pane->show();
-        d.runUntilPainted(*page, counter, [&] { return !page->model().rows().empty(); });
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        rows = page->model().rows().size();
-        page->removeEventFilter(&counter);
+        figures.longestPassToFirstFrame = std::max(figures.longestPassToFirstFrame, milliseconds(timer));
+        runUntilPainted(page, counter, figures.longestPassToFirstFrame, [&] { return complete(page, 1); });
+        figures.firstFrames.push_back(milliseconds(timer));
+        figures.rows = page.model().rows().size();
+        page.removeEventFilter(&counter);
     }
-    state.counters["maxStallMs"] = d.maxPassMs;
-    state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_DashboardFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
-void BM_DashboardWindowSwitch(benchmark::State& state)
+void measureSwitches(Dashboard& d, Figures& figures)
 {
-    Dashboard& d = dashboard();
     std::unique_ptr<QScrollArea> pane = d.make();
-    EnergyDashboardView* page = &Dashboard::pageIn(*pane);
+    EnergyDashboardView& page = Dashboard::pageIn(*pane);
     PaintCounter counter;
-    page->installEventFilter(&counter);
+    page.installEventFilter(&counter);
     pane->show();
-    d.runUntilPainted(*page, counter, [&] { return !page->model().rows().empty(); });
-    d.maxPassMs = 0;
+    double ignored = 0;
+    runUntilPainted(page, counter, ignored, [&] { return complete(page, 1); });
     std::size_t next = 1;
-    for (auto _ : state) {
-        WindowCapsuleButton* button = page->windowButtons()[next];
-        const std::uint64_t generation = page->model().generation() + 1;
+    for (int run = 0; run < kSwitches; ++run) {
+        WindowCapsuleButton* button = page.windowButtons()[next];
+        const std::uint64_t generation = page.model().generation() + 1;
         QElapsedTimer timer;
         timer.start();
         button->click();
-        d.runUntilPainted(*page, counter,
-                          [&] { return page->model().generation() == generation && !page->model().isLoading(); });
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        next = (next + 1) % page->windowButtons().size();
+        figures.longestPassInSwitch = std::max(figures.longestPassInSwitch, milliseconds(timer));
+        runUntilPainted(page, counter, figures.longestPassInSwitch, [&] { return complete(page, generation); });
+        figures.switches.push_back(milliseconds(timer));
+        next = (next + 1) % page.windowButtons().size();
     }
-    state.counters["maxStallMs"] = d.maxPassMs;
+    page.removeEventFilter(&counter);
 }
-BENCHMARK(BM_DashboardWindowSwitch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+
+bool report(const Figures& figures)
+{
+    const double firstMedian = median(figures.firstFrames);
+    const double firstWorst = *std::max_element(figures.firstFrames.begin(), figures.firstFrames.end());
+    const double switchMedian = median(figures.switches);
+    const double switchWorst = *std::max_element(figures.switches.begin(), figures.switches.end());
+    const bool firstMet = firstMedian <= kFirstFrameGoalMs;
+    const bool passMet = figures.longestPassToFirstFrame <= kPassGoalMs;
+    const bool switchMet = switchMedian <= kSwitchGoalMs;
+    const bool switchPassMet = figures.longestPassInSwitch <= kPassGoalMs;
+    const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+    std::printf("App Usage, %zu rows, %d fresh pages, %d window switches\n", figures.rows, kFirstFrameRuns, kSwitches);
+    std::printf("first complete frame: median %6.1f ms, worst %6.1f ms (goal <= %.0f ms: %s)\n", firstMedian,
+                firstWorst, kFirstFrameGoalMs, verdict(firstMet));
+    std::printf("longest main-thread pass, page asked -> first complete frame: %6.1f ms (goal <= %.0f ms: %s)\n",
+                figures.longestPassToFirstFrame, kPassGoalMs, verdict(passMet));
+    std::printf("window switch, click -> complete frame: median %6.1f ms, worst %6.1f ms (goal <= %.0f ms: %s)\n",
+                switchMedian, switchWorst, kSwitchGoalMs, verdict(switchMet));
+    std::printf("longest main-thread pass, click -> complete frame: %6.1f ms (goal <= %.0f ms: %s)\n",
+                figures.longestPassInSwitch, kPassGoalMs, verdict(switchPassMet));
+    std::fflush(stdout);
+    return firstMet && passMet && switchMet && switchPassMet;
+}
 
 void BM_ReadsWhileTheRetentionPrunesAYear(benchmark::State& state)
 {
@@ -255,7 +311,11 @@ int main(int argc, char** argv)
     applyApplicationFont();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Figures figures;
+    measureFirstFrames(dashboard(), figures);
+    measureSwitches(dashboard(), figures);
+    const bool met = report(figures);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return met ? 0 : 1;
 }

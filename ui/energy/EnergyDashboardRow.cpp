@@ -6,6 +6,7 @@
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemFont.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -125,14 +126,42 @@ void Sparkline::setValues(std::vector<double> values)
 {
     if (values == values_) return;
     values_ = std::move(values);
+    picture_ = QPixmap();
     update();
+}
+
+void Sparkline::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    picture_ = QPixmap();
+}
+
+void Sparkline::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The colour follows the palette and the style (the light and dark appearance).
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) picture_ = QPixmap();
 }
 
 void Sparkline::paintEvent(QPaintEvent*)
 {
+    if (values_.size() < 2 || width() <= 0 || height() <= 0) return;
+    const qreal ratio = devicePixelRatioF();
+    if (picture_.isNull() || picture_.devicePixelRatio() != ratio) {
+        picture_ = QPixmap(size() * ratio);
+        picture_.setDevicePixelRatio(ratio);
+        picture_.fill(Qt::transparent);
+        QPainter onPicture(&picture_);
+        paintLine(onPicture);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
+}
+
+void Sparkline::paintLine(QPainter& painter) const
+{
     const std::vector<QPointF> points = energydashboard::sparklinePoints(values_, QSizeF(size()));
     if (points.empty()) return;
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = systemColor(energydashboard::sparklineColor(values_), colorSchemeOf(this));
     QPainterPath line(points.front());

@@ -8,6 +8,7 @@
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 
+#include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
@@ -78,9 +79,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void paintLine(QPainter& painter) const;
+
     std::vector<double> values_;
+    // The drawn line, kept until its values, size or colours change: the list is repainted whenever the page relays
+    // out or scrolls, and the antialiased area is the costliest part of a row to draw.
+    QPixmap picture_;
 };
 
 // One row of the TOP ENERGY CONSUMERS list: icon, name over bundle identifier, the sparkline, the share over "of

@@ -10,12 +10,14 @@
 #include "ui/kit/SystemFont.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -223,12 +225,15 @@ QWidget* EnergyDashboardView::makeConsumers(QWidget* parent)
     consumersEmpty_->setContentsMargins(0, 8, 0, 8);
     column->addWidget(consumersEmpty_);
     listCard_ = new ConsumersListCard(section);
+    // As with no rows, until the list's first pass.
+    listCard_->hide();
     column->addWidget(listCard_);
     footer_ = new QLabel(section);
     footer_->setObjectName(QStringLiteral("consumersFooter"));
     footer_->setFont(systemFont(10));
     footer_->setContentsMargins(0, 2, 0, 0);
     footer_->setTextFormat(Qt::PlainText);
+    footer_->hide();
     column->addWidget(footer_);
     return section;
 }
@@ -269,6 +274,11 @@ void EnergyDashboardView::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange) render();
 }
 
+int EnergyDashboardView::sectionsPending() const
+{
+    return int(insightsStale_) + int(consumersStale_);
+}
+
 void EnergyDashboardView::render()
 {
     using energydashboard::PageState;
@@ -282,6 +292,9 @@ void EnergyDashboardView::render()
     unavailable_->setVisible(state_ == PageState::unavailable);
     detailHolder_->setVisible(detailShown);
     dashboard_->setVisible(state_ != PageState::unavailable && !detailShown);
+    // Hidden sections take the state the next time the dashboard shows them.
+    insightsStale_ = false;
+    consumersStale_ = false;
     if (!dashboard_->isVisibleTo(this)) return;
 
     const energydashboard::HeaderTexts header = energydashboard::headerTexts(
@@ -301,16 +314,44 @@ void EnergyDashboardView::render()
     if (empty) return;
     rightNow_->setState(sampler.liveTop(), sampler.lastSampleAt(), deps_.scheduler.now());
     drainers_->setState(rows, window);
-    InsightInputs inputs{rows, sampler.liveTop(), window};
-    if (inputs != insightInputs_) {
-        insightInputs_ = inputs;
-        insights_->setInputs(std::move(inputs.rows), std::move(inputs.liveTop), window);
-    }
-    renderConsumers(developerMode_.get());
+    insightsStale_ = true;
+    consumersStale_ = true;
+    postSectionPass();
 }
 
-void EnergyDashboardView::renderConsumers(bool developerMode)
+void EnergyDashboardView::postSectionPass()
 {
+    if (sectionPassPosted_ || sectionsPending() == 0) return;
+    sectionPassPosted_ = true;
+    deps_.scheduler.post([page = QPointer<EnergyDashboardView>(this)] {
+        if (page) page->runSectionPass();
+    });
+}
+
+// In page order: the insights, then the consumers list until it has all its rows.
+void EnergyDashboardView::runSectionPass()
+{
+    sectionPassPosted_ = false;
+    if (insightsStale_) {
+        insightsStale_ = false;
+        renderInsights();
+    } else if (consumersStale_) {
+        consumersStale_ = renderConsumers();
+    }
+    postSectionPass();
+}
+
+void EnergyDashboardView::renderInsights()
+{
+    InsightInputs inputs{model_->rows(), deps_.sampler.liveTop(), model_->window()};
+    if (inputs == insightInputs_) return;
+    insightInputs_ = inputs;
+    insights_->setInputs(std::move(inputs.rows), std::move(inputs.liveTop), inputs.window);
+}
+
+bool EnergyDashboardView::renderConsumers()
+{
+    const bool developerMode = developerMode_.get();
     const std::vector<EnergyAppAggregate>& rows = model_->rows();
     consumersEmpty_->setVisible(rows.empty());
     listCard_->setVisible(!rows.empty());
@@ -322,32 +363,34 @@ void EnergyDashboardView::renderConsumers(bool developerMode)
     else
         setTextSystemColor(footer_, SystemColor::secondaryLabel, 0.7);
 
-    std::vector<EnergyAppAggregate> listed = energydashboard::visibleConsumerRows(rows, developerMode);
-    if (listed == listed_) return;
-    listed_ = std::move(listed);
-    // The rows there are take the new figures; only the difference in number is made or removed.
     auto* column = static_cast<QVBoxLayout*>(listCard_->layout());
     std::vector<EnergyDashboardRow*> rowsShown = consumerRows();
-    while (rowsShown.size() > listed_.size()) {
-        // Later: the row may be the one whose click led here.
-        EnergyDashboardRow* surplus = rowsShown.back();
-        rowsShown.pop_back();
-        column->removeWidget(surplus);
-        surplus->hide();
-        surplus->setParent(nullptr);
-        surplus->deleteLater();
-    }
-    for (std::size_t i = 0; i < listed_.size(); ++i) {
-        if (i < rowsShown.size()) {
-            rowsShown[i]->setRow(listed_[i]);
-        } else {
-            auto* row = new EnergyDashboardRow(listed_[i], listCard_);
-            connect(row, &QAbstractButton::clicked, this, [this, row] { selectApp(row->row().bundleId); });
-            column->addWidget(row);
-            rowsShown.push_back(row);
+    std::vector<EnergyAppAggregate> listed = energydashboard::visibleConsumerRows(rows, developerMode);
+    if (listed != listed_) {
+        listed_ = std::move(listed);
+        // The rows there are take the new figures; only the difference in number is made or removed.
+        while (rowsShown.size() > listed_.size()) {
+            // Later: the row may be the one whose click led here.
+            EnergyDashboardRow* surplus = rowsShown.back();
+            rowsShown.pop_back();
+            column->removeWidget(surplus);
+            surplus->hide();
+            surplus->setParent(nullptr);
+            surplus->deleteLater();
         }
-        rowsShown[i]->setShowsDivider(i + 1 < listed_.size());
+        for (std::size_t i = 0; i < rowsShown.size(); ++i) {
+            rowsShown[i]->setRow(listed_[i]);
+            rowsShown[i]->setShowsDivider(i + 1 < listed_.size());
+        }
     }
+    const std::size_t made = std::min(listed_.size(), rowsShown.size() + kRowsPerPass);
+    for (std::size_t i = rowsShown.size(); i < made; ++i) {
+        auto* row = new EnergyDashboardRow(listed_[i], listCard_);
+        connect(row, &QAbstractButton::clicked, this, [this, row] { selectApp(row->row().bundleId); });
+        row->setShowsDivider(i + 1 < listed_.size());
+        column->addWidget(row);
+    }
+    return made < listed_.size();
 }
 
 void EnergyDashboardView::renderDetail()

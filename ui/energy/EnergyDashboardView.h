@@ -48,6 +48,10 @@ private:
 // The page loads while it is on screen (EnergyDashboardModel) and lays itself out again after each load, each change
 // of the sampler's published state, the developer-mode setting or the selection. Main thread only; everything in
 // Dependencies must outlive the page.
+//
+// So that no pass of the main loop carries the whole page, the header and the two cards take a layout's state at
+// once; the INSIGHTS section, then the TOP ENERGY CONSUMERS list, take it on later passes posted through the
+// scheduler, the list making its new rows a few per pass (rows it already has take their new figures together).
 class EnergyDashboardView final : public QWidget {
     Q_OBJECT
 
@@ -88,6 +92,8 @@ public:
     QLabel* consumersEmptyText() const { return consumersEmpty_; }
     QLabel* consumersFooter() const { return footer_; }
     QWidget* detailPage() const { return detail_; }
+    // The sections still to take the latest state (the insights, the consumers list); 0 once the page is whole.
+    int sectionsPending() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -98,8 +104,15 @@ private:
     QWidget* makeHeader(QWidget* parent);
     QWidget* makeConsumers(QWidget* parent);
     void render();
-    void renderConsumers(bool developerMode);
+    void renderInsights();
+    // The list's texts and the rows it has at once, then up to kRowsPerPass new rows; answers whether rows remain.
+    bool renderConsumers();
     void renderDetail();
+    void postSectionPass();
+    void runSectionPass();
+
+    // A row's construction, layout and first paint cost about a millisecond; this many keep a pass well inside a frame.
+    static constexpr std::size_t kRowsPerPass = 4;
 
     Dependencies deps_;
     EnergyDashboardModel* model_ = nullptr;
@@ -133,4 +146,7 @@ private:
         bool operator==(const InsightInputs&) const = default;
     };
     std::optional<InsightInputs> insightInputs_;
+    bool insightsStale_ = false;
+    bool consumersStale_ = false;
+    bool sectionPassPosted_ = false;
 };

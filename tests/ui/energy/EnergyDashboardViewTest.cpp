@@ -162,8 +162,92 @@ TEST_F(EnergyDashboardViewTest, DeveloperModeListsEveryRowWithItsCount)
     EXPECT_TRUE(shown(v.consumersFooter()));
 
     developersettings::kDeveloperModeVisible.writeTo(defaults, true);
+    settle();
     EXPECT_EQ(v.consumerRows().size(), 3u);
     EXPECT_EQ(v.consumersFooter()->text(), QStringLiteral("Developer mode: showing all 3 tracked apps"));
+}
+
+// The test's scheduler, except that the page's posted passes wait until the test steps them one at a time.
+class SteppedPosts final : public platform::Scheduler {
+public:
+    explicit SteppedPosts(platform::Scheduler& inner) : inner_(inner) {}
+    QDateTime now() const override { return inner_.now(); }
+    platform::Duration elapsed() const override { return inner_.elapsed(); }
+    platform::TimerHandle schedule(platform::Duration delay, platform::Task task) override
+    {
+        return inner_.schedule(delay, std::move(task));
+    }
+    platform::TimerHandle scheduleRepeating(platform::Duration interval, platform::Task task) override
+    {
+        return inner_.scheduleRepeating(interval, std::move(task));
+    }
+    void post(platform::Task task) override { held_.push_back(std::move(task)); }
+    // Runs the oldest held pass; answers whether there was one.
+    bool step()
+    {
+        if (held_.empty()) return false;
+        platform::Task task = std::move(held_.front());
+        held_.erase(held_.begin());
+        task();
+        return true;
+    }
+
+private:
+    platform::Scheduler& inner_;
+    std::vector<platform::Task> held_;
+};
+
+TEST_F(EnergyDashboardViewTest, ALoadFillsTheCardsAtOnceAndTheSectionsOnePassAtATime)
+{
+    store.queue().sync([&] {
+        for (int i = 0; i < 10; ++i) {
+            const QString id = QStringLiteral("com.many%1").arg(i);
+            store.upsertApp(id, "Many", QString("/Applications/Many.app"), scheduler.now());
+            store.insertSamples(scheduler.now().addSecs(-30), 60, true, {{id, {}, 10.0 + i, {}}});
+        }
+    });
+    SteppedPosts stepped(scheduler);
+    EnergyDashboardView v(
+        EnergyDashboardView::Dependencies{reads, sampler, stepped, defaults, insightDependencies(), {}});
+    v.resize(720, 900);
+    v.show();
+    settle();
+    ASSERT_EQ(v.model().rows().size(), 11u);
+    EXPECT_EQ(v.topDrainersCard()->rows().size(), 5u) << "the cards take the load at once";
+    EXPECT_EQ(v.sectionsPending(), 2);
+    EXPECT_EQ(v.insightsSection()->buildCount(), 0);
+    EXPECT_TRUE(v.consumerRows().empty());
+
+    ASSERT_TRUE(stepped.step());
+    EXPECT_EQ(v.insightsSection()->buildCount(), 1) << "the insights first";
+    EXPECT_TRUE(v.consumerRows().empty());
+    std::vector<std::size_t> rowsAfterEachPass;
+    while (stepped.step())
+        rowsAfterEachPass.push_back(v.consumerRows().size());
+    ASSERT_GE(rowsAfterEachPass.size(), 2u) << "the rows come over several passes";
+    EXPECT_GT(rowsAfterEachPass.front(), 0u);
+    EXPECT_EQ(rowsAfterEachPass.back(), 11u);
+    EXPECT_EQ(v.sectionsPending(), 0);
+    const std::vector<EnergyDashboardRow*> rows = v.consumerRows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i]->row().bundleId, v.model().rows()[i].bundleId);
+        EXPECT_EQ(rows[i]->showsDivider(), i + 1 < rows.size()) << i;
+    }
+    settle();
+    EXPECT_FALSE(stepped.step()) << "a whole page posts nothing more";
+
+    // The rows the list has take a reload's figures together, in its one pass after the insights'.
+    store.queue().sync([&] {
+        store.insertSamples(scheduler.now().addSecs(-20), 60, true, {{"com.a", {}, 400.0, {}}});
+    });
+    v.model().reload();
+    settle();
+    ASSERT_TRUE(stepped.step());
+    ASSERT_TRUE(stepped.step());
+    EXPECT_FALSE(stepped.step());
+    EXPECT_EQ(v.consumerRows().front()->row().bundleId, QStringLiteral("com.a"));
+    EXPECT_EQ(v.consumerRows().size(), 11u);
+    EXPECT_EQ(v.sectionsPending(), 0);
 }
 
 TEST_F(EnergyDashboardViewTest, LeavingThePageStopsItsTimer)
@@ -175,3 +259,23 @@ TEST_F(EnergyDashboardViewTest, LeavingThePageStopsItsTimer)
 }
 
 } // namespace
+
+TEST(SparklineTest, ItsKeptPictureFollowsItsValuesAndItsSize)
+{
+    // Drawn fresh at each size, as a line must be once its kept picture is dropped.
+    const auto fresh = [](std::vector<double> values, int width) {
+        Sparkline line(std::move(values));
+        line.resize(width, 28);
+        return line.grab().toImage();
+    };
+    // Shown, so that a grab paints from the kept picture: a hidden widget takes its pending resize at every grab.
+    Sparkline line({1, 5, 2});
+    line.resize(120, 28);
+    line.show();
+    EXPECT_EQ(line.grab().toImage(), fresh({1, 5, 2}, 120));
+    line.setValues({5, 1, 4});
+    EXPECT_EQ(line.grab().toImage(), fresh({5, 1, 4}, 120)) << "new values";
+    line.resize(70, 28);
+    EXPECT_EQ(line.grab().toImage(), fresh({5, 1, 4}, 70)) << "a new size";
+    EXPECT_NE(fresh({5, 1, 4}, 120), fresh({1, 5, 2}, 120)) << "the case tells the lines apart";
+}
