@@ -11,7 +11,11 @@
 // --churn MINUTES instead brings accessories and phones in and out through the simulator's device commands for that
 // long and prints the app's resident memory every minute.
 //
-//   ambrel_idle_bench [--seconds N] [--settle N] [--scenario NAME] [--churn MINUTES] [--wrap "CMD ARG…"] [--keep-home]
+// --startup ROUNDS instead times each program from exec to its first drawn battery icon, in a fresh home each round
+// with the simulated Mac already serving it, and prints the medians.
+//
+//   ambrel_idle_bench [--seconds N] [--settle N] [--scenario NAME] [--churn MINUTES] [--startup ROUNDS]
+//                     [--wrap "CMD ARG…"] [--keep-home]
 //
 // Not a test: it takes minutes, and its figures depend on the machine's load (take the median of a few runs).
 
@@ -23,6 +27,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtGui/QPainter>
@@ -33,10 +38,12 @@
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -48,16 +55,19 @@ constexpr double kGoalCpuPercent = 0.01;
 constexpr double kGoalColdHelperCpuMs = 50;
 constexpr double kGoalHostWakeupsPerSecond = 0.5;
 constexpr double kGoalHostCpuPercent = 0.02;
+constexpr double kGoalStartupRatio = 1.5;
 constexpr int kIconWidth = 47;
 constexpr int kIconHeight = 19;
 constexpr int kMenuBarHeight = 24;
 
 // --reference: a menu-bar window with one painted battery icon, as the status item's window shows its image.
+// With --first-frame it prints "first frame <ms>" (CLOCK_MONOTONIC) once its first paint is done, as the app logs
+// its status item's first drawn image.
 class ReferenceItem final : public QWidget {
 public:
-    ReferenceItem()
+    explicit ReferenceItem(bool reportsFirstFrame)
         : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-          icon_(kIconWidth, kIconHeight, QImage::Format_ARGB32_Premultiplied)
+          icon_(kIconWidth, kIconHeight, QImage::Format_ARGB32_Premultiplied), reportsFirstFrame_(reportsFirstFrame)
     {
         icon_.fill(Qt::transparent);
         QPainter p(&icon_);
@@ -77,16 +87,24 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), QColor(236, 236, 236));
         p.drawImage(4, (kMenuBarHeight - kIconHeight) / 2, icon_);
+        if (!reportsFirstFrame_) return;
+        reportsFirstFrame_ = false;
+        std::printf("first frame %.3f\n", static_cast<double>(idlebench::monotonicNs()) / 1e6);
+        std::fflush(stdout);
     }
 
 private:
     QImage icon_;
+    bool reportsFirstFrame_;
 };
 
 int runReference(int argc, char** argv)
 {
+    bool reportsFirstFrame = false;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--first-frame") reportsFirstFrame = true;
     QApplication app(argc, argv);
-    ReferenceItem item;
+    ReferenceItem item(reportsFirstFrame);
     item.move(0, 0);
     item.show();
     return QApplication::exec();
@@ -170,25 +188,7 @@ public:
 
     bool start(const QString& scenario, const QStringList& wrap)
     {
-        simulator_.setProcessEnvironment(env_);
-        simulator_.setStandardOutputFile(home_.filePath(QStringLiteral("ambrel-sim.out")));
-        simulator_.setProcessChannelMode(QProcess::MergedChannels);
-        simulator_.start(bin_ + QStringLiteral("/ambrel-sim"),
-                         {QStringLiteral("serve"), QStringLiteral("--scenario"), scenario});
-        if (!waitFor([&] { return sim({QStringLiteral("status")}).has_value(); }, 15))
-            return fail("ambrel-sim did not answer");
-
-        // Past onboarding, so the shortcut opens the dropdown; the helper approved in advance.
-        if (!writeDefault(QStringLiteral("hasCompletedOnboarding"))) return fail("could not write the app's defaults");
-        if (!sim({QStringLiteral("helper"), QStringLiteral("approve")})) return fail("could not approve the helper");
-
-        app_.setProcessEnvironment(env_);
-        app_.setStandardOutputFile(home_.filePath(QStringLiteral("ambrel.out")));
-        app_.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList command = wrap;
-        command << bin_ + QStringLiteral("/ambrel");
-        app_.start(command.first(), command.mid(1));
-        if (!app_.waitForStarted(10000)) return fail("ambrel did not start");
+        if (!startSimulator(scenario) || !launchApp(wrap)) return false;
         if (!waitFor(
                 [&] {
                     return (appPid_ = idlebench::findDescendant(static_cast<pid_t>(app_.processId()),
@@ -213,6 +213,37 @@ public:
             return fail("no global shortcut");
         return startWidgetHost();
     }
+
+    // The simulated Mac serving this home, with onboarding done (so the shortcut opens the dropdown) and the helper
+    // approved in advance.
+    bool startSimulator(const QString& scenario)
+    {
+        simulator_.setProcessEnvironment(env_);
+        simulator_.setStandardOutputFile(home_.filePath(QStringLiteral("ambrel-sim.out")));
+        simulator_.setProcessChannelMode(QProcess::MergedChannels);
+        simulator_.start(bin_ + QStringLiteral("/ambrel-sim"),
+                         {QStringLiteral("serve"), QStringLiteral("--scenario"), scenario});
+        if (!waitFor([&] { return sim({QStringLiteral("status")}).has_value(); }, 15))
+            return fail("ambrel-sim did not answer");
+        if (!writeDefault(QStringLiteral("hasCompletedOnboarding"))) return fail("could not write the app's defaults");
+        if (!sim({QStringLiteral("helper"), QStringLiteral("approve")})) return fail("could not approve the helper");
+        return true;
+    }
+
+    // The app started (under the wrapper, when given) in this home; true once the process runs.
+    bool launchApp(const QStringList& wrap)
+    {
+        app_.setProcessEnvironment(env_);
+        app_.setStandardOutputFile(home_.filePath(QStringLiteral("ambrel.out")));
+        app_.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList command = wrap;
+        command << bin_ + QStringLiteral("/ambrel");
+        app_.start(command.first(), command.mid(1));
+        if (!app_.waitForStarted(10000)) return fail("ambrel did not start");
+        return true;
+    }
+
+    const QProcessEnvironment& environment() const { return env_; }
 
     // One `ambrel-widgethost` command: true when it answered ok.
     bool widgetHost(const QStringList& arguments) const
@@ -307,12 +338,13 @@ private:
 
 QString row(const QString& who, const Window& w)
 {
-    return QStringLiteral("  %1 %2 %3 %4 %5")
+    return QStringLiteral("  %1 %2 %3 %4 %5 %6")
         .arg(who, -10)
         .arg(w.cpuPercent, 12, 'f', 4)
         .arg(w.wakeupsPerSecond, 11, 'f', 2)
         .arg(w.threads, 8)
-        .arg(w.residentMb, 12, 'f', 1);
+        .arg(w.residentMb, 12, 'f', 1)
+        .arg(w.anonymousMb, 13, 'f', 1);
 }
 
 // One process's threads by name, those that woke or ran.
@@ -349,12 +381,13 @@ void report(const QString& title, const Window& app, const Window& reference, co
 {
     say(QString());
     say(QStringLiteral("%1, over %2 s").arg(title).arg(app.seconds, 0, 'f', 1));
-    say(QStringLiteral("  %1 %2 %3 %4 %5")
+    say(QStringLiteral("  %1 %2 %3 %4 %5 %6")
             .arg(QString(), -10)
             .arg(QStringLiteral("CPU % core"), 12)
             .arg(QStringLiteral("wakeups/s"), 11)
             .arg(QStringLiteral("threads"), 8)
-            .arg(QStringLiteral("resident MB"), 12));
+            .arg(QStringLiteral("resident MB"), 12)
+            .arg(QStringLiteral("anonymous MB"), 13));
     say(row(QStringLiteral("ambrel"), app));
     say(row(QStringLiteral("reference"), reference));
     if (helper) say(row(QStringLiteral("helper"), *helper));
@@ -498,6 +531,95 @@ int runChurn(System& system, int minutes)
     return 0;
 }
 
+// --startup: from exec to the first drawn battery icon, for the app (its log's "first image drawn" line, in
+// CLOCK_MONOTONIC) and the reference (its "first frame" line), each in milliseconds; none, with the reason, when the
+// moment never came.
+std::optional<double> appStartupMs(const QString& bin, const QString& scenario, QString& error,
+                                   std::optional<double>& referenceMs)
+{
+    System system(bin, false);
+    if (!system.startSimulator(scenario)) {
+        error = system.error();
+        return std::nullopt;
+    }
+
+    // The reference first, in the same home and environment, so both start on the same warm caches.
+    {
+        QProcess reference;
+        reference.setProcessEnvironment(system.environment());
+        const double started = static_cast<double>(idlebench::monotonicNs()) / 1e6;
+        reference.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--reference"), QStringLiteral("--first-frame")});
+        const std::int64_t end = idlebench::monotonicNs() + 30'000'000'000;
+        while (!referenceMs && idlebench::monotonicNs() < end && reference.waitForReadyRead(1000))
+            while (reference.canReadLine()) {
+                const QByteArray line = reference.readLine().trimmed();
+                if (line.startsWith("first frame ")) referenceMs = line.mid(12).toDouble() - started;
+            }
+        reference.terminate();
+        if (!reference.waitForFinished(10000)) reference.kill();
+    }
+
+    const double started = static_cast<double>(idlebench::monotonicNs()) / 1e6;
+    if (!system.launchApp({})) {
+        error = system.error();
+        return std::nullopt;
+    }
+    static const QRegularExpression drawn(QStringLiteral("first image drawn \\(monotonic clock ([0-9.]+) ms\\)"));
+    std::optional<double> at;
+    system.waitFor(
+        [&] {
+            const QRegularExpressionMatch match = drawn.match(system.log());
+            if (match.hasMatch()) at = match.captured(1).toDouble();
+            return at.has_value();
+        },
+        60);
+    if (!at) {
+        error = QStringLiteral("no first drawn image in the app's log");
+        return std::nullopt;
+    }
+    return *at - started;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int runStartup(const QString& bin, const QString& scenario, int rounds)
+{
+    say(QStringLiteral("Start-up, exec to the first drawn icon, ms (a fresh home each round, the simulated Mac serving "
+                       "it, onboarding done)"));
+    say(QStringLiteral("  round       ambrel   reference"));
+    std::vector<double> app;
+    std::vector<double> reference;
+    for (int round = 1; round <= rounds; ++round) {
+        QString error;
+        std::optional<double> referenceMs;
+        const std::optional<double> appMs = appStartupMs(bin, scenario, error, referenceMs);
+        if (!appMs || !referenceMs) {
+            say(QStringLiteral("  round %1: %2")
+                    .arg(round)
+                    .arg(error.isEmpty() ? QStringLiteral("no reference frame") : error));
+            return 1;
+        }
+        app.push_back(*appMs);
+        reference.push_back(*referenceMs);
+        say(QStringLiteral("  %1 %2 %3").arg(round, 5).arg(*appMs, 12, 'f', 1).arg(*referenceMs, 11, 'f', 1));
+    }
+    const double a = median(app);
+    const double r = median(reference);
+    say(QStringLiteral("  median %1 %2   %3× the reference (goal ≤ %4×: %5)")
+            .arg(a, 11, 'f', 1)
+            .arg(r, 11, 'f', 1)
+            .arg(a / r, 0, 'f', 2)
+            .arg(kGoalStartupRatio, 0, 'f', 1)
+            .arg(a / r <= kGoalStartupRatio ? QStringLiteral("met") : QStringLiteral("not met")));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -520,11 +642,16 @@ int main(int argc, char** argv)
                                    QStringLiteral("MINUTES"));
     const QCommandLineOption wrap(QStringLiteral("wrap"), QStringLiteral("start ambrel under this command (heaptrack)"),
                                   QStringLiteral("COMMAND"));
+    const QCommandLineOption startup(QStringLiteral("startup"),
+                                     QStringLiteral("time exec to the first drawn icon over ROUNDS fresh starts"),
+                                     QStringLiteral("ROUNDS"));
     const QCommandLineOption keepHome(QStringLiteral("keep-home"), QStringLiteral("leave the AMBREL_HOME behind"));
     const QCommandLineOption bin(QStringLiteral("bin"), QStringLiteral("folder of ambrel and ambrel-sim"),
                                  QStringLiteral("DIR"), QCoreApplication::applicationDirPath());
-    parser.addOptions({seconds, settle, scenario, churn, wrap, keepHome, bin});
+    parser.addOptions({seconds, settle, scenario, churn, startup, wrap, keepHome, bin});
     parser.process(app);
+    if (parser.isSet(startup))
+        return runStartup(parser.value(bin), parser.value(scenario), std::max(1, parser.value(startup).toInt()));
 
     System system(parser.value(bin), parser.isSet(keepHome));
     say(QStringLiteral("AMBREL_HOME=%1, scenario %2").arg(system.home(), parser.value(scenario)));

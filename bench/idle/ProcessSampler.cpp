@@ -55,6 +55,8 @@ ProcessSnapshot snapshot(pid_t pid)
     if (status.isEmpty()) return out;
     out.takenNs = monotonicNs();
     out.residentMb = static_cast<double>(statusField("\n" + status, "VmRSS")) / 1024.0;
+    out.anonymousMb =
+        static_cast<double>(statusField("\n" + readAll(base + QStringLiteral("/smaps_rollup")), "Anonymous")) / 1024.0;
     const QStringList tids = QDir(base + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& tid : tids) {
         const QString task = base + QStringLiteral("/task/") + tid;
@@ -81,6 +83,7 @@ Window window(const ProcessSnapshot& before, const ProcessSnapshot& after)
     w.seconds = static_cast<double>(after.takenNs - before.takenNs) / 1e9;
     w.threads = static_cast<int>(after.threads.size());
     w.residentMb = after.residentMb;
+    w.anonymousMb = after.anonymousMb;
     std::map<QString, ThreadGroup> groups;
     std::uint64_t switches = 0;
     std::uint64_t runNs = 0;

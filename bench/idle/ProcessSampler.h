@@ -26,6 +26,9 @@ struct ProcessSnapshot {
     std::int64_t takenNs = 0; // monotonic clock
     std::map<pid_t, ThreadCounters> threads;
     double residentMb = 0;
+    // The resident pages that are the process's own (smaps_rollup's "Anonymous": heap, stacks, relocated data), not
+    // the files it maps and shares.
+    double anonymousMb = 0;
 };
 
 // The process's threads now; invalid once it has gone.
@@ -44,6 +47,7 @@ struct Window {
     double wakeupsPerSecond = 0;
     int threads = 0; // at the window's end
     double residentMb = 0;
+    double anonymousMb = 0;
     std::vector<ThreadGroup> byName; // most wakeups first
 };
 
