@@ -96,8 +96,7 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
                                                   *app.smc_, app.defaults_, platform.scheduler(), app.env_.log);
          }},
         // The first task runs once the constructor has returned.
-        {Phase::constructor, "scheduleChargerCheck",
-         [](AmbrelApp& app) { app.env_.platform.scheduler().post([&app] { app.runStartupPhase(Phase::firstTask); }); }},
+        {Phase::constructor, "scheduleChargerCheck", [](AmbrelApp& app) { app.scheduleTask(Phase::firstTask); }},
         // The energy developer switches never survive a relaunch.
         {Phase::constructor, "removeEnergyDeveloperSwitches",
          [](AmbrelApp& app) {
@@ -105,10 +104,7 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
              app.defaults_.removeObject(EnergySamplerService::kForceEmptyEnergyData.key());
          }},
         // The second task: the charging service, then the sampler.
-        {Phase::constructor, "scheduleChargingAndSampler",
-         [](AmbrelApp& app) {
-             app.env_.platform.scheduler().post([&app] { app.runStartupPhase(Phase::secondTask); });
-         }},
+        {Phase::constructor, "scheduleChargingAndSampler", [](AmbrelApp& app) { app.scheduleTask(Phase::secondTask); }},
         // The sounds exist before the alert manager reads its defaults.
         {Phase::constructor, "createAlertManager",
          [](AmbrelApp& app) {
@@ -255,6 +251,15 @@ void AmbrelApp::runStartupPhase(StartupPhase phase)
         if (env_.recordStep) env_.recordStep(QString::fromLatin1(step.name));
         step.run(*this);
     }
+}
+
+void AmbrelApp::scheduleTask(StartupPhase task)
+{
+    auto run = [this, task] { runStartupPhase(task); };
+    if (env_.afterFirstIconFrame)
+        env_.afterFirstIconFrame(std::move(run));
+    else
+        env_.platform.scheduler().post(std::move(run));
 }
 
 void AmbrelApp::createSounds()

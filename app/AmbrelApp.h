@@ -90,6 +90,9 @@ public:
         std::function<BluetoothAuthorization()> bluetoothAuthorization;
         // The toast presenter the settings pages' previews show on; null shows them nowhere.
         OverlayWindow* overlays = nullptr;
+        // Takes the two start-up tasks, which the status item's first image does not need, to run once that image
+        // is drawn, in the order handed in; unset, they are posted to run once the constructor has returned.
+        std::function<void(std::function<void()>)> afterFirstIconFrame = nullptr;
     };
 
     explicit AmbrelApp(Environment environment, QObject* parent = nullptr);
@@ -164,6 +167,8 @@ private:
     // Every start-up step in the order it runs; the one list that both runs the steps and names them.
     static std::span<const StartupStep> startupTable();
     void runStartupPhase(StartupPhase phase);
+    // Posts one of the two tasks, or hands it to the environment's afterFirstIconFrame.
+    void scheduleTask(StartupPhase task);
     // The sound catalogue and the player, over the imported sounds.
     void createSounds();
     // The onboarding window's pager over the application's services; its Finish ends in `onComplete`.

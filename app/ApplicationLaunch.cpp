@@ -3,6 +3,9 @@
 #include "app/AmbrelApp.h"
 #include "app/AmbrelAppDelegate.h"
 #include "app/AppNotifications.h"
+#include "app/FirstIconFrame.h"
+#include "app/HeldUntilFirstFrame.h"
+#include "app/MenuBarExtra.h"
 #include "app/OverlayAlertPresentation.h"
 #include "app/ProcessServices.h"
 #include "app/SettingsReset.h"
@@ -28,6 +31,9 @@
 #include <mutex>
 
 namespace {
+
+// A bar that never paints the item (hidden, or its window never exposed) holds the services back no longer than this.
+constexpr platform::Duration kLongestWaitForTheFirstIconFrame = std::chrono::seconds(1);
 
 // Lines that arrive before the logger knows the platform's system facts are held
 // back until the logger exists; after retire() (the logger is going) they are dropped.
@@ -186,10 +192,29 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
 
         // Fired alerts become toasts, the glow and system notifications; it outlives the application object.
         OverlayAlertPresentation presentation(*machine, log, &shared.localization());
-        AmbrelApp ambrel(AmbrelApp::Environment{
-            *machine, log, shared, {}, &presentation, openSystemURL, {}, &presentation.overlays()});
+        // What the icon does not need waits until the strip has drawn it; the desktop's tray draws it out of sight.
+        HeldUntilFirstFrame afterFirstFrame(scheduler);
+        AmbrelApp::Environment appEnvironment{
+            *machine, log, shared, {}, &presentation, openSystemURL, {}, &presentation.overlays(), {}};
+        if (strip)
+            appEnvironment.afterFirstIconFrame = [&afterFirstFrame](std::function<void()> work) {
+                afterFirstFrame.add(std::move(work));
+            };
+        AmbrelApp ambrel(std::move(appEnvironment));
         ambrel.body();
         AmbrelAppDelegate& delegate = ambrel.delegate();
+        // The moment the battery first shows in the bar, in the clock a start-up benchmark reads beside its own.
+        std::unique_ptr<FirstIconFrame> firstFrame;
+        if (strip) {
+            firstFrame = std::make_unique<FirstIconFrame>(
+                *strip->widget(), [&ambrel] { return ambrel.menuBarExtra() && ambrel.menuBarExtra()->hasLabelImage(); },
+                [&log, &afterFirstFrame] {
+                    log.log(QStringLiteral("🖼️ Menu bar icon: first image drawn (monotonic clock %1 ms)")
+                                .arg(FirstIconFrame::monotonicMilliseconds(), 0, 'f', 3));
+                    afterFirstFrame.release();
+                });
+            afterFirstFrame.releaseAfter(kLongestWaitForTheFirstIconFrame);
+        }
 
         if (instance)
             QObject::connect(instance, &SingleInstance::requestReceived, &delegate,

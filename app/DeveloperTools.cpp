@@ -122,21 +122,15 @@ struct DeveloperTools::State {
     {
         platform::Platform& platform = process.platform();
         LogManager& log = process.log();
-        energyData = std::make_unique<EnergyDataActions>(
-            process.energyStore(), platform.systemInfo(), platform.backgroundWork(), platform.scheduler(),
-            [&scheduler = platform.scheduler()] { return scheduler.now(); });
         // The wipe runs on the store's queue; the main thread hears of it when it is done.
-        env.data.wipeEnergyHistory = [this](std::function<void(bool)> done) {
-            energyData->wipeAll(lifetime, [done = std::move(done)](EnergyDataActions::WipeOutcome outcome) {
+        env.data.wipeEnergyHistory = [this, &process](std::function<void(bool)> done) {
+            energyActions(process).wipeAll(lifetime, [done = std::move(done)](EnergyDataActions::WipeOutcome outcome) {
                 done(!outcome.error && outcome.after.summary.sampleCount == 0);
             });
         };
-        reports = std::make_unique<AmbrelWrappedWindowManager>(AmbrelWrappedWindowManager::Services{
-            &platform.standardUserDefaults(), &process.localization(), &platform.workspace(),
-            &platform.backgroundWork(), &process.energyStore(), &platform.scheduler(), &log});
-        env.data.showSampleReport = [this] { reports->showSample(); };
+        env.data.showSampleReport = [this, &process] { reportWindows(process).showSample(); };
         BatteryService* battery = services.battery;
-        env.data.showCurrentYearReport = [this, battery] {
+        env.data.showCurrentYearReport = [this, &process, battery] {
             WrappedReport::BatteryReadings readings;
             if (battery) {
                 readings.batteryHealth = static_cast<int>(battery->batteryHealth());
@@ -145,7 +139,7 @@ struct DeveloperTools::State {
                 readings.currentMaxCapacity = static_cast<int>(battery->currentMaxCapacity());
                 readings.voltage = battery->voltage();
             }
-            reports->showCurrentYear(readings);
+            reportWindows(process).showCurrentYear(readings);
         };
         env.data.sendUserDiscovery = [&process](const QString& source, const std::optional<QString>& detail) {
             process.logSnag().sendUserDiscovery(source, detail);
@@ -157,6 +151,29 @@ struct DeveloperTools::State {
                                     [&process](const QString& reason) { process.terminateApp(reason); }});
         };
         wireWidgetAndReleaseTools(process);
+    }
+
+    // Both stand on the energy store, which they open only once a card is used: not with the scenes, before the
+    // menu-bar icon is drawn.
+    EnergyDataActions& energyActions(ProcessServices& process)
+    {
+        if (!energyData) {
+            platform::Platform& platform = process.platform();
+            energyData = std::make_unique<EnergyDataActions>(
+                process.energyStore(), platform.systemInfo(), platform.backgroundWork(), platform.scheduler(),
+                [&scheduler = platform.scheduler()] { return scheduler.now(); });
+        }
+        return *energyData;
+    }
+    AmbrelWrappedWindowManager& reportWindows(ProcessServices& process)
+    {
+        if (!reports) {
+            platform::Platform& platform = process.platform();
+            reports = std::make_unique<AmbrelWrappedWindowManager>(AmbrelWrappedWindowManager::Services{
+                &platform.standardUserDefaults(), &process.localization(), &platform.workspace(),
+                &platform.backgroundWork(), &process.energyStore(), &platform.scheduler(), &process.log()});
+        }
+        return *reports;
     }
 
     // The widget card's publications and background, and the What's New preview, on the one bridge and manager.

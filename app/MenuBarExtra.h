@@ -58,6 +58,8 @@ public:
 
     // The content window while it is open, else null.
     QWidget* contentWindow() const;
+    // Whether the label shows an image (else its text fallback).
+    bool hasLabelImage() const { return image_ && !image_->image.isNull(); }
     DropdownEnvironment& dropdownEnvironment() const { return services_.dropdown; }
     // The dropdown panel once built (it stays built while closed), else null.
     DropdownPanel* panel() const { return panel_.get(); }

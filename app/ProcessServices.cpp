@@ -1,5 +1,6 @@
 #include "app/ProcessServices.h"
 
+#include "app/DeferredEnergySampler.h"
 #include "app/SoftwareUpdateManager.h"
 #include "devices/GATTDiagnostic.h"
 #include "devices/mobile/IOSDeviceService.h"
@@ -129,22 +130,29 @@ EnergySamplerService& ProcessServices::energySampler()
 {
     return lazily(energySampler_, [this]() -> std::unique_ptr<EnergySamplerService> {
         if (options_.energySampler) return std::move(options_.energySampler);
-        energyStore();
-        EnergyEngine& engine = *energy_;
-        platform::Platform& p = platform_;
-        return std::make_unique<EnergySampler>(
-            EnergySampler::Dependencies{p.scheduler(),
-                                        p.notificationCenter(),
-                                        log_,
-                                        engine.topCoalitions,
-                                        engine.shapeLog,
-                                        engine.store,
-                                        p.workspace(),
-                                        platform::BundleInfo::main().identifier().value_or(QString()),
-                                        [&engine](BatteryService& battery) { engine.aggregator.start(battery); },
-                                        [&engine] { engine.aggregator.tick(); },
-                                        {}});
+        // The dropdown holds the sampler from the scenes on, but the store opens (a file made, its schema written)
+        // only once the sampler starts, after the menu-bar icon is drawn.
+        return std::make_unique<DeferredEnergySampler>([this] { return makeEnergySampler(); });
     });
+}
+
+std::unique_ptr<EnergySamplerService> ProcessServices::makeEnergySampler()
+{
+    energyStore();
+    EnergyEngine& engine = *energy_;
+    platform::Platform& p = platform_;
+    return std::make_unique<EnergySampler>(
+        EnergySampler::Dependencies{p.scheduler(),
+                                    p.notificationCenter(),
+                                    log_,
+                                    engine.topCoalitions,
+                                    engine.shapeLog,
+                                    engine.store,
+                                    p.workspace(),
+                                    platform::BundleInfo::main().identifier().value_or(QString()),
+                                    [&engine](BatteryService& battery) { engine.aggregator.start(battery); },
+                                    [&engine] { engine.aggregator.tick(); },
+                                    {}});
 }
 
 EnergyReads& ProcessServices::energyReads()

@@ -116,6 +116,9 @@ public:
     IOSDeviceService& iosDeviceService();
 
 private:
+    // The real sampler over the energy engine, made with it.
+    std::unique_ptr<EnergySamplerService> makeEnergySampler();
+
     platform::Platform& platform_;
     platform::StatusBar& statusBar_;
     LogManager& log_;

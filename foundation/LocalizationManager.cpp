@@ -61,7 +61,9 @@ void LocalizationManager::applyLanguage()
     else
         defaults_.set(appleLanguages, platform::Value::array({code}));
 
+    if (attachedCode_ == code) return;
     std::shared_ptr<const StringsTable> table = loadTable(code);
+    attachedCode_ = code;
     std::lock_guard lock(tableMutex_);
     table_ = std::move(table);
 }

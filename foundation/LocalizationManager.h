@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class LogManager;
 
@@ -97,6 +98,9 @@ private:
 
     mutable std::mutex tableMutex_;
     std::shared_ptr<const StringsTable> table_; // guarded by tableMutex_
+    // The language whose table is attached (none before the first apply): the bundled tables never change, so applying
+    // the same language again keeps the parsed one.
+    std::optional<QString> attachedCode_;
 
     platform::Setting<QString> languageSetting_;
     platform::ObserverToken languageObserver_;

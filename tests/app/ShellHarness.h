@@ -171,9 +171,10 @@ public:
     // Runs the application's constructor; the two start-up tasks wait for the scheduler.
     AmbrelApp& construct()
     {
-        app = std::make_unique<AmbrelApp>(AmbrelApp::Environment{
-            *platform, *log, *shared, [this](const QString& step) { steps << step; }, &presentation,
-            [this](const QUrl& url) { openedURLs << url; }, [this] { return bluetooth; }});
+        app = std::make_unique<AmbrelApp>(
+            AmbrelApp::Environment{*platform, *log, *shared, [this](const QString& step) { steps << step; },
+                                   &presentation, [this](const QUrl& url) { openedURLs << url; },
+                                   [this] { return bluetooth; }, nullptr, afterFirstIconFrame});
         return *app;
     }
     // Constructs, builds the scenes and lets the label appear, as a launch does.
@@ -226,6 +227,8 @@ public:
 
     RecordingAlertPresentation presentation;
     QStringList steps;
+    // Handed to the application as the program's wait for the first drawn icon; unset, the tasks are posted.
+    std::function<void(std::function<void()>)> afterFirstIconFrame;
     QList<QUrl> openedURLs;
     BluetoothAuthorization bluetooth = BluetoothAuthorization::allowedAlways;
     int relaunches = 0;

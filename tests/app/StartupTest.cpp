@@ -41,6 +41,32 @@ TEST(Startup, RunsItsStepsInOrderAndTheTwoTasksOnlyAfterTheConstructor)
     EXPECT_TRUE(run.widgetBridge->isStarted());
 }
 
+// The program holds the two tasks back until the status item's first image is drawn: they run then, in their order,
+// and the rest of start-up does not wait for it.
+TEST(Startup, TheTwoTasksHandedToTheFirstIconFrameRunOnlyOnceItHasBeenDrawn)
+{
+    ShellHarness shell;
+    ShellRun& run = shell.start();
+    std::vector<std::function<void()>> held;
+    run.afterFirstIconFrame = [&held](std::function<void()> work) { held.push_back(std::move(work)); };
+    run.construct();
+    run.app->body();
+    run.scheduler.runPending();
+    const QStringList& all = AmbrelApp::startupSteps();
+    EXPECT_EQ(run.steps, all.mid(0, all.size() - 3));
+    EXPECT_TRUE(run.widgetBridge->isStarted());
+    EXPECT_FALSE(run.charging->isStarted());
+    EXPECT_FALSE(run.energySampler->isStarted());
+
+    ASSERT_EQ(held.size(), 2u);
+    for (const auto& work : held)
+        work();
+    EXPECT_EQ(run.steps, all);
+    EXPECT_TRUE(run.shared->chargerCheckService().isStarted());
+    EXPECT_TRUE(run.charging->isStarted());
+    EXPECT_TRUE(run.energySampler->isStarted());
+}
+
 TEST(Startup, TheSupportReportCarriesTheRunningDeviceServicesBlock)
 {
     ShellHarness shell;

@@ -212,4 +212,21 @@ TEST_F(LocalizationManagerTest, MalformedTableIsLoggedAndLeavesEnglish)
     EXPECT_EQ(logLines().size(), 1u);
 }
 
+// Start-up applies the language the manager already applied when it was made: the table is read once, not again for
+// each apply, and again only after another language was in force.
+TEST_F(LocalizationManagerTest, ApplyingTheLanguageInForceAgainDoesNotReadItsTableAgain)
+{
+    const QString tables = writeTable(QStringLiteral("de"), "\"Red\" = \"Rot\"\n");
+    defaults.set(kStorageKey, Value("de"));
+    const auto manager = makeManager(tables);
+    ASSERT_EQ(logLines().size(), 1u);
+
+    manager->applyLanguage();
+    EXPECT_EQ(logLines().size(), 1u) << "the malformed table was read again";
+
+    manager->setLanguage(AppLanguage::fr);
+    manager->setLanguage(AppLanguage::de);
+    EXPECT_EQ(logLines().size(), 2u) << "coming back to a language reads its table again";
+}
+
 } // namespace
