@@ -156,8 +156,15 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
              handleLeftoverDeveloperState(developersettings::kDeveloperToolsBuiltIn, app.defaults_,
                                           app.env_.shared.devicePins(), app.env_.log);
          }},
+        // Its first snapshot is built and written once the icon is drawn, when the program waits for that.
         {Phase::constructor, "startWidgetBridge",
-         [](AmbrelApp& app) { app.env_.shared.widgetBridge().start(*app.battery_, *app.bluetoothService_); }},
+         [](AmbrelApp& app) {
+             auto start = [&app] { app.env_.shared.widgetBridge().start(*app.battery_, *app.bluetoothService_); };
+             if (app.env_.afterFirstIconFrame)
+                 app.env_.afterFirstIconFrame(std::move(start));
+             else
+                 start();
+         }},
         {Phase::constructor, "logSessionStart", [](AmbrelApp& app) { app.env_.log.logSessionStart(); }},
         // A previous run that ended without the will-terminate notification left the flag false.
         {Phase::constructor, "checkCleanExit",

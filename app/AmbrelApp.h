@@ -90,8 +90,9 @@ public:
         std::function<BluetoothAuthorization()> bluetoothAuthorization;
         // The toast presenter the settings pages' previews show on; null shows them nowhere.
         OverlayWindow* overlays = nullptr;
-        // Takes the two start-up tasks, which the status item's first image does not need, to run once that image
-        // is drawn, in the order handed in; unset, they are posted to run once the constructor has returned.
+        // Takes what the status item's first image does not need (the two start-up tasks, then the widget bridge's
+        // start) to run once that image is drawn, in the order handed in; unset, the tasks are posted to run once
+        // the constructor has returned and the bridge starts in it.
         std::function<void(std::function<void()>)> afterFirstIconFrame = nullptr;
     };
 

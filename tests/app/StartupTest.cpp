@@ -41,9 +41,9 @@ TEST(Startup, RunsItsStepsInOrderAndTheTwoTasksOnlyAfterTheConstructor)
     EXPECT_TRUE(run.widgetBridge->isStarted());
 }
 
-// The program holds the two tasks back until the status item's first image is drawn: they run then, in their order,
-// and the rest of start-up does not wait for it.
-TEST(Startup, TheTwoTasksHandedToTheFirstIconFrameRunOnlyOnceItHasBeenDrawn)
+// The program holds the two tasks and the widget bridge's start back until the status item's first image is drawn:
+// they run then, in that order, and the rest of start-up does not wait for it.
+TEST(Startup, WhatTheIconDoesNotNeedRunsOnlyOnceTheFirstIconFrameIsDrawn)
 {
     ShellHarness shell;
     ShellRun& run = shell.start();
@@ -54,17 +54,18 @@ TEST(Startup, TheTwoTasksHandedToTheFirstIconFrameRunOnlyOnceItHasBeenDrawn)
     run.scheduler.runPending();
     const QStringList& all = AmbrelApp::startupSteps();
     EXPECT_EQ(run.steps, all.mid(0, all.size() - 3));
-    EXPECT_TRUE(run.widgetBridge->isStarted());
+    EXPECT_FALSE(run.widgetBridge->isStarted());
     EXPECT_FALSE(run.charging->isStarted());
     EXPECT_FALSE(run.energySampler->isStarted());
 
-    ASSERT_EQ(held.size(), 2u);
+    ASSERT_EQ(held.size(), 3u);
     for (const auto& work : held)
         work();
     EXPECT_EQ(run.steps, all);
     EXPECT_TRUE(run.shared->chargerCheckService().isStarted());
     EXPECT_TRUE(run.charging->isStarted());
     EXPECT_TRUE(run.energySampler->isStarted());
+    EXPECT_TRUE(run.widgetBridge->isStarted());
 }
 
 TEST(Startup, TheSupportReportCarriesTheRunningDeviceServicesBlock)
