@@ -50,6 +50,8 @@ public:
                       platform::Scheduler& scheduler, std::function<QDateTime()> clock);
 
     const std::optional<QString>& databasePath() const { return store_.dbURL(); }
+    // The export's clock, read now.
+    QDateTime now() const { return clock_(); }
 
     void fetchFigures(platform::WorkOwner owner, Done<Figures> done);
     void wipeAll(platform::WorkOwner owner, Done<WipeOutcome> done);

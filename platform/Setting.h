@@ -116,6 +116,15 @@ template <typename T> struct SettingKey {
         detail::reportUnusableSetting(defaults, name, *stored, why, detail::settingText(defaultValue));
         return std::nullopt;
     }
+    // The value as stored in a domain another process owns, under the same reading and range; nothing is logged
+    // (the owner logs what it cannot use).
+    std::optional<T> storedIn(const UserDefaults::ReadOnly& defaults) const
+    {
+        const std::optional<Value> stored = defaults.object(key());
+        if (!stored) return std::nullopt;
+        const std::optional<T> value = read(*stored);
+        return value && accepts(*value) ? value : std::nullopt;
+    }
     bool accepts(const T& value) const { return !range || range->contains(value); }
     // Stores value; false, and nothing stored, when the range refuses it.
     bool writeTo(UserDefaults& defaults, const T& value) const

@@ -5,11 +5,14 @@
 #include "battery/SoundPlayer.h"
 #include "battery/SoundRegistry.h"
 #include "charging/ChargingService.h"
+#include "charging/ChargingStateKeys.h"
 #include "devices/BluetoothDeviceService.h"
 #include "foundation/LogManager.h"
+#include "foundation/OnboardingSettingKeys.h"
 #include "platform/Scheduler.h"
 #include "ui/developer/DeveloperEnvironment.h"
 #include "ui/dropdown/DropdownEnvironment.h"
+#include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/overlays/OverlaySettingKeys.h"
 
 #include <QtCore/QUuid>
@@ -308,7 +311,7 @@ void DeveloperTests::previewWhatsNew()
 
 void DeveloperTests::resetLowPowerHelperNudge()
 {
-    env_.dropdown.defaults.removeObject(QStringLiteral("lowPowerModeHelperNudgeShown"));
+    env_.dropdown.defaults.removeObject(chargingstate::kLowPowerHelperNudgeShown.key());
     env_.dropdown.log.log(QStringLiteral("LowPowerMode: nudge-shown flag reset (developer)"));
 }
 
@@ -320,7 +323,7 @@ void DeveloperTests::forgetCachedAdminPassword()
 
 void DeveloperTests::uninstallHelperForNudgeTest()
 {
-    env_.dropdown.defaults.set(QStringLiteral("lowPowerModeHelperOptIn"), platform::Value(false));
+    chargingstate::kLowPowerHelperOptIn.writeTo(env_.dropdown.defaults, false);
     env_.dropdown.charging.uninstallHelper();
 }
 
@@ -414,7 +417,7 @@ void DeveloperTests::resetOnboarding()
 {
     LogManager& log = env_.dropdown.log;
     log.log(QStringLiteral("Resetting onboarding..."));
-    env_.dropdown.defaults.set(QStringLiteral("hasCompletedOnboarding"), platform::Value(false));
+    onboardingsettings::kHasCompletedOnboarding.writeTo(env_.dropdown.defaults, false);
     // The manager's live flag, saved again, so every reader sees it at once.
     if (env_.actions.setOnboardingCompleted) env_.actions.setOnboardingCompleted(false);
     log.log(QStringLiteral("Onboarding reset - will show on next app launch"));
@@ -422,7 +425,7 @@ void DeveloperTests::resetOnboarding()
 
 void DeveloperTests::showMenuBarHelpCardForTest()
 {
-    env_.dropdown.defaults.removeObject(QStringLiteral("menuBarIconHelpSuppressed"));
+    env_.dropdown.defaults.removeObject(MenuBarIconHelpManager::kSuppressed.key());
     env_.dropdown.log.log(QStringLiteral("Menu bar help card: showing (trigger: developer test)"));
     if (env_.actions.presentMenuBarHelpCard) env_.actions.presentMenuBarHelpCard();
 }

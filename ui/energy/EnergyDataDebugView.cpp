@@ -243,7 +243,7 @@ void EnergyDataDebugView::showStats()
 
 void EnergyDataDebugView::exportData()
 {
-    const QDate today = deps_.today ? deps_.today() : QDate::currentDate();
+    const QDate today = deps_.today ? deps_.today() : deps_.actions.now().toTimeZone(deps_.zone).date();
     const platform::SavePanelRequest request{energydatapanel::proposedExportFileName(today, deps_.locale),
                                              {QStringLiteral("json")}};
     deps_.savePanel.run(request, this, [this](std::optional<QString> path) {

@@ -38,7 +38,7 @@ public:
         platform::SavePanel& savePanel;
         platform::FileRevealer& fileRevealer;
         platform::UserDefaults& defaults; // the standard domain, for developer mode
-        std::function<QDate()> today;     // the export file's date
+        std::function<QDate()> today;     // the export file's date; none: the actions' clock's day in zone
         QLocale locale = QLocale();
         QTimeZone zone = QTimeZone::systemTimeZone();
     };

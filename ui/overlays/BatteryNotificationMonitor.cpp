@@ -1,12 +1,12 @@
 #include "ui/overlays/BatteryNotificationMonitor.h"
+
 #include "ui/overlays/OverlaySettingKeys.h"
 
 #include "foundation/LogManager.h"
+#include "platform/BackgroundWork.h"
 #include "platform/LogEscaping.h"
 #include "platform/UserDefaults.h"
 #include "ui/overlays/BatteryNotificationMatcher.h"
-
-#include <QtCore/QPointer>
 
 #include <algorithm>
 #include <atomic>
@@ -234,9 +234,7 @@ BatteryNotificationMonitor::~BatteryNotificationMonitor()
     shared_->closing = true;
     firstTick_.cancel();
     ticks_.cancel();
-    // The scans use the references; the hops they posted find the monitor gone (scansInFlight_'s owner) and
-    // do nothing.
-    queue_->sync([] {});
+    // A scan still running presses nothing more; its end finds the monitor gone and is dropped.
 }
 
 void BatteryNotificationMonitor::settingChanged(bool on)
@@ -300,11 +298,9 @@ void BatteryNotificationMonitor::enqueue(const QString& reason, bool verbose, Ki
 {
     if (kind != Kind::debug && !shared_->enabled) return;
     ++scansInFlight_;
-    // Hops back only while this monitor lives.
-    QPointer<BatteryNotificationMonitor> self(this);
     // The running applications are read on the queue too: the workspace answers from another process.
-    queue_->async([&a = accessibility_, &log = log_, &scheduler = scheduler_, &workspace = workspace_, shared = shared_,
-                   reason, verbose, kind, self] {
+    const auto work = [&a = accessibility_, &log = log_, &workspace = workspace_, shared = shared_, reason, verbose,
+                       kind] {
         const std::vector<platform::RunningApplication> running = workspace.runningApplications();
         BatteryNotificationScan result{reason, BatteryNotificationScan::Outcome::nothingDismissed};
         if (kind == Kind::debug) {
@@ -319,10 +315,10 @@ void BatteryNotificationMonitor::enqueue(const QString& reason, bool verbose, Ki
         } else {
             result.outcome = scan(a, log, *shared, running, reason, verbose, true);
         }
-        scheduler.post([self, result] {
-            if (!self) return;
-            --self->scansInFlight_;
-            Q_EMIT self->scanFinished(result);
-        });
+        return result;
+    };
+    platform::runThenDeliver(*queue_, scheduler_, this, work, [this](BatteryNotificationScan result) {
+        --scansInFlight_;
+        Q_EMIT scanFinished(result);
     });
 }

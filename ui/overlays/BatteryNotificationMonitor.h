@@ -53,7 +53,9 @@ struct BatteryNotificationScan {
 // running presses nothing more. The debug scan is the developer's explicit request and runs whatever the
 // setting (with the permission only).
 //
-// Main thread only. The references outlive the monitor; destroying it waits for a scan that is running.
+// Main thread only. The references outlive the queue's tasks: the monitor's own queue ends with it (a SerialQueue
+// finishes what is queued), a queue handed in must end before them. Destroying the monitor waits for nothing itself: a
+// scan still running presses nothing more, and the ends of scans come back only while the monitor lives.
 class BatteryNotificationMonitor final : public QObject {
     Q_OBJECT
 

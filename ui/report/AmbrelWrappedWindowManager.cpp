@@ -88,8 +88,10 @@ void AmbrelWrappedWindowManager::showSample()
 
 void AmbrelWrappedWindowManager::showCurrentYear(const WrappedReport::BatteryReadings& readings)
 {
-    if (!services_.store || !services_.scheduler || !services_.log) {
-        const QDateTime now = QDateTime::currentDateTime();
+    // The year is the scheduler's: with no clock there is no current year to show.
+    if (!services_.scheduler) return;
+    if (!services_.store || !services_.log) {
+        const QDateTime now = services_.scheduler->now().toLocalTime();
         const DayKeyFormatter keys;
         show(composeWrappedReport(now.date().year(), readings, {}, wrappedYearWindow(now.date().year(), now, keys),
                                   keys));

@@ -47,8 +47,9 @@ public:
 
     void show(const WrappedReport& report);
     // The developer tools' two entries: the fixed sample report, and the report of the current calendar year built
-    // from the energy history and the battery's readings (off the main thread; shown once it has arrived). Without a
-    // store and scheduler the second shows the report of no history.
+    // from the energy history and the battery's readings (off the main thread; shown once it has arrived), the year
+    // by the scheduler's clock. Without a store or log the second shows the report of no history; without a scheduler
+    // it shows nothing.
     void showSample();
     void showCurrentYear(const WrappedReport::BatteryReadings& readings);
     // The deck's dismiss action: closes the window and forgets it.

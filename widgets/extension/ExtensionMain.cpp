@@ -3,9 +3,11 @@
 #include "platform/Entitlements.h"
 #include "platform/Paths.h"
 #include "platform/Platform.h"
+#include "platform/Setting.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/InotifyDarwinNotifyCenter.h"
 #include "widgets/extension/WidgetDeclarations.h"
+#include "widgets/shared/WidgetSettingKeys.h"
 #include "widgets/shared/WidgetSnapshotStore.h"
 
 #include <QtCore/QDir>
@@ -36,8 +38,7 @@ public:
                                          QString::fromLatin1(platform::Paths::kAppGroup) + QStringLiteral(".json"));
         inputs.services.backgroundStyle = [defaultsFile]() -> std::optional<QString> {
             if (!defaultsFile) return std::nullopt;
-            return platform::UserDefaults::ReadOnly(*defaultsFile)
-                .stringForKey(QStringLiteral("widgetBackgroundStyle"));
+            return widgetsettings::kBackgroundStyle.storedIn(platform::UserDefaults::ReadOnly(*defaultsFile));
         };
         inputs.notices = notices_.get();
         inputs.after = [this](std::int64_t ms, std::function<void()> task) {

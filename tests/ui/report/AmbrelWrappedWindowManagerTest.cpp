@@ -120,6 +120,22 @@ TEST_F(AmbrelWrappedWindowManagerTest, TheDeckShowsTheStoredShareOptIn)
     EXPECT_TRUE(toggle->isChecked());
 }
 
+TEST_F(AmbrelWrappedWindowManagerTest, TheCurrentYearIsTheSchedulersYear)
+{
+    platform::ManualScheduler past{QDateTime(QDate(2019, 6, 1), QTime(12, 0), Qt::UTC)};
+    AmbrelWrappedWindowManager::Services s = services();
+    s.scheduler = &past;
+    AmbrelWrappedWindowManager manager(s);
+    manager.showCurrentYear({});
+    ASSERT_TRUE(manager.deck());
+    EXPECT_EQ(manager.deck()->report().year, 2019) << "without a store: the report of no history, in the clock's year";
+
+    s.scheduler = nullptr;
+    AmbrelWrappedWindowManager clockless(s);
+    clockless.showCurrentYear({});
+    EXPECT_FALSE(clockless.window()) << "no clock, no year";
+}
+
 TEST_F(AmbrelWrappedWindowManagerTest, AppIconsArriveFromTheWorkspaceOffTheMainThread)
 {
     QImage icon(8, 8, QImage::Format_ARGB32);
