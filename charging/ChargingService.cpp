@@ -4,6 +4,7 @@
 
 #include "battery/BatteryService.h"
 #include "battery/ChargeControlSettings.h"
+#include "charging/ChargeHoldFacts.h"
 #include "charging/DischargeSafetyLatch.h"
 #include "charging/NativeChargeLimitClient.h"
 #include "foundation/LogManager.h"
@@ -17,19 +18,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QStringList>
 
-using helperproto::Method;
-using platform::Value;
-using namespace std::chrono_literals;
-
-namespace {
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-} // namespace
-
 ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)), settings_(deps_.defaults, deps_.notifications)
 {
@@ -38,7 +26,7 @@ ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
 
     helper_ = std::make_unique<HelperClient>(deps_.makeHelperConnection, deps_.scheduler);
     // No connection while the helper is not running or is being reinstalled.
-    helper_->setConnectionGate([this] { return helperStatus_.isRunning() && !reinstall_->isRunning(); });
+    helper_->setConnectionGate([this] { return helperStatus_.isRunning() && !lifecycle_->reinstall().isRunning(); });
     connect(helper_.get(), &HelperClient::connectionLost, this, [this] { resetHelperConnection(); });
 
     latch_ = std::make_unique<DischargeSafetyLatch>(
@@ -66,6 +54,8 @@ ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
         std::make_unique<FirmwareLimitModes>(static_cast<FirmwareLimitModes::Host&>(*this), *helper_, deps_.log);
     requests_ = std::make_unique<ChargeInhibitRequests>(static_cast<ChargeInhibitRequests::Host&>(*this), *helper_,
                                                         deps_.scheduler, deps_.log);
+    inhibitMode_ = std::make_unique<InhibitKeysMode>(static_cast<InhibitKeysMode::Host&>(*this), *requests_, *latch_,
+                                                     deps_.defaults, deps_.scheduler, deps_.log);
     capabilityProbe_ = std::make_unique<CapabilityProbe>(
         static_cast<CapabilityProbe::Host&>(*this),
         CapabilityProbe::Dependencies{*helper_, *nativeClient_, *nativeMode_, *firmwareModes_, deps_.defaults,
@@ -74,17 +64,11 @@ ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
                                                          deps_.powerAssertions, deps_.log, deps_.background);
     cableLight_ =
         std::make_unique<CableLight>(static_cast<CableLight::Host&>(*this), *helper_, deps_.scheduler, deps_.log);
-    health_ = std::make_unique<HelperHealth>(
-        static_cast<HelperHealth::Host&>(*this),
-        HelperHealth::Dependencies{deps_.scheduler, deps_.log, deps_.defaults, deps_.serviceManagement, systemQueue_,
-                                   *helper_, deps_.makeHelperConnection, deps_.bundlePath, deps_.homePath});
-    // Logs name the application's folder with "~" for the home folder: the log goes into support mails.
-    registration_ = std::make_unique<HelperRegistration>(static_cast<HelperRegistration::Host&>(*this),
-                                                         deps_.serviceManagement, systemQueue_, deps_.scheduler,
-                                                         deps_.log, health_->displayBundlePath(), deps_.openURL);
-    reinstall_ =
-        std::make_unique<HelperReinstall>(static_cast<HelperReinstall::Host&>(*this), deps_.serviceManagement,
-                                          systemQueue_, deps_.scheduler, deps_.log, health_->displayBundlePath());
+    lifecycle_ = std::make_unique<HelperLifecycle>(
+        static_cast<HelperLifecycle::Host&>(*this),
+        HelperLifecycle::Dependencies{deps_.scheduler, deps_.log, deps_.defaults, deps_.serviceManagement, systemQueue_,
+                                      *helper_, deps_.makeHelperConnection, deps_.bundlePath, deps_.homePath,
+                                      deps_.openURL, deps_.logSnag});
 
     observers_.push_back(deps_.notifications.addObserver(
         QString::fromLatin1(platform::kApplicationDidBecomeActiveNotification), nullptr,
@@ -165,7 +149,7 @@ void ChargingService::setHelperNeedsRestart(bool value)
     if (helperNeedsRestart_ == value) return;
     publish(helperNeedsRestart_, value, &ChargingService::helperNeedsRestartChanged);
     // The reachability probes run exactly while it is true.
-    health_->helperNeedsRestartDidChange(value);
+    lifecycle_->health().helperNeedsRestartDidChange(value);
 }
 void ChargingService::setCapabilityMode(ChargingCapabilityMode mode)
 {
@@ -219,8 +203,7 @@ std::int64_t ChargingService::effectiveLimit() const
 
 bool ChargingService::isDischargeActiveOrRecent() const
 {
-    if (isDischargingByUs_ || requests_->lastAppliedDischarge() == true) return true;
-    return lastDischargeReleaseAt_ && deps_.scheduler.elapsed() - *lastDischargeReleaseAt_ < 10s;
+    return inhibitMode_->isDischargeActiveOrRecent();
 }
 
 bool ChargingService::isHelperReady() const
@@ -230,25 +213,25 @@ bool ChargingService::isHelperReady() const
 
 bool ChargingService::isHoldingCharge() const
 {
-    // The measured battery: the developer tools' fake level is for display and never makes or breaks a hold.
-    if (!manageEnabled() || !battery_ || !battery_->isCharging()) return false;
-    if (!isHeatPausedByUs_ && !isDischargingByUs_ && battery_->percent() < effectiveLimit()) return false;
-    // Only a hold that the control holding it has confirmed counts.
-    switch (capabilityMode_) {
-    case ChargingCapabilityMode::unknown:
-    case ChargingCapabilityMode::inhibitKeys:
-        return helperStatus_.isRunning() &&
-               (requests_->isChargingPauseConfirmed() || (isDischargingByUs_ && requests_->isDischargeConfirmed()));
-    case ChargingCapabilityMode::firmwareLimit:
-        return helperStatus_.isRunning() && firmwareModes_->isFirmwareLimitConfirmed();
-    case ChargingCapabilityMode::firmwareManaged:
-        return helperStatus_.isRunning() && firmwareModes_->isFirmwareManagedConfirmed();
-    case ChargingCapabilityMode::nativeLimit:
-        return nativeMode_->lastApplied().has_value() && !nativeLimitError_;
-    case ChargingCapabilityMode::unsupported:
-        return false;
+    ChargeHoldFacts facts;
+    facts.manageEnabled = manageEnabled();
+    if (battery_) {
+        facts.batteryKnown = true;
+        facts.isCharging = battery_->isCharging();
+        facts.percent = battery_->percent();
     }
-    return false;
+    facts.effectiveLimit = effectiveLimit();
+    facts.heatPaused = isHeatPausedByUs_;
+    facts.dischargingByUs = isDischargingByUs_;
+    facts.mode = capabilityMode_;
+    facts.helperRunning = helperStatus_.isRunning();
+    facts.chargingPauseConfirmed = requests_->isChargingPauseConfirmed();
+    facts.dischargeConfirmed = requests_->isDischargeConfirmed();
+    facts.firmwareLimitConfirmed = firmwareModes_->isFirmwareLimitConfirmed();
+    facts.firmwareManagedConfirmed = firmwareModes_->isFirmwareManagedConfirmed();
+    facts.nativeLimitApplied = nativeMode_->lastApplied().has_value();
+    facts.nativeLimitFailed = nativeLimitError_.has_value();
+    return isConfirmedHold(facts);
 }
 
 ChargingCapabilityMode ChargingService::effectiveCapabilityMode() const
@@ -380,7 +363,7 @@ chargingrules::Inputs ChargingService::chargingInputs() const
 void ChargingService::resetHold()
 {
     requests_->forgetAppliedAllowCharging();
-    hasReachedLimit_ = false;
+    inhibitMode_->forgetReachedLimit();
     firmwareModes_->forgetApplied();
 }
 
@@ -446,7 +429,7 @@ void ChargingService::reevaluate()
 {
     BatteryService* battery = battery_.data();
     if (!battery || quitting_) return;
-    if (endOverrideIfUnplugged(*battery)) return;
+    if (inhibitMode_->endOverrideIfUnplugged(inhibitFacts(*battery))) return;
 
     switch (capabilityMode_) {
     case ChargingCapabilityMode::firmwareLimit:
@@ -469,102 +452,18 @@ void ChargingService::reevaluate()
     }
 }
 
-bool ChargingService::endOverrideIfUnplugged(const BatteryService& battery)
+InhibitKeysMode::BatteryFacts ChargingService::inhibitFacts(const BatteryService& battery)
 {
-    if (!chargeLimitOverrideActive() || !manageEnabled()) return false;
-    const auto& sawAC = chargingstate::kOverrideSawAC;
-    if (battery.isCharging() || requests_->lastAppliedDischarge() == true || isDischargingByUs_) {
-        if (!sawAC.readFrom(deps_.defaults)) sawAC.writeTo(deps_.defaults, true);
-        return false;
-    }
-    // An unplugged state right after our own discharge is not a real unplug.
-    if (isDischargeActiveOrRecent() || !sawAC.readFrom(deps_.defaults) || limitPercent() >= battery.percent())
-        return false;
-    log(QStringLiteral("ChargingService: one-time charge to 100% used (unplugged at %1%) — override off, %2% limit "
-                       "back on")
-            .arg(battery.percent())
-            .arg(limitPercent()),
-        true);
-    // Its change handling decides again.
-    setChargeLimitOverrideActive(false);
-    return true;
+    return {battery.percent(), battery.temperature(), battery.isCharging()};
 }
 
 void ChargingService::applyInhibitDecision(const BatteryService& battery)
 {
-    const chargingrules::Inputs in = chargingInputs();
-    // The Mac counts as plugged in while we discharge it.
-    const bool plugged = battery.isCharging() || requests_->lastAppliedDischarge() == true || isDischargingByUs_;
-    if (!plugged && lastPluggedStateForNotifications_ == true) hasNotifiedLimitThisPlugSession_ = false;
-    lastPluggedStateForNotifications_ = plugged;
-
-    const chargingrules::Allow allow =
-        chargingrules::shouldAllowCharging(in, battery.percent(), battery.temperature(), plugged, hasReachedLimit_);
-    hasReachedLimit_ = allow.hasReachedLimit;
-    bool discharge = chargingrules::shouldDischarge(in, battery.percent(), plugged);
-    const bool preventSleep = chargingrules::shouldPreventSleep(in, allow.allow, battery.isCharging());
-
-    if (requests_->lastAppliedAllowCharging() != allow.allow && requests_->sendChargingAllowed(allow.allow)) {
-        log(QStringLiteral("ChargingService: decision flip allow=%1 (pct=%2 limit=%3 temp=%4°C manage=%5 "
-                           "sailing=%6/%7 heat=%8 override=%9 plugged=%10)")
-                .arg(boolText(allow.allow))
-                .arg(battery.percent())
-                .arg(chargingrules::effectiveLimit(in))
-                .arg(QString::asprintf("%.0f", battery.temperature()))
-                .arg(boolText(in.manageEnabled))
-                .arg(boolText(in.sailingModeEnabled))
-                .arg(in.sailingThresholdPercent)
-                .arg(boolText(allow.heatPause))
-                .arg(boolText(in.chargeLimitOverrideActive))
-                .arg(boolText(plugged)));
-        requests_->setLastAppliedAllowCharging(allow.allow);
-    }
-    setHeatPausedByUs(allow.heatPause);
-
-    if (discharge && !latch_->mayEngage(capabilityMode_, yieldedToMacOSControls())) discharge = false;
-    if (requests_->lastAppliedDischarge() != discharge && requests_->sendBatteryDischarge(discharge)) {
-        log(QStringLiteral("ChargingService: discharge flip %1 (auto=%2 force=%3 plugged=%4 ac=%5)")
-                .arg(boolText(discharge), boolText(in.autoDischargeEnabled), boolText(in.forceDischargeActive),
-                     boolText(plugged), boolText(battery.isCharging())));
-        requests_->setLastAppliedDischarge(discharge);
-        if (discharge)
-            latch_->recordEngage(in.forceDischargeActive);
-        else
-            lastDischargeReleaseAt_ = deps_.scheduler.elapsed();
-    }
-
-    updateSleepAssertion(preventSleep);
-    updateCableLED(battery, plugged);
-    checkMacOSInterference(battery, plugged);
-    updateInhibitReassertTimer();
-}
-
-void ChargingService::updateInhibitReassertTimer()
-{
-    if (capabilityMode_ == ChargingCapabilityMode::firmwareLimit ||
-        capabilityMode_ == ChargingCapabilityMode::firmwareManaged || yieldedToMacOSControls()) {
-        inhibitReassertTimer_.cancel();
-        return;
-    }
-    if (requests_->lastAppliedAllowCharging() == false || requests_->lastAppliedDischarge() == true) {
-        if (!inhibitReassertTimer_.isActive())
-            inhibitReassertTimer_ =
-                deps_.scheduler.scheduleRepeating(kInhibitReassertInterval, [this] { reassertInhibit(); });
-        return;
-    }
-    inhibitReassertTimer_.cancel();
-}
-
-void ChargingService::reassertInhibit()
-{
-    if (!helperStatus_.isRunning()) return;
-    if (requests_->lastAppliedAllowCharging() == false) requests_->sendChargingAllowed(false);
-    if (requests_->lastAppliedDischarge() == true) requests_->sendBatteryDischarge(true);
-}
-
-void ChargingService::updateSleepAssertion(bool prevent)
-{
-    sleepPrevention_->updateSleepAssertion(prevent);
+    const InhibitKeysMode::Pass pass = inhibitMode_->applyDecision(inhibitFacts(battery));
+    sleepPrevention_->updateSleepAssertion(pass.preventSleep);
+    cableLight_->update(pass.plugged);
+    checkMacOSInterference(battery, pass.plugged);
+    inhibitMode_->updateReassertTimer();
 }
 
 void ChargingService::checkMacOSInterference(const BatteryService& battery, bool plugged)
@@ -580,11 +479,6 @@ void ChargingService::checkMacOSInterference(const BatteryService& battery, bool
     sleepPrevention_->checkMacOSInterference(pass);
 }
 
-void ChargingService::updateCableLED(const BatteryService&, bool plugged)
-{
-    cableLight_->update(plugged);
-}
-
 void ChargingService::preventingSleepDidChange(bool preventing)
 {
     setPreventingSleep(preventing);
@@ -595,7 +489,7 @@ void ChargingService::interferenceDidChange(bool interfering)
 }
 void ChargingService::reassertHold()
 {
-    reassertInhibit();
+    inhibitMode_->reassert();
 }
 void ChargingService::decideAgain()
 {
@@ -633,11 +527,9 @@ void ChargingService::systemHoldingChargeDidChange(bool holding)
     // the moment the limit is reached, announced once per plug session as the helper's pause is.
     const BatteryService* battery = battery_.data();
     if (!holding || capabilityMode_ != ChargingCapabilityMode::nativeLimit || !manageEnabled() ||
-        chargeLimitOverrideActive() || !battery || battery->percent() < limitPercent() - 2 ||
-        hasNotifiedLimitThisPlugSession_)
+        chargeLimitOverrideActive() || !battery || battery->percent() < limitPercent() - 2)
         return;
-    hasNotifiedLimitThisPlugSession_ = true;
-    notify(NotificationKind::limitHit);
+    if (limitHit_.claim()) notify(NotificationKind::limitHit);
 }
 
 void ChargingService::releaseSleepAssertion()
@@ -656,11 +548,10 @@ void ChargingService::chargingPauseConfirmed()
 {
     if (isHeatPausedByUs_) {
         notify(NotificationKind::heatPaused);
-    } else if (hasNotifiedLimitThisPlugSession_) {
-        log(QStringLiteral("ChargingService: limit-hit notification suppressed (already announced this plug session)"));
-    } else {
-        hasNotifiedLimitThisPlugSession_ = true;
+    } else if (limitHit_.claim()) {
         notify(NotificationKind::limitHit);
+    } else {
+        log(QStringLiteral("ChargingService: limit-hit notification suppressed (already announced this plug session)"));
     }
 }
 
@@ -674,25 +565,12 @@ void ChargingService::resetHelperConnection()
 
 void ChargingService::noteHelperReplied()
 {
-    health_->noteHelperReplied();
+    lifecycle_->health().noteHelperReplied();
 }
 
 void ChargingService::recordXPCFailure(const QString& description, const QString& context)
 {
-    health_->recordXPCFailure(description, context);
-}
-
-bool ChargingService::sendHelperInfo(std::function<void(const helperproto::HelperInfo&)> onReply)
-{
-    return helper_->sendUnwatched(
-        Method::helperInfo, {},
-        [this, onReply = std::move(onReply)](const Value::Array& values) {
-            if (const auto info = helperproto::decodeHelperInfoReply(values))
-                onReply(*info);
-            else
-                log(QStringLiteral("ChargingService: unreadable helperInfo reply ignored"));
-        },
-        [](platform::XpcError) {});
+    lifecycle_->health().recordXPCFailure(description, context);
 }
 
 void ChargingService::setLowPowerMode(bool on, LowPowerModeCompletion completion)
@@ -769,99 +647,42 @@ std::optional<NativeLimitMode::BatteryFacts> ChargingService::battery() const
 
 void ChargingService::notePluggedForNotifications(bool plugged)
 {
-    if (lastPluggedStateForNotifications_ == true && !plugged) hasNotifiedLimitThisPlugSession_ = false;
-    lastPluggedStateForNotifications_ = plugged;
+    limitHit_.notePlugged(plugged);
 }
 
-// --- HelperRegistration::Host
+// --- the helper's life
 
 bool ChargingService::helperIsWanted() const
 {
     return manageEnabled() || chargingstate::kLowPowerHelperOptIn.readFrom(deps_.defaults);
 }
 
-void ChargingService::helperDidStart()
-{
-    reevaluate();
-}
-void ChargingService::helperIsRunning()
-{
-    health_->verifyHelperVersion();
-}
-
 void ChargingService::registerHelper()
 {
-    registration_->registerHelper();
+    lifecycle_->registration().registerHelper();
 }
 void ChargingService::refreshHelperStatus()
 {
-    registration_->refreshStatus();
+    lifecycle_->registration().refreshStatus();
 }
-
 void ChargingService::uninstallHelper()
 {
-    registration_->uninstallHelper();
+    lifecycle_->registration().uninstallHelper();
 }
 void ChargingService::openLoginItemsSettings()
 {
-    registration_->openLoginItemsSettings();
-}
-void ChargingService::registerWasRefused()
-{
-    health_->handleRegisterFailure(true);
-}
-void ChargingService::approvalSettled()
-{
-    health_->noteApprovalSettled();
+    lifecycle_->registration().openLoginItemsSettings();
 }
 void ChargingService::releaseChargeControls()
 {
     requests_->sendChargingAllowed(true);
     requests_->sendBatteryDischarge(false);
 }
-void ChargingService::forgetHelper()
-{
-    resetHelperConnection();
-    health_->forgetVerifiedVersion();
-    setHelperProtocolVersion(std::nullopt);
-}
-
-// --- HelperHealth::Host and HelperReinstall::Host
-
 void ChargingService::reinstallHelper()
 {
-    health_->reinstallHelper();
+    lifecycle_->health().reinstallHelper();
 }
 void ChargingService::probeHelperAgain(const QString& reason, bool resetAutoReinstall)
 {
-    health_->probeHelperAgain(reason, resetAutoReinstall);
-}
-void ChargingService::setRegisterFailureGuidance(std::optional<QString> guidance)
-{
-    registration_->setRegisterFailureGuidance(std::move(guidance));
-}
-void ChargingService::refreshHelperStatus(std::function<void()> done)
-{
-    registration_->refreshStatus(std::move(done));
-}
-void ChargingService::reinstallHelperSequenced(std::function<void()> done)
-{
-    reinstall_->run(std::move(done));
-}
-void ChargingService::reinstallRegisterWasRefused()
-{
-    health_->handleRegisterFailure(false);
-}
-void ChargingService::reinstallDidSettle()
-{
-    health_->noteReinstallEnded();
-}
-void ChargingService::reportHelperUnreachable(const LogSnagService::HelperUnreachable& report)
-{
-    if (deps_.logSnag) deps_.logSnag->sendHelperUnreachable(report);
-}
-void ChargingService::reportHelperRecovered(int wedgedSessions, const QString& healedBy,
-                                            std::optional<double> unreachableFor)
-{
-    if (deps_.logSnag) deps_.logSnag->sendHelperRecovered(wedgedSessions, healedBy, unreachableFor);
+    lifecycle_->health().probeHelperAgain(reason, resetAutoReinstall);
 }

@@ -8,9 +8,9 @@
 #include "charging/ChargingTypes.h"
 #include "charging/FirmwareLimitModes.h"
 #include "charging/HelperClient.h"
-#include "charging/HelperHealth.h"
-#include "charging/HelperRegistration.h"
-#include "charging/HelperReinstall.h"
+#include "charging/HelperLifecycle.h"
+#include "charging/InhibitKeysMode.h"
+#include "charging/LimitHitAnnouncer.h"
 #include "charging/NativeLimitMode.h"
 #include "charging/SleepPrevention.h"
 #include "platform/NotificationCenter.h"
@@ -63,13 +63,12 @@ inline constexpr const char* kDischargeStateDidChangeNotification = "io.tarnwick
 class ChargingService : public QObject,
                         private NativeLimitMode::Host,
                         private FirmwareLimitModes::Host,
-                        private HelperRegistration::Host,
-                        private HelperHealth::Host,
-                        private HelperReinstall::Host,
+                        private HelperLifecycle::Host,
                         private SleepPrevention::Host,
                         private CableLight::Host,
                         private CapabilityProbe::Host,
-                        private ChargeInhibitRequests::Host {
+                        private ChargeInhibitRequests::Host,
+                        private InhibitKeysMode::Host {
     Q_OBJECT
 
 public:
@@ -101,7 +100,7 @@ public:
     };
 
     static constexpr platform::Duration kDebounce{250};
-    static constexpr platform::Duration kInhibitReassertInterval{300'000};
+    static constexpr platform::Duration kInhibitReassertInterval = InhibitKeysMode::kReassertInterval;
     static constexpr platform::Duration kNativeSyncInterval = CapabilityProbe::kNativeSyncInterval;
     static constexpr platform::Duration kFirmwareManagedReassertInterval =
         CapabilityProbe::kFirmwareManagedReassertInterval;
@@ -176,7 +175,7 @@ public:
     const QString& lastLEDProbeResult() const { return cableLight_->lastProbeResult(); }
     const std::map<QString, std::int64_t>& ledOriginalValues() const { return cableLight_->originalValues(); }
     // The app has stopped fighting macOS's own charging controls in the current hold.
-    bool yieldedToMacOSControls() const { return sleepPrevention_->yieldedToMacOSControls(); }
+    bool yieldedToMacOSControls() const override { return sleepPrevention_->yieldedToMacOSControls(); }
 
     // The developer tools' emulation switches: they change only what the user interface shows; no decision and no
     // helper call reads them.
@@ -225,11 +224,14 @@ public:
     // The user's reinstall (the helper banner, the developer panel); returns at once.
     void reinstallHelper();
     // Forgets the unreachable state and checks the helper afresh ("user-recheck" from the developer panel).
-    void probeHelperAgain(const QString& reason, bool resetAutoReinstall) override;
+    void probeHelperAgain(const QString& reason, bool resetAutoReinstall);
     // The explanation of a refused registration, shown instead of the plain status while it applies.
-    std::optional<QString> registerFailureGuidance() const { return registration_->registerFailureGuidance(); }
-    bool isReinstallingHelper() const override { return reinstall_->isRunning(); }
-    HelperHealth& helperHealth() { return *health_; }
+    std::optional<QString> registerFailureGuidance() const
+    {
+        return lifecycle_->registration().registerFailureGuidance();
+    }
+    bool isReinstallingHelper() const { return lifecycle_->reinstall().isRunning(); }
+    HelperHealth& helperHealth() { return lifecycle_->health(); }
     // Switches Low Power Mode through the helper; completion runs exactly once, on the main thread.
     void setLowPowerMode(bool on, LowPowerModeCompletion completion);
     // The charging debug panel's light tools: read the light's keys, write one raw value (then read them again), and
@@ -285,37 +287,19 @@ private:
     void setChargingPausedByUs(bool paused) override;
     void releaseSleepAssertion() override;
 
-    // Interface: HelperRegistration::Host
+    // Interface: HelperLifecycle::Host (with the members above)
     void setHelperStatus(const ChargingHelperStatus& status) override;
-    bool helperIsWanted() const override;
-    void helperDidStart() override;
-    void helperIsRunning() override;
-    void registerWasRefused() override;
-    void approvalSettled() override;
-    void releaseChargeControls() override;
-    void forgetHelper() override;
-
-    // Interface: HelperHealth::Host (with the members above)
     void setHelperNeedsRestart(bool value) override;
     std::optional<QString> currentErrorMessage() const override { return lastErrorMessage_; }
     void setHelperProtocolVersion(std::optional<std::int64_t> value) override;
-    void setRegisterFailureGuidance(std::optional<QString> guidance) override;
     void resetHelperConnection() override;
-    void refreshHelperStatus(std::function<void()> done) override;
     void probeCapabilities() override;
-    bool sendHelperInfo(std::function<void(const helperproto::HelperInfo&)> onReply) override;
-    void reinstallHelperSequenced(std::function<void()> done) override;
+    bool helperIsWanted() const override;
+    void releaseChargeControls() override;
     std::optional<QDateTime> lastSystemWakeAt() const override { return lastSystemWakeAt_; }
-    void reportHelperUnreachable(const LogSnagService::HelperUnreachable& report) override;
-    void reportHelperRecovered(int wedgedSessions, const QString& healedBy,
-                               std::optional<double> unreachableFor) override;
-
-    // Interface: HelperReinstall::Host (with the members above)
-    void reinstallRegisterWasRefused() override;
-    void reinstallDidSettle() override;
 
     template <typename T, typename Signal> void publish(T& field, const T& value, Signal signal);
-    void setHeatPausedByUs(bool value);
+    void setHeatPausedByUs(bool value) override;
     void setDischargingByUs(bool value) override;
     void setPreventingSleep(bool value);
     void setCapabilityMode(ChargingCapabilityMode mode) override;
@@ -335,14 +319,10 @@ private:
     // A setting that alters the hold: re-send the inhibit state, and sailing starts afresh.
     void resetHold();
 
-    // The decision in the charge-inhibit modes.
-    bool endOverrideIfUnplugged(const BatteryService& battery);
+    // The decision in the charge-inhibit modes, and the steps that follow each of its passes.
+    static InhibitKeysMode::BatteryFacts inhibitFacts(const BatteryService& battery);
     void applyInhibitDecision(const BatteryService& battery);
-    void updateInhibitReassertTimer();
-    void reassertInhibit();
-    void updateSleepAssertion(bool prevent);
     void checkMacOSInterference(const BatteryService& battery, bool plugged);
-    void updateCableLED(const BatteryService& battery, bool plugged);
 
     // Interface: SleepPrevention::Host
     void preventingSleepDidChange(bool preventing) override;
@@ -396,15 +376,11 @@ private:
     QPointer<BatteryService> battery_;
     bool started_ = false;
     bool quitting_ = false; // the quit sequence decides what the Mac is left with; no decision runs after it starts
-    std::optional<platform::Duration> lastDischargeReleaseAt_; // scheduler elapsed time
-    bool hasNotifiedLimitThisPlugSession_ = false;
-    std::optional<bool> lastPluggedStateForNotifications_;
-    bool hasReachedLimit_ = false;
+    LimitHitAnnouncer limitHit_;
     std::optional<QDateTime> lastSystemWakeAt_;
     mutable std::optional<QString> osBuildVersion_;
 
     platform::TimerHandle reevaluateDebounceTimer_;
-    platform::TimerHandle inhibitReassertTimer_;
     platform::TimerHandle quitLightPauseTimer_;
 
     std::vector<platform::ObserverToken> settingObservers_;
@@ -418,10 +394,9 @@ private:
     std::unique_ptr<NativeLimitMode> nativeMode_;
     std::unique_ptr<FirmwareLimitModes> firmwareModes_;
     std::unique_ptr<ChargeInhibitRequests> requests_;
+    std::unique_ptr<InhibitKeysMode> inhibitMode_;
     std::unique_ptr<CapabilityProbe> capabilityProbe_;
     std::unique_ptr<SleepPrevention> sleepPrevention_;
     std::unique_ptr<CableLight> cableLight_;
-    std::unique_ptr<HelperRegistration> registration_;
-    std::unique_ptr<HelperHealth> health_;
-    std::unique_ptr<HelperReinstall> reinstall_;
+    std::unique_ptr<HelperLifecycle> lifecycle_;
 };
