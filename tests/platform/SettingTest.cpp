@@ -143,6 +143,27 @@ TEST_F(SettingTest, AValueOutsideTheRangeIsRefusedAndNothingIsStored)
     EXPECT_EQ(changes.size(), 2u);
 }
 
+TEST_F(SettingTest, AReadOnlyDomainReadsThroughTheSameReadingAndRangeAndLogsNothing)
+{
+    const UserDefaults::ReadOnly theirs(path());
+    EXPECT_EQ(kLimit.storedIn(theirs), std::nullopt) << "absent";
+    const struct {
+        const char* name;
+        Value stored;
+        std::optional<std::int64_t> read;
+    } cases[] = {
+        {"an integer in range", Value(60), 60},
+        {"a numeric text", Value(QStringLiteral("70")), 70},
+        {"below the range", Value(49), std::nullopt},
+        {"a Boolean is no number", Value(true), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        defaults->set("limit", c.stored);
+        EXPECT_EQ(kLimit.storedIn(theirs), c.read) << c.name;
+    }
+    EXPECT_TRUE(log.isEmpty()) << "the owner of the domain logs what it cannot use";
+}
+
 TEST_F(SettingTest, AWriteOfAnotherProcessArrivesAtTheReload)
 {
     Setting<bool> on(*defaults, kSwitch);
