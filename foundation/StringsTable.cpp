@@ -120,6 +120,13 @@ private:
         const int opened = line_;
         take();
         while (true) {
+            // A run of plain characters goes in at once: a start-up reads a table of some thousand entries.
+            const qsizetype run = pos_;
+            while (pos_ < text_.size() && text_[pos_] != u'"' && text_[pos_] != u'\\') {
+                if (text_[pos_] == u'\n') ++line_;
+                ++pos_;
+            }
+            if (pos_ > run) out.append(QStringView(text_).sliced(run, pos_ - run));
             if (atEnd()) return fail(QStringLiteral("unterminated string"), opened);
             const QChar c = take();
             if (c == u'"') {

@@ -76,6 +76,7 @@ TEST(StringsTable, MalformedTablesFailWithTheLineOfTheFault)
         {"missing equals sign", "// ok\n\"A\" \"1\";\n", 2},
         {"unquoted word", "\"A\" = \"1\";\nB = \"2\";\n", 2},
         {"unterminated string", "\"A\" = \"1\";\n\"B\" = \"two\nlines;\n", 2},
+        {"missing semicolon after a value that spans lines", "\"A\" = \"one\ntwo\";\n\"B\" = \"2\"\n", 3},
         {"unterminated comment", "\"A\" = \"1\";\n/* open\n\n", 2},
         {"stray slash", "\"A\" = \"1\"; / \n", 1},
         {"key without value", "\"A\" =\n", 2},
