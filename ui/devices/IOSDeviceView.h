@@ -21,12 +21,16 @@ class QVBoxLayout;
 namespace platform {
 class Scheduler;
 }
+namespace iosdevicepage {
+class CopyButton;
+struct SectionActions;
+} // namespace iosdevicepage
 
 // The settings window's "iPhone & iPad" page: a header row (subtitle, a device picker when two or more devices are
 // listed, a refresh button disabled while a refresh runs) over the body. The body is the Intel-unsupported notice
-// over a blurred, fixed sample of the page in the x86-64 variant or while "debugForceIntelIOSView" is on, else the
-// live page of the selected device: message cards, the device card, statistics cards, capacity, lifetime and
-// details sections with copyable rows, and a copy-report button.
+// (IOSIntelNoticeView) over a blurred, fixed sample of the page in the x86-64 variant or while "debugForceIntelIOSView"
+// is on, else the live page of the selected device: message cards, the device card, statistics cards, capacity,
+// lifetime and details sections with copyable rows, and a copy-report button.
 //
 // The page shows what the iOS device service publishes and re-renders on its changed(); it starts and stops no
 // polling (the service polls for the life of the process) and its only timed work is the 1.2 s copy feedback, on
@@ -76,7 +80,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    class CopyButton;
     class DevicePicker;
 
     void build();
@@ -85,12 +88,10 @@ private:
     void renderHeader();
     void rebuildBody();
     QWidget* liveBody();
-    QWidget* intelUnsupportedView();
-    QWidget* intelUnsupportedCard();
     QWidget* messageCard(const IOSMessageCard& card);
     QWidget* deviceCard(const IOSDevice& device);
-    QWidget* sectionCard(const IOSSectionFigure& section);
-    QWidget* copyableRow(const QString& label, const QString& value, bool copyable, QWidget* parent);
+    // How a section's info button and copy buttons reach the page's state.
+    iosdevicepage::SectionActions sectionActions(const IOSSectionFigure& section);
     QWidget* reportButton(const IOSDevice& device);
     void toggleInfo(const QString& key, QWidget* explanation);
     void copyReport(const IOSDevice& device);
@@ -116,7 +117,7 @@ private:
     bool bodyShowsNotice_ = false;
     std::optional<IOSDevicePageState> renderedState_;
     std::optional<QString> renderedSelection_;
-    std::vector<QPointer<CopyButton>> copyButtons_;
+    std::vector<QPointer<iosdevicepage::CopyButton>> copyButtons_;
     QPointer<QAbstractButton> reportButton_;
     std::vector<QPointer<QWidget>> pulsing_;
 };
