@@ -55,11 +55,10 @@ void LocalizationManager::saveLanguage()
 void LocalizationManager::applyLanguage()
 {
     const QString code = effectiveCode();
-    const QString appleLanguages = QString::fromLatin1(kAppleLanguagesKey);
     if (language_ == AppLanguage::system)
-        defaults_.removeObject(appleLanguages);
+        kAppleLanguages.removeFrom(defaults_);
     else
-        defaults_.set(appleLanguages, platform::Value::array({code}));
+        kAppleLanguages.writeTo(defaults_, {code});
 
     if (attachedCode_ == code) return;
     std::shared_ptr<const StringsTable> table = loadTable(code);

@@ -44,7 +44,9 @@ public:
     // The chosen language's raw value; only text counts, and text naming no language reads as the system's.
     static inline const platform::SettingKey<QString> kLanguage{"appLanguage", QString(),
                                                                 platform::settingread::stringOnly};
-    static constexpr const char* kAppleLanguagesKey = "AppleLanguages";
+    // The application's own preferred languages: [effective code] for a concrete language, absent for the system's.
+    static inline const platform::SettingKey<QStringList> kAppleLanguages{"AppleLanguages", QStringList(),
+                                                                          platform::settingread::textArrayOnly};
     static constexpr const char* kTableFileName = "Localizable.strings";
     // The tables built into the program: ":/ambrel/localization/<code>.lproj/Localizable.strings".
     static constexpr const char* kBundledTablesFolder = ":/ambrel/localization";

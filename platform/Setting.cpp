@@ -70,7 +70,40 @@ template <> std::optional<QDateTime> readSetting<QDateTime>(const Value& value)
     return value.asDate();
 }
 
+template <> std::optional<QByteArray> readSetting<QByteArray>(const Value& value)
+{
+    return value.asData();
+}
+
+template <> std::optional<QStringList> readSetting<QStringList>(const Value& value)
+{
+    const Value::Array* items = value.asArray();
+    if (!items) return std::nullopt;
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(items->size()));
+    for (const Value& item : *items) {
+        const std::optional<QString> text = item.asString();
+        if (!text) return std::nullopt;
+        texts << *text;
+    }
+    return texts;
+}
+
+template <> std::optional<Value> readSetting<Value>(const Value& value)
+{
+    return value;
+}
+
 namespace detail {
+
+Value settingValue(const QStringList& v)
+{
+    Value::Array items;
+    items.reserve(static_cast<std::size_t>(v.size()));
+    for (const QString& text : v)
+        items.emplace_back(text);
+    return Value(std::move(items));
+}
 
 QString settingText(bool v)
 {
@@ -95,6 +128,24 @@ QString settingText(const QString& v)
 QString settingText(const QDateTime& v)
 {
     return v.isValid() ? v.toUTC().toString(Qt::ISODate) : QStringLiteral("none");
+}
+
+QString settingText(const QByteArray& v)
+{
+    return QStringLiteral("%1 bytes").arg(v.size());
+}
+
+QString settingText(const QStringList& v)
+{
+    QStringList quoted;
+    for (const QString& text : v)
+        quoted << settingText(text);
+    return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+}
+
+QString settingText(const Value& v)
+{
+    return v.isNull() ? QStringLiteral("none") : v.debugString();
 }
 
 void reportUnusableSetting(const UserDefaults& defaults, const char* name, const Value& stored, const QString& why,

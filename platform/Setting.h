@@ -4,8 +4,10 @@
 #include "platform/UserDefaults.h"
 #include "platform/Value.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <algorithm>
 
@@ -27,12 +29,18 @@ namespace platform {
 //   double: a number or a numeric text; not a Boolean.
 //   QString: a text, or a number as its decimal text (UserDefaults::stringFromValue).
 //   QDateTime: a date only.
+//   QByteArray: data only; a text is not its bytes.
+//   QStringList: an array of texts only, in order; an array holding anything else is no list of texts.
+//   Value: any value, as stored (for a copy set aside, whatever it held).
 template <typename T> std::optional<T> readSetting(const Value& value);
 template <> std::optional<bool> readSetting<bool>(const Value& value);
 template <> std::optional<std::int64_t> readSetting<std::int64_t>(const Value& value);
 template <> std::optional<double> readSetting<double>(const Value& value);
 template <> std::optional<QString> readSetting<QString>(const Value& value);
 template <> std::optional<QDateTime> readSetting<QDateTime>(const Value& value);
+template <> std::optional<QByteArray> readSetting<QByteArray>(const Value& value);
+template <> std::optional<QStringList> readSetting<QStringList>(const Value& value);
+template <> std::optional<Value> readSetting<Value>(const Value& value);
 
 // Names the reading of T in a declaration; there is only the one.
 template <typename T> struct SettingReading {
@@ -47,6 +55,9 @@ inline constexpr SettingReading<QString> macString{};
 // An older name of macString, which reads the same.
 inline constexpr SettingReading<QString> stringOnly{};
 inline constexpr SettingReading<QDateTime> dateOnly{};
+inline constexpr SettingReading<QByteArray> dataOnly{};
+inline constexpr SettingReading<QStringList> textArrayOnly{};
+inline constexpr SettingReading<Value> asStored{};
 } // namespace settingread
 
 namespace detail {
@@ -70,6 +81,15 @@ inline Value settingValue(const QDateTime& v)
 {
     return Value(v);
 }
+inline Value settingValue(const QByteArray& v)
+{
+    return Value(v);
+}
+Value settingValue(const QStringList& v);
+inline Value settingValue(const Value& v)
+{
+    return v;
+}
 
 // For the log line of a value that does not count.
 QString settingText(bool v);
@@ -77,6 +97,9 @@ QString settingText(std::int64_t v);
 QString settingText(double v);
 QString settingText(const QString& v);
 QString settingText(const QDateTime& v);
+QString settingText(const QByteArray& v);
+QString settingText(const QStringList& v);
+QString settingText(const Value& v);
 // Logs once, until the key's value changes, that stored does not count for the declaration and fallback applies.
 void reportUnusableSetting(const UserDefaults& defaults, const char* name, const Value& stored, const QString& why,
                            const QString& fallback);
@@ -125,7 +148,17 @@ template <typename T> struct SettingKey {
         const std::optional<T> value = read(*stored);
         return value && accepts(*value) ? value : std::nullopt;
     }
-    bool accepts(const T& value) const { return !range || range->contains(value); }
+    // The value present under the key (stored, else registered) as it is, unread and not logged: for an owner that
+    // sets a value it cannot use aside before overwriting it, and says so itself.
+    std::optional<Value> presentIn(const UserDefaults& defaults) const { return defaults.object(key()); }
+    bool accepts(const T& value) const
+    {
+        // A type without an order (a Value kept as stored) takes no range.
+        if constexpr (requires { value < value; })
+            return !range || range->contains(value);
+        else
+            return true;
+    }
     // Stores value; false, and nothing stored, when the range refuses it.
     bool writeTo(UserDefaults& defaults, const T& value) const
     {
@@ -133,6 +166,7 @@ template <typename T> struct SettingKey {
         defaults.set(key(), detail::settingValue(value));
         return true;
     }
+    void removeFrom(UserDefaults& defaults) const { defaults.removeObject(key()); }
 };
 
 // A declared key bound to one defaults domain: typed reads and writes, and change handlers called with the old and

@@ -2,6 +2,7 @@
 
 #include "platform/BackgroundWork.h"
 #include "platform/Scheduler.h"
+#include "platform/Setting.h"
 #include "power/ChargerCheckSnapshot.h"
 #include "power/ChargerHistoryEntry.h"
 
@@ -38,10 +39,12 @@ class UserDefaults;
 class ChargerCheckService final : public QObject {
     Q_OBJECT
 public:
-    // The user-defaults key of the stored history, and where an unreadable stored value is copied before the next
-    // store replaces it.
-    static constexpr const char* historyKey = "chargerCheckHistory.v2";
-    static constexpr const char* corruptHistoryKey = "chargerCheckHistory.v2.corrupt";
+    // The stored history (ChargerHistoryCoding's data), and where an unreadable stored value, whatever its type, is
+    // copied as it was before the next store replaces it.
+    static inline const platform::SettingKey<QByteArray> kHistory{"chargerCheckHistory.v2", QByteArray(),
+                                                                  platform::settingread::dataOnly};
+    static inline const platform::SettingKey<platform::Value> kCorruptHistory{
+        "chargerCheckHistory.v2.corrupt", platform::Value(), platform::settingread::asStored};
     static constexpr int maxHistory = 20;
     // s after the plug-in before a reading may be recorded.
     static constexpr double settleInterval = 8;

@@ -38,11 +38,11 @@ QString upgradeLine(const char* what, const QString& from, const QString& to)
 
 void ChargerCheckService::loadHistory()
 {
-    const QString historyName = key(historyKey);
-    if (!env_.defaults.hasStoredValue(historyName)) return;
+    if (!env_.defaults.hasStoredValue(kHistory.key())) return;
 
-    const std::optional<platform::Value> stored = env_.defaults.object(historyName);
-    const std::optional<QByteArray> data = env_.defaults.dataForKey(historyName);
+    // Read unlogged: a value that does not count is set aside and reported below, in one line.
+    const std::optional<platform::Value> stored = kHistory.presentIn(env_.defaults);
+    const std::optional<QByteArray> data = stored ? kHistory.read(*stored) : std::nullopt;
     ChargerHistoryCoding::Decoded decoded;
     if (data) {
         decoded = ChargerHistoryCoding::decode(*data);
@@ -54,11 +54,11 @@ void ChargerCheckService::loadHistory()
     if (decoded.failures == 0) return;
 
     // The next store writes only the good entries: keep the value as it was where that store cannot reach it.
-    if (stored) env_.defaults.set(key(corruptHistoryKey), *stored);
+    if (stored) kCorruptHistory.writeTo(env_.defaults, *stored);
     env_.log.log(QStringLiteral("Charger Check: %1 stored pair(s) could not be read (%2); the stored value is kept "
                                 "under %3")
                      .arg(decoded.failures)
-                     .arg(decoded.firstProblem, key(corruptHistoryKey)),
+                     .arg(decoded.firstProblem, kCorruptHistory.key()),
                  false);
 }
 
@@ -191,7 +191,7 @@ void ChargerCheckService::persistHistory()
 
     const QByteArray data = ChargerHistoryCoding::encode(history_);
     if (data.isEmpty()) return;
-    env_.defaults.set(key(historyKey), platform::Value(data));
+    kHistory.writeTo(env_.defaults, data);
 }
 
 void ChargerCheckService::renameCharger(const QString& id, const QString& name)

@@ -5,6 +5,7 @@
 #include "foundation/LogManager.h"
 #include "foundation/ProcessWide.h"
 #include "platform/UserDefaults.h"
+#include "support/FileBytes.h"
 #include "support/TempHome.h"
 
 #include <QtCore/QDir>
@@ -21,7 +22,7 @@ using testing::IsEmpty;
 using testing_support::TempHome;
 
 const QString kStorageKey = QString::fromLatin1(LocalizationManager::kLanguage.name);
-const QString kAppleLanguagesKey = QString::fromLatin1(LocalizationManager::kAppleLanguagesKey);
+const QString kAppleLanguagesKey = LocalizationManager::kAppleLanguages.key();
 
 class LocalizationManagerTest : public testing::Test {
 protected:
@@ -97,6 +98,29 @@ TEST_F(LocalizationManagerTest, ChoosingALanguageStoresItAndSetsTheApplicationsL
     manager->setLanguage(AppLanguage::system);
     EXPECT_EQ(defaults.object(kStorageKey), Value("system"));
     EXPECT_FALSE(defaults.contains(kAppleLanguagesKey));
+}
+
+TEST_F(LocalizationManagerTest, TheApplicationsLanguagesAreWrittenAgainByteForByte)
+{
+    const QByteArray fixture = R"({
+    "AppleLanguages": {
+        "array": [
+            {
+                "string": "zh-Hans"
+            }
+        ]
+    },
+    "appLanguage": {
+        "string": "zh-Hans"
+    }
+}
+)";
+    testing_support::writeBytes(defaults.filePath(), fixture);
+    defaults.reload();
+    const auto manager = makeManager();
+    LocalizationManager::kAppleLanguages.removeFrom(defaults);
+    manager->applyLanguage();
+    EXPECT_EQ(testing_support::readBytes(defaults.filePath()), fixture);
 }
 
 TEST_F(LocalizationManagerTest, StartingWithAConcreteChoiceAppliesIt)

@@ -1,5 +1,6 @@
 #include "platform/Setting.h"
 
+#include "support/SettingRoundTrip.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,68 @@ TEST(SettingReadTest, EachTypeHasOneReadingOfEveryStoredForm)
         EXPECT_EQ(sr::macInteger(c.stored), c.asInteger);
         EXPECT_EQ(sr::macDouble(c.stored), c.asDouble);
     }
+}
+
+TEST(SettingReadTest, DataAndTextListsReadAsTheirOwnTypeOnly)
+{
+    const struct {
+        const char* name;
+        Value stored;
+        std::optional<QByteArray> asData;
+        std::optional<QStringList> asTexts;
+    } cases[] = {
+        {"data", Value(QByteArray("[1]")), QByteArray("[1]"), std::nullopt},
+        {"a text is not its bytes", Value("[1]"), std::nullopt, std::nullopt},
+        {"texts in order", Value::array({"fr", "de"}), std::nullopt, QStringList{"fr", "de"}},
+        {"an empty array", Value::array({}), std::nullopt, QStringList{}},
+        {"a number among the texts", Value::array({"fr", 1}), std::nullopt, std::nullopt},
+        {"one text alone", Value("fr"), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sr::dataOnly(c.stored), c.asData);
+        EXPECT_EQ(sr::textArrayOnly(c.stored), c.asTexts);
+        EXPECT_EQ(sr::asStored(c.stored), c.stored);
+    }
+}
+
+TEST_F(SettingTest, DataAndTextListsWriteBackTheStoredFileByteForByte)
+{
+    const QByteArray data = R"({
+    "blob": {
+        "data": "WzEsMl0="
+    }
+}
+)";
+    const QByteArray texts = R"({
+    "texts": {
+        "array": [
+            {
+                "string": "zh-Hans"
+            },
+            {
+                "string": "de"
+            }
+        ]
+    }
+}
+)";
+    const SettingKey<QByteArray> blob{"blob", QByteArray(), sr::dataOnly};
+    const SettingKey<QStringList> list{"texts", QStringList(), sr::textArrayOnly};
+    const SettingKey<Value> copy{"texts", Value(), sr::asStored};
+    EXPECT_EQ(testing_support::rewrittenThrough(blob, path(), data), data);
+    EXPECT_EQ(testing_support::rewrittenThrough(list, path(), texts), texts);
+    EXPECT_EQ(testing_support::rewrittenThrough(copy, path(), texts), texts);
+}
+
+TEST_F(SettingTest, AListThatDoesNotReadIsLoggedWithItsDefault)
+{
+    const SettingKey<QStringList> list{"texts", QStringList{"en"}, sr::textArrayOnly};
+    defaults->set("texts", Value::array({"fr", 1}));
+    EXPECT_EQ(list.readFrom(*defaults), QStringList{"en"});
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].endsWith(R"(does not read as this setting's type; the default ["en"] applies)"))
+        << log[0].toStdString();
 }
 
 TEST_F(SettingTest, AnUnusableValueIsLoggedOnceUntilTheKeyChanges)

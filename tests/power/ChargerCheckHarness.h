@@ -132,7 +132,7 @@ public:
 
     std::optional<QByteArray> storedHistory() const
     {
-        return mac.defaults->dataForKey(QString::fromLatin1(ChargerCheckService::historyKey));
+        return mac.defaults->dataForKey(ChargerCheckService::kHistory.key());
     }
 
     FakeMac mac;

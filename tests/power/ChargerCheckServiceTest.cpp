@@ -212,9 +212,8 @@ TEST_F(ChargerCheckServiceTest, ADrainOnPowerMarksThePairOnceButNotDuringOurForc
         ASSERT_EQ(service.history().size(), 1u);
         ASSERT_FALSE(service.history().front().sawDraining);
         int stores = 0;
-        const platform::ObserverToken token =
-            fresh.mac.defaults->observe(QString::fromLatin1(ChargerCheckService::historyKey),
-                                        [&stores](const QString&, const platform::Value&) { ++stores; });
+        const platform::ObserverToken token = fresh.mac.defaults->observe(
+            ChargerCheckService::kHistory.key(), [&stores](const QString&, const platform::Value&) { ++stores; });
 
         fresh.setBatteryCurrent(-500);
         fresh.advance(seconds(15));

@@ -1,6 +1,7 @@
 #include "ChargerCheckHarness.h"
 
 #include "platform/UserDefaults.h"
+#include "support/FileBytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ protected:
     // Counts the writes of the stored history from now on.
     void countStores()
     {
-        token = h.mac.defaults->observe(QString::fromLatin1(ChargerCheckService::historyKey),
+        token = h.mac.defaults->observe(ChargerCheckService::kHistory.key(),
                                         [this](const QString&, const platform::Value&) { ++stores; });
     }
     const ChargerHistoryEntry& only()
@@ -387,19 +388,36 @@ TEST_F(ChargerHistoryTest, AnUnreadableStoredValueIsCopiedAsideAndItsGoodEntries
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ChargerCheckHarness fresh;
-        fresh.mac.defaults->set(QString::fromLatin1(ChargerCheckService::historyKey), c.value);
+        fresh.mac.defaults->set(ChargerCheckService::kHistory.key(), c.value);
         ChargerCheckService& service = fresh.service();
 
         EXPECT_EQ(service.history().size(), c.kept);
         EXPECT_THAT(fresh.lines(), ElementsAre(c.line));
-        EXPECT_EQ(fresh.mac.defaults->object(QString::fromLatin1(ChargerCheckService::corruptHistoryKey)), c.value);
-        EXPECT_EQ(fresh.mac.defaults->object(QString::fromLatin1(ChargerCheckService::historyKey)), c.value)
+        EXPECT_EQ(fresh.mac.defaults->object(ChargerCheckService::kCorruptHistory.key()), c.value);
+        EXPECT_EQ(fresh.mac.defaults->object(ChargerCheckService::kHistory.key()), c.value)
             << "kept as it was until the next store";
 
         service.recordSession(usbC(60, Case::threeAmp), 50);
         EXPECT_EQ(ChargerHistoryCoding::decode(fresh.storedHistory().value()).entries.size(), c.kept + 1);
-        EXPECT_EQ(fresh.mac.defaults->object(QString::fromLatin1(ChargerCheckService::corruptHistoryKey)), c.value);
+        EXPECT_EQ(fresh.mac.defaults->object(ChargerCheckService::kCorruptHistory.key()), c.value);
     }
+}
+
+TEST_F(ChargerHistoryTest, AStoredHistoryReadAndStoredAgainLeavesTheFileByteForByte)
+{
+    const QByteArray history =
+        R"([{"cableTitle":"USB-C Cable","cableWatts":100,"capableWatts":96,"chargerTitle":"96W USB-C",)"
+        R"("chargerWatts":96,"connector":"usbC","customName":"Desk","firstSeen":788918400,)"
+        R"("id":"usbC|1452:4418:96|5a","lastSeen":788918460.5,"peakDeliveredWatts":55.5,"sawDraining":false}])";
+    h.mac.defaults->set(ChargerCheckService::kHistory.key(), platform::Value(history));
+    const QByteArray file = testing_support::readBytes(h.mac.defaults->filePath());
+    ChargerCheckService& again = h.restart();
+    ASSERT_EQ(again.history().size(), 1u);
+
+    ChargerCheckService::kHistory.removeFrom(*h.mac.defaults);
+    again.renameCharger(QStringLiteral("usbC|1452:4418:96|5a"), QStringLiteral("Desk"));
+    EXPECT_EQ(h.storedHistory(), history);
+    EXPECT_EQ(testing_support::readBytes(h.mac.defaults->filePath()), file);
 }
 
 TEST_F(ChargerHistoryTest, TheHistoryReadsBackEqualAfterARestart)
@@ -413,7 +431,7 @@ TEST_F(ChargerHistoryTest, TheHistoryReadsBackEqualAfterARestart)
     ChargerCheckService& again = h.restart();
     EXPECT_EQ(again.history(), before);
     EXPECT_TRUE(h.lines().filter(QStringLiteral("could not be read")).isEmpty());
-    EXPECT_FALSE(h.mac.defaults->contains(QString::fromLatin1(ChargerCheckService::corruptHistoryKey)));
+    EXPECT_FALSE(h.mac.defaults->contains(ChargerCheckService::kCorruptHistory.key()));
 }
 
 } // namespace
