@@ -314,6 +314,7 @@ void EnergyDashboardView::render()
     if (empty) return;
     rightNow_->setState(sampler.liveTop(), sampler.lastSampleAt(), deps_.scheduler.now());
     drainers_->setState(rows, window);
+    renderConsumersFrame();
     insightsStale_ = true;
     consumersStale_ = true;
     postSectionPass();
@@ -349,7 +350,7 @@ void EnergyDashboardView::renderInsights()
     insights_->setInputs(std::move(inputs.rows), std::move(inputs.liveTop), inputs.window);
 }
 
-bool EnergyDashboardView::renderConsumers()
+void EnergyDashboardView::renderConsumersFrame()
 {
     const bool developerMode = developerMode_.get();
     const std::vector<EnergyAppAggregate>& rows = model_->rows();
@@ -362,10 +363,16 @@ bool EnergyDashboardView::renderConsumers()
         setTextSystemColor(footer_, SystemColor::orange, 0.8);
     else
         setTextSystemColor(footer_, SystemColor::secondaryLabel, 0.7);
+    // The rows' height, whether they are made yet or not.
+    const auto listedCount = int(energydashboard::visibleConsumerRows(rows, developerMode).size());
+    listCard_->setMinimumHeight(listedCount * EnergyDashboardRow::kHeight);
+}
 
+bool EnergyDashboardView::renderConsumers()
+{
     auto* column = static_cast<QVBoxLayout*>(listCard_->layout());
     std::vector<EnergyDashboardRow*> rowsShown = consumerRows();
-    std::vector<EnergyAppAggregate> listed = energydashboard::visibleConsumerRows(rows, developerMode);
+    std::vector<EnergyAppAggregate> listed = energydashboard::visibleConsumerRows(model_->rows(), developerMode_.get());
     if (listed != listed_) {
         listed_ = std::move(listed);
         // The rows there are take the new figures; only the difference in number is made or removed.

@@ -50,8 +50,9 @@ private:
 // Dependencies must outlive the page.
 //
 // So that no pass of the main loop carries the whole page, the header and the two cards take a layout's state at
-// once; the INSIGHTS section, then the TOP ENERGY CONSUMERS list, take it on later passes posted through the
-// scheduler, the list making its new rows a few per pass (rows it already has take their new figures together).
+// once, with the TOP ENERGY CONSUMERS list's texts and height; the INSIGHTS section, then the list's rows, take it on
+// later passes posted through the scheduler, the list making its new rows a few per pass (rows it already has take
+// their new figures together).
 class EnergyDashboardView final : public QWidget {
     Q_OBJECT
 
@@ -105,7 +106,10 @@ private:
     QWidget* makeConsumers(QWidget* parent);
     void render();
     void renderInsights();
-    // The list's texts and the rows it has at once, then up to kRowsPerPass new rows; answers whether rows remain.
+    // The list's texts, and its height for the rows it lists, so the page takes its final size in one layout.
+    void renderConsumersFrame();
+    // The rows the list has take their figures at once, then up to kRowsPerPass new rows are made; answers whether
+    // rows remain to be made.
     bool renderConsumers();
     void renderDetail();
     void postSectionPass();

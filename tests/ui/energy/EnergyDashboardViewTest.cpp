@@ -7,6 +7,7 @@
 #include "ui/kit/DeveloperSettingKeys.h"
 
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 
 #include <memory>
 
@@ -217,6 +218,10 @@ TEST_F(EnergyDashboardViewTest, ALoadFillsTheCardsAtOnceAndTheSectionsOnePassAtA
     EXPECT_EQ(v.sectionsPending(), 2);
     EXPECT_EQ(v.insightsSection()->buildCount(), 0);
     EXPECT_TRUE(v.consumerRows().empty());
+    // The list already takes the rows' height, so the page is laid out at its final size once.
+    const auto* list = v.findChild<QWidget*>(QStringLiteral("consumersList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->minimumHeight(), 11 * EnergyDashboardRow::kHeight);
 
     ASSERT_TRUE(stepped.step());
     EXPECT_EQ(v.insightsSection()->buildCount(), 1) << "the insights first";
@@ -228,6 +233,9 @@ TEST_F(EnergyDashboardViewTest, ALoadFillsTheCardsAtOnceAndTheSectionsOnePassAtA
     EXPECT_GT(rowsAfterEachPass.front(), 0u);
     EXPECT_EQ(rowsAfterEachPass.back(), 11u);
     EXPECT_EQ(v.sectionsPending(), 0);
+    // New rows show on Qt's next turn of its loop, and only then take room in the layout.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(list->layout()->sizeHint().height(), list->minimumHeight()) << "the rows fill what was kept for them";
     const std::vector<EnergyDashboardRow*> rows = v.consumerRows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i]->row().bundleId, v.model().rows()[i].bundleId);
