@@ -7,6 +7,7 @@
 #include "charging/ChargeHoldFacts.h"
 #include "charging/DischargeSafetyLatch.h"
 #include "charging/NativeChargeLimitClient.h"
+#include "charging/OsBuildVersion.h"
 #include "foundation/LogManager.h"
 #include "foundation/LogSnagService.h"
 #include "helper/protocol/AmbrelHelperProtocol.h"
@@ -241,24 +242,13 @@ ChargingCapabilityMode ChargingService::effectiveCapabilityMode() const
 
 QString ChargingService::osBuildVersion() const
 {
-    if (osBuildVersion_) return *osBuildVersion_;
-    std::size_t size = 0;
-    QString build = QStringLiteral("?");
-    if (deps_.systemInfo.sysctlByName("kern.osversion", nullptr, &size) && size > 0) {
-        QByteArray bytes(static_cast<qsizetype>(size), '\0');
-        if (deps_.systemInfo.sysctlByName("kern.osversion", bytes.data(), &size))
-            build = QString::fromUtf8(bytes.constData(), static_cast<qsizetype>(qstrnlen(bytes.constData(), size)));
-    }
-    osBuildVersion_ = build;
-    return build;
+    if (!osBuildVersion_) osBuildVersion_ = readOsBuildVersion(deps_.systemInfo);
+    return *osBuildVersion_;
 }
 
 bool ChargingService::isBetaOS() const
 {
-    const QString build = osBuildVersion();
-    if (build.isEmpty()) return false;
-    const QChar last = build.back();
-    return last >= QLatin1Char('a') && last <= QLatin1Char('z');
+    return isPreReleaseBuild(osBuildVersion());
 }
 
 NativeLimitHoldState ChargingService::nativeLimitHoldState() const
