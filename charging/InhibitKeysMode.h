@@ -18,7 +18,8 @@ class UserDefaults;
 // The charging decision in the mode where the helper writes the charge-inhibit keys (and while the mode is still
 // unknown): whether charging is allowed, held for the limit, sailing or heat, and whether the Mac runs from its battery
 // while plugged in. Each value goes to the helper only when it differs from the one last applied; while a hold or a
-// discharge is applied it is re-asserted every 5 minutes, because macOS may lift it behind our back.
+// discharge is applied it is sent again every 5 minutes (not in the firmware modes, nor once the app has yielded to
+// macOS's own controls).
 //
 // It also keeps the discharge bookkeeping the one-time charge to full reads when it decides the Mac was unplugged: a
 // discharge of ours makes the Mac look unplugged, so a discharge applied or released less than 10 s ago is no unplug.
