@@ -18,6 +18,7 @@
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "ui/devices/MenuBarDevicePin.h"
 #include "ui/kit/ModalAlertPanel.h"
 #include "ui/menubar/MenuBarIconSize.h"
 #include "ui/menubar/MenuBarIconType.h"
@@ -46,9 +47,6 @@ const char* const kSettingsKeys[] = {onboardingsettings::kHasCompletedOnboarding
                                      menubarsettings::kShowTimeInMenuBar.name,
                                      menubarsettings::kShowTimeAndPercentInMenuBar.name,
                                      menubarsettings::kHideMenuBarText.name};
-
-// The pinned devices' list (encoded pins), the device service's.
-constexpr const char* kPinnedDevicesKey = "menuBarPinnedDevices";
 
 // Seconds from the Unix epoch to 2001-01-01 00:00:00 UTC, the epoch of stored dates.
 constexpr double kReferenceDateOffsetSeconds = 978'307'200.0;
@@ -150,7 +148,7 @@ PinsReportState pinsForReport(const platform::UserDefaults& defaults,
     PinsReportState state;
     state.showAmbrelIcon = menubarsettings::kShowAmbrelIconInMenuBar.readFrom(defaults);
     state.batteryBarsUnderPins = menubarsettings::kMenuBarDevicePinBars.readFrom(defaults);
-    if (const std::optional<QByteArray> data = defaults.dataForKey(key(kPinnedDevicesKey)))
+    if (const std::optional<QByteArray> data = devicepins::kPinnedDevices.storedIn(defaults))
         if (std::optional<std::vector<PinReportRow>> pins = decodeMenuBarPins(*data)) state.pins = std::move(*pins);
     if (!state.pins.empty() && segments) state.segments = segments();
     return state;

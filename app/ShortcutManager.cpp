@@ -10,11 +10,6 @@
 
 namespace {
 
-QString storeKey()
-{
-    return QString::fromLatin1(kKeyboardShortcutsStoreKey);
-}
-
 ShortcutRegistrationError registrationErrorOf(platform::HotKeyError error)
 {
     switch (error) {
@@ -35,12 +30,10 @@ ShortcutRegistrationError registrationErrorOf(platform::HotKeyError error)
 ShortcutManager::ShortcutManager(Dependencies dependencies, QObject* parent)
     : ShortcutEditing(parent), deps_(std::move(dependencies))
 {
-    if (deps_.defaults.contains(storeKey())) {
-        const std::optional<QByteArray> data = deps_.defaults.dataForKey(storeKey());
-        auto decoded = data ? decodeShortcutStore(*data)
-                            : platform::Result<ShortcutStore, QString>::failure(QStringLiteral("not data"));
+    if (const std::optional<QByteArray> data = kKeyboardShortcutsStore.storedIn(deps_.defaults)) {
+        auto decoded = decodeShortcutStore(*data);
         // An unreadable table is ignored without a word and kept as stored until the user changes a shortcut;
-        // meanwhile every action has its built-in one.
+        // meanwhile every action has its built-in one. (A value that is not data at all the declaration logs once.)
         if (decoded) store_ = std::move(decoded).value();
     }
     connect(&deps_.hotKeys, &platform::HotKeys::pressed, this, &ShortcutManager::handleHotKey);
@@ -95,7 +88,7 @@ void ShortcutManager::resetToDefaults()
 void ShortcutManager::save()
 {
     Q_EMIT storeChanged();
-    deps_.defaults.set(storeKey(), platform::Value(encodeShortcutStore(store_)));
+    kKeyboardShortcutsStore.writeTo(deps_.defaults, encodeShortcutStore(store_));
     registerHotKey();
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/KeyboardShortcut.h"
 #include "platform/Result.h"
+#include "platform/Setting.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -22,7 +23,9 @@ struct ShortcutStore {
     friend bool operator==(const ShortcutStore&, const ShortcutStore&) = default;
 };
 
-inline constexpr const char* kKeyboardShortcutsStoreKey = "keyboardShortcutsStore";
+// The table's encoded JSON, as data; data that does not decode is ignored and kept until the next change.
+inline const platform::SettingKey<QByteArray> kKeyboardShortcutsStore{"keyboardShortcutsStore", QByteArray(),
+                                                                      platform::settingread::dataOnly};
 
 // Compact JSON with the keys above.
 QByteArray encodeShortcutStore(const ShortcutStore& store);

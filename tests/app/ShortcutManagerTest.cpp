@@ -4,6 +4,7 @@
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/FileBytes.h"
 #include "support/LogLines.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
@@ -18,7 +19,7 @@ namespace {
 
 using platform::MacKeyCombo;
 
-const QString kStoreKey = QString::fromLatin1(kKeyboardShortcutsStoreKey);
+const QString kStoreKey = kKeyboardShortcutsStore.key();
 constexpr MacKeyCombo kDefaultHotKey{0, 0x1800}; // ⌃⌥A
 
 // One process's shortcuts over its defaults file and a fake hot-key service; a restart() reads the same file again,
@@ -246,6 +247,29 @@ TEST_F(ShortcutManagerTest, ResettingEmptiesTheTableStoresItAndRegistersTheDefau
     EXPECT_EQ(storedJson(), QJsonDocument::fromJson(R"({"assigned":{},"cleared":[]})"));
     EXPECT_EQ(hotKeys.only()->combo, kDefaultHotKey);
     EXPECT_TRUE(logLines().contains(QStringLiteral("Shortcuts reset to defaults")));
+}
+
+TEST_F(ShortcutManagerTest, AStoredTableReadAndSavedAgainLeavesTheFileByteForByte)
+{
+    // {"assigned":{"toggleDevices":{"character":"F","keyCode":3,"modifiers":0}},"cleared":["toggleLowPower"]}
+    const QByteArray fixture = R"({
+    "keyboardShortcutsStore": {
+        "data": "eyJhc3NpZ25lZCI6eyJ0b2dnbGVEZXZpY2VzIjp7ImNoYXJhY3RlciI6IkYiLCJrZXlDb2RlIjozLCJtb2RpZmllcnMiOjB9fSwiY2xlYXJlZCI6WyJ0b2dnbGVMb3dQb3dlciJdfQ=="
+    }
+}
+)";
+    const QString path = home.file(QStringLiteral("defaults.json"));
+    manager.reset();
+    defaults.reset();
+    testing_support::writeBytes(path, fixture);
+    restart();
+    const std::optional<AmbrelShortcut> devices = manager->shortcut(ShortcutAction::toggleDevices);
+    ASSERT_EQ(devices, (AmbrelShortcut{3, 0, QStringLiteral("F")}));
+
+    kKeyboardShortcutsStore.removeFrom(*defaults);
+    manager->setShortcut(*devices, ShortcutAction::toggleDevices);
+    scheduler.runPending();
+    EXPECT_EQ(testing_support::readBytes(path), fixture);
 }
 
 TEST_F(ShortcutManagerTest, AnUnreadableStoredTableIsIgnoredSilentlyAndKept)

@@ -332,7 +332,7 @@ DevSectionCard* makeSystemToolsCard(DeveloperTests& tests, QWidget* parent)
                   "Developer tools: help of the translation feedback reset"),
         [&env] {
             env.dropdown.translationFeedback.setSubmittedLanguages({});
-            env.dropdown.defaults.removeObject(QString::fromLatin1(TranslationFeedbackManager::kSubmittedKey));
+            TranslationFeedbackManager::kSubmittedLanguages.removeFrom(env.dropdown.defaults);
         },
         card);
     return card;

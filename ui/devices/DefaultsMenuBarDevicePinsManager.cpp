@@ -57,9 +57,9 @@ void DefaultsMenuBarDevicePinsManager::requireMainThread(const char* operation) 
 
 void DefaultsMenuBarDevicePinsManager::loadPins()
 {
-    const std::optional<platform::Value> stored = deps_.defaults.object(key(kPinsKey));
-    if (!stored || !stored->isData()) return;
-    const QByteArray data = *stored->asData();
+    const std::optional<QByteArray> stored = devicepins::kPinnedDevices.storedIn(deps_.defaults);
+    if (!stored) return;
+    const QByteArray& data = *stored;
     auto decoded = devicepins::decodeMenuBarPins(data);
     if (!decoded) {
         deps_.log.log(QStringLiteral("⚠️ Failed to decode menu bar pins: ") + decoded.error());
@@ -72,13 +72,13 @@ void DefaultsMenuBarDevicePinsManager::loadPins()
 void DefaultsMenuBarDevicePinsManager::savePins()
 {
     if (unreadable_) {
-        deps_.defaults.set(key(kUnreadablePinsKey), platform::Value(*unreadable_));
+        kUnreadablePins.writeTo(deps_.defaults, *unreadable_);
         deps_.log.log(QStringLiteral("Unreadable menu bar pins (%1 bytes) kept under %2 before saving new ones")
                           .arg(unreadable_->size())
-                          .arg(QLatin1String(kUnreadablePinsKey)));
+                          .arg(kUnreadablePins.key()));
         unreadable_.reset();
     }
-    deps_.defaults.set(key(kPinsKey), platform::Value(devicepins::encodeMenuBarPins(pins_)));
+    devicepins::kPinnedDevices.writeTo(deps_.defaults, devicepins::encodeMenuBarPins(pins_));
     lastSaved_ = deps_.scheduler.now();
     renewalUnsaved_ = false;
 }

@@ -31,8 +31,9 @@ class UserDefaults;
 class DefaultsMenuBarDevicePinsManager final : public MenuBarDevicePinsManager {
     Q_OBJECT
 public:
-    static constexpr const char* kPinsKey = "menuBarPinnedDevices";
-    static constexpr const char* kUnreadablePinsKey = "menuBarPinnedDevicesUnreadable";
+    // The pins are devicepins::kPinnedDevices; this holds their bytes that did not decode, set aside.
+    static inline const platform::SettingKey<QByteArray> kUnreadablePins{"menuBarPinnedDevicesUnreadable", QByteArray(),
+                                                                         platform::settingread::dataOnly};
     static constexpr const char* kIconIndexKey = "menuBarAmbrelIconIndex";
     static constexpr const char* kPinsDidChangeNotification = "MenuBarDevicePinsDidChange";
     static constexpr platform::Duration kTickInterval{60'000};

@@ -2,6 +2,7 @@
 
 #include "devices/DeviceKind.h"
 #include "platform/Result.h"
+#include "platform/Setting.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
@@ -42,6 +43,9 @@ namespace devicepins {
 // "aliasIDs" (array of strings), "name" (string), "kind" (the kind's case name), "lastKnownPercent" (integer, left
 // out when unknown) and "lastSeen" (seconds with fraction since 2001-01-01 00:00:00 UTC).
 QByteArray encodeMenuBarPins(const std::vector<MenuBarDevicePin>& pins);
+// The stored pins, as data; every reader takes data that does not decode as no pins.
+inline const platform::SettingKey<QByteArray> kPinnedDevices{"menuBarPinnedDevices", QByteArray(),
+                                                             platform::settingread::dataOnly};
 // Every key but "lastKnownPercent" is required. A missing key, a value of the wrong type, a fractional or
 // out-of-range percent, a date beyond any real one or a kind that names no case rejects the whole array; the
 // error says why and where.

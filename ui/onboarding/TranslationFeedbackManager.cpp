@@ -13,16 +13,8 @@ namespace {
 
 QSet<QString> readSubmitted(const platform::UserDefaults& defaults)
 {
-    const std::optional<platform::Value::Array> stored =
-        defaults.arrayForKey(QString::fromLatin1(TranslationFeedbackManager::kSubmittedKey));
-    if (!stored) return {};
-    QSet<QString> codes;
-    for (const platform::Value& item : *stored) {
-        const std::optional<QString> code = item.asString();
-        if (!item.isString() || !code) return {};
-        codes.insert(*code);
-    }
-    return codes;
+    const QStringList codes = TranslationFeedbackManager::kSubmittedLanguages.readFrom(defaults);
+    return QSet<QString>(codes.begin(), codes.end());
 }
 
 } // namespace
@@ -139,9 +131,5 @@ void TranslationFeedbackManager::store()
 {
     QStringList codes(submitted_.begin(), submitted_.end());
     std::sort(codes.begin(), codes.end());
-    platform::Value::Array array;
-    array.reserve(codes.size());
-    for (const QString& code : codes)
-        array.emplace_back(code);
-    defaults_.set(QString::fromLatin1(kSubmittedKey), platform::Value(std::move(array)));
+    kSubmittedLanguages.writeTo(defaults_, codes);
 }

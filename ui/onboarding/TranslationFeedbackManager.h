@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/AppLanguage.h"
+#include "platform/Setting.h"
 #include "ui/onboarding/TranslationFeedbackView.h"
 
 #include <QtCore/QObject>
@@ -18,14 +19,14 @@ class LocalizationManager;
 
 namespace platform {
 class Scheduler;
-class UserDefaults;
 } // namespace platform
 
 // Whether to invite the user to rate the translation in effect, and the record of the languages already rated.
 //
 // The record is the set of language codes ("de", "zh-Hans") for which feedback was sent, stored in the standard
-// defaults under kSubmittedKey as an array of those codes sorted ascending and rewritten whole on every change. A
-// missing value, or one that is not an array of strings only, reads as the empty set; the next change replaces it.
+// defaults under kSubmittedLanguages as an array of those codes sorted ascending and rewritten whole on every change. A
+// missing value, or one that is not an array of strings only, reads as the empty set (the latter logged once); the next
+// change replaces it.
 //
 // A language counts as rated only once the event service confirmed the post (an HTTP success): a failed post, or
 // no service at all, records nothing and leaves the form open with its error.
@@ -36,7 +37,8 @@ class TranslationFeedbackManager : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr const char* kSubmittedKey = "translationFeedbackSubmittedLanguages";
+    static inline const platform::SettingKey<QStringList> kSubmittedLanguages{
+        "translationFeedbackSubmittedLanguages", QStringList(), platform::settingread::textArrayOnly};
 
     // One rating as the event service takes it.
     struct Submission {

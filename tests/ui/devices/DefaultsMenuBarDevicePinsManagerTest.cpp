@@ -4,6 +4,7 @@
 #include "platform/ManualScheduler.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/FileBytes.h"
 #include "support/LogLines.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
@@ -65,7 +66,7 @@ TEST_F(PinsManagerTest, StartsEmptyWithTheIconLastAndWritesNothing)
     EXPECT_TRUE(manager().pins().empty());
     EXPECT_EQ(manager().ambrelIconIndex(), MenuBarDevicePinsManager::kDefaultAmbrelIconIndex);
     EXPECT_FALSE(manager().isTicking());
-    EXPECT_FALSE(stored(Manager::kPinsKey));
+    EXPECT_FALSE(stored(devicepins::kPinnedDevices.name));
     EXPECT_FALSE(stored(Manager::kIconIndexKey));
 }
 
@@ -80,7 +81,7 @@ TEST_F(PinsManagerTest, TheFirstPinPlacesTheIconStoresPostsOnceAndSetsIconColour
     EXPECT_EQ(stored(Manager::kIconIndexKey)->asInt64(), 1);
     EXPECT_EQ(posted, 1);
     EXPECT_TRUE(manager().isTicking());
-    const auto decoded = devicepins::decodeMenuBarPins(*stored(Manager::kPinsKey)->asData());
+    const auto decoded = devicepins::decodeMenuBarPins(*stored(devicepins::kPinnedDevices.name)->asData());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded.value(), manager().pins());
     EXPECT_EQ(defaults.stringForKey(QStringLiteral("batteryIconAppearance")), QStringLiteral("auto"));
@@ -123,39 +124,63 @@ TEST_F(PinsManagerTest, AMoveThatFindsNothingWritesNothingAndAMoveStoresTheOrder
     manager().pin(device("A", "a"));
     manager().pin(device("B", "b"));
     defaults.removeObject(QString::fromLatin1(Manager::kIconIndexKey));
-    const auto before = stored(Manager::kPinsKey);
+    const auto before = stored(devicepins::kPinnedDevices.name);
     manager().moveItem(QStringLiteral("A"), QStringLiteral("missing"));
     manager().moveItem(QStringLiteral("A"), QStringLiteral("A"));
     EXPECT_FALSE(stored(Manager::kIconIndexKey)) << "not even the icon's place";
-    EXPECT_EQ(stored(Manager::kPinsKey), before);
+    EXPECT_EQ(stored(devicepins::kPinnedDevices.name), before);
 
     manager().moveItem(QStringLiteral("ambrel.icon"), QStringLiteral("A"));
     EXPECT_EQ(manager().ambrelIconIndex(), 0);
     manager().moveItem(QStringLiteral("B"), QStringLiteral("A"));
     EXPECT_EQ(stored(Manager::kIconIndexKey)->asInt64(), 0) << "written even though unchanged";
-    EXPECT_EQ(devicepins::decodeMenuBarPins(*stored(Manager::kPinsKey)->asData()).value().front().identifier(),
-              QStringLiteral("B"));
+    EXPECT_EQ(
+        devicepins::decodeMenuBarPins(*stored(devicepins::kPinnedDevices.name)->asData()).value().front().identifier(),
+        QStringLiteral("B"));
     EXPECT_EQ(posted, 2) << "reorders post nothing";
 }
 
 TEST_F(PinsManagerTest, UnreadableStoredPinsCountAsNoneAndAreKeptAsideBeforeTheNextSave)
 {
     const QByteArray bad = R"([{"aliasIDs":["a"],"name":"n","kind":"toaster","lastSeen":1}])";
-    store(Manager::kPinsKey, platform::Value(bad));
+    store(devicepins::kPinnedDevices.name, platform::Value(bad));
     EXPECT_TRUE(manager().pins().empty());
     EXPECT_EQ(linesContaining(QStringLiteral("Failed to decode menu bar pins")).size(), 1);
-    EXPECT_EQ(stored(Manager::kPinsKey)->asData(), bad) << "left in place until a save";
+    EXPECT_EQ(stored(devicepins::kPinnedDevices.name)->asData(), bad) << "left in place until a save";
 
     manager().pin(device("kvc:1", "Mouse"));
-    EXPECT_EQ(stored(Manager::kUnreadablePinsKey)->asData(), bad);
-    EXPECT_EQ(devicepins::decodeMenuBarPins(*stored(Manager::kPinsKey)->asData()).value().size(), 1u);
+    EXPECT_EQ(stored(Manager::kUnreadablePins.name)->asData(), bad);
+    EXPECT_EQ(devicepins::decodeMenuBarPins(*stored(devicepins::kPinnedDevices.name)->asData()).value().size(), 1u);
     EXPECT_EQ(linesContaining(QStringLiteral("menuBarPinnedDevicesUnreadable")).size(), 1);
+}
+
+TEST_F(PinsManagerTest, StoredPinsReadAndSavedAgainLeaveTheFileByteForByte)
+{
+    // [{"aliasIDs":["A"],"kind":"mouse","lastKnownPercent":60,"lastSeen":788918400,"name":"a"},
+    //  {"aliasIDs":["B"],"kind":"keyboard","lastSeen":788918400.5,"name":"b"}]
+    const QByteArray fixture = R"({
+    "menuBarAmbrelIconIndex": {
+        "int": "2"
+    },
+    "menuBarPinnedDevices": {
+        "data": "W3siYWxpYXNJRHMiOlsiQSJdLCJraW5kIjoibW91c2UiLCJsYXN0S25vd25QZXJjZW50Ijo2MCwibGFzdFNlZW4iOjc4ODkxODQwMCwibmFtZSI6ImEifSx7ImFsaWFzSURzIjpbIkIiXSwia2luZCI6ImtleWJvYXJkIiwibGFzdFNlZW4iOjc4ODkxODQwMC41LCJuYW1lIjoiYiJ9XQ=="
+    }
+}
+)";
+    testing_support::writeBytes(defaults.filePath(), fixture);
+    defaults.reload();
+    ASSERT_EQ(manager().pins().size(), 2u);
+
+    devicepins::kPinnedDevices.removeFrom(defaults);
+    manager().moveItem(QStringLiteral("B"), QStringLiteral("A"));
+    manager().moveItem(QStringLiteral("A"), QStringLiteral("B"));
+    EXPECT_EQ(testing_support::readBytes(defaults.filePath()), fixture);
 }
 
 TEST_F(PinsManagerTest, StoredPinsAndIconIndexLoadAndAStrayIndexIsReadSafely)
 {
     const MenuBarDevicePin pin{{"A"}, "a", DeviceKind::mouse, std::nullopt, scheduler.now().addSecs(-100)};
-    store(Manager::kPinsKey, platform::Value(devicepins::encodeMenuBarPins({pin})));
+    store(devicepins::kPinnedDevices.name, platform::Value(devicepins::encodeMenuBarPins({pin})));
     store(Manager::kIconIndexKey, platform::Value(-3));
     EXPECT_EQ(manager().pins(), std::vector<MenuBarDevicePin>{pin});
     EXPECT_EQ(manager().ambrelIconIndex(), 0) << "a negative index puts the icon first";
@@ -216,7 +241,7 @@ TEST_F(PinsManagerTest, ARenewalOfLastSeenAloneStaysInMemoryUntilARealChangeAnHo
 {
     manager().pin(device("kvc:1", "Mouse"));
     const auto storedPin = [&] {
-        return devicepins::decodeMenuBarPins(*stored(Manager::kPinsKey)->asData()).value().front();
+        return devicepins::decodeMenuBarPins(*stored(devicepins::kPinnedDevices.name)->asData()).value().front();
     };
     int published = 0;
     QObject::connect(&manager(), &MenuBarDevicePinsManager::pinsChanged, [&] { ++published; });

@@ -4,6 +4,7 @@
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
+#include "support/FileBytes.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 
 using platform::Value;
 
-const QString kKey = QString::fromLatin1(TranslationFeedbackManager::kSubmittedKey);
+const QString kKey = TranslationFeedbackManager::kSubmittedLanguages.key();
 
 class TranslationFeedbackManagerTest : public testing::Test {
 protected:
@@ -103,6 +104,33 @@ TEST_F(TranslationFeedbackManagerTest, MarkingALanguageStoresTheSortedSetAndAnno
     make(AppLanguage::fr).setSubmittedLanguages({});
     EXPECT_EQ(manager->languageToAsk(), AppLanguage::fr);
     EXPECT_EQ(defaults.object(kKey), Value(Value::Array{}));
+}
+
+TEST_F(TranslationFeedbackManagerTest, AStoredRecordReadAndWrittenBackLeavesTheFileByteForByte)
+{
+    const QByteArray fixture = R"({
+    "translationFeedbackSubmittedLanguages": {
+        "array": [
+            {
+                "string": "de"
+            },
+            {
+                "string": "zh-Hans"
+            }
+        ]
+    }
+}
+)";
+    const QString path = home.file(QStringLiteral("older.json"));
+    testing_support::writeBytes(path, fixture);
+    platform::UserDefaults older(QStringLiteral("io.tarnwick.ambrel"), path);
+    LocalizationManager localizationOfOlder(older, *logger, [] { return QStringList{QStringLiteral("en-US")}; });
+    TranslationFeedbackManager m(localizationOfOlder, older, scheduler);
+    const QSet<QString> read = m.submittedLanguages();
+
+    m.setSubmittedLanguages({});
+    m.setSubmittedLanguages(read);
+    EXPECT_EQ(testing_support::readBytes(path), fixture);
 }
 
 TEST_F(TranslationFeedbackManagerTest, FeedbackWindowOpensForTheLanguageInEffectEvenWhenRated)

@@ -31,7 +31,7 @@ using namespace translationfeedback;
 using platform::Value;
 using testing::ElementsAre;
 
-const QString kKey = QString::fromLatin1(TranslationFeedbackManager::kSubmittedKey);
+const QString kKey = TranslationFeedbackManager::kSubmittedLanguages.key();
 
 TEST(TranslationFeedbackRules, TheLabelFollowsTheHigherOfRatingAndPointer)
 {
