@@ -45,7 +45,7 @@ std::vector<DeviceEntity> DeviceEntityQuery::allEntities(const QLocale& current)
     if (!snapshot) return {};
     std::vector<DeviceEntity> out;
     if (snapshot->mac)
-        out.push_back({QString::fromLatin1(kThisMacKey), snapshot->mac->name, snapshot->mac->symbolName,
+        out.push_back({QString::fromLatin1(kWidgetThisMacKey), snapshot->mac->name, snapshot->mac->symbolName,
                        queryTranslator(current).localized(QStringLiteral("This Mac"),
                                                           "Widget device picker: subtitle of this Mac")});
     std::set<QString> present;
@@ -109,7 +109,7 @@ std::vector<DeviceEntity> DeviceEntityQuery::entitiesMatchingText(const QString&
 std::optional<DeviceEntity> DeviceEntityQuery::defaultEntity(const QLocale& current) const
 {
     for (const DeviceEntity& e : allEntities(current))
-        if (e.id != QLatin1String(kThisMacKey)) return e;
+        if (e.id != QLatin1String(kWidgetThisMacKey)) return e;
     const std::vector<DeviceEntity> again = allEntities(current);
     if (again.empty()) return std::nullopt;
     return again.front();

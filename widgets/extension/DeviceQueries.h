@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/extension/AppIntents.h"
+#include "widgets/shared/AppIntents.h"
 #include "widgets/shared/WidgetSnapshot.h"
 
 #include <functional>
@@ -11,8 +11,6 @@
 
 // The extension's read of the snapshot file (none for every failure, silently). Must be callable from any thread.
 using WidgetSnapshotLoader = std::function<std::optional<WidgetSnapshot>()>;
-
-inline constexpr char kThisMacKey[] = "mac:this";
 
 // A device a widget can show: this Mac, a device of the snapshot, a remembered device away, or a stored id no
 // longer known ("Forgotten device"). Equal by id.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/extension/DeviceQueries.h"
+#include "widgets/extension/WidgetExtension.h"
 #include "widgets/extension/WidgetIntents.h"
 #include "widgets/shared/WidgetConfiguration.h"
 #include "widgets/shared/WidgetSnapshot.h"
@@ -24,11 +25,6 @@ struct ExtensionServices {
     std::function<std::optional<QString>()> backgroundStyle;
 };
 
-// Of the host's context only isPreview is read, and only by the snapshot request.
-struct HostContext {
-    bool isPreview = false;
-};
-
 // One entry: the moment it stands for, the snapshot read for the request (none when none could be read), the
 // widget's configuration, and whether the placeholder operation made it.
 template <class Config> struct WidgetEntry {
@@ -40,15 +36,6 @@ template <class Config> struct WidgetEntry {
 using BatteriesEntry = WidgetEntry<WidgetBatteriesConfig>;
 using MacBatteryEntry = WidgetEntry<WidgetMacConfig>;
 using DeviceEntry = WidgetEntry<WidgetDeviceConfig>;
-
-struct TimelineReloadPolicy {
-    enum class Kind { atEnd, after };
-    Kind kind = Kind::atEnd;
-    // For after.
-    QDateTime date;
-
-    friend bool operator==(const TimelineReloadPolicy&, const TimelineReloadPolicy&) = default;
-};
 
 template <class Entry> struct Timeline {
     std::vector<Entry> entries;

@@ -1,6 +1,7 @@
 #include "widgets/extension/WidgetDeclarations.h"
 
 #include "widgets/extension/DeviceQueries.h"
+#include "widgets/extension/WidgetEntryViews.h"
 #include "widgets/extension/WidgetIntents.h"
 
 using namespace widgetext;

@@ -3,6 +3,7 @@
 #include "platform/DarwinNotifyCenter.h"
 #include "platform/SystemInfo.h"
 #include "widgets/extension/RefreshWidgetsIntent.h"
+#include "widgets/extension/TimelineProviders.h"
 #include "widgets/extension/WidgetExtension.h"
 
 #include <memory>

@@ -7,9 +7,6 @@
 #include "widgets/shared/MacBatteryWidgetContentView.h"
 #include "widgets/shared/WidgetShared.h"
 
-#include <map>
-#include <mutex>
-
 using namespace widgetdraw;
 
 bool isModernSystem(const platform::OperatingSystemVersion& os)
@@ -108,20 +105,6 @@ namespace {
 
 constexpr Alignment kBottomTrailingAlignment{HAlign::trailing, VAlign::bottom};
 
-// Parsing a strings table costs more than drawing the widget, and a host draws every placed widget each minute. The
-// tables are built into the plug-in, so they cannot change while it is loaded: one translator per language lasts.
-// Bounded, since a snapshot names its own language.
-WidgetTranslator translatorFor(const QString& code)
-{
-    constexpr std::size_t kMaxLanguages = 16;
-    static std::mutex mutex;
-    static std::map<QString, WidgetTranslator> made;
-    const std::lock_guard lock(mutex);
-    if (const auto it = made.find(code); it != made.end()) return it->second;
-    if (made.size() >= kMaxLanguages) made.clear();
-    return made.emplace(code, WidgetTranslator::forLanguage(code)).first->second;
-}
-
 // The reader's body for one entry: content for the context, its language, the overlay, the tap link, the background.
 template <class Entry, class MakeContent>
 WidgetEntryDrawing readEnvironment(const Entry& entry, bool monochrome, const WidgetHostEnvironment& host,
@@ -137,7 +120,7 @@ WidgetEntryDrawing readEnvironment(const Entry& entry, bool monochrome, const Wi
     WidgetEnvironment env;
     env.context = reader::monochromeRule(out.context, monochrome);
     env.scheme = host.scheme;
-    env.translator = translatorFor(reader::locale(snapshot, host.locale).bcp47Name());
+    env.translator = WidgetTranslator::forLanguage(reader::locale(snapshot, host.locale).bcp47Name());
     out.languageCode = env.translator.code();
 
     Node content = makeContent(snapshot, env);

@@ -3,6 +3,7 @@
 #include "platform/SystemInfo.h"
 #include "ui/kit/ColorScheme.h"
 #include "widgets/extension/TimelineProviders.h"
+#include "widgets/extension/WidgetExtension.h"
 #include "widgets/shared/WidgetDrawing.h"
 #include "widgets/shared/WidgetPresence.h"
 #include "widgets/shared/WidgetTheme.h"
@@ -14,33 +15,6 @@
 // its host. From the host's environment and the entry they make the render context, hand the content view its
 // context (after the monochrome rule) and language, lay the refresh button over data that has grown old, choose the
 // tap link and draw the container background.
-
-// The host's rendering mode; `other` stands for any mode a later system may add.
-enum class WidgetRenderingMode { fullColor, accented, vibrant, other };
-
-// What the host tells a widget about where it is drawn.
-struct WidgetHostEnvironment {
-    WidgetFamily family = WidgetFamily::systemSmall;
-    WidgetRenderingMode renderingMode = WidgetRenderingMode::fullColor;
-    bool showsBackground = true;
-    ColorScheme scheme = ColorScheme::light;
-    // The host's current locale: the content's language when the snapshot names none.
-    QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates);
-};
-
-// The link a tap on the refresh button stands for: the host runs the refresh intent instead of opening it.
-inline constexpr char kRefreshIntentLink[] = "intent:RefreshWidgetsIntent";
-
-// One entry as drawn: the content in the content area (margins excluded) with the refresh button laid over it and
-// the tap link on it, and the container background for the whole widget.
-struct WidgetEntryDrawing {
-    widgetdraw::Node content;
-    widgetdraw::Node background;
-    QUrl tapURL;
-    bool refreshButton = false;
-    WidgetRenderContext context;
-    QString languageCode;
-};
 
 namespace WidgetEnvironmentReader {
 

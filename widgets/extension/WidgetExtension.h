@@ -1,9 +1,15 @@
 #pragma once
 
-#include "platform/SystemInfo.h"
-#include "widgets/extension/AppIntents.h"
-#include "widgets/extension/TimelineProviders.h"
-#include "widgets/extension/WidgetEntryViews.h"
+#include "ui/kit/ColorScheme.h"
+#include "widgets/shared/AppIntents.h"
+#include "widgets/shared/WidgetConfiguration.h"
+#include "widgets/shared/WidgetDrawing.h"
+#include "widgets/shared/WidgetTheme.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QLocale>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +20,9 @@
 // stand-in for the system's extension point: the host loads the plug-in, checks its ABI version, calls its C entry
 // with what the extension may know of the host, and gets the widget bundle chosen for the system version. Both sides
 // are built from this header; a plug-in of another version is refused, never called.
+//
+// Header only, and free of the extension's internals: what crosses the boundary is plain values of the widget model
+// and views (both sides link those libraries) and the abstract classes below, so the host links no extension code.
 
 extern "C" {
 
@@ -29,6 +38,47 @@ struct AmbrelWidgetHostInfo {
     void (*after)(void* context, std::int64_t milliseconds, void (*task)(void* argument), void* argument);
 };
 }
+
+// Of the host's context only isPreview is read, and only by the snapshot request.
+struct HostContext {
+    bool isPreview = false;
+};
+
+struct TimelineReloadPolicy {
+    enum class Kind { atEnd, after };
+    Kind kind = Kind::atEnd;
+    // For after.
+    QDateTime date;
+
+    friend bool operator==(const TimelineReloadPolicy&, const TimelineReloadPolicy&) = default;
+};
+
+// The host's rendering mode; `other` stands for any mode a later system may add.
+enum class WidgetRenderingMode { fullColor, accented, vibrant, other };
+
+// What the host tells a widget about where it is drawn.
+struct WidgetHostEnvironment {
+    WidgetFamily family = WidgetFamily::systemSmall;
+    WidgetRenderingMode renderingMode = WidgetRenderingMode::fullColor;
+    bool showsBackground = true;
+    ColorScheme scheme = ColorScheme::light;
+    // The host's current locale: the content's language when the snapshot names none.
+    QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates);
+};
+
+// The link a tap on the refresh button stands for: the host runs the refresh intent instead of opening it.
+inline constexpr char kRefreshIntentLink[] = "intent:RefreshWidgetsIntent";
+
+// One entry as drawn: the content in the content area (margins excluded) with the refresh button laid over it and
+// the tap link on it, and the container background for the whole widget.
+struct WidgetEntryDrawing {
+    widgetdraw::Node content;
+    widgetdraw::Node background;
+    QUrl tapURL;
+    bool refreshButton = false;
+    WidgetRenderContext context;
+    QString languageCode;
+};
 
 namespace widgetext {
 

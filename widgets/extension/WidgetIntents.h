@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/extension/AppIntents.h"
+#include "widgets/shared/AppIntents.h"
 #include "widgets/extension/DeviceQueries.h"
 #include "widgets/shared/WidgetConfiguration.h"
 #include "widgets/shared/WidgetRawValue.h"

@@ -4,7 +4,7 @@
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/settings/SettingsSwitch.h"
-#include "widgets/extension/ExtensionTexts.h"
+#include "widgets/shared/WidgetResourceTexts.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -21,7 +21,7 @@ constexpr int kListIndent = 14;
 
 QString entityTitle(const WidgetTranslator& translator, const AppEntity& entity)
 {
-    return entity.textsAreKeys ? extensionText(translator, entity.title) : entity.title;
+    return entity.textsAreKeys ? widgetResourceText(translator, entity.title) : entity.title;
 }
 
 QWidget* labelledRow(const QString& title, QWidget* control)
@@ -78,9 +78,9 @@ void EditWidgetPanel::build(const WidgetHost::EditorState& state)
     }
     const WidgetTranslator translator = WidgetTranslator::forLanguage(QLocale(host_.environment().locale).bcp47Name());
     const appintents::IntentSchema& schema = state.declaration->intent();
-    setWindowTitle(extensionText(translator, state.declaration->displayNameKey()));
-    rows_->addWidget(systemColorLabel(extensionText(translator, schema.titleKey), textStyleFont(TextStyle::headline),
-                                      SystemColor::label));
+    setWindowTitle(widgetResourceText(translator, state.declaration->displayNameKey()));
+    rows_->addWidget(systemColorLabel(widgetResourceText(translator, schema.titleKey),
+                                      textStyleFont(TextStyle::headline), SystemColor::label));
     QStringList order;
     if (schema.summary) {
         // The summary's sentence stands for the entity it names (the parameters it does not list below), so its
@@ -104,7 +104,7 @@ void EditWidgetPanel::build(const WidgetHost::EditorState& state)
 QWidget* EditWidgetPanel::rowFor(const ParameterSpec& spec, const WidgetHost::EditorState& state)
 {
     const WidgetTranslator translator = WidgetTranslator::forLanguage(QLocale(host_.environment().locale).bcp47Name());
-    const QString title = extensionText(translator, spec.titleKey);
+    const QString title = widgetResourceText(translator, spec.titleKey);
     const QString id = spec.id;
     switch (spec.kind) {
     case ParameterSpec::Kind::boolean: {
@@ -118,7 +118,7 @@ QWidget* EditWidgetPanel::rowFor(const ParameterSpec& spec, const WidgetHost::Ed
         if (!spec.enumSpec) return nullptr;
         auto* popUp = new PopUpButton;
         for (const appintents::AppEnumCase& c : spec.enumSpec->cases)
-            popUp->addItem(extensionText(translator, c.titleKey), c.raw);
+            popUp->addItem(widgetResourceText(translator, c.titleKey), c.raw);
         popUp->setCurrentIndex(popUp->findData(appintents::enumValue(state.values, spec)));
         connect(popUp, &PopUpButton::activated, this,
                 [this, id, popUp](int index) { apply(id, popUp->itemData(index).toString()); });

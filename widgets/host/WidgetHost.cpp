@@ -3,9 +3,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/SafeFile.h"
 #include "platform/WidgetCenter.h"
-#include "widgets/extension/ExtensionTexts.h"
 #include "widgets/host/WidgetHostRender.h"
 #include "widgets/shared/WidgetGallery.h"
+#include "widgets/shared/WidgetResourceTexts.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -438,17 +438,18 @@ QJsonObject WidgetHost::list() const
     for (const auto& w : widgets_) {
         const widgetext::EntryHandle* entry = currentEntry(*w);
         const widgetext::WidgetDeclaration* decl = declaration(w->placed.kind);
-        out.append(QJsonObject{{QStringLiteral("id"), w->placed.id},
-                               {QStringLiteral("title"),
-                                decl ? extensionText(WidgetTranslator::forLanguage(QLocale(env_.locale).bcp47Name()),
-                                                     decl->displayNameKey())
-                                     : QString()},
-                               {QStringLiteral("kind"), w->placed.kind},
-                               {QStringLiteral("family"), rawValue(w->placed.family)},
-                               {QStringLiteral("values"), w->placed.values},
-                               {QStringLiteral("entries"), static_cast<qint64>(w->entries.size())},
-                               {QStringLiteral("hasTimeline"), w->hasTimeline},
-                               {QStringLiteral("entryDate"), entry ? isoMs(entry->date) : QString()}});
+        out.append(
+            QJsonObject{{QStringLiteral("id"), w->placed.id},
+                        {QStringLiteral("title"),
+                         decl ? widgetResourceText(WidgetTranslator::forLanguage(QLocale(env_.locale).bcp47Name()),
+                                                   decl->displayNameKey())
+                              : QString()},
+                        {QStringLiteral("kind"), w->placed.kind},
+                        {QStringLiteral("family"), rawValue(w->placed.family)},
+                        {QStringLiteral("values"), w->placed.values},
+                        {QStringLiteral("entries"), static_cast<qint64>(w->entries.size())},
+                        {QStringLiteral("hasTimeline"), w->hasTimeline},
+                        {QStringLiteral("entryDate"), entry ? isoMs(entry->date) : QString()}});
     }
     return success({{QStringLiteral("widgets"), out},
                     {QStringLiteral("bundle"), bundle_.name()},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/extension/WidgetEntryViews.h"
+#include "widgets/extension/WidgetExtension.h"
 #include "widgets/host/WidgetHostState.h"
 #include "widgets/shared/WidgetDrawing.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Result.h"
-#include "widgets/extension/WidgetEntryViews.h"
+#include "widgets/extension/WidgetExtension.h"
 #include "widgets/shared/WidgetConfiguration.h"
 
 #include <QtCore/QByteArray>

@@ -8,10 +8,26 @@
 #include <QtCore/QFile>
 
 #include <cmath>
+#include <map>
+#include <mutex>
 
 WidgetTranslator::WidgetTranslator() : code_(QStringLiteral("en")) {}
 
 WidgetTranslator WidgetTranslator::forLanguage(const QString& code)
+{
+    // Parsing a strings table costs more than drawing a widget, and a host draws every placed widget each minute.
+    // The tables are resources built into the program, so they cannot change while it runs: one translator per
+    // language lasts. Bounded, since a snapshot names its own language.
+    constexpr std::size_t kMaxLanguages = 16;
+    static std::mutex mutex;
+    static std::map<QString, WidgetTranslator> made;
+    const std::lock_guard lock(mutex);
+    if (const auto it = made.find(code); it != made.end()) return it->second;
+    if (made.size() >= kMaxLanguages) made.clear();
+    return made.emplace(code, parse(code)).first->second;
+}
+
+WidgetTranslator WidgetTranslator::parse(const QString& code)
 {
     WidgetTranslator out;
     out.code_ = AppLanguage(AppLanguage::system).effectiveCode(QStringList{code});

@@ -22,7 +22,7 @@ public:
     // English.
     WidgetTranslator();
     // The translator of `code` ("de", "zh-Hans", "pt-BR", …), matched to the ten languages as the in-app
-    // language matches the system's; English for anything else.
+    // language matches the system's; English for anything else. Each language's table is parsed once per process.
     static WidgetTranslator forLanguage(const QString& code);
     // The snapshot's language when it has a non-empty one, else `host`'s.
     static WidgetTranslator forSnapshot(const WidgetSnapshot* snapshot, const QLocale& host);
@@ -39,6 +39,8 @@ public:
     QString relativeAge(double seconds) const;
 
 private:
+    static WidgetTranslator parse(const QString& code);
+
     QString code_;
     std::shared_ptr<const StringsTable> table_;
 };

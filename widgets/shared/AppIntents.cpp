@@ -1,4 +1,4 @@
-#include "widgets/extension/AppIntents.h"
+#include "widgets/shared/AppIntents.h"
 
 #include <QtCore/QJsonArray>
 

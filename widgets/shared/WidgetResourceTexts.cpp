@@ -1,8 +1,8 @@
-#include "widgets/extension/ExtensionTexts.h"
+#include "widgets/shared/WidgetResourceTexts.h"
 
 #include <utility>
 
-QString extensionText(const WidgetTranslator& translator, const QString& key)
+QString widgetResourceText(const WidgetTranslator& translator, const QString& key)
 {
     // Spelled out one by one, so every key the extension declares is a text the string tables translate.
     const std::pair<QString, QString> texts[] = {
