@@ -5,6 +5,7 @@
 // panel alone; later openings reuse the kept panel. The resident memory the first opening adds is read from
 // /proc/self/statm before and after.
 
+#include "PaintCounter.h"
 #include "ShellHarness.h"
 
 #include "app/RegisteredDefaults.h"
@@ -29,19 +30,6 @@ double residentMegabytes()
     if (fields.size() < 2) return 0;
     return fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
-
-// Counts the paint events of a window: its first frame has been drawn once one arrived and event processing returned.
-class PaintCounter final : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // An application that has launched with onboarding done, as a user who set it up long ago starts it.
 struct LaunchedApp {

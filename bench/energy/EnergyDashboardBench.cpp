@@ -16,6 +16,7 @@
 //   Battery page's daily rollups) asked at once and again every 50 ms until the prune ends, each timed from asking
 //   to its answer on the GUI thread. Goal: every answer within 200 ms.
 
+#include "PaintCounter.h"
 #include "bench/energy/EnergyBenchHistory.h"
 #include "energy/EnergyDailyAggregator.h"
 #include "energy/EnergyReads.h"
@@ -52,19 +53,6 @@ LogManager::Environment memoryOnlyLog()
     environment.applicationSupportFolder = [] { return std::optional<QString>(); };
     return environment;
 }
-
-// Counts the paints a widget receives.
-class PaintCounter final : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 double milliseconds(const QElapsedTimer& timer)
 {

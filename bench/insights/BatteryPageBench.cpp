@@ -11,6 +11,7 @@
 // Goals: the first complete frame within 100 ms; no pass above 16 ms. Prints the figures; exits 1 when a goal is
 // missed.
 
+#include "PaintCounter.h"
 #include "battery/BatteryService.h"
 #include "battery/FakeMac.h"
 #include "energy/EnergyReads.h"
@@ -79,19 +80,6 @@ void fillStore(EnergyStore& store, const QDateTime& now)
         store.exec("COMMIT;");
     });
 }
-
-// Counts the paints a widget receives.
-class PaintCounter final : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 struct Figures {
     double firstFrameMedian = 0;

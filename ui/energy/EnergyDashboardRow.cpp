@@ -126,36 +126,27 @@ void Sparkline::setValues(std::vector<double> values)
 {
     if (values == values_) return;
     values_ = std::move(values);
-    picture_ = QPixmap();
+    picture_.invalidate();
     update();
 }
 
 void Sparkline::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    picture_ = QPixmap();
+    picture_.invalidate();
 }
 
 void Sparkline::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // The colour follows the palette and the style (the light and dark appearance).
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) picture_ = QPixmap();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) picture_.invalidate();
 }
 
 void Sparkline::paintEvent(QPaintEvent*)
 {
     if (values_.size() < 2 || width() <= 0 || height() <= 0) return;
-    const qreal ratio = devicePixelRatioF();
-    if (picture_.isNull() || picture_.devicePixelRatio() != ratio) {
-        picture_ = QPixmap(size() * ratio);
-        picture_.setDevicePixelRatio(ratio);
-        picture_.fill(Qt::transparent);
-        QPainter onPicture(&picture_);
-        paintLine(onPicture);
-    }
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, picture_);
+    picture_.paint(*this, [this](QPainter& painter) { paintLine(painter); });
 }
 
 void Sparkline::paintLine(QPainter& painter) const

@@ -4,11 +4,11 @@
 
 #include "energy/EnergyModels.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/KeptPicture.h"
 #include "ui/kit/SymbolName.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 
-#include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
@@ -88,7 +88,7 @@ private:
     std::vector<double> values_;
     // The drawn line, kept until its values, size or colours change: the list is repainted whenever the page relays
     // out or scrolls, and the antialiased area is the costliest part of a row to draw.
-    QPixmap picture_;
+    KeptPicture picture_;
 };
 
 // One row of the TOP ENERGY CONSUMERS list: icon, name over bundle identifier, the sparkline, the share over "of

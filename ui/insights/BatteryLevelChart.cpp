@@ -174,7 +174,7 @@ void BatteryLevelChart::setInputs(LevelChartInputs inputs)
     bars_ = insights::levelBars(inputs_.samples, inputs_.windowHours, inputs_.now);
     domain_ = insights::levelChartDomain(inputs_.samples, inputs_.windowHours, inputs_.now);
     laidOutSize_ = QSize(-1, -1);
-    picture_ = QPixmap();
+    picture_.invalidate();
     update();
     Q_EMIT barsChanged();
 }
@@ -207,7 +207,7 @@ void BatteryLevelChart::ensureLayout() const
 {
     if (size() == laidOutSize_) return;
     laidOutSize_ = size();
-    picture_ = QPixmap();
+    picture_.invalidate();
     hoverLayer_->setGeometry(rect());
     barWidth_ = insights::barWidthPoints(width(), bars_, domain_.spanSeconds());
     // The layout depends on the labels' room only, not on the bars or the colours.
@@ -219,7 +219,7 @@ void BatteryLevelChart::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // The colours follow the palette and the style (the light and dark appearance).
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) picture_ = QPixmap();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) picture_.invalidate();
 }
 
 void BatteryLevelChart::paintEvent(QPaintEvent*)
@@ -227,16 +227,7 @@ void BatteryLevelChart::paintEvent(QPaintEvent*)
     ensureLayout();
     // Only once the chart has a plot to place its marks by.
     if (!proxy_) return;
-    const qreal ratio = devicePixelRatioF();
-    if (picture_.isNull() || picture_.devicePixelRatio() != ratio) {
-        picture_ = QPixmap(size() * ratio);
-        picture_.setDevicePixelRatio(ratio);
-        picture_.fill(Qt::transparent);
-        QPainter onPicture(&picture_);
-        paintChartLayers(onPicture);
-    }
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, picture_);
+    picture_.paint(*this, [this](QPainter& painter) { paintChartLayers(painter); });
 }
 
 void BatteryLevelChart::paintChartLayers(QPainter& painter) const

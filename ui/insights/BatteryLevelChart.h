@@ -3,10 +3,10 @@
 #include "ui/insights/BatteryInsightsModel.h"
 #include "ui/insights/charts/Chart.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/KeptPicture.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QTimeZone>
-#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -106,7 +106,7 @@ private:
     mutable std::optional<charts::ChartProxy> proxy_;
     // The drawn chart, kept until its bars, size or colours change: a page relaid out or scrolled repaints the chart
     // often, and its bands' antialiased outlines are the costliest part of the page to draw.
-    mutable QPixmap picture_;
+    mutable KeptPicture picture_;
     BatteryLevelHoverLayer* hoverLayer_ = nullptr;
     QTimeZone zone_ = QTimeZone::systemTimeZone();
     QLocale locale_;
