@@ -12,6 +12,7 @@
 #include "platform/WidgetCenter.h"
 #include "platform/factory/PlatformFactory.h"
 #include "platform/linux/InotifyDarwinNotifyCenter.h"
+#include "platform/qt/UnsupportedWindowNotes.h"
 #include "widgets/host/ControlServer.h"
 #include "widgets/host/DesktopWindow.h"
 #include "widgets/host/PluginLoader.h"
@@ -219,6 +220,8 @@ int command(const QStringList& args)
 
 int main(int argc, char** argv)
 {
+    platform::Paths::adoptBuildTreeHome();
+    platform::Paths::keepRuntimeFilesUnderHome();
     std::signal(SIGPIPE, SIG_IGN);
     QStringList args;
     for (int i = 1; i < argc; ++i)
@@ -232,6 +235,7 @@ int main(int argc, char** argv)
     }
     const QString first = args.takeFirst();
     if (first == QLatin1String("serve") || first == QLatin1String("render-once")) {
+        platform::silenceUnsupportedWindowNotes();
         QApplication app(argc, argv);
         return first == QLatin1String("serve") ? serve(args) : renderOnce(args);
     }
