@@ -168,15 +168,20 @@ void paintBlurred(QPainter& painter, const QRectF& bounds, qreal radius, const s
     if (layer.isNull()) {
         return;
     }
+    // The layer is scaled here rather than through its pixel ratio: QPainter never applies a ratio below 1 (it takes
+    // the larger of 1 and the device's), so under a shrinking painter (a scaled toast, a small preview) the shape
+    // would be drawn too large and the blur would land beside it.
+    layer.setDevicePixelRatio(1);
     {
         QPainter layerPainter(&layer);
         layerPainter.setRenderHint(QPainter::Antialiasing);
+        layerPainter.scale(scale, scale);
         layerPainter.translate(-bounds.topLeft());
         draw(layerPainter);
     }
     const QImage blurred = blurredImage(layer, radius * scale);
     const qreal reach = (blurred.width() - layer.width()) / 2.0 / scale;
-    painter.drawImage(QRectF(bounds.topLeft() - QPointF(reach, reach), blurred.deviceIndependentSize()), blurred);
+    painter.drawImage(QRectF(bounds.topLeft() - QPointF(reach, reach), QSizeF(blurred.size()) / scale), blurred);
 }
 
 void paintShadow(QPainter& painter, const QPainterPath& shape, const ShadowStyle& shadow)
