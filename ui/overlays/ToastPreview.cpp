@@ -35,14 +35,10 @@ QColor standard(SystemColor color)
     return systemColor(color, ColorScheme::dark);
 }
 
-// A one-line text at its natural width, shrunk to at most 0.85 of its size to fit `width`, then cut short.
-void drawFittedLine(QPainter& painter, const QRectF& rect, const QString& text, QFont font, const QColor& color)
+void drawFittedLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& natural,
+                    const QColor& color)
 {
-    const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
-    if (natural > rect.width() && natural > 0) {
-        const qreal factor = std::max(kMinimumTextScale, rect.width() / natural);
-        font.setPointSizeF(font.pointSizeF() * factor);
-    }
+    const QFont font = toastPreviewLineFont(natural, text, rect.width());
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     painter.setPen(color);
@@ -51,6 +47,23 @@ void drawFittedLine(QPainter& painter, const QRectF& rect, const QString& text, 
 }
 
 } // namespace
+
+QFont toastPreviewLineFont(const QFont& natural, const QString& text, qreal width)
+{
+    const qreal naturalWidth = QFontMetricsF(natural).horizontalAdvance(text);
+    if (naturalWidth <= width || naturalWidth <= 0) return natural;
+    // Advances do not scale in proportion with the size (glyph positions are rounded), so the size that the ratio
+    // gives can still be a hair too wide and would cut the text: measure again and step down until it fits.
+    QFont font = natural;
+    qreal factor = std::max(kMinimumTextScale, width / naturalWidth);
+    for (int step = 0; step < 16; ++step) {
+        font.setPointSizeF(natural.pointSizeF() * factor);
+        const qreal fitted = QFontMetricsF(font).horizontalAdvance(text);
+        if (fitted <= width || factor <= kMinimumTextScale) break;
+        factor = std::max(kMinimumTextScale, std::min(factor * width / fitted, factor - 0.005));
+    }
+    return font;
+}
 
 ToastPreviewLook toastPreviewLook(std::int64_t level, bool isCharging)
 {

@@ -4,6 +4,7 @@
 #include "ui/kit/SymbolName.h"
 
 #include <QtGui/QColor>
+#include <QtGui/QFont>
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
@@ -23,6 +24,10 @@ struct ToastPreviewLook {
     bool isCritical = false;
 };
 ToastPreviewLook toastPreviewLook(std::int64_t level, bool isCharging);
+
+// The font a one-line text of the preview is drawn in to fit `width` points: `natural` when the text fits, else the
+// largest size down to 0.85 of it at which it fits, or 0.85 of it (the text is then cut short).
+QFont toastPreviewLineFont(const QFont& natural, const QString& text, qreal width);
 
 // A self-contained picture of the battery toast for the settings pages: the 340 × 90 capsule with the level border,
 // the symbol, the title, an estimate from the level alone and, optionally, a close control that does nothing. It

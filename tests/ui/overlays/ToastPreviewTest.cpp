@@ -1,9 +1,11 @@
 #include "ui/overlays/ToastPreview.h"
 #include "support/PictureChecks.h"
 #include "ui/kit/SystemColor.h"
+#include "ui/kit/SystemFont.h"
 #include "ui/overlays/ToastCloseButton.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
@@ -109,6 +111,34 @@ TEST(ToastPreview, TheLookChangesAtItsOwnThresholds)
         EXPECT_EQ(look.shadow.color, c.shadow.color) << c.name;
         EXPECT_EQ(look.shadow.radius, c.shadow.radius) << c.name;
         EXPECT_EQ(look.shadow.offset, c.shadow.offset) << c.name;
+    }
+}
+
+// A line that fits at 0.85 of its size or more is never cut: its glyph advances do not shrink in proportion with the
+// size, so a size taken from the ratio of the widths alone can leave it a hair too wide.
+TEST(ToastPreview, ALineShrinksUntilItFitsAndIsCutOnlyBelowEightyFivePercent)
+{
+    const struct {
+        const char* name;
+        QFont font;
+        const char* text;
+    } cases[] = {
+        {"German title", systemFont(20, FontWeight::bold), "15 % verbleibend"},
+        {"English title", systemFont(20, FontWeight::bold), "15% Remaining"},
+        {"German subtitle", systemFont(14), "1 Std. 12 Min. bis leer"},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const qreal natural = QFontMetricsF(c.font).horizontalAdvance(text);
+        EXPECT_EQ(toastPreviewLineFont(c.font, text, natural + 1), c.font) << c.name;
+        for (int percent = 86; percent < 100; ++percent) {
+            const qreal width = natural * percent / 100.0;
+            const QFont fitted = toastPreviewLineFont(c.font, text, width);
+            EXPECT_LE(QFontMetricsF(fitted).horizontalAdvance(text), width) << c.name << " at " << percent << " %";
+            EXPECT_GE(fitted.pointSizeF(), c.font.pointSizeF() * 0.85 - 1e-9) << c.name;
+        }
+        EXPECT_DOUBLE_EQ(toastPreviewLineFont(c.font, text, natural * 0.5).pointSizeF(), c.font.pointSizeF() * 0.85)
+            << c.name;
     }
 }
 
