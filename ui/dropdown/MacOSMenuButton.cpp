@@ -7,6 +7,7 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,11 +57,32 @@ MacOSMenuButton::MacOSMenuButton(SymbolName icon, QString title, std::optional<Q
     });
 }
 
-qreal MacOSMenuButton::textBlockHeight() const
+qreal MacOSMenuButton::textColumnWidth(qreal rowWidth) const
+{
+    const qreal left = kHorizontalPadding + kIconFrame + kSpacing;
+    const qreal right = showChevron_ ? rowWidth - kHorizontalPadding - chevronSize().width() - 2 * kSpacing
+                                     : rowWidth - kHorizontalPadding - kSpacing;
+    return std::max<qreal>(0, right - left);
+}
+
+qreal MacOSMenuButton::subtitleHeight(qreal columnWidth) const
+{
+    const QFontMetricsF metrics(subtitleFont());
+    if (!subtitle_ || columnWidth <= 0 || metrics.horizontalAdvance(*subtitle_) <= columnWidth) return metrics.height();
+    return metrics.boundingRect(QRectF(0, 0, columnWidth, 1e6), Qt::AlignLeft | Qt::TextWordWrap, *subtitle_).height();
+}
+
+qreal MacOSMenuButton::textBlockHeight(qreal rowWidth) const
 {
     qreal height = QFontMetricsF(titleFont()).height();
-    if (subtitle_) height += kTextSpacing + QFontMetricsF(subtitleFont()).height();
+    if (subtitle_) height += kTextSpacing + subtitleHeight(textColumnWidth(rowWidth));
     return height;
+}
+
+qreal MacOSMenuButton::rowHeight(qreal textBlock) const
+{
+    const qreal content = std::max<qreal>({kIconFrame, textBlock, showChevron_ ? chevronSize().height() : 0});
+    return std::ceil(content + 2 * kVerticalPadding);
 }
 
 QSizeF MacOSMenuButton::chevronSize() const
@@ -76,8 +98,17 @@ QSize MacOSMenuButton::sizeHint() const
     // its sides.
     qreal width = kHorizontalPadding + kIconFrame + kSpacing + textWidth + kSpacing + kHorizontalPadding;
     if (showChevron_) width += kSpacing + chevronSize().width();
-    const qreal content = std::max<qreal>({kIconFrame, textBlockHeight(), showChevron_ ? chevronSize().height() : 0});
-    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(content + 2 * kVerticalPadding))};
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(rowHeight(textBlockHeight(std::ceil(width))))};
+}
+
+bool MacOSMenuButton::hasHeightForWidth() const
+{
+    return subtitle_.has_value();
+}
+
+int MacOSMenuButton::heightForWidth(int width) const
+{
+    return static_cast<int>(rowHeight(textBlockHeight(width)));
 }
 
 QSize MacOSMenuButton::minimumSizeHint() const
@@ -102,17 +133,15 @@ std::optional<QRectF> MacOSMenuButton::chevronFrame() const
 QRectF MacOSMenuButton::titleFrame() const
 {
     const qreal left = iconFrame().right() + kSpacing;
-    const qreal right =
-        chevronFrame() ? chevronFrame()->left() - 2 * kSpacing : width() - kHorizontalPadding - kSpacing;
-    const qreal top = (height() - textBlockHeight()) / 2.0;
-    return {left, top, std::max<qreal>(0, right - left), QFontMetricsF(titleFont()).height()};
+    const qreal top = (height() - textBlockHeight(width())) / 2.0;
+    return {left, top, textColumnWidth(width()), QFontMetricsF(titleFont()).height()};
 }
 
 std::optional<QRectF> MacOSMenuButton::subtitleFrame() const
 {
     if (!subtitle_) return std::nullopt;
     const QRectF title = titleFrame();
-    return QRectF(title.left(), title.bottom() + kTextSpacing, title.width(), QFontMetricsF(subtitleFont()).height());
+    return QRectF(title.left(), title.bottom() + kTextSpacing, title.width(), subtitleHeight(title.width()));
 }
 
 void MacOSMenuButton::paintEvent(QPaintEvent*)
@@ -133,7 +162,11 @@ void MacOSMenuButton::paintEvent(QPaintEvent*)
         painter.drawText(frame, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     };
     drawLine(titleFrame(), titleFont(), colors.title, title_);
-    if (const auto frame = subtitleFrame()) drawLine(*frame, subtitleFont(), colors.subtitle, *subtitle_);
+    if (const auto frame = subtitleFrame()) {
+        painter.setFont(subtitleFont());
+        painter.setPen(colors.subtitle);
+        painter.drawText(*frame, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, *subtitle_);
+    }
 
     if (const auto frame = chevronFrame())
         SymbolProvider::shared().paint(painter, *frame, chevronSymbol(),

@@ -20,7 +20,8 @@ struct MacOSMenuButtonColors {
 };
 MacOSMenuButtonColors macOSMenuButtonColors(ColorScheme scheme);
 
-// The menu-style row of the dropdown: a symbol in an 18-point frame, the title with an optional second line, and
+// The menu-style row of the dropdown: a symbol in an 18-point frame, the title with an optional second line (which
+// wraps onto more lines where the row is too narrow for it, the row growing to fit: heightForWidth), and
 // an optional trailing chevron, 12 points apart, padded 12 points at the sides and 10 above and below. The whole
 // row, empty space included, is the button; it draws no background and no hover highlight, as the panel's command
 // rows do. Texts are shown as given (the caller localizes them). Main thread.
@@ -52,13 +53,19 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    qreal textBlockHeight() const;
+    // The title's and subtitle's column in a row `rowWidth` wide, and their height together there.
+    qreal textColumnWidth(qreal rowWidth) const;
+    qreal textBlockHeight(qreal rowWidth) const;
+    qreal subtitleHeight(qreal columnWidth) const;
+    qreal rowHeight(qreal textBlock) const;
     QSizeF chevronSize() const;
 
     SymbolName icon_;

@@ -5,8 +5,10 @@
 #include "ui/dropdown/LowPowerModeToggleRow.h"
 #include "ui/dropdown/MacOSMenuButton.h"
 #include "ui/kit/Card.h"
+#include "ui/kit/SystemFont.h"
 #include "ui/kit/VisualEffectView.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -14,6 +16,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -234,6 +238,26 @@ TEST(MacOSMenuButtonTest, WholeRowIsTheButtonAndTheTextSitsAfterTheIconColumn)
     EXPECT_DOUBLE_EQ(twoLines.chevronFrame()->right(), 296 - 12);
     EXPECT_LE(twoLines.titleFrame().right(), twoLines.chevronFrame()->left() - 24);
     clickAt(twoLines, {150, 5}); // an empty action does nothing
+}
+
+// A subtitle too long for the row wraps onto a further line and the row grows by it, rather than being cut short.
+TEST(MacOSMenuButton, ASubtitleTooLongForTheRowWrapsAndTheRowGrows)
+{
+    MacOSMenuButton row("globe"_sym, QStringLiteral("Feedback zur Übersetzung?"),
+                        QStringLiteral("Hilf uns, die Version auf Deutsch zu verbessern"),
+                        dynamicColor(SystemColor::blue), true, {});
+    ASSERT_TRUE(row.hasHeightForWidth());
+    const int oneLine = row.heightForWidth(row.sizeHint().width());
+    EXPECT_EQ(oneLine, row.sizeHint().height());
+    const int narrow = row.heightForWidth(296);
+    const qreal line = QFontMetricsF(systemFont(11)).height();
+    EXPECT_GE(narrow, oneLine + std::floor(line));
+
+    row.resize(296, narrow);
+    ASSERT_TRUE(row.subtitleFrame());
+    EXPECT_GE(row.subtitleFrame()->height(), 2 * line - 0.5);
+    EXPECT_LE(row.subtitleFrame()->bottom(), row.height() - MacOSMenuButton::kVerticalPadding + 0.5);
+    EXPECT_GE(row.titleFrame().top(), MacOSMenuButton::kVerticalPadding - 0.5);
 }
 
 // The column on the rows card of a 320-point panel, as the dropdown shows it, drawn at twice the point size.
