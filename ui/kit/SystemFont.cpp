@@ -46,16 +46,17 @@ QStringList families(FontDesign design)
 {
     const QString system = QString::fromLatin1(kSystemFontFamily);
     const QString emoji = QString::fromLatin1(kEmojiFontFamily);
+    const QString cjk = QString::fromLatin1(kCjkFontFamily);
     switch (design) {
     case FontDesign::rounded:
-        return {QString::fromLatin1(kRoundedFontFamily), system, emoji};
+        return {QString::fromLatin1(kRoundedFontFamily), system, emoji, cjk};
     case FontDesign::monospaced:
-        return {QString::fromLatin1(kMonospacedFontFamily), emoji};
+        return {QString::fromLatin1(kMonospacedFontFamily), emoji, cjk};
     case FontDesign::standard:
     case FontDesign::monospacedDigits:
         break;
     }
-    return {system, emoji};
+    return {system, emoji, cjk};
 }
 
 bool isDigit(QChar c)

@@ -38,6 +38,8 @@ inline constexpr const char* kSystemFontFamily = "Inter";
 inline constexpr const char* kRoundedFontFamily = "Quicksand";
 inline constexpr const char* kMonospacedFontFamily = "JetBrains Mono";
 inline constexpr const char* kEmojiFontFamily = "Noto Color Emoji";
+// Japanese, Korean and Simplified Chinese, which the Latin faces lack; last, so it lends only what they have not.
+inline constexpr const char* kCjkFontFamily = "WenQuanYi Micro Hei";
 
 QFont systemFont(double pointSize, FontWeight weight = FontWeight::regular, FontDesign design = FontDesign::standard);
 QFont textStyleFont(TextStyle style, FontDesign design = FontDesign::standard);

@@ -6,6 +6,7 @@
 #include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
+#include <QtGui/QRawFont>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,23 @@ TEST(SystemFont, UsesTheStandInFamiliesAndWeights)
     EXPECT_EQ(rounded.family(), QStringLiteral("Quicksand"));
     EXPECT_EQ(mono.family(), QStringLiteral("JetBrains Mono"));
     EXPECT_TRUE(systemFont(13).families().contains(QStringLiteral("Noto Color Emoji")));
+}
+
+// Every character of the Japanese, Korean and Simplified Chinese tables has a face in each design's chain, so none
+// is drawn as an empty box.
+TEST(SystemFont, EveryDesignReachesAFaceForJapaneseKoreanAndChinese)
+{
+    const QString texts[] = {QStringLiteral("バッテリー残量と充電の設定"), QStringLiteral("배터리 설정"),
+                             QStringLiteral("电池设置与充电")};
+    for (const FontDesign design : {FontDesign::standard, FontDesign::rounded, FontDesign::monospaced})
+        for (const QString& text : texts)
+            for (const QChar c : text) {
+                if (c.isSpace()) continue;
+                bool covered = false;
+                for (const QString& family : systemFont(13, FontWeight::regular, design).families())
+                    covered = covered || QRawFont::fromFont(QFont(family)).supportsCharacter(c);
+                EXPECT_TRUE(covered) << QString(c).toStdString() << " in design " << static_cast<int>(design);
+            }
 }
 
 TEST(SystemFont, OnePointIsOneCanvasPixel)
