@@ -1,8 +1,7 @@
-#include "widgets/shared/WidgetDrawing.h"
+#include "widgets/shared/WidgetLayout.h"
 #include "tests/widgets/views/DumpQuery.h"
 #include "ui/kit/SystemFont.h"
-
-#include <QtGui/QPainter>
+#include "widgets/shared/WidgetTreeDump.h"
 
 #include <gtest/gtest.h>
 
@@ -108,56 +107,6 @@ TEST(WidgetLayout, FirstBaselineAlignmentLinesUpTextsOfDifferentSizes)
     const QRectF digits = rectOf(nodesNamed(tree, "digits").front());
     const QRectF sign = rectOf(nodesNamed(tree, "sign").front());
     EXPECT_GT(sign.top(), digits.top() + 10) << "the small text sits down on the large one's baseline";
-}
-
-TEST(WidgetLayers, DestinationOutErasesOnlyWithinItsLayer)
-{
-    // A red background, then a layer holding a blue square with a hole punched in its middle.
-    Node square = canvas([](QSizeF size) {
-        QPainterPath all, hole;
-        all.addRect(QRectF(QPointF(), size));
-        hole.addRect(QRectF(8, 8, 4, 4));
-        ShapeOp cut = fillOp("cutout", hole, Qt::black);
-        cut.destinationOut = true;
-        return std::vector<ShapeOp>{fillOp("fill", all, Qt::blue), cut};
-    });
-    const Node root = zstack({colorFill(Qt::red), std::move(square).frame(20, 20).compositingGroup()});
-    const QImage image = render(root, {20, 20}, 1);
-    EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(Qt::red)) << "the hole shows what lies under the layer";
-    EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(Qt::blue));
-}
-
-TEST(WidgetLayers, AccentedTintPaintsOnlyAccentableNodesInTheAccentColour)
-{
-    const Node root = hstack({colorFill(Qt::red).frame(10, 10).accent(true), colorFill(Qt::red).frame(10, 10)});
-    PaintOptions options;
-    options.tint = PaintOptions::Tint::accented;
-    options.accent = QColor(Qt::blue);
-    const QImage image = render(root, {20, 10}, 1, options);
-    EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(Qt::blue));
-    const QColor other(image.pixel(15, 5));
-    EXPECT_EQ(other.red(), other.blue()) << "everything else is grey";
-}
-
-TEST(WidgetDump, RecordsOpacityAccentLabelAndLinkDownTheTree)
-{
-    const Node root =
-        vstack({box(10, 10, "leaf").label("Leaf").link("ambrel://widget/open")}).withOpacity(0.5).accent(true);
-    const QJsonObject leaf = nodesNamed(dump(layout(root, {10, 10})), "leaf").front();
-    EXPECT_DOUBLE_EQ(leaf.value("opacity").toDouble(), 0.5);
-    EXPECT_TRUE(leaf.value("accentable").toBool());
-    EXPECT_EQ(leaf.value("label").toString(), QStringLiteral("Leaf"));
-    EXPECT_EQ(leaf.value("url").toString(), QStringLiteral("ambrel://widget/open"));
-}
-
-TEST(WidgetDump, LinkAtFindsTheInnermostRegion)
-{
-    const Node root =
-        hstack({box(10, 10, "a").link("ambrel://widget/devices"), box(10, 10, "b")}).link("ambrel://widget/settings");
-    const Placed tree = layout(root, {20, 10});
-    EXPECT_EQ(linkAt(tree, {5, 5}), QStringLiteral("ambrel://widget/devices"));
-    EXPECT_EQ(linkAt(tree, {15, 5}), QStringLiteral("ambrel://widget/settings"));
-    EXPECT_EQ(linkAt(tree, {25, 5}), QString());
 }
 
 } // namespace

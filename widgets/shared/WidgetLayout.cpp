@@ -1,11 +1,9 @@
-#include "widgets/shared/WidgetDrawing.h"
+#include "widgets/shared/WidgetLayout.h"
 
 #include "ui/kit/Canvas.h"
-#include "ui/kit/ImageAssets.h"
 
-#include <QtCore/QJsonArray>
 #include <QtGui/QFontMetricsF>
-#include <QtGui/QPainter>
+#include <QtGui/QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -13,246 +11,6 @@
 #include <unordered_map>
 
 namespace widgetdraw {
-
-// ---- modifiers -------------------------------------------------------------------------------------------------
-
-namespace {
-
-Node wrap(NodeType type, Node child)
-{
-    Node node;
-    node.type = type;
-    node.children.push_back(std::move(child));
-    return node;
-}
-
-} // namespace
-
-Node Node::padding(qreal all) &&
-{
-    return std::move(*this).padding(QMarginsF(all, all, all, all));
-}
-
-Node Node::padding(QMarginsF edges) &&
-{
-    Node node = wrap(NodeType::padding, std::move(*this));
-    node.insets = edges;
-    return node;
-}
-
-Node Node::frame(std::optional<qreal> w, std::optional<qreal> h, Alignment align) &&
-{
-    Node node = wrap(NodeType::frame, std::move(*this));
-    node.width = w;
-    node.height = h;
-    node.alignment = align;
-    return node;
-}
-
-Node Node::frame(std::optional<qreal> minW, std::optional<qreal> maxW, std::optional<qreal> minH,
-                 std::optional<qreal> maxH, Alignment align) &&
-{
-    Node node = wrap(NodeType::frame, std::move(*this));
-    node.minWidth = minW;
-    node.maxWidth = maxW;
-    node.minHeight = minH;
-    node.maxHeight = maxH;
-    node.alignment = align;
-    return node;
-}
-
-Node Node::fillWidth(Alignment align) &&
-{
-    return std::move(*this).frame(std::nullopt, kInfinity, std::nullopt, std::nullopt, align);
-}
-
-Node Node::fill(Alignment align) &&
-{
-    return std::move(*this).frame(std::nullopt, kInfinity, std::nullopt, kInfinity, align);
-}
-
-Node Node::withOpacity(qreal value) &&
-{
-    if (value >= 1) return std::move(*this);
-    Node node = wrap(NodeType::opacity, std::move(*this));
-    node.opacity = std::clamp<qreal>(value, 0, 1);
-    return node;
-}
-
-Node Node::offsetBy(QPointF delta) &&
-{
-    Node node = wrap(NodeType::offset, std::move(*this));
-    node.offset = delta;
-    return node;
-}
-
-Node Node::overlay(Node over, Alignment align) &&
-{
-    Node node;
-    node.type = NodeType::overlay;
-    node.alignment = align;
-    node.children.push_back(std::move(*this));
-    node.children.push_back(std::move(over));
-    return node;
-}
-
-Node Node::compositingGroup() &&
-{
-    return wrap(NodeType::layer, std::move(*this));
-}
-
-Node Node::named(QString viewName) &&
-{
-    name = std::move(viewName);
-    return std::move(*this);
-}
-
-Node Node::accent(bool on) &&
-{
-    accentable = accentable || on;
-    return std::move(*this);
-}
-
-Node Node::label(QString content) &&
-{
-    accessibilityLabel = std::move(content);
-    return std::move(*this);
-}
-
-Node Node::hidden() &&
-{
-    accessibilityHidden = true;
-    return std::move(*this);
-}
-
-Node Node::link(QString url) &&
-{
-    hitURL = std::move(url);
-    return std::move(*this);
-}
-
-Node Node::priority(int value) &&
-{
-    layoutPriority = value;
-    return std::move(*this);
-}
-
-Node Node::fixedSize(bool horizontal, bool vertical) &&
-{
-    fixedWidth = horizontal;
-    fixedHeight = vertical;
-    return std::move(*this);
-}
-
-ShapeOp fillOp(QString role, QPainterPath path, QColor color)
-{
-    ShapeOp op;
-    op.role = std::move(role);
-    op.path = std::move(path);
-    op.color = color;
-    return op;
-}
-
-// ---- builders --------------------------------------------------------------------------------------------------
-
-Node vstack(std::vector<Node> children, qreal spacing, HAlign alignment)
-{
-    Node node;
-    node.type = NodeType::vstack;
-    node.children = std::move(children);
-    node.spacing = spacing;
-    node.alignment.h = alignment;
-    return node;
-}
-
-Node hstack(std::vector<Node> children, qreal spacing, VAlign alignment)
-{
-    Node node;
-    node.type = NodeType::hstack;
-    node.children = std::move(children);
-    node.spacing = spacing;
-    node.alignment.v = alignment;
-    return node;
-}
-
-Node zstack(std::vector<Node> children, Alignment alignment)
-{
-    Node node;
-    node.type = NodeType::zstack;
-    node.children = std::move(children);
-    node.alignment = alignment;
-    return node;
-}
-
-Node spacer(qreal minLength)
-{
-    Node node;
-    node.type = NodeType::spacer;
-    node.minLength = minLength;
-    return node;
-}
-
-Node firstThatFits(std::vector<Node> candidates)
-{
-    Node node;
-    node.type = NodeType::fits;
-    node.children = std::move(candidates);
-    return node;
-}
-
-Node empty()
-{
-    return canvas({});
-}
-
-Node text(QString content, TextFormat style)
-{
-    Node node;
-    node.type = NodeType::text;
-    node.text = std::move(content);
-    node.textStyle = std::move(style);
-    if (node.textStyle.tracking != 0)
-        node.textStyle.font.setLetterSpacing(QFont::AbsoluteSpacing, node.textStyle.tracking);
-    return node;
-}
-
-Node symbol(SymbolName name, SymbolStyle style)
-{
-    Node node;
-    node.type = NodeType::symbol;
-    node.symbol = std::move(name);
-    node.symbolStyle = style;
-    return node;
-}
-
-Node imageAsset(QString name, QSizeF size, std::optional<QColor> tint)
-{
-    Node node;
-    node.type = NodeType::image;
-    node.asset = std::move(name);
-    node.assetSize = size;
-    node.assetTint = tint;
-    return node;
-}
-
-Node canvas(CanvasDrawer draw)
-{
-    Node node;
-    node.type = NodeType::canvas;
-    node.draw = std::move(draw);
-    return node;
-}
-
-Node colorFill(QColor color)
-{
-    return canvas([color](QSizeF size) {
-        QPainterPath path;
-        path.addRect(QRectF(QPointF(), size));
-        return std::vector<ShapeOp>{fillOp(QStringLiteral("fill"), path, color)};
-    });
-}
-
-// ---- layout ----------------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -569,33 +327,6 @@ QSizeF Engine::measure(const Node& node, Proposal p)
     return {};
 }
 
-qreal alignX(HAlign align, qreal outer, qreal inner)
-{
-    switch (align) {
-    case HAlign::leading:
-        return 0;
-    case HAlign::center:
-        return (outer - inner) / 2;
-    case HAlign::trailing:
-        return outer - inner;
-    }
-    return 0;
-}
-
-qreal alignY(VAlign align, qreal outer, qreal inner)
-{
-    switch (align) {
-    case VAlign::top:
-    case VAlign::firstBaseline:
-        return 0;
-    case VAlign::center:
-        return (outer - inner) / 2;
-    case VAlign::bottom:
-        return outer - inner;
-    }
-    return 0;
-}
-
 qreal Engine::baseline(const Node& node, QSizeF s)
 {
     switch (node.type) {
@@ -744,6 +475,33 @@ void Engine::place(const Node& node, const QRectF& rect, Placed& out)
 
 } // namespace
 
+qreal alignX(HAlign align, qreal outer, qreal inner)
+{
+    switch (align) {
+    case HAlign::leading:
+        return 0;
+    case HAlign::center:
+        return (outer - inner) / 2;
+    case HAlign::trailing:
+        return outer - inner;
+    }
+    return 0;
+}
+
+qreal alignY(VAlign align, qreal outer, qreal inner)
+{
+    switch (align) {
+    case VAlign::top:
+    case VAlign::firstBaseline:
+        return 0;
+    case VAlign::center:
+        return (outer - inner) / 2;
+    case VAlign::bottom:
+        return outer - inner;
+    }
+    return 0;
+}
+
 Placed layout(const Node& root, QSizeF size)
 {
     Engine engine;
@@ -753,302 +511,6 @@ Placed layout(const Node& root, QSizeF size)
         root, QRectF((size.width() - own.width()) / 2, (size.height() - own.height()) / 2, own.width(), own.height()),
         out);
     return out;
-}
-
-// ---- painting --------------------------------------------------------------------------------------------------
-
-namespace {
-
-struct PaintState {
-    qreal opacity = 1;
-    bool accentable = false;
-};
-
-QColor ink(const QColor& color, const PaintState& state, const PaintOptions& options)
-{
-    QColor out = color;
-    switch (options.tint) {
-    case PaintOptions::Tint::none:
-        break;
-    case PaintOptions::Tint::accented:
-        if (state.accentable) {
-            out = options.accent;
-            out.setAlphaF(color.alphaF());
-            break;
-        }
-        [[fallthrough]];
-    case PaintOptions::Tint::vibrant: {
-        const int grey = qGray(color.rgb());
-        out = QColor(grey, grey, grey);
-        out.setAlphaF(float(color.alphaF() * (options.tint == PaintOptions::Tint::vibrant ? 0.9 : 1.0)));
-        break;
-    }
-    }
-    out.setAlphaF(float(out.alphaF() * state.opacity));
-    return out;
-}
-
-void paintNode(QPainter& painter, const Placed& placed, PaintState state, const PaintOptions& options);
-
-void paintChildren(QPainter& painter, const Placed& placed, const PaintState& state, const PaintOptions& options)
-{
-    for (const Placed& child : placed.children)
-        paintNode(painter, child, state, options);
-}
-
-void paintOps(QPainter& painter, const Placed& placed, const PaintState& state, const PaintOptions& options)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(placed.rect.topLeft());
-    for (const ShapeOp& op : placed.ops) {
-        painter.setCompositionMode(op.destinationOut ? QPainter::CompositionMode_DestinationOut
-                                                     : QPainter::CompositionMode_SourceOver);
-        const QColor color = op.destinationOut ? QColor(Qt::black) : ink(op.color, state, options);
-        if (op.custom) {
-            op.custom(painter);
-        } else if (op.gradient && !op.destinationOut) {
-            QLinearGradient gradient = *op.gradient;
-            QGradientStops stops = gradient.stops();
-            for (auto& stop : stops)
-                stop.second = ink(stop.second, state, options);
-            gradient.setStops(stops);
-            painter.fillPath(op.path, gradient);
-        } else if (op.stroke) {
-            QPen pen(color, op.lineWidth, Qt::SolidLine, op.cap, Qt::MiterJoin);
-            pen.setMiterLimit(10);
-            painter.strokePath(op.path, pen);
-        } else {
-            painter.fillPath(op.path, color);
-        }
-    }
-    painter.restore();
-}
-
-void paintText(QPainter& painter, const Placed& placed, const PaintState& state, const PaintOptions& options)
-{
-    const Node& node = *placed.node;
-    const TextFormat& style = node.textStyle;
-    painter.save();
-    painter.setFont(placed.font);
-    painter.setPen(ink(style.color, state, options));
-    const QFontMetricsF metrics(placed.font, painter.device());
-    qreal y = placed.rect.top() + metrics.ascent();
-    for (const QString& line : placed.lines) {
-        const qreal width =
-            style.monospacedDigits ? monospacedDigitsWidth(placed.font, line) : metrics.horizontalAdvance(line);
-        const qreal x = placed.rect.left() + alignX(style.multilineAlignment, placed.rect.width(), width);
-        if (style.monospacedDigits)
-            drawMonospacedDigits(painter, QPointF(x, y), placed.font, line);
-        else
-            painter.drawText(QPointF(x, y), line);
-        y += metrics.height();
-    }
-    painter.restore();
-}
-
-// Where a subtree draws: its rects and its canvas steps (with half their stroke), which may reach past the rects.
-QRectF inkBounds(const Placed& placed)
-{
-    QRectF out = placed.rect;
-    for (const ShapeOp& op : placed.ops) {
-        const qreal grow = op.stroke ? op.lineWidth / 2 + 1 : 1;
-        out |= op.path.boundingRect().translated(placed.rect.topLeft()).adjusted(-grow, -grow, grow, grow);
-    }
-    for (const Placed& child : placed.children)
-        out |= inkBounds(child);
-    return out;
-}
-
-void paintNode(QPainter& painter, const Placed& placed, PaintState state, const PaintOptions& options)
-{
-    const Node& node = *placed.node;
-    state.accentable = state.accentable || node.accentable;
-    switch (node.type) {
-    case NodeType::text:
-        paintText(painter, placed, state, options);
-        break;
-    case NodeType::symbol: {
-        SymbolStyle style = node.symbolStyle;
-        style.color = ink(style.color, state, options);
-        SymbolProvider::shared().paint(painter, placed.rect, node.symbol, style);
-        break;
-    }
-    case NodeType::image:
-        paintImageAsset(painter, placed.rect, node.asset,
-                        node.assetTint ? std::optional<QColor>(ink(*node.assetTint, state, options)) : std::nullopt);
-        break;
-    case NodeType::canvas:
-        paintOps(painter, placed, state, options);
-        break;
-    case NodeType::opacity:
-        state.opacity *= node.opacity;
-        paintChildren(painter, placed, state, options);
-        break;
-    case NodeType::layer: {
-        // The ring's stroke reaches half its width past the frame, so the layer covers the ink, not the rect.
-        const QRectF area = inkBounds(placed);
-        // The layer lands with its top-left on a whole device pixel; draw into it from that same origin.
-        const QTransform toDevice = painter.deviceTransform();
-        const QPointF device = toDevice.map(area.topLeft());
-        bool invertible = false;
-        const QPointF origin =
-            toDevice.inverted(&invertible).map(QPointF(std::round(device.x()), std::round(device.y())));
-        paintDeviceLayer(painter, area, [&](QPainter& layer, const QRectF&, qreal) {
-            layer.translate(-(invertible ? origin : area.topLeft()));
-            paintChildren(layer, placed, state, options);
-        });
-        break;
-    }
-    default:
-        paintChildren(painter, placed, state, options);
-        break;
-    }
-}
-
-} // namespace
-
-void paint(QPainter& painter, const Placed& tree, const PaintOptions& options)
-{
-    paintNode(painter, tree, {}, options);
-}
-
-QImage render(const Node& root, QSizeF size, qreal ratio, const PaintOptions& options)
-{
-    const Placed tree = layout(root, size);
-    return renderCanvas(size, ratio, [&](QPainter& painter, const QRectF&) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        paint(painter, tree, options);
-    });
-}
-
-// ---- dump ------------------------------------------------------------------------------------------------------
-
-QString colorText(const QColor& color)
-{
-    return color.name(QColor::HexArgb).toUpper();
-}
-
-namespace {
-
-QString typeName(NodeType type)
-{
-    switch (type) {
-    case NodeType::vstack:
-        return QStringLiteral("vstack");
-    case NodeType::hstack:
-        return QStringLiteral("hstack");
-    case NodeType::zstack:
-        return QStringLiteral("zstack");
-    case NodeType::overlay:
-        return QStringLiteral("overlay");
-    case NodeType::spacer:
-        return QStringLiteral("spacer");
-    case NodeType::frame:
-        return QStringLiteral("frame");
-    case NodeType::padding:
-        return QStringLiteral("padding");
-    case NodeType::text:
-        return QStringLiteral("text");
-    case NodeType::symbol:
-        return QStringLiteral("symbol");
-    case NodeType::image:
-        return QStringLiteral("image");
-    case NodeType::canvas:
-        return QStringLiteral("canvas");
-    case NodeType::opacity:
-        return QStringLiteral("opacity");
-    case NodeType::layer:
-        return QStringLiteral("layer");
-    case NodeType::offset:
-        return QStringLiteral("offset");
-    case NodeType::fits:
-        return QStringLiteral("fits");
-    }
-    return {};
-}
-
-double rounded(qreal v)
-{
-    return std::round(v * 100) / 100;
-}
-
-QJsonArray rectJson(const QRectF& r)
-{
-    return QJsonArray{rounded(r.x()), rounded(r.y()), rounded(r.width()), rounded(r.height())};
-}
-
-QJsonObject dumpNode(const Placed& placed, qreal opacity, bool accentable)
-{
-    const Node& node = *placed.node;
-    if (node.type == NodeType::opacity) opacity *= node.opacity;
-    accentable = accentable || node.accentable;
-    QJsonObject out{{QStringLiteral("type"), typeName(node.type)}, {QStringLiteral("rect"), rectJson(placed.rect)}};
-    if (!node.name.isEmpty()) out.insert(QStringLiteral("name"), node.name);
-    if (opacity < 1) out.insert(QStringLiteral("opacity"), rounded(opacity));
-    if (accentable) out.insert(QStringLiteral("accentable"), true);
-    if (!node.accessibilityLabel.isEmpty()) out.insert(QStringLiteral("label"), node.accessibilityLabel);
-    if (node.accessibilityHidden) out.insert(QStringLiteral("hidden"), true);
-    if (!node.hitURL.isEmpty()) out.insert(QStringLiteral("url"), node.hitURL);
-    switch (node.type) {
-    case NodeType::text:
-        out.insert(QStringLiteral("text"), placed.lines.join(u'\n'));
-        out.insert(QStringLiteral("fullText"), node.text);
-        // In our points, as the view asked for it (QFont carries it at the reference DPI).
-        out.insert(QStringLiteral("fontSize"), rounded(placed.font.pointSizeF() * referenceDpi() / 72.0));
-        out.insert(QStringLiteral("color"), colorText(node.textStyle.color));
-        break;
-    case NodeType::symbol:
-        out.insert(QStringLiteral("symbol"), node.symbol.toString());
-        out.insert(QStringLiteral("pointSize"), rounded(node.symbolStyle.pointSize));
-        out.insert(QStringLiteral("color"), colorText(node.symbolStyle.color));
-        break;
-    case NodeType::image:
-        out.insert(QStringLiteral("asset"), node.asset);
-        if (node.assetTint) out.insert(QStringLiteral("color"), colorText(*node.assetTint));
-        break;
-    default:
-        break;
-    }
-    if (node.type == NodeType::vstack || node.type == NodeType::hstack)
-        out.insert(QStringLiteral("spacing"), rounded(node.spacing));
-    if (!placed.ops.empty()) {
-        QJsonArray ops;
-        for (const ShapeOp& op : placed.ops) {
-            QJsonObject o{{QStringLiteral("role"), op.role},
-                          {QStringLiteral("rect"), rectJson(op.path.boundingRect().translated(placed.rect.topLeft()))},
-                          {QStringLiteral("color"), colorText(op.color)}};
-            if (op.stroke) o.insert(QStringLiteral("lineWidth"), rounded(op.lineWidth));
-            if (op.destinationOut) o.insert(QStringLiteral("blend"), QStringLiteral("destinationOut"));
-            ops.append(o);
-        }
-        out.insert(QStringLiteral("ops"), ops);
-    }
-    if (!placed.children.empty()) {
-        QJsonArray children;
-        for (const Placed& child : placed.children)
-            children.append(dumpNode(child, opacity, accentable));
-        out.insert(QStringLiteral("children"), children);
-    }
-    return out;
-}
-
-} // namespace
-
-QJsonObject dump(const Placed& tree)
-{
-    return dumpNode(tree, 1, false);
-}
-
-QString linkAt(const Placed& tree, QPointF point)
-{
-    if (!tree.rect.contains(point)) return {};
-    for (auto it = tree.children.rbegin(); it != tree.children.rend(); ++it) {
-        const QString inner = linkAt(*it, point);
-        if (!inner.isEmpty()) return inner;
-    }
-    return tree.node->hitURL;
 }
 
 } // namespace widgetdraw
