@@ -18,6 +18,10 @@ using devcardlayout::switchRow;
 
 namespace {
 
+// The sample feed's key; its declaration lives in the widget bridge, which this library does not link, so the card
+// watches it by name, as DeveloperTests reads it.
+const QString kSampleScenarioOverrideKey = QStringLiteral("widgetSampleScenarioOverride");
+
 QString scenarioTitle(const QString& value)
 {
     const char* comment = "Developer widget sample scenario";
@@ -132,6 +136,6 @@ DevWidgetsCard::DevWidgetsCard(DeveloperTests& tests, QWidget* parent)
     };
     follow();
     // The key follows the playground's changes too.
-    observer_ = tests.env().dropdown.defaults.observe(QStringLiteral("widgetSampleScenarioOverride"),
+    observer_ = tests.env().dropdown.defaults.observe(kSampleScenarioOverrideKey,
                                                       [follow](const QString&, const platform::Value&) { follow(); });
 }
