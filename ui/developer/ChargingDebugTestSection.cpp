@@ -291,8 +291,6 @@ ChargingDebugTestSection::ChargingDebugTestSection(DeveloperEnvironment& env, QW
     stack->addWidget(makeIPhoneIntelPreviewRow());
 
     connect(&service_, &ChargingService::changed, this, &ChargingDebugTestSection::refresh);
-    iPhoneIntelObserver_ = env_.dropdown.defaults.observe(
-        developersettings::kForceIntelIOSView.key(), [this](const QString&, const platform::Value&) { refresh(); });
     refresh();
 }
 
@@ -584,14 +582,13 @@ QWidget* ChargingDebugTestSection::makeIPhoneIntelPreviewRow()
                                 "Developer tools: subtitle of the iPhone page's Intel preview switch"),
                       systemFont(9), SystemColor::secondaryLabel, this));
     layout->addLayout(texts, 1);
-    iPhoneIntelSwitch_ =
+    auto* toggle =
         new SettingsSwitch(systemColor(SystemColor::green, ColorScheme::light), SettingsSwitch::Size::mini, this);
-    iPhoneIntelSwitch_->setObjectName(QStringLiteral("iPhoneIntelSwitch"));
-    iPhoneIntelSwitch_->setText(localized(QStringLiteral("Preview iPhone panel as Intel"),
-                                          "Developer tools: title of the iPhone page's Intel preview switch"));
-    connect(iPhoneIntelSwitch_, &QAbstractButton::toggled, this,
-            [this](bool on) { developersettings::kForceIntelIOSView.writeTo(env_.dropdown.defaults, on); });
-    layout->addWidget(iPhoneIntelSwitch_);
+    toggle->setObjectName(QStringLiteral("iPhoneIntelSwitch"));
+    toggle->setText(localized(QStringLiteral("Preview iPhone panel as Intel"),
+                              "Developer tools: title of the iPhone page's Intel preview switch"));
+    bindSwitch(toggle, env_.dropdown.defaults, developersettings::kForceIntelIOSView);
+    layout->addWidget(toggle);
     return wrap(layout, this);
 }
 
@@ -627,8 +624,6 @@ void ChargingDebugTestSection::refresh()
     ledSlider_->update();
     ledKeyPicker_->setCurrentIndex(ledKeyPicker_->findData(ledSelectedKey_));
     restoreButton_->setEnabled(!service_.ledOriginalValues().empty());
-
-    iPhoneIntelSwitch_->setCheckedSilently(developersettings::kForceIntelIOSView.readFrom(env_.dropdown.defaults));
 }
 
 void ChargingDebugTestSection::setPreviewLimit(double value)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "charging/ChargingTypes.h"
-#include "platform/NotificationCenter.h"
 #include "ui/kit/SymbolName.h"
 #include "ui/kit/SystemColor.h"
 
@@ -111,6 +110,4 @@ private:
     QLabel* ledValueReadout_ = nullptr;
     ModernSlider* ledSlider_ = nullptr;
     DebugPanelButton* restoreButton_ = nullptr;
-    SettingsSwitch* iPhoneIntelSwitch_ = nullptr;
-    platform::ObserverToken iPhoneIntelObserver_;
 };

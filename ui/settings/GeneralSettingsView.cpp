@@ -124,10 +124,10 @@ GeneralSettingsView::GeneralSettingsView(Dependencies dependencies, QWidget* par
     setObjectName(QStringLiteral("generalSettingsView"));
     queryTrust(false);
 
-    // Every write of a shown key redraws the page, whoever wrote it.
+    // Every write of a shown key redraws the page, whoever wrote it; the bound switches follow their keys themselves.
     for (const char* key : {kOpenAtLogin.name, kNotificationScale.name, overlaysettings::kScreenGlowIntensity.name,
                             kDismissSystemBatteryNotifications.name, kAppAppearanceSetting.name,
-                            chargingstate::kLowPowerRestoreBrightness.name, AnalyticsSignals::kTelemetryEnabled.name}) {
+                            AnalyticsSignals::kTelemetryEnabled.name}) {
         const QString name = QString::fromLatin1(key);
         observers_.push_back(deps_.defaults.observe(name, [this, name](const QString&, const platform::Value&) {
             followDefaults();
@@ -301,18 +301,17 @@ QWidget* GeneralSettingsView::buildDismissalColumn()
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    dismissSwitch_ = new SettingsSwitch(sys(SystemColor::red));
-    dismissSwitch_->setObjectName(QStringLiteral("dismissSwitch"));
-    connect(dismissSwitch_, &QAbstractButton::clicked, this,
-            [this](bool checked) { kDismissSystemBatteryNotifications.writeTo(deps_.defaults, checked); });
-    layout->addWidget(new ModernSettingsRow(
-        "bell.slash"_sym, sys(SystemColor::red),
-        localized(QStringLiteral("Dismiss macOS Battery Notifications"), "General settings row title"),
-        localized(QStringLiteral(
-                      "Automatically closes system battery notification on the top right so you don't have to click "
-                      "it away."),
-                  "General settings row subtitle"),
-        dismissSwitch_));
+    // The page's own observer of the key shows or hides the guide under the row.
+    layout->addWidget(
+        settingSwitchRow(
+            deps_.defaults, kDismissSystemBatteryNotifications,
+            {"bell.slash"_sym, sys(SystemColor::red),
+             localized(QStringLiteral("Dismiss macOS Battery Notifications"), "General settings row title"),
+             localized(QStringLiteral("Automatically closes system battery notification on the top right so you "
+                                      "don't have to click it away."),
+                       "General settings row subtitle"),
+             "dismissSwitch"})
+            .row);
 
     dismissalExtra_ = new QWidget(column);
     auto* extra = new QVBoxLayout(dismissalExtra_);
@@ -398,17 +397,14 @@ QWidget* GeneralSettingsView::buildGuide()
 
 QWidget* GeneralSettingsView::buildLowPowerRow()
 {
-    restoreBrightnessSwitch_ = new SettingsSwitch(sys(SystemColor::yellow));
-    restoreBrightnessSwitch_->setObjectName(QStringLiteral("restoreBrightnessSwitch"));
-    connect(restoreBrightnessSwitch_, &QAbstractButton::clicked, this,
-            [this](bool checked) { chargingstate::kLowPowerRestoreBrightness.writeTo(deps_.defaults, checked); });
-    return new ModernSettingsRow(
-        "sun.max.fill"_sym, sys(SystemColor::yellow),
-        localized(QStringLiteral("Restore Brightness"), "General settings row title"),
-        localized(QStringLiteral("Brings back your previous brightness when you turn Low Power Mode "
-                                 "off from Ambrel's menu."),
-                  "General settings row subtitle"),
-        restoreBrightnessSwitch_);
+    return settingSwitchRow(deps_.defaults, chargingstate::kLowPowerRestoreBrightness,
+                            {"sun.max.fill"_sym, sys(SystemColor::yellow),
+                             localized(QStringLiteral("Restore Brightness"), "General settings row title"),
+                             localized(QStringLiteral("Brings back your previous brightness when you turn Low Power "
+                                                      "Mode off from Ambrel's menu."),
+                                       "General settings row subtitle"),
+                             "restoreBrightnessSwitch"})
+        .row;
 }
 
 QWidget* GeneralSettingsView::buildAlertsAppearanceColumn()
@@ -547,8 +543,6 @@ void GeneralSettingsView::followDefaults()
     if (!launchAtLoginSwitch_) return;
     platform::UserDefaults& d = deps_.defaults;
     launchAtLoginSwitch_->setCheckedSilently(kOpenAtLogin.readFrom(d));
-    dismissSwitch_->setCheckedSilently(kDismissSystemBatteryNotifications.readFrom(d));
-    restoreBrightnessSwitch_->setCheckedSilently(chargingstate::kLowPowerRestoreBrightness.readFrom(d));
     telemetrySwitch_->setCheckedSilently(AnalyticsSignals::kTelemetryEnabled.readFrom(d));
 
     {

@@ -139,11 +139,9 @@ private:
     PopUpButton* appearancePicker_ = nullptr;
     SettingsSwitch* launchAtLoginSwitch_ = nullptr;
     QLabel* approvalHint_ = nullptr;
-    SettingsSwitch* dismissSwitch_ = nullptr;
     QWidget* dismissalExtra_ = nullptr;
     QWidget* grantedLine_ = nullptr;
     QWidget* guide_ = nullptr;
-    SettingsSwitch* restoreBrightnessSwitch_ = nullptr;
     PopUpButton* scalePicker_ = nullptr;
     PopUpButton* glowPicker_ = nullptr;
     SettingsSwitch* showGlowSwitch_ = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/settings/RowTextColumn.h"
 #include "ui/settings/SettingsContainerRules.h"
 #include "ui/settings/SettingsIcon.h"
+#include "ui/settings/SettingsSwitch.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -49,6 +50,18 @@ ModernSettingsRow::ModernSettingsRow(SymbolName icon, QColor iconColor, const QS
     : ModernSettingsRow(Fields{std::move(icon), std::move(iconColor), title, subtitle, std::nullopt, 16, content},
                         parent)
 {
+}
+
+SettingSwitchRow settingSwitchRow(platform::UserDefaults& defaults, const platform::SettingKey<bool>& key,
+                                  SettingSwitchRow::Fields fields, QWidget* parent)
+{
+    auto* toggle = new SettingsSwitch(fields.tint);
+    toggle->setObjectName(QString::fromLatin1(fields.switchName));
+    bindSwitch(toggle, defaults, key);
+    auto* row = new ModernSettingsRow(
+        {std::move(fields.icon), fields.tint, fields.title, fields.subtitle, std::nullopt, fields.iconSize, toggle},
+        parent);
+    return {row, toggle};
 }
 
 QWidget* settingsRowDivider(QWidget* parent)

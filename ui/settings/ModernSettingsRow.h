@@ -9,6 +9,12 @@
 
 class QLabel;
 class SettingsIcon;
+class SettingsSwitch;
+
+namespace platform {
+class UserDefaults;
+template <typename T> struct SettingKey;
+} // namespace platform
 
 // One row of a settings card: an icon tile, a title with a one-sentence explanation under it, and the caller's
 // control at the trailing end. No background, divider or hover of its own; rows touch directly in a card. Pure
@@ -53,6 +59,23 @@ private:
     QLabel* subtitleLabel_ = nullptr;
     QWidget* content_ = nullptr;
 };
+
+// A row whose control is a switch bound to a stored Boolean (bindSwitch), tinted like the row's icon. A page that
+// does more on a flip than store it observes the key itself.
+struct SettingSwitchRow {
+    struct Fields {
+        SymbolName icon;
+        QColor tint;   // the icon's and the switch's
+        QString title; // localization keys, as ModernSettingsRow's
+        QString subtitle;
+        const char* switchName; // the switch's object name
+        double iconSize = 16;   // points
+    };
+    ModernSettingsRow* row;
+    SettingsSwitch* toggle;
+};
+SettingSwitchRow settingSwitchRow(platform::UserDefaults& defaults, const platform::SettingKey<bool>& key,
+                                  SettingSwitchRow::Fields fields, QWidget* parent = nullptr);
 
 // The divider between two rows of a settings card: a 1 pt line inset 16 pt on both sides.
 QWidget* settingsRowDivider(QWidget* parent = nullptr);

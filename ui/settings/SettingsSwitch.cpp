@@ -1,11 +1,33 @@
 #include "ui/settings/SettingsSwitch.h"
 
+#include "platform/Setting.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SystemColor.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+
+namespace {
+
+// A child of its switch, so the key's observer goes with the switch.
+class SwitchSettingBinding final : public QObject {
+public:
+    SwitchSettingBinding(SettingsSwitch* toggle, platform::UserDefaults& defaults,
+                         const platform::SettingKey<bool>& key)
+        : QObject(toggle), setting_(defaults, key)
+    {
+        toggle->setCheckedSilently(setting_.get());
+        connect(toggle, &QAbstractButton::toggled, this, [this](bool on) { setting_.set(on); });
+        changes_ = setting_.onChange([toggle](bool, bool now) { toggle->setCheckedSilently(now); });
+    }
+
+private:
+    platform::Setting<bool> setting_;
+    platform::ObserverToken changes_;
+};
+
+} // namespace
 
 SettingsSwitch::SettingsSwitch(QColor tint, Size size, QWidget* parent)
     : QAbstractButton(parent), tint_(std::move(tint)), size_(size)
@@ -47,4 +69,9 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     painter.setPen(QPen(withOpacity(Qt::black, 0.12), 0.5));
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(x, trackRect.top() + inset, knob, knob));
+}
+
+void bindSwitch(SettingsSwitch* toggle, platform::UserDefaults& defaults, const platform::SettingKey<bool>& key)
+{
+    new SwitchSettingBinding(toggle, defaults, key);
 }

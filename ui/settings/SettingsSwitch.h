@@ -3,6 +3,11 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QAbstractButton>
 
+namespace platform {
+class UserDefaults;
+template <typename T> struct SettingKey;
+} // namespace platform
+
 // The switch-style toggle of the settings pages: a capsule filled with the tint while on, its knob sliding to the
 // trailing end. Checkable; the label is hidden (the row beside it names it), but kept as the accessible name.
 class SettingsSwitch final : public QAbstractButton {
@@ -26,3 +31,8 @@ private:
     QColor tint_;
     Size size_;
 };
+
+// Binds the switch to a stored Boolean: it shows the value now, writes each flip of the user's (toggled) to the key,
+// and follows a change from anywhere else (another page, another process, a defaults write) without emitting. The
+// binding lives as long as the switch; defaults must outlive it.
+void bindSwitch(SettingsSwitch* toggle, platform::UserDefaults& defaults, const platform::SettingKey<bool>& key);

@@ -1,8 +1,12 @@
+#include "platform/Setting.h"
+#include "platform/UserDefaults.h"
+#include "support/TempHome.h"
 #include "ui/settings/InfoCaption.h"
 #include "ui/settings/ModernSettingsRow.h"
 #include "ui/settings/SettingsCardSection.h"
 #include "ui/settings/SettingsContainerRules.h"
 #include "ui/settings/SettingsIcon.h"
+#include "ui/settings/SettingsSwitch.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -138,6 +142,53 @@ TEST(InfoCaption, ShowsTheTextVerbatimAndWraps)
     EXPECT_EQ(caption.text(), QStringLiteral("Last 24 hours"));
     EXPECT_TRUE(caption.textLabel()->wordWrap());
     EXPECT_EQ(caption.textLabel()->textFormat(), Qt::PlainText);
+}
+
+// On by default, so a row that shows the default instead of the stored value is caught.
+const platform::SettingKey<bool> kTestSwitchKey{"testSwitchKey", true};
+
+class SettingSwitchRowTest : public ::testing::Test {
+protected:
+    testing_support::TempHome home;
+    platform::UserDefaults defaults{QStringLiteral("test"), home.file(QStringLiteral("defaults.json"))};
+
+    SettingSwitchRow build()
+    {
+        return settingSwitchRow(
+            defaults, kTestSwitchKey,
+            {"bell.slash"_sym, Qt::red, QStringLiteral("Title"), QStringLiteral("Subtitle"), "testSwitch", 13});
+    }
+};
+
+TEST_F(SettingSwitchRowTest, ShowsTheStoredValueWritesEachFlipAndFollowsOtherWritersSilently)
+{
+    kTestSwitchKey.writeTo(defaults, false);
+    const SettingSwitchRow made = build();
+    std::unique_ptr<ModernSettingsRow> row(made.row);
+    SettingsSwitch* toggle = made.toggle;
+    EXPECT_EQ(row->content(), toggle);
+    EXPECT_EQ(toggle->objectName(), QStringLiteral("testSwitch"));
+    EXPECT_EQ(toggle->tint(), QColor(Qt::red));
+    EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("Title"));
+    EXPECT_FALSE(toggle->isChecked());
+
+    int flips = 0;
+    QObject::connect(toggle, &QAbstractButton::toggled, [&flips] { ++flips; });
+    toggle->click();
+    EXPECT_EQ(kTestSwitchKey.storedIn(defaults), std::optional<bool>(true));
+
+    kTestSwitchKey.writeTo(defaults, false);
+    EXPECT_FALSE(toggle->isChecked());
+    kTestSwitchKey.removeFrom(defaults); // back to the default
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(flips, 1) << "only the user's flip emits";
+}
+
+TEST_F(SettingSwitchRowTest, TheBindingGoesWithItsSwitch)
+{
+    delete build().row;
+    kTestSwitchKey.writeTo(defaults, false); // reaches no switch
+    EXPECT_EQ(kTestSwitchKey.readFrom(defaults), false);
 }
 
 } // namespace

@@ -179,44 +179,37 @@ DeviceBatteriesSection::DeviceBatteriesSection(Dependencies dependencies, QWidge
     editorColumn->addWidget(hint_);
     group->addWidget(editor);
 
-    group->addWidget(insetDivider(pinnedGroup_));
-    showIconSwitch_ = new SettingsSwitch(sys(SystemColor::green));
-    showIconSwitch_->setObjectName(QStringLiteral("showAmbrelIconSwitch"));
-    connect(showIconSwitch_, &QAbstractButton::clicked, this,
-            [this](bool on) { menubarsettings::kShowAmbrelIconInMenuBar.writeTo(deps_.defaults, on); });
-    group->addWidget(new ModernSettingsRow(
-        ModernSettingsRow::Fields{
-            "menubar.rectangle"_sym, sys(SystemColor::green),
-            localized(QStringLiteral("Show Ambrel icon"), "Menu bar settings row title"),
-            localized(QStringLiteral("Off shows only your devices. The icon returns automatically when none of your "
-                                     "devices can be shown."),
-                      "Menu bar settings row subtitle"),
-            std::nullopt, 13, showIconSwitch_},
-        pinnedGroup_));
-
-    group->addWidget(insetDivider(pinnedGroup_));
-    pinBarsSwitch_ = new SettingsSwitch(sys(SystemColor::orange));
-    pinBarsSwitch_->setObjectName(QStringLiteral("pinBarsSwitch"));
-    connect(pinBarsSwitch_, &QAbstractButton::clicked, this,
-            [this](bool on) { menubarsettings::kMenuBarDevicePinBars.writeTo(deps_.defaults, on); });
-    group->addWidget(new ModernSettingsRow(
-        ModernSettingsRow::Fields{
-            "battery.75percent"_sym, sys(SystemColor::orange),
-            localized(QStringLiteral("Battery bar under devices"), "Menu bar settings row title"),
-            localized(QStringLiteral("A thin bar under each device shows its level at a glance. Turns orange under "
-                                     "20% and red under 10%."),
-                      "Menu bar settings row subtitle"),
-            std::nullopt, 13, pinBarsSwitch_},
-        pinnedGroup_));
+    // Each switch row below the strip, with its divider above it.
+    const auto pinnedSwitchRow = [&](const platform::SettingKey<bool>& key, SettingSwitchRow::Fields fields) {
+        group->addWidget(insetDivider(pinnedGroup_));
+        const SettingSwitchRow made = settingSwitchRow(deps_.defaults, key, std::move(fields), pinnedGroup_);
+        group->addWidget(made.row);
+        return made.toggle;
+    };
+    showIconSwitch_ = pinnedSwitchRow(
+        menubarsettings::kShowAmbrelIconInMenuBar,
+        {"menubar.rectangle"_sym, sys(SystemColor::green),
+         localized(QStringLiteral("Show Ambrel icon"), "Menu bar settings row title"),
+         localized(QStringLiteral("Off shows only your devices. The icon returns automatically when none of your "
+                                  "devices can be shown."),
+                   "Menu bar settings row subtitle"),
+         "showAmbrelIconSwitch", 13});
+    pinBarsSwitch_ = pinnedSwitchRow(
+        menubarsettings::kMenuBarDevicePinBars,
+        {"battery.75percent"_sym, sys(SystemColor::orange),
+         localized(QStringLiteral("Battery bar under devices"), "Menu bar settings row title"),
+         localized(QStringLiteral("A thin bar under each device shows its level at a glance. Turns orange under "
+                                  "20% and red under 10%."),
+                   "Menu bar settings row subtitle"),
+         "pinBarsSwitch", 13});
     column->addWidget(pinnedGroup_);
 
     MenuBarDevicePinsManager& pins = deps_.pinsManager;
     connect(&pins, &MenuBarDevicePinsManager::pinsChanged, this, [this] { sync(); });
     connect(&pins, &MenuBarDevicePinsManager::ambrelIconIndexChanged, this, [this] { sync(); });
-    for (const char* key :
-         {menubarsettings::kShowAmbrelIconInMenuBar.name, menubarsettings::kMenuBarDevicePinBars.name})
-        observers_.push_back(deps_.defaults.observe(QString::fromLatin1(key),
-                                                    [this](const QString&, const platform::Value&) { sync(); }));
+    // The strip shows the icon's chip by the key.
+    observers_.push_back(deps_.defaults.observe(menubarsettings::kShowAmbrelIconInMenuBar.key(),
+                                                [this](const QString&, const platform::Value&) { sync(); }));
     sync();
 }
 
@@ -353,6 +346,4 @@ void DeviceBatteriesSection::sync()
     chipRow_->adjustSize();
     scroll_->setFixedHeight(chipLayout_->sizeHint().height());
     pinnedGroup_->setVisible(!deps_.pinsManager.pins().empty());
-    showIconSwitch_->setCheckedSilently(menubarsettings::kShowAmbrelIconInMenuBar.readFrom(deps_.defaults));
-    pinBarsSwitch_->setCheckedSilently(menubarsettings::kMenuBarDevicePinBars.readFrom(deps_.defaults));
 }
