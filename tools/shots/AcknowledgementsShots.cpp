@@ -1,4 +1,5 @@
 #include "tools/shots/AcknowledgementsShots.h"
+#include "tools/shots/ShotSupport.h"
 
 #include "tools/shots/StockControlCheck.h"
 #include "ui/kit/ColorScheme.h"
@@ -31,9 +32,9 @@ platform::Result<QStringList, QString> renderAcknowledgementsShots(const QString
         window.show();
         QApplication::processEvents();
         if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
-        const QString path = QDir(dir).filePath(name);
-        if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
-        written << path;
+        const auto saved = saveShot(window.grab(), QDir(dir).filePath(name));
+        if (!saved) return Rendered::failure(saved.error());
+        written << saved.value();
     }
     return Rendered::success(written);
 }

@@ -17,6 +17,7 @@
 #include "sim/InProcessChannel.h"
 #include "sim/Machine.h"
 #include "sim/MachineService.h"
+#include "tests/fakes/FakeEnergySamplerService.h"
 #include "tools/shots/SettingsShots.h"
 #include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
@@ -39,56 +40,6 @@
 #include <memory>
 
 namespace {
-
-// The sampler of a page that is only shot: nothing samples.
-class IdleSampler final : public EnergySamplerService {
-public:
-    void start(BatteryService&) override {}
-    void sampleNow() override {}
-};
-
-// A working day in minute samples up to `now` (late afternoon): the night on battery, charging from 38 % in the
-// morning, an hour held on the adapter while the battery still lost charge, then on battery again; the temperature
-// warming while it charges and wandering with the load otherwise. Then a month of rollups that end at the
-// battery's present full-charge capacity and cycle count, so the cards agree with the tiles.
-void seedHistory(EnergyStore& store, const QDateTime& now, std::int64_t maxCapacity, std::int64_t cycles)
-{
-    const QDateTime start = now.addSecs(-24 * 3600);
-    double pct = 82;
-    double celsius = 30.5;
-    for (int minute = 0; minute <= 24 * 60; ++minute) {
-        const QDateTime ts = start.addSecs(minute * 60LL);
-        const int hour = ts.time().hour();
-        bool plugged = false;
-        bool charging = false;
-        if (hour >= 1 && hour < 7) continue; // asleep: nothing recorded
-        if (hour >= 8 && hour < 10) {
-            plugged = true;
-            charging = pct < 100;
-            pct = std::min(100.0, pct + 0.55);
-        } else if (hour >= 10 && hour < 11) {
-            plugged = true;
-            pct = std::max(0.0, pct - 0.05);
-        } else {
-            pct = std::max(5.0, pct - (hour < 8 ? 0.12 : 0.09));
-        }
-        store.insertLevelSample(ts, static_cast<int>(pct), charging, plugged);
-        const double load = 30.2 + 1.4 * std::sin(minute / 47.0) + 0.6 * std::sin(minute / 13.0);
-        celsius += ((charging ? 35.2 : load) - celsius) * 0.06;
-        if (minute % 5 == 0) store.insertTempSample(ts, std::round(celsius * 10) / 10);
-    }
-    for (int day = 29; day >= 0; --day) {
-        EnergyStore::DailyBatterySnapshot rollup =
-            EnergyStore::DailyBatterySnapshot::empty(store.dayKeys().key(now.date().addDays(-day)));
-        // About 2 mAh a day, with the odd day reading a little high, as the gauge does.
-        rollup.maxCapacityMah = static_cast<int>(maxCapacity + day * 2 + (day % 4 == 1 ? 9 : 0));
-        rollup.cycleCountEnd = static_cast<int>(cycles - day / 2);
-        rollup.avgTempC = 31.0 + 0.8 * std::sin(day / 3.0);
-        rollup.minTempC = *rollup.avgTempC - 2.5;
-        rollup.maxTempC = *rollup.avgTempC + 3.5;
-        store.upsertDailyBattery(rollup);
-    }
-}
 
 ChargerHistoryEntry historyEntry(const QString& charger, const QString& cable, double watts, const QDateTime& lastSeen)
 {
@@ -116,7 +67,7 @@ platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir
     auto machine = sim::loadScenario(QStringLiteral("laptop-apple-silicon-battery"));
     if (!machine) return Rendered::failure(machine.error());
 
-    const QDateTime now(QDate(2026, 3, 19), QTime(17, 30), QTimeZone::systemTimeZone());
+    const QDateTime now = shotClock();
     platform::ManualScheduler scheduler(now.toUTC());
     auto channel = std::make_shared<sim::InProcessChannel>(std::move(machine).value());
     platform::Platform::Backends backends = platform::simBackends(channel, scheduler);
@@ -133,7 +84,10 @@ platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir
     const auto clock = [&scheduler] { return scheduler.now(); };
     EnergyStore store(platform::Paths::underRoot(scratch.filePath("home")), log, clock);
     EnergyReads reads(store, defaults, scheduler, clock);
-    IdleSampler sampler;
+    // A sampler that last sampled a little while ago, as one that kept the seeded history has.
+    FakeEnergySamplerService sampler;
+    sampler.setAvailable(true);
+    sampler.setLastSampleAt(now.addSecs(-38));
     const auto settle = [&] {
         do {
             battery.readQueue().sync([] {});
@@ -142,7 +96,9 @@ platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir
         } while (scheduler.runPending() > 0);
     };
     settle();
-    store.queue().sync([&] { seedHistory(store, now, battery.currentMaxCapacity(), battery.cycleCount()); });
+    store.queue().sync([&] {
+        seedShotHistory(store, now, ShotBatteryFacts{battery.currentMaxCapacity(), battery.cycleCount()});
+    });
     // The remembered chargers the cards' shot lists, as developer mode shows them; last seen relative to the clock.
     chargerCheck.setHistory(
         {historyEntry(QStringLiteral("96 W USB-C charger"), QStringLiteral("USB-C 240 W cable"), 96, now.addDays(-1)),
@@ -164,6 +120,7 @@ platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir
             SettingsWindowView::Environment environment{notifications, defaults};
             environment.initialPage = SettingsPage::battery;
             BatteryInsightsView* page = nullptr;
+            DailyUsageView* usage = nullptr;
             auto* view = new SettingsWindowView(
                 std::move(environment),
                 [&](SettingsPage shown, QWidget* parent) -> QWidget* {
@@ -172,15 +129,17 @@ platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir
                         {battery, sampler, BatteryHistoryReads::from(reads), scheduler, QTimeZone::systemTimeZone(),
                          BatteryInsightsView::Dependencies::Chargers{chargerCheck, peripherals, defaults, {}}},
                         parent);
-                    page->placeInSlot(BatteryInsightsView::Section::dailyUsage,
-                                      new DailyUsageView({DailyUsageView::fetchFrom(reads), sampler, scheduler}));
+                    usage = new DailyUsageView({DailyUsageView::fetchFrom(reads), sampler, scheduler});
+                    page->placeInSlot(BatteryInsightsView::Section::dailyUsage, usage);
                     return page;
                 },
                 &window);
             if (!page) return Rendered::failure(QStringLiteral("the Battery page was not created"));
             showSettingsWindowForShot(window, *view);
             settle();
-            if (page->reloadsApplied() == 0) return Rendered::failure(QStringLiteral("the Battery page did not load"));
+            // Shot once the history has arrived and every card below the level card has been built with it.
+            if (page->reloadsApplied() == 0 || page->sectionsPending() != 0 || usage->reloadsApplied() == 0)
+                return Rendered::failure(name + QStringLiteral(": the Battery page did not finish loading"));
             if (shot == Shot::cards) page->setExplainerShown(BatteryInsightsView::Section::health, true);
             QApplication::processEvents();
             growSettingsWindowToPage(window, *view);
@@ -208,9 +167,9 @@ platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir
             }
             QApplication::processEvents();
             if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
-            const QString path = QDir(dir).filePath(name);
-            if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
-            written << path;
+            const auto saved = saveShot(window.grab(), QDir(dir).filePath(name));
+            if (!saved) return Rendered::failure(saved.error());
+            written << saved.value();
         }
     }
     settle();

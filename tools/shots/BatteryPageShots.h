@@ -6,8 +6,9 @@
 #include <QtCore/QStringList>
 
 // Writes the settings window on its Battery page for review by eye into `dir` (created when missing): the battery,
-// charger-check and USB services over an in-process simulated Mac and a store in a temporary folder seeded with a
-// day of levels (the night on battery, a morning charge, an hour plugged in while draining) and a month of rollups.
+// charger-check and USB services over an in-process simulated Mac and a store in a temporary folder seeded at
+// shotClock() by seedShotHistory (today's levels, a month of rollups ending at the battery's capacity and cycles, the
+// last week's use). Each window is shot once the history has arrived and every card has been built with it.
 // "settings-battery-light.png" and "-dark.png" show the whole page as first found, its daily usage section among the
 // cards, the window as tall as the page; "settings-battery-cards-light.png" and "-dark.png" the page scrolled to its
 // cards, the health explainer open and the charger history shown as in developer mode. Returns the files written, or

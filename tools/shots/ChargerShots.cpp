@@ -109,9 +109,9 @@ platform::Result<QStringList, QString> renderChargerShots(const QString& dir)
             popover->render(&painter, offset, QRegion(), QWidget::DrawChildren);
         }
         chain->closePopover();
-        const QString path = QDir(dir).filePath(name);
-        if (!image.save(path, "PNG")) return Rendered::failure(name);
-        written << path;
+        const auto saved = saveShot(image, QDir(dir).filePath(name));
+        if (!saved) return Rendered::failure(saved.error());
+        written << saved.value();
     }
 
     const QDateTime now(QDate(2025, 6, 14), QTime(16, 30), Qt::UTC);
@@ -141,9 +141,9 @@ platform::Result<QStringList, QString> renderChargerShots(const QString& dir)
         stage.window.show();
         QApplication::processEvents();
         if (auto clean = checkNoStockControls(stage.window, name); !clean) return Rendered::failure(clean.error());
-        const QString path = QDir(dir).filePath(name);
-        if (!stage.window.grab().save(path, "PNG")) return Rendered::failure(name);
-        written << path;
+        const auto saved = saveShot(stage.window.grab(), QDir(dir).filePath(name));
+        if (!saved) return Rendered::failure(saved.error());
+        written << saved.value();
     }
     return Rendered::success(written);
 }

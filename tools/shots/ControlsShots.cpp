@@ -1,4 +1,5 @@
 #include "tools/shots/ControlsShots.h"
+#include "tools/shots/ShotSupport.h"
 
 #include "tools/shots/StockControlCheck.h"
 #include "ui/kit/ColorScheme.h"
@@ -254,9 +255,9 @@ platform::Result<QStringList, QString> renderControlsShots(const QString& dir)
         }
 
         if (!refused.isEmpty()) return Rendered::failure(refused);
-        const QString path = QDir(dir).filePath(name);
-        if (!sheet.finish().save(path, "PNG")) return Rendered::failure(name);
-        written << path;
+        const auto saved = saveShot(sheet.finish(), QDir(dir).filePath(name));
+        if (!saved) return Rendered::failure(saved.error());
+        written << saved.value();
     }
     return Rendered::success(written);
 }

@@ -21,16 +21,6 @@ namespace {
 constexpr int kSectionWidth = 620;
 constexpr int kMargin = 24;
 
-struct SeedDay {
-    int daysAgo;
-    int screenOnMinutes;
-    double batteryConsumedPct;
-};
-
-// A week with a day left out (the Mac stayed shut) and a day that used more than one battery's worth.
-constexpr SeedDay kWeek[] = {{6, 185, 48.0}, {5, 240, 71.5}, {4, 320, 112.0},
-                             {2, 95, 22.0},  {1, 210, 64.0}, {0, 70, 18.5}};
-
 } // namespace
 
 platform::Result<QStringList, QString> renderDailyUsageShots(const QString& dir)
@@ -41,14 +31,8 @@ platform::Result<QStringList, QString> renderDailyUsageShots(const QString& dir)
     if (!history.isValid()) return Rendered::failure(QStringLiteral("no temporary folder"));
     auto& [scratch, scheduler, paths, log, store, defaults] = history;
     const QDateTime now = scheduler.now();
-    store.queue().sync([&] {
-        for (const SeedDay& seed : kWeek) {
-            auto row = EnergyStore::DailyBatterySnapshot::empty(store.dayKeys().key(now.addDays(-seed.daysAgo)));
-            row.screenOnMinutes = seed.screenOnMinutes;
-            row.batteryConsumedPct = seed.batteryConsumedPct;
-            store.upsertDailyBattery(row);
-        }
-    });
+    // The Battery page's own history, so the section shows the days the page's shots show.
+    store.queue().sync([&] { seedShotHistory(store, now, ShotBatteryFacts{}); });
     EnergyReads reads(store, defaults, scheduler, [&scheduler] { return scheduler.now(); });
     FakeEnergySamplerService sampler;
     sampler.setAvailable(true);
@@ -70,15 +54,17 @@ platform::Result<QStringList, QString> renderDailyUsageShots(const QString& dir)
         window.resize(kSectionWidth + 2 * kMargin, 400);
         window.show();
         settle();
+        if (section->reloadsApplied() == 0 || section->rollups().empty())
+            return Rendered::failure(name + QStringLiteral(": the daily usage did not load"));
         QApplication::processEvents();
         const int height = section->heightForWidth(kSectionWidth);
         section->resize(kSectionWidth, height);
         window.resize(kSectionWidth + 2 * kMargin, height + 2 * kMargin);
         QApplication::processEvents();
         if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
-        const QString path = QDir(dir).filePath(name);
-        if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
-        written << path;
+        const auto saved = saveShot(window.grab(), QDir(dir).filePath(name));
+        if (!saved) return Rendered::failure(saved.error());
+        written << saved.value();
     }
     return Rendered::success(written);
 }

@@ -42,9 +42,9 @@ platform::Result<QStringList, QString> renderDeviceAlertEditorShots(const QStrin
         window.adjustSize();
         QApplication::processEvents();
         if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
-        const QString path = QDir(dir).filePath(name);
-        if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
-        written << path;
+        const auto saved = saveShot(window.grab(), QDir(dir).filePath(name));
+        if (!saved) return Rendered::failure(saved.error());
+        written << saved.value();
     }
     return Rendered::success(written);
 }

@@ -138,17 +138,18 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
         view->select(SettingsPage::energy);
         showSettingsWindowForShot(window, *view);
         settle();
+        // Shot once the store has answered and the insights and the consumers list have taken its answer.
+        if (dashboard == nullptr || dashboard->sectionsPending() != 0 || dashboard->model().rows().empty())
+            return Rendered::failure(name + QStringLiteral(": the App Usage page did not finish loading"));
         QApplication::processEvents();
         growSettingsWindowToPage(window, *view);
         if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
-        const QString path = QDir(dir).filePath(name);
-        if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
-        written << path;
+        const auto saved = saveShot(window.grab(), QDir(dir).filePath(name));
+        if (!saved) return Rendered::failure(saved.error());
+        written << saved.value();
 
         // The first app's page, its peak card open and the pointer over the chart's highest bucket.
         const QString detailName = QStringLiteral("settings-app-usage-detail-%1.png").arg(schemeName(scheme));
-        if (dashboard == nullptr || dashboard->model().rows().empty())
-            return Rendered::failure(detailName + QStringLiteral(": no rows to open"));
         dashboard->selectApp(dashboard->model().rows().front().bundleId);
         settle();
         auto* detail = qobject_cast<EnergyDashboardDetail*>(dashboard->detailPage());
@@ -165,9 +166,9 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
             }
         }
         if (auto clean = checkNoStockControls(window, detailName); !clean) return Rendered::failure(clean.error());
-        const QString detailPath = QDir(dir).filePath(detailName);
-        if (!window.grab().save(detailPath, "PNG")) return Rendered::failure(detailName);
-        written << detailPath;
+        const auto detailSaved = saveShot(window.grab(), QDir(dir).filePath(detailName));
+        if (!detailSaved) return Rendered::failure(detailSaved.error());
+        written << detailSaved.value();
     }
     return Rendered::success(written);
 }

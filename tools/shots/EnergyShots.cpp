@@ -23,9 +23,7 @@ platform::Result<QString, QString> save(QWidget& window, const QString& dir, con
 {
     if (auto clean = checkNoStockControls(window, name); !clean)
         return platform::Result<QString, QString>::failure(clean.error());
-    const QString path = QDir(dir).filePath(name);
-    if (!window.grab().save(path, "PNG")) return platform::Result<QString, QString>::failure(name);
-    return platform::Result<QString, QString>::success(path);
+    return saveShot(window.grab(), QDir(dir).filePath(name));
 }
 
 std::vector<EnergyInsight> reviewInsights()

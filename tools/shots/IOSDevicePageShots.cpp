@@ -114,9 +114,9 @@ platform::Result<QStringList, QString> renderIOSDevicePageShots(const QString& d
             showSettingsWindowForShot(window, *view);
             growSettingsWindowToPage(window, *view);
             if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
-            const QString path = QDir(dir).filePath(name);
-            if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
-            written << path;
+            const auto saved = saveShot(window.grab(), QDir(dir).filePath(name));
+            if (!saved) return Rendered::failure(saved.error());
+            written << saved.value();
         }
     }
     return Rendered::success(written);

@@ -1,4 +1,5 @@
 #include "tools/shots/MenuBarPinsShots.h"
+#include "tools/shots/ShotSupport.h"
 
 #include "app/StatusItemImage.h"
 #include "foundation/LogManager.h"
@@ -68,7 +69,7 @@ platform::Result<QStringList, QString> renderMenuBarPinsShots(const QString& dir
         painter.drawImage(QPointF(kMargin, (kBarHeight - itemSize.height()) / 2), ink);
         painter.end();
         const QString name = dark ? QStringLiteral("menubar-pins-dark.png") : QStringLiteral("menubar-pins-light.png");
-        if (!shot.save(QDir(dir).filePath(name))) return Outcome::failure(QStringLiteral("cannot write ") + name);
+        if (const auto saved = saveShot(shot, QDir(dir).filePath(name)); !saved) return Outcome::failure(saved.error());
         written << name;
     }
     return Outcome::success(written);

@@ -1,4 +1,5 @@
 #include "tools/shots/OnboardingShots.h"
+#include "tools/shots/ShotSupport.h"
 
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/ShapePath.h"
@@ -54,9 +55,9 @@ platform::Result<QStringList, QString> renderOnboardingHeaderShots(const QString
         card.ensurePolished();
         const QString name = scheme == ColorScheme::dark ? QStringLiteral("onboarding-header-dark.png")
                                                          : QStringLiteral("onboarding-header-light.png");
-        const QString path = QDir(dir).filePath(name);
-        if (!card.grab().save(path, "PNG")) return Outcome::failure(name);
-        written << path;
+        const auto saved = saveShot(card.grab(), QDir(dir).filePath(name));
+        if (!saved) return Outcome::failure(saved.error());
+        written << saved.value();
     }
     return Outcome::success(written);
 }

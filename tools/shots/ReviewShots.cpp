@@ -28,6 +28,7 @@
 #include "tools/shots/OnboardingShots.h"
 #include "tools/shots/PowerFlowShots.h"
 #include "tools/shots/SettingsShots.h"
+#include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "tools/shots/SymbolSheetShots.h"
 #include "tools/shots/WhatsNewShots.h"
@@ -56,6 +57,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
@@ -464,8 +466,10 @@ void ReviewShots::tick()
     case Stage::previewCardShot: {
         stage_ = Stage::rendering;
         if (!savePreviewCardShots()) return finish(false, QStringLiteral("menubar-preview.png or tutorial.png"));
+        // The galleries of other libraries save their own files: their names are claimed once they are written.
         const auto helpCards = renderHelpCardGallery(folder_, stockControlIn);
         if (!helpCards) return finish(false, helpCards.error());
+        if (const auto twice = claimWritten(helpCards.value())) return finish(false, *twice);
         const auto iosPage = renderIOSDevicePageShots(folder_);
         if (!iosPage) return finish(false, iosPage.error());
         const auto menuBarPins = renderMenuBarPinsShots(folder_);
@@ -487,6 +491,7 @@ void ReviewShots::tick()
         // The three widgets in every state, family, mode and appearance, with the contact sheets widgets-*.png.
         const auto widgets = renderWidgetGallery(folder_ + QStringLiteral("/widgets"));
         if (!widgets) return finish(false, widgets.error());
+        if (const auto twice = claimWritten(widgets.value())) return finish(false, *twice);
         const auto desktop = renderWidgetDesktopShots(folder_);
         if (!desktop) return finish(false, desktop.error());
         const auto playground = renderWidgetPlaygroundShots(folder_);
@@ -520,15 +525,14 @@ void ReviewShots::tick()
         restoreDevicesForReview(env.bluetooth, env.defaults, devicesBefore);
         const auto charging = renderChargingPageShots(folder_);
         if (!charging) return finish(false, charging.error());
-        // Over the generic shot of the page: the strip editor with pinned devices.
+        // The pages the settings pass leaves out: the strip editor with pinned devices, the Battery page over a
+        // seeded history, App Usage over synthetic apps.
         const auto menuBarPage = renderMenuBarPageShots(folder_);
         if (!menuBarPage) return finish(false, menuBarPage.error());
         const auto acknowledgements = renderAcknowledgementsShots(folder_);
         if (!acknowledgements) return finish(false, acknowledgements.error());
-        // Over the generic shot of the page: the same page with a seeded day of history.
         const auto batteryPage = renderBatteryPageShots(folder_);
         if (!batteryPage) return finish(false, batteryPage.error());
-        // After the settings shots: the App Usage page with synthetic data in place of the running app's.
         const auto appUsage = renderEnergyDashboardShots(folder_);
         if (!appUsage) return finish(false, appUsage.error());
         const auto dailyUsage = renderDailyUsageShots(folder_);
@@ -666,11 +670,7 @@ bool ReviewShots::saveOverDesktop(QWidget* window, const QString& name, bool dar
     painter.end();
     const QImage scaled =
         scale == 1.0 ? shot : shot.scaled(shot.size() * scale, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const QString path = QDir(folder_).filePath(name);
-    const bool saved = scaled.save(path, "PNG");
-    log_.log(saved ? QStringLiteral("📸 Review shots: saved ") + path
-                   : QStringLiteral("⚠️ Review shots: could not save ") + path);
-    return saved;
+    return logSaved(saveShot(scaled, QDir(folder_).filePath(name)));
 }
 
 void ReviewShots::nextOnboardingPage(Stage next)
@@ -725,9 +725,7 @@ bool ReviewShots::saveDeveloperShot(QWidget* panel, const QString& name)
         painter.end();
         const QString sheetPath = QDir(folder_).filePath(
             QString(name).replace(QStringLiteral("developer-"), QStringLiteral("developer-data-")));
-        const bool sheetSaved = !cards.empty() && sheet.save(sheetPath, "PNG");
-        log_.log(sheetSaved ? QStringLiteral("📸 Review shots: saved ") + sheetPath
-                            : QStringLiteral("⚠️ Review shots: could not save ") + sheetPath);
+        const bool sheetSaved = !cards.empty() && logSaved(saveShot(sheet, sheetPath));
         saved = saved && sheetSaved;
     }
     developersettings::kDeveloperModeVisible.writeTo(env.defaults, false);
@@ -737,11 +735,21 @@ bool ReviewShots::saveDeveloperShot(QWidget* panel, const QString& name)
 bool ReviewShots::save(QWidget* widget, const QString& name)
 {
     if (refusesStockControls(*widget, name)) return false;
-    const QString path = QDir(folder_).filePath(name);
-    const bool saved = widget->grab().save(path, "PNG");
-    log_.log(saved ? QStringLiteral("📸 Review shots: saved ") + path
-                   : QStringLiteral("⚠️ Review shots: could not save ") + path);
-    return saved;
+    return logSaved(saveShot(widget->grab(), QDir(folder_).filePath(name)));
+}
+
+bool ReviewShots::logSaved(const platform::Result<QString, QString>& saved)
+{
+    log_.log(saved ? QStringLiteral("📸 Review shots: saved ") + saved.value()
+                   : QStringLiteral("⚠️ Review shots: ") + saved.error());
+    return bool(saved);
+}
+
+std::optional<QString> ReviewShots::claimWritten(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        if (!pass_.claim(path)) return QFileInfo(path).fileName() + QStringLiteral(" was already written in this pass");
+    return std::nullopt;
 }
 
 bool ReviewShots::savePreviewCardShots()

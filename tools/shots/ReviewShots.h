@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemInfo.h"
 #include "platform/Value.h"
+#include "tools/shots/ShotSupport.h"
 #include "ui/settings/SettingsWindowView.h"
 
 #include <QtCore/QObject>
@@ -139,6 +141,10 @@ private:
     // Saves a grab of `widget`; refuses (and logs which) when its tree holds a stock Qt control.
     bool save(QWidget* widget, const QString& name);
     bool refusesStockControls(const QWidget& widget, const QString& name);
+    // Logs where a shot went, or why it was not saved; answers whether it was.
+    bool logSaved(const platform::Result<QString, QString>& saved);
+    // Claims files another library wrote for this pass; the reason when one of them was already written.
+    std::optional<QString> claimWritten(const QStringList& paths);
     // A transparent overlay drawn over a plain desktop of the given darkness, as it looks on screen.
     bool saveOverDesktop(QWidget* window, const QString& name, bool dark, qreal scale = 1.0);
     // The toast panel on screen once it showed `level` for a few frames; null until then.
@@ -163,6 +169,8 @@ private:
     bool savePreviewCardShots();
 
     QString folder_;
+    // Every file this review writes, each once.
+    ShotPass pass_;
     SettingsWindowView::PageFactory settingsPages_;
     QPointer<QWidget> menuBar_;
     MenuBarExtra& extra_;

@@ -15,9 +15,18 @@
 
 #include <algorithm>
 
-namespace {
-
-} // namespace
+bool hasOwnSettingsShots(SettingsPage page)
+{
+    switch (page) {
+    case SettingsPage::charging: // in each of its states, "settings-charging-off-…" and on
+    case SettingsPage::battery:  // over a seeded history, once it has loaded
+    case SettingsPage::energy:   // over a seeded store and synthetic apps, once it has loaded
+    case SettingsPage::menuBar:  // with devices pinned to the strip
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString settingsShotSlug(SettingsPage page)
 {
@@ -83,17 +92,16 @@ platform::Result<QStringList, QString> renderSettingsShots(const QString& dir, S
         showSettingsWindowForShot(window, *view);
         growSettingsWindowToPage(window, *view);
         if (auto clean = checkNoStockControls(window, name); !clean) return clean.error();
-        const QString path = QDir(dir).filePath(name);
         const QPixmap shot = sidebarOnly ? view->sidebar()->grab() : window.grab();
-        if (!shot.save(path, "PNG")) return name;
-        written << path;
+        const auto saved = saveShot(shot, QDir(dir).filePath(name));
+        if (!saved) return saved.error();
+        written << saved.value();
         return {};
     };
 
     for (const SettingsPage page : allSettingsPages())
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-            // The charging page has shots of its own in each of its states ("settings-charging-off-…" and on).
-            if (page == SettingsPage::charging) continue;
+            if (hasOwnSettingsShots(page)) continue;
             const QString name = QStringLiteral("settings-%1-%2.png").arg(settingsShotSlug(page), schemeName(scheme));
             if (const QString failed = shoot(page, scheme, appleSilicon, name, false); !failed.isEmpty())
                 return Rendered::failure(failed);

@@ -9,13 +9,18 @@
 
 #include <functional>
 
-// Writes the settings window on each of its eleven pages for review by eye into `dir` (created when missing):
-// "settings-<page>-light.png" and "settings-<page>-dark.png", <page> the raw value lower-cased with dashes for
-// spaces and "&" dropped ("settings-app-usage-dark.png", "settings-iphone-ipad-light.png"), each window as tall as
-// its page so the whole page shows; plus "settings-sidebar-intel-dark.png", the sidebar of an Intel Mac. Pages come
-// from `pages`; the iPhone & iPad page, when `pages` gives none, is its own view with no phone attached; other pages
-// without a view leave the pane empty. Before each window is made, `chooseAppearance` (when given) is told its
-// appearance, so the pages' own appearance setting can say what the window shows, as it does for a user. The pages
+// The pages whose shots are made on their own, over the data a user would have (renderChargingPageShots,
+// renderBatteryPageShots, renderEnergyDashboardShots, renderMenuBarPageShots); renderSettingsShots leaves them out,
+// so no page is shot twice under one name.
+bool hasOwnSettingsShots(SettingsPage page);
+
+// Writes the settings window on each of its pages but those with shots of their own, for review by eye into `dir`
+// (created when missing): "settings-<page>-light.png" and "settings-<page>-dark.png", <page> the raw value lower-cased
+// with dashes for spaces and "&" dropped ("settings-app-usage-dark.png", "settings-iphone-ipad-light.png"), each window
+// as tall as its page so the whole page shows; plus "settings-sidebar-intel-dark.png", the sidebar of an Intel Mac.
+// Pages come from `pages`; the iPhone & iPad page, when `pages` gives none, is its own view with no phone attached;
+// other pages without a view leave the pane empty. Before each window is made, `chooseAppearance` (when given) is told
+// its appearance, so the pages' own appearance setting can say what the window shows, as it does for a user. The pages
 // are those of an Apple silicon Mac when `appleSilicon`, of an Intel Mac otherwise (the Mac being shot). Returns the
 // files written, or the reason one could not be. Needs a QApplication.
 platform::Result<QStringList, QString> renderSettingsShots(const QString& dir,

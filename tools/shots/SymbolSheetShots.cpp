@@ -1,4 +1,5 @@
 #include "tools/shots/SymbolSheetShots.h"
+#include "tools/shots/ShotSupport.h"
 
 #include "ui/kit/Canvas.h"
 #include "ui/kit/SymbolProvider.h"
@@ -48,7 +49,7 @@ platform::Result<QStringList, QString> renderSymbolSheet(const QString& dir)
     }
     painter.end();
 
-    const QString path = QDir(dir).filePath(QStringLiteral("symbols.png"));
-    if (!sheet.save(path, "PNG")) return Rendered::failure(QStringLiteral("symbols.png"));
-    return Rendered::success(QStringList{path});
+    const auto saved = saveShot(sheet, QDir(dir).filePath(QStringLiteral("symbols.png")));
+    if (!saved) return Rendered::failure(saved.error());
+    return Rendered::success(QStringList{saved.value()});
 }

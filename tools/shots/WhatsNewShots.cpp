@@ -26,9 +26,7 @@ Saved save(QWidget& window, const QString& dir, const QString& name)
     window.show();
     QApplication::processEvents();
     if (auto clean = checkNoStockControls(window, name); !clean) return Saved::failure(clean.error());
-    const QString path = QDir(dir).filePath(name);
-    if (!window.grab().save(path, "PNG")) return Saved::failure(name);
-    return Saved::success(path);
+    return saveShot(window.grab(), QDir(dir).filePath(name));
 }
 
 // What lies behind a translucent window: a soft desktop in the scheme's tones.

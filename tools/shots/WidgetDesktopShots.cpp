@@ -1,4 +1,5 @@
 #include "tools/shots/WidgetDesktopShots.h"
+#include "tools/shots/ShotSupport.h"
 
 #include "platform/QtScheduler.h"
 #include "tests/fakes/FakeDarwinNotifyCenter.h"
@@ -19,11 +20,6 @@
 namespace {
 
 using Written = platform::Result<QStringList, QString>;
-
-QString schemeName(ColorScheme scheme)
-{
-    return scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
-}
 
 // Runs the event loop until `done` holds (checked whenever `sender` emits `signal`) or 10 s have passed: the host's
 // answers come from its pool through the Qt scheduler.
@@ -118,9 +114,9 @@ platform::Result<void, QString> shootEditor(widgethost::WidgetHost& host, const 
         panel.resize(panel.sizeHint().expandedTo(panel.minimumSize()));
         QApplication::processEvents();
         if (auto clean = checkNoStockControls(panel, name); !clean) return Shot::failure(clean.error());
-        const QString path = QDir(dir).filePath(name);
-        if (!panel.grab().save(path, "PNG")) return Shot::failure(QStringLiteral("cannot write %1").arg(path));
-        written << path;
+        const auto saved = saveShot(panel.grab(), QDir(dir).filePath(name));
+        if (!saved) return Shot::failure(saved.error());
+        written << saved.value();
     }
     return Shot::success();
 }
@@ -147,10 +143,11 @@ Written renderWidgetDesktopShots(const QString& dir)
     QStringList written;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         sample.setScheme(scheme);
-        const QString path = QDir(dir).filePath(QStringLiteral("widgets-desktop-%1.png").arg(schemeName(scheme)));
-        if (!widgethost::DesktopWindow::renderDesktop(host.shownWidgets(), host.environment()).save(path))
-            return Written::failure(QStringLiteral("cannot write %1").arg(path));
-        written << path;
+        const auto saved =
+            saveShot(widgethost::DesktopWindow::renderDesktop(host.shownWidgets(), host.environment()),
+                     QDir(dir).filePath(QStringLiteral("widgets-desktop-%1.png").arg(schemeName(scheme))));
+        if (!saved) return Written::failure(saved.error());
+        written << saved.value();
     }
     sample.setScheme(ColorScheme::light);
 

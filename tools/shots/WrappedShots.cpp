@@ -70,9 +70,9 @@ platform::Result<QStringList, QString> renderWrappedShots(const QString& dir)
                                      .arg(step + 1)
                                      .arg(QLatin1String(kCardNames[step]), schemeName(scheme));
             if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
-            const QString path = QDir(dir).filePath(name);
-            if (!window.grab().save(path, "PNG")) return Rendered::failure(name);
-            written << path;
+            const auto saved = saveShot(window.grab(), QDir(dir).filePath(name));
+            if (!saved) return Rendered::failure(saved.error());
+            written << saved.value();
         }
     }
     return Rendered::success(written);

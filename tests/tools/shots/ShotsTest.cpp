@@ -3,13 +3,18 @@
 #include "platform/UserDefaults.h"
 #include "support/DeviceServiceFixture.h"
 #include "support/TestLogEnvironment.h"
+#include "tools/shots/BatteryPageShots.h"
 #include "tools/shots/ChargerShots.h"
 #include "tools/shots/ChargingPageShots.h"
 #include "tools/shots/ControlsShots.h"
+#include "tools/shots/DailyUsageShots.h"
 #include "tools/shots/DevicesPanelShots.h"
+#include "tools/shots/EnergyDashboardShots.h"
 #include "tools/shots/EnergyShots.h"
+#include "tools/shots/MenuBarPageShots.h"
 #include "tools/shots/PowerFlowShots.h"
 #include "tools/shots/SettingsShots.h"
+#include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "tools/shots/SymbolSheetShots.h"
 #include "ui/devices/ConnectedDevicesSection.h"
@@ -126,6 +131,51 @@ TEST(SettingsShots, EveryPageShowsInTheAppearanceChosenForIt)
     ASSERT_TRUE(written) << written.error().toStdString();
     EXPECT_EQ(shown, written.value().size());
     EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join(u' ').toStdString();
+}
+
+// A pass keeps the first shot under a name and refuses a second; the next pass starts afresh.
+TEST(ShotPass, RefusesASecondShotUnderANameItWroteAndKeepsTheFirst)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings-battery-light.png"));
+    QImage first(4, 4, QImage::Format_ARGB32);
+    first.fill(Qt::red);
+    QImage second(4, 4, QImage::Format_ARGB32);
+    second.fill(Qt::blue);
+    {
+        ShotPass pass;
+        ASSERT_TRUE(saveShot(first, path));
+        const auto again =
+            saveShot(QPixmap::fromImage(second), dir.filePath(QStringLiteral("./settings-battery-light.png")));
+        ASSERT_FALSE(again);
+        EXPECT_EQ(again.error(), QStringLiteral("settings-battery-light.png was already written in this pass"));
+        EXPECT_EQ(QImage(path).pixelColor(0, 0), QColor(Qt::red));
+        EXPECT_TRUE(saveShot(second, dir.filePath(QStringLiteral("settings-battery-dark.png"))));
+    }
+    ShotPass next;
+    EXPECT_TRUE(saveShot(second, path));
+}
+
+// The settings pass and the pages shot on their own over their data write every name once, and each page of its own
+// is shot once its data has arrived (a render refuses to shoot before).
+TEST(SettingsShots, ThePagesWithShotsOfTheirOwnAreShotOnceInAPass)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ShotPass pass;
+    QStringList names;
+    for (const auto& rendered :
+         {renderSettingsShots(dir.path()), renderMenuBarPageShots(dir.path()), renderBatteryPageShots(dir.path()),
+          renderDailyUsageShots(dir.path()), renderEnergyDashboardShots(dir.path())}) {
+        ASSERT_TRUE(rendered) << rendered.error().toStdString();
+        for (const QString& path : rendered.value())
+            names << QFileInfo(path).fileName();
+    }
+    for (const char* name : {"settings-battery-light.png", "settings-app-usage-dark.png", "settings-menu-bar-light.png",
+                             "settings-general-dark.png"})
+        EXPECT_EQ(names.count(QString::fromLatin1(name)), 1) << name;
+    EXPECT_EQ(names.removeDuplicates(), 0);
 }
 
 TEST(ControlsShots, WritesBothAppearances)
