@@ -50,15 +50,17 @@ class QProcess;
 // charging, on battery and before a reading ("power-flow-charging-*.png", "power-flow-battery-*.png",
 // "power-flow-placeholder-*.png"), each light and dark; the contact sheet of every symbol, "symbols.png"; the kit's
 // controls in every style, size and state ("controls-light.png", "controls-dark.png"); then the settings window on
-// each of its pages ("settings-<page>-*.png", the "appAppearance" setting chosen as each shot's appearance; General
-// with the switch that closes macOS's notifications turned on and its Accessibility guide open for a Mac without
-// the permission, Alerts with one alert card and its preview open, Devices on the mock accessories, iPhone & iPad with
-// the attached phone; and "settings-sidebar-intel-dark.png"), the Devices page's alert editor with a new alert open
+// each of its pages but those with shots of their own ("settings-<page>-*.png", the "appAppearance" setting chosen as
+// each shot's appearance; General with the switch that closes macOS's notifications turned on and its Accessibility
+// guide open for a Mac without the permission, Alerts with one alert card and its preview open, Devices on the mock
+// accessories, iPhone & iPad with the attached phone; and "settings-sidebar-intel-dark.png"), the Devices page's alert
+// editor with a new alert open
 // ("device-alert-editor-light.png", "-dark.png") and the
 // Charging page off, active, with the helper banner and on the macOS limit ("settings-charging-off-*.png",
-// "-active-", "-banner-", "-native-"). On a Mac without a battery it saves only
-// "dropdown-desktop.png". The simulated Mac is changed through the `ambrel-sim` next to this program.
-// Main thread only; every reference must outlive it.
+// "-active-", "-banner-", "-native-"), the Menu Bar page with pinned devices, and the Battery and App Usage pages over
+// seeded data once it has loaded. No file is written twice in one review (ShotPass). On a Mac without a battery it
+// saves only "dropdown-desktop.png". The simulated Mac is changed through the `ambrel-sim` next to this program. Main
+// thread only; every reference must outlive it.
 class ReviewShots final : public QObject {
     Q_OBJECT
 public:
