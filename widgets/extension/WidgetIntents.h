@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/shared/AppIntents.h"
 #include "widgets/extension/DeviceQueries.h"
+#include "widgets/shared/AppIntents.h"
 #include "widgets/shared/WidgetConfiguration.h"
 #include "widgets/shared/WidgetRawValue.h"
 
