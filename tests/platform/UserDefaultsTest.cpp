@@ -399,6 +399,14 @@ TEST_F(UserDefaultsTest, NonRegularOrOversizeFileIsKeptAsideAndANewFileWritten)
     EXPECT_EQ(readBytes(neighbour), R"({"x": {"int": "1"}})");
 }
 
+// The undefined-behaviour sanitizer checks a virtual call's object type the first time it meets the type, by writing
+// the object into a pipe: out of descriptors, that check fails and reports a bad object. The clock's type is met
+// here once, before the descriptors run out.
+void meetTheClocksTypeOnce(const platform::Scheduler& clock)
+{
+    (void)clock.elapsed();
+}
+
 // Runs in a child process, whose descriptors it uses up; answers 0 when a file that could not be read was left
 // as it was, held off the writes and was taken at the first use once it could be read.
 int readAgainOnceDescriptorsAreFree(const std::function<std::unique_ptr<UserDefaults>()>& open, const QString& file,
@@ -435,6 +443,7 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsLeftAsItIsAndReadAgainAtTheNextU
     writeBytes(path(), R"({"kept": {"string": "mine"}})");
     EXPECT_EXIT(
         {
+            meetTheClocksTypeOnce(clock);
             const int outcome = readAgainOnceDescriptorsAreFree([this] { return open(); }, path(), log);
             std::fprintf(stderr, "outcome %d\n%s\n", outcome, qPrintable(log.join('\n')));
             std::fflush(stderr);
@@ -475,6 +484,11 @@ int oneLinePerEpisodeWhileDescriptorsComeAndGo(const std::function<std::unique_p
 
 TEST_F(UserDefaultsTest, ReadFailuresThatComeAndGoAreLoggedOncePerEpisode)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Its turns meet types the undefined-behaviour sanitizer has not checked yet while no descriptor is free, and
+    // that check needs a pipe (see meetTheClocksTypeOnce); the plain build runs it.
+    GTEST_SKIP() << "the sanitizers' type check needs descriptors this test takes away";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     writeBytes(path(), R"({"kept": {"string": "mine"}})");
     EXPECT_EXIT(

@@ -142,11 +142,12 @@ hb_position_t standInFigureAdvance(hb_face_t* face)
     return complete && !equal ? zero : 0;
 }
 
-// One HarfBuzz face per font file and weight, kept for the life of the process (a handful in all).
+// One HarfBuzz face per font file and weight, kept for the life of the process (a handful in all). The table is
+// never destroyed: the faces it holds are not freed at exit either, and stay reachable to the leak checker.
 ShapingFace shapingFace(const QRawFont& raw)
 {
     static QMutex mutex;
-    static QHash<QString, ShapingFace> faces;
+    static auto& faces = *new QHash<QString, ShapingFace>;
     const QString key = raw.familyName() + u'\n' + raw.styleName() + u'\n' + QString::number(raw.weight()) + u'\n' +
                         QString::number(static_cast<int>(raw.style()));
     const QMutexLocker lock(&mutex);
