@@ -93,33 +93,33 @@ void EditWidgetPanel::build(const WidgetHost::EditorState& state)
     order << state.visible;
     shown_.clear();
     for (const QString& id : order)
-        if (const ParameterSpec* spec = schema.parameter(id))
-            if (QWidget* row = rowFor(*spec, state)) {
+        if (const ParameterSpec* parameter = schema.parameter(id))
+            if (QWidget* row = rowFor(*parameter, state)) {
                 rows_->addWidget(row);
                 shown_ << id;
             }
     Q_EMIT rebuilt();
 }
 
-QWidget* EditWidgetPanel::rowFor(const ParameterSpec& spec, const WidgetHost::EditorState& state)
+QWidget* EditWidgetPanel::rowFor(const ParameterSpec& parameter, const WidgetHost::EditorState& state)
 {
     const WidgetTranslator translator = WidgetTranslator::forLanguage(QLocale(host_.environment().locale).bcp47Name());
-    const QString title = widgetResourceText(translator, spec.titleKey);
-    const QString id = spec.id;
-    switch (spec.kind) {
+    const QString title = widgetResourceText(translator, parameter.titleKey);
+    const QString id = parameter.id;
+    switch (parameter.kind) {
     case ParameterSpec::Kind::boolean: {
-        auto* toggle = newSwitch(appintents::boolValue(state.values, spec));
+        auto* toggle = newSwitch(appintents::boolValue(state.values, parameter));
         toggle->setAccessibleName(title);
         connect(toggle, &QAbstractButton::toggled, this,
                 [this, id](bool on) { apply(id, on ? QStringLiteral("true") : QStringLiteral("false")); });
         return labelledRow(title, toggle);
     }
     case ParameterSpec::Kind::enumeration: {
-        if (!spec.enumSpec) return nullptr;
+        if (!parameter.enumSpec) return nullptr;
         auto* popUp = new PopUpButton;
-        for (const appintents::AppEnumCase& c : spec.enumSpec->cases)
+        for (const appintents::AppEnumCase& c : parameter.enumSpec->cases)
             popUp->addItem(widgetResourceText(translator, c.titleKey), c.raw);
-        popUp->setCurrentIndex(popUp->findData(appintents::enumValue(state.values, spec)));
+        popUp->setCurrentIndex(popUp->findData(appintents::enumValue(state.values, parameter)));
         connect(popUp, &PopUpButton::activated, this,
                 [this, id, popUp](int index) { apply(id, popUp->itemData(index).toString()); });
         return labelledRow(title, popUp);
