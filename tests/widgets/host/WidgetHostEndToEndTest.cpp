@@ -333,6 +333,11 @@ TEST_F(WidgetHostEndToEndTest, IdleConnectionsPastTheCapLeaveTheControlSocketSer
 // descriptors are free; meanwhile a second host, which cannot reach it, leaves its socket file alone.
 TEST_F(WidgetHostEndToEndTest, RunningOutOfDescriptorsPausesTheControlSocketAndKeepsIt)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitized host checks each object's type the first time it meets it by writing the object into a pipe,
+    // which a host without descriptors cannot make, so it reports objects as bad; the plain build runs this.
+    GTEST_SKIP() << "the sanitizers' type check needs descriptors this test takes from the host";
+#endif
     ASSERT_EQ(startHost(QStringLiteral("26.0")), "AmbrelModernWidgets");
     const auto inode = [&]() -> ino_t {
         struct stat st {};
