@@ -35,6 +35,12 @@ using namespace widgethost;
 using Stamps = std::map<QString, std::pair<ino_t, std::int64_t>>;
 
 class WidgetHostWritesTest : public ::testing::Test {
+private:
+    // Declared first, so destroyed last: the host's pool threads may still be loading a snapshot while the host goes.
+    std::mutex mutex_;
+    WidgetSnapshot snapshot_;
+    std::optional<QString> backgroundStyle_;
+
 protected:
     WidgetHostWritesTest()
     {
@@ -151,11 +157,6 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<widgetext::WidgetBundle> bundle;
     std::unique_ptr<WidgetHost> host;
-
-private:
-    std::mutex mutex_;
-    WidgetSnapshot snapshot_;
-    std::optional<QString> backgroundStyle_;
 };
 
 TEST_F(WidgetHostWritesTest, StepsThatDrawTheSameTreeWriteNothingAndAChangeWritesOnlyItsWidget)
