@@ -1,5 +1,6 @@
 #include "devices/BLEContinuitySource.h"
 #include "fakes/RecordingDeviceService.h"
+#include "support/ForwardingScheduler.h"
 
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
@@ -30,23 +31,17 @@ namespace {
 
 // The main run loop with every one-shot block late by `lag`, as when the main queue is busy: the repeating timers
 // keep their time.
-class LaggingScheduler final : public platform::Scheduler {
+class LaggingScheduler final : public testing_support::ForwardingScheduler {
 public:
-    LaggingScheduler(platform::ManualScheduler& inner, platform::Duration lag) : inner_(inner), lag_(lag) {}
-    QDateTime now() const override { return inner_.now(); }
-    platform::Duration elapsed() const override { return inner_.elapsed(); }
+    LaggingScheduler(platform::ManualScheduler& inner, platform::Duration lag) : ForwardingScheduler(inner), lag_(lag)
+    {
+    }
     platform::TimerHandle schedule(platform::Duration delay, platform::Task task) override
     {
-        return inner_.schedule(delay + lag_, std::move(task));
+        return inner().schedule(delay + lag_, std::move(task));
     }
-    platform::TimerHandle scheduleRepeating(platform::Duration interval, platform::Task task) override
-    {
-        return inner_.scheduleRepeating(interval, std::move(task));
-    }
-    void post(platform::Task task) override { inner_.post(std::move(task)); }
 
 private:
-    platform::ManualScheduler& inner_;
     platform::Duration lag_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ManualScheduler.h"
+#include "support/ForwardingScheduler.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -13,20 +14,10 @@ namespace testing_support {
 // The manual scheduler as a service sees it whose work runs on a thread of its own and hops back through post():
 // each post wakes the test waiting in runUntil, so the test runs the hand-back when it is queued instead of polling
 // a clock. Timers stay on the manual scheduler's virtual time.
-class HandBackScheduler final : public platform::Scheduler {
+class HandBackScheduler final : public ForwardingScheduler {
 public:
-    explicit HandBackScheduler(platform::ManualScheduler& inner) : inner_(inner) {}
+    explicit HandBackScheduler(platform::ManualScheduler& inner) : ForwardingScheduler(inner), inner_(inner) {}
 
-    QDateTime now() const override { return inner_.now(); }
-    platform::Duration elapsed() const override { return inner_.elapsed(); }
-    platform::TimerHandle schedule(platform::Duration delay, platform::Task task) override
-    {
-        return inner_.schedule(delay, std::move(task));
-    }
-    platform::TimerHandle scheduleRepeating(platform::Duration interval, platform::Task task) override
-    {
-        return inner_.scheduleRepeating(interval, std::move(task));
-    }
     void post(platform::Task task) override
     {
         inner_.post(std::move(task));

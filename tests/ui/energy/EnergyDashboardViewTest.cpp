@@ -1,5 +1,6 @@
 #include "ui/energy/EnergyDashboardView.h"
 
+#include "support/ForwardingScheduler.h"
 #include "tests/support/AnimationTestClock.h"
 #include "tests/ui/energy/EnergyDashboardFixture.h"
 #include "ui/energy/EnergyDashboardCards.h"
@@ -169,19 +170,9 @@ TEST_F(EnergyDashboardViewTest, DeveloperModeListsEveryRowWithItsCount)
 }
 
 // The test's scheduler, except that the page's posted passes wait until the test steps them one at a time.
-class SteppedPosts final : public platform::Scheduler {
+class SteppedPosts final : public testing_support::ForwardingScheduler {
 public:
-    explicit SteppedPosts(platform::Scheduler& inner) : inner_(inner) {}
-    QDateTime now() const override { return inner_.now(); }
-    platform::Duration elapsed() const override { return inner_.elapsed(); }
-    platform::TimerHandle schedule(platform::Duration delay, platform::Task task) override
-    {
-        return inner_.schedule(delay, std::move(task));
-    }
-    platform::TimerHandle scheduleRepeating(platform::Duration interval, platform::Task task) override
-    {
-        return inner_.scheduleRepeating(interval, std::move(task));
-    }
+    using ForwardingScheduler::ForwardingScheduler;
     void post(platform::Task task) override { held_.push_back(std::move(task)); }
     // Runs the oldest held pass; answers whether there was one.
     bool step()
@@ -194,7 +185,6 @@ public:
     }
 
 private:
-    platform::Scheduler& inner_;
     std::vector<platform::Task> held_;
 };
 
