@@ -292,15 +292,20 @@ TEST_F(SimBluetoothTest, TheAuthorizationFollowsTheSimulatorsChangesWithoutAskin
     EXPECT_EQ(bluetooth.authorization(), 2);
 }
 
-TEST(SimBluetoothRestartTest, AfterTheSimulatorRestartsTheCentralIsMadeAgainAndResumesItsScan)
-{
+// One central on a simulated Mac that the test restarts.
+struct SimBluetoothRestartTest : ::testing::Test {
+    void settle() { testing_support::settle(*requests, scheduler); }
+
     RestartingChannel channel;
     ManualScheduler scheduler;
-    const auto requests = std::make_shared<SerialQueue>(QStringLiteral("test.bluetooth"));
-    SimBluetooth bluetooth(channel, scheduler, requests);
-    const auto settle = [&] { testing_support::settle(*requests, scheduler); };
-    const auto central = bluetooth.createCentral();
-    Recorder recorder(*central);
+    const std::shared_ptr<SerialQueue> requests = std::make_shared<SerialQueue>(QStringLiteral("test.bluetooth"));
+    SimBluetooth bluetooth{channel, scheduler, requests};
+    const std::unique_ptr<BluetoothCentral> central = bluetooth.createCentral();
+    Recorder recorder{*central};
+};
+
+TEST_F(SimBluetoothRestartTest, AfterTheSimulatorRestartsTheCentralIsMadeAgainAndResumesItsScan)
+{
     settle();
     central->scanForPeripherals(true);
     settle();
@@ -335,15 +340,8 @@ TEST(SimBluetoothRestartTest, AfterTheSimulatorRestartsTheCentralIsMadeAgainAndR
 
 // A scan asked for while the simulator is down fails before the channel reaches the new one: the failure says
 // nothing of the radio, so the scan is still resumed there.
-TEST(SimBluetoothRestartTest, AScanThatFailedWhileTheSimulatorWasDownResumesAfterTheRestart)
+TEST_F(SimBluetoothRestartTest, AScanThatFailedWhileTheSimulatorWasDownResumesAfterTheRestart)
 {
-    RestartingChannel channel;
-    ManualScheduler scheduler;
-    const auto requests = std::make_shared<SerialQueue>(QStringLiteral("test.bluetooth"));
-    SimBluetooth bluetooth(channel, scheduler, requests);
-    const auto settle = [&] { testing_support::settle(*requests, scheduler); };
-    const auto central = bluetooth.createCentral();
-    Recorder recorder(*central);
     settle();
 
     channel.goDown();
