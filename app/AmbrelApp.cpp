@@ -308,7 +308,8 @@ QWidget* AmbrelApp::makeOnboardingView(QWidget* window, std::function<void()> on
                                      if (openURL) openURL(url);
                                      return static_cast<bool>(openURL);
                                  },
-                                 [localization = localization_] { return localization->locale(); }};
+                                 [localization = localization_] { return localization->locale(); },
+                                 platform.videoPlayerFactory()};
     OnboardingCompletionServices completion{
         [&analytics = shared.analytics()](bool enabled) { analytics.setTelemetryEnabled(enabled); },
         *alertManager_,

@@ -401,7 +401,8 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
                 if (open) open(url);
                 return static_cast<bool>(open);
             },
-            [localization = localization_] { return localization ? localization->locale() : QLocale(); }};
+            [localization = localization_] { return localization ? localization->locale() : QLocale(); },
+            platform.videoPlayerFactory()};
         return new MenuBarSettingsView(
             MenuBarSettingsView::Dependencies{defaults_, *bluetoothService_, env_.shared.devicePins(), tutorial},
             parent);

@@ -233,6 +233,7 @@ Platform::Platform(Paths paths, Scheduler& scheduler, Backends backends, LogSink
     fillIn(backends_.serviceManagement, [] { return std::make_unique<UnsupportedServiceManagement>(); });
     fillIn(backends_.loginItem, [] { return std::make_unique<UnsupportedLoginItem>(); });
     if (!backends_.audioPlayerFactory) backends_.audioPlayerFactory = [] { return std::unique_ptr<AudioPlayer>(); };
+    if (!backends_.videoPlayerFactory) backends_.videoPlayerFactory = [] { return std::unique_ptr<VideoPlayer>(); };
     fillIn(backends_.sleepWake, [] { return std::make_unique<UnsupportedSleepWake>(); });
     fillIn(backends_.userNotifications, [this] { return std::make_unique<UnsupportedUserNotificationCenter>(log_); });
     fillIn(backends_.nativeChargeLimit, [] { return std::make_unique<UnsupportedNativeChargeLimitFramework>(); });

@@ -34,6 +34,7 @@
 #include "platform/Updater.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotificationCenter.h"
+#include "platform/VideoPlayer.h"
 #include "platform/WidgetCenter.h"
 #include "platform/Workspace.h"
 #include "platform/XpcConnection.h"
@@ -67,7 +68,7 @@ public:
 
     // What a process runs on. A capability left empty gets an explicit "unsupported" backend
     // (no power-source snapshot, an empty registry, SMC calls failing with kIOReturnError,
-    // FixedSystemInfo, no applications, no displays, no audio output, a revealer that only
+    // FixedSystemInfo, no applications, no displays, no audio output, no video player, a revealer that only
     // logs, save panels answered as cancelled, UnavailableMailComposer, no launch daemons, no XPC services, no sleep
     // or wake, user notifications that are only logged, privileged runs that fail, no power assertions, no
     // Accessibility trust, no statistics library, no readable process table, no global hot keys, an activation policy
@@ -86,6 +87,8 @@ public:
         std::unique_ptr<Workspace> workspace;
         std::unique_ptr<Displays> displays;
         AudioPlayerFactory audioPlayerFactory;
+        // The tutorial's video player; by default every player is null.
+        VideoPlayerFactory videoPlayerFactory;
         std::unique_ptr<FileRevealer> fileRevealer;
         // Where the user saves a file; by default every panel answers as cancelled.
         std::unique_ptr<SavePanel> savePanel;
@@ -159,6 +162,8 @@ public:
     Displays& displays() { return *backends_.displays; }
     // Makes the player of each sound; its players are null when the process has no audio output.
     const AudioPlayerFactory& audioPlayerFactory() const { return backends_.audioPlayerFactory; }
+    // Makes the tutorial's video player; its players are null when the process cannot play video.
+    const VideoPlayerFactory& videoPlayerFactory() const { return backends_.videoPlayerFactory; }
     FileRevealer& fileRevealer() { return *backends_.fileRevealer; }
     SavePanel& savePanel() { return *backends_.savePanel; }
     MailComposer& mailComposer() { return *backends_.mailComposer; }

@@ -5,8 +5,8 @@
 #include "platform/linux/FreedesktopFileRevealer.h"
 #include "platform/linux/InotifyDarwinNotifyCenter.h"
 #include "platform/linux/UnixXpcConnection.h"
+#include "platform/qt/MediaModuleLoader.h"
 #include "platform/qt/QtFileDialogSavePanel.h"
-#include "platform/qt/QtMultimediaAudioPlayer.h"
 #include "platform/qt/TrayStatusBar.h"
 #include "platform/sim/SimBackends.h"
 #include "platform/sim/SimClockScheduler.h"
@@ -18,11 +18,13 @@ namespace {
 
 using Created = Result<std::unique_ptr<Platform>, QString>;
 
-// What the desktop gives any platform: sound, the file manager and its save dialog (where the platform has neither),
-// the mail program and the bar.
-void addDesktopBackends(Platform::Backends& backends, const PlatformChoice& choice, const Platform::LogSink& log)
+// What the desktop gives any platform: sound and video, the file manager and its save dialog (where the platform has
+// neither), the mail program and the bar.
+void addDesktopBackends(Platform::Backends& backends, const PlatformChoice& choice, const Platform::LogSink& log,
+                        MediaPlayerFactories media)
 {
-    backends.audioPlayerFactory = QtMultimediaAudioPlayer::factory();
+    backends.audioPlayerFactory = std::move(media.audio);
+    backends.videoPlayerFactory = std::move(media.video);
     // The simulated Mac has a Finder of its own, which records what it was asked to show.
     if (!backends.fileRevealer)
         backends.fileRevealer = std::make_unique<FreedesktopFileRevealer>(QDBusConnection::sessionBus(),
@@ -81,11 +83,14 @@ Created PlatformFactory::create(const PlatformChoice& choice, const Paths& paths
         // The simulated Mac's processes (the widget host among them) share one folder of notices; its system
         // sounds are heard through the desktop's audio output as well as recorded.
         auto notices = std::make_unique<InotifyDarwinNotifyCenter>(paths.runtime(), log);
-        auto backends = connectSimulatedMac(paths, scheduler, log, QtMultimediaAudioPlayer::factory(), notices.get());
+        // Qt Multimedia is loaded by the first sound or video played, not at start.
+        MediaPlayerFactories media =
+            MediaPlayerFactories::loadingOnFirstUse(MediaPlayerFactories::modulePathBesideProgram(), log);
+        auto backends = connectSimulatedMac(paths, scheduler, log, media.audio, notices.get());
         if (!backends) return Created::failure(backends.error());
         Platform::Backends list = std::move(backends).value();
         list.darwinNotifyCenter = std::move(notices);
-        addDesktopBackends(list, choice, log);
+        addDesktopBackends(list, choice, log, std::move(media));
         addXpcConnections(list, paths, scheduler);
         return Created::success(std::make_unique<Platform>(paths, scheduler, std::move(list), std::move(log)));
     }

@@ -8,29 +8,14 @@
 #include "ui/tutorial/TutorialVideoFrames.h"
 
 #include <QtCore/QFileInfo>
-#include <QtCore/QUrl>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtMultimedia/QAudioDevice>
-#include <QtMultimedia/QAudioOutput>
-#include <QtMultimedia/QMediaDevices>
-#include <QtMultimedia/QMediaMetaData>
-#include <QtMultimedia/QVideoFrame>
-#include <QtMultimedia/QVideoSink>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
 #include <limits>
 
 namespace {
-
-// Qt 6.4 reads the backend choice once, when the first media object is made. As for the alert sounds
-// (platform/qt/QtMultimediaAudioPlayer.cpp): the FFmpeg backend ships with Qt Multimedia, while the GStreamer one
-// needs plugin packages and crashes while constructing a player without them. An explicit QT_MEDIA_BACKEND wins.
-void chooseMediaBackend()
-{
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-}
 
 constexpr qreal kCornerRadius = 8;
 
@@ -65,24 +50,19 @@ constexpr qreal kTrackHeight = 3;
 // the pointer is over the video or the video is paused. There is no full-screen button.
 class PlayerSurface final : public QWidget {
 public:
-    PlayerSurface(QMediaPlayer& player, QWidget* parent) : QWidget(parent), player_(player)
+    // The player outlives the surface (the coordinator deletes the surface first).
+    PlayerSurface(platform::VideoPlayer& player, QWidget* parent) : QWidget(parent), player_(player)
     {
         setObjectName(QStringLiteral("playerView"));
         setMouseTracking(true);
-        sink_ = new QVideoSink(this);
-        player_.setVideoSink(sink_);
-        connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-            frame_ = frame.toImage();
-            update();
-        });
-        connect(&player_, &QMediaPlayer::positionChanged, this, [this] { update(controlsRect().toAlignedRect()); });
-        connect(&player_, &QMediaPlayer::playbackStateChanged, this, [this] { update(); });
     }
 
-    ~PlayerSurface() override
+    void showFrame(const QImage& frame)
     {
-        if (player_.videoSink() == sink_) player_.setVideoSink(nullptr);
+        frame_ = frame;
+        update();
     }
+    void positionChanged() { update(controlsRect().toAlignedRect()); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -90,7 +70,7 @@ protected:
         QPainter painter(this);
         // Until the first decoded frame arrives, the poster stands in for it.
         paintPicture(painter, QRectF(rect()), frame_.isNull() ? posterFrame() : frame_);
-        if (hovered_ || player_.playbackState() != QMediaPlayer::PlayingState) paintControls(painter);
+        if (hovered_ || !player_.isPlaying()) paintControls(painter);
     }
 
     void enterEvent(QEnterEvent*) override
@@ -108,7 +88,7 @@ protected:
     {
         const QPointF at = event->position();
         if (buttonRect().adjusted(-4, -4, 4, 4).contains(at)) {
-            if (player_.playbackState() == QMediaPlayer::PlayingState)
+            if (player_.isPlaying())
                 player_.pause();
             else
                 player_.play();
@@ -117,7 +97,7 @@ protected:
         const QRectF track = trackRect().adjusted(0, -8, 0, 8);
         if (track.contains(at) && player_.duration() > 0) {
             const double fraction = std::clamp((at.x() - track.left()) / track.width(), 0.0, 1.0);
-            player_.setPosition(static_cast<qint64>(fraction * static_cast<double>(player_.duration())));
+            player_.setPosition(static_cast<std::int64_t>(fraction * static_cast<double>(player_.duration())));
         }
     }
 
@@ -143,7 +123,7 @@ private:
         shade.setColorAt(1, QColor(0, 0, 0, 150));
         painter.fillRect(bar, shade);
 
-        const bool playing = player_.playbackState() == QMediaPlayer::PlayingState;
+        const bool playing = player_.isPlaying();
         SymbolProvider::shared().paint(painter, buttonRect(), playing ? "pause.fill"_sym : "play.fill"_sym,
                                        {12, FontWeight::regular, withOpacity(Qt::white, 0.9)});
 
@@ -151,7 +131,7 @@ private:
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(Qt::white, 0.3));
         painter.drawPath(capsulePath(track));
-        const qint64 duration = player_.duration();
+        const std::int64_t duration = player_.duration();
         if (duration > 0) {
             const double fraction =
                 std::clamp(static_cast<double>(player_.position()) / static_cast<double>(duration), 0.0, 1.0);
@@ -162,40 +142,42 @@ private:
         }
     }
 
-    QMediaPlayer& player_;
-    QVideoSink* sink_ = nullptr;
+    platform::VideoPlayer& player_;
     QImage frame_;
     bool hovered_ = false;
 };
 
 } // namespace
 
-PlayerVerdict judgePlayerStatus(QMediaPlayer::MediaStatus status, bool hasVideo)
+PlayerVerdict judgePlayerStatus(platform::VideoPlayer::MediaStatus status, bool hasVideo)
 {
+    using S = platform::VideoPlayer::MediaStatus;
     switch (status) {
-    case QMediaPlayer::InvalidMedia:
+    case S::invalidMedia:
         return PlayerVerdict::failed;
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferingMedia:
-    case QMediaPlayer::BufferedMedia:
+    case S::loaded:
+    case S::buffering:
+    case S::buffered:
         return hasVideo ? PlayerVerdict::ready : PlayerVerdict::failed;
-    case QMediaPlayer::EndOfMedia:
+    case S::endOfMedia:
         return PlayerVerdict::ended;
-    case QMediaPlayer::NoMedia:
-    case QMediaPlayer::LoadingMedia:
-    case QMediaPlayer::StalledMedia:
+    case S::noMedia:
+    case S::loading:
+    case S::stalled:
         break;
     }
     return PlayerVerdict::waiting;
 }
 
-AppKitVideoPlayerView::Coordinator::Coordinator(LogManager& log) : log_(log) {}
+AppKitVideoPlayerView::Coordinator::Coordinator(LogManager& log, platform::VideoPlayerFactory makePlayer)
+    : log_(log), makePlayer_(std::move(makePlayer))
+{
+}
 
 // Releasing the coordinator releases its three properties and nothing else: no log line.
 AppKitVideoPlayerView::Coordinator::~Coordinator()
 {
-    QObject::disconnect(loopObserver_);
-    if (player_) player_->disconnect();
+    if (player_) player_->setHandlers({});
     delete playerView_.data();
 }
 
@@ -206,49 +188,52 @@ void AppKitVideoPlayerView::Coordinator::setupPlayer(QWidget* container, const Q
         if (onError) onError();
         return;
     }
+    // A second set-up replaces the earlier player; its view goes first, as it draws from that player.
+    delete playerView_.data();
+    if (player_) player_->setHandlers({});
+    player_.reset();
+    looping_ = false;
+    player_ = makePlayer_ ? makePlayer_() : nullptr;
+    if (!player_) {
+        log_.log(QStringLiteral("⚠️ Video player unavailable: this process cannot play video"));
+        if (onError) onError();
+        return;
+    }
     onError_ = std::move(onError);
     ready_ = false;
     failed_ = false;
-
-    chooseMediaBackend();
-    // A second set-up replaces the earlier player; its view goes first, as it draws from that player.
-    delete playerView_.data();
-    if (player_) {
-        QObject::disconnect(loopObserver_);
-        player_->disconnect();
-        player_->stop();
-    }
-    player_ = std::make_unique<QMediaPlayer>();
-    // Qt 6.4's FFmpeg backend crashes in its audio thread without an output device, so the sound track (if any)
-    // is played only where there is one; volume and muting stay at their defaults.
-    if (!QMediaDevices::defaultAudioOutput().isNull()) {
-        audioOutput_ = std::make_unique<QAudioOutput>();
-        player_->setAudioOutput(audioOutput_.get());
-    }
 
     auto* view = new PlayerSurface(*player_, container);
     if (auto* layout = container->layout()) layout->addWidget(view);
     view->show();
     playerView_ = view;
 
-    QMediaPlayer* player = player_.get();
-    QObject::connect(player, &QMediaPlayer::errorOccurred, player, [this](QMediaPlayer::Error error, const QString&) {
-        if (error != QMediaPlayer::NoError) fail();
-    });
-    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
-                     [this](QMediaPlayer::MediaStatus status) { handleStatus(status); });
-    // Restarts the video at its end, so it loops until the view goes away.
-    loopObserver_ =
-        QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [player](QMediaPlayer::MediaStatus status) {
-            if (status != QMediaPlayer::EndOfMedia) return;
-            player->setPosition(0);
-            player->play();
-        });
-    player->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    platform::VideoPlayer* player = player_.get();
+    const QPointer<PlayerSurface> surface = view;
+    looping_ = true;
+    platform::VideoPlayer::Handlers handlers;
+    handlers.failed = [this](const QString&) { fail(); };
+    handlers.statusChanged = [this, player](platform::VideoPlayer::MediaStatus status) {
+        handleStatus(status);
+        if (status != platform::VideoPlayer::MediaStatus::endOfMedia || !looping_) return;
+        player->setPosition(0);
+        player->play();
+    };
+    handlers.frameChanged = [surface](const QImage& frame) {
+        if (surface) surface->showFrame(frame);
+    };
+    handlers.positionChanged = [surface] {
+        if (surface) surface->positionChanged();
+    };
+    handlers.playbackStateChanged = [surface] {
+        if (surface) surface->update();
+    };
+    player->setHandlers(std::move(handlers));
+    player->setSource(path);
     player->play();
 }
 
-void AppKitVideoPlayerView::Coordinator::handleStatus(QMediaPlayer::MediaStatus status)
+void AppKitVideoPlayerView::Coordinator::handleStatus(platform::VideoPlayer::MediaStatus status)
 {
     if (failed_) return;
     switch (judgePlayerStatus(status, player_ && player_->hasVideo())) {
@@ -278,12 +263,9 @@ void AppKitVideoPlayerView::Coordinator::fail()
 
 void AppKitVideoPlayerView::Coordinator::cleanup()
 {
-    if (loopObserver_) {
-        QObject::disconnect(loopObserver_);
-        loopObserver_ = {};
-    }
+    looping_ = false;
     if (player_) {
-        player_->disconnect();
+        player_->setHandlers({});
         player_->pause();
     }
     // The view draws from the player, so it goes before the player is released.
@@ -292,7 +274,6 @@ void AppKitVideoPlayerView::Coordinator::cleanup()
         playerView_ = nullptr;
     }
     player_.reset();
-    audioOutput_.reset();
     log_.log(QStringLiteral("✅ AppKit video player cleaned up"));
 }
 
@@ -303,9 +284,9 @@ std::optional<VideoAssetFacts> AppKitVideoPlayerView::Coordinator::assetFacts() 
     facts.playable = ready_ && !failed_;
     facts.readable = facts.playable;
     facts.exportable = false;
-    facts.videoTracks = static_cast<int>(player_->videoTracks().size());
-    facts.audioTracks = static_cast<int>(player_->audioTracks().size());
-    const qint64 duration = player_->duration();
+    facts.videoTracks = player_->videoTrackCount();
+    facts.audioTracks = player_->audioTrackCount();
+    const std::int64_t duration = player_->duration();
     facts.durationSeconds =
         duration > 0 ? static_cast<double>(duration) / 1000.0 : std::numeric_limits<double>::quiet_NaN();
     return facts;
@@ -313,7 +294,7 @@ std::optional<VideoAssetFacts> AppKitVideoPlayerView::Coordinator::assetFacts() 
 
 AppKitVideoPlayerView::AppKitVideoPlayerView(QString videoPath, ErrorCallback onError, const TutorialEnvironment& env,
                                              QWidget* parent)
-    : QWidget(parent), videoPath_(std::move(videoPath)), coordinator_(env.log)
+    : QWidget(parent), videoPath_(std::move(videoPath)), coordinator_(env.log, env.videoPlayers)
 {
     setObjectName(QStringLiteral("AppKitVideoPlayerView"));
     auto* layout = new QVBoxLayout(this);

@@ -3,21 +3,19 @@
 #include "ui/tutorial/TutorialEnvironment.h"
 #include "ui/tutorial/VideoDiagnostics.h"
 
-#include <QtCore/QMetaObject>
+#include "platform/VideoPlayer.h"
+
 #include <QtCore/QPointer>
-#include <QtMultimedia/QMediaPlayer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QAudioOutput;
-
 // How one status report of the player is read. Qt 6.4's FFmpeg backend reports a file it cannot decode as
 // loaded, with no tracks and sometimes after an error, so "loaded" counts only when the media has a video track.
 enum class PlayerVerdict { waiting, ready, failed, ended };
-PlayerVerdict judgePlayerStatus(QMediaPlayer::MediaStatus status, bool hasVideo);
+PlayerVerdict judgePlayerStatus(platform::VideoPlayer::MediaStatus status, bool hasVideo);
 
 // The tutorial's video player: a plain container whose player is set up one turn of the main thread after the
 // view is made, plays the video at once and in a loop, with inline controls (play/pause and progress, no
@@ -36,16 +34,17 @@ public:
     // Owns the player, its view and the loop observer; all three are empty until setupPlayer.
     class Coordinator {
     public:
-        explicit Coordinator(LogManager& log);
+        Coordinator(LogManager& log, platform::VideoPlayerFactory makePlayer);
         ~Coordinator();
         Coordinator(const Coordinator&) = delete;
         Coordinator& operator=(const Coordinator&) = delete;
 
-        QMediaPlayer* player() const { return player_.get(); }
+        platform::VideoPlayer* player() const { return player_.get(); }
         QWidget* playerView() const { return playerView_; }
-        bool hasLoopObserver() const { return static_cast<bool>(loopObserver_); }
+        bool hasLoopObserver() const { return looping_; }
 
-        // A missing file logs "⚠️ Video file not found: <path>" and calls onError at once. Otherwise the player
+        // A missing file logs "⚠️ Video file not found: <path>", and a process that cannot make a player (no media
+        // plug-in) logs "⚠️ Video player unavailable", and both call onError at once. Otherwise the player
         // starts; a player error, invalid media or media without a video track calls onError once (later, from
         // the player's signal: onError must not destroy the container synchronously), and the first load with a
         // video track logs "✅ AppKit video player setup complete".
@@ -57,14 +56,15 @@ public:
         std::optional<VideoAssetFacts> assetFacts() const;
 
     private:
-        void handleStatus(QMediaPlayer::MediaStatus status);
+        void handleStatus(platform::VideoPlayer::MediaStatus status);
         void fail();
 
         LogManager& log_;
-        std::unique_ptr<QAudioOutput> audioOutput_;
-        std::unique_ptr<QMediaPlayer> player_;
+        platform::VideoPlayerFactory makePlayer_;
+        std::unique_ptr<platform::VideoPlayer> player_;
         QPointer<QWidget> playerView_;
-        QMetaObject::Connection loopObserver_;
+        // Restarts the video at its end, so it loops until the view goes away.
+        bool looping_ = false;
         ErrorCallback onError_;
         bool ready_ = false;
         bool failed_ = false;

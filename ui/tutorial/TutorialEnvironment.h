@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SystemInfo.h"
+#include "platform/VideoPlayer.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QString>
@@ -28,6 +29,9 @@ struct TutorialEnvironment {
     std::function<bool(const QUrl&)> openUrl;
     // The locale of the application's chosen language, read as each popover is made; empty: the default locale.
     std::function<QLocale()> locale = {};
+    // Makes the video's player (Platform::videoPlayerFactory()); empty or null: the video falls back to its
+    // placeholder, as for a file that cannot play.
+    platform::VideoPlayerFactory videoPlayers = {};
 
     // "<bundle>/Resources" of the running program (BundleInfo::main()).
     static QString bundledResourcesFolder();

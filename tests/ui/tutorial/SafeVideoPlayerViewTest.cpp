@@ -2,6 +2,7 @@
 
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
+#include "platform/media/QtMultimediaVideoPlayer.h"
 #include "support/PictureChecks.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
@@ -16,6 +17,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
+#include <QtMultimedia/QMediaPlayer>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -47,21 +49,26 @@ TEST(VideoPlayerContentChoice, FirstMatchingRuleWins)
 
 TEST(PlayerStatusVerdict, LoadedCountsOnlyWithAVideoTrack)
 {
-    using S = QMediaPlayer::MediaStatus;
-    EXPECT_EQ(judgePlayerStatus(S::LoadingMedia, false), PlayerVerdict::waiting);
-    EXPECT_EQ(judgePlayerStatus(S::LoadedMedia, true), PlayerVerdict::ready);
-    EXPECT_EQ(judgePlayerStatus(S::BufferedMedia, true), PlayerVerdict::ready);
+    using S = platform::VideoPlayer::MediaStatus;
+    EXPECT_EQ(judgePlayerStatus(S::loading, false), PlayerVerdict::waiting);
+    EXPECT_EQ(judgePlayerStatus(S::loaded, true), PlayerVerdict::ready);
+    EXPECT_EQ(judgePlayerStatus(S::buffered, true), PlayerVerdict::ready);
     // Qt 6.4's FFmpeg backend calls an undecodable file "loaded", with no tracks.
-    EXPECT_EQ(judgePlayerStatus(S::LoadedMedia, false), PlayerVerdict::failed);
-    EXPECT_EQ(judgePlayerStatus(S::InvalidMedia, false), PlayerVerdict::failed);
-    EXPECT_EQ(judgePlayerStatus(S::EndOfMedia, true), PlayerVerdict::ended);
+    EXPECT_EQ(judgePlayerStatus(S::loaded, false), PlayerVerdict::failed);
+    EXPECT_EQ(judgePlayerStatus(S::invalidMedia, false), PlayerVerdict::failed);
+    EXPECT_EQ(judgePlayerStatus(S::endOfMedia, true), PlayerVerdict::ended);
 }
 
 class SafeVideoPlayerViewTest : public ::testing::Test {
 protected:
-    TutorialEnvironment env(platform::OperatingSystemVersion version)
+    TutorialEnvironment env(platform::OperatingSystemVersion version,
+                            platform::VideoPlayerFactory players = platform::QtMultimediaVideoPlayer::factory())
     {
-        return TutorialEnvironment{scheduler, log, version, home.root(), {}};
+        return TutorialEnvironment{scheduler, log, version, home.root(), {}, {}, std::move(players)};
+    }
+    static QString tutorialVideo()
+    {
+        return QStringLiteral(AMBREL_SOURCE_DIR "/resources/video/ambrel-remove-battery.mp4");
     }
     QString missingPath() const { return home.file(QStringLiteral("gone/ambrel-remove-battery.mp4")); }
 
@@ -155,6 +162,25 @@ TEST_F(SafeVideoPlayerViewTest, TahoeStartsThePlayerAtOnceAndNamesItsBranch)
     EXPECT_TRUE(blocks[1].contains(QStringLiteral("├─ Reason: Video playback failed\n")));
 }
 
+// A process without the media plug-in makes no player: the video falls back as for a file that cannot play.
+TEST_F(SafeVideoPlayerViewTest, WithoutAPlayerTheVideoFallsBackAndSaysWhy)
+{
+    const platform::VideoPlayerFactory none[] = {{}, [] { return std::unique_ptr<platform::VideoPlayer>(); }};
+    qsizetype told = 0;
+    for (const auto& players : none) {
+        SafeVideoPlayerView view(tutorialVideo(), env(kTahoe, players));
+        scheduler.runPending();
+        EXPECT_EQ(view.content(), VideoPlayerContent::fallback);
+        EXPECT_EQ(view.findChild<AppKitVideoPlayerView*>(), nullptr);
+        log.drain();
+        EXPECT_EQ(messages().count(QStringLiteral("⚠️ Video player unavailable: this process cannot play video")),
+                  ++told);
+        const QStringList blocks = diagnosticsBlocks();
+        ASSERT_FALSE(blocks.isEmpty());
+        EXPECT_TRUE(blocks.last().contains(QStringLiteral("├─ File Exists: true\n")));
+    }
+}
+
 // Before the player is set up and has a frame, the area shows the video's opening picture, not an empty box.
 TEST_F(SafeVideoPlayerViewTest, TahoeShowsThePosterFrameUntilThePlayerHasAPicture)
 {
@@ -234,7 +260,7 @@ TEST_F(RealPlaybackTest, AFileThatCannotBeDecodedTakesTheErrorPath)
 
 TEST_F(RealPlaybackTest, TheTutorialVideoLoadsAndIsCleanedUpWithItsView)
 {
-    const QString video = QStringLiteral(AMBREL_SOURCE_DIR "/resources/video/ambrel-remove-battery.mp4");
+    const QString video = tutorialVideo();
     ASSERT_TRUE(QFile::exists(video));
     auto view = std::make_unique<SafeVideoPlayerView>(video, env(kTahoe));
     ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("✅ AppKit video player setup complete")); }));

@@ -1,4 +1,4 @@
-#include "platform/qt/QtMultimediaAudioPlayer.h"
+#include "platform/media/QtMultimediaAudioPlayer.h"
 
 #include "support/TempHome.h"
 

@@ -1,4 +1,6 @@
-#include "platform/qt/QtMultimediaAudioPlayer.h"
+#include "platform/media/QtMultimediaAudioPlayer.h"
+
+#include "platform/media/MediaBackendChoice.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -9,19 +11,6 @@
 #include <QtMultimedia/QMediaPlayer>
 
 namespace platform {
-
-namespace {
-
-// Qt 6.4 reads the backend choice once, when the first media object is made. The
-// FFmpeg backend ships with Qt Multimedia and decodes every import type by itself;
-// the GStreamer backend needs the system's plugin packages and crashes while
-// constructing a player when they are missing. An explicit QT_MEDIA_BACKEND wins.
-void chooseMediaBackend()
-{
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-}
-
-} // namespace
 
 QtMultimediaAudioPlayer::QtMultimediaAudioPlayer() : failureHandler_(std::make_shared<FailureHandler>()) {}
 
