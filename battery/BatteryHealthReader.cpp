@@ -36,6 +36,12 @@ bool isPlausibleTemperature(double celsius)
     return celsius > 0.5 && celsius < 120.0;
 }
 
+std::optional<double> plausibleTemperature(std::optional<double> celsius)
+{
+    if (celsius && std::isfinite(*celsius) && isPlausibleTemperature(*celsius)) return celsius;
+    return std::nullopt;
+}
+
 std::optional<std::int64_t> integerKey(const Dictionary& dictionary, const char* key)
 {
     const platform::Value& value = lookup(dictionary, key);
@@ -137,9 +143,15 @@ std::optional<double> BatteryHealthReader::registryTemperature(const Dictionary&
 BatteryProperties BatteryHealthReader::withSmcTemperature(Dictionary properties) const
 {
     BatteryProperties read{std::move(properties), std::nullopt};
-    if (registryTemperature(read.properties)) return read;
-    const std::optional<double> smc = smc_.readValue(QStringLiteral("TB0T"));
-    if (smc && std::isfinite(*smc) && isPlausibleTemperature(*smc)) read.smcTemperature = smc;
+    if (!registryTemperature(read.properties))
+        read.smcTemperature = plausibleTemperature(smc_.readValue(QStringLiteral("TB0T")));
+    return read;
+}
+
+BatteryProperties BatteryHealthReader::withTemperature(Dictionary properties, std::optional<double> smcCelsius)
+{
+    BatteryProperties read{std::move(properties), std::nullopt};
+    if (!registryTemperature(read.properties)) read.smcTemperature = plausibleTemperature(smcCelsius);
     return read;
 }
 

@@ -94,6 +94,9 @@ public:
     // The properties with the SMC's "TB0T", read only when they carry no plausible
     // temperature themselves, so the SMC is not asked for what the registry answers.
     BatteryProperties withSmcTemperature(platform::Value::Dictionary properties) const;
+    // The same, with the SMC's answer read beforehand (°C, as decoded; nullopt for none): it is dropped when the
+    // properties carry a plausible temperature or it is implausible itself.
+    static BatteryProperties withTemperature(platform::Value::Dictionary properties, std::optional<double> smcCelsius);
     // The registry's temperature, else the SMC's.
     static std::optional<double> batteryTemperature(const BatteryProperties& read);
 

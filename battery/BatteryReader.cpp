@@ -187,14 +187,17 @@ BatteryReader::PowerSourcesRead BatteryReader::powerSourcesNow(bool notified) co
 {
     PowerSourcesRead read;
     read.notified = notified;
-    std::optional<platform::PowerSourcesSnapshot> snapshot = powerSources_.copySnapshot();
-    if (!snapshot) return read;
+    // One call to the Mac for the description and the SMC's battery temperature, which the description usually lacks.
+    std::optional<platform::PowerSourcesReading> reading = powerSources_.copySnapshotWithBatteryTemperature();
+    if (!reading) return read;
     read.snapshotRead = true;
-    // Only the internal battery's description is kept, moved out of the snapshot rather than copied; the SMC and
-    // Low Power Mode are asked only when there is one.
-    platform::Value::Dictionary* description = findInternalBattery(*snapshot);
+    // Only the internal battery's description is kept, moved out of the snapshot rather than copied; Low Power Mode
+    // is asked only when there is one.
+    platform::Value::Dictionary* description = findInternalBattery(reading->snapshot);
     if (!description || stopping_) return read;
-    read.internalBattery = healthReader_.withSmcTemperature(std::move(*description));
+    // The temperature counts only while our SMC connection is open, as when it was read through that connection.
+    read.internalBattery = BatteryHealthReader::withTemperature(
+        std::move(*description), smc_.isOpen() ? reading->batteryTemperature : std::nullopt);
     if (!stopping_) read.lowPowerMode = systemInfo_.isLowPowerModeEnabled();
     return read;
 }

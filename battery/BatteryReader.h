@@ -24,9 +24,10 @@ class SystemInfo;
 } // namespace platform
 
 // The battery service's reads of the Mac, off the main thread: the power-source
-// snapshot (with Low Power Mode, and the SMC's temperature when the description has
-// none), the detailed health read, the live sample and the drain probe. It gathers the
-// raw inputs and hands them back; it decides nothing.
+// snapshot (read with the SMC's battery temperature in one call, which counts when the
+// description has none, and with Low Power Mode), the detailed health read, the live
+// sample and the drain probe. It gathers the raw inputs and hands them back; it decides
+// nothing.
 //
 // Threads: created, asked and destroyed on the main thread. Each read runs on the
 // reader's own queue, because each may wait on the Mac (seconds, for a stalled

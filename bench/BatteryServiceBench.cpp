@@ -152,6 +152,8 @@ struct FakeMacMachine {
         smcClient.setKey(QStringLiteral("ID0R"), QStringLiteral("ui16"), littleEndian16(2410));
         smcClient.setKey(QStringLiteral("TB0T"), QStringLiteral("sp78"), littleEndian16(30 * 256 + 182));
         powerSources.setDescriptions({powerSourceDescription()}, QStringLiteral("AC Power"));
+        // The same sensor, as the power-source read gets it beside the snapshot.
+        powerSources.setBatteryTemperature(30.0 + 182.0 / 256.0);
     }
 
     QTemporaryDir home;
@@ -238,6 +240,10 @@ BENCHMARK(powerSourceRead<FakeMacMachine>)
 BENCHMARK(liveSample<FakeMacMachine>)->Name("BatteryService/liveSample/fakes")->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(fullRead<SimulatedMachine>)
     ->Name("BatteryService/fullRead/simulatedMac")
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(powerSourceRead<SimulatedMachine>)
+    ->Name("BatteryService/refresh/simulatedMac")
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(liveSample<SimulatedMachine>)

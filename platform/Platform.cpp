@@ -16,6 +16,7 @@ namespace {
 class UnsupportedPowerSources final : public PowerSources {
 public:
     std::optional<PowerSourcesSnapshot> copySnapshot() override { return std::nullopt; }
+    std::optional<PowerSourcesReading> copySnapshotWithBatteryTemperature() override { return std::nullopt; }
 };
 
 class UnsupportedRegistry final : public Registry {

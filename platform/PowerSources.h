@@ -17,6 +17,18 @@ struct PowerSourcesSnapshot {
     std::vector<std::optional<Value::Dictionary>> descriptions;
     // "AC Power", "Battery Power" or "UPS Power" (the providing source type); empty when unknown.
     QString providingPowerSourceType;
+
+    friend bool operator==(const PowerSourcesSnapshot&, const PowerSourcesSnapshot&) = default;
+};
+
+// A snapshot together with the battery's temperature sensor, as the battery service reads them on each poll.
+struct PowerSourcesReading {
+    PowerSourcesSnapshot snapshot;
+    // The SMC's battery sensor ("TB0T") in °C, decoded but not checked for plausibility; nullopt when this Mac has no
+    // such key or its read failed.
+    std::optional<double> batteryTemperature;
+
+    friend bool operator==(const PowerSourcesReading&, const PowerSourcesReading&) = default;
 };
 
 // The power-source list and its change notification. The object lives on the main
@@ -30,6 +42,9 @@ public:
 
     // A fresh snapshot, or nullopt when the system gives none.
     virtual std::optional<PowerSourcesSnapshot> copySnapshot() = 0;
+    // copySnapshot() with the battery temperature, in one call to the Mac where the backend can; the same thread
+    // rules. nullopt when the system gives no snapshot, whatever the sensor says.
+    virtual std::optional<PowerSourcesReading> copySnapshotWithBatteryTemperature() = 0;
 
 Q_SIGNALS:
     // Emitted on the main thread whenever a description changes (plug, unplug,

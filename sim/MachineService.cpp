@@ -103,6 +103,29 @@ Reply powerSourcesSnapshot(Machine& m, RequestArguments&)
                           {QLatin1String(proto::reply::kProviding), snapshot->providingPowerSourceType}});
 }
 
+// "TB0T" as a connection to the SMC reads it: the key's size and type, then its bytes, decoded by that type.
+QJsonValue batteryTemperature(const Machine& m)
+{
+    if (!m.smcConfig().present || m.smcConfig().openFails) return {};
+    const std::uint32_t key = *fourCharCode(QStringLiteral("TB0T"));
+    const auto info = m.smcKeys().info(key);
+    if (!info || info->size == 0 || info->size > kSmcRecordBytesSize) return {};
+    QByteArray bytes;
+    if (m.smcKeys().read(key, &bytes) != kSmcResultSuccess) return {};
+    const auto celsius = decodeSmcValue(fourCharString(info->type), bytes.left(static_cast<qsizetype>(info->size)));
+    return celsius && std::isfinite(*celsius) ? QJsonValue(*celsius) : QJsonValue();
+}
+
+// The snapshot and the battery temperature in one reply, for the battery service's poll.
+Reply powerSourcesReading(Machine& m, RequestArguments& args)
+{
+    Reply snapshot = powerSourcesSnapshot(m, args);
+    if (!snapshot || !snapshot.value().isObject()) return snapshot;
+    QJsonObject reply = snapshot.value().toObject();
+    reply.insert(QLatin1String(proto::reply::kBatteryTemperature), batteryTemperature(m));
+    return ok(reply);
+}
+
 QJsonArray ids(const std::vector<platform::RegistryEntryId>& entries)
 {
     QJsonArray out;
@@ -340,6 +363,7 @@ const std::map<QString, Handler>& handlers()
 {
     static const std::map<QString, Handler> table{
         {QString::fromLatin1(proto::kPowerSourcesSnapshot), powerSourcesSnapshot},
+        {QString::fromLatin1(proto::kPowerSourcesReading), powerSourcesReading},
         {QString::fromLatin1(proto::kRegistryMatching),
          [](Machine& m, RequestArguments& a) {
              const QString cls = a.text(proto::arg::kClass);

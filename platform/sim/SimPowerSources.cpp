@@ -27,6 +27,16 @@ std::optional<PowerSourcesSnapshot> toPowerSourcesSnapshot(const QJsonValue& rep
     return snapshot;
 }
 
+std::optional<PowerSourcesReading> toPowerSourcesReading(const QJsonValue& reply)
+{
+    std::optional<PowerSourcesSnapshot> snapshot = toPowerSourcesSnapshot(reply);
+    if (!snapshot) return std::nullopt;
+    PowerSourcesReading reading{std::move(*snapshot), std::nullopt};
+    const QJsonValue temperature = reply.toObject().value(QLatin1String(simproto::reply::kBatteryTemperature));
+    if (temperature.isDouble()) reading.batteryTemperature = temperature.toDouble();
+    return reading;
+}
+
 SimPowerSources::SimPowerSources(SimChannel& channel, Scheduler& scheduler, QObject* parent)
     : PowerSources(parent), channel_(channel)
 {
@@ -53,6 +63,13 @@ std::optional<PowerSourcesSnapshot> SimPowerSources::copySnapshot()
     const auto reply = channel_.call(QString::fromLatin1(simproto::kPowerSourcesSnapshot));
     if (!reply) return std::nullopt;
     return toPowerSourcesSnapshot(reply.value());
+}
+
+std::optional<PowerSourcesReading> SimPowerSources::copySnapshotWithBatteryTemperature()
+{
+    const auto reply = channel_.call(QString::fromLatin1(simproto::kPowerSourcesReading));
+    if (!reply) return std::nullopt;
+    return toPowerSourcesReading(reply.value());
 }
 
 } // namespace platform

@@ -14,6 +14,9 @@ namespace platform {
 // object, or one without a "descriptions" array gives nullopt; a description that
 // is not a tagged dictionary is an absent entry; a missing "providing" is unknown ("").
 std::optional<PowerSourcesSnapshot> toPowerSourcesSnapshot(const QJsonValue& reply);
+// The reply of "powerSources.reading": the snapshot as above, and a "batteryTemperature" that is not a number is no
+// reading.
+std::optional<PowerSourcesReading> toPowerSourcesReading(const QJsonValue& reply);
 
 // Power sources of the simulated Mac; copySnapshot() from any thread, through the
 // thread-safe channel. Each "powerSourcesChanged"
@@ -31,6 +34,7 @@ public:
 
     // Interface: PowerSources
     std::optional<PowerSourcesSnapshot> copySnapshot() override;
+    std::optional<PowerSourcesReading> copySnapshotWithBatteryTemperature() override;
 
 private:
     SimChannel& channel_;

@@ -36,6 +36,10 @@ inline constexpr const char* kEvent = "event";
 // → {"descriptions": [<tagged dictionary> | null, …], "providing": "AC Power" | "Battery Power" | ""}
 //   or null when the system gives no snapshot.
 inline constexpr const char* kPowerSourcesSnapshot = "powerSources.snapshot";
+// The snapshot's reply with the SMC's "TB0T" beside it, so one poll of the battery is one round trip:
+// → {"descriptions", "providing" as above, "batteryTemperature": <°C> | null (no such key, a refused read, a value
+//    that is not finite)} or null when the system gives no snapshot.
+inline constexpr const char* kPowerSourcesReading = "powerSources.reading";
 
 // {"class": <text>} → [<entry id>, …] (ids as decimal text: 64-bit)
 inline constexpr const char* kRegistryMatching = "registry.matching";
@@ -260,6 +264,7 @@ inline constexpr const char* kStatus = "status";
 namespace reply {
 inline constexpr const char* kDescriptions = "descriptions";
 inline constexpr const char* kProviding = "providing";
+inline constexpr const char* kBatteryTemperature = "batteryTemperature";
 inline constexpr const char* kKr = "kr";
 inline constexpr const char* kConnection = "connection";
 inline constexpr const char* kOutput = "output";

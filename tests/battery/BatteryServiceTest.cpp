@@ -320,6 +320,36 @@ TEST_F(BatteryServiceTest, TwoLiveOwnersKeepTheTimerUntilTheLastStops)
     EXPECT_EQ(battery.amperage(), -3.0);
 }
 
+TEST(BatteryServicePollTemperatureTest, ThePollsSensorCountsWhenTheDescriptionHasNoneAndTheSmcIsOpen)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> descriptionHundredths;
+        std::optional<double> sensor;
+        bool smcRefused = false;
+        double published;
+    };
+    const Case cases[] = {
+        {"the sensor read beside the snapshot", std::nullopt, 31.5, false, 31.5},
+        {"the description's own temperature wins", 2950, 31.5, false, 29.5},
+        {"an implausible sensor is no reading", std::nullopt, 0.25, false, 0.0},
+        {"no sensor", std::nullopt, std::nullopt, false, 0.0},
+        {"our SMC connection refused", std::nullopt, 31.5, true, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMac mac;
+        PowerSourceDescription description;
+        if (c.descriptionHundredths) description.extra[QStringLiteral("Temperature")] = *c.descriptionHundredths;
+        mac.setPowerSource(description);
+        mac.powerSources.setBatteryTemperature(c.sensor);
+        mac.smcClient.setOpenRefused(c.smcRefused);
+        BatteryService battery(mac.powerSources, mac.registry, mac.systemInfo, *mac.smc, *mac.defaults, mac.scheduler,
+                               *mac.logger);
+        EXPECT_DOUBLE_EQ(battery.temperature(), c.published);
+    }
+}
+
 TEST_F(BatteryServiceTest, ALiveSamplePublishesTelemetryAndSettlesOnTheRegistryVoltage)
 {
     addSmartBattery({{"Voltage", 12000}, {"InstantAmperage", -1000}});

@@ -128,6 +128,7 @@ TEST_F(PlatformTest, SharedPartOfTheBackendsGoesAfterThem)
         explicit Sources(std::vector<QString>* o) : order(o) {}
         ~Sources() override { order->push_back(QStringLiteral("power sources")); }
         std::optional<PowerSourcesSnapshot> copySnapshot() override { return std::nullopt; }
+        std::optional<PowerSourcesReading> copySnapshotWithBatteryTemperature() override { return std::nullopt; }
     };
     std::vector<QString> order;
     {

@@ -96,6 +96,32 @@ TEST(SimTranslatorsTest, PowerSourcesSnapshotKeepsAbsentEntriesAndRejectsMalform
     EXPECT_TRUE(d.at(QStringLiteral("Current Capacity")).isInteger());
 }
 
+TEST(SimTranslatorsTest, PowerSourcesReadingTakesOnlyANumberAsTheTemperature)
+{
+    struct Case {
+        const char* name;
+        const char* reply;
+        bool reading;
+        std::optional<double> celsius;
+    };
+    const Case cases[] = {
+        {"with a temperature", R"({"descriptions": [], "batteryTemperature": 30.75})", true, 30.75},
+        {"null: no sensor", R"({"descriptions": [], "batteryTemperature": null})", true, std::nullopt},
+        {"missing: no sensor", R"({"descriptions": []})", true, std::nullopt},
+        {"text is no reading", R"({"descriptions": [], "batteryTemperature": "31"})", true, std::nullopt},
+        {"no snapshot, whatever the sensor", R"({"batteryTemperature": 30})", false, std::nullopt},
+        {"null: no snapshot", "null", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reading = toPowerSourcesReading(json(c.reply));
+        ASSERT_EQ(reading.has_value(), c.reading);
+        if (reading) {
+            EXPECT_EQ(reading->batteryTemperature, c.celsius);
+        }
+    }
+}
+
 TEST(SimTranslatorsTest, RegistryIdsAreDecimalTextOfSixtyFourBits)
 {
     struct Case {
@@ -315,6 +341,7 @@ TEST_F(SimBackendsTest, FailedCallsReadAsUnknown)
     // Nothing scripted: every call fails as a dropped daemon's would.
     SimPowerSources sources(channel, scheduler);
     EXPECT_FALSE(sources.copySnapshot());
+    EXPECT_FALSE(sources.copySnapshotWithBatteryTemperature());
 
     SimRegistry registry(channel);
     EXPECT_TRUE(registry.matchingServices(QStringLiteral("AppleSmartBattery")).empty());
