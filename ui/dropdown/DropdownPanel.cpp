@@ -7,6 +7,7 @@
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SystemColor.h"
+#include "ui/kit/WindowPixels.h"
 
 #include <QtGui/QBackingStore>
 #include <QtGui/QBitmap>
@@ -102,7 +103,7 @@ protected:
                        QColor(255, 255, 255, 36), 1);
     }
 
-    // Each outline image covers the whole window; a closed window keeps neither.
+    // An outline kept whole (at a fractional scale) covers the window, and a closed window does not keep it.
     void hideEvent(QHideEvent*) override
     {
         edge_.release();
@@ -267,6 +268,8 @@ void MenuBarExtraWindow::resizeEvent(QResizeEvent* event)
 void MenuBarExtraWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The store was dropped at the last closing; its new pixels are faulted in here rather than by Qt's pool.
+    writeBackingStorePixels(*this);
     if (appeared_) return;
     appeared_ = true;
     Q_EMIT appeared();

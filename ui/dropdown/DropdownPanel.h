@@ -22,8 +22,8 @@ struct DropdownEnvironment;
 // It closes on a press outside the content (the shadow included), on Escape, and when the press lands on the
 // status item it was opened from, without that press reaching the item, so a second click on the item closes the
 // window rather than opening it again. appeared() and disappeared() come exactly once per opening. A hidden window
-// keeps no pictures of itself (its shadow, its outlines, its backing store's pixels): they are drawn again when it
-// next shows. Main thread.
+// keeps no pictures of its size (its backing store's pixels, an outline kept whole): they are drawn again when it
+// next shows; the small tiles its shadow and outlines are cut from stay. Main thread.
 class MenuBarExtraWindow final : public QWidget {
     Q_OBJECT
 public:

@@ -31,7 +31,7 @@ protected:
                        style.cornerRadius, style.stroke.resolve(colorSchemeOf(this)), style.strokeWidth,
                        StrokePlacement::inside);
     }
-    // Hidden with its card or its window: the image of a whole card's outline is not kept for a later showing.
+    // Hidden with its card or its window: an image of the whole card's outline is not kept for a later showing.
     void hideEvent(QHideEvent*) override { outline_.release(); }
 
 private:

@@ -101,6 +101,32 @@ void strokeRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, cons
     }
 }
 
+void CachedRoundedOutline::stroke(const Key& key, const QRect& bounds)
+{
+    key_ = key;
+    // Past a continuous corner's curve (1.6 radii, ShapePath's smoothing) and the stroke's width, an edge's pixels
+    // repeat along it; a point more keeps the antialiased fringe of the curve out of the middle.
+    const int steady = static_cast<int>(std::ceil(key.radius * 1.6 + key.width)) + 2;
+    const int tileSide = 2 * steady + 1;
+    const qreal scale = key.scale;
+    tiled_ = std::floor(scale) == scale && (bounds.width() > tileSide || bounds.height() > tileSide);
+    QSize logical = bounds.size();
+    if (tiled_) {
+        middle_ = QPoint(bounds.width() > tileSide ? steady : -1, bounds.height() > tileSide ? steady : -1);
+        if (middle_.x() >= 0) logical.setWidth(tileSide);
+        if (middle_.y() >= 0) logical.setHeight(tileSide);
+    }
+    // The outline's rectangle less what the tile cuts from its middle, at the same fractions of a pixel.
+    QRectF shape = key.rect.translated(-QPointF(bounds.topLeft()));
+    shape.setWidth(shape.width() - (bounds.width() - logical.width()));
+    shape.setHeight(shape.height() - (bounds.height() - logical.height()));
+    image_ = QImage((QSizeF(logical) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image_.setDevicePixelRatio(scale);
+    image_.fill(Qt::transparent);
+    QPainter painter(&image_);
+    strokeRoundedRect(painter, shape, key.radius, key.color, key.width, key.placement);
+}
+
 void CachedRoundedOutline::paint(QPainter& painter, const QRegion& exposed, const QRectF& rect, qreal radius,
                                  const QColor& color, qreal width, StrokePlacement placement)
 {
@@ -109,23 +135,41 @@ void CachedRoundedOutline::paint(QPainter& painter, const QRegion& exposed, cons
     // Whole points around the outline, so that at a whole scale the image lands on whole pixels and is blitted.
     const QRect bounds = rect.toAlignedRect();
     const Key key{rect, radius, color, width, placement, scale};
-    if (image_.isNull() || !(key == key_)) {
-        key_ = key;
-        image_ = QImage((QSizeF(bounds.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image_.setDevicePixelRatio(scale);
-        image_.fill(Qt::transparent);
-        QPainter stroke(&image_);
-        stroke.translate(-QPointF(bounds.topLeft()));
-        strokeRoundedRect(stroke, rect, radius, color, width, placement);
-    }
+    if (image_.isNull() || !(key == key_)) stroke(key, bounds);
     if (image_.isNull()) return;
+    // Slices along each axis, as (target start, target end, source start, source end) in points: the whole image,
+    // or the tile's leading part, its middle line stretched, and its trailing part.
+    struct Slice {
+        int from, to, sourceFrom, sourceTo;
+    };
+    const auto slices = [&](int start, int length, int tileLength, int middle) {
+        if (!tiled_ || middle < 0) return std::vector<Slice>{{start, start + length, 0, tileLength}};
+        return std::vector<Slice>{{start, start + middle, 0, middle},
+                                  {start + middle, start + length - (tileLength - middle - 1), middle, middle + 1},
+                                  {start + length - (tileLength - middle - 1), start + length, middle + 1, tileLength}};
+    };
+    const QSize tile = (QSizeF(image_.size()) / scale).toSize();
+    const std::vector<Slice> columns = slices(bounds.left(), bounds.width(), tile.width(), middle_.x());
+    const std::vector<Slice> rows = slices(bounds.top(), bounds.height(), tile.height(), middle_.y());
     QRegion parts = exposed.isEmpty() ? QRegion(bounds) : exposed.intersected(bounds);
     if (painter.hasClipping()) parts = parts.intersected(painter.clipRegion());
     painter.save();
     for (const QRect& part : parts) {
         // A replaced clip still meets the system clip (the repainted region): one rectangle of it stays a rectangle.
         painter.setClipRect(part);
-        painter.drawImage(bounds.topLeft(), image_);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const Slice& row = rows[r];
+                const Slice& column = columns[c];
+                const QRect target(column.from, row.from, column.to - column.from, row.to - row.from);
+                // The middle of a tile cut on both axes is inside the outline, where it draws nothing.
+                const bool inside = r == 1 && c == 1;
+                if (inside || target.isEmpty() || !target.intersects(part)) continue;
+                const QRectF source(QPointF(column.sourceFrom, row.sourceFrom) * scale,
+                                    QPointF(column.sourceTo, row.sourceTo) * scale);
+                painter.drawImage(QRectF(target), image_, source);
+            }
+        }
     }
     painter.restore();
 }

@@ -50,14 +50,21 @@ void strokeRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, cons
 // and copied on every later paint. Qt's raster engine hands any blend of 96 scan-line spans or more to its thread
 // pool, so stroking a card's tall outline wakes that pool on each repaint; an image copied under a rectangular clip
 // blends row by row on the painting thread. `exposed` (the paint event's region, in the painter's coordinates) is
-// copied one rectangle at a time for that reason; an empty region copies the whole image. Main thread.
+// copied one rectangle at a time for that reason; an empty region copies the whole image. At a whole scale the
+// image is a tile of the outline with its straight middle cut out: the corners copied as they are and one row and
+// one column of each edge stretched along it, which is what the whole stroke holds there, so a window-sized outline
+// keeps a few kilobytes instead of four bytes a pixel and is never stroked tall. Main thread.
 class CachedRoundedOutline {
 public:
     void paint(QPainter& painter, const QRegion& exposed, const QRectF& rect, qreal radius, const QColor& color,
                qreal width, StrokePlacement placement = StrokePlacement::inside);
-    // Drops the kept image (a widget that is hidden has no use for it); the next paint strokes it again.
-    void release() { image_ = QImage(); }
-    // The image kept now (null before the first paint and after release()), for tests.
+    // Drops a kept image of the whole outline (a widget that is hidden has no use for it; the next paint strokes it
+    // again). A tile stays: it is small, and a later showing then strokes nothing.
+    void release()
+    {
+        if (!tiled_) image_ = QImage();
+    }
+    // The image kept now (null before the first paint and after release() of a whole outline), for tests.
     const QImage& image() const { return image_; }
 
 private:
@@ -70,8 +77,12 @@ private:
         qreal scale = 0;
         bool operator==(const Key&) const = default;
     };
+    void stroke(const Key& key, const QRect& bounds);
     Key key_;
     QImage image_;
+    bool tiled_ = false;
+    // Where the tile's middle row and column lie, in points from its top-left corner (tiled only).
+    QPoint middle_;
 };
 
 // A copy of `image` blurred with a Gaussian of standard deviation radius / 2 pixels of the image (three box

@@ -119,12 +119,17 @@ TEST(CachedRoundedOutline, DrawsWhatTheStrokeDrawsAndKeepsItsImage)
         QRectF rect;
         QColor color;
         qreal width;
+        bool tiled; // kept as a tile of its corners, far smaller than the outline
     };
     const Case cases[] = {
-        {"a card at 1×", 1, QRectF(0, 0, 296, 200), QColor(0, 0, 0, 26), 1},
-        {"a card at 2×", 2, QRectF(0, 0, 296, 200), QColor(0, 0, 0, 26), 1},
-        {"an inset rim at 2×", 2, QRectF(1, 1, 294, 198), QColor(255, 255, 255, 36), 1},
-        {"a wide stroke at 2×", 2, QRectF(10, 6, 120, 80), QColor(20, 90, 200, 200), 3},
+        {"a card at 1×", 1, QRectF(0, 0, 296, 200), QColor(0, 0, 0, 26), 1, true},
+        {"a card at 2×", 2, QRectF(0, 0, 296, 200), QColor(0, 0, 0, 26), 1, true},
+        {"an inset rim at 2×", 2, QRectF(1, 1, 294, 198), QColor(255, 255, 255, 36), 1, true},
+        {"a wide stroke at 2×", 2, QRectF(10, 6, 120, 80), QColor(20, 90, 200, 200), 3, true},
+        {"half-pixel edges at 1×", 1, QRectF(3.5, 2.5, 250.5, 180.5), QColor(0, 0, 0, 150), 1, true},
+        {"a strip cut along its width only", 2, QRectF(0, 0, 280, 40), QColor(0, 0, 0, 90), 1, true},
+        {"too small to cut", 2, QRectF(4, 4, 40, 36), QColor(0, 0, 0, 90), 1, false},
+        {"a fractional scale keeps the whole outline", 1.5, QRectF(0, 0, 296, 200), QColor(0, 0, 0, 26), 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,13 +146,17 @@ TEST(CachedRoundedOutline, DrawsWhatTheStrokeDrawsAndKeepsItsImage)
         }
         // Blending the stroke through an image rounds once more: a step of at most one or two levels.
         EXPECT_LE(largestChannelDifference(direct, cached), 2);
+        const QSizeF kept = QSizeF(outline.image().size()) / c.scale;
+        EXPECT_EQ(kept.width() * kept.height() < c.rect.width() * c.rect.height() / 2, c.tiled) << kept.width();
 
-        const qint64 kept = outline.image().cacheKey();
+        const qint64 key = outline.image().cacheKey();
         QPainter painter(&cached);
         outline.paint(painter, QRegion(), c.rect, 12, c.color, c.width);
-        EXPECT_EQ(outline.image().cacheKey(), kept) << "the same outline strokes nothing again";
+        EXPECT_EQ(outline.image().cacheKey(), key) << "the same outline strokes nothing again";
+        outline.release();
+        EXPECT_EQ(outline.image().isNull(), !c.tiled) << "only a whole outline's image is dropped";
         outline.paint(painter, QRegion(), c.rect, 12, QColor(255, 0, 0), c.width);
-        EXPECT_NE(outline.image().cacheKey(), kept) << "a new colour strokes afresh";
+        EXPECT_NE(outline.image().cacheKey(), key) << "a new colour strokes afresh";
     }
 }
 
