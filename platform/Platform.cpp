@@ -288,7 +288,11 @@ UserDefaults& Platform::standardUserDefaults()
 {
     if (!standard_) {
         const QString domain = QString::fromLatin1(kStandardDomain);
-        standard_ = std::make_unique<UserDefaults>(domain, *defaultsFilePath(paths_, domain), log_, &scheduler_);
+        // The application's own domain is written in bursts: a start alone sets a dozen keys. The group's suite
+        // stays written at once: the widget extension reads it as soon as a reload is asked for, often in the same
+        // turn.
+        standard_ =
+            std::make_unique<UserDefaults>(domain, *defaultsFilePath(paths_, domain), log_, &scheduler_, &scheduler_);
     }
     return *standard_;
 }

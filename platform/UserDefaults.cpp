@@ -239,14 +239,38 @@ std::optional<QString> UserDefaults::ReadOnly::stringForKey(const QString& key) 
     return value ? stringFromValue(*value) : std::nullopt;
 }
 
-UserDefaults::UserDefaults(QString domain, QString filePath, LogSink logSink, const Scheduler* clock)
+UserDefaults::UserDefaults(QString domain, QString filePath, LogSink logSink, const Scheduler* clock,
+                           Scheduler* writeScheduler)
     : domain_(std::move(domain)), filePath_(std::move(filePath)), log_(std::move(logSink)), clock_(clock),
-      observers_(std::make_shared<Observers>())
+      writeScheduler_(writeScheduler), observers_(std::make_shared<Observers>())
 {
     load();
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults()
+{
+    flush();
+}
+
+void UserDefaults::writeSoon()
+{
+    if (!writeScheduler_) {
+        write();
+        return;
+    }
+    if (pendingWrite_.isActive()) return;
+    pendingWrite_ = writeScheduler_->schedule(kCoalescedWriteDelay, [this] {
+        // A write made meanwhile (a file moved aside and the domain written back) may have taken the burst.
+        if (!changed_.empty() || writePending_) write();
+    });
+}
+
+void UserDefaults::flush()
+{
+    if (!pendingWrite_.isActive()) return;
+    pendingWrite_.cancel();
+    if (!changed_.empty() || writePending_) write();
+}
 
 std::optional<Value> UserDefaults::object(const QString& key) const
 {
@@ -393,7 +417,7 @@ void UserDefaults::set(const QString& key, const Value& value)
         stored_.insert_or_assign(key, value);
         changed_.insert_or_assign(key, value);
     }
-    if (changed || writePending_) write();
+    if (changed || writePending_) writeSoon();
     notifyIfChanged(key, before);
 }
 
@@ -403,7 +427,7 @@ void UserDefaults::removeObject(const QString& key)
     const auto before = object(key);
     const bool changed = stored_.erase(key) > 0;
     if (changed) changed_.insert_or_assign(key, std::nullopt);
-    if (changed || writePending_) write();
+    if (changed || writePending_) writeSoon();
     notifyIfChanged(key, before);
 }
 
@@ -417,7 +441,7 @@ void UserDefaults::removePersistentDomain()
         changed_.insert_or_assign(key, std::nullopt);
     }
     stored_.clear();
-    if (!before.empty() || writePending_) write();
+    if (!before.empty() || writePending_) writeSoon();
     for (const auto& [key, value] : before)
         notifyIfChanged(key, value);
 }
@@ -453,6 +477,8 @@ Value::Dictionary UserDefaults::persistentDomain() const
 
 void UserDefaults::reload()
 {
+    // Written first, so the file read back holds this object's changes over the other process's.
+    flush();
     const Value::Dictionary previous = stored_;
     load();
     if (readFailed_) return; // nothing was read, so nothing changed

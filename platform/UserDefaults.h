@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
 #include "platform/Value.h"
 
 #include <QtCore/QString>
@@ -16,10 +17,8 @@
 
 namespace platform {
 
-class Scheduler;
-
 // One defaults domain (the standard domain or a named suite such as the app
-// group's), stored as one JSON file written atomically on every change.
+// group's), stored as one JSON file written atomically after every change (or burst of changes).
 //
 // A key is absent, registered (a default from registerDefaults, never written
 // to disk) or stored. Reads look at the stored value first, then the registered
@@ -56,6 +55,13 @@ class Scheduler;
 // through the log sink; the file keeps its old contents, the value stays in memory
 // and the next change (or a set() of the same value) writes the whole domain again.
 //
+// With a write scheduler, changes are written in bursts: the first change after a write
+// asks for one kCoalescedWriteDelay later, and every change until then goes into that
+// same write. Reads of this object see each change at once; the file (and so every
+// other process) has it once the burst is written. Nothing waiting is lost: reload()
+// and flush() write it first, and so does the destructor. Without one, every change is
+// written before set() returns.
+//
 // Main thread only.
 class UserDefaults {
 public:
@@ -63,10 +69,17 @@ public:
     // Called with the key and its new effective value (null when it went away).
     using KeyObserver = std::function<void(const QString& key, const Value& newValue)>;
 
+    // How long after the first change of a burst its write waits: long enough to fold the writes of a start or of
+    // a slider's drag into one (each write syncs the file and its folder to disk, milliseconds apiece), short
+    // enough that another process reading the file sees the change at once to a person.
+    static constexpr Duration kCoalescedWriteDelay{100};
+
     // filePath: the domain's JSON file. logSink may be empty. clock, when given, must
     // outlive this object; it dates the name of a file moved aside (without it the
-    // bad file's own modification time is used).
-    UserDefaults(QString domain, QString filePath, LogSink logSink = {}, const Scheduler* clock = nullptr);
+    // bad file's own modification time is used). writeScheduler, when given, must
+    // outlive this object too; it times the coalesced writes (see above).
+    UserDefaults(QString domain, QString filePath, LogSink logSink = {}, const Scheduler* clock = nullptr,
+                 Scheduler* writeScheduler = nullptr);
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
@@ -132,8 +145,10 @@ public:
     Value::Dictionary persistentDomain() const;
 
     // Re-reads the file (another process may have written it) and notifies
-    // observers of keys whose effective value changed.
+    // observers of keys whose effective value changed. Changes still waiting to be written go first.
     void reload();
+    // Writes the changes still waiting for their coalesced write now; nothing when none wait.
+    void flush();
 
     // Calls observer after each change of key's effective value (set, removeObject,
     // registerDefaults, reload), never for a write of the value it already has.
@@ -155,6 +170,8 @@ private:
 
     void load();
     bool write();
+    // write() now, or once the burst ends with a write scheduler.
+    void writeSoon();
     // The file could not be read (it may well be good): it stays as it is and is not written until a read works.
     void holdAfterReadFailure(const QString& problem);
     void retryFailedRead() const;
@@ -168,6 +185,9 @@ private:
     QString filePath_;
     LogSink log_;
     const Scheduler* clock_;
+    Scheduler* writeScheduler_;
+    // The coalesced write asked for and not yet made.
+    TimerHandle pendingWrite_;
     Value::Dictionary stored_;
     // The keys this object set (a value) or removed (none) since its last good write.
     std::map<QString, std::optional<Value>> changed_;

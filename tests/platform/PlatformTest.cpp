@@ -145,7 +145,10 @@ TEST_F(PlatformTest, SharedPartOfTheBackendsGoesAfterThem)
 TEST_F(PlatformTest, DefaultsDomainsLiveInTheirMacLikeFiles)
 {
     Platform platform(home.paths(), scheduler, {});
+    // The application's domain is written in bursts, the group's at once (the widget extension reads it).
     platform.standardUserDefaults().set(QStringLiteral("launchAtLogin"), true);
+    EXPECT_FALSE(QFile::exists(home.paths().preferences() + QStringLiteral("/io.tarnwick.ambrel.json")));
+    scheduler.advance(UserDefaults::kCoalescedWriteDelay);
     EXPECT_TRUE(QFile::exists(home.paths().preferences() + QStringLiteral("/io.tarnwick.ambrel.json")));
     EXPECT_EQ(&platform.standardUserDefaults(), &platform.standardUserDefaults());
 

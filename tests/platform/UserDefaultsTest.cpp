@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 using platform::ObserverToken;
 using platform::UserDefaults;
 using platform::Value;
@@ -294,6 +296,106 @@ TEST_F(UserDefaultsTest, FailedWriteIsReportedKeepsTheValueAndIsRetried)
 
     ASSERT_TRUE(QFile::remove(blocker));
     defaults->set("k", 1); // same value, but the file is behind memory
+    EXPECT_EQ(open(file)->integerForKey("k"), 1);
+    EXPECT_EQ(log.size(), 1);
+}
+
+// Written in bursts (the application's own domain): what one burst changes reaches the file in one write, one delay
+// after its first change, while this object's reads see every change at once.
+class CoalescedUserDefaultsTest : public UserDefaultsTest {
+protected:
+    std::unique_ptr<UserDefaults> openCoalesced(const QString& file)
+    {
+        return std::make_unique<UserDefaults>(
+            kDomain, file, [this](const QString& line) { log << line; }, &clock, &clock);
+    }
+    std::unique_ptr<UserDefaults> openCoalesced() { return openCoalesced(path()); }
+    // What another process reads from the file now.
+    std::optional<Value> onDisk(const QString& key) const { return UserDefaults::ReadOnly(path()).object(key); }
+    // Every write renames a new file over the domain's, so a new inode marks each.
+    ino_t inode() const
+    {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path()).constData(), &info) == 0 ? info.st_ino : 0;
+    }
+};
+
+TEST_F(CoalescedUserDefaultsTest, ABurstOfChangesIsWrittenOnceAfterTheDelay)
+{
+    {
+        auto seed = open();
+        seed->set("old", 1);
+        seed->set("gone", true);
+    }
+    const ino_t before = inode();
+    auto defaults = openCoalesced();
+    defaults->set("a", 1);
+    clock.advance(UserDefaults::kCoalescedWriteDelay / 2);
+    defaults->set("b", "two");
+    defaults->removeObject("gone");
+    defaults->set("a", 3);
+    EXPECT_EQ(defaults->integerForKey("a"), 3) << "reads see the change at once";
+    EXPECT_FALSE(defaults->hasStoredValue("gone"));
+    EXPECT_EQ(inode(), before) << "nothing written yet";
+
+    clock.advance(UserDefaults::kCoalescedWriteDelay / 2);
+    const ino_t written = inode();
+    EXPECT_NE(written, before);
+    EXPECT_EQ(onDisk("a"), Value(3));
+    EXPECT_EQ(onDisk("b"), Value("two"));
+    EXPECT_EQ(onDisk("old"), Value(1));
+    EXPECT_EQ(onDisk("gone"), std::nullopt);
+
+    clock.advance(UserDefaults::kCoalescedWriteDelay * 10);
+    EXPECT_EQ(inode(), written) << "one write for the burst";
+    defaults->set("a", 3); // no change, no write
+    clock.advance(UserDefaults::kCoalescedWriteDelay * 2);
+    EXPECT_EQ(inode(), written);
+    EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+}
+
+// Whatever waits is written when the object goes (the application quitting) and before it reads the file again
+// (another process wrote it), so no change is ever lost nor read over.
+TEST_F(CoalescedUserDefaultsTest, DestructionAndReloadWriteWhatWaitsFirst)
+{
+    {
+        auto defaults = openCoalesced();
+        defaults->set("kept", true);
+        defaults->removePersistentDomain();
+        defaults->set("last", 2);
+    }
+    EXPECT_EQ(onDisk("last"), Value(2));
+    EXPECT_EQ(onDisk("kept"), std::nullopt);
+    clock.advance(UserDefaults::kCoalescedWriteDelay * 2); // the cancelled write never runs
+
+    auto defaults = openCoalesced();
+    defaults->set("mine", 1);
+    open()->set("theirs", 2); // another process, before this one's burst is written
+    defaults->reload();
+    EXPECT_EQ(defaults->integerForKey("theirs"), 2);
+    EXPECT_EQ(defaults->integerForKey("mine"), 1);
+    EXPECT_EQ(onDisk("mine"), Value(1));
+    EXPECT_EQ(onDisk("theirs"), Value(2));
+    EXPECT_EQ(onDisk("last"), Value(2));
+}
+
+TEST_F(CoalescedUserDefaultsTest, AFailedWriteIsReportedWhenTheBurstIsWrittenAndRetriedByTheNextSet)
+{
+    const QString blocker = home.file("blocker");
+    writeBytes(blocker, "a file where the folder should be");
+    const QString file = blocker + "/prefs.json";
+
+    auto defaults = openCoalesced(file);
+    defaults->set("k", 1);
+    EXPECT_TRUE(log.isEmpty());
+    clock.advance(UserDefaults::kCoalescedWriteDelay);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains("could not write")) << log[0].toStdString();
+    EXPECT_EQ(defaults->integerForKey("k"), 1);
+
+    ASSERT_TRUE(QFile::remove(blocker));
+    defaults->set("k", 1); // same value, but the file is behind memory
+    clock.advance(UserDefaults::kCoalescedWriteDelay);
     EXPECT_EQ(open(file)->integerForKey("k"), 1);
     EXPECT_EQ(log.size(), 1);
 }
