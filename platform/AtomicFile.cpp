@@ -148,7 +148,7 @@ WriteResult AtomicFile::write(const QString& path, const QByteArray& contents, c
         return discard(Code::createFailed, errno, QStringLiteral("cannot set the temporary file's mode"));
     if (const int error = writeAll(file.get(), contents); error != 0)
         return discard(Code::writeFailed, error, QStringLiteral("cannot write the new contents"));
-    if (retryOnInterrupt([&] { return ::fsync(file.get()); }) != 0)
+    if (options.durable && retryOnInterrupt([&] { return ::fsync(file.get()); }) != 0)
         return discard(Code::writeFailed, errno, QStringLiteral("cannot flush the new contents to disk"));
     // Some file systems (NFS) report a failed write-back only at close.
     if (const int error = file.reset(); error != 0)
@@ -157,7 +157,7 @@ WriteResult AtomicFile::write(const QString& path, const QByteArray& contents, c
         return discard(Code::renameFailed, errno, QStringLiteral("cannot move the new contents into place"));
 
     // EINVAL: a file system that cannot flush a folder, where the rename is as durable as it gets.
-    if (retryOnInterrupt([&] { return ::fsync(folder.get()); }) != 0 && errno != EINVAL) {
+    if (options.durable && retryOnInterrupt([&] { return ::fsync(folder.get()); }) != 0 && errno != EINVAL) {
         const int error = errno;
         return fail(Code::folderNotSynced, error, path,
                     QStringLiteral("the new contents are in place, but the folder cannot be flushed: %1")

@@ -69,6 +69,10 @@ public:
         std::optional<RootFilePolicy> root;
         // Refuse a link at the target rather than follow it; always so under the root policy.
         bool refuseLinks = false;
+        // Flush the file and the folder, so the new contents survive a power cut. Off for a file the running app
+        // writes again from what it holds (a power cut may then cost the last write, never a mix): a flush blocks
+        // until the disk has the data, and each one wakes the thread several times.
+        bool durable = true;
     };
 
     static Result<void, AtomicWriteError> write(const QString& path, const QByteArray& contents,

@@ -61,25 +61,32 @@ TEST_F(AtomicFileTest, ReplacesTheFileWholeWithTheCallersModeAndLeavesNothingBes
     EXPECT_EQ(entries(), QStringList{"prefs.json"});
 }
 
+// Also when the write is not flushed: the old file stays whole until the rename.
 TEST_F(AtomicFileTest, AFullDiskKeepsTheOldFileByteForByteAndLeavesNoTemporaryFile)
 {
-    const QByteArray old = "{\"kept\": true}";
-    writeBytes(path("prefs.json"), old);
-    const QByteArray large(64 * 1024, 'n');
-    {
-        testing_support::FileSizeLimit disk(4096);
-        ASSERT_TRUE(disk.active());
-        const auto written = AtomicFile::write(path("prefs.json"), large);
-        ASSERT_FALSE(written);
-        EXPECT_EQ(written.error().code, AtomicWriteError::Code::writeFailed);
-        EXPECT_EQ(written.error().systemError, EFBIG);
-        EXPECT_TRUE(written.error().problem.contains("File too large")) << written.error().describe().toStdString();
-    }
-    EXPECT_EQ(readBytes(path("prefs.json")), old);
-    EXPECT_EQ(entries(), QStringList{"prefs.json"});
+    for (const bool durable : {true, false}) {
+        SCOPED_TRACE(durable ? "durable" : "not flushed");
+        const QByteArray old = "{\"kept\": true}";
+        writeBytes(path("prefs.json"), old);
+        const QByteArray large(64 * 1024, 'n');
+        AtomicFile::Options options;
+        options.durable = durable;
+        {
+            testing_support::FileSizeLimit disk(4096);
+            ASSERT_TRUE(disk.active());
+            const auto written = AtomicFile::write(path("prefs.json"), large, options);
+            ASSERT_FALSE(written);
+            EXPECT_EQ(written.error().code, AtomicWriteError::Code::writeFailed);
+            EXPECT_EQ(written.error().systemError, EFBIG);
+            EXPECT_TRUE(written.error().problem.contains("File too large")) << written.error().describe().toStdString();
+        }
+        EXPECT_EQ(readBytes(path("prefs.json")), old);
+        EXPECT_EQ(entries(), QStringList{"prefs.json"});
 
-    ASSERT_TRUE(AtomicFile::write(path("prefs.json"), large));
-    EXPECT_EQ(readBytes(path("prefs.json")), large);
+        ASSERT_TRUE(AtomicFile::write(path("prefs.json"), large, options));
+        EXPECT_EQ(readBytes(path("prefs.json")), large);
+        EXPECT_EQ(entries(), QStringList{"prefs.json"});
+    }
 }
 
 TEST_F(AtomicFileTest, TheUsersLinkIsKeptAndItsTargetReplaced)

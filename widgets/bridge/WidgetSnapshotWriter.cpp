@@ -41,6 +41,8 @@ WriteResult write(const WidgetSnapshot& snapshot, const std::optional<QString>& 
     platform::AtomicFile::Options options;
     options.mode = 0644;
     options.refuseLinks = true;
+    // Written again from the app's state at every start and change, so a power cut may cost the last write only.
+    options.durable = false;
     if (const auto written = platform::AtomicFile::write(path, bytes, options); !written)
         return failure(QStringLiteral("The file %1 could not be written: %2").arg(path, written.error().problem));
     return WriteResult::success();
