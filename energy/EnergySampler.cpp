@@ -47,6 +47,9 @@ struct EnergySampler::Shared {
     std::mutex mutex;
     std::condition_variable changed;
     bool cancelled = false;
+    // The apps' names and paths resolved so far, under mutex. Kept here rather than on the main thread, so a tick
+    // whose apps are all known does not wait for a turn of the main loop to read it; each pipeline works on a copy.
+    pipeline::MetaMap metaCache;
 
     bool isCancelled()
     {
@@ -99,6 +102,12 @@ EnergySampler::~EnergySampler()
     shared_->changed.notify_all();
     // The waiting pipeline, if any, now gives up; joining the queue lets it finish before the references go.
     ownQueue_.reset();
+}
+
+EnergySamplePipeline::MetaMap EnergySampler::metaCache() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->metaCache;
 }
 
 platform::Task EnergySampler::whileAlive(std::function<void()> job) const
@@ -228,12 +237,16 @@ void EnergySampler::runPipeline(EnergySampler* self, const std::shared_ptr<Share
     const std::int64_t reportDuration = window->reportDuration;
     const std::vector<RawEntry>& entries = window->entries;
 
+    if (shared->isCancelled()) return;
     pipeline::MetaMap meta;
-    if (!shared->onMain([&] { meta = self->metaCache_; }, shared)) return;
+    {
+        std::lock_guard lock(shared->mutex);
+        meta = shared->metaCache;
+    }
 
     const std::vector<QString> missing = pipeline::missingIdentifiers(entries, meta);
     pipeline::MetaMap resolved;
-    // Off the main thread, unlike the cache: each lookup may be a round trip to another process.
+    // Outside the lock: each lookup may be a round trip to another process.
     if (!missing.empty()) resolved = pipeline::resolveAppMeta(missing, shared->workspace);
     if (shared->isCancelled()) return;
     pipeline::mergeIntoMetaCache(meta, resolved);
@@ -246,7 +259,8 @@ void EnergySampler::runPipeline(EnergySampler* self, const std::shared_ptr<Share
                 shared->store.upsertApp(bundleId, app.displayName, app.appPath, tick.time);
             });
         }
-        if (!shared->onMain([&] { pipeline::mergeIntoMetaCache(self->metaCache_, resolved); }, shared)) return;
+        std::lock_guard lock(shared->mutex);
+        pipeline::mergeIntoMetaCache(shared->metaCache, resolved);
     }
 
     const std::vector<RawEntry> kept = pipeline::userFacingEntries(entries, meta, shared->ownBundleId);

@@ -87,7 +87,7 @@ public:
     // The period of the sampling timer, seconds; none before a successful start.
     std::optional<double> currentIntervalSeconds() const { return currentInterval_; }
     bool isPipelineRunning() const { return pipelineRunning_; }
-    const EnergySamplePipeline::MetaMap& metaCache() const { return metaCache_; }
+    EnergySamplePipeline::MetaMap metaCache() const;
 
 private:
     struct Shared;
@@ -117,8 +117,6 @@ private:
 
     bool hasSampledThisSession_ = false;
     int quickRetryCount_ = 0;
-    // Main thread only; each pipeline works on its own copy.
-    EnergySamplePipeline::MetaMap metaCache_;
 
     bool pipelineRunning_ = false;
     bool probing_ = false;

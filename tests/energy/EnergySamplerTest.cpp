@@ -516,21 +516,40 @@ TEST_F(EnergySamplerTest, OnItsOwnQueueThePipelineHopsToTheMainThreadAndPublishe
     EXPECT_EQ(query("SELECT COUNT(*) FROM samples"), std::vector<std::string>{"2"});
 }
 
-TEST_F(EnergySamplerTest, DestroyingTheSamplerWhilePipelineWaitsForTheMainThreadWritesNothing)
+// The pipeline's one wait on the main thread is its last step, the publication.
+TEST_F(EnergySamplerTest, DestroyingTheSamplerWhilePipelineWaitsForTheMainThreadReturnsAndPublishesNothing)
 {
-    std::promise<void> called;
-    statistics.onCall = [&called] { called.set_value(); };
     testing_support::HandBackScheduler handBack(mac.scheduler);
     makeSampler(/*ownQueue=*/true, &handBack).start(makeBattery(false));
     awaitProbeOnOwnQueue(handBack);
-    sampler->sampleNow(); // not through the scheduler, which would also run the pipeline's main-thread steps
-    ASSERT_EQ(called.get_future().wait_for(seconds(10)), std::future_status::ready);
+    const std::uint64_t before = handBack.posts();
+    sampler->sampleNow(); // not through the scheduler, which would also run the pipeline's main-thread step
+    ASSERT_TRUE(handBack.awaitPosts(before + 1)) << "the pipeline never handed its publication back";
 
     sampler.reset(); // must not wait for the main-thread step it is blocking
     mac.scheduler.runPending();
 
-    EXPECT_EQ(query("SELECT COUNT(*) FROM apps"), std::vector<std::string>{"0"});
-    EXPECT_EQ(query("SELECT COUNT(*) FROM samples"), std::vector<std::string>{"0"});
+    EXPECT_EQ(query("SELECT COUNT(DISTINCT ts) FROM samples"), std::vector<std::string>{"1"});
+}
+
+// A tick whose apps are all known reads them where it runs: it hands the main thread its publication only.
+TEST_F(EnergySamplerTest, ATickOfKnownAppsHandsTheMainThreadOneStep)
+{
+    testing_support::HandBackScheduler handBack(mac.scheduler);
+    makeSampler(/*ownQueue=*/true, &handBack).start(makeBattery(false));
+    awaitProbeOnOwnQueue(handBack);
+    sampler->sampleNow();
+    ASSERT_TRUE(handBack.runUntil([this] { return sampler->hasSampledThisSession(); }));
+    ASSERT_FALSE(sampler->metaCache().empty());
+
+    const std::uint64_t before = handBack.posts();
+    const int samplesBefore = std::stoi(query("SELECT COUNT(*) FROM samples").front());
+    sampler->sampleNow();
+    ASSERT_TRUE(handBack.runUntil([&] {
+        return std::stoi(query("SELECT COUNT(*) FROM samples").front()) > samplesBefore &&
+               !sampler->isPipelineRunning();
+    }));
+    EXPECT_EQ(handBack.posts(), before + 1);
 }
 
 } // namespace

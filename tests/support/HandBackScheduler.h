@@ -45,6 +45,19 @@ public:
         }
     }
 
+    // Waits, running nothing, until count tasks have been handed back since the scheduler was made; false when
+    // silence passes first.
+    bool awaitPosts(std::uint64_t count, std::chrono::milliseconds silence = std::chrono::seconds(60))
+    {
+        std::unique_lock lock(mutex_);
+        return posted_.wait_for(lock, silence, [&] { return posts_ >= count; });
+    }
+    std::uint64_t posts()
+    {
+        const std::lock_guard lock(mutex_);
+        return posts_;
+    }
+
 private:
     platform::ManualScheduler& inner_;
     std::mutex mutex_;
