@@ -196,8 +196,8 @@ BatteryReader::PowerSourcesRead BatteryReader::powerSourcesNow(bool notified) co
     platform::Value::Dictionary* description = findInternalBattery(reading->snapshot);
     if (!description || stopping_) return read;
     // The temperature counts only while our SMC connection is open, as when it was read through that connection.
-    read.internalBattery = BatteryHealthReader::withTemperature(
-        std::move(*description), smc_.isOpen() ? reading->batteryTemperature : std::nullopt);
+    read.internalBattery = std::make_shared<const BatteryProperties>(BatteryHealthReader::withTemperature(
+        std::move(*description), smc_.isOpen() ? reading->batteryTemperature : std::nullopt));
     if (!stopping_) read.lowPowerMode = systemInfo_.isLowPowerModeEnabled();
     return read;
 }
@@ -205,16 +205,18 @@ BatteryReader::PowerSourcesRead BatteryReader::powerSourcesNow(bool notified) co
 BatteryReader::LiveRead BatteryReader::liveSampleNow() const
 {
     LiveRead read;
+    std::optional<platform::Value::Dictionary> properties;
     for (const char* className : {"AppleSmartBattery", "IOPMPowerSource"}) {
-        read.properties = healthReader_.registryProperties(QString::fromLatin1(className));
-        if (read.properties) break;
+        properties = healthReader_.registryProperties(QString::fromLatin1(className));
+        if (properties) break;
     }
-    if (!read.properties) return read;
+    if (!properties) return read;
     if (smc_.isOpen()) {
         read.smc.batteryVoltageRaw = smc_.readValue(QStringLiteral("B0AV"));
         read.smc.batteryCurrent = smc_.batteryCurrent();
         read.smc.adapterInputPower = smc_.adapterInputPower();
     }
-    read.withPack = healthReader_.withSmcTemperature(healthReader_.attachPackNode(*read.properties));
+    // The sampler reads none of the pack's keys, so one dictionary with the pack attached serves both.
+    read.battery = healthReader_.withSmcTemperature(healthReader_.attachPackNode(std::move(*properties)));
     return read;
 }

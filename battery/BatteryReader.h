@@ -55,15 +55,19 @@ public:
     // The raw inputs each read brings back.
     struct PowerSourcesRead {
         bool snapshotRead = false;
-        std::optional<BatteryProperties> internalBattery; // its description
+        // Its description, or null. Shared, never changed once read: the queue keeps the read it last handed over
+        // and the main thread the one it last applied, and neither copies the dictionary for it.
+        std::shared_ptr<const BatteryProperties> internalBattery;
         bool lowPowerMode = false;
         bool notified = false; // asked for by the change notification
 
         // The same values, however they were asked for.
         bool sameReadingAs(const PowerSourcesRead& other) const
         {
-            return snapshotRead == other.snapshotRead && internalBattery == other.internalBattery &&
-                   lowPowerMode == other.lowPowerMode;
+            const bool sameBattery =
+                internalBattery == other.internalBattery ||
+                (internalBattery && other.internalBattery && *internalBattery == *other.internalBattery);
+            return snapshotRead == other.snapshotRead && sameBattery && lowPowerMode == other.lowPowerMode;
         }
         // next brings the main thread nothing over last: the same reading, and not a notified
         // failure (which is still announced there).
@@ -79,8 +83,8 @@ public:
         bool manual = false; // asked for by the user
     };
     struct LiveRead {
-        std::optional<platform::Value::Dictionary> properties; // the smart battery's, without its pack
-        BatteryProperties withPack;
+        // The smart battery's entry (else the power source's) with its pack attached; none when unreadable.
+        std::optional<BatteryProperties> battery;
         PowerTelemetrySampler::SmcReadings smc;
     };
     using DrainProbeRead = std::optional<platform::Value::Dictionary>; // the smart battery's

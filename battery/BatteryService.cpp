@@ -301,11 +301,12 @@ void BatteryService::sampleLivePower()
 
 void BatteryService::applyLiveSample(const BatteryReader::LiveRead& read)
 {
-    if (!read.properties) return;
+    if (!read.battery) return;
     otherReadsSinceSnapshot_ = true;
     const PowerTelemetrySampler::ServiceState state{isCharging_, isDrainingOnAC_, drainOnAC_.hasDrainCandidate(),
                                                     powerTelemetry_};
-    const PowerTelemetrySampler::Sample sample = PowerTelemetrySampler::sample(*read.properties, state, read.smc);
+    const PowerTelemetrySampler::Sample sample =
+        PowerTelemetrySampler::sample(read.battery->properties, state, read.smc);
 
     if (sample.voltage) publish(statistics_.voltage, *sample.voltage, &BatteryService::voltageChanged);
     publish(amperage_, sample.amperage, &BatteryService::amperageChanged);
@@ -315,7 +316,7 @@ void BatteryService::applyLiveSample(const BatteryReader::LiveRead& read)
 
     // The registry voltage settles the published voltage; batteryPower keeps the one chosen above.
     BatteryStatistics statistics = statistics_;
-    BatteryHealthReader::applyBatteryProperties(read.withPack, statistics, amperage_);
+    BatteryHealthReader::applyBatteryProperties(*read.battery, statistics, amperage_);
     publishStatistics(statistics);
     finishChanges();
 }
