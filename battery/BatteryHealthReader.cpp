@@ -1,6 +1,7 @@
 #include "battery/BatteryHealthReader.h"
 
 #include "battery/CheckedConversion.h"
+#include "battery/PropertyLookup.h"
 #include "foundation/Localized.h"
 #include "foundation/SMCService.h"
 
@@ -8,26 +9,21 @@
 
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <set>
+#include <utility>
 
 namespace {
 
 using Dictionary = platform::Value::Dictionary;
 
-const platform::Value& lookup(const Dictionary& dictionary, const char* key)
-{
-    static const platform::Value null;
-    const auto it = dictionary.find(QString::fromLatin1(key));
-    return it == dictionary.end() ? null : it->second;
-}
-
 // The three places a numeric lookup searches, in order; absent ones are null.
 std::array<const Dictionary*, 3> numberSources(const Dictionary& properties)
 {
     std::array<const Dictionary*, 3> sources{&properties, nullptr, nullptr};
-    sources[1] = lookup(properties, "BatteryData").asDictionary();
-    if (const Dictionary* pack = lookup(properties, BatteryHealthReader::packNodeKey).asDictionary())
-        sources[2] = lookup(*pack, "BatteryData").asDictionary();
+    sources[1] = propertyValue(properties, "BatteryData").asDictionary();
+    if (const Dictionary* pack = propertyValue(properties, BatteryHealthReader::packNodeKey).asDictionary())
+        sources[2] = propertyValue(*pack, "BatteryData").asDictionary();
     return sources;
 }
 
@@ -44,7 +40,7 @@ std::optional<double> plausibleTemperature(std::optional<double> celsius)
 
 std::optional<std::int64_t> integerKey(const Dictionary& dictionary, const char* key)
 {
-    const platform::Value& value = lookup(dictionary, key);
+    const platform::Value& value = propertyValue(dictionary, key);
     return value.isInteger() ? value.asInt64() : std::nullopt;
 }
 
@@ -115,7 +111,7 @@ std::optional<std::int64_t> BatteryHealthReader::firstPlausibleInteger(const Dic
     for (const char* key : keys) {
         for (const Dictionary* source : sources) {
             if (!source) continue;
-            const std::optional<std::int64_t> value = truncatedInteger(lookup(*source, key));
+            const std::optional<std::int64_t> value = truncatedInteger(propertyValue(*source, key));
             if (value && *value >= minimum) return value;
         }
     }
@@ -133,7 +129,7 @@ std::optional<double> BatteryHealthReader::registryTemperature(const Dictionary&
     for (const char* key : {"Temperature", "VirtualTemperature"}) {
         for (const Dictionary* source : sources) {
             if (!source) continue;
-            const std::optional<double> hundredths = finiteNumber(lookup(*source, key));
+            const std::optional<double> hundredths = finiteNumber(propertyValue(*source, key));
             if (hundredths && isPlausibleTemperature(*hundredths / 100.0)) return *hundredths / 100.0;
         }
     }
@@ -165,7 +161,7 @@ void BatteryHealthReader::applyBatteryProperties(const BatteryProperties& read, 
                                                  double amperage)
 {
     const Dictionary& properties = read.properties;
-    if (const std::optional<double> millivolts = finiteNumber(lookup(properties, "Voltage")))
+    if (const std::optional<double> millivolts = finiteNumber(propertyValue(properties, "Voltage")))
         statistics.voltage = *millivolts / 1000.0;
     if (const std::optional<double> celsius = batteryTemperature(read)) statistics.temperature = *celsius;
     if (const auto design = firstPlausibleInteger(properties, {"DesignCapacity"}, mAhFloor))
@@ -177,7 +173,7 @@ void BatteryHealthReader::applyBatteryProperties(const BatteryProperties& read, 
     if (const auto remaining = firstPlausibleInteger(properties, {"AppleRawCurrentCapacity", "RemainingCapacity"}, 1))
         statistics.remainingCapacity = *remaining;
     if (const auto cycles = firstPlausibleInteger(properties, {"CycleCount"}, 1)) statistics.cycleCount = *cycles;
-    if (const std::optional<QString> serial = lookup(properties, "Serial").asString())
+    if (const std::optional<QString> serial = propertyValue(properties, "Serial").asString())
         statistics.batterySerialNumber = *serial;
     if (statistics.voltage > 0.0 && amperage != 0.0 && std::isfinite(amperage)) {
         const double watts = std::abs(statistics.voltage * amperage);
@@ -199,7 +195,7 @@ void BatteryHealthReader::applyPowerSourceHealthKeys(const BatteryProperties& re
     if (const auto millivolts = integerKey(description, "Voltage"))
         statistics.voltage = static_cast<double>(*millivolts) / 1000.0;
     if (const std::optional<double> celsius = batteryTemperature(read)) statistics.temperature = *celsius;
-    if (const std::optional<QString> serial = lookup(description, "BatterySerialNumber").asString())
+    if (const std::optional<QString> serial = propertyValue(description, "BatterySerialNumber").asString())
         statistics.batterySerialNumber = *serial;
     if (const auto seconds = integerKey(description, "ManufactureDate")) {
         const QDateTime date = QDateTime::fromSecsSinceEpoch(*seconds);
@@ -269,10 +265,21 @@ QString BatteryHealthReader::lastUpdatedText(std::int64_t secondsSinceUpdate)
 
 QString BatteryHealthReader::mediumDate(const QDateTime& date, const QLocale& locale)
 {
-    // Qt has no medium date style; the long one without its weekday comes closest.
+    // Qt has no medium date style; the long one without its weekday comes closest. Every power-source read formats
+    // the manufacture date, so the format derived last is kept for as long as the locale stays the same.
     static const QRegularExpression weekday(QStringLiteral("\\s*d{4}[,.]?\\s*"));
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    format.replace(weekday, QStringLiteral(" "));
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return locale.toString(date.date(), format.trimmed());
+    static std::mutex mutex;
+    static std::optional<std::pair<QLocale, QString>> derived;
+    QString format;
+    {
+        std::lock_guard lock(mutex);
+        if (!derived || derived->first != locale) {
+            QString longFormat = locale.dateFormat(QLocale::LongFormat);
+            longFormat.replace(weekday, QStringLiteral(" "));
+            longFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+            derived.emplace(locale, longFormat.trimmed());
+        }
+        format = derived->second;
+    }
+    return locale.toString(date.date(), format);
 }

@@ -1,19 +1,13 @@
 #include "battery/BatteryReading.h"
 
 #include "battery/CheckedConversion.h"
+#include "battery/PropertyLookup.h"
 
 namespace {
 
-const platform::Value& lookup(const platform::Value::Dictionary& dictionary, const char* key)
-{
-    static const platform::Value null;
-    const auto it = dictionary.find(QString::fromLatin1(key));
-    return it == dictionary.end() ? null : it->second;
-}
-
 std::optional<std::int64_t> integerKey(const platform::Value::Dictionary& dictionary, const char* key)
 {
-    const platform::Value& value = lookup(dictionary, key);
+    const platform::Value& value = propertyValue(dictionary, key);
     return value.isInteger() ? value.asInt64() : std::nullopt;
 }
 
@@ -23,7 +17,7 @@ const platform::Value::Dictionary* findInternalBattery(const platform::PowerSour
 {
     for (const std::optional<platform::Value::Dictionary>& description : snapshot.descriptions) {
         if (!description || description->empty()) continue;
-        if (lookup(*description, "Type").asString() == QStringLiteral("InternalBattery")) return &*description;
+        if (propertyValue(*description, "Type").asString() == QStringLiteral("InternalBattery")) return &*description;
     }
     return nullptr;
 }
@@ -47,11 +41,11 @@ std::optional<BatteryReading> toBatteryReading(const platform::Value::Dictionary
     if (!percent) return std::nullopt;
     reading.percent = *percent;
 
-    if (const std::optional<QString> state = lookup(description, "Power Source State").asString())
+    if (const std::optional<QString> state = propertyValue(description, "Power Source State").asString())
         reading.isPluggedIn = *state == QStringLiteral("AC Power");
-    reading.isCharging = lookup(description, "Is Charging").asBool();
+    reading.isCharging = propertyValue(description, "Is Charging").asBool();
     reading.isOptimizedChargingEngaged =
-        lookup(description, "Optimized Battery Charging Engaged").asBool().value_or(false);
+        propertyValue(description, "Optimized Battery Charging Engaged").asBool().value_or(false);
     reading.currentMilliamps = integerKey(description, "Current");
     reading.timeToFullChargeMinutes = integerKey(description, "Time to Full Charge");
     reading.timeToEmptyMinutes = integerKey(description, "Time to Empty");

@@ -1,18 +1,12 @@
 #include "battery/PowerTelemetrySampler.h"
 
 #include "battery/CheckedConversion.h"
+#include "battery/PropertyLookup.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-const platform::Value& lookup(const platform::Value::Dictionary& dictionary, const char* key)
-{
-    static const platform::Value null;
-    const auto it = dictionary.find(QString::fromLatin1(key));
-    return it == dictionary.end() ? null : it->second;
-}
 
 // The current is held at 0 while a drain is suspected but not confirmed, so a short
 // dip on AC does not flip the sign of the published values back and forth.
@@ -52,7 +46,7 @@ double finiteOrZero(double value)
 double PowerTelemetrySampler::registryCurrentMA(const platform::Value::Dictionary& properties)
 {
     for (const char* key : {"InstantAmperage", "Amperage"}) {
-        if (const std::optional<std::int64_t> milliamps = signedMilliamps(lookup(properties, key)))
+        if (const std::optional<std::int64_t> milliamps = signedMilliamps(propertyValue(properties, key)))
             return static_cast<double>(*milliamps);
     }
     return 0.0;
@@ -79,18 +73,18 @@ PowerTelemetrySampler::Sample PowerTelemetrySampler::sample(const platform::Valu
 
     // Adapter details.
     double adapterInput = 0.0;
-    if (const platform::Value::Dictionary* adapter = lookup(properties, "AdapterDetails").asDictionary()) {
-        telemetry.adapterWatts = finiteNumber(lookup(*adapter, "Watts")).value_or(0.0);
-        telemetry.adapterName = lookup(*adapter, "Name").asString();
-        const std::optional<double> millivolts = finiteNumber(lookup(*adapter, "Voltage"));
-        const std::optional<double> milliamps = finiteNumber(lookup(*adapter, "Current"));
+    if (const platform::Value::Dictionary* adapter = propertyValue(properties, "AdapterDetails").asDictionary()) {
+        telemetry.adapterWatts = finiteNumber(propertyValue(*adapter, "Watts")).value_or(0.0);
+        telemetry.adapterName = propertyValue(*adapter, "Name").asString();
+        const std::optional<double> millivolts = finiteNumber(propertyValue(*adapter, "Voltage"));
+        const std::optional<double> milliamps = finiteNumber(propertyValue(*adapter, "Current"));
         if (millivolts && milliamps)
             adapterInput = finiteOrZero(positive((*millivolts / 1000.0) * (*milliamps / 1000.0)));
     }
 
     // Battery voltage and current.
     const double registryAmps = stateSignedRegistryCurrent(properties, state);
-    double volts = finiteNumber(lookup(properties, "Voltage")).value_or(0.0) / 1000.0;
+    double volts = finiteNumber(propertyValue(properties, "Voltage")).value_or(0.0) / 1000.0;
     if (const std::optional<double> smcVolts = smcBatteryVoltage(smc.batteryVoltageRaw)) volts = *smcVolts;
 
     double amps = registryAmps;
@@ -109,17 +103,18 @@ PowerTelemetrySampler::Sample PowerTelemetrySampler::sample(const platform::Valu
 
     // Input power and losses.
     double input = adapterInput;
-    if (const platform::Value::Dictionary* flow = lookup(properties, "PowerTelemetryData").asDictionary()) {
+    if (const platform::Value::Dictionary* flow = propertyValue(properties, "PowerTelemetryData").asDictionary()) {
         telemetry.adapterEfficiencyLoss =
-            positive(finiteNumber(lookup(*flow, "AdapterEfficiencyLoss")).value_or(0.0) / 1000.0);
-        if (adapterInput < 0.5) input = positive(finiteNumber(lookup(*flow, "SystemPowerIn")).value_or(0.0) / 1000.0);
+            positive(finiteNumber(propertyValue(*flow, "AdapterEfficiencyLoss")).value_or(0.0) / 1000.0);
+        if (adapterInput < 0.5)
+            input = positive(finiteNumber(propertyValue(*flow, "SystemPowerIn")).value_or(0.0) / 1000.0);
     } else {
         telemetry.adapterEfficiencyLoss = state.published.adapterEfficiencyLoss;
     }
     if (smc.adapterInputPower && std::isfinite(*smc.adapterInputPower) && *smc.adapterInputPower > 0.5)
         input = *smc.adapterInputPower;
-    if (const platform::Value::Dictionary* charger = lookup(properties, "ChargerData").asDictionary()) {
-        const platform::Value& reason = lookup(*charger, "NotChargingReason");
+    if (const platform::Value::Dictionary* charger = propertyValue(properties, "ChargerData").asDictionary()) {
+        const platform::Value& reason = propertyValue(*charger, "NotChargingReason");
         telemetry.notChargingReason = reason.isInteger() ? reason.asInt64().value_or(0) : 0;
     }
 

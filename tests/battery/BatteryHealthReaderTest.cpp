@@ -204,8 +204,13 @@ TEST_F(BatteryHealthReaderTest, AppliesThePowerSourceKeysAsGiven)
     EXPECT_DOUBLE_EQ(statistics.temperature, 30.5);
     EXPECT_EQ(statistics.batterySerialNumber, QStringLiteral("F5D2"));
     EXPECT_EQ(statistics.manufactureDate, BatteryHealthReader::mediumDate(made));
-    EXPECT_EQ(BatteryHealthReader::mediumDate(made, QLocale(QLocale::English, QLocale::UnitedStates)),
-              QStringLiteral("Mar 14, 2024"));
+    // The format is derived once per locale: a change of language between reads must still show.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(BatteryHealthReader::mediumDate(made, english), QStringLiteral("Mar 14, 2024"));
+        EXPECT_EQ(BatteryHealthReader::mediumDate(made, german), QStringLiteral("14. März 2024"));
+    }
 }
 
 TEST_F(BatteryHealthReaderTest, LogsTheGaugeOnlyWhenItChanges)
