@@ -22,7 +22,9 @@ namespace platform {
 // Not thread-safe: one thread adds, cancels and runs. Handles may outlive the queue.
 class TimerQueue {
 public:
-    static constexpr Duration kMaxTolerance{50};
+    // Long enough for the polls the services start one after another at launch (a few tens of milliseconds apart,
+    // more on a loaded machine) to share their wakes, short against any period it applies to.
+    static constexpr Duration kMaxTolerance{250};
 
     // How late a timer of this length may run.
     static Duration toleranceFor(Duration length);

@@ -42,14 +42,14 @@ struct Thread {
     }
 };
 
-TEST(TimerQueueTest, LeewayIsATenthOfTheLengthUpToFiftyMilliseconds)
+TEST(TimerQueueTest, LeewayIsATenthOfTheLengthUpToAQuarterSecond)
 {
     struct Case {
         Duration length;
         Duration tolerance;
     };
-    for (const Case& c :
-         {Case{0ms, 0ms}, Case{16ms, 1ms}, Case{400ms, 40ms}, Case{600ms, 50ms}, Case{30s, 50ms}, Case{20min, 50ms}})
+    for (const Case& c : {Case{0ms, 0ms}, Case{16ms, 1ms}, Case{600ms, 60ms}, Case{2'500ms, 250ms}, Case{30s, 250ms},
+                          Case{20min, 250ms}})
         EXPECT_EQ(TimerQueue::toleranceFor(c.length), c.tolerance) << c.length.count();
 }
 
@@ -58,8 +58,9 @@ TEST(TimerQueueTest, PollsOfOnePeriodStartedAMomentApartShareOneWake)
 {
     Thread thread;
     const TimerHandle battery = thread.every(30s, "battery");
-    thread.now = 33ms;
+    thread.now = 65ms;
     const TimerHandle registry = thread.every(30s, "registry");
+    thread.now = 200ms;
     const TimerHandle paired = thread.every(30s, "paired");
     // Beyond the leeway: a poll due later than the others may wait keeps a wake of its own.
     thread.now = 300ms;
@@ -68,8 +69,8 @@ TEST(TimerQueueTest, PollsOfOnePeriodStartedAMomentApartShareOneWake)
     thread.runUntil(90s);
 
     EXPECT_EQ(thread.wakes, 4);
-    EXPECT_EQ(thread.ran, (std::vector<std::string>{"battery@30033", "registry@30033", "paired@30033", "later@30300",
-                                                    "battery@60033", "registry@60033", "paired@60033", "later@60300"}));
+    EXPECT_EQ(thread.ran, (std::vector<std::string>{"battery@30200", "registry@30200", "paired@30200", "later@30300",
+                                                    "battery@60200", "registry@60200", "paired@60200", "later@60300"}));
 }
 
 // A debounce or a frame never waits for a long poll's leeway, and a poll joins it only inside its own window.
