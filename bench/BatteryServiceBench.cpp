@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -232,6 +233,29 @@ template <typename Machine> void liveSample(benchmark::State& state)
     mac.logger.drain();
 }
 
+// The poll's questions to the simulated Mac as the reader once asked them (the snapshot, then the SMC's
+// temperature key) and as one joint read.
+void simulatedPollApart(benchmark::State& state)
+{
+    SimulatedMachine mac;
+    for (auto _ : state) {
+        std::optional<platform::PowerSourcesSnapshot> snapshot = mac.powerSources.copySnapshot();
+        std::optional<double> celsius = mac.smc.readValue(QStringLiteral("TB0T"));
+        benchmark::DoNotOptimize(snapshot);
+        benchmark::DoNotOptimize(celsius);
+    }
+    mac.logger.drain();
+}
+
+void simulatedPollJoint(benchmark::State& state)
+{
+    SimulatedMachine mac;
+    for (auto _ : state) {
+        std::optional<platform::PowerSourcesReading> reading = mac.powerSources.copySnapshotWithBatteryTemperature();
+        benchmark::DoNotOptimize(reading);
+    }
+}
+
 BENCHMARK(fullRead<FakeMacMachine>)->Name("BatteryService/fullRead/fakes")->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(powerSourceRead<FakeMacMachine>)
     ->Name("BatteryService/refresh/fakes")
@@ -250,6 +274,8 @@ BENCHMARK(liveSample<SimulatedMachine>)
     ->Name("BatteryService/liveSample/simulatedMac")
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+BENCHMARK(simulatedPollApart)->Name("PowerSources/snapshotThenSmc/simulatedMac");
+BENCHMARK(simulatedPollJoint)->Name("PowerSources/jointRead/simulatedMac");
 
 } // namespace
 

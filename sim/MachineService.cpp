@@ -92,15 +92,22 @@ QJsonObject brief(const Machine& machine)
     };
 }
 
-Reply powerSourcesSnapshot(Machine& m, RequestArguments&)
+// The published list as "powerSources.snapshot" answers it; none when the system gives no snapshot.
+std::optional<QJsonObject> snapshotReply(const Machine& m)
 {
     const auto snapshot = m.powerSources();
-    if (!snapshot) return ok(QJsonValue());
+    if (!snapshot) return std::nullopt;
     QJsonArray descriptions;
     for (const auto& d : snapshot->descriptions)
         descriptions.append(d ? platform::Value(*d).toTaggedJson() : QJsonValue());
-    return ok(QJsonObject{{QLatin1String(proto::reply::kDescriptions), descriptions},
-                          {QLatin1String(proto::reply::kProviding), snapshot->providingPowerSourceType}});
+    return QJsonObject{{QLatin1String(proto::reply::kDescriptions), descriptions},
+                       {QLatin1String(proto::reply::kProviding), snapshot->providingPowerSourceType}};
+}
+
+Reply powerSourcesSnapshot(Machine& m, RequestArguments&)
+{
+    std::optional<QJsonObject> reply = snapshotReply(m);
+    return ok(reply ? QJsonValue(std::move(*reply)) : QJsonValue());
 }
 
 // "TB0T" as a connection to the SMC reads it: the key's size and type, then its bytes, decoded by that type.
@@ -117,13 +124,12 @@ QJsonValue batteryTemperature(const Machine& m)
 }
 
 // The snapshot and the battery temperature in one reply, for the battery service's poll.
-Reply powerSourcesReading(Machine& m, RequestArguments& args)
+Reply powerSourcesReading(Machine& m, RequestArguments&)
 {
-    Reply snapshot = powerSourcesSnapshot(m, args);
-    if (!snapshot || !snapshot.value().isObject()) return snapshot;
-    QJsonObject reply = snapshot.value().toObject();
-    reply.insert(QLatin1String(proto::reply::kBatteryTemperature), batteryTemperature(m));
-    return ok(reply);
+    std::optional<QJsonObject> reply = snapshotReply(m);
+    if (!reply) return ok(QJsonValue());
+    reply->insert(QLatin1String(proto::reply::kBatteryTemperature), batteryTemperature(m));
+    return ok(QJsonValue(std::move(*reply)));
 }
 
 QJsonArray ids(const std::vector<platform::RegistryEntryId>& entries)
