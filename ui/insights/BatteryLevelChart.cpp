@@ -11,6 +11,7 @@
 #include <QtGui/QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace insights {
@@ -242,37 +243,65 @@ void BatteryLevelChart::paintChartLayers(QPainter& painter) const
 void BatteryLevelChart::paintIntervals(QPainter& painter, const charts::ChartProxy& proxy, ColorScheme scheme) const
 {
     const QRectF plot = proxy.plotRect();
+    // Each run's band, stroke and strip, gathered per colour into one path of a batch of runs whose bands lie at
+    // least a point apart, and each path filled or stroked once. Qt's raster engine hands every fill of 96 scan-line
+    // spans or more to its thread pool, and a band is taller than that: a day of short runs woke the pool three
+    // times a run. Apart, the runs of a batch share no pixel, so one fill draws what one fill per run drew; runs
+    // closer than that start a new batch, drawn over the one before as a later run was.
+    struct Batch {
+        std::array<QPainterPath, 2> bands, outlines, strips; // charging, draining
+        std::vector<QRectF> taken;
+        std::vector<std::pair<const ChargeInterval*, QRectF>> symbols;
+    };
+    const std::array<QColor, 2> colors{systemColor(SystemColor::green, scheme),
+                                       systemColor(SystemColor::orange, scheme)};
+    const auto paintBatch = [&](const Batch& batch) {
+        for (std::size_t kind = 0; kind < colors.size(); ++kind) {
+            if (batch.bands[kind].isEmpty()) continue;
+            const QColor& color = colors[kind];
+            // Every band spans the same height, so one vertical gradient serves them all.
+            QLinearGradient fill(0, plot.top() - insights::kBandOverhang, 0, plot.bottom());
+            fill.setColorAt(0, withOpacity(color, 0.20));
+            fill.setColorAt(1, withOpacity(color, 0.07));
+            painter.fillPath(batch.bands[kind], fill);
+            painter.strokePath(batch.outlines[kind], QPen(withOpacity(color, 0.28), 1));
+            painter.fillPath(batch.strips[kind], color);
+        }
+        for (const auto& [interval, place] : batch.symbols) {
+            const QColor& color = colors[interval->draining ? 1 : 0];
+            const SymbolName name = interval->draining ? "powerplug.fill"_sym : "bolt.fill"_sym;
+            const SymbolStyle style{9, FontWeight::bold, color};
+            const QSizeF size = SymbolProvider::shared().naturalSize(name, style);
+            SymbolProvider::shared().paint(
+                painter, QRectF(place.center() - QPointF(size.width() / 2, size.height() / 2), size), name, style);
+        }
+    };
+
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    Batch batch;
     for (const ChargeInterval& interval : inputs_.intervals) {
         const auto xs = proxy.xForDate(interval.start);
         const auto xe = proxy.xForDate(interval.end);
         if (!xs || !xe) continue;
-        const QColor color = systemColor(interval.draining ? SystemColor::orange : SystemColor::green, scheme);
         const insights::IntervalMarks marks = insights::intervalMarks(*xe - *xs);
         const double cx = plot.left() + std::min(*xs, *xe) + marks.bandWidth / 2;
-
         const QRectF band(cx - marks.bandWidth / 2, plot.top() - insights::kBandOverhang, marks.bandWidth,
                           plot.height() + insights::kBandOverhang);
-        QLinearGradient fill(band.topLeft(), band.bottomLeft());
-        fill.setColorAt(0, withOpacity(color, 0.20));
-        fill.setColorAt(1, withOpacity(color, 0.07));
-        painter.fillPath(continuousRoundedRect(band, 6), fill);
-        painter.strokePath(continuousRoundedRect(band.adjusted(0.5, 0.5, -0.5, -0.5), 6),
-                           QPen(withOpacity(color, 0.28), 1));
-
-        painter.fillPath(
-            capsulePath(QRectF(cx - marks.stripWidth / 2, plot.bottom() + 6 - 1.75, marks.stripWidth, 3.5)), color);
-
-        if (marks.symbol) {
-            const SymbolName name = interval.draining ? "powerplug.fill"_sym : "bolt.fill"_sym;
-            const SymbolStyle style{9, FontWeight::bold, color};
-            const QSizeF size = SymbolProvider::shared().naturalSize(name, style);
-            SymbolProvider::shared().paint(
-                painter, QRectF(QPointF(cx - size.width() / 2, plot.bottom() + 16 - size.height() / 2), size), name,
-                style);
+        const QRectF room = band.adjusted(-1, 0, 1, 0);
+        if (std::any_of(batch.taken.begin(), batch.taken.end(), [&](const QRectF& r) { return r.intersects(room); })) {
+            paintBatch(batch);
+            batch = Batch();
         }
+        batch.taken.push_back(band);
+        const std::size_t kind = interval.draining ? 1 : 0;
+        batch.bands[kind].addPath(continuousRoundedRect(band, 6));
+        batch.outlines[kind].addPath(continuousRoundedRect(band.adjusted(0.5, 0.5, -0.5, -0.5), 6));
+        batch.strips[kind].addPath(
+            capsulePath(QRectF(cx - marks.stripWidth / 2, plot.bottom() + 6 - 1.75, marks.stripWidth, 3.5)));
+        if (marks.symbol) batch.symbols.emplace_back(&interval, QRectF(cx - 0.5, plot.bottom() + 15.5, 1, 1));
     }
+    paintBatch(batch);
     painter.restore();
 }
 

@@ -6,6 +6,8 @@
 #include <QtCore/QDir>
 #include <QtGui/QMouseEvent>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -203,6 +205,55 @@ TEST_F(BatteryLevelChartTest, DrawsHealthyBarsGreenAndLowOnesRed)
         const QString name =
             scheme == ColorScheme::light ? QStringLiteral("level-light.png") : QStringLiteral("level-dark.png");
         EXPECT_TRUE(image.save(QStringLiteral(AMBREL_TEST_OUTPUT_DIR "/") + name));
+    }
+}
+
+// Many short runs of both kinds, some touching: each run's band, strip and symbol look as they do when it is the
+// chart's only run, wherever no other run's band comes within a point of it.
+TEST_F(BatteryLevelChartTest, ManyRunsDrawEachRunAsItAloneDraws)
+{
+    LevelChartInputs inputs = aDay();
+    inputs.intervals.clear();
+    for (int i = 0; i < 40; ++i) {
+        const double start = i * 2100.0;
+        // Every third run ends where the next begins; the last ones are wide enough for their symbols.
+        const double length = i % 3 == 0 ? 2100.0 : (i > 36 ? 1800.0 : 700.0);
+        inputs.intervals.push_back({at(start), at(start + length), i % 2 == 1});
+    }
+    const auto drawn = [&](std::vector<ChargeInterval> intervals, qreal scale) {
+        LevelChartInputs only = inputs;
+        only.intervals = std::move(intervals);
+        BatteryLevelChart levels;
+        levels.resize(480, 178);
+        levels.setInputs(only);
+        return picture(levels, Qt::white, scale);
+    };
+    for (const qreal scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        const QImage all = drawn(inputs.intervals, scale);
+        const auto& proxy = *chart.proxy();
+        const QRectF plot = proxy.plotRect();
+        const auto span = [&](const ChargeInterval& run) {
+            const double xs = plot.left() + *proxy.xForDate(run.start);
+            const double band =
+                insights::intervalMarks(*proxy.xForDate(run.end) - *proxy.xForDate(run.start)).bandWidth;
+            return std::pair(xs, xs + band);
+        };
+        int compared = 0;
+        for (std::size_t i = 0; i < inputs.intervals.size(); ++i) {
+            const auto [left, right] = span(inputs.intervals[i]);
+            const bool crowded = std::any_of(inputs.intervals.begin(), inputs.intervals.end(), [&](const auto& other) {
+                const auto [l, r] = span(other);
+                return &other != &inputs.intervals[i] && l < right + 1 && r > left - 1;
+            });
+            if (crowded) continue;
+            const QImage alone = drawn({inputs.intervals[i]}, scale);
+            const QRect columns = QRectF(QPointF(left, 0), QPointF(right, 178)).toAlignedRect();
+            const QRect pixels(columns.topLeft() * scale, columns.size() * scale);
+            EXPECT_EQ(all.copy(pixels), alone.copy(pixels)) << "run " << i;
+            ++compared;
+        }
+        EXPECT_GT(compared, 10);
     }
 }
 
