@@ -93,8 +93,9 @@ public:
     // byte is not ASCII.
     static QString fourCharCodeString(std::uint32_t code);
 
-    // The key-info and read commands for one key; nullopt on any failure. No
-    // key information is cached: every read makes both calls.
+    // The key-info and read commands for one key; nullopt on any failure. A key's
+    // size and type are kept for the open connection, so a read after the first
+    // makes one call; a refused read forgets them.
     std::optional<SMCKeyValue> readKey(const QString& key);
     // One structure call with the request; the answer record, or nullopt when
     // the call returns an error or the connection is closed.

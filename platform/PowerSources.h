@@ -25,7 +25,7 @@ struct PowerSourcesSnapshot {
 struct PowerSourcesReading {
     PowerSourcesSnapshot snapshot;
     // The SMC's battery sensor ("TB0T") in °C, decoded but not checked for plausibility; nullopt when this Mac has no
-    // such key or its read failed.
+    // such key, no SMC that would serve us, or the read failed.
     std::optional<double> batteryTemperature;
 
     friend bool operator==(const PowerSourcesReading&, const PowerSourcesReading&) = default;
