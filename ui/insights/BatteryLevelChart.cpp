@@ -173,6 +173,7 @@ void BatteryLevelChart::setInputs(LevelChartInputs inputs)
     if (inputs == inputs_) return;
     inputs_ = std::move(inputs);
     bars_ = insights::levelBars(inputs_.samples, inputs_.windowHours, inputs_.now);
+    gaps_ = insights::sampleGaps(inputs_.samples);
     domain_ = insights::levelChartDomain(inputs_.samples, inputs_.windowHours, inputs_.now);
     laidOutSize_ = QSize(-1, -1);
     picture_.invalidate();
@@ -311,7 +312,7 @@ void BatteryLevelChart::paintGaps(QPainter& painter, const charts::ChartProxy& p
     const QColor secondary = systemColor(SystemColor::secondaryLabel, scheme);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto& [start, end] : insights::sampleGaps(inputs_.samples)) {
+    for (const auto& [start, end] : gaps_) {
         const auto xs = proxy.xForDate(start);
         const auto xe = proxy.xForDate(end);
         if (!xs || !xe) continue;

@@ -10,6 +10,7 @@
 #include <QtWidgets/QWidget>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace insights {
@@ -100,6 +101,8 @@ private:
 
     LevelChartInputs inputs_;
     std::vector<EnergyStore::LevelSample> bars_;
+    // The recording gaps of the inputs' samples, found with the bars rather than in the pass that paints.
+    std::vector<std::pair<QDateTime, QDateTime>> gaps_;
     insights::LevelDomain domain_;
     mutable QSize laidOutSize_{-1, -1}; // invalid: lay out again
     mutable double barWidth_ = 3;

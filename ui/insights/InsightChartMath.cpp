@@ -197,9 +197,13 @@ bool isMultiDay(double spanSeconds)
 std::vector<std::pair<QDateTime, QDateTime>> sampleGaps(const std::vector<LevelSample>& samples)
 {
     std::vector<std::pair<QDateTime, QDateTime>> gaps;
-    for (std::size_t i = 1; i < samples.size(); ++i)
-        if (toSeconds(samples[i].ts) - toSeconds(samples[i - 1].ts) > kRecordingGapSeconds)
-            gaps.emplace_back(samples[i - 1].ts, samples[i].ts);
+    // Each local time converted once: glibc reads the zone file again on every conversion (mktime(3) calls tzset).
+    double previous = samples.empty() ? 0 : toSeconds(samples.front().ts);
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        const double seconds = toSeconds(samples[i].ts);
+        if (seconds - previous > kRecordingGapSeconds) gaps.emplace_back(samples[i - 1].ts, samples[i].ts);
+        previous = seconds;
+    }
     return gaps;
 }
 
