@@ -9,15 +9,19 @@
 #include "ShellHarness.h"
 
 #include "app/RegisteredDefaults.h"
+#include "platform/linux/GlibcMallocTuning.h"
 #include "ui/kit/SystemFont.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -121,8 +125,12 @@ BENCHMARK(laterOpening)->Name("DropdownOpen/laterOpening")->Unit(benchmark::kMil
 
 int main(int argc, char** argv)
 {
+    // The process as the app's main() sets it up: glibc's allocator and Qt's shared pool shape what an opening
+    // costs (where a freed store's pages go, how many threads a large blend wakes).
+    platform::tuneMallocForALongRunningProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QThreadPool::globalInstance()->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));
     applyApplicationFont();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

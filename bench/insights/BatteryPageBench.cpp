@@ -19,11 +19,14 @@
 #include "energy/EnergyStore.h"
 #include "foundation/LogManager.h"
 #include "platform/QtScheduler.h"
+#include "platform/linux/GlibcMallocTuning.h"
 #include "support/TempHome.h"
 #include "ui/insights/BatteryInsightsView.h"
 #include "ui/kit/SystemFont.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 
@@ -112,7 +115,6 @@ void runUntilPainted(QApplication& app, QWidget& page, PaintCounter& counter, do
         pass.start();
         app.processEvents(QEventLoop::AllEvents);
         longest = std::max(longest, milliseconds(pass));
-        fprintf(stderr, "pass %.1f done=%d\n", milliseconds(pass), paintsAtDone);
         if (paintsAtDone < 0 && done()) {
             paintsAtDone = counter.paints;
             page.update();
@@ -180,8 +182,12 @@ bool report(const char* history, const Figures& figures)
 
 int main(int argc, char** argv)
 {
+    // The process as the app's main() sets it up: glibc's allocator and Qt's shared pool shape what a pass costs
+    // (where a freed picture's pages go, how many threads a large blend wakes).
+    platform::tuneMallocForALongRunningProcess();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QThreadPool::globalInstance()->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));
     applyApplicationFont();
 
     platform::QtScheduler scheduler;
