@@ -17,19 +17,47 @@ namespace {
 
 using Dictionary = platform::Value::Dictionary;
 
-// The three places a numeric lookup searches, in order; absent ones are null.
-std::array<const Dictionary*, 3> numberSources(const Dictionary& properties)
+// The three places a numeric lookup searches, in order; absent ones are null. Found once per set of properties:
+// applying a gauge entry makes half a dozen numeric lookups.
+using NumberSources = std::array<const Dictionary*, 3>;
+
+NumberSources numberSources(const Dictionary& properties)
 {
-    std::array<const Dictionary*, 3> sources{&properties, nullptr, nullptr};
+    NumberSources sources{&properties, nullptr, nullptr};
     sources[1] = propertyValue(properties, "BatteryData").asDictionary();
     if (const Dictionary* pack = propertyValue(properties, BatteryHealthReader::packNodeKey).asDictionary())
         sources[2] = propertyValue(*pack, "BatteryData").asDictionary();
     return sources;
 }
 
+std::optional<std::int64_t> firstPlausibleIn(const NumberSources& sources, std::initializer_list<const char*> keys,
+                                             std::int64_t minimum)
+{
+    for (const char* key : keys) {
+        for (const Dictionary* source : sources) {
+            if (!source) continue;
+            const std::optional<std::int64_t> value = truncatedInteger(propertyValue(*source, key));
+            if (value && *value >= minimum) return value;
+        }
+    }
+    return std::nullopt;
+}
+
 bool isPlausibleTemperature(double celsius)
 {
     return celsius > 0.5 && celsius < 120.0;
+}
+
+std::optional<double> temperatureIn(const NumberSources& sources)
+{
+    for (const char* key : {"Temperature", "VirtualTemperature"}) {
+        for (const Dictionary* source : sources) {
+            if (!source) continue;
+            const std::optional<double> hundredths = finiteNumber(propertyValue(*source, key));
+            if (hundredths && isPlausibleTemperature(*hundredths / 100.0)) return *hundredths / 100.0;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<double> plausibleTemperature(std::optional<double> celsius)
@@ -107,15 +135,7 @@ std::optional<std::int64_t> BatteryHealthReader::firstPlausibleInteger(const Dic
                                                                        std::initializer_list<const char*> keys,
                                                                        std::int64_t minimum)
 {
-    const std::array<const Dictionary*, 3> sources = numberSources(properties);
-    for (const char* key : keys) {
-        for (const Dictionary* source : sources) {
-            if (!source) continue;
-            const std::optional<std::int64_t> value = truncatedInteger(propertyValue(*source, key));
-            if (value && *value >= minimum) return value;
-        }
-    }
-    return std::nullopt;
+    return firstPlausibleIn(numberSources(properties), keys, minimum);
 }
 
 bool BatteryHealthReader::hasPlausibleDesignCapacity(const Dictionary& properties)
@@ -125,15 +145,7 @@ bool BatteryHealthReader::hasPlausibleDesignCapacity(const Dictionary& propertie
 
 std::optional<double> BatteryHealthReader::registryTemperature(const Dictionary& properties)
 {
-    const std::array<const Dictionary*, 3> sources = numberSources(properties);
-    for (const char* key : {"Temperature", "VirtualTemperature"}) {
-        for (const Dictionary* source : sources) {
-            if (!source) continue;
-            const std::optional<double> hundredths = finiteNumber(propertyValue(*source, key));
-            if (hundredths && isPlausibleTemperature(*hundredths / 100.0)) return *hundredths / 100.0;
-        }
-    }
-    return std::nullopt;
+    return temperatureIn(numberSources(properties));
 }
 
 BatteryProperties BatteryHealthReader::withSmcTemperature(Dictionary properties) const
@@ -161,18 +173,21 @@ void BatteryHealthReader::applyBatteryProperties(const BatteryProperties& read, 
                                                  double amperage)
 {
     const Dictionary& properties = read.properties;
+    const NumberSources sources = numberSources(properties);
     if (const std::optional<double> millivolts = finiteNumber(propertyValue(properties, "Voltage")))
         statistics.voltage = *millivolts / 1000.0;
-    if (const std::optional<double> celsius = batteryTemperature(read)) statistics.temperature = *celsius;
-    if (const auto design = firstPlausibleInteger(properties, {"DesignCapacity"}, mAhFloor))
+    // batteryTemperature(), over the sources already found.
+    std::optional<double> celsius = temperatureIn(sources);
+    if (!celsius) celsius = read.smcTemperature;
+    if (celsius) statistics.temperature = *celsius;
+    if (const auto design = firstPlausibleIn(sources, {"DesignCapacity"}, mAhFloor))
         statistics.designCapacity = *design;
-    if (const auto maximum = firstPlausibleInteger(
-            properties, {"AppleRawMaxCapacity", "NominalChargeCapacity", "FullChargeCapacity", "MaxCapacity"},
-            mAhFloor))
+    if (const auto maximum = firstPlausibleIn(
+            sources, {"AppleRawMaxCapacity", "NominalChargeCapacity", "FullChargeCapacity", "MaxCapacity"}, mAhFloor))
         statistics.currentMaxCapacity = *maximum;
-    if (const auto remaining = firstPlausibleInteger(properties, {"AppleRawCurrentCapacity", "RemainingCapacity"}, 1))
+    if (const auto remaining = firstPlausibleIn(sources, {"AppleRawCurrentCapacity", "RemainingCapacity"}, 1))
         statistics.remainingCapacity = *remaining;
-    if (const auto cycles = firstPlausibleInteger(properties, {"CycleCount"}, 1)) statistics.cycleCount = *cycles;
+    if (const auto cycles = firstPlausibleIn(sources, {"CycleCount"}, 1)) statistics.cycleCount = *cycles;
     if (const std::optional<QString> serial = propertyValue(properties, "Serial").asString())
         statistics.batterySerialNumber = *serial;
     if (statistics.voltage > 0.0 && amperage != 0.0 && std::isfinite(amperage)) {
