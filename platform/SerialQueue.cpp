@@ -29,7 +29,7 @@ private:
 
 } // namespace
 
-SerialQueue::SerialQueue(QString label) : label_(std::move(label)), worker_([this] { run(); }) {}
+SerialQueue::SerialQueue(QString label) : label_(std::move(label)) {}
 
 SerialQueue::~SerialQueue()
 {
@@ -51,6 +51,9 @@ void SerialQueue::async(std::function<void()> task)
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
+        // The worker starts with the first task it is given: a process makes some thirty queues at start, and
+        // many get nothing to do for a while, or ever (a sync() on an idle queue needs no worker).
+        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
     }
     wake_.notify_one();
 }

@@ -15,7 +15,8 @@ namespace platform {
 
 // One worker thread that runs tasks one at a time, in the order queued
 // (a serial dispatch queue). Destruction runs what is queued, then joins. The thread carries the
-// label's name (threadNameFor), so a profile or /proc/PID/task/*/comm says which queue woke.
+// label's name (threadNameFor), so a profile or /proc/PID/task/*/comm says which queue woke. It is
+// started by the first async(), so a queue that is never given a task has no thread.
 //
 // As a dispatch queue does, sync() on an idle queue runs its task on the calling thread while it holds
 // the queue, so nothing else runs on the queue meanwhile and no thread is woken twice for a call that
@@ -63,6 +64,7 @@ private:
     // A task runs, on the worker or in a caller's sync(); the worker starts none while it is set.
     bool held_ = false;
     bool stopping_ = false;
+    // Started by the first async(), under mutex_.
     std::thread worker_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/SerialQueue.h"
 
+#include <QtCore/QDir>
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -36,6 +38,32 @@ TEST(SerialQueueTest, TheWorkerThreadIsNamedAfterTheLabel)
         named.get_future().wait();
         EXPECT_STREQ(name, c.name) << c.label;
     }
+}
+
+std::size_t threadCount()
+{
+    return static_cast<std::size_t>(
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// A process makes its queues at start, and many are given nothing to do for a while: each thread starts with
+// its queue's first task. A sync() on an idle queue runs on the caller and needs none.
+TEST(SerialQueueTest, AQueueStartsItsThreadWithItsFirstTask)
+{
+    const std::size_t before = threadCount();
+    {
+        std::vector<std::unique_ptr<SerialQueue>> queues;
+        for (int i = 0; i < 4; ++i)
+            queues.push_back(std::make_unique<SerialQueue>(QStringLiteral("idle")));
+        queues[0]->sync([] {});
+        EXPECT_EQ(threadCount(), before);
+
+        std::promise<void> ran;
+        queues[1]->async([&] { ran.set_value(); });
+        ran.get_future().wait();
+        EXPECT_EQ(threadCount(), before + 1);
+    }
+    EXPECT_EQ(threadCount(), before) << "joined, and the idle ones had none to join";
 }
 
 TEST(SerialQueueTest, RunsTasksOneAtATimeInQueueOrderOnItsOwnThread)
