@@ -84,8 +84,7 @@ Created PlatformFactory::create(const PlatformChoice& choice, const Paths& paths
         // sounds are heard through the desktop's audio output as well as recorded.
         auto notices = std::make_unique<InotifyDarwinNotifyCenter>(paths.runtime(), log);
         // Qt Multimedia is loaded by the first sound or video played, not at start.
-        MediaPlayerFactories media =
-            MediaPlayerFactories::loadingOnFirstUse(MediaPlayerFactories::modulePathBesideProgram(), log);
+        MediaPlayerFactories media = MediaPlayerFactories::builtBesideProgram(log);
         auto backends = connectSimulatedMac(paths, scheduler, log, media.audio, notices.get());
         if (!backends) return Created::failure(backends.error());
         Platform::Backends list = std::move(backends).value();

@@ -21,6 +21,8 @@ inline constexpr const char* kAbiVersionSymbol = "ambrel_media_abi_version";
 inline constexpr const char* kEntrySymbol = "ambrel_media_module";
 // Beside the programs.
 inline constexpr const char* kFileName = "libAmbrelMedia.so";
+// The SHA-256 of the plug-in the build made, in lower-case hex (ambrel_platform_media_digest, generated).
+extern const char* const kBuiltDigest;
 
 } // namespace platform::media
 

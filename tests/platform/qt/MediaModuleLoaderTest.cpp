@@ -3,6 +3,10 @@
 
 #include "support/TempHome.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 
 #include <gtest/gtest.h>
@@ -17,13 +21,21 @@ bool mapped(const char* library)
 
 const QString kPlugin = QStringLiteral(AMBREL_BIN_DIR "/") + QString::fromLatin1(platform::media::kFileName);
 
+QByteArray digestOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
+                                          : QByteArray();
+}
+
 // This test program links no Qt Multimedia, as the application does not: the plug-in brings it.
 TEST(MediaModuleLoaderTest, LoadsThePlugInOnlyWhenTheFirstPlayerIsAskedFor)
 {
     ASSERT_TRUE(QFile::exists(kPlugin)) << "built beside the programs";
+    EXPECT_EQ(digestOf(kPlugin), QByteArray(platform::media::kBuiltDigest)) << "the digest of the plug-in built";
     QStringList lines;
-    const auto factories =
-        platform::MediaPlayerFactories::loadingOnFirstUse(kPlugin, [&lines](const QString& line) { lines << line; });
+    const auto factories = platform::MediaPlayerFactories::loadingOnFirstUse(
+        kPlugin, QByteArray(platform::media::kBuiltDigest), [&lines](const QString& line) { lines << line; });
     EXPECT_FALSE(mapped("libQt6Multimedia")) << "nothing is loaded before a player is asked for";
 
     EXPECT_NE(factories.audio(), nullptr);
@@ -41,21 +53,34 @@ TEST(MediaModuleLoaderTest, APlugInThatCannotBeUsedStandsTheMediaDownWithOneLine
     text.write("not a shared object");
     text.close();
 
+    // The plug-in with one byte more: what a swapped file looks like.
+    const QString changed = home.file(QStringLiteral("changed/libAmbrelMedia.so"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(changed).path()));
+    ASSERT_TRUE(QFile::copy(kPlugin, changed));
+    QFile grown(changed);
+    ASSERT_TRUE(grown.open(QIODevice::Append));
+    grown.write("x");
+    grown.close();
+    const QString zlib = QStringLiteral("/lib/x86_64-linux-gnu/libz.so.1");
+
     struct Case {
         const char* name;
         QString path;
+        QByteArray digest;
         const char* line;
     };
+    const QByteArray built(platform::media::kBuiltDigest);
     const Case cases[] = {
-        {"missing", home.file(QStringLiteral("gone/libAmbrelMedia.so")), "cannot load the media plug-in"},
-        {"not a library", notALibrary, "cannot load the media plug-in"},
-        {"a library without our entry", QStringLiteral("/lib/x86_64-linux-gnu/libz.so.1"), "is no media plug-in"},
+        {"missing", home.file(QStringLiteral("gone/libAmbrelMedia.so")), built, "cannot load the media plug-in"},
+        {"changed since the build", changed, built, "is not the one this program was built with"},
+        {"not a library", notALibrary, digestOf(notALibrary), "cannot load the media plug-in"},
+        {"a library without our entry", zlib, digestOf(zlib), "is no media plug-in"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList lines;
-        const auto factories =
-            platform::MediaPlayerFactories::loadingOnFirstUse(c.path, [&lines](const QString& line) { lines << line; });
+        const auto factories = platform::MediaPlayerFactories::loadingOnFirstUse(
+            c.path, c.digest, [&lines](const QString& line) { lines << line; });
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(factories.audio(), nullptr);
             EXPECT_EQ(factories.video(), nullptr);
