@@ -268,7 +268,8 @@ void MenuBarExtraWindow::resizeEvent(QResizeEvent* event)
 void MenuBarExtraWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The store was dropped at the last closing; its new pixels are faulted in here rather than by Qt's pool.
+    releasePixels_.cancel();
+    // A store dropped at the last closing has new pixels: they are faulted in here rather than by Qt's pool.
     writeBackingStorePixels(*this);
     if (appeared_) return;
     appeared_ = true;
@@ -289,8 +290,13 @@ void MenuBarExtraWindow::releaseImages()
     // The window is kept between openings, its backing store is not: it holds four bytes a pixel of the whole
     // window. Qt's repaint manager sizes the store to the window again before the first paint after the next show.
     // One pixel, not none: an empty size is not one every platform's store accepts. The shadow's tile is small and
-    // stays, so no opening blurs again.
-    if (QBackingStore* store = backingStore(); store && store->size() != QSize(1, 1)) store->resize(QSize(1, 1));
+    // stays, so no opening blurs again. A few seconds' grace spares a quick reopening the allocation and the
+    // page faults of a new store, while the memory at rest stays what it was.
+    const auto release = [this] {
+        if (QBackingStore* store = backingStore(); store && store->size() != QSize(1, 1)) store->resize(QSize(1, 1));
+    };
+    if (!scheduler_) return release();
+    releasePixels_ = scheduler_->schedule(kPixelsKeptAfterClosing, release);
 }
 
 void MenuBarExtraWindow::keyPressEvent(QKeyEvent* event)
@@ -319,6 +325,7 @@ DropdownPanel::DropdownPanel(DropdownEnvironment& env, std::optional<ColorScheme
     : QObject(parent)
 {
     window_ = new MenuBarExtraWindow;
+    window_->setScheduler(env.scheduler);
     setWindowColorScheme(window_, appearance);
     window_->setLocale(env.localization.locale());
     view_ = new MenuBarDropdownView(env, window_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Scheduler.h"
 #include "ui/kit/ColorScheme.h"
 
 #include <QtCore/QObject>
@@ -23,7 +24,8 @@ struct DropdownEnvironment;
 // status item it was opened from, without that press reaching the item, so a second click on the item closes the
 // window rather than opening it again. appeared() and disappeared() come exactly once per opening. A hidden window
 // keeps no pictures of its size (its backing store's pixels, an outline kept whole): they are drawn again when it
-// next shows; the small tiles its shadow and outlines are cut from stay. Main thread.
+// next shows; the small tiles its shadow and outlines are cut from stay. With a scheduler, the store's pixels go
+// kPixelsKeptAfterClosing after the window hid, so an opening soon after a closing finds them. Main thread.
 class MenuBarExtraWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -35,7 +37,13 @@ public:
     // Room around the content for the drawn shadow; 0 where the platform draws window shadows itself.
     static int shadowMargin();
 
+    // How long a hidden window keeps its backing store's pixels when it has a scheduler.
+    static constexpr platform::Duration kPixelsKeptAfterClosing = std::chrono::seconds(3);
+
     explicit MenuBarExtraWindow(QWidget* parent = nullptr);
+    // The scheduler that times the release of the pixels (none: they go as the window hides); it outlives the
+    // window.
+    void setScheduler(platform::Scheduler& scheduler) { scheduler_ = &scheduler; }
 
     // Takes `content` as the window's child (replacing none; set once).
     void setContent(QWidget* content);
@@ -86,6 +94,8 @@ private:
     QRect anchor_;
     QImage shadowTile_;
     bool shadowTileLight_ = true;
+    platform::Scheduler* scheduler_ = nullptr;
+    platform::TimerHandle releasePixels_;
     bool appeared_ = false;
 };
 

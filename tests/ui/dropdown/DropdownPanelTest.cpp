@@ -368,8 +368,8 @@ TEST_F(DropdownPanelTest, AClosedPanelHoldsNoSubscriptionsAndShowsTheNewStateWhe
     EXPECT_FALSE(subscribed().isEmpty());
 }
 
-// A closed panel keeps no pictures of itself (its drawn shadow, its backing store's pixels); the next opening
-// draws the same panel again, and its shadow.
+// A closed panel keeps no pictures of its size (its backing store's pixels, after a few seconds' grace) and cuts its
+// shadow from a small kept tile; the next opening draws the same panel again.
 TEST_F(DropdownPanelTest, AClosedPanelReleasesItsPicturesAndTheNextOpeningDrawsThemAgain)
 {
     MenuBarExtraWindow* window = panel->window();
@@ -391,7 +391,13 @@ TEST_F(DropdownPanelTest, AClosedPanelReleasesItsPicturesAndTheNextOpeningDrawsT
     const QImage tile = window->keptShadow();
     EXPECT_LT(tile.sizeInBytes(), 256 * 1024) << "the shadow is cut from a small tile, not drawn at the window's size";
 
+    // Reopened within the grace after a closing, the panel draws into the store it had.
     panel->close();
+    EXPECT_EQ(window->backingStore()->size(), window->size()) << "kept for a quick reopening";
+    panel->openBelow(item());
+    EXPECT_EQ(shownPixels().copy(content), first.copy(content));
+    panel->close();
+    e.h.mac.scheduler.advance(MenuBarExtraWindow::kPixelsKeptAfterClosing);
     const QSize stored = window->backingStore()->size();
     EXPECT_LE(stored.width() * stored.height(), 1);
 
