@@ -2,7 +2,7 @@
 
 #include "battery/BatteryAlert.h"
 #include "devices/BluetoothDevice.h"
-#include "ui/settings/ModernSlider.h"
+#include "ui/kit/ModernSlider.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

@@ -13,12 +13,12 @@
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/devices/MenuBarPinTipSettingKeys.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/ModernSettingsRow.h"
 #include "ui/kit/ScrollArea.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
-#include "ui/settings/ModernSettingsRow.h"
 #include "ui/settings/SettingsCardSection.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsWindowView.h"
 
 #include <QtGui/QPainter>

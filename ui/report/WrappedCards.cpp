@@ -3,9 +3,9 @@
 #include "ui/report/AmbrelWrappedView.h"
 
 #include "foundation/Localized.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/report/WrappedSettingKeys.h"
 #include "ui/report/WrappedTexts.h"
-#include "ui/settings/SettingsSwitch.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>

@@ -1,9 +1,9 @@
 #include "widgets/host/EditWidgetPanel.h"
 
 #include "ui/kit/PopUpButton.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "widgets/shared/WidgetResourceTexts.h"
 
 #include <QtWidgets/QHBoxLayout>

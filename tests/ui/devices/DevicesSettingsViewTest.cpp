@@ -9,11 +9,11 @@
 #include "ui/devices/FAQRow.h"
 #include "ui/devices/MenuBarPinTipCard.h"
 #include "ui/kit/AnchoredPopover.h"
+#include "ui/kit/ModernSlider.h"
 #include "ui/kit/PushButton.h"
-#include "ui/settings/ModernSlider.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/settings/SettingsCardSection.h"
 #include "ui/settings/SettingsNavigation.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/alerts/AlertCardEditor.h"
 #include "ui/settings/alerts/CompactSoundDropdown.h"
 

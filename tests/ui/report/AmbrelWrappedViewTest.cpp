@@ -2,9 +2,9 @@
 #include "platform/ManualScheduler.h"
 #include "tests/support/AnimationTestClock.h"
 #include "tests/ui/report/ReportTestSupport.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/report/WrappedSampleReport.h"
 #include "ui/report/WrappedSettingKeys.h"
-#include "ui/settings/SettingsSwitch.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>

@@ -4,10 +4,10 @@
 #include "tests/fakes/FakeWorkspace.h"
 #include "tests/support/AnimationTestClock.h"
 #include "tests/ui/report/ReportTestSupport.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/report/AmbrelWrappedView.h"
 #include "ui/report/WrappedSampleReport.h"
 #include "ui/report/WrappedSettingKeys.h"
-#include "ui/settings/SettingsSwitch.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QAbstractButton>

@@ -2,14 +2,14 @@
 
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/RowTextColumn.h"
+#include "ui/kit/SettingsContainerRules.h"
+#include "ui/kit/SettingsIcon.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/settings/RowTextColumn.h"
 #include "ui/settings/SettingsCardSection.h"
-#include "ui/settings/SettingsContainerRules.h"
-#include "ui/settings/SettingsIcon.h"
-#include "ui/settings/SettingsSwitch.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

@@ -4,10 +4,10 @@
 #include "charging/ChargingService.h"
 #include "ui/kit/CollapsibleSectionCard.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/ModernSlider.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/settings/ModernSlider.h"
 #include "ui/settings/charging/ChargingStatusRules.h"
 
 #include <QtCore/QPointer>

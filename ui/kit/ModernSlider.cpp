@@ -1,4 +1,4 @@
-#include "ui/settings/ModernSlider.h"
+#include "ui/kit/ModernSlider.h"
 
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/ShapePath.h"

@@ -1,13 +1,13 @@
-#include "ui/settings/ModernSettingsRow.h"
+#include "ui/kit/ModernSettingsRow.h"
 
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/RowTextColumn.h"
+#include "ui/kit/SettingsContainerRules.h"
+#include "ui/kit/SettingsIcon.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/settings/RowTextColumn.h"
-#include "ui/settings/SettingsContainerRules.h"
-#include "ui/settings/SettingsIcon.h"
-#include "ui/settings/SettingsSwitch.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ui/settings/SettingsIcon.h"
+#include "ui/kit/SettingsIcon.h"
 
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/ImageAssets.h"

@@ -1,4 +1,4 @@
-#include "ui/settings/RowTextColumn.h"
+#include "ui/kit/RowTextColumn.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>

@@ -1,4 +1,4 @@
-#include "ui/settings/SettingsContainerRules.h"
+#include "ui/kit/SettingsContainerRules.h"
 
 SettingsIconLook cardHeaderIconLook(const std::optional<QString>& customAsset)
 {

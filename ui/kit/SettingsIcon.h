@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/settings/SettingsContainerRules.h"
+#include "ui/kit/SettingsContainerRules.h"
 
 #include "ui/kit/SymbolName.h"
 

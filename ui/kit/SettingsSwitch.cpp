@@ -1,4 +1,4 @@
-#include "ui/settings/SettingsSwitch.h"
+#include "ui/kit/SettingsSwitch.h"
 
 #include "platform/Setting.h"
 #include "ui/kit/ColorScheme.h"
