@@ -1,6 +1,6 @@
 #include "ui/insights/BatteryLevelChart.h"
 
-#include "ui/insights/charts/ChartReadout.h"
+#include "ui/kit/charts/ChartReadout.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"

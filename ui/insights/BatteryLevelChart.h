@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/insights/BatteryInsightsModel.h"
-#include "ui/insights/charts/Chart.h"
+#include "ui/kit/charts/Chart.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/KeptPicture.h"
 

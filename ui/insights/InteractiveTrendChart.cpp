@@ -1,6 +1,6 @@
 #include "ui/insights/InteractiveTrendChart.h"
 
-#include "ui/insights/charts/ChartReadout.h"
+#include "ui/kit/charts/ChartReadout.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SystemFont.h"
 

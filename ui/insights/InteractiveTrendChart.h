@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/insights/InsightChartMath.h"
-#include "ui/insights/charts/Chart.h"
+#include "ui/kit/charts/Chart.h"
 #include "ui/kit/SystemColor.h"
 
 #include <QtCore/QDateTime>

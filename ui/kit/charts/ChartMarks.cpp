@@ -1,4 +1,4 @@
-#include "ui/insights/charts/ChartMarks.h"
+#include "ui/kit/charts/ChartMarks.h"
 
 #include "ui/kit/SystemColor.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/insights/charts/ChartMarks.h"
-#include "ui/insights/charts/ChartScale.h"
+#include "ui/kit/charts/ChartMarks.h"
+#include "ui/kit/charts/ChartScale.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QMarginsF>

@@ -1,4 +1,4 @@
-#include "ui/insights/charts/ChartScale.h"
+#include "ui/kit/charts/ChartScale.h"
 
 #include <QtCore/QDateTime>
 

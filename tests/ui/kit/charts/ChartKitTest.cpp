@@ -1,4 +1,4 @@
-#include "ui/insights/charts/Chart.h"
+#include "ui/kit/charts/Chart.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>

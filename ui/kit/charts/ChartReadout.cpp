@@ -1,4 +1,4 @@
-#include "ui/insights/charts/ChartReadout.h"
+#include "ui/kit/charts/ChartReadout.h"
 
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/VisualEffectView.h"
