@@ -7,7 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/kit/DeveloperSettingKeys.h"
-#include "ui/onboarding/WhatsNewModel.h"
+#include "ui/whatsnew/WhatsNewModel.h"
 
 #ifdef AMBREL_DEVELOPER_TOOLS
 #include "app/ProcessServices.h"
@@ -20,8 +20,8 @@
 #include "ui/developer/DeveloperEnvironment.h"
 #include "ui/developer/DeveloperSection.h"
 #include "ui/dropdown/DropdownEnvironment.h"
-#include "ui/onboarding/WhatsNewManager.h"
-#include "ui/onboarding/WhatsNewWindowManager.h"
+#include "ui/whatsnew/WhatsNewManager.h"
+#include "ui/whatsnew/WhatsNewWindowManager.h"
 #include "ui/report/AmbrelWrappedView.h"
 #include "ui/report/AmbrelWrappedWindowManager.h"
 #include "widgets/bridge/WidgetBridge.h"

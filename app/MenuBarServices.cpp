@@ -20,8 +20,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
-#include "ui/onboarding/WhatsNewManager.h"
-#include "ui/onboarding/WhatsNewWindowManager.h"
+#include "ui/whatsnew/WhatsNewManager.h"
+#include "ui/whatsnew/WhatsNewWindowManager.h"
 #include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 

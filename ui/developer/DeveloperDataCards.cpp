@@ -16,7 +16,7 @@
 #include "ui/kit/PushButton.h"
 #include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/onboarding/TranslationFeedbackManager.h"
+#include "ui/whatsnew/TranslationFeedbackManager.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

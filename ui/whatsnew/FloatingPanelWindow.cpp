@@ -1,4 +1,4 @@
-#include "ui/onboarding/FloatingPanelWindow.h"
+#include "ui/whatsnew/FloatingPanelWindow.h"
 
 #include "ui/kit/WindowControls.h"
 

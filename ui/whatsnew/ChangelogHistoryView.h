@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/kit/Animation.h"
-#include "ui/onboarding/WhatsNewModel.h"
+#include "ui/whatsnew/WhatsNewModel.h"
 
 #include <QtCore/QLocale>
 #include <QtWidgets/QAbstractButton>

@@ -1,10 +1,10 @@
-#include "ui/onboarding/ChangelogHistoryWindowManager.h"
+#include "ui/whatsnew/ChangelogHistoryWindowManager.h"
 
 #include "foundation/LocalizationManager.h"
 #include "foundation/Localized.h"
-#include "ui/onboarding/ChangelogHistoryView.h"
-#include "ui/onboarding/FloatingPanelWindow.h"
-#include "ui/onboarding/WhatsNewManager.h"
+#include "ui/whatsnew/ChangelogHistoryView.h"
+#include "ui/whatsnew/FloatingPanelWindow.h"
+#include "ui/whatsnew/WhatsNewManager.h"
 
 ChangelogHistoryWindowManager::ChangelogHistoryWindowManager(WhatsNewManager& whatsNew,
                                                              LocalizationManager& localization, QObject* parent)

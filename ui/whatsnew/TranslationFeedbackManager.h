@@ -2,7 +2,7 @@
 
 #include "foundation/AppLanguage.h"
 #include "platform/Setting.h"
-#include "ui/onboarding/TranslationFeedbackView.h"
+#include "ui/whatsnew/TranslationFeedbackView.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

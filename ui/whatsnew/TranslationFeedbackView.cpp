@@ -1,4 +1,4 @@
-#include "ui/onboarding/TranslationFeedbackView.h"
+#include "ui/whatsnew/TranslationFeedbackView.h"
 
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"

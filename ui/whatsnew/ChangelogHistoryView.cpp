@@ -1,4 +1,4 @@
-#include "ui/onboarding/ChangelogHistoryView.h"
+#include "ui/whatsnew/ChangelogHistoryView.h"
 
 #include "foundation/Localized.h"
 #include "ui/kit/FoldingBox.h"
@@ -10,7 +10,7 @@
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/kit/VisualEffectView.h"
-#include "ui/onboarding/WhatsNewPalette.h"
+#include "ui/whatsnew/WhatsNewPalette.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsOpacityEffect>

@@ -1,4 +1,4 @@
-#include "ui/onboarding/WhatsNewManager.h"
+#include "ui/whatsnew/WhatsNewManager.h"
 
 #include "foundation/LogManager.h"
 #include "foundation/OnboardingSettingKeys.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Setting.h"
-#include "ui/onboarding/WhatsNewModel.h"
+#include "ui/whatsnew/WhatsNewModel.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>

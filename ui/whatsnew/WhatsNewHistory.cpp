@@ -1,4 +1,4 @@
-#include "ui/onboarding/WhatsNewHistory.h"
+#include "ui/whatsnew/WhatsNewHistory.h"
 
 #include "foundation/Localized.h"
 #include "ui/kit/SystemColor.h"

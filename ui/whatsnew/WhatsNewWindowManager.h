@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/onboarding/WhatsNewModel.h"
+#include "ui/whatsnew/WhatsNewModel.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

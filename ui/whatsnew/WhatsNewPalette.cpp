@@ -1,4 +1,4 @@
-#include "ui/onboarding/WhatsNewPalette.h"
+#include "ui/whatsnew/WhatsNewPalette.h"
 
 #include "ui/kit/SystemColor.h"
 

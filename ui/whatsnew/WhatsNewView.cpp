@@ -1,4 +1,4 @@
-#include "ui/onboarding/WhatsNewView.h"
+#include "ui/whatsnew/WhatsNewView.h"
 
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"

@@ -1,9 +1,9 @@
-#include "ui/onboarding/TranslationFeedbackManager.h"
+#include "ui/whatsnew/TranslationFeedbackManager.h"
 
 #include "foundation/LocalizationManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/kit/ColorScheme.h"
-#include "ui/onboarding/FloatingPanelWindow.h"
+#include "ui/whatsnew/FloatingPanelWindow.h"
 
 #include <QtCore/QStringList>
 

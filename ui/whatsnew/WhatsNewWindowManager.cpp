@@ -1,9 +1,9 @@
-#include "ui/onboarding/WhatsNewWindowManager.h"
+#include "ui/whatsnew/WhatsNewWindowManager.h"
 
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
-#include "ui/onboarding/FloatingPanelWindow.h"
-#include "ui/onboarding/WhatsNewView.h"
+#include "ui/whatsnew/FloatingPanelWindow.h"
+#include "ui/whatsnew/WhatsNewView.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/onboarding/WhatsNewModel.h"
+#include "ui/whatsnew/WhatsNewModel.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/onboarding/TranslationFeedbackManager.h"
+#include "ui/whatsnew/TranslationFeedbackManager.h"
 
 #include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"
