@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/insights/dropdown/DetailBlock.h"
+#include "ui/dropdown/battery/DetailBlock.h"
 
 class InfoButton;
 class QAbstractButton;

@@ -1,6 +1,5 @@
 #include "ui/devices/ConnectedDevicesSection.h"
 
-#include "SectionPanel.h"
 #include "foundation/KeyboardShortcut.h"
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
@@ -8,6 +7,7 @@
 #include "support/DeviceServiceFixture.h"
 #include "support/LogLines.h"
 #include "support/PictureChecks.h"
+#include "support/SectionPanel.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
 #include "ui/devices/DeviceRowView.h"

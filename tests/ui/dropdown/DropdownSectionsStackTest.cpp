@@ -1,12 +1,12 @@
-#include "SectionPanel.h"
 #include "battery/BatteryService.h"
 #include "battery/FakeMac.h"
 #include "fakes/FakeEnergySamplerService.h"
 #include "support/DeviceServiceFixture.h"
 #include "support/PictureChecks.h"
+#include "support/SectionPanel.h"
 #include "ui/devices/ConnectedDevicesSection.h"
+#include "ui/dropdown/battery/BatterySpecsView.h"
 #include "ui/energy/MenuBarEnergyTopList.h"
-#include "ui/insights/dropdown/BatterySpecsView.h"
 
 #include <gtest/gtest.h>
 

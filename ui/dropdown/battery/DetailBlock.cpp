@@ -1,7 +1,7 @@
-#include "ui/insights/dropdown/DetailBlock.h"
+#include "ui/dropdown/battery/DetailBlock.h"
 
 #include "battery/BatteryService.h"
-#include "ui/insights/dropdown/InfoButton.h"
+#include "ui/dropdown/battery/InfoButton.h"
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"

@@ -1,10 +1,10 @@
 #include "ui/energy/MenuBarEnergyTopList.h"
 
-#include "SectionPanel.h"
 #include "fakes/FakeEnergySamplerService.h"
 #include "foundation/KeyboardShortcut.h"
 #include "platform/UserDefaults.h"
 #include "support/PictureChecks.h"
+#include "support/SectionPanel.h"
 #include "support/TempHome.h"
 #include "ui/kit/SectionDragFlag.h"
 

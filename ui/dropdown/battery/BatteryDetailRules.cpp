@@ -1,4 +1,4 @@
-#include "ui/insights/dropdown/BatteryDetailRules.h"
+#include "ui/dropdown/battery/BatteryDetailRules.h"
 
 #include "battery/BatteryService.h"
 #include "foundation/Localized.h"

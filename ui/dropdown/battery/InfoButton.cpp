@@ -1,4 +1,4 @@
-#include "ui/insights/dropdown/InfoButton.h"
+#include "ui/dropdown/battery/InfoButton.h"
 
 #include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/ScrollArea.h"

@@ -1,4 +1,4 @@
-#include "ui/insights/dropdown/DimmedInLightEffect.h"
+#include "ui/dropdown/battery/DimmedInLightEffect.h"
 
 #include <QtGui/QPainter>
 

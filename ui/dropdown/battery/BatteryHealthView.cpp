@@ -1,9 +1,9 @@
-#include "ui/insights/dropdown/BatteryHealthView.h"
+#include "ui/dropdown/battery/BatteryHealthView.h"
 
 #include "battery/BatteryService.h"
 #include "foundation/Localized.h"
-#include "ui/insights/dropdown/BatteryDetailRules.h"
-#include "ui/insights/dropdown/InfoButton.h"
+#include "ui/dropdown/battery/BatteryDetailRules.h"
+#include "ui/dropdown/battery/InfoButton.h"
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SystemFont.h"
 
