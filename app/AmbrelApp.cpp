@@ -42,10 +42,10 @@
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/onboarding/OnboardingView.h"
-#include "ui/whatsnew/TranslationFeedbackManager.h"
-#include "ui/whatsnew/WhatsNewManager.h"
 #include "ui/overlays/OverlayWindow.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
+#include "ui/whatsnew/TranslationFeedbackManager.h"
+#include "ui/whatsnew/WhatsNewManager.h"
 #include "widgets/bridge/WidgetBridge.h"
 #include "widgets/bridge/WidgetPlaygroundView.h"
 

@@ -20,10 +20,10 @@
 #include "ui/developer/DeveloperEnvironment.h"
 #include "ui/developer/DeveloperSection.h"
 #include "ui/dropdown/DropdownEnvironment.h"
-#include "ui/whatsnew/WhatsNewManager.h"
-#include "ui/whatsnew/WhatsNewWindowManager.h"
 #include "ui/report/AmbrelWrappedView.h"
 #include "ui/report/AmbrelWrappedWindowManager.h"
+#include "ui/whatsnew/WhatsNewManager.h"
+#include "ui/whatsnew/WhatsNewWindowManager.h"
 #include "widgets/bridge/WidgetBridge.h"
 #include "widgets/bridge/WidgetBridgeSettingKeys.h"
 #endif

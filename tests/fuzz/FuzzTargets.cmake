@@ -25,7 +25,7 @@ ambrel_fuzz(gatt-cache-fuzz SOURCE GattCacheFuzz.cpp MAX_LEN 4096
     SOURCES devices/GATTReadingCache.cpp platform/UserDefaults.cpp platform/AtomicFile.cpp platform/SafeFile.cpp
             platform/Value.cpp)
 # The device notes' inline links and emphasis.
-ambrel_fuzz(inline-markdown-fuzz SOURCE InlineMarkdownFuzz.cpp MAX_LEN 1024 SOURCES ui/devices/InlineMarkdown.cpp)
+ambrel_fuzz(inline-markdown-fuzz SOURCE InlineMarkdownFuzz.cpp MAX_LEN 1024 SOURCES ui/settings/devices/InlineMarkdown.cpp)
 # Property lists, an iPhone's battery registry and the Watch relay's texts.
 ambrel_fuzz(property-list-fuzz SOURCE PropertyListFuzz.cpp MAX_LEN 8192
     SOURCES platform/PropertyList.cpp platform/Value.cpp LINK PkgConfig::PLIST)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "devices/BluetoothDevice.h"
-#include "ui/devices/DeviceAlertCard.h"
 #include "ui/kit/AnchoredPopover.h"
+#include "ui/settings/devices/DeviceAlertCard.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

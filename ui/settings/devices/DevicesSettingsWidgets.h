@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/devices/DevicesSettingsRules.h"
 #include "ui/kit/SymbolName.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/settings/devices/DevicesSettingsRules.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>

@@ -1,4 +1,4 @@
-#include "ui/devices/InlineMarkdown.h"
+#include "ui/settings/devices/InlineMarkdown.h"
 
 #include <QtCore/QRegularExpression>
 

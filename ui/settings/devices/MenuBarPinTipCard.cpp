@@ -1,8 +1,8 @@
-#include "ui/devices/MenuBarPinTipCard.h"
+#include "ui/settings/devices/MenuBarPinTipCard.h"
 
 #include "foundation/Localized.h"
-#include "ui/devices/DevicesSettingsWidgets.h"
 #include "ui/kit/PushButton.h"
+#include "ui/settings/devices/DevicesSettingsWidgets.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

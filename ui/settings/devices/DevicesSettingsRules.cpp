@@ -1,4 +1,4 @@
-#include "ui/devices/DevicesSettingsRules.h"
+#include "ui/settings/devices/DevicesSettingsRules.h"
 
 #include "battery/SoundRegistry.h"
 #include "devices/BluetoothDeviceService.h"

@@ -1,4 +1,4 @@
-#include "ui/devices/DevicesSettingsView.h"
+#include "ui/settings/devices/DevicesSettingsView.h"
 
 #include "battery/AlertManager.h"
 #include "devices/BluetoothDeviceService.h"
@@ -6,10 +6,6 @@
 #include "foundation/LogManager.h"
 #include "platform/LogEscaping.h"
 #include "platform/Scheduler.h"
-#include "ui/devices/DevicesSettingsRules.h"
-#include "ui/devices/DevicesSettingsWidgets.h"
-#include "ui/devices/FAQRow.h"
-#include "ui/devices/InlineMarkdown.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/devices/MenuBarPinTipSettingKeys.h"
 #include "ui/kit/ColorScheme.h"
@@ -20,6 +16,10 @@
 #include "ui/kit/SymbolProvider.h"
 #include "ui/settings/SettingsCardSection.h"
 #include "ui/settings/SettingsWindowView.h"
+#include "ui/settings/devices/DevicesSettingsRules.h"
+#include "ui/settings/devices/DevicesSettingsWidgets.h"
+#include "ui/settings/devices/FAQRow.h"
+#include "ui/settings/devices/InlineMarkdown.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QShowEvent>

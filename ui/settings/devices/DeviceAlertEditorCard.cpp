@@ -1,13 +1,13 @@
-#include "ui/devices/DeviceAlertEditorCard.h"
+#include "ui/settings/devices/DeviceAlertEditorCard.h"
 
 #include "battery/AlertManager.h"
 #include "battery/SoundRegistry.h"
 #include "foundation/Localized.h"
-#include "ui/devices/DevicesSettingsRules.h"
-#include "ui/devices/DevicesSettingsWidgets.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
+#include "ui/settings/devices/DevicesSettingsRules.h"
+#include "ui/settings/devices/DevicesSettingsWidgets.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

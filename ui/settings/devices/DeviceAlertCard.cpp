@@ -1,11 +1,8 @@
-#include "ui/devices/DeviceAlertCard.h"
+#include "ui/settings/devices/DeviceAlertCard.h"
 
 #include "battery/SoundPlayer.h"
 #include "battery/SoundRegistry.h"
 #include "foundation/Localized.h"
-#include "ui/devices/DeviceAlertPreviewPanel.h"
-#include "ui/devices/DevicesSettingsRules.h"
-#include "ui/devices/DevicesSettingsWidgets.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/ModernSlider.h"
 #include "ui/kit/PushButton.h"
@@ -13,6 +10,9 @@
 #include "ui/settings/alerts/AlertCardEditor.h"
 #include "ui/settings/alerts/AlertCardRules.h"
 #include "ui/settings/alerts/CompactSoundDropdown.h"
+#include "ui/settings/devices/DeviceAlertPreviewPanel.h"
+#include "ui/settings/devices/DevicesSettingsRules.h"
+#include "ui/settings/devices/DevicesSettingsWidgets.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>

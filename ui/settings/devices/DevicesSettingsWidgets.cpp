@@ -1,4 +1,4 @@
-#include "ui/devices/DevicesSettingsWidgets.h"
+#include "ui/settings/devices/DevicesSettingsWidgets.h"
 
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SymbolProvider.h"

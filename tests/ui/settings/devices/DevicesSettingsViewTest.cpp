@@ -1,13 +1,8 @@
-#include "ui/devices/DevicesSettingsView.h"
+#include "ui/settings/devices/DevicesSettingsView.h"
 
 #include "DevicesPageFixture.h"
 
 #include "support/AnimationTestClock.h"
-#include "ui/devices/DeviceAlertEditorCard.h"
-#include "ui/devices/DeviceAlertPreviewPanel.h"
-#include "ui/devices/DevicesSettingsWidgets.h"
-#include "ui/devices/FAQRow.h"
-#include "ui/devices/MenuBarPinTipCard.h"
 #include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/ModernSlider.h"
 #include "ui/kit/PushButton.h"
@@ -16,6 +11,11 @@
 #include "ui/settings/SettingsNavigation.h"
 #include "ui/settings/alerts/AlertCardEditor.h"
 #include "ui/settings/alerts/CompactSoundDropdown.h"
+#include "ui/settings/devices/DeviceAlertEditorCard.h"
+#include "ui/settings/devices/DeviceAlertPreviewPanel.h"
+#include "ui/settings/devices/DevicesSettingsWidgets.h"
+#include "ui/settings/devices/FAQRow.h"
+#include "ui/settings/devices/MenuBarPinTipCard.h"
 
 #include <QtTest/QTest>
 

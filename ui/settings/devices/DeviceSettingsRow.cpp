@@ -1,12 +1,12 @@
-#include "ui/devices/DeviceSettingsRow.h"
+#include "ui/settings/devices/DeviceSettingsRow.h"
 
 #include "battery/AlertManager.h"
-#include "ui/devices/DeviceAlertEditorCard.h"
-#include "ui/devices/DevicesSettingsRules.h"
-#include "ui/devices/DevicesSettingsWidgets.h"
-#include "ui/devices/MenuBarPinTipCard.h"
 #include "ui/kit/AnchoredPopover.h"
 #include "ui/overlays/DeviceToast.h"
+#include "ui/settings/devices/DeviceAlertEditorCard.h"
+#include "ui/settings/devices/DevicesSettingsRules.h"
+#include "ui/settings/devices/DevicesSettingsWidgets.h"
+#include "ui/settings/devices/MenuBarPinTipCard.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

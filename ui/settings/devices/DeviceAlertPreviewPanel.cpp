@@ -1,12 +1,12 @@
-#include "ui/devices/DeviceAlertPreviewPanel.h"
+#include "ui/settings/devices/DeviceAlertPreviewPanel.h"
 
 #include "foundation/Localized.h"
-#include "ui/devices/DevicesSettingsRules.h"
-#include "ui/devices/DevicesSettingsWidgets.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/overlays/DeviceToast.h"
 #include "ui/settings/alerts/AlertCardRules.h"
+#include "ui/settings/devices/DevicesSettingsRules.h"
+#include "ui/settings/devices/DevicesSettingsWidgets.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

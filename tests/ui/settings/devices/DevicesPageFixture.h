@@ -8,8 +8,8 @@
 #include "devices/BluetoothDeviceService.h"
 #include "platform/Bluetooth.h"
 #include "platform/ClassicBluetooth.h"
-#include "ui/devices/DevicesSettingsView.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
+#include "ui/settings/devices/DevicesSettingsView.h"
 
 #include <QtCore/QSet>
 

@@ -2,7 +2,7 @@
 
 #include "battery/BatteryAlert.h"
 #include "devices/BluetoothDevice.h"
-#include "ui/devices/DeviceAlertCard.h"
+#include "ui/settings/devices/DeviceAlertCard.h"
 
 #include <QtCore/QUuid>
 #include <QtWidgets/QWidget>

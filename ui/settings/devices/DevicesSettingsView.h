@@ -2,8 +2,8 @@
 
 #include "devices/BluetoothAuthorization.h"
 #include "platform/Setting.h"
-#include "ui/devices/DeviceAlertCard.h"
-#include "ui/devices/DeviceSettingsRow.h"
+#include "ui/settings/devices/DeviceAlertCard.h"
+#include "ui/settings/devices/DeviceSettingsRow.h"
 
 #include <QtCore/QString>
 #include <QtCore/QUrl>

@@ -1,7 +1,7 @@
-#include "ui/devices/DevicesSettingsRules.h"
+#include "ui/settings/devices/DevicesSettingsRules.h"
 
-#include "DeviceRowFixtures.h"
 #include "battery/AlertHarness.h"
+#include "ui/devices/DeviceRowFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ui/devices/FAQRow.h"
+#include "ui/settings/devices/FAQRow.h"
 
-#include "ui/devices/DevicesSettingsWidgets.h"
-#include "ui/devices/InlineMarkdown.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SymbolProvider.h"
+#include "ui/settings/devices/DevicesSettingsWidgets.h"
+#include "ui/settings/devices/InlineMarkdown.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
