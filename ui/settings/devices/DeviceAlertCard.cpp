@@ -3,6 +3,7 @@
 #include "battery/SoundPlayer.h"
 #include "battery/SoundRegistry.h"
 #include "foundation/Localized.h"
+#include "ui/kit/CapsuleBadge.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/ModernSlider.h"
 #include "ui/kit/PushButton.h"
@@ -40,38 +41,18 @@ QPainterPath halfRoundedRect(const QRectF& rect, bool top)
 }
 
 // "15%" on a rounded pill of the tint at 15 %.
-class BadgeLabel final : public QLabel {
-public:
-    BadgeLabel(double insetX, double insetY, qreal radius, QWidget* parent) : QLabel(parent), radius_(radius)
-    {
-        setFont(systemFont(13, FontWeight::semibold, FontDesign::monospaced));
-        setContentsMargins(static_cast<int>(insetX), static_cast<int>(insetY), static_cast<int>(insetX),
-                           static_cast<int>(insetY));
-        setTextSystemColor(this, SystemColor::label);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    void setTint(const QColor& tint)
-    {
-        tint_ = tint;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath pill;
-        pill.addRoundedRect(QRectF(rect()), radius_, radius_);
-        painter.fillPath(pill, withOpacity(tint_, 0.15));
-        painter.end();
-        QLabel::paintEvent(event);
-    }
-
-private:
-    qreal radius_;
-    QColor tint_;
-};
+CapsuleBadge* percentBadge(int insetX, int insetY, qreal radius, QWidget* parent)
+{
+    auto* badge = new CapsuleBadge(QString(),
+                                   CapsuleBadge::Look{systemFont(13, FontWeight::semibold, FontDesign::monospaced),
+                                                      QMargins(insetX, insetY, insetX, insetY),
+                                                      CapsuleBadge::Corners::circular, radius, 0.15},
+                                   SystemColor::label, parent);
+    setTextSystemColor(badge, SystemColor::label);
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    badge->setTint(QColor());
+    return badge;
+}
 
 // The options row: the five captions along one line, so they share one baseline, and under them the controls, each
 // centred on the line through the middle of the tallest. Columns stacked on their own would each put their caption
@@ -137,7 +118,7 @@ void DeviceAlertCard::buildHeader()
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    badge_ = new BadgeLabel(7, 3, 5, header_);
+    badge_ = percentBadge(7, 3, 5, header_);
     badge_->setObjectName(QStringLiteral("thresholdBadge"));
     texts->addWidget(badge_, 0, Qt::AlignLeft);
     summary_ = new TailTruncatedLabel(systemFont(11), SystemColor::secondaryLabel, header_);
@@ -194,7 +175,7 @@ void DeviceAlertCard::buildPanel()
     labelRow->addWidget(systemColorLabel(devices_page::deviceAlertSliderLabel(editing_.type),
                                          systemFont(13, FontWeight::medium), SystemColor::secondaryLabel, panel_));
     labelRow->addStretch(1);
-    panelBadge_ = new BadgeLabel(8, 3, 6, panel_);
+    panelBadge_ = percentBadge(8, 3, 6, panel_);
     panelBadge_->setObjectName(QStringLiteral("sliderBadge"));
     labelRow->addWidget(panelBadge_);
     threshold->addLayout(labelRow);
@@ -384,7 +365,7 @@ void DeviceAlertCard::refresh()
     const QColor tint = systemColor(alertSystemColor(editing_.color), scheme);
     typeIcon_->setSymbol(alertTypeSymbol(editing_.type), dynamicColor(alertSystemColor(editing_.color)));
     badge_->setText(percentPillText(editing_.percentage));
-    static_cast<BadgeLabel*>(badge_)->setTint(tint);
+    static_cast<CapsuleBadge*>(badge_)->setTint(tint);
     summary_->setText(summaryText());
 
     draftSave_->setVisible(isDraft_);
@@ -398,7 +379,7 @@ void DeviceAlertCard::refresh()
 
     panel_->setVisible(isExpanded_);
     panelBadge_->setText(percentPillText(editing_.percentage));
-    static_cast<BadgeLabel*>(panelBadge_)->setTint(tint);
+    static_cast<CapsuleBadge*>(panelBadge_)->setTint(tint);
     if (slider_) slider_->update();
     for (const auto& [color, swatch] : swatches_)
         swatch->setSelected(color == editing_.color);
