@@ -62,7 +62,7 @@
 #include "ui/settings/menubar/MenuBarSettingsView.h"
 #include "widgets/bridge/WidgetPlaygroundView.h"
 #include "widgets/bridge/WidgetsSettingsView.h"
-#include "widgets/shared/WidgetSnapshotStore.h"
+#include "widgets/model/WidgetSnapshotStore.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>

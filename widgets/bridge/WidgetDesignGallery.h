@@ -1,10 +1,10 @@
 #pragma once
 
 #include "widgets/bridge/WidgetPreviewFrame.h"
-#include "widgets/shared/WidgetConfiguration.h"
-#include "widgets/shared/WidgetGallery.h"
-#include "widgets/shared/WidgetRawValue.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetConfiguration.h"
+#include "widgets/views/WidgetGallery.h"
+#include "widgets/model/WidgetRawValue.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include <QtWidgets/QWidget>
 

@@ -4,9 +4,9 @@
 #include "ui/kit/ColorScheme.h"
 #include "widgets/bridge/WidgetDesignGallery.h"
 #include "widgets/bridge/WidgetSampleScenario.h"
-#include "widgets/shared/WidgetConfiguration.h"
-#include "widgets/shared/WidgetSnapshot.h"
-#include "widgets/shared/WidgetTheme.h"
+#include "widgets/model/WidgetConfiguration.h"
+#include "widgets/model/WidgetSnapshot.h"
+#include "widgets/views/WidgetTheme.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ui/kit/SymbolName.h"
-#include "widgets/shared/WidgetConfiguration.h"
-#include "widgets/shared/WidgetGallery.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetConfiguration.h"
+#include "widgets/views/WidgetGallery.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>

@@ -16,7 +16,7 @@
 #include "widgets/bridge/WidgetBridge.h"
 #include "widgets/bridge/WidgetBridgeSettingKeys.h"
 #include "widgets/bridge/WidgetPreviewFrame.h"
-#include "widgets/shared/WidgetGallery.h"
+#include "widgets/views/WidgetGallery.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QFrame>

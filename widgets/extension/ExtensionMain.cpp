@@ -7,8 +7,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/linux/InotifyDarwinNotifyCenter.h"
 #include "widgets/extension/WidgetDeclarations.h"
-#include "widgets/shared/WidgetSettingKeys.h"
-#include "widgets/shared/WidgetSnapshotStore.h"
+#include "widgets/views/WidgetSettingKeys.h"
+#include "widgets/model/WidgetSnapshotStore.h"
 
 #include <QtCore/QDir>
 

@@ -16,7 +16,7 @@
 #include "ui/kit/PushButton.h"
 #include "widgets/bridge/SnapshotWidgetBridge.h"
 #include "widgets/bridge/WidgetDesignGallery.h"
-#include "widgets/shared/WidgetSnapshotStore.h"
+#include "widgets/model/WidgetSnapshotStore.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
