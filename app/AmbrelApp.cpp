@@ -47,7 +47,7 @@
 #include "ui/overlays/OverlayWindow.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 #include "widgets/bridge/WidgetBridge.h"
-#include "widgets/bridge/WidgetPlaygroundView.h"
+#include "ui/widgets/WidgetPlaygroundView.h"
 
 #include <QtWidgets/QApplication>
 

@@ -60,8 +60,8 @@
 #include "ui/settings/alerts/NewAlertsSettingsView.h"
 #include "ui/settings/charging/ChargingSettingsView.h"
 #include "ui/settings/menubar/MenuBarSettingsView.h"
-#include "widgets/bridge/WidgetPlaygroundView.h"
-#include "widgets/bridge/WidgetsSettingsView.h"
+#include "ui/widgets/WidgetPlaygroundView.h"
+#include "ui/widgets/WidgetsSettingsView.h"
 #include "widgets/model/WidgetSnapshotStore.h"
 
 #include <QtCore/QPointer>

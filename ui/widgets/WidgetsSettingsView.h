@@ -2,7 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
-#include "widgets/bridge/WidgetsSettingsRules.h"
+#include "ui/widgets/WidgetsSettingsRules.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>

@@ -1,4 +1,4 @@
-#include "widgets/bridge/WidgetDesignGallery.h"
+#include "ui/widgets/WidgetDesignGallery.h"
 
 #include "foundation/Localized.h"
 #include "ui/kit/SystemColor.h"

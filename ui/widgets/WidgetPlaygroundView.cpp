@@ -1,4 +1,4 @@
-#include "widgets/bridge/WidgetPlaygroundView.h"
+#include "ui/widgets/WidgetPlaygroundView.h"
 
 #include "foundation/LogManager.h"
 #include "platform/FileRevealer.h"
@@ -12,9 +12,9 @@
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/settings/ModernSlider.h"
-#include "widgets/bridge/PlaygroundControls.h"
+#include "ui/widgets/PlaygroundControls.h"
 #include "widgets/bridge/WidgetBridge.h"
-#include "widgets/bridge/WidgetDesignGallery.h"
+#include "ui/widgets/WidgetDesignGallery.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>

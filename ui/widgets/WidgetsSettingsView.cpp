@@ -1,4 +1,4 @@
-#include "widgets/bridge/WidgetsSettingsView.h"
+#include "ui/widgets/WidgetsSettingsView.h"
 
 #include "foundation/Localized.h"
 #include "platform/UserDefaults.h"
@@ -15,7 +15,7 @@
 #include "ui/settings/SettingsCardSection.h"
 #include "widgets/bridge/WidgetBridge.h"
 #include "widgets/bridge/WidgetBridgeSettingKeys.h"
-#include "widgets/bridge/WidgetPreviewFrame.h"
+#include "ui/widgets/WidgetPreviewFrame.h"
 #include "widgets/views/WidgetGallery.h"
 
 #include <QtGui/QPainter>

@@ -1,4 +1,4 @@
-#include "widgets/bridge/WidgetPlaygroundRules.h"
+#include "ui/widgets/WidgetPlaygroundRules.h"
 
 #include "platform/UserDefaults.h"
 #include "widgets/bridge/WidgetBridgeSettingKeys.h"

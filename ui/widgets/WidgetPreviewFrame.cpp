@@ -1,4 +1,4 @@
-#include "widgets/bridge/WidgetPreviewFrame.h"
+#include "ui/widgets/WidgetPreviewFrame.h"
 
 #include "ui/kit/Canvas.h"
 #include "ui/kit/ShapeEffects.h"

@@ -1,4 +1,4 @@
-#include "widgets/bridge/WidgetsSettingsRules.h"
+#include "ui/widgets/WidgetsSettingsRules.h"
 
 #include "foundation/Localized.h"
 

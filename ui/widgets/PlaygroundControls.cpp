@@ -1,4 +1,4 @@
-#include "widgets/bridge/PlaygroundControls.h"
+#include "ui/widgets/PlaygroundControls.h"
 
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SystemColor.h"

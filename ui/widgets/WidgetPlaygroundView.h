@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Scheduler.h"
-#include "widgets/bridge/WidgetPlaygroundRules.h"
+#include "ui/widgets/WidgetPlaygroundRules.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

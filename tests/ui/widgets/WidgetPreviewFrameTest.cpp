@@ -1,5 +1,5 @@
-#include "widgets/bridge/WidgetPreviewFrame.h"
-#include "widgets/bridge/WidgetDesignGallery.h"
+#include "ui/widgets/WidgetPreviewFrame.h"
+#include "ui/widgets/WidgetDesignGallery.h"
 
 #include <gtest/gtest.h>
 

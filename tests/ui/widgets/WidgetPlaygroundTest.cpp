@@ -1,6 +1,6 @@
-#include "widgets/bridge/PlaygroundControls.h"
-#include "widgets/bridge/WidgetPlaygroundRules.h"
-#include "widgets/bridge/WidgetPlaygroundView.h"
+#include "ui/widgets/PlaygroundControls.h"
+#include "ui/widgets/WidgetPlaygroundRules.h"
+#include "ui/widgets/WidgetPlaygroundView.h"
 #include "widgets/bridge/WidgetSampleScenario.h"
 
 #include "fakes/FakeDarwinNotifyCenter.h"
@@ -15,7 +15,7 @@
 #include "ui/kit/PopUpButton.h"
 #include "ui/kit/PushButton.h"
 #include "widgets/bridge/SnapshotWidgetBridge.h"
-#include "widgets/bridge/WidgetDesignGallery.h"
+#include "ui/widgets/WidgetDesignGallery.h"
 #include "widgets/model/WidgetSnapshotStore.h"
 
 #include <QtCore/QCoreApplication>

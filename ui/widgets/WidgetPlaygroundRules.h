@@ -2,7 +2,7 @@
 
 #include "platform/Result.h"
 #include "ui/kit/ColorScheme.h"
-#include "widgets/bridge/WidgetDesignGallery.h"
+#include "ui/widgets/WidgetDesignGallery.h"
 #include "widgets/bridge/WidgetSampleScenario.h"
 #include "widgets/model/WidgetConfiguration.h"
 #include "widgets/model/WidgetSnapshot.h"

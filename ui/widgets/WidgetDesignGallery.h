@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/bridge/WidgetPreviewFrame.h"
+#include "ui/widgets/WidgetPreviewFrame.h"
 #include "widgets/model/WidgetConfiguration.h"
 #include "widgets/views/WidgetGallery.h"
 #include "widgets/model/WidgetRawValue.h"

@@ -1,11 +1,11 @@
-#include "widgets/bridge/WidgetsSettingsRules.h"
-#include "widgets/bridge/WidgetsSettingsView.h"
+#include "ui/widgets/WidgetsSettingsRules.h"
+#include "ui/widgets/WidgetsSettingsView.h"
 
 #include "platform/ManualScheduler.h"
 #include "platform/UserDefaults.h"
 #include "tests/fakes/FakeWidgetBridge.h"
 #include "ui/kit/PushButton.h"
-#include "widgets/bridge/WidgetPreviewFrame.h"
+#include "ui/widgets/WidgetPreviewFrame.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLabel>
