@@ -1,15 +1,11 @@
 #include "ui/report/WrappedPieceRules.h"
 
 #include "energy/EnergyModels.h"
+#include "foundation/FiniteOrZero.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-double finiteOrZero(double value)
-{
-    return std::isfinite(value) ? value : 0.0;
-}
 
 double leaderboardBarWidth(double trackWidth, double fraction, bool grown)
 {

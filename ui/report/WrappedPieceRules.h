@@ -18,9 +18,6 @@ inline constexpr double kMinimumBar = 6;
 inline constexpr double kMonthLabelRoom = 16;
 } // namespace wrappedpieces
 
-// A non-finite number as 0.
-double finiteOrZero(double value);
-
 // The leaderboard bar's width on a track `trackWidth` wide: the fraction of the track once grown, never below a
 // 6-point dot.
 double leaderboardBarWidth(double trackWidth, double fraction, bool grown);

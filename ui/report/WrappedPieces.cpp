@@ -1,6 +1,7 @@
 #include "ui/report/WrappedPieces.h"
 
 #include "energy/EnergyModels.h"
+#include "foundation/FiniteOrZero.h"
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/ShapeEffects.h"
