@@ -46,8 +46,8 @@
 #include "ui/onboarding/WhatsNewManager.h"
 #include "ui/overlays/OverlayWindow.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
-#include "widgets/bridge/WidgetBridge.h"
 #include "ui/widgets/WidgetPlaygroundView.h"
+#include "widgets/bridge/WidgetBridge.h"
 
 #include <QtWidgets/QApplication>
 

@@ -2,9 +2,9 @@
 
 #include "ui/widgets/WidgetPreviewFrame.h"
 #include "widgets/model/WidgetConfiguration.h"
-#include "widgets/views/WidgetGallery.h"
 #include "widgets/model/WidgetRawValue.h"
 #include "widgets/model/WidgetSnapshot.h"
+#include "widgets/views/WidgetGallery.h"
 
 #include <QtWidgets/QWidget>
 

@@ -13,8 +13,8 @@
 #include "ui/kit/SystemFont.h"
 #include "ui/settings/ModernSlider.h"
 #include "ui/widgets/PlaygroundControls.h"
-#include "widgets/bridge/WidgetBridge.h"
 #include "ui/widgets/WidgetDesignGallery.h"
+#include "widgets/bridge/WidgetBridge.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>

@@ -2,8 +2,8 @@
 
 #include "ui/kit/SymbolName.h"
 #include "widgets/model/WidgetConfiguration.h"
-#include "widgets/views/WidgetGallery.h"
 #include "widgets/model/WidgetSnapshot.h"
+#include "widgets/views/WidgetGallery.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>

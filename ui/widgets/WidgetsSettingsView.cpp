@@ -13,9 +13,9 @@
 #include "ui/kit/SystemFont.h"
 #include "ui/settings/ModernSettingsRow.h"
 #include "ui/settings/SettingsCardSection.h"
+#include "ui/widgets/WidgetPreviewFrame.h"
 #include "widgets/bridge/WidgetBridge.h"
 #include "widgets/bridge/WidgetBridgeSettingKeys.h"
-#include "ui/widgets/WidgetPreviewFrame.h"
 #include "widgets/views/WidgetGallery.h"
 
 #include <QtGui/QPainter>

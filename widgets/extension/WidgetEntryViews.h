@@ -4,8 +4,8 @@
 #include "ui/kit/ColorScheme.h"
 #include "widgets/extension/TimelineProviders.h"
 #include "widgets/extension/WidgetExtension.h"
-#include "widgets/views/WidgetDrawing.h"
 #include "widgets/model/WidgetPresence.h"
+#include "widgets/views/WidgetDrawing.h"
 #include "widgets/views/WidgetTheme.h"
 
 #include <QtCore/QLocale>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "widgets/views/DeviceRows.h"
 #include "widgets/model/WidgetConfiguration.h"
 #include "widgets/model/WidgetResolvedDevice.h"
 #include "widgets/model/WidgetSnapshot.h"
+#include "widgets/views/DeviceRows.h"
 #include "widgets/views/WidgetTheme.h"
 
 #include <optional>

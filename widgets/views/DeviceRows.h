@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/views/BatteryGauges.h"
 #include "widgets/model/WidgetResolvedDevice.h"
+#include "widgets/views/BatteryGauges.h"
 #include "widgets/views/WidgetTheme.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "widgets/views/DeviceWidgetContentView.h"
 
-#include "widgets/views/DeviceRows.h"
 #include "widgets/model/WidgetPresence.h"
+#include "widgets/views/DeviceRows.h"
 #include "widgets/views/WidgetStateViews.h"
 
 using namespace widgetdraw;

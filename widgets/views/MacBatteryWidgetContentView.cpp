@@ -2,8 +2,8 @@
 
 #include "foundation/Localized.h"
 #include "ui/kit/SystemColor.h"
-#include "widgets/views/BatteryGauges.h"
 #include "widgets/model/WidgetPresence.h"
+#include "widgets/views/BatteryGauges.h"
 #include "widgets/views/WidgetStateViews.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 #include "ui/kit/Canvas.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SystemColor.h"
+#include "widgets/model/WidgetSnapshotCodec.h"
 #include "widgets/views/BatteriesWidgetContentView.h"
 #include "widgets/views/DeviceWidgetContentView.h"
 #include "widgets/views/MacBatteryWidgetContentView.h"
-#include "widgets/model/WidgetSnapshotCodec.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -14,8 +14,8 @@
 #include "tests/fakes/FakeWidgetCenter.h"
 #include "ui/kit/PopUpButton.h"
 #include "ui/kit/PushButton.h"
-#include "widgets/bridge/SnapshotWidgetBridge.h"
 #include "ui/widgets/WidgetDesignGallery.h"
+#include "widgets/bridge/SnapshotWidgetBridge.h"
 #include "widgets/model/WidgetSnapshotStore.h"
 
 #include <QtCore/QCoreApplication>
