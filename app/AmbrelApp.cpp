@@ -46,8 +46,8 @@
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 #include "ui/whatsnew/TranslationFeedbackManager.h"
 #include "ui/whatsnew/WhatsNewManager.h"
+#include "ui/widgets/WidgetPlaygroundView.h"
 #include "widgets/bridge/WidgetBridge.h"
-#include "widgets/bridge/WidgetPlaygroundView.h"
 
 #include <QtWidgets/QApplication>
 

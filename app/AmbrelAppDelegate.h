@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/DelayedSteps.h"
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>

@@ -60,9 +60,9 @@
 #include "ui/whatsnew/TranslationFeedbackManager.h"
 #include "ui/whatsnew/WhatsNewManager.h"
 #include "ui/whatsnew/WhatsNewWindowManager.h"
-#include "widgets/bridge/WidgetPlaygroundView.h"
-#include "widgets/bridge/WidgetsSettingsView.h"
-#include "widgets/shared/WidgetSnapshotStore.h"
+#include "ui/widgets/WidgetPlaygroundView.h"
+#include "ui/widgets/WidgetsSettingsView.h"
+#include "widgets/model/WidgetSnapshotStore.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>

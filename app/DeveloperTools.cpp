@@ -131,7 +131,7 @@ struct DeveloperTools::State {
         env.data.showSampleReport = [this, &process] { reportWindows(process).showSample(); };
         BatteryService* battery = services.battery;
         env.data.showCurrentYearReport = [this, &process, battery] {
-            WrappedReport::BatteryReadings readings;
+            report::WrappedReport::BatteryReadings readings;
             if (battery) {
                 readings.batteryHealth = static_cast<int>(battery->batteryHealth());
                 readings.cycleCount = static_cast<int>(battery->cycleCount());
@@ -165,11 +165,11 @@ struct DeveloperTools::State {
         }
         return *energyData;
     }
-    AmbrelWrappedWindowManager& reportWindows(ProcessServices& process)
+    report::AmbrelWrappedWindowManager& reportWindows(ProcessServices& process)
     {
         if (!reports) {
             platform::Platform& platform = process.platform();
-            reports = std::make_unique<AmbrelWrappedWindowManager>(AmbrelWrappedWindowManager::Services{
+            reports = std::make_unique<report::AmbrelWrappedWindowManager>(report::AmbrelWrappedWindowManager::Services{
                 &platform.standardUserDefaults(), &process.localization(), &platform.workspace(),
                 &platform.backgroundWork(), &process.energyStore(), &platform.scheduler(), &process.log()});
         }
@@ -214,7 +214,7 @@ struct DeveloperTools::State {
     DeveloperEnvironment env;
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);
     std::unique_ptr<EnergyDataActions> energyData;
-    std::unique_ptr<AmbrelWrappedWindowManager> reports;
+    std::unique_ptr<report::AmbrelWrappedWindowManager> reports;
 #else
     explicit State(Services) {}
 #endif

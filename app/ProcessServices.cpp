@@ -29,7 +29,7 @@
 #include "ui/whatsnew/WhatsNewWindowManager.h"
 #include "widgets/bridge/LiveWidgetSources.h"
 #include "widgets/bridge/SnapshotWidgetBridge.h"
-#include "widgets/shared/WidgetSnapshotStore.h"
+#include "widgets/model/WidgetSnapshotStore.h"
 
 namespace {
 

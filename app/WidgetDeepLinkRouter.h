@@ -5,7 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Setting.h"
 #include "ui/settings/SettingsPage.h"
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
 
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>

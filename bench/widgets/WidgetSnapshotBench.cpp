@@ -2,7 +2,7 @@
 // query decodes it again; a full desk is 16 devices (a few earbuds with their compartments) and 60 remembered
 // devices. Budget: 1 ms per decode. The encoding (the app's side, once per snapshot written) is measured beside it.
 
-#include "widgets/shared/WidgetSnapshotCodec.h"
+#include "widgets/model/WidgetSnapshotCodec.h"
 
 #include <QtCore/QTimeZone>
 

@@ -5,8 +5,8 @@
 
 #include "ui/kit/Canvas.h"
 #include "ui/kit/SystemFont.h"
-#include "widgets/shared/BatteriesWidgetContentView.h"
-#include "widgets/shared/WidgetGallery.h"
+#include "widgets/views/BatteriesWidgetContentView.h"
+#include "widgets/views/WidgetGallery.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>

@@ -8,7 +8,7 @@
 #include "foundation/Localized.h"
 #include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // libFuzzer target for the widget snapshot file, which the widget extension reads from a folder another process
 // writes: any bytes as the document, and the same bytes as a date text. The decoder rejects a document whole or
 // accepts one whose encoding it accepts again, unchanged; the date reader gives only moments the writer can write
-// and read back. Built and run by scripts/fuzz, not by CTest; seeded with tests/widgets/shared/fixtures.
+// and read back. Built and run by scripts/fuzz, not by CTest; seeded with tests/widgets/model/fixtures.
 
-#include "widgets/shared/WidgetDateFormat.h"
-#include "widgets/shared/WidgetSnapshotCodec.h"
+#include "widgets/model/WidgetDateFormat.h"
+#include "widgets/model/WidgetSnapshotCodec.h"
 
 #include <cstddef>
 #include <cstdint>

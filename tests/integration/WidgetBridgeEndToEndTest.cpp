@@ -4,7 +4,7 @@
 
 #include "integration/SystemProcesses.h"
 
-#include "widgets/shared/WidgetSnapshotStore.h"
+#include "widgets/model/WidgetSnapshotStore.h"
 
 #include "platform/Paths.h"
 #include "platform/WidgetCenter.h"

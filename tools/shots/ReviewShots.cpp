@@ -53,7 +53,7 @@
 #include "ui/settings/devices/DevicesSettingsView.h"
 #include "ui/tutorial/MenuBarPreviewCard.h"
 #include "ui/tutorial/RemoveBatteryIconTutorial.h"
-#include "widgets/shared/WidgetGallery.h"
+#include "widgets/views/WidgetGallery.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

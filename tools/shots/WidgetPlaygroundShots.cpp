@@ -8,7 +8,7 @@
 #include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "ui/kit/ColorScheme.h"
-#include "widgets/bridge/WidgetPlaygroundView.h"
+#include "ui/widgets/WidgetPlaygroundView.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "widgets/bridge/WidgetReloadThrottle.h"
 #include "widgets/bridge/WidgetSnapshotBuilder.h"
 #include "widgets/bridge/WidgetSources.h"
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
 
 #include "platform/DarwinNotifyCenter.h"
 #include "platform/NotificationCenter.h"

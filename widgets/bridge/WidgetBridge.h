@@ -2,7 +2,7 @@
 
 #include "platform/Result.h"
 #include "platform/WidgetCenter.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include "platform/Result.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/shared/WidgetRawValue.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetRawValue.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>

@@ -2,7 +2,7 @@
 
 #include "widgets/bridge/WidgetDeviceRegistry.h"
 #include "widgets/bridge/WidgetSampleScenario.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include "devices/BluetoothDevice.h"
 #include "platform/Bluetooth.h"

@@ -1,6 +1,6 @@
 #include "widgets/bridge/WidgetSnapshotWriter.h"
 
-#include "widgets/shared/WidgetSnapshotCodec.h"
+#include "widgets/model/WidgetSnapshotCodec.h"
 
 #include "platform/AtomicFile.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/shared/WidgetSnapshot.h"
-#include "widgets/shared/WidgetSnapshotStore.h"
+#include "widgets/model/WidgetSnapshot.h"
+#include "widgets/model/WidgetSnapshotStore.h"
 
 #include "platform/Result.h"
 

@@ -1,7 +1,7 @@
 #include "widgets/extension/DeviceQueries.h"
 
-#include "widgets/shared/WidgetConfiguration.h"
-#include "widgets/shared/WidgetTexts.h"
+#include "widgets/model/WidgetConfiguration.h"
+#include "widgets/views/WidgetTexts.h"
 
 #include <algorithm>
 #include <set>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/shared/AppIntents.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/AppIntents.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "widgets/extension/RefreshWidgetsIntent.h"
 
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
 
 void RefreshWidgetsIntent::perform(platform::DarwinNotifyCenter& notices, const HostTimer& after,
                                    std::function<void()> done)

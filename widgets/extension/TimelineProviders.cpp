@@ -1,6 +1,6 @@
 #include "widgets/extension/TimelineProviders.h"
 
-#include "widgets/shared/WidgetPresence.h"
+#include "widgets/model/WidgetPresence.h"
 
 #include <algorithm>
 #include <set>

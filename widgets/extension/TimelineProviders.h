@@ -3,8 +3,8 @@
 #include "widgets/extension/DeviceQueries.h"
 #include "widgets/extension/WidgetExtension.h"
 #include "widgets/extension/WidgetIntents.h"
-#include "widgets/shared/WidgetConfiguration.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetConfiguration.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include <QtCore/QDateTime>
 

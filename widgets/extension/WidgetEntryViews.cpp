@@ -2,10 +2,10 @@
 
 #include "ui/kit/Canvas.h"
 #include "ui/kit/SystemColor.h"
-#include "widgets/shared/BatteriesWidgetContentView.h"
-#include "widgets/shared/DeviceWidgetContentView.h"
-#include "widgets/shared/MacBatteryWidgetContentView.h"
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
+#include "widgets/views/BatteriesWidgetContentView.h"
+#include "widgets/views/DeviceWidgetContentView.h"
+#include "widgets/views/MacBatteryWidgetContentView.h"
 
 using namespace widgetdraw;
 

@@ -4,9 +4,9 @@
 #include "ui/kit/ColorScheme.h"
 #include "widgets/extension/TimelineProviders.h"
 #include "widgets/extension/WidgetExtension.h"
-#include "widgets/shared/WidgetDrawing.h"
-#include "widgets/shared/WidgetPresence.h"
-#include "widgets/shared/WidgetTheme.h"
+#include "widgets/model/WidgetPresence.h"
+#include "widgets/views/WidgetDrawing.h"
+#include "widgets/views/WidgetTheme.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QUrl>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ui/kit/ColorScheme.h"
-#include "widgets/shared/AppIntents.h"
-#include "widgets/shared/WidgetConfiguration.h"
-#include "widgets/shared/WidgetDrawing.h"
-#include "widgets/shared/WidgetTheme.h"
+#include "widgets/model/AppIntents.h"
+#include "widgets/model/WidgetConfiguration.h"
+#include "widgets/views/WidgetDrawing.h"
+#include "widgets/views/WidgetTheme.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>

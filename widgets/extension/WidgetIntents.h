@@ -1,9 +1,9 @@
 #pragma once
 
 #include "widgets/extension/DeviceQueries.h"
-#include "widgets/shared/AppIntents.h"
-#include "widgets/shared/WidgetConfiguration.h"
-#include "widgets/shared/WidgetRawValue.h"
+#include "widgets/model/AppIntents.h"
+#include "widgets/model/WidgetConfiguration.h"
+#include "widgets/model/WidgetRawValue.h"
 
 #include <optional>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
-#include "widgets/shared/WidgetResourceTexts.h"
+#include "widgets/views/WidgetResourceTexts.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

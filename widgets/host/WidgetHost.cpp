@@ -4,8 +4,8 @@
 #include "platform/SafeFile.h"
 #include "platform/WidgetCenter.h"
 #include "widgets/host/WidgetHostRender.h"
-#include "widgets/shared/WidgetGallery.h"
-#include "widgets/shared/WidgetResourceTexts.h"
+#include "widgets/views/WidgetGallery.h"
+#include "widgets/views/WidgetResourceTexts.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>

@@ -2,7 +2,7 @@
 
 #include "ui/kit/Canvas.h"
 #include "ui/kit/ShapePath.h"
-#include "widgets/shared/WidgetGallery.h"
+#include "widgets/views/WidgetGallery.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>

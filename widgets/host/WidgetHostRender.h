@@ -2,7 +2,7 @@
 
 #include "widgets/extension/WidgetExtension.h"
 #include "widgets/host/WidgetHostState.h"
-#include "widgets/shared/WidgetDrawing.h"
+#include "widgets/views/WidgetDrawing.h"
 
 #include <QtCore/QJsonObject>
 #include <QtGui/QImage>

@@ -2,7 +2,7 @@
 
 #include "platform/Result.h"
 #include "widgets/extension/WidgetExtension.h"
-#include "widgets/shared/WidgetConfiguration.h"
+#include "widgets/model/WidgetConfiguration.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonObject>

@@ -14,6 +14,8 @@
 
 #include <chrono>
 
+using namespace report;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -223,7 +225,7 @@ TEST_F(AmbrelWrappedViewTest, TheShareSwitchStoresTheOptInAndTheNoteFollowsIt)
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_EQ(cardText(*deck, "wrappedShareNote"), "You can change this anytime in Settings.");
     toggle->click();
-    EXPECT_TRUE(wrappedsettings::kShareOptIn.readFrom(defaults));
+    EXPECT_TRUE(report::kShareOptIn.readFrom(defaults));
     EXPECT_EQ(cardText(*deck, "wrappedShareNote"),
               "Thank you. Your data will be queued for the next anonymous upload.");
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace report;
+
 namespace {
 
 class AmbrelWrappedWindowManagerTest : public testing::Test {
@@ -111,7 +113,7 @@ TEST_F(AmbrelWrappedWindowManagerTest, EachShowTakesTheLanguageInEffectThen)
 TEST_F(AmbrelWrappedWindowManagerTest, TheDeckShowsTheStoredShareOptIn)
 {
     AmbrelWrappedWindowManager manager(services());
-    wrappedsettings::kShareOptIn.writeTo(defaults, true);
+    report::kShareOptIn.writeTo(defaults, true);
     manager.show(reportOf(2025));
     for (int i = 0; i < 8; ++i)
         manager.deck()->next();

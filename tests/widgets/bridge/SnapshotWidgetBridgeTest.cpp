@@ -1,6 +1,6 @@
 #include "widgets/bridge/SnapshotWidgetBridge.h"
 
-#include "widgets/shared/WidgetSnapshotStore.h"
+#include "widgets/model/WidgetSnapshotStore.h"
 
 #include "fakes/FakeDarwinNotifyCenter.h"
 #include "fakes/FakeSleepWake.h"

@@ -1,6 +1,6 @@
 #include "widgets/bridge/WidgetSnapshotWriter.h"
 
-#include "widgets/shared/WidgetSnapshotStore.h"
+#include "widgets/model/WidgetSnapshotStore.h"
 
 #include "support/TempHome.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "widgets/extension/DeviceQueries.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include <QtCore/QDateTime>
 

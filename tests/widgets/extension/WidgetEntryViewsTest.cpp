@@ -4,7 +4,7 @@
 #include "platform/ManualScheduler.h"
 #include "widgets/extension/RefreshWidgetsIntent.h"
 #include "widgets/extension/WidgetEntryViews.h"
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "platform/WidgetCenter.h"
 #include "platform/linux/InotifyDarwinNotifyCenter.h"
 #include "widgets/extension/WidgetExtension.h"
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QScopeGuard>

@@ -1,4 +1,4 @@
-#include "widgets/shared/DeviceRows.h"
+#include "widgets/views/DeviceRows.h"
 #include "tests/widgets/views/DumpQuery.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "widgets/shared/WidgetStateViews.h"
+#include "widgets/views/WidgetStateViews.h"
 #include "tests/widgets/views/DumpQuery.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "widgets/shared/WidgetTheme.h"
+#include "widgets/views/WidgetTheme.h"
 #include "tests/widgets/views/DumpQuery.h"
 #include "ui/kit/SystemColor.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "tests/widgets/views/DumpQuery.h"
-#include "widgets/shared/BatteriesWidgetContentView.h"
-#include "widgets/shared/DeviceWidgetContentView.h"
-#include "widgets/shared/MacBatteryWidgetContentView.h"
-#include "widgets/shared/WidgetGallery.h"
+#include "widgets/views/BatteriesWidgetContentView.h"
+#include "widgets/views/DeviceWidgetContentView.h"
+#include "widgets/views/MacBatteryWidgetContentView.h"
+#include "widgets/views/WidgetGallery.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
