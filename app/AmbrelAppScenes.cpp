@@ -556,7 +556,7 @@ WidgetPlaygroundWindowManager& AmbrelApp::widgetPlayground()
                     platform.widgetCenter(),
                     platform.fileRevealer(),
                     [paths = platform.paths(), entitlements = platform::Entitlements::forAmbrelApplication()] {
-                        return WidgetSnapshotStore::containerURL(paths, entitlements);
+                        return widgetmodel::WidgetSnapshotStore::containerURL(paths, entitlements);
                     },
                     platform.systemInfo().operatingSystemVersion().major};
             },

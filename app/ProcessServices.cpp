@@ -174,7 +174,7 @@ WidgetBridge& ProcessServices::widgetBridge()
             p.userDefaultsSuite(QString::fromLatin1(platform::Paths::kAppGroup)), p.darwinNotifyCenter(),
             p.widgetCenter(), p.sleepWake(), p.backgroundWork(),
             [paths = p.paths(), entitlements = platform::Entitlements::forAmbrelApplication()] {
-                return WidgetSnapshotStore::containerURL(paths, entitlements);
+                return widgetmodel::WidgetSnapshotStore::containerURL(paths, entitlements);
             },
             [&p] { return WidgetHostFacts::read(p.systemInfo(), platform::BundleInfo::main()); },
             [](const QString& name) { return SymbolProvider::shared().isAvailable(SymbolName::fromString(name)); },

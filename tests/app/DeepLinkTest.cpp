@@ -15,7 +15,7 @@
 
 namespace {
 
-using Action = WidgetShared::URLs::Action;
+using Action = widgetmodel::WidgetShared::URLs::Action;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 

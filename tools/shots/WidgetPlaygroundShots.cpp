@@ -30,7 +30,7 @@ platform::Result<QStringList, QString> renderWidgetPlaygroundShots(const QString
     FakeWidgetCenter center;
     FakeFileRevealer revealer;
     WidgetBridgeState state;
-    state.lastSnapshot = WidgetSnapshot::sample(now.addSecs(-40));
+    state.lastSnapshot = widgetmodel::WidgetSnapshot::sample(now.addSecs(-40));
     state.lastWriteDate = now.addSecs(-40);
     state.lastReloadDate = now.addSecs(-38);
     state.reloadsLast24h = 14;

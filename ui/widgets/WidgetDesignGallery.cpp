@@ -43,14 +43,14 @@ QString rawValue(WidgetGalleryKind kind)
     return {};
 }
 
-template <> std::span<const WidgetGalleryKind> allCases<WidgetGalleryKind>()
+template <> std::span<const WidgetGalleryKind> widgetmodel::allCases<WidgetGalleryKind>()
 {
     return kKinds;
 }
 
 std::vector<WidgetGalleryColumn> galleryColumns(WidgetGalleryKind kind, bool includeExtraLarge)
 {
-    using F = WidgetFamily;
+    using F = widgetmodel::WidgetFamily;
     std::vector<WidgetGalleryColumn> columns;
     const bool all = kind == WidgetGalleryKind::all;
     if (all || kind == WidgetGalleryKind::batteries) {
@@ -141,7 +141,7 @@ void WidgetDesignGallery::rebuild()
             stack->addWidget(macHeader_);
             macHeader_->show();
         }
-        for (const WidgetFamily family : column.families) {
+        for (const widgetmodel::WidgetFamily family : column.families) {
             const WidgetKind widget = column.widget;
             auto* frame = new WidgetPreviewFrame(
                 family,

@@ -17,13 +17,13 @@ class QLabel;
 // Which widgets a design gallery shows; raw values are the case names.
 enum class WidgetGalleryKind { all, batteries, mac, device };
 QString rawValue(WidgetGalleryKind kind);
-template <> std::span<const WidgetGalleryKind> allCases<WidgetGalleryKind>();
+template <> std::span<const WidgetGalleryKind> widgetmodel::allCases<WidgetGalleryKind>();
 
 // One column of the gallery: its caption (a localization key) and the families of its previews, in order.
 struct WidgetGalleryColumn {
     QString caption;
     WidgetKind widget = WidgetKind::batteries;
-    std::vector<WidgetFamily> families;
+    std::vector<widgetmodel::WidgetFamily> families;
 
     bool operator==(const WidgetGalleryColumn&) const = default;
 };
@@ -34,11 +34,11 @@ std::vector<WidgetGalleryColumn> galleryColumns(WidgetGalleryKind kind, bool inc
 // What the gallery shows: the snapshot of every preview (none: the views' own no-snapshot states) and the three
 // configurations.
 struct WidgetDesignGalleryInputs {
-    std::optional<WidgetSnapshot> snapshot;
+    std::optional<widgetmodel::WidgetSnapshot> snapshot;
     WidgetGalleryKind kind = WidgetGalleryKind::all;
-    WidgetBatteriesConfig batteriesConfig;
-    WidgetMacConfig macConfig;
-    WidgetDeviceConfig deviceConfig;
+    widgetmodel::WidgetBatteriesConfig batteriesConfig;
+    widgetmodel::WidgetMacConfig macConfig;
+    widgetmodel::WidgetDeviceConfig deviceConfig;
     bool includeExtraLarge = false;
 };
 

@@ -28,7 +28,7 @@ QString fedValue(const PlaygroundSource& source)
 
 std::optional<PlaygroundSource> sourceForFed(const QString& fed)
 {
-    if (const std::optional<WidgetSampleScenario> scenario = fromRawValue<WidgetSampleScenario>(fed))
+    if (const std::optional<WidgetSampleScenario> scenario = widgetmodel::fromRawValue<WidgetSampleScenario>(fed))
         return PlaygroundSource::of(*scenario);
     if (fed == QLatin1String("custom")) return PlaygroundSource::customDevice();
     return std::nullopt;
@@ -67,8 +67,8 @@ PlaygroundState initialState(const platform::UserDefaults& defaults, const QDate
     return state;
 }
 
-std::optional<WidgetSnapshot> displayedSnapshot(const PlaygroundState& state,
-                                                const std::optional<WidgetSnapshot>& lastSnapshot)
+std::optional<widgetmodel::WidgetSnapshot>
+displayedSnapshot(const PlaygroundState& state, const std::optional<widgetmodel::WidgetSnapshot>& lastSnapshot)
 {
     switch (state.source.kind) {
     case PlaygroundSource::Kind::live:
@@ -81,9 +81,9 @@ std::optional<WidgetSnapshot> displayedSnapshot(const PlaygroundState& state,
     return std::nullopt;
 }
 
-WidgetBatteriesConfig batteriesConfig(const PlaygroundState& state)
+widgetmodel::WidgetBatteriesConfig batteriesConfig(const PlaygroundState& state)
 {
-    WidgetBatteriesConfig config;
+    widgetmodel::WidgetBatteriesConfig config;
     config.selection = state.selection;
     config.customKeys = {};
     config.style = state.style;
@@ -93,36 +93,41 @@ WidgetBatteriesConfig batteriesConfig(const PlaygroundState& state)
     return config;
 }
 
-WidgetMacConfig macConfig(const PlaygroundState& state)
+widgetmodel::WidgetMacConfig macConfig(const PlaygroundState& state)
 {
-    return WidgetMacConfig{state.macGauge, state.macTime, state.macHealth, state.macSegmented, false};
+    return widgetmodel::WidgetMacConfig{state.macGauge, state.macTime, state.macHealth, state.macSegmented, false};
 }
 
-WidgetDeviceConfig deviceConfig(const PlaygroundState& state)
+widgetmodel::WidgetDeviceConfig deviceConfig(const PlaygroundState& state)
 {
-    return WidgetDeviceConfig{state.deviceKey, state.deviceShowName, false};
+    return widgetmodel::WidgetDeviceConfig{state.deviceKey, state.deviceShowName, false};
 }
 
-WidgetDesignGalleryInputs galleryInputs(const PlaygroundState& state, const std::optional<WidgetSnapshot>& displayed)
+WidgetDesignGalleryInputs galleryInputs(const PlaygroundState& state,
+                                        const std::optional<widgetmodel::WidgetSnapshot>& displayed)
 {
     return WidgetDesignGalleryInputs{displayed,        state.galleryKind,   batteriesConfig(state),
                                      macConfig(state), deviceConfig(state), state.includeExtraLarge};
 }
 
-bool isSelectionOffered(WidgetDeviceSelection selection, const std::optional<WidgetSnapshot>& displayed)
+bool isSelectionOffered(widgetmodel::WidgetDeviceSelection selection,
+                        const std::optional<widgetmodel::WidgetSnapshot>& displayed)
 {
-    if (selection != WidgetDeviceSelection::menuBarPins) return true;
+    if (selection != widgetmodel::WidgetDeviceSelection::menuBarPins) return true;
     return displayed && !displayed->pinnedKeys.isEmpty();
 }
 
-std::vector<PickerRow<WidgetDeviceSelection>> selectionRows(const std::optional<WidgetSnapshot>& displayed)
+std::vector<PickerRow<widgetmodel::WidgetDeviceSelection>>
+selectionRows(const std::optional<widgetmodel::WidgetSnapshot>& displayed)
 {
-    std::vector<PickerRow<WidgetDeviceSelection>> rows;
-    for (const PickerRow<WidgetDeviceSelection>& row :
-         {PickerRow<WidgetDeviceSelection>{QStringLiteral("Automatic"), WidgetDeviceSelection::automatic},
-          PickerRow<WidgetDeviceSelection>{QStringLiteral("Custom (configured in the widget)"),
-                                           WidgetDeviceSelection::custom},
-          PickerRow<WidgetDeviceSelection>{QStringLiteral("Same as menu bar"), WidgetDeviceSelection::menuBarPins}})
+    std::vector<PickerRow<widgetmodel::WidgetDeviceSelection>> rows;
+    for (const PickerRow<widgetmodel::WidgetDeviceSelection>& row :
+         {PickerRow<widgetmodel::WidgetDeviceSelection>{QStringLiteral("Automatic"),
+                                                        widgetmodel::WidgetDeviceSelection::automatic},
+          PickerRow<widgetmodel::WidgetDeviceSelection>{QStringLiteral("Custom (configured in the widget)"),
+                                                        widgetmodel::WidgetDeviceSelection::custom},
+          PickerRow<widgetmodel::WidgetDeviceSelection>{QStringLiteral("Same as menu bar"),
+                                                        widgetmodel::WidgetDeviceSelection::menuBarPins}})
         if (isSelectionOffered(row.value, displayed)) rows.push_back(row);
     return rows;
 }
@@ -133,7 +138,7 @@ namespace {
 template <typename E> std::vector<PickerRow<E>> capitalisedRows()
 {
     std::vector<PickerRow<E>> rows;
-    for (const E value : allCases<E>()) {
+    for (const E value : widgetmodel::allCases<E>()) {
         QString label = rawValue(value);
         if (!label.isEmpty()) label[0] = label[0].toUpper();
         rows.push_back({label, value});
@@ -143,24 +148,24 @@ template <typename E> std::vector<PickerRow<E>> capitalisedRows()
 
 } // namespace
 
-std::vector<PickerRow<WidgetLayoutStyle>> styleRows()
+std::vector<PickerRow<widgetmodel::WidgetLayoutStyle>> styleRows()
 {
-    return capitalisedRows<WidgetLayoutStyle>();
+    return capitalisedRows<widgetmodel::WidgetLayoutStyle>();
 }
 
-std::vector<PickerRow<WidgetMacGaugeStyle>> gaugeRows()
+std::vector<PickerRow<widgetmodel::WidgetMacGaugeStyle>> gaugeRows()
 {
-    return capitalisedRows<WidgetMacGaugeStyle>();
+    return capitalisedRows<widgetmodel::WidgetMacGaugeStyle>();
 }
 
-std::vector<PickerRow<std::optional<QString>>> deviceRows(const std::optional<WidgetSnapshot>& displayed)
+std::vector<PickerRow<std::optional<QString>>> deviceRows(const std::optional<widgetmodel::WidgetSnapshot>& displayed)
 {
     std::vector<PickerRow<std::optional<QString>>> rows{{QStringLiteral("First device (automatic)"), std::nullopt}};
     if (!displayed) return rows;
-    if (displayed->mac) rows.push_back({displayed->mac->name, QString::fromLatin1(kWidgetThisMacKey)});
-    for (const WidgetDevice& device : displayed->devices)
+    if (displayed->mac) rows.push_back({displayed->mac->name, QString::fromLatin1(widgetmodel::kWidgetThisMacKey)});
+    for (const widgetmodel::WidgetDevice& device : displayed->devices)
         rows.push_back({device.name, device.key});
-    for (const WidgetKnownDevice& known : displayed->knownDevices)
+    for (const widgetmodel::WidgetKnownDevice& known : displayed->knownDevices)
         rows.push_back({known.name + QStringLiteral(" (away)"), known.key});
     return rows;
 }
@@ -221,7 +226,7 @@ platform::Result<void, QString> writeBackgroundStyle(platform::UserDefaults* gro
     return Written::success();
 }
 
-QString devicesSummary(const WidgetSnapshot& snapshot)
+QString devicesSummary(const widgetmodel::WidgetSnapshot& snapshot)
 {
     return QStringLiteral("%1 live \u00b7 %2 remembered")
         .arg(snapshot.devices.size())
@@ -239,7 +244,7 @@ std::vector<std::vector<DiagnosticsRow>> diagnosticsColumns(const DiagnosticsInp
         {QStringLiteral("Last reload"), time(inputs.lastReloadDate)},
         {QStringLiteral("Reloads / 24 h"), QString::number(inputs.reloadsLast24h)},
     };
-    const std::optional<WidgetSnapshot>& s = inputs.lastSnapshot;
+    const std::optional<widgetmodel::WidgetSnapshot>& s = inputs.lastSnapshot;
     std::vector<DiagnosticsRow> snapshot{
         {QStringLiteral("Devices in snapshot"), s ? devicesSummary(*s) : kDash},
         {QStringLiteral("Pinned"), s ? QString::number(s->pinnedKeys.size()) : kDash},

@@ -51,12 +51,12 @@ QString scenarioTitle(WidgetSampleScenario scenario);
 struct PlaygroundState {
     PlaygroundSource source;
     WidgetCustomSample customSample;
-    WidgetLayoutStyle style = WidgetLayoutStyle::automatic;
-    WidgetDeviceSelection selection = WidgetDeviceSelection::automatic;
+    widgetmodel::WidgetLayoutStyle style = widgetmodel::WidgetLayoutStyle::automatic;
+    widgetmodel::WidgetDeviceSelection selection = widgetmodel::WidgetDeviceSelection::automatic;
     bool showNames = true;
     bool includeMac = true;
     bool includeExtraLarge = true;
-    WidgetMacGaugeStyle macGauge = WidgetMacGaugeStyle::bar;
+    widgetmodel::WidgetMacGaugeStyle macGauge = widgetmodel::WidgetMacGaugeStyle::bar;
     bool macTime = true;
     bool macHealth = true;
     // On, unlike the placed widget's own default: the playground shows the segmented look first.
@@ -74,12 +74,13 @@ struct PlaygroundState {
 PlaygroundState initialState(const platform::UserDefaults& defaults, const QDateTime& now);
 
 // What the previews show: the bridge's last snapshot under live, else the sample made at the tick.
-std::optional<WidgetSnapshot> displayedSnapshot(const PlaygroundState& state,
-                                                const std::optional<WidgetSnapshot>& lastSnapshot);
-WidgetBatteriesConfig batteriesConfig(const PlaygroundState& state);
-WidgetMacConfig macConfig(const PlaygroundState& state);
-WidgetDeviceConfig deviceConfig(const PlaygroundState& state);
-WidgetDesignGalleryInputs galleryInputs(const PlaygroundState& state, const std::optional<WidgetSnapshot>& displayed);
+std::optional<widgetmodel::WidgetSnapshot>
+displayedSnapshot(const PlaygroundState& state, const std::optional<widgetmodel::WidgetSnapshot>& lastSnapshot);
+widgetmodel::WidgetBatteriesConfig batteriesConfig(const PlaygroundState& state);
+widgetmodel::WidgetMacConfig macConfig(const PlaygroundState& state);
+widgetmodel::WidgetDeviceConfig deviceConfig(const PlaygroundState& state);
+WidgetDesignGalleryInputs galleryInputs(const PlaygroundState& state,
+                                        const std::optional<widgetmodel::WidgetSnapshot>& displayed);
 
 // A row of a picker: its label and the value it selects.
 template <typename T> struct PickerRow {
@@ -89,12 +90,14 @@ template <typename T> struct PickerRow {
     bool operator==(const PickerRow&) const = default;
 };
 // "Automatic" and "Custom (configured in the widget)", and "Same as menu bar" while the displayed snapshot has pins.
-bool isSelectionOffered(WidgetDeviceSelection selection, const std::optional<WidgetSnapshot>& displayed);
-std::vector<PickerRow<WidgetDeviceSelection>> selectionRows(const std::optional<WidgetSnapshot>& displayed);
-std::vector<PickerRow<WidgetLayoutStyle>> styleRows();
-std::vector<PickerRow<WidgetMacGaugeStyle>> gaugeRows();
+bool isSelectionOffered(widgetmodel::WidgetDeviceSelection selection,
+                        const std::optional<widgetmodel::WidgetSnapshot>& displayed);
+std::vector<PickerRow<widgetmodel::WidgetDeviceSelection>>
+selectionRows(const std::optional<widgetmodel::WidgetSnapshot>& displayed);
+std::vector<PickerRow<widgetmodel::WidgetLayoutStyle>> styleRows();
+std::vector<PickerRow<widgetmodel::WidgetMacGaugeStyle>> gaugeRows();
 // "First device (automatic)", then the snapshot's Mac, its devices and its remembered devices (" (away)").
-std::vector<PickerRow<std::optional<QString>>> deviceRows(const std::optional<WidgetSnapshot>& displayed);
+std::vector<PickerRow<std::optional<QString>>> deviceRows(const std::optional<widgetmodel::WidgetSnapshot>& displayed);
 std::vector<PickerRow<WidgetRenderContext::Mode>> modeRows();
 std::vector<PickerRow<std::optional<ColorScheme>>> appearanceRows();
 std::vector<PickerRow<WidgetGalleryKind>> galleryRows();
@@ -112,7 +115,7 @@ struct DiagnosticsInputs {
     std::optional<QDateTime> lastWriteDate;
     std::optional<QDateTime> lastReloadDate;
     std::int64_t reloadsLast24h = 0;
-    std::optional<WidgetSnapshot> lastSnapshot;
+    std::optional<widgetmodel::WidgetSnapshot> lastSnapshot;
     bool containerAvailable = false;
     // The bridge's last failure, else the playground's own (a background style it could not store).
     std::optional<QString> lastError;
@@ -124,7 +127,7 @@ struct DiagnosticsRow {
     bool operator==(const DiagnosticsRow&) const = default;
 };
 // "N live · M remembered".
-QString devicesSummary(const WidgetSnapshot& snapshot);
+QString devicesSummary(const widgetmodel::WidgetSnapshot& snapshot);
 // The three columns: the bridge, the last snapshot, the container (its Error row only with an error). Times go
 // through `formatTime`; a missing value is "—".
 std::vector<std::vector<DiagnosticsRow>> diagnosticsColumns(const DiagnosticsInputs& inputs,

@@ -142,7 +142,7 @@ int WidgetPlaygroundView::fittingWidth() const
     return std::max(minimumWidth(), kControlsWidth + 1 + gallery_->sizeHint().width() + 2 * inset);
 }
 
-std::optional<WidgetSnapshot> WidgetPlaygroundView::displayedSnapshot() const
+std::optional<widgetmodel::WidgetSnapshot> WidgetPlaygroundView::displayedSnapshot() const
 {
     return widgetplayground::displayedSnapshot(state_, deps_.bridge.state().lastSnapshot);
 }
@@ -213,7 +213,7 @@ QWidget* WidgetPlaygroundView::buildDataSection()
     sourcePicker_ = picker("sourcePicker");
     sourcePicker_->addItem(QStringLiteral("Live (what the bridge wrote)"), QStringLiteral("live"));
     sourcePicker_->addSeparator();
-    for (const WidgetSampleScenario scenario : allCases<WidgetSampleScenario>())
+    for (const WidgetSampleScenario scenario : widgetmodel::allCases<WidgetSampleScenario>())
         sourcePicker_->addItem(scenarioTitle(scenario), rawValue(scenario));
     sourcePicker_->addSeparator();
     sourcePicker_->addItem(QStringLiteral("Custom device (screenshots)"), QStringLiteral("custom"));
@@ -332,7 +332,7 @@ QWidget* WidgetPlaygroundView::buildAllBatteriesSection()
 
     selectionPicker_ = picker("selectionPicker");
     connect(selectionPicker_, &PopUpButton::activated, this, [this](int index) {
-        const auto value = static_cast<WidgetDeviceSelection>(selectionPicker_->itemData(index).toInt());
+        const auto value = static_cast<widgetmodel::WidgetDeviceSelection>(selectionPicker_->itemData(index).toInt());
         change([value](PlaygroundState& s) { s.selection = value; });
     });
     // The rows come and go with the displayed snapshot's pins; the choice itself never changes by it.
@@ -352,7 +352,7 @@ QWidget* WidgetPlaygroundView::buildAllBatteriesSection()
     for (const auto& row : styleRows())
         style->addItem(row.label, static_cast<int>(row.value));
     connect(style, &PopUpButton::activated, this, [this, style](int index) {
-        const auto value = static_cast<WidgetLayoutStyle>(style->itemData(index).toInt());
+        const auto value = static_cast<widgetmodel::WidgetLayoutStyle>(style->itemData(index).toInt());
         change([value](PlaygroundState& s) { s.style = value; });
     });
     syncs_.push_back([this, style] { style->setCurrentIndex(style->findData(static_cast<int>(state_.style))); });
@@ -386,7 +386,7 @@ QWidget* WidgetPlaygroundView::buildMacSection()
     for (const auto& row : gaugeRows())
         gauge->addItem(row.label, static_cast<int>(row.value));
     connect(gauge, &PopUpButton::activated, this, [this, gauge](int index) {
-        const auto value = static_cast<WidgetMacGaugeStyle>(gauge->itemData(index).toInt());
+        const auto value = static_cast<widgetmodel::WidgetMacGaugeStyle>(gauge->itemData(index).toInt());
         change([value](PlaygroundState& s) { s.macGauge = value; });
     });
     syncs_.push_back([this, gauge] { gauge->setCurrentIndex(gauge->findData(static_cast<int>(state_.macGauge))); });

@@ -55,7 +55,7 @@ public:
     ~WidgetPlaygroundView() override;
 
     const widgetplayground::PlaygroundState& state() const { return state_; }
-    std::optional<WidgetSnapshot> displayedSnapshot() const;
+    std::optional<widgetmodel::WidgetSnapshot> displayedSnapshot() const;
     // The width at which the controls at their starting width and the whole gallery of the current kind show side
     // by side, with nothing cut at the right edge; never below the window's minimum width.
     int fittingWidth() const;

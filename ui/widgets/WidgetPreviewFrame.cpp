@@ -63,7 +63,8 @@ WidgetPreviewChrome previewChrome(int operatingSystemMajor, ColorScheme scheme)
     return {false, dark ? 0.35 : 0.12, dark ? 0.12 : 0.08};
 }
 
-WidgetPreviewFrame::WidgetPreviewFrame(WidgetFamily family, Content content, int operatingSystemMajor, QWidget* parent)
+WidgetPreviewFrame::WidgetPreviewFrame(widgetmodel::WidgetFamily family, Content content, int operatingSystemMajor,
+                                       QWidget* parent)
     : QWidget(parent), family_(family), content_(std::move(content)), operatingSystemMajor_(operatingSystemMajor)
 {
     setObjectName(QStringLiteral("widgetPreviewFrame.") + rawValue(family));
@@ -73,7 +74,7 @@ WidgetPreviewFrame::WidgetPreviewFrame(WidgetFamily family, Content content, int
                  static_cast<int>(size.height()) + 2 * kShadowMargin);
 }
 
-QSizeF WidgetPreviewFrame::previewSize(WidgetFamily family)
+QSizeF WidgetPreviewFrame::previewSize(widgetmodel::WidgetFamily family)
 {
     return widgetFamilySize(family);
 }

@@ -59,12 +59,13 @@ public:
     static constexpr int kShadowMargin = 16;
 
     // operatingSystemMajor: the Mac's major version (the simulated Mac's), which picks the chrome.
-    WidgetPreviewFrame(WidgetFamily family, Content content, int operatingSystemMajor, QWidget* parent = nullptr);
+    WidgetPreviewFrame(widgetmodel::WidgetFamily family, Content content, int operatingSystemMajor,
+                       QWidget* parent = nullptr);
 
     // The family's size in points: 170×170, 364×170, 364×376, 748×376.
-    static QSizeF previewSize(WidgetFamily family);
+    static QSizeF previewSize(widgetmodel::WidgetFamily family);
 
-    WidgetFamily family() const { return family_; }
+    widgetmodel::WidgetFamily family() const { return family_; }
     void setContent(Content content);
     const WidgetPreviewSettings& settings() const { return settings_; }
     void setSettings(const WidgetPreviewSettings& settings);
@@ -82,7 +83,7 @@ protected:
 private:
     void paintFrame(QPainter& painter, const QRectF& widget, ColorScheme scheme, qreal ratio) const;
 
-    WidgetFamily family_;
+    widgetmodel::WidgetFamily family_;
     Content content_;
     int operatingSystemMajor_;
     WidgetPreviewSettings settings_;

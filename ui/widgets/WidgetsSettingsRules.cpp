@@ -74,9 +74,9 @@ QString description(WidgetType type)
     return {};
 }
 
-const std::vector<WidgetFamily>& families(WidgetType type)
+const std::vector<widgetmodel::WidgetFamily>& families(WidgetType type)
 {
-    using F = WidgetFamily;
+    using F = widgetmodel::WidgetFamily;
     static const std::vector<F> batteries{F::systemSmall, F::systemMedium, F::systemLarge};
     static const std::vector<F> mac{F::systemSmall, F::systemMedium};
     static const std::vector<F> device{F::systemSmall};
@@ -91,24 +91,24 @@ const std::vector<WidgetFamily>& families(WidgetType type)
     return device;
 }
 
-WidgetFamily familyOnSelection(WidgetType type)
+widgetmodel::WidgetFamily familyOnSelection(WidgetType type)
 {
-    return type == WidgetType::mac ? WidgetFamily::systemMedium : WidgetFamily::systemSmall;
+    return type == WidgetType::mac ? widgetmodel::WidgetFamily::systemMedium : widgetmodel::WidgetFamily::systemSmall;
 }
 
-WidgetFamily effectiveFamily(WidgetType type, WidgetFamily chosen)
+widgetmodel::WidgetFamily effectiveFamily(WidgetType type, widgetmodel::WidgetFamily chosen)
 {
     const auto& offered = families(type);
     if (std::find(offered.begin(), offered.end(), chosen) != offered.end()) return chosen;
     return familyOnSelection(type);
 }
 
-QString sizeChipLabel(WidgetFamily family)
+QString sizeChipLabel(widgetmodel::WidgetFamily family)
 {
     switch (family) {
-    case WidgetFamily::systemSmall:
+    case widgetmodel::WidgetFamily::systemSmall:
         return localized(QStringLiteral("Small"), "Widgets settings: preview size chip");
-    case WidgetFamily::systemMedium:
+    case widgetmodel::WidgetFamily::systemMedium:
         return localized(QStringLiteral("Medium"), "Widgets settings: preview size chip");
     default:
         return localized(QStringLiteral("Large"), "Widgets settings: preview size chip");
@@ -168,15 +168,15 @@ std::vector<OptionRow> optionRows(WidgetType type)
     return {};
 }
 
-WidgetBatteriesConfig previewBatteriesConfig()
+widgetmodel::WidgetBatteriesConfig previewBatteriesConfig()
 {
-    return WidgetBatteriesConfig::defaults();
+    return widgetmodel::WidgetBatteriesConfig::defaults();
 }
 
-WidgetMacConfig previewMacConfig()
+widgetmodel::WidgetMacConfig previewMacConfig()
 {
-    WidgetMacConfig config;
-    config.gauge = WidgetMacGaugeStyle::bar;
+    widgetmodel::WidgetMacConfig config;
+    config.gauge = widgetmodel::WidgetMacGaugeStyle::bar;
     config.showTimeRemaining = true;
     config.showHealth = true;
     config.segmentedBar = false;
@@ -184,15 +184,16 @@ WidgetMacConfig previewMacConfig()
     return config;
 }
 
-WidgetDeviceConfig previewDeviceConfig()
+widgetmodel::WidgetDeviceConfig previewDeviceConfig()
 {
-    return WidgetDeviceConfig{std::nullopt, true, false};
+    return widgetmodel::WidgetDeviceConfig{std::nullopt, true, false};
 }
 
-WidgetSnapshot previewSnapshot(const std::optional<WidgetSnapshot>& lastSnapshot, const QDateTime& now)
+widgetmodel::WidgetSnapshot previewSnapshot(const std::optional<widgetmodel::WidgetSnapshot>& lastSnapshot,
+                                            const QDateTime& now)
 {
     if (lastSnapshot && !lastSnapshot->devices.empty()) return *lastSnapshot;
-    return WidgetSnapshot::sample(now);
+    return widgetmodel::WidgetSnapshot::sample(now);
 }
 
 bool showsDeveloperRow(bool developerMode, const QString& fedScenario)

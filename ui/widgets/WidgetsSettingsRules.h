@@ -24,13 +24,13 @@ QString chipTitle(WidgetType type);
 SymbolName chipSymbol(WidgetType type);
 QString description(WidgetType type);
 // The sizes the page offers, in order; extra large is never offered.
-const std::vector<WidgetFamily>& families(WidgetType type);
+const std::vector<widgetmodel::WidgetFamily>& families(WidgetType type);
 // The preview size a selection of the type sets: medium for mac, small otherwise.
-WidgetFamily familyOnSelection(WidgetType type);
+widgetmodel::WidgetFamily familyOnSelection(WidgetType type);
 // The size the preview shows: `chosen` when the type offers it, else familyOnSelection.
-WidgetFamily effectiveFamily(WidgetType type, WidgetFamily chosen);
+widgetmodel::WidgetFamily effectiveFamily(WidgetType type, widgetmodel::WidgetFamily chosen);
 // "Small", "Medium", and "Large" for any other family.
-QString sizeChipLabel(WidgetFamily family);
+QString sizeChipLabel(widgetmodel::WidgetFamily family);
 // Size chips appear only for a type that offers two sizes or more.
 bool showsSizeChips(WidgetType type);
 // The widget whose content view previews the type.
@@ -47,12 +47,13 @@ struct OptionRow {
 std::vector<OptionRow> optionRows(WidgetType type);
 
 // The fixed configurations of the previews.
-WidgetBatteriesConfig previewBatteriesConfig();
-WidgetMacConfig previewMacConfig();
-WidgetDeviceConfig previewDeviceConfig();
+widgetmodel::WidgetBatteriesConfig previewBatteriesConfig();
+widgetmodel::WidgetMacConfig previewMacConfig();
+widgetmodel::WidgetDeviceConfig previewDeviceConfig();
 
 // The bridge's last snapshot when it has at least one device, else the sample made at `now`.
-WidgetSnapshot previewSnapshot(const std::optional<WidgetSnapshot>& lastSnapshot, const QDateTime& now);
+widgetmodel::WidgetSnapshot previewSnapshot(const std::optional<widgetmodel::WidgetSnapshot>& lastSnapshot,
+                                            const QDateTime& now);
 
 // The last row (the sample-data warning and the playground button) shows in developer mode or while a feed is on;
 // the warning only while a feed is on.

@@ -454,7 +454,7 @@ void WidgetsSettingsView::selectType(WidgetType type)
     showSelection();
 }
 
-void WidgetsSettingsView::choosePreviewFamily(WidgetFamily family)
+void WidgetsSettingsView::choosePreviewFamily(widgetmodel::WidgetFamily family)
 {
     previewFamily_ = family;
     for (WidgetsPageChip* chip : sizeChips_)
@@ -474,9 +474,9 @@ void WidgetsSettingsView::showSelection()
     sizeChips_.clear();
     if (showsSizeChips(selectedType_)) {
         int index = 0;
-        for (const WidgetFamily family : families(selectedType_)) {
+        for (const widgetmodel::WidgetFamily family : families(selectedType_)) {
             auto* chip = new WidgetsPageChip(WidgetsPageChip::Kind::size, sizeChipLabel(family), {}, sizeRow_);
-            chip->setObjectName(QStringLiteral("sizeChip.") + ::rawValue(family));
+            chip->setObjectName(QStringLiteral("sizeChip.") + widgetmodel::rawValue(family));
             chip->setProperty("family", static_cast<int>(family));
             chip->setSelected(family == previewFamily_);
             connect(chip, &QAbstractButton::clicked, this, [this, family] { choosePreviewFamily(family); });
@@ -518,14 +518,14 @@ void WidgetsSettingsView::showSelection()
     showPreview();
 }
 
-WidgetSnapshot WidgetsSettingsView::previewSnapshot() const
+widgetmodel::WidgetSnapshot WidgetsSettingsView::previewSnapshot() const
 {
     return widgetspage::previewSnapshot(deps_.bridge.state().lastSnapshot, now_);
 }
 
 void WidgetsSettingsView::showPreview()
 {
-    const WidgetFamily family = effectiveFamily(selectedType_, previewFamily_);
+    const widgetmodel::WidgetFamily family = effectiveFamily(selectedType_, previewFamily_);
     const WidgetKind widget = widgetKind(selectedType_);
     WidgetPreviewFrame::Content content = [snapshot = previewSnapshot(), widget](const WidgetRenderContext& context,
                                                                                  ColorScheme scheme) {

@@ -75,15 +75,15 @@ public:
     widgetspage::WidgetType selectedType() const { return selectedType_; }
     // Selects the type and resets the preview size (medium for the Mac widget, small otherwise).
     void selectType(widgetspage::WidgetType type);
-    WidgetFamily previewFamily() const { return previewFamily_; }
-    void choosePreviewFamily(WidgetFamily family);
+    widgetmodel::WidgetFamily previewFamily() const { return previewFamily_; }
+    void choosePreviewFamily(widgetmodel::WidgetFamily family);
 
     const std::vector<WidgetsPageChip*>& typeChips() const { return typeChips_; }
     // The size chips of the selected type, empty when it offers one size.
     const std::vector<WidgetsPageChip*>& sizeChips() const { return sizeChips_; }
     WidgetPreviewFrame* preview() const { return preview_; }
     // The snapshot the preview shows now.
-    WidgetSnapshot previewSnapshot() const;
+    widgetmodel::WidgetSnapshot previewSnapshot() const;
     QList<SettingsCardSection*> cards() const { return cards_; }
     // The developer row, its warning and its button (hidden unless the row is shown).
     QWidget* developerRow() const { return developerRow_; }
@@ -104,7 +104,7 @@ private:
 
     Dependencies deps_;
     widgetspage::WidgetType selectedType_ = widgetspage::WidgetType::batteries;
-    WidgetFamily previewFamily_ = WidgetFamily::systemSmall;
+    widgetmodel::WidgetFamily previewFamily_ = widgetmodel::WidgetFamily::systemSmall;
     QDateTime now_;
     std::vector<platform::ObserverToken> observers_;
     platform::TimerHandle minuteTimer_;

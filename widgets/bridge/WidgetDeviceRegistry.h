@@ -44,7 +44,7 @@ public:
 
         // Shares an identifier with ids; never when either side has none.
         bool matches(const QStringList& ids) const;
-        WidgetKnownDevice asKnownDevice() const;
+        widgetmodel::WidgetKnownDevice asKnownDevice() const;
 
         bool operator==(const Entry&) const = default;
     };

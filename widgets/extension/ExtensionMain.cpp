@@ -20,14 +20,14 @@ public:
     {
         // The extension's own entitlements (the app group only; AMBREL_ENTITLEMENTS replaces them for one run).
         const platform::Entitlements entitlements = platform::Entitlements::forAmbrelApplication();
-        const std::optional<QString> container = WidgetSnapshotStore::containerURL(paths, entitlements);
+        const std::optional<QString> container = widgetmodel::WidgetSnapshotStore::containerURL(paths, entitlements);
 
         WidgetBundleInputs inputs;
         inputs.os = {host.osMajor, host.osMinor, host.osPatch};
         inputs.services.now = [this] {
             return QDateTime::fromMSecsSinceEpoch(host_.nowMilliseconds(host_.context), Qt::UTC);
         };
-        inputs.services.load = [container] { return WidgetSnapshotStore::load(container); };
+        inputs.services.load = [container] { return widgetmodel::WidgetSnapshotStore::load(container); };
         // The group's defaults, inside the container, so only when the group is ours; read afresh at every call,
         // never written.
         std::optional<QString> defaultsFile;

@@ -5,7 +5,7 @@
 void RefreshWidgetsIntent::perform(platform::DarwinNotifyCenter& notices, const HostTimer& after,
                                    std::function<void()> done)
 {
-    notices.post(QString::fromLatin1(kWidgetRefreshRequestedNotice));
+    notices.post(QString::fromLatin1(widgetmodel::kWidgetRefreshRequestedNotice));
     if (!after) {
         if (done) done();
         return;

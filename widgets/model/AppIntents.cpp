@@ -2,7 +2,7 @@
 
 #include <QtCore/QJsonArray>
 
-namespace appintents {
+namespace widgetmodel {
 
 bool AppEnumSpec::hasCase(const QString& raw) const
 {
@@ -153,4 +153,4 @@ QJsonObject intentValuesToJson(const IntentSchema& schema, const IntentValues& v
     return out;
 }
 
-} // namespace appintents
+} // namespace widgetmodel

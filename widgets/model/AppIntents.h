@@ -11,11 +11,12 @@
 #include <variant>
 #include <vector>
 
+namespace widgetmodel {
+
 // The stand-in for the App Intents framework as the widget host and the extension share it: what a configuration
 // intent declares (its parameters, their titles, defaults and offered values), the entities and queries behind its
 // pickers, and the values the host stores per placed widget and hands back on every request. Plain values; the
 // queries are stateless and may run on any thread, several at once.
-namespace appintents {
 
 // One entity as a picker shows it.
 struct AppEntity {
@@ -113,4 +114,4 @@ IntentValues intentValuesFromJson(const IntentSchema& schema, const QJsonObject&
 // The JSON form of a value the host stores: entity ids, enumeration raw values, Booleans.
 QJsonObject intentValuesToJson(const IntentSchema& schema, const IntentValues& values);
 
-} // namespace appintents
+} // namespace widgetmodel

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace widgetmodel {
+
 namespace {
 
 constexpr std::array kFamilies{WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge,
@@ -123,3 +125,5 @@ int capacity(WidgetLayoutStyle style, WidgetFamily family, bool showNames)
     }
     return 4;
 }
+
+} // namespace widgetmodel

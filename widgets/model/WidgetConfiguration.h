@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace widgetmodel {
+
 // What the user chose for one placed widget, and the two rules that tie a layout style to a widget family.
 // Plain values made anew for every timeline entry; the views only read them.
 
@@ -76,3 +78,5 @@ struct WidgetDeviceConfig {
 
     friend bool operator==(const WidgetDeviceConfig&, const WidgetDeviceConfig&) = default;
 };
+
+} // namespace widgetmodel

@@ -2,6 +2,8 @@
 
 #include <QtCore/QTimeZone>
 
+namespace widgetmodel {
+
 namespace {
 
 // The digits at text[from, from + count) as a number, or -1 when any of them is not an ASCII digit.
@@ -101,3 +103,5 @@ QString formatWidgetDate(const QDateTime& moment)
         .arg(time.minute(), 2, 10, QLatin1Char('0'))
         .arg(time.second(), 2, 10, QLatin1Char('0'));
 }
+
+} // namespace widgetmodel

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace widgetmodel {
+
 // The snapshot's date form, RFC 3339 internet date-time, read and written by our own code: Qt's ISO parsing also
 // takes shortened and zone-less forms that the file must reject.
 //
@@ -19,3 +21,5 @@ std::optional<QDateTime> parseWidgetDate(QStringView text);
 // a moment outside the years 0001–9999 is written as the nearest end of that range, an invalid one as the Unix
 // epoch.
 QString formatWidgetDate(const QDateTime& moment);
+
+} // namespace widgetmodel

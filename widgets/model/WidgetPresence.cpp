@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace widgetmodel {
+
 namespace {
 
 double secondsBetween(const QDateTime& from, const QDateTime& to)
@@ -42,3 +44,5 @@ WidgetFreshness widgetFreshness(const WidgetSnapshot& snapshot, const QDateTime&
     if (age <= kWidgetAgingForSeconds) return WidgetFreshness::aging;
     return WidgetFreshness::stale;
 }
+
+} // namespace widgetmodel

@@ -2,6 +2,8 @@
 
 #include <QtCore/QDateTime>
 
+namespace widgetmodel {
+
 struct WidgetSnapshot;
 
 // How recently a remembered device was seen. Never written to the file.
@@ -28,3 +30,5 @@ double widgetSnapshotAge(const WidgetSnapshot& snapshot, const QDateTime& now);
 // notRunning when the app is not running, whatever the age; otherwise fresh up to 1500 s (a negative age too),
 // aging up to 3600 s, stale beyond, and stale for an age that is not a number.
 WidgetFreshness widgetFreshness(const WidgetSnapshot& snapshot, const QDateTime& now);
+
+} // namespace widgetmodel

@@ -5,6 +5,8 @@
 #include <optional>
 #include <span>
 
+namespace widgetmodel {
+
 // The enumerations of the widget model travel as the text of their case names. Each one declares
 // `QString rawValue(E)` beside it and specialises allCases<E>.
 
@@ -18,3 +20,5 @@ template <class E> std::optional<E> fromRawValue(QStringView raw)
         if (raw == rawValue(candidate)) return candidate;
     return std::nullopt;
 }
+
+} // namespace widgetmodel

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace widgetmodel {
+
 namespace {
 
 constexpr std::int64_t kNoPercentRank = 999;
@@ -60,7 +62,7 @@ WidgetResolvedDevice thisMac(const WidgetMacBattery& mac)
 
 bool WidgetResolvedDevice::sortsBefore(const WidgetDevice& a, const WidgetDevice& b)
 {
-    return ::sortsBefore(a, b, nameCollator());
+    return widgetmodel::sortsBefore(a, b, nameCollator());
 }
 
 std::vector<WidgetResolvedDevice> WidgetResolvedDevice::resolveAutomatic(const WidgetSnapshot& snapshot,
@@ -74,7 +76,7 @@ std::vector<WidgetResolvedDevice> WidgetResolvedDevice::resolveAutomatic(const W
     if (includeMac && snapshot.mac) result.push_back(thisMac(*snapshot.mac));
     const QCollator collator = nameCollator();
     std::stable_sort(result.begin(), result.end(), [&](const WidgetResolvedDevice& a, const WidgetResolvedDevice& b) {
-        return ::sortsBefore(a.device, b.device, collator);
+        return widgetmodel::sortsBefore(a.device, b.device, collator);
     });
     return result;
 }
@@ -116,3 +118,5 @@ std::optional<WidgetResolvedDevice> WidgetResolvedDevice::resolveSingle(const Wi
     if (snapshot.mac) return thisMac(*snapshot.mac);
     return std::nullopt;
 }
+
+} // namespace widgetmodel

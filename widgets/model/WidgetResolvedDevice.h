@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace widgetmodel {
+
 // A device as a widget draws it: the device and whether it is here now. The element of every widget's device
 // list; its identity is the device's key (keys need not be unique in a list).
 struct WidgetResolvedDevice {
@@ -33,3 +35,5 @@ struct WidgetResolvedDevice {
     // case-insensitive comparison; false when neither goes first.
     static bool sortsBefore(const WidgetDevice& a, const WidgetDevice& b);
 };
+
+} // namespace widgetmodel

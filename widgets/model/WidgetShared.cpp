@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace widgetmodel {
+
 namespace {
 
 constexpr std::array kActions{WidgetShared::URLs::Action::open, WidgetShared::URLs::Action::settings,
@@ -74,3 +76,5 @@ const QUrl& WidgetShared::URLs::bluetooth()
     static const QUrl link = url(Action::bluetooth);
     return link;
 }
+
+} // namespace widgetmodel

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace widgetmodel {
+
 // The Darwin notice by which a widget's refresh button asks the running application for a fresh snapshot: no
 // payload, no reply; posted by the widget extension, observed by the application's widget bridge.
 inline constexpr char kWidgetRefreshRequestedNotice[] = "io.tarnwick.ambrel.widget.refreshRequested";
@@ -32,3 +34,5 @@ struct WidgetShared {
         static const QUrl& bluetooth();
     };
 };
+
+} // namespace widgetmodel

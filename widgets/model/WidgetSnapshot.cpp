@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 
+namespace widgetmodel {
+
 namespace {
 
 constexpr std::array kSlots{WidgetBatterySlot::Slot::single, WidgetBatterySlot::Slot::left,
@@ -189,3 +191,5 @@ WidgetSnapshot WidgetSnapshot::sample(const QDateTime& now)
     snapshot.bluetoothStatus = WidgetBluetoothStatus::authorized;
     return snapshot;
 }
+
+} // namespace widgetmodel

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace widgetmodel {
+
 // The one document the app writes and the widget extension reads ("widget-snapshot.json" in the app group's
 // container). Plain values, copied whole; immutable once built, so they cross threads by copy. The byte form and
 // its rules are WidgetSnapshotCodec's; widgets/model/README.md maps these types to it.
@@ -134,3 +136,5 @@ QDateTime widgetDistantFuture();
 // The name without an owner prefix such as "Robin's ", for small places: the first of the separators "'s ",
 // "’s ", "' ", "’ " whose owner part holds no space and whose rest is at least three characters wins.
 QString shortDeviceName(const QString& name);
+
+} // namespace widgetmodel

@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace widgetmodel {
+
 namespace {
 
 // ---- The fields
@@ -385,3 +387,5 @@ std::optional<WidgetSnapshot> WidgetSnapshotDecoder::decode(const QByteArray& js
         return std::nullopt;
     }
 }
+
+} // namespace widgetmodel

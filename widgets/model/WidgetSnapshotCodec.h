@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace widgetmodel {
+
 // The snapshot's byte form: UTF-8 JSON, compact, the keys of every object in ascending order, optional fields
 // left out (never null), every array written, dates by WidgetDateFormat (whole seconds, Z).
 QByteArray encodeWidgetSnapshot(const WidgetSnapshot& snapshot);
@@ -34,3 +36,5 @@ public:
 private:
     DateReader readDate_;
 };
+
+} // namespace widgetmodel

@@ -8,6 +8,8 @@
 
 #include <QtCore/QDir>
 
+namespace widgetmodel {
+
 namespace WidgetSnapshotStore {
 
 std::optional<QString> containerURL(const platform::Paths& paths, const platform::Entitlements& entitlements)
@@ -45,3 +47,5 @@ std::optional<WidgetSnapshot> load(const platform::Paths& paths, const platform:
 }
 
 } // namespace WidgetSnapshotStore
+
+} // namespace widgetmodel

@@ -13,6 +13,8 @@ namespace platform {
 class Entitlements;
 } // namespace platform
 
+namespace widgetmodel {
+
 // The widget side of the snapshot file in the app group's container: where it lies and how it is read. No
 // instances and no state; each load reads the file anew. Any thread, several at once.
 namespace WidgetSnapshotStore {
@@ -36,3 +38,5 @@ std::optional<WidgetSnapshot> load(const platform::Paths& paths, const platform:
 std::optional<WidgetSnapshot> loadFile(const QString& path);
 
 } // namespace WidgetSnapshotStore
+
+} // namespace widgetmodel

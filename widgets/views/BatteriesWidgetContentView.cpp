@@ -8,35 +8,40 @@
 
 using namespace widgetdraw;
 
-BatteriesWidgetPlan planBatteriesWidget(const WidgetSnapshot* snapshot, const WidgetBatteriesConfig& config,
+BatteriesWidgetPlan planBatteriesWidget(const widgetmodel::WidgetSnapshot* snapshot,
+                                        const widgetmodel::WidgetBatteriesConfig& config,
                                         const WidgetRenderContext& context)
 {
     BatteriesWidgetPlan plan;
     if (!snapshot) return plan;
-    plan.style = effectiveStyle(config.style, context.family);
+    plan.style = widgetmodel::effectiveStyle(config.style, context.family);
     plan.capacity = capacity(config.style, context.family, config.showNames);
-    std::vector<WidgetResolvedDevice> list;
+    std::vector<widgetmodel::WidgetResolvedDevice> list;
     switch (config.selection) {
-    case WidgetDeviceSelection::automatic:
-        list = WidgetResolvedDevice::resolveAutomatic(*snapshot, config.includeMac, context.now);
+    case widgetmodel::WidgetDeviceSelection::automatic:
+        list = widgetmodel::WidgetResolvedDevice::resolveAutomatic(*snapshot, config.includeMac, context.now);
         break;
-    case WidgetDeviceSelection::custom:
-        list = WidgetResolvedDevice::resolveKeys(config.customKeys, *snapshot, config.includeMac, context.now);
+    case widgetmodel::WidgetDeviceSelection::custom:
+        list = widgetmodel::WidgetResolvedDevice::resolveKeys(config.customKeys, *snapshot, config.includeMac,
+                                                              context.now);
         break;
-    case WidgetDeviceSelection::menuBarPins:
-        list = WidgetResolvedDevice::resolveKeys(snapshot->pinnedKeys, *snapshot, config.includeMac, context.now);
+    case widgetmodel::WidgetDeviceSelection::menuBarPins:
+        list = widgetmodel::WidgetResolvedDevice::resolveKeys(snapshot->pinnedKeys, *snapshot, config.includeMac,
+                                                              context.now);
         break;
     }
     // Capacity cuts the list before layout, so no snapshot makes the widget grow.
     const std::size_t keep = std::min<std::size_t>(list.size(), std::size_t(std::max(plan.capacity, 0)));
     plan.shown.assign(list.begin(), list.begin() + std::ptrdiff_t(keep));
-    plan.freshness = widgetFreshness(*snapshot, context.now);
+    plan.freshness = widgetmodel::widgetFreshness(*snapshot, context.now);
 
-    const bool current = plan.freshness == WidgetFreshness::fresh || plan.freshness == WidgetFreshness::aging;
+    const bool current =
+        plan.freshness == widgetmodel::WidgetFreshness::fresh || plan.freshness == widgetmodel::WidgetFreshness::aging;
     const auto status = snapshot->bluetoothStatus;
     if (current && !plan.shown.empty() && snapshot->devices.empty() && status &&
-        (*status == WidgetBluetoothStatus::notDetermined || *status == WidgetBluetoothStatus::denied ||
-         *status == WidgetBluetoothStatus::poweredOff))
+        (*status == widgetmodel::WidgetBluetoothStatus::notDetermined ||
+         *status == widgetmodel::WidgetBluetoothStatus::denied ||
+         *status == widgetmodel::WidgetBluetoothStatus::poweredOff))
         plan.footerNudge = status;
     const bool nothingToShow = list.empty() && snapshot->devices.empty() && (!snapshot->mac || !config.includeMac);
 
@@ -46,67 +51,67 @@ BatteriesWidgetPlan planBatteriesWidget(const WidgetSnapshot* snapshot, const Wi
     }
     if (!plan.shown.empty())
         plan.state = BatteriesWidgetState::devices;
-    else if (snapshot->devices.empty() && status && *status != WidgetBluetoothStatus::authorized) {
+    else if (snapshot->devices.empty() && status && *status != widgetmodel::WidgetBluetoothStatus::authorized) {
         plan.state = BatteriesWidgetState::bluetoothNudge;
         plan.nudgeStatus = status;
     } else if (nothingToShow) {
         plan.state = BatteriesWidgetState::noDevicesYet;
-        plan.nudgeStatus = WidgetBluetoothStatus::authorized;
+        plan.nudgeStatus = widgetmodel::WidgetBluetoothStatus::authorized;
     } else {
         plan.state = BatteriesWidgetState::devicesAway;
     }
-    plan.showsAgingLabel = plan.freshness == WidgetFreshness::aging;
+    plan.showsAgingLabel = plan.freshness == widgetmodel::WidgetFreshness::aging;
     if (plan.state != BatteriesWidgetState::devices) plan.footerNudge.reset();
     plan.hasFooter = plan.showsAgingLabel || plan.footerNudge.has_value();
     return plan;
 }
 
-RingsArrangement ringsArrangement(WidgetFamily family, bool showNames, int shown, bool hasFooter)
+RingsArrangement ringsArrangement(widgetmodel::WidgetFamily family, bool showNames, int shown, bool hasFooter)
 {
     using Kind = RingsArrangement::Kind;
     using Size = DeviceTileView::Size;
     switch (family) {
-    case WidgetFamily::systemSmall:
+    case widgetmodel::WidgetFamily::systemSmall:
         if (shown <= 1) return {Kind::hero, 1, Size::hero, showNames, hasFooter ? 52.0 : 68.0, true, 0};
         return {Kind::grid, 2, Size::compact, false, 40, true, 12};
-    case WidgetFamily::systemMedium:
+    case widgetmodel::WidgetFamily::systemMedium:
         if (showNames) {
             if (shown <= 3) return {Kind::singleRow, shown, Size::regular, true, 60, false, 0};
             return {Kind::grid, 3, Size::compact, true, 44, false, 12};
         }
         if (shown <= 4) return {Kind::singleRow, shown, Size::regular, false, 48, true, 0};
         return {Kind::grid, 4, Size::compact, false, 40, true, 12};
-    case WidgetFamily::systemLarge:
+    case widgetmodel::WidgetFamily::systemLarge:
         if (showNames) {
             if (shown <= 6) return {Kind::grid, 3, Size::regular, true, 56, true, 14};
             return {Kind::grid, 3, Size::compact, true, 44, true, 12};
         }
         if (shown <= 6) return {Kind::grid, 3, Size::regular, false, 58, true, 14};
         return {Kind::grid, 4, Size::regular, false, 52, true, 14};
-    case WidgetFamily::systemExtraLarge:
+    case widgetmodel::WidgetFamily::systemExtraLarge:
         break;
     }
     return {Kind::grid, 6, Size::regular, showNames, shown <= 6 ? 60.0 : 48.0, true, 14};
 }
 
-RowsLayoutMetrics rowsLayoutMetrics(WidgetLayoutStyle style, bool compact)
+RowsLayoutMetrics rowsLayoutMetrics(widgetmodel::WidgetLayoutStyle style, bool compact)
 {
-    if (style == WidgetLayoutStyle::list)
+    if (style == widgetmodel::WidgetLayoutStyle::list)
         return compact ? RowsLayoutMetrics{5, 5, 0.5, 18} : RowsLayoutMetrics{8, 8, 0.5, 18};
     return compact ? RowsLayoutMetrics{5, 6, 0.35, 20} : RowsLayoutMetrics{7, 9, 0.35, 20};
 }
 
-int leftColumnCount(WidgetFamily family, int shown)
+int leftColumnCount(widgetmodel::WidgetFamily family, int shown)
 {
-    if (family == WidgetFamily::systemExtraLarge && shown >= 9) return (shown + 1) / 2;
+    if (family == widgetmodel::WidgetFamily::systemExtraLarge && shown >= 9) return (shown + 1) / 2;
     return shown;
 }
 
-std::optional<QString> macTimeCaption(const WidgetSnapshot& snapshot, const WidgetResolvedDevice& hero,
-                                      const WidgetTranslator& translator)
+std::optional<QString> macTimeCaption(const widgetmodel::WidgetSnapshot& snapshot,
+                                      const widgetmodel::WidgetResolvedDevice& hero, const WidgetTranslator& translator)
 {
     if (!hero.device.isThisMac || !snapshot.mac || !snapshot.mac->timeRemainingText) return std::nullopt;
-    const WidgetMacBattery& mac = *snapshot.mac;
+    const widgetmodel::WidgetMacBattery& mac = *snapshot.mac;
     if (mac.isChargingBattery)
         return formatLocalized(translator.localized("%@ until full", "Widget: time until the Mac is full; %@ = time"),
                                {*mac.timeRemainingText});
@@ -121,7 +126,7 @@ Node ringsLayout(const BatteriesWidgetPlan& plan, const BatteriesWidgetContentVi
 {
     const int shown = int(plan.shown.size());
     const RingsArrangement a = ringsArrangement(view.context.family, view.config.showNames, shown, plan.hasFooter);
-    auto tile = [&](const WidgetResolvedDevice& entry) {
+    auto tile = [&](const widgetmodel::WidgetResolvedDevice& entry) {
         return DeviceTileView{entry, a.tileSize, a.showNames, view.context, a.ringDiameter, a.showPercent}.body(env);
     };
     switch (a.kind) {
@@ -179,8 +184,8 @@ Node rowsLayout(const BatteriesWidgetPlan& plan, const BatteriesWidgetContentVie
     auto column = [&](int from, int to, double paddingScale) {
         std::vector<Node> rows;
         for (int i = from; i < to; ++i) {
-            const WidgetResolvedDevice& entry = plan.shown[i];
-            Node row = plan.style == WidgetLayoutStyle::list
+            const widgetmodel::WidgetResolvedDevice& entry = plan.shown[i];
+            Node row = plan.style == widgetmodel::WidgetLayoutStyle::list
                            ? DeviceListRow{entry, view.context, compact, view.config.showNames}.body(env)
                            : DeviceBarRow{entry, view.context, compact, view.config.showNames}.body(env);
             rows.push_back(
@@ -227,7 +232,8 @@ Node BatteriesWidgetContentView::body(const WidgetEnvironment& env) const
     case BatteriesWidgetState::notRunning:
         return vstack({WidgetNotRunningView{context}.body(env)}).named(viewName);
     case BatteriesWidgetState::devices:
-        main = plan.style == WidgetLayoutStyle::rings ? ringsLayout(plan, *this, env) : rowsLayout(plan, *this, env);
+        main = plan.style == widgetmodel::WidgetLayoutStyle::rings ? ringsLayout(plan, *this, env)
+                                                                   : rowsLayout(plan, *this, env);
         break;
     case BatteriesWidgetState::bluetoothNudge:
     case BatteriesWidgetState::noDevicesYet:
@@ -249,11 +255,11 @@ Node BatteriesWidgetContentView::body(const WidgetEnvironment& env) const
     } else if (plan.footerNudge) {
         QString hint;
         switch (*plan.footerNudge) {
-        case WidgetBluetoothStatus::denied:
+        case widgetmodel::WidgetBluetoothStatus::denied:
             hint = translator.localized("Allow Bluetooth for Ambrel to see your devices",
                                         "Widget message: Bluetooth access denied");
             break;
-        case WidgetBluetoothStatus::poweredOff:
+        case widgetmodel::WidgetBluetoothStatus::poweredOff:
             hint = translator.localized("Bluetooth is turned off", "Widget message: Bluetooth switched off");
             break;
         default:

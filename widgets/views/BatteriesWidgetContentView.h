@@ -17,21 +17,22 @@ enum class BatteriesWidgetState { setup, notRunning, devices, bluetoothNudge, no
 
 struct BatteriesWidgetPlan {
     BatteriesWidgetState state = BatteriesWidgetState::setup;
-    WidgetLayoutStyle style = WidgetLayoutStyle::rings; // never automatic
+    widgetmodel::WidgetLayoutStyle style = widgetmodel::WidgetLayoutStyle::rings; // never automatic
     int capacity = 0;
     // The first `capacity` entries of the configured list.
-    std::vector<WidgetResolvedDevice> shown;
-    WidgetFreshness freshness = WidgetFreshness::fresh;
+    std::vector<widgetmodel::WidgetResolvedDevice> shown;
+    widgetmodel::WidgetFreshness freshness = widgetmodel::WidgetFreshness::fresh;
     // The status of the Bluetooth hint under the devices, or of the nudge in place of them.
-    std::optional<WidgetBluetoothStatus> footerNudge;
-    std::optional<WidgetBluetoothStatus> nudgeStatus;
+    std::optional<widgetmodel::WidgetBluetoothStatus> footerNudge;
+    std::optional<widgetmodel::WidgetBluetoothStatus> nudgeStatus;
     // The freshness label (aging) or the Bluetooth hint lies under the content.
     bool hasFooter = false;
     bool showsAgingLabel = false;
 };
 
 // The state, the entries and the footer for a snapshot (none: no snapshot could be read).
-BatteriesWidgetPlan planBatteriesWidget(const WidgetSnapshot* snapshot, const WidgetBatteriesConfig& config,
+BatteriesWidgetPlan planBatteriesWidget(const widgetmodel::WidgetSnapshot* snapshot,
+                                        const widgetmodel::WidgetBatteriesConfig& config,
                                         const WidgetRenderContext& context);
 
 // How the rings layout places `shown` tiles.
@@ -45,7 +46,7 @@ struct RingsArrangement {
     bool showPercent = true;
     double rowSpacing = 0;
 };
-RingsArrangement ringsArrangement(WidgetFamily family, bool showNames, int shown, bool hasFooter);
+RingsArrangement ringsArrangement(widgetmodel::WidgetFamily family, bool showNames, int shown, bool hasFooter);
 
 // The list and bars layouts' row paddings, divider opacity and column spacing.
 struct RowsLayoutMetrics {
@@ -54,17 +55,18 @@ struct RowsLayoutMetrics {
     double dividerOpacity;
     double columnSpacing;
 };
-RowsLayoutMetrics rowsLayoutMetrics(WidgetLayoutStyle style, bool compact);
+RowsLayoutMetrics rowsLayoutMetrics(widgetmodel::WidgetLayoutStyle style, bool compact);
 // How many rows go in the left column: all of them, except ceil(n / 2) for 9 or more in the extra-large family.
-int leftColumnCount(WidgetFamily family, int shown);
+int leftColumnCount(widgetmodel::WidgetFamily family, int shown);
 
 // The caption under this Mac's hero tile: "52m until full", "Plugged in" or "52m left"; none without a time text.
-std::optional<QString> macTimeCaption(const WidgetSnapshot& snapshot, const WidgetResolvedDevice& hero,
+std::optional<QString> macTimeCaption(const widgetmodel::WidgetSnapshot& snapshot,
+                                      const widgetmodel::WidgetResolvedDevice& hero,
                                       const WidgetTranslator& translator);
 
 struct BatteriesWidgetContentView {
-    const WidgetSnapshot* snapshot = nullptr;
-    WidgetBatteriesConfig config;
+    const widgetmodel::WidgetSnapshot* snapshot = nullptr;
+    widgetmodel::WidgetBatteriesConfig config;
     WidgetRenderContext context;
 
     widgetdraw::Node body(const WidgetEnvironment& env) const;

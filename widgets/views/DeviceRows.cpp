@@ -7,9 +7,9 @@ namespace {
 constexpr double kAbsentIconOpacity = 0.38;
 constexpr double kAbsentNameOpacity = 0.7;
 
-bool isPresent(const WidgetResolvedDevice& resolved)
+bool isPresent(const widgetmodel::WidgetResolvedDevice& resolved)
 {
-    return resolved.presence == WidgetPresence::present;
+    return resolved.presence == widgetmodel::WidgetPresence::present;
 }
 
 TextFormat lineStyle(QFont font, QColor color)
@@ -22,8 +22,8 @@ TextFormat lineStyle(QFont font, QColor color)
 }
 
 // The percent label with a charging bolt in front, shared by both rows.
-Node boltPercent(const WidgetDevice& device, bool dimmed, const WidgetRenderContext& context, double fontSize,
-                 const WidgetEnvironment& env)
+Node boltPercent(const widgetmodel::WidgetDevice& device, bool dimmed, const WidgetRenderContext& context,
+                 double fontSize, const WidgetEnvironment& env)
 {
     std::vector<Node> items;
     if (device.isCharging && !dimmed)
@@ -40,7 +40,7 @@ Node boltPercent(const WidgetDevice& device, bool dimmed, const WidgetRenderCont
         .named(QStringLiteral("BoltPercent"));
 }
 
-Node icon(const WidgetDevice& device, double size, double frameWidth, QColor color, bool present)
+Node icon(const widgetmodel::WidgetDevice& device, double size, double frameWidth, QColor color, bool present)
 {
     return symbol(SymbolName::fromString(device.symbolName),
                   {size * WidgetTheme::glyphScale(device.symbolName), FontWeight::medium, color})
@@ -48,9 +48,9 @@ Node icon(const WidgetDevice& device, double size, double frameWidth, QColor col
         .withOpacity(present ? 1.0 : kAbsentIconOpacity);
 }
 
-QString rowLabel(const WidgetResolvedDevice& resolved)
+QString rowLabel(const widgetmodel::WidgetResolvedDevice& resolved)
 {
-    const WidgetDevice& d = resolved.device;
+    const widgetmodel::WidgetDevice& d = resolved.device;
     return d.name + QStringLiteral(", ") +
            PercentText::text(isPresent(resolved) ? d.percent : std::nullopt, d.isApproximate);
 }
@@ -72,7 +72,7 @@ DeviceTileView::Metrics DeviceTileView::metrics(Size size)
 
 BatteryRingView DeviceTileView::ring() const
 {
-    const WidgetDevice& device = resolved.device;
+    const widgetmodel::WidgetDevice& device = resolved.device;
     const bool present = isPresent(resolved);
     return BatteryRingView{device.percent,
                            device.isCharging && present,
@@ -89,7 +89,7 @@ BatteryRingView DeviceTileView::ring() const
 Node DeviceTileView::body(const WidgetEnvironment& env) const
 {
     const Metrics m = metrics(size);
-    const WidgetDevice& device = resolved.device;
+    const widgetmodel::WidgetDevice& device = resolved.device;
     const bool present = isPresent(resolved);
     std::vector<Node> items;
     items.push_back(ring().body(env));
@@ -107,7 +107,7 @@ Node DeviceTileView::body(const WidgetEnvironment& env) const
         const double top = showPercent ? m.nameTopPaddingWithPercent : m.nameTopPaddingWithoutPercent;
         TextFormat style =
             lineStyle(widgetFont(font, FontWeight::medium), showPercent ? env.secondary() : env.primary(0.9));
-        items.push_back(text(shortDeviceName(device.name), style)
+        items.push_back(text(widgetmodel::shortDeviceName(device.name), style)
                             .withOpacity(present ? 1.0 : kAbsentNameOpacity)
                             .padding(QMarginsF(0, top, 0, 0)));
     }
@@ -129,13 +129,13 @@ DeviceRowMetrics barRowMetrics(bool compact)
 Node DeviceListRow::body(const WidgetEnvironment& env) const
 {
     const DeviceRowMetrics m = listRowMetrics(compact);
-    const WidgetDevice& device = resolved.device;
+    const widgetmodel::WidgetDevice& device = resolved.device;
     const bool present = isPresent(resolved);
     std::vector<Node> items;
     items.push_back(icon(device, m.iconSize, m.iconFrameWidth, env.primary(), present));
     if (showName) {
         std::vector<Node> lines;
-        lines.push_back(text(m.shortName ? shortDeviceName(device.name) : device.name,
+        lines.push_back(text(m.shortName ? widgetmodel::shortDeviceName(device.name) : device.name,
                              lineStyle(widgetFont(m.nameFont, FontWeight::medium), env.primary()))
                             .withOpacity(present ? 1.0 : kAbsentNameOpacity));
         if (!compact) {
@@ -161,7 +161,7 @@ Node DeviceListRow::body(const WidgetEnvironment& env) const
 
 QColor DeviceBarRow::iconColor(const WidgetEnvironment& env) const
 {
-    const WidgetDevice& device = resolved.device;
+    const widgetmodel::WidgetDevice& device = resolved.device;
     if (isPresent(resolved) && device.percent && *device.percent < 10 &&
         context.mode == WidgetRenderContext::Mode::fullColor)
         return WidgetTheme::red(env.scheme);
@@ -171,12 +171,12 @@ QColor DeviceBarRow::iconColor(const WidgetEnvironment& env) const
 Node DeviceBarRow::body(const WidgetEnvironment& env) const
 {
     const DeviceRowMetrics m = barRowMetrics(compact);
-    const WidgetDevice& device = resolved.device;
+    const widgetmodel::WidgetDevice& device = resolved.device;
     const bool present = isPresent(resolved);
 
     std::vector<Node> top;
     if (showName)
-        top.push_back(text(m.shortName ? shortDeviceName(device.name) : device.name,
+        top.push_back(text(m.shortName ? widgetmodel::shortDeviceName(device.name) : device.name,
                            lineStyle(widgetFont(m.nameFont, FontWeight::medium), env.primary()))
                           .withOpacity(present ? 1.0 : kAbsentNameOpacity));
     top.push_back(spacer(6));
@@ -204,10 +204,10 @@ Node DeviceBarRow::body(const WidgetEnvironment& env) const
 std::vector<CompartmentsCaption::Piece> CompartmentsCaption::pieces() const
 {
     std::vector<Piece> out;
-    for (const auto slot :
-         {WidgetBatterySlot::Slot::left, WidgetBatterySlot::Slot::right, WidgetBatterySlot::Slot::caseCompartment}) {
+    for (const auto slot : {widgetmodel::WidgetBatterySlot::Slot::left, widgetmodel::WidgetBatterySlot::Slot::right,
+                            widgetmodel::WidgetBatterySlot::Slot::caseCompartment}) {
         const auto first = std::find_if(device.batteries.begin(), device.batteries.end(),
-                                        [slot](const WidgetBatterySlot& b) { return b.slot == slot; });
+                                        [slot](const widgetmodel::WidgetBatterySlot& b) { return b.slot == slot; });
         if (first == device.batteries.end() || !first->percent) continue;
         const QString tilde = first->isApproximate && *first->percent < 100 ? QStringLiteral("~") : QString();
         out.push_back({slot, tilde + QString::number(*first->percent) + u'%', *first});
@@ -226,10 +226,10 @@ Node CompartmentsCaption::body(const WidgetEnvironment& env) const
         }
         QString label;
         switch (piece.slot) {
-        case WidgetBatterySlot::Slot::left:
+        case widgetmodel::WidgetBatterySlot::Slot::left:
             label = QStringLiteral("L");
             break;
-        case WidgetBatterySlot::Slot::right:
+        case widgetmodel::WidgetBatterySlot::Slot::right:
             label = QStringLiteral("R");
             break;
         default:

@@ -24,7 +24,7 @@ struct DeviceTileView {
     };
     static Metrics metrics(Size size);
 
-    WidgetResolvedDevice resolved;
+    widgetmodel::WidgetResolvedDevice resolved;
     Size size = Size::regular;
     bool showName = true;
     WidgetRenderContext context;
@@ -54,7 +54,7 @@ DeviceRowMetrics listRowMetrics(bool compact);
 DeviceRowMetrics barRowMetrics(bool compact);
 
 struct DeviceListRow {
-    WidgetResolvedDevice resolved;
+    widgetmodel::WidgetResolvedDevice resolved;
     WidgetRenderContext context;
     bool compact = false;
     bool showName = true;
@@ -63,7 +63,7 @@ struct DeviceListRow {
 };
 
 struct DeviceBarRow {
-    WidgetResolvedDevice resolved;
+    widgetmodel::WidgetResolvedDevice resolved;
     WidgetRenderContext context;
     bool compact = false;
     bool showName = true;
@@ -75,15 +75,15 @@ struct DeviceBarRow {
 
 // The left, right and case levels of earbuds, "L 58% · R 61% · Case ~90%".
 struct CompartmentsCaption {
-    WidgetDevice device;
+    widgetmodel::WidgetDevice device;
     WidgetRenderContext context;
     double size = 9.5;
 
     // The pieces shown, in order: the slot and its value text ("~85%"); separators go between them.
     struct Piece {
-        WidgetBatterySlot::Slot slot;
+        widgetmodel::WidgetBatterySlot::Slot slot;
         QString value;
-        WidgetBatterySlot entry;
+        widgetmodel::WidgetBatterySlot entry;
     };
     std::vector<Piece> pieces() const;
     widgetdraw::Node body(const WidgetEnvironment& env) const;

@@ -6,20 +6,20 @@
 
 using namespace widgetdraw;
 
-DeviceWidgetPlan planDeviceWidget(const WidgetSnapshot* snapshot, const WidgetDeviceConfig& config,
-                                  const WidgetRenderContext& context)
+DeviceWidgetPlan planDeviceWidget(const widgetmodel::WidgetSnapshot* snapshot,
+                                  const widgetmodel::WidgetDeviceConfig& config, const WidgetRenderContext& context)
 {
     DeviceWidgetPlan plan;
     if (!snapshot) return plan;
-    const WidgetFreshness freshness = widgetFreshness(*snapshot, context.now);
-    if (freshness == WidgetFreshness::notRunning || freshness == WidgetFreshness::stale) {
+    const widgetmodel::WidgetFreshness freshness = widgetmodel::widgetFreshness(*snapshot, context.now);
+    if (freshness == widgetmodel::WidgetFreshness::notRunning || freshness == widgetmodel::WidgetFreshness::stale) {
         plan.state = DeviceWidgetState::notRunning;
         return plan;
     }
-    plan.device = WidgetResolvedDevice::resolveSingle(*snapshot, config.deviceKey, context.now);
+    plan.device = widgetmodel::WidgetResolvedDevice::resolveSingle(*snapshot, config.deviceKey, context.now);
     if (!plan.device) {
         const auto status = snapshot->bluetoothStatus;
-        if (snapshot->devices.empty() && status && *status != WidgetBluetoothStatus::authorized) {
+        if (snapshot->devices.empty() && status && *status != widgetmodel::WidgetBluetoothStatus::authorized) {
             plan.state = DeviceWidgetState::bluetoothNudge;
             plan.nudgeStatus = status;
         } else {
@@ -28,7 +28,7 @@ DeviceWidgetPlan planDeviceWidget(const WidgetSnapshot* snapshot, const WidgetDe
         return plan;
     }
     plan.state = DeviceWidgetState::device;
-    plan.aging = freshness == WidgetFreshness::aging;
+    plan.aging = freshness == widgetmodel::WidgetFreshness::aging;
     return plan;
 }
 
@@ -60,7 +60,7 @@ Node DeviceWidgetContentView::body(const WidgetEnvironment& env) const
     case DeviceWidgetState::device:
         break;
     }
-    const WidgetResolvedDevice& device = *plan.device;
+    const widgetmodel::WidgetResolvedDevice& device = *plan.device;
     std::vector<Node> items;
     items.push_back(
         DeviceTileView{device, DeviceTileView::Size::hero, config.showName, context, plan.aging ? 52.0 : 68.0, true}
@@ -70,7 +70,7 @@ Node DeviceWidgetContentView::body(const WidgetEnvironment& env) const
         items.push_back(hstack({WidgetFreshnessLabel{*snapshot, context, 9.5}.body(env), spacer(0)})
                             .padding(QMarginsF(0, 4, 0, 0)));
     Node state = vstack(std::move(items), 0).fill();
-    if (device.presence != WidgetPresence::present) {
+    if (device.presence != widgetmodel::WidgetPresence::present) {
         Node badge = symbol("moon.zzz.fill"_sym, {10, FontWeight::semibold, env.tertiary()})
                          .label(translator.localized("Away", "Widget device row: the device is away"))
                          .named(QStringLiteral("awayBadge"));

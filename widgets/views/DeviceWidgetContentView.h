@@ -13,20 +13,20 @@ enum class DeviceWidgetState { setup, notRunning, bluetoothNudge, noDevice, devi
 
 struct DeviceWidgetPlan {
     DeviceWidgetState state = DeviceWidgetState::setup;
-    std::optional<WidgetResolvedDevice> device;
-    std::optional<WidgetBluetoothStatus> nudgeStatus;
+    std::optional<widgetmodel::WidgetResolvedDevice> device;
+    std::optional<widgetmodel::WidgetBluetoothStatus> nudgeStatus;
     // aging shows the smaller ring and the freshness label.
     bool aging = false;
 };
 
 // The first check that applies: no snapshot; not running or older than an hour; no device (the Bluetooth prompt
 // for an empty list with a status other than authorized, else the hint to pick one); the device.
-DeviceWidgetPlan planDeviceWidget(const WidgetSnapshot* snapshot, const WidgetDeviceConfig& config,
-                                  const WidgetRenderContext& context);
+DeviceWidgetPlan planDeviceWidget(const widgetmodel::WidgetSnapshot* snapshot,
+                                  const widgetmodel::WidgetDeviceConfig& config, const WidgetRenderContext& context);
 
 struct DeviceWidgetContentView {
-    const WidgetSnapshot* snapshot = nullptr;
-    WidgetDeviceConfig config;
+    const widgetmodel::WidgetSnapshot* snapshot = nullptr;
+    widgetmodel::WidgetDeviceConfig config;
     WidgetRenderContext context;
 
     widgetdraw::Node body(const WidgetEnvironment& env) const;

@@ -10,17 +10,17 @@
 
 using namespace widgetdraw;
 
-MacWidgetState macWidgetState(const WidgetSnapshot* snapshot, const WidgetRenderContext& context)
+MacWidgetState macWidgetState(const widgetmodel::WidgetSnapshot* snapshot, const WidgetRenderContext& context)
 {
     if (!snapshot || !snapshot->mac) return MacWidgetState::setup;
     if (!snapshot->mac->hasBattery) return MacWidgetState::noBattery;
-    const WidgetFreshness freshness = widgetFreshness(*snapshot, context.now);
-    if (freshness == WidgetFreshness::notRunning || freshness == WidgetFreshness::stale)
+    const widgetmodel::WidgetFreshness freshness = widgetmodel::widgetFreshness(*snapshot, context.now);
+    if (freshness == widgetmodel::WidgetFreshness::notRunning || freshness == widgetmodel::WidgetFreshness::stale)
         return MacWidgetState::notRunning;
     return MacWidgetState::battery;
 }
 
-QString macStateLine(const WidgetMacBattery& mac, const WidgetTranslator& translator)
+QString macStateLine(const widgetmodel::WidgetMacBattery& mac, const WidgetTranslator& translator)
 {
     if (mac.chargeLimitPercent) {
         const QString limit = QString::number(*mac.chargeLimitPercent) + u'%';
@@ -52,7 +52,7 @@ std::optional<std::int64_t> macShownPercent(std::optional<std::int64_t> percent)
     return macShownPercent(*percent);
 }
 
-QString macBatteryGlyphName(const WidgetMacBattery& mac)
+QString macBatteryGlyphName(const widgetmodel::WidgetMacBattery& mac)
 {
     if (mac.isChargingBattery) return QStringLiteral("battery.100percent.bolt");
     if (mac.percent <= 12) return QStringLiteral("battery.0percent");
@@ -62,7 +62,8 @@ QString macBatteryGlyphName(const WidgetMacBattery& mac)
     return QStringLiteral("battery.100percent");
 }
 
-std::vector<MacDetailItem> macDetailItems(const WidgetMacBattery& mac, const WidgetMacConfig& config, bool compactBar,
+std::vector<MacDetailItem> macDetailItems(const widgetmodel::WidgetMacBattery& mac,
+                                          const widgetmodel::WidgetMacConfig& config, bool compactBar,
                                           const WidgetTranslator& translator)
 {
     std::vector<MacDetailItem> items;
@@ -93,8 +94,8 @@ TextFormat oneLine(QFont font, QColor color)
 }
 
 struct Look {
-    const WidgetMacBattery& mac;
-    const WidgetMacConfig& config;
+    const widgetmodel::WidgetMacBattery& mac;
+    const widgetmodel::WidgetMacConfig& config;
     const WidgetRenderContext& context;
     const WidgetEnvironment& env;
     QColor tint;
@@ -160,7 +161,7 @@ Node barLayout(const Look& look, bool compact)
         header.push_back(
             symbol(SymbolName::fromString(look.mac.symbolName), {11, FontWeight::medium, look.env.secondary()}));
         TextFormat name = oneLine(widgetFont(11, FontWeight::semibold), look.env.secondary());
-        header.push_back(text(shortDeviceName(look.mac.name), name));
+        header.push_back(text(widgetmodel::shortDeviceName(look.mac.name), name));
         header.push_back(spacer(0));
         if (look.mac.isLowPowerMode) header.push_back(leafMark(look));
         items.push_back(hstack(std::move(header), 5).padding(QMarginsF(0, 0, 0, 6)).named(QStringLiteral("header")));
@@ -197,8 +198,8 @@ Node ringLayout(const Look& look, bool compact)
     }
     std::vector<Node> header;
     if (look.mac.isLowPowerMode) header.push_back(leafMark(look));
-    header.push_back(
-        text(shortDeviceName(look.mac.name), oneLine(widgetFont(11, FontWeight::semibold), look.env.secondary())));
+    header.push_back(text(widgetmodel::shortDeviceName(look.mac.name),
+                          oneLine(widgetFont(11, FontWeight::semibold), look.env.secondary())));
     header.push_back(
         symbol(SymbolName::fromString(look.mac.symbolName), {11, FontWeight::medium, look.env.secondary()}));
     Node column = vstack({hstack(std::move(header), 5).named(QStringLiteral("header")), spacer(0),
@@ -235,16 +236,16 @@ Node MacBatteryWidgetContentView::body(const WidgetEnvironment& env) const
     case MacWidgetState::battery:
         break;
     }
-    WidgetMacBattery mac = *snapshot->mac;
+    widgetmodel::WidgetMacBattery mac = *snapshot->mac;
     mac.percent = macShownPercent(mac.percent);
     mac.chargeLimitPercent = macShownPercent(mac.chargeLimitPercent);
     mac.healthPercent = macShownPercent(mac.healthPercent);
     const Look look{mac, config, context, env,
                     WidgetTheme::levelColor(mac.percent, mac.isChargingBattery, context, env)};
     std::vector<Node> items;
-    items.push_back(config.gauge == WidgetMacGaugeStyle::ring ? ringLayout(look, context.isSmall())
-                                                              : barLayout(look, context.isSmall()));
-    if (widgetFreshness(*snapshot, context.now) == WidgetFreshness::aging)
+    items.push_back(config.gauge == widgetmodel::WidgetMacGaugeStyle::ring ? ringLayout(look, context.isSmall())
+                                                                           : barLayout(look, context.isSmall()));
+    if (widgetmodel::widgetFreshness(*snapshot, context.now) == widgetmodel::WidgetFreshness::aging)
         items.push_back(WidgetFreshnessLabel{*snapshot, context, 9.5}.body(env).padding(QMarginsF(0, 4, 0, 0)));
     return vstack(std::move(items), 0, HAlign::leading).fill(kLeading).named(viewName);
 }

@@ -19,16 +19,16 @@
 
 using namespace widgetdraw;
 
-QSizeF widgetFamilySize(WidgetFamily family)
+QSizeF widgetFamilySize(widgetmodel::WidgetFamily family)
 {
     switch (family) {
-    case WidgetFamily::systemSmall:
+    case widgetmodel::WidgetFamily::systemSmall:
         return {170, 170};
-    case WidgetFamily::systemMedium:
+    case widgetmodel::WidgetFamily::systemMedium:
         return {364, 170};
-    case WidgetFamily::systemLarge:
+    case widgetmodel::WidgetFamily::systemLarge:
         return {364, 376};
-    case WidgetFamily::systemExtraLarge:
+    case widgetmodel::WidgetFamily::systemExtraLarge:
         return {748, 376};
     }
     return {170, 170};
@@ -36,14 +36,14 @@ QSizeF widgetFamilySize(WidgetFamily family)
 
 namespace {
 
-using Family = WidgetFamily;
+using Family = widgetmodel::WidgetFamily;
 constexpr Family kSmall = Family::systemSmall, kMedium = Family::systemMedium, kLarge = Family::systemLarge,
                  kExtraLarge = Family::systemExtraLarge;
 
-WidgetDevice device(QString key, QString name, QString symbolName, std::optional<std::int64_t> percent,
-                    const QDateTime& seen, bool charging = false)
+widgetmodel::WidgetDevice device(QString key, QString name, QString symbolName, std::optional<std::int64_t> percent,
+                                 const QDateTime& seen, bool charging = false)
 {
-    WidgetDevice d;
+    widgetmodel::WidgetDevice d;
     d.key = key;
     d.aliasIDs = {key};
     d.name = std::move(name);
@@ -56,13 +56,13 @@ WidgetDevice device(QString key, QString name, QString symbolName, std::optional
     return d;
 }
 
-WidgetKnownDevice remembered(const WidgetDevice& d, const QDateTime& seen)
+widgetmodel::WidgetKnownDevice remembered(const widgetmodel::WidgetDevice& d, const QDateTime& seen)
 {
     return {d.key, d.aliasIDs, d.name, d.kindRaw, d.symbolName, seen, d.percent};
 }
 
 // Sixteen devices, enough to fill the extra-large list's two columns.
-std::vector<WidgetDevice> manyDevices(const QDateTime& now)
+std::vector<widgetmodel::WidgetDevice> manyDevices(const QDateTime& now)
 {
     const struct {
         const char* name;
@@ -87,7 +87,7 @@ std::vector<WidgetDevice> manyDevices(const QDateTime& now)
         {"Kitchen iPad", "ipad", 95, true},
         {"Spare AirPods", "airpods", 3, false},
     };
-    std::vector<WidgetDevice> out;
+    std::vector<widgetmodel::WidgetDevice> out;
     int i = 0;
     for (const auto& row : rows)
         out.push_back(device(QStringLiteral("dev:%1").arg(++i, 8, 16, QLatin1Char('0')), QString::fromUtf8(row.name),
@@ -96,7 +96,7 @@ std::vector<WidgetDevice> manyDevices(const QDateTime& now)
 }
 
 WidgetGalleryState make(QString name, WidgetKind kind, std::vector<Family> families,
-                        std::optional<WidgetSnapshot> snapshot, const QDateTime& now)
+                        std::optional<widgetmodel::WidgetSnapshot> snapshot, const QDateTime& now)
 {
     WidgetGalleryState s;
     s.name = std::move(name);
@@ -111,10 +111,10 @@ WidgetGalleryState make(QString name, WidgetKind kind, std::vector<Family> famil
 
 std::vector<WidgetGalleryState> widgetGalleryStates(const QDateTime& now)
 {
-    const WidgetSnapshot sample = WidgetSnapshot::sample(now);
+    const widgetmodel::WidgetSnapshot sample = widgetmodel::WidgetSnapshot::sample(now);
     std::vector<WidgetGalleryState> out;
-    const auto batteries = [&](QString name, std::vector<Family> families, std::optional<WidgetSnapshot> snapshot,
-                               auto adjust) {
+    const auto batteries = [&](QString name, std::vector<Family> families,
+                               std::optional<widgetmodel::WidgetSnapshot> snapshot, auto adjust) {
         WidgetGalleryState s =
             make(std::move(name), WidgetKind::batteries, std::move(families), std::move(snapshot), now);
         adjust(s);
@@ -127,94 +127,94 @@ std::vector<WidgetGalleryState> widgetGalleryStates(const QDateTime& now)
     // All batteries.
     batteries(QStringLiteral("batteries-sample"), all, sample, [](WidgetGalleryState& s) { s.showModes = true; });
     batteries(QStringLiteral("batteries-list"), all, sample,
-              [](WidgetGalleryState& s) { s.batteries.style = WidgetLayoutStyle::list; });
+              [](WidgetGalleryState& s) { s.batteries.style = widgetmodel::WidgetLayoutStyle::list; });
     batteries(QStringLiteral("batteries-bars"), smallMedium, sample,
-              [](WidgetGalleryState& s) { s.batteries.style = WidgetLayoutStyle::bars; });
+              [](WidgetGalleryState& s) { s.batteries.style = widgetmodel::WidgetLayoutStyle::bars; });
     batteries(QStringLiteral("batteries-rings"), {kLarge, kExtraLarge}, sample,
-              [](WidgetGalleryState& s) { s.batteries.style = WidgetLayoutStyle::rings; });
+              [](WidgetGalleryState& s) { s.batteries.style = widgetmodel::WidgetLayoutStyle::rings; });
     batteries(QStringLiteral("batteries-rings-without-names"), {kMedium, kLarge}, sample, [](WidgetGalleryState& s) {
-        s.batteries.style = WidgetLayoutStyle::rings;
+        s.batteries.style = widgetmodel::WidgetLayoutStyle::rings;
         s.batteries.showNames = false;
     });
     {
-        WidgetSnapshot many = sample;
+        widgetmodel::WidgetSnapshot many = sample;
         many.devices = manyDevices(now);
         batteries(QStringLiteral("batteries-sixteen-devices"), {kLarge, kExtraLarge}, many, none);
         batteries(QStringLiteral("batteries-sixteen-devices-list"), {kExtraLarge}, many,
-                  [](WidgetGalleryState& s) { s.batteries.style = WidgetLayoutStyle::list; });
+                  [](WidgetGalleryState& s) { s.batteries.style = widgetmodel::WidgetLayoutStyle::list; });
         batteries(QStringLiteral("batteries-twelve-rings"), {kLarge, kExtraLarge}, many,
-                  [](WidgetGalleryState& s) { s.batteries.style = WidgetLayoutStyle::rings; });
+                  [](WidgetGalleryState& s) { s.batteries.style = widgetmodel::WidgetLayoutStyle::rings; });
     }
     {
-        WidgetSnapshot pins = sample;
+        widgetmodel::WidgetSnapshot pins = sample;
         pins.devices.clear();
         pins.knownDevices = {remembered(sample.devices[0], now.addSecs(-600)),
                              remembered(sample.devices[2], now.addSecs(-7200))};
         batteries(QStringLiteral("batteries-away"), smallMedium, pins, [](WidgetGalleryState& s) {
-            s.batteries.selection = WidgetDeviceSelection::menuBarPins;
+            s.batteries.selection = widgetmodel::WidgetDeviceSelection::menuBarPins;
             s.batteries.includeMac = false;
-            s.batteries.style = WidgetLayoutStyle::list;
+            s.batteries.style = widgetmodel::WidgetLayoutStyle::list;
         });
-        pins.bluetoothStatus = WidgetBluetoothStatus::denied;
+        pins.bluetoothStatus = widgetmodel::WidgetBluetoothStatus::denied;
         batteries(QStringLiteral("batteries-mac-only-bluetooth-denied"), smallMedium, pins, none);
     }
     {
-        WidgetSnapshot aging = sample;
+        widgetmodel::WidgetSnapshot aging = sample;
         aging.generatedAt = now.addSecs(-2000);
         batteries(QStringLiteral("batteries-aging"), smallMedium, aging, none);
-        WidgetSnapshot quit = sample;
+        widgetmodel::WidgetSnapshot quit = sample;
         quit.appIsRunning = false;
         batteries(QStringLiteral("batteries-not-running"), smallMedium, quit, none);
         batteries(QStringLiteral("batteries-no-snapshot"), smallMedium, std::nullopt, none);
     }
     {
-        WidgetSnapshot empty = sample;
+        widgetmodel::WidgetSnapshot empty = sample;
         empty.devices.clear();
-        empty.bluetoothStatus = WidgetBluetoothStatus::monitoringOff;
+        empty.bluetoothStatus = widgetmodel::WidgetBluetoothStatus::monitoringOff;
         const auto withoutMac = [](WidgetGalleryState& s) { s.batteries.includeMac = false; };
         batteries(QStringLiteral("batteries-monitoring-off"), smallMedium, empty, withoutMac);
-        empty.bluetoothStatus = WidgetBluetoothStatus::poweredOff;
+        empty.bluetoothStatus = widgetmodel::WidgetBluetoothStatus::poweredOff;
         batteries(QStringLiteral("batteries-bluetooth-off"), {kMedium}, empty, withoutMac);
-        empty.bluetoothStatus = WidgetBluetoothStatus::authorized;
+        empty.bluetoothStatus = widgetmodel::WidgetBluetoothStatus::authorized;
         batteries(QStringLiteral("batteries-no-devices-yet"), smallMedium, empty, withoutMac);
         batteries(QStringLiteral("batteries-devices-away"), smallMedium, sample, [](WidgetGalleryState& s) {
-            s.batteries.selection = WidgetDeviceSelection::custom;
+            s.batteries.selection = widgetmodel::WidgetDeviceSelection::custom;
             s.batteries.customKeys = {QStringLiteral("dev:forgotten")};
             s.batteries.includeMac = false;
         });
     }
     {
-        WidgetSnapshot german = sample;
+        widgetmodel::WidgetSnapshot german = sample;
         german.languageCode = QStringLiteral("de");
         german.generatedAt = now.addSecs(-1900);
         batteries(QStringLiteral("batteries-german-aging"), {kMedium, kLarge}, german,
-                  [](WidgetGalleryState& s) { s.batteries.style = WidgetLayoutStyle::list; });
+                  [](WidgetGalleryState& s) { s.batteries.style = widgetmodel::WidgetLayoutStyle::list; });
     }
 
     // Mac battery.
-    const auto mac = [&](QString name, std::optional<WidgetSnapshot> snapshot, auto adjust) {
+    const auto mac = [&](QString name, std::optional<widgetmodel::WidgetSnapshot> snapshot, auto adjust) {
         WidgetGalleryState s = make(std::move(name), WidgetKind::mac, smallMedium, std::move(snapshot), now);
         adjust(s);
         out.push_back(std::move(s));
     };
     const auto withMac = [&](auto change) {
-        WidgetSnapshot s = sample;
+        widgetmodel::WidgetSnapshot s = sample;
         change(*s.mac);
         return s;
     };
     mac(QStringLiteral("mac-sample"), sample, [](WidgetGalleryState& s) { s.showModes = true; });
     mac(QStringLiteral("mac-ring"), sample, [](WidgetGalleryState& s) {
-        s.mac.gauge = WidgetMacGaugeStyle::ring;
+        s.mac.gauge = widgetmodel::WidgetMacGaugeStyle::ring;
         s.showModes = true;
     });
-    mac(QStringLiteral("mac-held-by-ambrel"), withMac([](WidgetMacBattery& m) {
+    mac(QStringLiteral("mac-held-by-ambrel"), withMac([](widgetmodel::WidgetMacBattery& m) {
             m.percent = 80;
             m.isChargingBattery = false;
             m.isHeldByAmbrel = true;
             m.isHeldBySystem = true;
         }),
         none);
-    mac(QStringLiteral("mac-discharging-low-power"), withMac([](WidgetMacBattery& m) {
+    mac(QStringLiteral("mac-discharging-low-power"), withMac([](widgetmodel::WidgetMacBattery& m) {
             m.percent = 63;
             m.isPluggedIn = false;
             m.isChargingBattery = false;
@@ -223,7 +223,7 @@ std::vector<WidgetGalleryState> widgetGalleryStates(const QDateTime& now)
             m.chargeLimitPercent = 50;
         }),
         [](WidgetGalleryState& s) { s.mac.segmentedBar = true; });
-    mac(QStringLiteral("mac-low-on-battery"), withMac([](WidgetMacBattery& m) {
+    mac(QStringLiteral("mac-low-on-battery"), withMac([](widgetmodel::WidgetMacBattery& m) {
             m.percent = 8;
             m.isPluggedIn = false;
             m.isChargingBattery = false;
@@ -231,32 +231,32 @@ std::vector<WidgetGalleryState> widgetGalleryStates(const QDateTime& now)
             m.chargeLimitPercent.reset();
         }),
         none);
-    mac(QStringLiteral("mac-low-ring"), withMac([](WidgetMacBattery& m) {
+    mac(QStringLiteral("mac-low-ring"), withMac([](widgetmodel::WidgetMacBattery& m) {
             m.percent = 14;
             m.isPluggedIn = false;
             m.isChargingBattery = false;
             m.timeRemainingText = QStringLiteral("41m");
         }),
-        [](WidgetGalleryState& s) { s.mac.gauge = WidgetMacGaugeStyle::ring; });
-    mac(QStringLiteral("mac-no-battery"), withMac([](WidgetMacBattery& m) {
+        [](WidgetGalleryState& s) { s.mac.gauge = widgetmodel::WidgetMacGaugeStyle::ring; });
+    mac(QStringLiteral("mac-no-battery"), withMac([](widgetmodel::WidgetMacBattery& m) {
             m.hasBattery = false;
             m.symbolName = QStringLiteral("macmini");
         }),
         none);
     {
-        WidgetSnapshot noMac = sample;
+        widgetmodel::WidgetSnapshot noMac = sample;
         noMac.mac.reset();
         mac(QStringLiteral("mac-setup"), noMac, none);
-        WidgetSnapshot quit = sample;
+        widgetmodel::WidgetSnapshot quit = sample;
         quit.appIsRunning = false;
         mac(QStringLiteral("mac-not-running"), quit, none);
-        WidgetSnapshot aging = sample;
+        widgetmodel::WidgetSnapshot aging = sample;
         aging.generatedAt = now.addSecs(-3000);
         mac(QStringLiteral("mac-aging"), aging, none);
     }
 
     // Single device.
-    const auto single = [&](QString name, std::optional<WidgetSnapshot> snapshot, auto adjust) {
+    const auto single = [&](QString name, std::optional<widgetmodel::WidgetSnapshot> snapshot, auto adjust) {
         WidgetGalleryState s = make(std::move(name), WidgetKind::device, {kSmall}, std::move(snapshot), now);
         adjust(s);
         out.push_back(std::move(s));
@@ -271,24 +271,24 @@ std::vector<WidgetGalleryState> widgetGalleryStates(const QDateTime& now)
     single(QStringLiteral("device-this-mac"), sample,
            [](WidgetGalleryState& s) { s.device.deviceKey = QStringLiteral("mac:this"); });
     {
-        WidgetSnapshot away = sample;
+        widgetmodel::WidgetSnapshot away = sample;
         away.knownDevices = {
             remembered(device(QStringLiteral("dev:travelmouse"), QStringLiteral("Robin's Travel Mouse"),
                               QStringLiteral("computermouse"), 46, now),
                        now.addSecs(-900))};
         single(QStringLiteral("device-away"), away,
                [](WidgetGalleryState& s) { s.device.deviceKey = QStringLiteral("dev:travelmouse"); });
-        WidgetSnapshot aging = sample;
+        widgetmodel::WidgetSnapshot aging = sample;
         aging.generatedAt = now.addSecs(-2400);
         single(QStringLiteral("device-aging"), aging, none);
-        WidgetSnapshot quit = sample;
+        widgetmodel::WidgetSnapshot quit = sample;
         quit.appIsRunning = false;
         single(QStringLiteral("device-not-running"), quit, none);
         single(QStringLiteral("device-no-snapshot"), std::nullopt, none);
-        WidgetSnapshot denied = sample;
+        widgetmodel::WidgetSnapshot denied = sample;
         denied.devices.clear();
         denied.mac.reset();
-        denied.bluetoothStatus = WidgetBluetoothStatus::denied;
+        denied.bluetoothStatus = widgetmodel::WidgetBluetoothStatus::denied;
         single(QStringLiteral("device-bluetooth-denied"), denied, none);
         single(QStringLiteral("device-not-found"), sample,
                [](WidgetGalleryState& s) { s.device.deviceKey = QStringLiteral("dev:forgotten"); });
@@ -303,7 +303,8 @@ std::vector<WidgetGalleryState> widgetFixtureStates(const QString& folder)
     for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024) continue;
-        const std::optional<WidgetSnapshot> snapshot = WidgetSnapshotDecoder::shared().decode(file.readAll());
+        const std::optional<widgetmodel::WidgetSnapshot> snapshot =
+            widgetmodel::WidgetSnapshotDecoder::shared().decode(file.readAll());
         if (!snapshot) continue;
         const QString stem = QStringLiteral("fixture-") + QFileInfo(name).completeBaseName();
         const QDateTime now = snapshot->generatedAt.addSecs(60);
@@ -317,7 +318,7 @@ std::vector<WidgetGalleryState> widgetFixtureStates(const QString& folder)
 
 Node widgetContent(const WidgetGalleryState& state, const WidgetEnvironment& env)
 {
-    const WidgetSnapshot* snapshot = state.snapshot ? &*state.snapshot : nullptr;
+    const widgetmodel::WidgetSnapshot* snapshot = state.snapshot ? &*state.snapshot : nullptr;
     switch (state.kind) {
     case WidgetKind::batteries:
         return BatteriesWidgetContentView{snapshot, state.batteries, env.context}.body(env);
@@ -329,7 +330,7 @@ Node widgetContent(const WidgetGalleryState& state, const WidgetEnvironment& env
     return empty();
 }
 
-WidgetEnvironment galleryEnvironment(const WidgetGalleryState& state, WidgetFamily family,
+WidgetEnvironment galleryEnvironment(const WidgetGalleryState& state, widgetmodel::WidgetFamily family,
                                      WidgetRenderContext::Mode mode, ColorScheme scheme)
 {
     WidgetEnvironment env;
@@ -408,7 +409,7 @@ void paintWidget(QPainter& painter, QPointF origin, const WidgetGalleryState& st
     if (dumpOut) *dumpOut = dump(tree);
 }
 
-QString familyName(WidgetFamily family)
+QString familyName(widgetmodel::WidgetFamily family)
 {
     return rawValue(family);
 }
@@ -446,7 +447,7 @@ QImage contactSheet(const std::vector<SheetRow>& rows, ColorScheme scheme)
     double width = 0, height = margin;
     for (const SheetRow& row : rows) {
         double rowWidth = 0, rowHeight = 0;
-        for (WidgetFamily family : row.state->families) {
+        for (widgetmodel::WidgetFamily family : row.state->families) {
             const QSizeF s = widgetFamilySize(family);
             rowWidth += s.width() + gap;
             rowHeight = std::max(rowHeight, s.height());
@@ -465,7 +466,7 @@ QImage contactSheet(const std::vector<SheetRow>& rows, ColorScheme scheme)
             painter.drawText(QPointF(margin, y + 16), row.state->name + QStringLiteral(" · ") + modeName(row.mode));
             y += caption;
             double x = margin, rowHeight = 0;
-            for (WidgetFamily family : row.state->families) {
+            for (widgetmodel::WidgetFamily family : row.state->families) {
                 paintWidget(painter, QPointF(x, y), *row.state,
                             galleryEnvironment(*row.state, family, row.mode, scheme), nullptr);
                 const QSizeF s = widgetFamilySize(family);
@@ -479,8 +480,8 @@ QImage contactSheet(const std::vector<SheetRow>& rows, ColorScheme scheme)
 
 } // namespace
 
-RenderedWidget renderWidget(const WidgetGalleryState& state, WidgetFamily family, WidgetRenderContext::Mode mode,
-                            ColorScheme scheme, qreal ratio)
+RenderedWidget renderWidget(const WidgetGalleryState& state, widgetmodel::WidgetFamily family,
+                            WidgetRenderContext::Mode mode, ColorScheme scheme, qreal ratio)
 {
     RenderedWidget out;
     const WidgetEnvironment env = galleryEnvironment(state, family, mode, scheme);
@@ -507,7 +508,7 @@ platform::Result<QStringList, QString> renderWidgetGallery(const QString& dir, c
         states.insert(states.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
     for (const WidgetGalleryState& state : states) {
-        for (WidgetFamily family : state.families) {
+        for (widgetmodel::WidgetFamily family : state.families) {
             for (WidgetRenderContext::Mode mode : kModes) {
                 for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
                     const RenderedWidget rendered = renderWidget(state, family, mode, scheme);

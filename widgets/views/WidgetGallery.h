@@ -22,7 +22,7 @@ class QPainter;
 enum class WidgetKind { batteries, mac, device };
 
 // The size a host gives a widget of `family`, in points: 170×170, 364×170, 364×376, 748×376.
-QSizeF widgetFamilySize(WidgetFamily family);
+QSizeF widgetFamilySize(widgetmodel::WidgetFamily family);
 inline constexpr double kWidgetContentMargin = 16;
 inline constexpr double kWidgetCornerRadius = 22;
 
@@ -38,11 +38,11 @@ void paintWidgetEdge(QPainter& painter, const QRectF& frame, ColorScheme scheme)
 struct WidgetGalleryState {
     QString name;
     WidgetKind kind = WidgetKind::batteries;
-    std::vector<WidgetFamily> families;
-    std::optional<WidgetSnapshot> snapshot;
-    WidgetBatteriesConfig batteries;
-    WidgetMacConfig mac;
-    WidgetDeviceConfig device;
+    std::vector<widgetmodel::WidgetFamily> families;
+    std::optional<widgetmodel::WidgetSnapshot> snapshot;
+    widgetmodel::WidgetBatteriesConfig batteries;
+    widgetmodel::WidgetMacConfig mac;
+    widgetmodel::WidgetDeviceConfig device;
     QDateTime now;
     // Shown in every mode on the contact sheets, not only in full colour.
     bool showModes = false;
@@ -60,15 +60,15 @@ widgetdraw::Node widgetContent(const WidgetGalleryState& state, const WidgetEnvi
 
 // The environment a host builds for a state: the family, mode and appearance given, the state's now, and the
 // translator of the snapshot's language (else English).
-WidgetEnvironment galleryEnvironment(const WidgetGalleryState& state, WidgetFamily family,
+WidgetEnvironment galleryEnvironment(const WidgetGalleryState& state, widgetmodel::WidgetFamily family,
                                      WidgetRenderContext::Mode mode, ColorScheme scheme);
 
 struct RenderedWidget {
     QImage image;     // the whole widget with its container, on a desktop backdrop
     QJsonObject dump; // the content's render tree, in content coordinates
 };
-RenderedWidget renderWidget(const WidgetGalleryState& state, WidgetFamily family, WidgetRenderContext::Mode mode,
-                            ColorScheme scheme, qreal ratio = 2);
+RenderedWidget renderWidget(const WidgetGalleryState& state, widgetmodel::WidgetFamily family,
+                            WidgetRenderContext::Mode mode, ColorScheme scheme, qreal ratio = 2);
 
 // Writes the gallery into `dir` (made when missing), with the states of the snapshot documents in
 // `fixtureFolders`; the written paths, or why it failed.

@@ -41,31 +41,31 @@ WidgetMessageView WidgetBluetoothNudgeView::message(const WidgetEnvironment& env
     const QColor secondary = env.secondary();
     const QColor orange = WidgetTheme::orange(env.scheme);
     switch (status) {
-    case WidgetBluetoothStatus::authorized:
+    case widgetmodel::WidgetBluetoothStatus::authorized:
         return {QStringLiteral("dot.radiowaves.left.and.right"),
                 translator.localized("No devices yet", "Widget message: no devices to show"),
                 translator.localized("Connect AirPods, a keyboard or a mouse and they appear here.",
                                      "Widget message: how devices get into the widget"),
                 context, secondary};
-    case WidgetBluetoothStatus::notDetermined:
+    case widgetmodel::WidgetBluetoothStatus::notDetermined:
         return {QStringLiteral("bolt.heart"),
                 translator.localized("Finish setting up Ambrel to see your devices",
                                      "Widget message: Bluetooth access not decided yet"),
                 translator.localized("Click to open Ambrel", "Widget message: a click opens the app"), context,
                 secondary};
-    case WidgetBluetoothStatus::denied:
+    case widgetmodel::WidgetBluetoothStatus::denied:
         return {QStringLiteral("antenna.radiowaves.left.and.right.slash"),
                 translator.localized("Allow Bluetooth for Ambrel to see your devices",
                                      "Widget message: Bluetooth access denied"),
                 translator.localized("Click to open System Settings", "Widget message: a click opens System Settings"),
                 context, orange};
-    case WidgetBluetoothStatus::monitoringOff:
+    case widgetmodel::WidgetBluetoothStatus::monitoringOff:
         return {QStringLiteral("dot.radiowaves.left.and.right"),
                 translator.localized("Device monitoring is off in Ambrel",
                                      "Widget message: device monitoring switched off"),
                 translator.localized("Click to turn it on", "Widget message: a click switches it on"), context,
                 secondary};
-    case WidgetBluetoothStatus::poweredOff:
+    case widgetmodel::WidgetBluetoothStatus::poweredOff:
         return {QStringLiteral("antenna.radiowaves.left.and.right.slash"),
                 translator.localized("Bluetooth is turned off", "Widget message: Bluetooth switched off"),
                 translator.localized("Click to turn it on", "Widget message: a click switches it on"), context, orange};
@@ -95,14 +95,14 @@ Node WidgetNotRunningView::body(const WidgetEnvironment& env) const
 
 QString WidgetFreshnessLabel::text(const WidgetEnvironment& env) const
 {
-    switch (widgetFreshness(snapshot, context.now)) {
-    case WidgetFreshness::fresh:
+    switch (widgetmodel::widgetFreshness(snapshot, context.now)) {
+    case widgetmodel::WidgetFreshness::fresh:
         return {};
-    case WidgetFreshness::aging:
-    case WidgetFreshness::stale:
+    case widgetmodel::WidgetFreshness::aging:
+    case widgetmodel::WidgetFreshness::stale:
         return formatLocalized(env.translator.localized("Updated %@ ago", "Widget footer: %@ = how long ago"),
-                               {env.translator.relativeAge(widgetSnapshotAge(snapshot, context.now))});
-    case WidgetFreshness::notRunning:
+                               {env.translator.relativeAge(widgetmodel::widgetSnapshotAge(snapshot, context.now))});
+    case widgetmodel::WidgetFreshness::notRunning:
         return env.translator.localized("Ambrel isn't running", "Widget: the app is not running");
     }
     return {};
@@ -110,9 +110,11 @@ QString WidgetFreshnessLabel::text(const WidgetEnvironment& env) const
 
 Node WidgetFreshnessLabel::body(const WidgetEnvironment& env) const
 {
-    const WidgetFreshness freshness = widgetFreshness(snapshot, context.now);
-    if (freshness == WidgetFreshness::fresh) return empty().frame(0, 0).named(QStringLiteral("WidgetFreshnessLabel"));
-    const bool orange = freshness == WidgetFreshness::stale || freshness == WidgetFreshness::notRunning;
+    const widgetmodel::WidgetFreshness freshness = widgetmodel::widgetFreshness(snapshot, context.now);
+    if (freshness == widgetmodel::WidgetFreshness::fresh)
+        return empty().frame(0, 0).named(QStringLiteral("WidgetFreshnessLabel"));
+    const bool orange =
+        freshness == widgetmodel::WidgetFreshness::stale || freshness == widgetmodel::WidgetFreshness::notRunning;
     TextFormat style;
     style.font = widgetFont(size, FontWeight::regular);
     style.color = orange ? WidgetTheme::orange(env.scheme) : env.tertiary();

@@ -22,7 +22,7 @@ struct WidgetMessageView {
 
 // The message for a Bluetooth state of the snapshot: symbol, title, subtitle and tint by status.
 struct WidgetBluetoothNudgeView {
-    WidgetBluetoothStatus status = WidgetBluetoothStatus::authorized;
+    widgetmodel::WidgetBluetoothStatus status = widgetmodel::WidgetBluetoothStatus::authorized;
     WidgetRenderContext context;
 
     // Its message, the rows of the nudge table.
@@ -41,7 +41,7 @@ struct WidgetNotRunningView {
 // "Ambrel isn't running" in orange when the app has quit. The age is worded at paint time against the
 // context's now, in the widget's language.
 struct WidgetFreshnessLabel {
-    const WidgetSnapshot& snapshot;
+    const widgetmodel::WidgetSnapshot& snapshot;
     WidgetRenderContext context;
     double size = 9.5;
 

@@ -39,7 +39,7 @@ WidgetTranslator WidgetTranslator::parse(const QString& code)
     return out;
 }
 
-WidgetTranslator WidgetTranslator::forSnapshot(const WidgetSnapshot* snapshot, const QLocale& host)
+WidgetTranslator WidgetTranslator::forSnapshot(const widgetmodel::WidgetSnapshot* snapshot, const QLocale& host)
 {
     if (snapshot && snapshot->languageCode && !snapshot->languageCode->isEmpty())
         return forLanguage(*snapshot->languageCode);

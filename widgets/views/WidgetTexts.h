@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 
+namespace widgetmodel {
 struct WidgetSnapshot;
+} // namespace widgetmodel
 
 // The widgets' texts in one widget's language. A widget host draws widgets of several languages at once, so each
 // render carries its own translator instead of asking the process-wide language: the snapshot's `languageCode`
@@ -25,7 +27,7 @@ public:
     // language matches the system's; English for anything else. Each language's table is parsed once per process.
     static WidgetTranslator forLanguage(const QString& code);
     // The snapshot's language when it has a non-empty one, else `host`'s.
-    static WidgetTranslator forSnapshot(const WidgetSnapshot* snapshot, const QLocale& host);
+    static WidgetTranslator forSnapshot(const widgetmodel::WidgetSnapshot* snapshot, const QLocale& host);
 
     // The language code of the table in use ("en" without one).
     const QString& code() const { return code_; }

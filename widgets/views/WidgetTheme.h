@@ -18,14 +18,14 @@ struct WidgetRenderContext {
     // How the host renders the widget. Outside fullColor levels are drawn in the primary colour.
     enum class Mode { fullColor, accented, vibrant };
 
-    WidgetFamily family = WidgetFamily::systemSmall;
+    widgetmodel::WidgetFamily family = widgetmodel::WidgetFamily::systemSmall;
     Mode mode = Mode::fullColor;
     bool showsBackground = true;
     // The moment drawn for; freshness and presence are measured against it.
     QDateTime now;
     bool isPlaceholder = false;
 
-    bool isSmall() const { return family == WidgetFamily::systemSmall; }
+    bool isSmall() const { return family == widgetmodel::WidgetFamily::systemSmall; }
 };
 
 // What every view of one render reads besides its fields: the appearance it is drawn in and the widget's

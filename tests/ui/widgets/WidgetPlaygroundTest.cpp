@@ -41,10 +41,10 @@ TEST(WidgetPlaygroundRules, ANewViewStartsFromTheDocumentedState)
     const PlaygroundState s = initialState(defaults, kNow);
     EXPECT_EQ(s.source, PlaygroundSource::live());
     EXPECT_EQ(s.customSample, WidgetCustomSample{});
-    EXPECT_EQ(s.style, WidgetLayoutStyle::automatic);
-    EXPECT_EQ(s.selection, WidgetDeviceSelection::automatic);
+    EXPECT_EQ(s.style, widgetmodel::WidgetLayoutStyle::automatic);
+    EXPECT_EQ(s.selection, widgetmodel::WidgetDeviceSelection::automatic);
     EXPECT_TRUE(s.showNames && s.includeMac && s.includeExtraLarge);
-    EXPECT_EQ(s.macGauge, WidgetMacGaugeStyle::bar);
+    EXPECT_EQ(s.macGauge, widgetmodel::WidgetMacGaugeStyle::bar);
     EXPECT_TRUE(s.macTime && s.macHealth && s.macSegmented);
     EXPECT_EQ(s.deviceKey, std::nullopt);
     EXPECT_TRUE(s.deviceShowName);
@@ -61,13 +61,13 @@ TEST(WidgetPlaygroundRules, EachSourceGivesItsSnapshotAndFedValue)
 {
     PlaygroundState s;
     s.tick = kNow;
-    WidgetSnapshot written = WidgetSnapshot::sample(kNow.addSecs(-60));
+    widgetmodel::WidgetSnapshot written = widgetmodel::WidgetSnapshot::sample(kNow.addSecs(-60));
     written.appVersion = QStringLiteral("1.0 (sample)");
     const struct {
         const char* name;
         PlaygroundSource source;
         QString fed;
-        std::optional<WidgetSnapshot> expected;
+        std::optional<widgetmodel::WidgetSnapshot> expected;
     } cases[] = {
         {"live: what the bridge wrote", PlaygroundSource::live(), QString(), written},
         {"a scenario: made at the tick", PlaygroundSource::of(WidgetSampleScenario::stale), QStringLiteral("stale"),
@@ -90,7 +90,7 @@ TEST(WidgetPlaygroundRules, EachSourceGivesItsSnapshotAndFedValue)
 
 TEST(WidgetPlaygroundRules, PickersFollowTheDisplayedSnapshot)
 {
-    WidgetSnapshot s = WidgetSnapshot::sample(kNow);
+    widgetmodel::WidgetSnapshot s = widgetmodel::WidgetSnapshot::sample(kNow);
     s.mac->name = QStringLiteral("M");
     s.devices.resize(2);
     s.devices[0].name = QStringLiteral("A");
@@ -108,7 +108,7 @@ TEST(WidgetPlaygroundRules, PickersFollowTheDisplayedSnapshot)
     EXPECT_EQ(deviceRows(s)[1].value, QStringLiteral("a")) << "no Mac, no mac:this";
     EXPECT_EQ(deviceRows(std::nullopt).size(), 1u);
 
-    const auto labels = [](const std::optional<WidgetSnapshot>& displayed) {
+    const auto labels = [](const std::optional<widgetmodel::WidgetSnapshot>& displayed) {
         QStringList out;
         for (const auto& row : selectionRows(displayed))
             out << row.label;
@@ -154,7 +154,7 @@ TEST(WidgetPlaygroundRules, DiagnosticsShowDashesUntilThereIsSomethingToShow)
     inputs.installedWidgetCount = 0;
     inputs.lastWriteDate = kNow;
     inputs.reloadsLast24h = 7;
-    WidgetSnapshot empty = WidgetSnapshot::sample(kNow);
+    widgetmodel::WidgetSnapshot empty = widgetmodel::WidgetSnapshot::sample(kNow);
     empty.devices.clear();
     empty.languageCode = QStringLiteral("de");
     inputs.lastSnapshot = empty;
@@ -350,7 +350,7 @@ TEST_F(PlaygroundViewTest, RenderingControlsReachEveryPreview)
     EXPECT_EQ(view.gallery()->frames().size(), 6u);
     view.showPicker()->activate(2); // Mac Battery
     ASSERT_EQ(view.gallery()->frames().size(), 2u);
-    EXPECT_EQ(view.gallery()->frames()[1]->family(), WidgetFamily::systemMedium);
+    EXPECT_EQ(view.gallery()->frames()[1]->family(), widgetmodel::WidgetFamily::systemMedium);
 
     // The tick renews the previews' time every 5 s.
     scheduler_.advance(WidgetPlaygroundView::kTickInterval);
@@ -408,7 +408,7 @@ TEST(WidgetPlaygroundWindow, OpensOneWindowAndANewViewAfterClosing)
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Widget Playground"));
     EXPECT_EQ(first->size(), QSize(1240, 860));
     EXPECT_EQ(first->minimumSize(), QSize(900, 600));
-    manager.view()->change([](PlaygroundState& s) { s.macGauge = WidgetMacGaugeStyle::ring; });
+    manager.view()->change([](PlaygroundState& s) { s.macGauge = widgetmodel::WidgetMacGaugeStyle::ring; });
     manager.open();
     EXPECT_EQ(manager.window(), first);
     EXPECT_TRUE(bridge.publications().empty());
@@ -421,7 +421,7 @@ TEST(WidgetPlaygroundWindow, OpensOneWindowAndANewViewAfterClosing)
     manager.open();
     ASSERT_TRUE(manager.view());
     EXPECT_EQ(manager.view()->state().source, PlaygroundSource::of(WidgetSampleScenario::lowBatteries));
-    EXPECT_EQ(manager.view()->state().macGauge, WidgetMacGaugeStyle::bar);
+    EXPECT_EQ(manager.view()->state().macGauge, widgetmodel::WidgetMacGaugeStyle::bar);
     EXPECT_EQ(bridge.publications(), QStringList{QStringLiteral("playground-scenario (forced)")});
 }
 
@@ -472,10 +472,10 @@ TEST(WidgetPlaygroundOverTheBridge, FeedSwitchStoresTheHouseholdAndLogsItsReload
     // The source moved to Household by the switch follows 8 s later.
     scheduler.advance(std::chrono::seconds(8));
     EXPECT_EQ(lines.filter(QStringLiteral("reload (playground-scenario")).size(), 1) << lines.join(u'\n').toStdString();
-    const std::optional<WidgetSnapshot> written = WidgetSnapshotStore::load(container);
+    const std::optional<widgetmodel::WidgetSnapshot> written = widgetmodel::WidgetSnapshotStore::load(container);
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->appVersion.endsWith(QStringLiteral(" (sample)"))) << written->appVersion.toStdString();
-    EXPECT_EQ(view.displayedSnapshot()->devices.size(), WidgetSnapshot::sample(kNow).devices.size());
+    EXPECT_EQ(view.displayedSnapshot()->devices.size(), widgetmodel::WidgetSnapshot::sample(kNow).devices.size());
 }
 
 } // namespace

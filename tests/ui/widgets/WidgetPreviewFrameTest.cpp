@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 using Mode = WidgetRenderContext::Mode;
-using F = WidgetFamily;
+using F = widgetmodel::WidgetFamily;
 using widgetdraw::Node;
 
 namespace {
@@ -112,15 +112,15 @@ TEST(WidgetDesignGallery, ColumnsFollowTheKindAndTheExtraLargeSwitch)
     };
     for (const auto& c : cases)
         EXPECT_EQ(galleryColumns(c.kind, c.extraLarge), c.columns) << rawValue(c.kind).toStdString() << c.extraLarge;
-    EXPECT_EQ(fromRawValue<WidgetGalleryKind>(u"mac"), WidgetGalleryKind::mac);
-    EXPECT_EQ(fromRawValue<WidgetGalleryKind>(u"Mac"), std::nullopt);
+    EXPECT_EQ(widgetmodel::fromRawValue<WidgetGalleryKind>(u"mac"), WidgetGalleryKind::mac);
+    EXPECT_EQ(widgetmodel::fromRawValue<WidgetGalleryKind>(u"Mac"), std::nullopt);
 }
 
 TEST(WidgetDesignGallery, FramesFollowTheInputsAndEveryFrameGetsTheSettings)
 {
     WidgetDesignGallery gallery(26);
     WidgetDesignGalleryInputs inputs;
-    inputs.snapshot = WidgetSnapshot::sample(kNow);
+    inputs.snapshot = widgetmodel::WidgetSnapshot::sample(kNow);
     inputs.includeExtraLarge = true;
     gallery.setInputs(inputs);
     ASSERT_EQ(gallery.frames().size(), 7u);

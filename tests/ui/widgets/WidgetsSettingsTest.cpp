@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace widgetspage;
-using F = WidgetFamily;
+using F = widgetmodel::WidgetFamily;
 
 namespace {
 
@@ -73,16 +73,16 @@ TEST(WidgetsSettingsRules, EachTypeOffersItsChipSizesAndOptionRows)
 TEST(WidgetsSettingsRules, PreviewShowsTheLiveSnapshotOnlyWhenItHasDevices)
 {
     const QDateTime now(QDate(2026, 4, 1), QTime(8, 0), Qt::UTC);
-    const WidgetSnapshot sample = WidgetSnapshot::sample(now);
-    WidgetSnapshot macOnly = sample;
+    const widgetmodel::WidgetSnapshot sample = widgetmodel::WidgetSnapshot::sample(now);
+    widgetmodel::WidgetSnapshot macOnly = sample;
     macOnly.devices.clear();
     macOnly.appVersion = QStringLiteral("live");
-    WidgetSnapshot live = macOnly;
+    widgetmodel::WidgetSnapshot live = macOnly;
     live.devices = {sample.devices.front()};
     const struct {
         const char* name;
-        std::optional<WidgetSnapshot> last;
-        WidgetSnapshot expected;
+        std::optional<widgetmodel::WidgetSnapshot> last;
+        widgetmodel::WidgetSnapshot expected;
     } cases[] = {
         {"nothing written yet", std::nullopt, sample},
         {"a Mac but no device", macOnly, sample},
@@ -94,12 +94,12 @@ TEST(WidgetsSettingsRules, PreviewShowsTheLiveSnapshotOnlyWhenItHasDevices)
 
 TEST(WidgetsSettingsRules, PreviewConfigurationsAreTheWidgetsDefaultsInColour)
 {
-    EXPECT_EQ(previewBatteriesConfig(), WidgetBatteriesConfig{});
-    const WidgetMacConfig mac = previewMacConfig();
-    EXPECT_EQ(mac.gauge, WidgetMacGaugeStyle::bar);
+    EXPECT_EQ(previewBatteriesConfig(), widgetmodel::WidgetBatteriesConfig{});
+    const widgetmodel::WidgetMacConfig mac = previewMacConfig();
+    EXPECT_EQ(mac.gauge, widgetmodel::WidgetMacGaugeStyle::bar);
     EXPECT_TRUE(mac.showTimeRemaining && mac.showHealth);
     EXPECT_FALSE(mac.segmentedBar || mac.monochrome);
-    EXPECT_EQ(previewDeviceConfig(), (WidgetDeviceConfig{std::nullopt, true, false}));
+    EXPECT_EQ(previewDeviceConfig(), (widgetmodel::WidgetDeviceConfig{std::nullopt, true, false}));
 }
 
 // The page over a fake bridge, its own defaults and the manual clock.
@@ -186,10 +186,10 @@ TEST_F(WidgetsSettingsPage, PreviewFollowsTheBridgeAndTheClock)
 {
     const auto page = makePage();
     const QDateTime opened = scheduler_.now();
-    EXPECT_EQ(page->previewSnapshot(), WidgetSnapshot::sample(opened));
+    EXPECT_EQ(page->previewSnapshot(), widgetmodel::WidgetSnapshot::sample(opened));
     EXPECT_EQ(page->preview()->settings().now, opened);
 
-    WidgetSnapshot live = WidgetSnapshot::sample(opened.addSecs(-30));
+    widgetmodel::WidgetSnapshot live = widgetmodel::WidgetSnapshot::sample(opened.addSecs(-30));
     live.appVersion = QStringLiteral("9.9");
     bridge_.setLastSnapshot(live);
     EXPECT_EQ(page->previewSnapshot(), live);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace widgetmodel;
+
 namespace {
 
 using Family = WidgetFamily;

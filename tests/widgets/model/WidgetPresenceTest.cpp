@@ -6,6 +6,8 @@
 
 #include <limits>
 
+using namespace widgetmodel;
+
 namespace {
 
 const QDateTime kNow = QDateTime::fromString(QStringLiteral("2026-03-14T12:00:00Z"), Qt::ISODate);

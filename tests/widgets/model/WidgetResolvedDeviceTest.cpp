@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace widgetmodel;
+
 namespace {
 
 const QDateTime kNow = QDateTime::fromString(QStringLiteral("2026-03-14T12:00:00Z"), Qt::ISODate);

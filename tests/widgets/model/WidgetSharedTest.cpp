@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace widgetmodel;
+
 namespace {
 
 using Action = WidgetShared::URLs::Action;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace widgetmodel;
+
 namespace {
 
 QString fixture(const char* name)

@@ -16,6 +16,8 @@
 
 #include <sys/stat.h>
 
+using namespace widgetmodel;
+
 namespace {
 
 using platform::Entitlements;

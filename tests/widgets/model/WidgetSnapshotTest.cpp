@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace widgetmodel;
+
 namespace {
 
 using Slot = WidgetBatterySlot::Slot;

@@ -112,7 +112,7 @@ TEST(WidgetTranslator, AnswersInTheWidgetsLanguageNotTheProcesss)
     const WidgetTranslator unknown = WidgetTranslator::forLanguage(QStringLiteral("tlh"));
     EXPECT_EQ(unknown.localized("No devices yet", ""), QStringLiteral("No devices yet"));
 
-    WidgetSnapshot snapshot;
+    widgetmodel::WidgetSnapshot snapshot;
     snapshot.languageCode = QStringLiteral("ja");
     EXPECT_EQ(WidgetTranslator::forSnapshot(&snapshot, QLocale(QLocale::French)).code(), QStringLiteral("ja"));
     snapshot.languageCode = QString();
