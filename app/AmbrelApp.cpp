@@ -42,12 +42,12 @@
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/onboarding/OnboardingView.h"
-#include "ui/onboarding/TranslationFeedbackManager.h"
-#include "ui/onboarding/WhatsNewManager.h"
 #include "ui/overlays/OverlayWindow.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
+#include "ui/whatsnew/TranslationFeedbackManager.h"
+#include "ui/whatsnew/WhatsNewManager.h"
+#include "ui/widgets/WidgetPlaygroundView.h"
 #include "widgets/bridge/WidgetBridge.h"
-#include "widgets/bridge/WidgetPlaygroundView.h"
 
 #include <QtWidgets/QApplication>
 

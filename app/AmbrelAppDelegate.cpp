@@ -74,8 +74,8 @@ void AmbrelAppDelegate::handleDeepLink(const QString& text)
     const QUrl url(text);
     const WrittenURLParts written = writtenURLParts(text, url);
     if (written.scheme == QStringLiteral("ambrel") && written.host == QStringLiteral("widget")) {
-        if (const auto action = WidgetShared::URLs::parse(url)) {
-            const QString raw = WidgetShared::URLs::rawValue(*action);
+        if (const auto action = widgetmodel::WidgetShared::URLs::parse(url)) {
+            const QString raw = widgetmodel::WidgetShared::URLs::rawValue(*action);
             log_.log(QStringLiteral("🔗 widget deep link: ") + raw);
             pendingWidgetAction_ = action;
             notifications_.post(QString::fromLatin1(kAmbrelWidgetDeepLink), nullptr,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/DelayedSteps.h"
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -66,9 +66,15 @@ public:
     bool isHandlingDeepLink() const;
 
     // The last widget action received; cleared by the deep-link observer on every notification.
-    const std::optional<WidgetShared::URLs::Action>& pendingWidgetAction() const { return pendingWidgetAction_; }
-    void setPendingWidgetAction(std::optional<WidgetShared::URLs::Action> action) { pendingWidgetAction_ = action; }
-    std::optional<WidgetShared::URLs::Action> takePendingWidgetAction()
+    const std::optional<widgetmodel::WidgetShared::URLs::Action>& pendingWidgetAction() const
+    {
+        return pendingWidgetAction_;
+    }
+    void setPendingWidgetAction(std::optional<widgetmodel::WidgetShared::URLs::Action> action)
+    {
+        pendingWidgetAction_ = action;
+    }
+    std::optional<widgetmodel::WidgetShared::URLs::Action> takePendingWidgetAction()
     {
         return std::exchange(pendingWidgetAction_, {});
     }
@@ -85,5 +91,5 @@ private:
     DelayedSteps steps_;
     // Scheduler time until which an activation stays suppressed; each delivery of URLs pushes it out.
     std::optional<platform::Duration> deepLinkDeadline_;
-    std::optional<WidgetShared::URLs::Action> pendingWidgetAction_;
+    std::optional<widgetmodel::WidgetShared::URLs::Action> pendingWidgetAction_;
 };

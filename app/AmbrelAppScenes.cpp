@@ -34,7 +34,6 @@
 #include "platform/Platform.h"
 #include "platform/linux/GlibcMallocTuning.h"
 #include "platform/lockdown/LockdownShim.h"
-#include "ui/devices/DevicesSettingsView.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/energy/DailyUsageView.h"
@@ -46,10 +45,6 @@
 #include "ui/insights/BatteryInsightsView.h"
 #include "ui/kit/DeveloperSettingKeys.h"
 #include "ui/kit/OpenSettingsOnceKeys.h"
-#include "ui/onboarding/ChangelogHistoryWindowManager.h"
-#include "ui/onboarding/TranslationFeedbackManager.h"
-#include "ui/onboarding/WhatsNewManager.h"
-#include "ui/onboarding/WhatsNewWindowManager.h"
 #include "ui/overlays/OverlayWindow.h"
 #include "ui/settings/AboutSettingsView.h"
 #include "ui/settings/GeneralSettingsView.h"
@@ -59,10 +54,15 @@
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
 #include "ui/settings/alerts/NewAlertsSettingsView.h"
 #include "ui/settings/charging/ChargingSettingsView.h"
+#include "ui/settings/devices/DevicesSettingsView.h"
 #include "ui/settings/menubar/MenuBarSettingsView.h"
-#include "widgets/bridge/WidgetPlaygroundView.h"
-#include "widgets/bridge/WidgetsSettingsView.h"
-#include "widgets/shared/WidgetSnapshotStore.h"
+#include "ui/whatsnew/ChangelogHistoryWindowManager.h"
+#include "ui/whatsnew/TranslationFeedbackManager.h"
+#include "ui/whatsnew/WhatsNewManager.h"
+#include "ui/whatsnew/WhatsNewWindowManager.h"
+#include "ui/widgets/WidgetPlaygroundView.h"
+#include "ui/widgets/WidgetsSettingsView.h"
+#include "widgets/model/WidgetSnapshotStore.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
@@ -557,7 +557,7 @@ WidgetPlaygroundWindowManager& AmbrelApp::widgetPlayground()
                     platform.widgetCenter(),
                     platform.fileRevealer(),
                     [paths = platform.paths(), entitlements = platform::Entitlements::forAmbrelApplication()] {
-                        return WidgetSnapshotStore::containerURL(paths, entitlements);
+                        return widgetmodel::WidgetSnapshotStore::containerURL(paths, entitlements);
                     },
                     platform.systemInfo().operatingSystemVersion().major};
             },

@@ -7,7 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/kit/DeveloperSettingKeys.h"
-#include "ui/onboarding/WhatsNewModel.h"
+#include "ui/whatsnew/WhatsNewModel.h"
 
 #ifdef AMBREL_DEVELOPER_TOOLS
 #include "app/ProcessServices.h"
@@ -20,10 +20,10 @@
 #include "ui/developer/DeveloperEnvironment.h"
 #include "ui/developer/DeveloperSection.h"
 #include "ui/dropdown/DropdownEnvironment.h"
-#include "ui/onboarding/WhatsNewManager.h"
-#include "ui/onboarding/WhatsNewWindowManager.h"
 #include "ui/report/AmbrelWrappedView.h"
 #include "ui/report/AmbrelWrappedWindowManager.h"
+#include "ui/whatsnew/WhatsNewManager.h"
+#include "ui/whatsnew/WhatsNewWindowManager.h"
 #include "widgets/bridge/WidgetBridge.h"
 #include "widgets/bridge/WidgetBridgeSettingKeys.h"
 #endif
@@ -131,7 +131,7 @@ struct DeveloperTools::State {
         env.data.showSampleReport = [this, &process] { reportWindows(process).showSample(); };
         BatteryService* battery = services.battery;
         env.data.showCurrentYearReport = [this, &process, battery] {
-            WrappedReport::BatteryReadings readings;
+            report::WrappedReport::BatteryReadings readings;
             if (battery) {
                 readings.batteryHealth = static_cast<int>(battery->batteryHealth());
                 readings.cycleCount = static_cast<int>(battery->cycleCount());
@@ -165,11 +165,11 @@ struct DeveloperTools::State {
         }
         return *energyData;
     }
-    AmbrelWrappedWindowManager& reportWindows(ProcessServices& process)
+    report::AmbrelWrappedWindowManager& reportWindows(ProcessServices& process)
     {
         if (!reports) {
             platform::Platform& platform = process.platform();
-            reports = std::make_unique<AmbrelWrappedWindowManager>(AmbrelWrappedWindowManager::Services{
+            reports = std::make_unique<report::AmbrelWrappedWindowManager>(report::AmbrelWrappedWindowManager::Services{
                 &platform.standardUserDefaults(), &process.localization(), &platform.workspace(),
                 &platform.backgroundWork(), &process.energyStore(), &platform.scheduler(), &process.log()});
         }
@@ -214,7 +214,7 @@ struct DeveloperTools::State {
     DeveloperEnvironment env;
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);
     std::unique_ptr<EnergyDataActions> energyData;
-    std::unique_ptr<AmbrelWrappedWindowManager> reports;
+    std::unique_ptr<report::AmbrelWrappedWindowManager> reports;
 #else
     explicit State(Services) {}
 #endif

@@ -20,10 +20,10 @@
 #include "platform/UserDefaults.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
-#include "ui/onboarding/WhatsNewManager.h"
-#include "ui/onboarding/WhatsNewWindowManager.h"
 #include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
+#include "ui/whatsnew/WhatsNewManager.h"
+#include "ui/whatsnew/WhatsNewWindowManager.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>

@@ -22,14 +22,14 @@
 #include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/kit/SymbolProvider.h"
-#include "ui/onboarding/ChangelogHistoryWindowManager.h"
-#include "ui/onboarding/WhatsNewHistory.h"
-#include "ui/onboarding/WhatsNewManager.h"
-#include "ui/onboarding/WhatsNewWindowManager.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
+#include "ui/whatsnew/ChangelogHistoryWindowManager.h"
+#include "ui/whatsnew/WhatsNewHistory.h"
+#include "ui/whatsnew/WhatsNewManager.h"
+#include "ui/whatsnew/WhatsNewWindowManager.h"
 #include "widgets/bridge/LiveWidgetSources.h"
 #include "widgets/bridge/SnapshotWidgetBridge.h"
-#include "widgets/shared/WidgetSnapshotStore.h"
+#include "widgets/model/WidgetSnapshotStore.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ WidgetBridge& ProcessServices::widgetBridge()
             p.userDefaultsSuite(QString::fromLatin1(platform::Paths::kAppGroup)), p.darwinNotifyCenter(),
             p.widgetCenter(), p.sleepWake(), p.backgroundWork(),
             [paths = p.paths(), entitlements = platform::Entitlements::forAmbrelApplication()] {
-                return WidgetSnapshotStore::containerURL(paths, entitlements);
+                return widgetmodel::WidgetSnapshotStore::containerURL(paths, entitlements);
             },
             [&p] { return WidgetHostFacts::read(p.systemInfo(), platform::BundleInfo::main()); },
             [](const QString& name) { return SymbolProvider::shared().isAvailable(SymbolName::fromString(name)); },

@@ -22,15 +22,15 @@ platform::ObserverToken WidgetDeepLinkRouter::observe(AmbrelAppDelegate& delegat
                                           if (it == n.userInfo.end()) return;
                                           const auto raw = it->second.asString();
                                           if (!raw) return;
-                                          if (const auto action = WidgetShared::URLs::action(*raw))
+                                          if (const auto action = widgetmodel::WidgetShared::URLs::action(*raw))
                                               routeWidgetDeepLink(*action);
                                       });
 }
 
-void WidgetDeepLinkRouter::routeWidgetDeepLink(WidgetShared::URLs::Action action)
+void WidgetDeepLinkRouter::routeWidgetDeepLink(widgetmodel::WidgetShared::URLs::Action action)
 {
-    using Action = WidgetShared::URLs::Action;
-    log_.log(QStringLiteral("🧩 Widgets: deep link → ") + WidgetShared::URLs::rawValue(action));
+    using Action = widgetmodel::WidgetShared::URLs::Action;
+    log_.log(QStringLiteral("🧩 Widgets: deep link → ") + widgetmodel::WidgetShared::URLs::rawValue(action));
     switch (action) {
     case Action::open:
         // The status item's click toggles the panel: a second link must not close what the first one opened.

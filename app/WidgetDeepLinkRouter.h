@@ -5,7 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Setting.h"
 #include "ui/settings/SettingsPage.h"
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
 
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
@@ -53,7 +53,7 @@ public:
     // The deep-link observer: clears the delegate's pending action, then routes the notification's
     // "action" when it names one. The token ends the observation.
     [[nodiscard]] platform::ObserverToken observe(AmbrelAppDelegate& delegate);
-    void routeWidgetDeepLink(WidgetShared::URLs::Action action);
+    void routeWidgetDeepLink(widgetmodel::WidgetShared::URLs::Action action);
 
     // The first visible window whose identifier (its object name), lower-cased, contains "settings" or
     // whose title is the settings window's; null when none is open.

@@ -15,7 +15,7 @@
 #include "platform/qt/UnsupportedWindowNotes.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/menubar/IconGallery.h"
-#include "widgets/shared/WidgetGallery.h"
+#include "widgets/views/WidgetGallery.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QProcessEnvironment>

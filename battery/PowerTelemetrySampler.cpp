@@ -2,6 +2,7 @@
 
 #include "battery/CheckedConversion.h"
 #include "battery/PropertyLookup.h"
+#include "foundation/FiniteOrZero.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,12 +34,6 @@ std::optional<double> smcBatteryVoltage(std::optional<double> raw)
 double positive(double value)
 {
     return std::max(0.0, value);
-}
-
-// Products of finite inputs can still overflow; an overflowing power is no reading.
-double finiteOrZero(double value)
-{
-    return std::isfinite(value) ? value : 0.0;
 }
 
 } // namespace
@@ -95,6 +90,7 @@ PowerTelemetrySampler::Sample PowerTelemetrySampler::sample(const platform::Valu
         const bool accepted = r <= 0.05 || (a / r > 0.1 && a / r < 10.0);
         if (accepted) amps = isHeldAtZero(state) ? 0.0 : (isChargingSign(state) ? a : -a);
     }
+    // Products of finite inputs can still overflow; an overflowing power is no reading.
     const double batteryPower = finiteOrZero(volts * amps);
     if (volts > 0.0) result.voltage = volts;
     result.amperage = amps;

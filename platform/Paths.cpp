@@ -92,6 +92,11 @@ std::optional<QString> Paths::groupContainer(const Entitlements& entitlements, c
     return groupContainer(group);
 }
 
+QString Paths::groupDefaults(const QString& group) const
+{
+    return groupContainer(group) + QStringLiteral("/Library/Preferences/") + group + QStringLiteral(".json");
+}
+
 QString Paths::machServiceSocket(const QString& serviceName, bool privileged) const
 {
     const QString folder = privileged && root_.isEmpty() ? QStringLiteral("/run/ambrel") : runtime_;

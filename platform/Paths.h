@@ -51,6 +51,9 @@ public:
     // as on the Mac. Not created.
     std::optional<QString> groupContainer(const Entitlements& entitlements,
                                           const QString& group = QString::fromLatin1(kAppGroup)) const;
+    // The file of an app group's defaults suite, kept inside the group's container as the Mac keeps it:
+    // <container>/Library/Preferences/<group>.json.
+    QString groupDefaults(const QString& group = QString::fromLatin1(kAppGroup)) const;
     // The Unix socket of a Mach service (the XPC stand-in): <runtime>/<serviceName>.sock, except for a
     // privileged service outside AMBREL_HOME, which lives in the root-owned /run/ambrel.
     QString machServiceSocket(const QString& serviceName, bool privileged) const;

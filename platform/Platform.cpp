@@ -277,11 +277,8 @@ Platform::~Platform() = default;
 std::optional<QString> Platform::defaultsFilePath(const Paths& paths, const QString& domain)
 {
     if (domain != QLatin1String(kStandardDomain) && !isUsableSuiteName(domain)) return std::nullopt;
-    // The Mac keeps an app group's defaults inside the group's container.
-    const QString folder = domain == QLatin1String(Paths::kAppGroup)
-                               ? QDir(paths.groupContainer(domain)).filePath(QStringLiteral("Library/Preferences"))
-                               : paths.preferences();
-    return QDir(folder).filePath(domain + QStringLiteral(".json"));
+    if (domain == QLatin1String(Paths::kAppGroup)) return paths.groupDefaults(domain);
+    return QDir(paths.preferences()).filePath(domain + QStringLiteral(".json"));
 }
 
 UserDefaults& Platform::standardUserDefaults()

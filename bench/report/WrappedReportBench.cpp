@@ -27,10 +27,10 @@ void BM_WrappedBuild(benchmark::State& state)
     EnergyStore& store = history(state.range(0)).store();
     const int year = static_cast<int>(state.range(1));
     state.SetLabel(std::string(state.range(0) == 0 ? "year" : "month") + (year == 2026 ? ", current" : ", past"));
-    const WrappedReport::BatteryReadings readings{87, 312, 6068, 5279, 11.4};
+    const report::WrappedReport::BatteryReadings readings{87, 312, 6068, 5279, 11.4};
     for (auto _ : state) {
-        WrappedReport report;
-        store.queue().sync([&] { report = buildWrappedReportOnQueue(store, year, readings, kNow); });
+        report::WrappedReport report;
+        store.queue().sync([&] { report = report::buildWrappedReportOnQueue(store, year, readings, kNow); });
         benchmark::DoNotOptimize(report);
     }
 }

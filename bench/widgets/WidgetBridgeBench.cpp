@@ -96,7 +96,7 @@ void BM_WidgetPublicationBuildAndWrite(benchmark::State& state)
         // A second per publication: every 61st one moves the sightings and writes the registry too.
         now = now.addSecs(1);
         const auto started = std::chrono::steady_clock::now();
-        const WidgetSnapshot snapshot =
+        const widgetmodel::WidgetSnapshot snapshot =
             makeLiveWidgetSnapshot(desk.live, desk.facts, *desk.registry, now, desk.symbols);
         const auto written = WidgetSnapshotStore::write(snapshot, desk.container);
         milliseconds.push_back(

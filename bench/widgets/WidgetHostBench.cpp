@@ -46,12 +46,12 @@ public:
         inputs.services.now = [this] { return clock.now(); };
         // Each reload reads other levels, so it redraws all three widgets: the host writes only what changed.
         inputs.services.load = [this] {
-            WidgetSnapshot snapshot = WidgetSnapshot::sample(clock.now());
+            widgetmodel::WidgetSnapshot snapshot = widgetmodel::WidgetSnapshot::sample(clock.now());
             const std::int64_t shift = reloads.load() % 2;
             if (snapshot.mac) snapshot.mac->percent -= shift;
-            for (WidgetDevice& device : snapshot.devices) {
+            for (widgetmodel::WidgetDevice& device : snapshot.devices) {
                 if (device.percent) *device.percent -= shift;
-                for (WidgetBatterySlot& slot : device.batteries)
+                for (widgetmodel::WidgetBatterySlot& slot : device.batteries)
                     if (slot.percent) *slot.percent -= shift;
             }
             return snapshot;
@@ -116,7 +116,7 @@ public:
         const widgetext::WidgetDeclaration* decl = bundle->widget(widgethost::kindFromArgument(QLatin1String(kind)));
         const QLocale locale(env.locale);
         const QJsonObject stored = widgethost::withDefaultEntities(decl->intent(), {}, locale);
-        return decl->timeline(appintents::intentValuesFromJson(decl->intent(), stored, locale), {}).entries.front();
+        return decl->timeline(widgetmodel::intentValuesFromJson(decl->intent(), stored, locale), {}).entries.front();
     }
 
     platform::QtScheduler scheduler;
@@ -137,7 +137,8 @@ Fixture& fixture()
 }
 
 // What the host does for one entry before writing it: draw, paint at 2×, encode.
-QByteArray renderOnce(const widgetext::EntryHandle& entry, WidgetFamily family, const widgethost::HostEnvironment& env)
+QByteArray renderOnce(const widgetext::EntryHandle& entry, widgetmodel::WidgetFamily family,
+                      const widgethost::HostEnvironment& env)
 {
     const WidgetEntryDrawing drawing = entry.draw(widgethost::hostEnvironmentFor(env, family));
     const widgethost::RenderedEntry rendered = widgethost::renderEntry(drawing, family, env);
@@ -150,14 +151,14 @@ QByteArray renderOnce(const widgetext::EntryHandle& entry, WidgetFamily family, 
 
 struct RenderCase {
     const char* kind;
-    WidgetFamily family;
+    widgetmodel::WidgetFamily family;
 };
 // Each family once, on the widget that offers it (only the batteries widget comes large and extra large).
-constexpr RenderCase kRenderCases[] = {{"mac", WidgetFamily::systemSmall},
-                                       {"device", WidgetFamily::systemSmall},
-                                       {"batteries", WidgetFamily::systemMedium},
-                                       {"batteries", WidgetFamily::systemLarge},
-                                       {"batteries", WidgetFamily::systemExtraLarge}};
+constexpr RenderCase kRenderCases[] = {{"mac", widgetmodel::WidgetFamily::systemSmall},
+                                       {"device", widgetmodel::WidgetFamily::systemSmall},
+                                       {"batteries", widgetmodel::WidgetFamily::systemMedium},
+                                       {"batteries", widgetmodel::WidgetFamily::systemLarge},
+                                       {"batteries", widgetmodel::WidgetFamily::systemExtraLarge}};
 
 void BM_RenderWidget(benchmark::State& bench)
 {

@@ -2,7 +2,7 @@
 // query decodes it again; a full desk is 16 devices (a few earbuds with their compartments) and 60 remembered
 // devices. Budget: 1 ms per decode. The encoding (the app's side, once per snapshot written) is measured beside it.
 
-#include "widgets/shared/WidgetSnapshotCodec.h"
+#include "widgets/model/WidgetSnapshotCodec.h"
 
 #include <QtCore/QTimeZone>
 
@@ -12,12 +12,12 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 14), QTime(9, 26, 53), QTimeZone::utc());
 
-WidgetSnapshot fullDesk()
+widgetmodel::WidgetSnapshot fullDesk()
 {
-    WidgetSnapshot snapshot = WidgetSnapshot::sample(kNow);
+    widgetmodel::WidgetSnapshot snapshot = widgetmodel::WidgetSnapshot::sample(kNow);
     snapshot.devices.clear();
     for (int i = 0; i < 16; ++i) {
-        WidgetDevice device;
+        widgetmodel::WidgetDevice device;
         device.key = QStringLiteral("dev:%1").arg(i, 8, 16, QLatin1Char('0'));
         device.aliasIDs = {QStringLiteral("mock:device-%1").arg(i), QStringLiteral("AA-BB-CC-DD-EE-%1").arg(i, 2)};
         device.name = QStringLiteral("Robin's Device %1").arg(i);
@@ -27,13 +27,13 @@ WidgetSnapshot fullDesk()
         device.isConnected = true;
         device.lastSeen = kNow;
         if (i % 4 == 0)
-            device.batteries = {{WidgetBatterySlot::Slot::left, 40, false, false},
-                                {WidgetBatterySlot::Slot::right, 41, true, false},
-                                {WidgetBatterySlot::Slot::caseCompartment, std::nullopt, false, true}};
+            device.batteries = {{widgetmodel::WidgetBatterySlot::Slot::left, 40, false, false},
+                                {widgetmodel::WidgetBatterySlot::Slot::right, 41, true, false},
+                                {widgetmodel::WidgetBatterySlot::Slot::caseCompartment, std::nullopt, false, true}};
         snapshot.devices.push_back(std::move(device));
     }
     for (int i = 0; i < 60; ++i) {
-        WidgetKnownDevice known;
+        widgetmodel::WidgetKnownDevice known;
         known.key = QStringLiteral("dev:%1").arg(1000 + i, 8, 16, QLatin1Char('0'));
         known.aliasIDs = {QStringLiteral("mock:known-%1").arg(i)};
         known.name = QStringLiteral("Remembered Mouse %1").arg(i);
@@ -48,8 +48,8 @@ WidgetSnapshot fullDesk()
 
 void BM_WidgetSnapshotDecode(benchmark::State& state)
 {
-    const QByteArray bytes = encodeWidgetSnapshot(fullDesk());
-    const WidgetSnapshotDecoder& decoder = WidgetSnapshotDecoder::shared();
+    const QByteArray bytes = widgetmodel::encodeWidgetSnapshot(fullDesk());
+    const widgetmodel::WidgetSnapshotDecoder& decoder = widgetmodel::WidgetSnapshotDecoder::shared();
     if (!decoder.decode(bytes)) state.SkipWithError("the full desk does not decode");
     for (auto _ : state)
         benchmark::DoNotOptimize(decoder.decode(bytes));
@@ -59,9 +59,9 @@ BENCHMARK(BM_WidgetSnapshotDecode)->Unit(benchmark::kMicrosecond);
 
 void BM_WidgetSnapshotEncode(benchmark::State& state)
 {
-    const WidgetSnapshot snapshot = fullDesk();
+    const widgetmodel::WidgetSnapshot snapshot = fullDesk();
     for (auto _ : state)
-        benchmark::DoNotOptimize(encodeWidgetSnapshot(snapshot));
+        benchmark::DoNotOptimize(widgetmodel::encodeWidgetSnapshot(snapshot));
 }
 BENCHMARK(BM_WidgetSnapshotEncode)->Unit(benchmark::kMicrosecond);
 

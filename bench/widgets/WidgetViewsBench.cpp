@@ -5,8 +5,8 @@
 
 #include "ui/kit/Canvas.h"
 #include "ui/kit/SystemFont.h"
-#include "widgets/shared/BatteriesWidgetContentView.h"
-#include "widgets/shared/WidgetGallery.h"
+#include "widgets/views/BatteriesWidgetContentView.h"
+#include "widgets/views/WidgetGallery.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>
@@ -33,15 +33,16 @@ const WidgetGalleryState& sixteenDevices()
 // The host keeps a translator per language; the entry itself builds, lays out and paints.
 const WidgetEnvironment& environment()
 {
-    static const WidgetEnvironment env = galleryEnvironment(sixteenDevices(), WidgetFamily::systemExtraLarge,
-                                                            WidgetRenderContext::Mode::fullColor, ColorScheme::light);
+    static const WidgetEnvironment env =
+        galleryEnvironment(sixteenDevices(), widgetmodel::WidgetFamily::systemExtraLarge,
+                           WidgetRenderContext::Mode::fullColor, ColorScheme::light);
     return env;
 }
 
 void drawEntry(const WidgetGalleryState& state, QImage& image)
 {
     const WidgetEnvironment& env = environment();
-    const QSizeF content = widgetFamilySize(WidgetFamily::systemExtraLarge)
+    const QSizeF content = widgetFamilySize(widgetmodel::WidgetFamily::systemExtraLarge)
                                .shrunkBy(QMarginsF(kWidgetContentMargin, kWidgetContentMargin, kWidgetContentMargin,
                                                    kWidgetContentMargin));
     const widgetdraw::Node root = widgetContent(state, env);
@@ -55,7 +56,7 @@ void drawEntry(const WidgetGalleryState& state, QImage& image)
 void BM_ExtraLargeBatteriesWidget(benchmark::State& bench)
 {
     const WidgetGalleryState& state = sixteenDevices();
-    QImage image = makeCanvas(widgetFamilySize(WidgetFamily::systemExtraLarge), 2);
+    QImage image = makeCanvas(widgetFamilySize(widgetmodel::WidgetFamily::systemExtraLarge), 2);
     for (auto _ : bench) {
         drawEntry(state, image);
         benchmark::DoNotOptimize(image.constBits());
@@ -76,7 +77,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::vector<double> runs;
-    QImage image = makeCanvas(widgetFamilySize(WidgetFamily::systemExtraLarge), 2);
+    QImage image = makeCanvas(widgetFamilySize(widgetmodel::WidgetFamily::systemExtraLarge), 2);
     for (int i = 0; i < 21; ++i) {
         QElapsedTimer timer;
         timer.start();

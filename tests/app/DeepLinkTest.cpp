@@ -8,14 +8,14 @@
 #include "foundation/Localized.h"
 #include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
 
-using Action = WidgetShared::URLs::Action;
+using Action = widgetmodel::WidgetShared::URLs::Action;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 

@@ -9,7 +9,7 @@
 #include "support/TestLogEnvironment.h"
 #include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
 #include "ui/kit/DeveloperSettingKeys.h"
-#include "ui/onboarding/WhatsNewModel.h"
+#include "ui/whatsnew/WhatsNewModel.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 
 #include "app/SettingsScene.h"
 #include "devices/BluetoothDeviceService.h"
-#include "ui/devices/DeviceAlertEditorCard.h"
-#include "ui/devices/DeviceAlertPreviewPanel.h"
-#include "ui/devices/DevicesSettingsView.h"
-#include "ui/devices/DevicesSettingsWidgets.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/kit/PushButton.h"
+#include "ui/settings/devices/DeviceAlertEditorCard.h"
+#include "ui/settings/devices/DeviceAlertPreviewPanel.h"
+#include "ui/settings/devices/DevicesSettingsView.h"
+#include "ui/settings/devices/DevicesSettingsWidgets.h"
 
 #include <QtCore/QCoreApplication>
 

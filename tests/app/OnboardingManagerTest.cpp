@@ -12,11 +12,11 @@
 #include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/PushButton.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/onboarding/AmbrelCompletionPage.h"
 #include "ui/onboarding/OnboardingActionsCard.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/StartAtLoginNudgePopover.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsWindowView.h"
 
 #include <QtCore/QCoreApplication>

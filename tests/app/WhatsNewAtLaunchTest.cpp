@@ -1,10 +1,10 @@
 #include "ShellHarness.h"
 
 #include "foundation/OnboardingSettingKeys.h"
-#include "ui/onboarding/FloatingPanelWindow.h"
-#include "ui/onboarding/WhatsNewManager.h"
-#include "ui/onboarding/WhatsNewView.h"
-#include "ui/onboarding/WhatsNewWindowManager.h"
+#include "ui/whatsnew/FloatingPanelWindow.h"
+#include "ui/whatsnew/WhatsNewManager.h"
+#include "ui/whatsnew/WhatsNewView.h"
+#include "ui/whatsnew/WhatsNewWindowManager.h"
 
 #include <QtWidgets/QAbstractButton>
 

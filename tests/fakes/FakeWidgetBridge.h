@@ -42,7 +42,7 @@ public:
         state_ = std::move(state);
         Q_EMIT stateChanged();
     }
-    void setLastSnapshot(std::optional<WidgetSnapshot> snapshot)
+    void setLastSnapshot(std::optional<widgetmodel::WidgetSnapshot> snapshot)
     {
         state_.lastSnapshot = std::move(snapshot);
         Q_EMIT stateChanged();

@@ -25,7 +25,7 @@ ambrel_fuzz(gatt-cache-fuzz SOURCE GattCacheFuzz.cpp MAX_LEN 4096
     SOURCES devices/GATTReadingCache.cpp platform/UserDefaults.cpp platform/AtomicFile.cpp platform/SafeFile.cpp
             platform/Value.cpp platform/Scheduler.cpp)
 # The device notes' inline links and emphasis.
-ambrel_fuzz(inline-markdown-fuzz SOURCE InlineMarkdownFuzz.cpp MAX_LEN 1024 SOURCES ui/devices/InlineMarkdown.cpp)
+ambrel_fuzz(inline-markdown-fuzz SOURCE InlineMarkdownFuzz.cpp MAX_LEN 1024 SOURCES ui/settings/devices/InlineMarkdown.cpp)
 # Property lists, an iPhone's battery registry and the Watch relay's texts.
 ambrel_fuzz(property-list-fuzz SOURCE PropertyListFuzz.cpp MAX_LEN 8192
     SOURCES platform/PropertyList.cpp platform/Value.cpp LINK PkgConfig::PLIST)
@@ -43,8 +43,8 @@ foreach(relay IN ITEMS "WatchRelayAnswer;watch-relay-answer;8192" "WatchRelayDev
 endforeach()
 # The widget snapshot file and its dates; the snapshot tests' fixtures are seeds too.
 ambrel_fuzz(widget-snapshot-fuzz SOURCE WidgetSnapshotFuzz.cpp MAX_LEN 8192
-    SOURCES widgets/shared/WidgetSnapshotCodec.cpp widgets/shared/WidgetDateFormat.cpp widgets/shared/WidgetSnapshot.cpp
-    SEEDS tests/widgets/shared/fixtures)
+    SOURCES widgets/model/WidgetSnapshotCodec.cpp widgets/model/WidgetDateFormat.cpp widgets/model/WidgetSnapshot.cpp
+    SEEDS tests/widgets/model/fixtures)
 
 # Targets over whole libraries. The device service's merge over arbitrary reading sets, the classic-Bluetooth
 # poller's reading of a paired device's properties, and the iOS device listing over arbitrary shim and idevice_id

@@ -2,7 +2,7 @@
 // never crashes; a text it refuses shows as the one plain run with the links' labels alone (no link, no emphasis),
 // and a text it reads keeps every character outside the markup. Built and run by scripts/fuzz, not by CTest.
 
-#include "ui/devices/InlineMarkdown.h"
+#include "ui/settings/devices/InlineMarkdown.h"
 
 #include <cstddef>
 #include <cstdint>

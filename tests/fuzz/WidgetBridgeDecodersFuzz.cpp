@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto sample = WidgetCustomSample::fromJson(bytes)) {
         const auto again = WidgetCustomSample::fromJson(sample->toJson());
         if (!again || again->toJson() != sample->toJson()) std::abort();
-        const WidgetDevice device = sample->makeDevice(QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+        const widgetmodel::WidgetDevice device = sample->makeDevice(QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
         if (!device.percent || *device.percent < 0 || *device.percent > 100) std::abort();
-        for (const WidgetBatterySlot& slot : device.batteries)
+        for (const widgetmodel::WidgetBatterySlot& slot : device.batteries)
             if (!slot.percent || *slot.percent < 0 || *slot.percent > 100) std::abort();
     }
     return 0;

@@ -15,7 +15,7 @@
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/dropdown/MenuBarDropdownView.h"
 #include "ui/kit/DeveloperSettingKeys.h"
-#include "ui/settings/ModernSlider.h"
+#include "ui/kit/ModernSlider.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>

@@ -10,11 +10,11 @@
 #include "platform/UserDefaults.h"
 #include "ui/kit/AnchoredPopover.h"
 #include "ui/kit/PushButton.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/onboarding/AmbrelCompletionPage.h"
 #include "ui/onboarding/OnboardingActionsCard.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/StartAtLoginNudgePopover.h"
-#include "ui/settings/SettingsSwitch.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>

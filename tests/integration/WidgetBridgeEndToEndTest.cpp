@@ -4,7 +4,7 @@
 
 #include "integration/SystemProcesses.h"
 
-#include "widgets/shared/WidgetSnapshotStore.h"
+#include "widgets/model/WidgetSnapshotStore.h"
 
 #include "platform/Paths.h"
 #include "platform/WidgetCenter.h"
@@ -43,14 +43,18 @@ protected:
         testing_support::stop(sim_);
     }
 
-    QString snapshotPath() const { return WidgetSnapshotStore::fileURL(paths_.groupContainer()); }
+    QString snapshotPath() const { return widgetmodel::WidgetSnapshotStore::fileURL(paths_.groupContainer()); }
     QByteArray snapshotBytes() const
     {
         QFile file(snapshotPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    std::optional<WidgetSnapshot> snapshot() const { return WidgetSnapshotStore::loadFile(snapshotPath()); }
-    ::testing::AssertionResult snapshotSoon(const std::function<bool(const WidgetSnapshot&)>& check, int ms) const
+    std::optional<widgetmodel::WidgetSnapshot> snapshot() const
+    {
+        return widgetmodel::WidgetSnapshotStore::loadFile(snapshotPath());
+    }
+    ::testing::AssertionResult snapshotSoon(const std::function<bool(const widgetmodel::WidgetSnapshot&)>& check,
+                                            int ms) const
     {
         if (waitFor(
                 [&] {
@@ -85,12 +89,13 @@ TEST_F(WidgetBridgeEndToEndTest, LaunchChangeRefreshAndQuitReachTheWidgets)
     ASSERT_GE(launch, 0) << home_.logTail();
     EXPECT_LT(launch, log.indexOf(QStringLiteral("🧩 Widgets: bridge started")));
     EXPECT_TRUE(snapshotBytes().startsWith(R"({"appIsRunning":true)"));
-    EXPECT_TRUE(snapshotSoon([](const WidgetSnapshot& s) { return s.mac && s.mac->percent == 11; }, 5000));
+    EXPECT_TRUE(snapshotSoon([](const widgetmodel::WidgetSnapshot& s) { return s.mac && s.mac->percent == 11; }, 5000));
     ASSERT_TRUE(waitFor([&] { return reloads_ >= 1; }, 5000)) << "the launch reload reaches the host";
     // The desk's accessories arrive as the readers find them, each under a registry key.
     EXPECT_TRUE(snapshotSoon(
-        [](const WidgetSnapshot& s) {
-            return s.devices.size() >= 2 && std::all_of(s.devices.begin(), s.devices.end(), [](const WidgetDevice& d) {
+        [](const widgetmodel::WidgetSnapshot& s) {
+            return s.devices.size() >= 2 &&
+                   std::all_of(s.devices.begin(), s.devices.end(), [](const widgetmodel::WidgetDevice& d) {
                        return d.key.startsWith(QLatin1String("dev:")) && d.key.size() == 12;
                    });
         },
@@ -99,7 +104,8 @@ TEST_F(WidgetBridgeEndToEndTest, LaunchChangeRefreshAndQuitReachTheWidgets)
     // Crossing the mark 10 is urgent: the file and a reload within the debounce, the battery's poll and 8 s.
     const int before = reloads_;
     ASSERT_EQ(home_.simulator({QStringLiteral("level"), QStringLiteral("10")}), 0);
-    EXPECT_TRUE(snapshotSoon([](const WidgetSnapshot& s) { return s.mac && s.mac->percent == 10; }, 15000));
+    EXPECT_TRUE(
+        snapshotSoon([](const widgetmodel::WidgetSnapshot& s) { return s.mac && s.mac->percent == 10; }, 15000));
     EXPECT_TRUE(waitFor([&] { return reloads_ > before; }, 15000));
 
     // A widget's refresh button, from another process.

@@ -11,7 +11,7 @@
 #include "tests/fakes/FakeWidgetBridge.h"
 #include "tests/fakes/FakeWidgetCenter.h"
 #include "ui/kit/PopUpButton.h"
-#include "widgets/bridge/WidgetPlaygroundView.h"
+#include "ui/widgets/WidgetPlaygroundView.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

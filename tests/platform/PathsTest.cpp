@@ -50,6 +50,8 @@ void expectMacTreeUnder(const Paths& p, const QString& root)
     EXPECT_EQ(p.preferences(), root + "/Library/Preferences");
     EXPECT_EQ(p.groupContainer(), root + "/Library/Group Containers/K8ZRW2NQ5T.io.tarnwick.ambrel");
     EXPECT_EQ(p.groupContainer("other.group"), root + "/Library/Group Containers/other.group");
+    EXPECT_EQ(p.groupDefaults(), root + "/Library/Group Containers/K8ZRW2NQ5T.io.tarnwick.ambrel/Library/Preferences/"
+                                        "K8ZRW2NQ5T.io.tarnwick.ambrel.json");
     EXPECT_EQ(p.temporary(), root + "/tmp");
     EXPECT_EQ(p.runtime(), root + "/run");
 }

@@ -3,7 +3,7 @@
 #include "foundation/KeyboardShortcut.h"
 #include "platform/NotificationCenter.h"
 #include "ui/dropdown/DropdownEnvironment.h"
-#include "ui/insights/dropdown/BatterySpecsView.h"
+#include "ui/dropdown/battery/BatterySpecsView.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>

@@ -3,9 +3,9 @@
 #include "devices/BluetoothDeviceService.h"
 #include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
-#include "ui/devices/DeviceAlertEditorCard.h"
-#include "ui/devices/DevicesSettingsView.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/settings/devices/DeviceAlertEditorCard.h"
+#include "ui/settings/devices/DevicesSettingsView.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>

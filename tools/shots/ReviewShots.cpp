@@ -35,7 +35,6 @@
 #include "tools/shots/WidgetDesktopShots.h"
 #include "tools/shots/WidgetPlaygroundShots.h"
 #include "tools/shots/WrappedShots.h"
-#include "ui/devices/DevicesSettingsView.h"
 #include "ui/devices/IOSDeviceView.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/iconhelp/HelpCardGallery.h"
@@ -51,9 +50,10 @@
 #include "ui/overlays/ToastPanel.h"
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/alerts/NewAlertsSettingsView.h"
+#include "ui/settings/devices/DevicesSettingsView.h"
 #include "ui/tutorial/MenuBarPreviewCard.h"
 #include "ui/tutorial/RemoveBatteryIconTutorial.h"
-#include "widgets/shared/WidgetGallery.h"
+#include "widgets/views/WidgetGallery.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -5,12 +5,12 @@
 #include "tools/shots/ShotSupport.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SystemColor.h"
-#include "ui/onboarding/ChangelogHistoryView.h"
-#include "ui/onboarding/TranslationFeedbackView.h"
-#include "ui/onboarding/WhatsNewHistory.h"
-#include "ui/onboarding/WhatsNewManager.h"
-#include "ui/onboarding/WhatsNewView.h"
-#include "ui/onboarding/WhatsNewWindowManager.h"
+#include "ui/whatsnew/ChangelogHistoryView.h"
+#include "ui/whatsnew/TranslationFeedbackView.h"
+#include "ui/whatsnew/WhatsNewHistory.h"
+#include "ui/whatsnew/WhatsNewManager.h"
+#include "ui/whatsnew/WhatsNewView.h"
+#include "ui/whatsnew/WhatsNewWindowManager.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QPainter>

@@ -46,7 +46,7 @@ public:
         WidgetBundleInputs inputs;
         inputs.os = {26, 0, 0};
         inputs.services.now = [this] { return clock_.now(); };
-        inputs.services.load = [this] { return WidgetSnapshot::sample(clock_.now()); };
+        inputs.services.load = [this] { return widgetmodel::WidgetSnapshot::sample(clock_.now()); };
         inputs.notices = &notices_;
         inputs.after = [](std::int64_t, std::function<void()>) {};
         bundle_ = makeWidgetBundle(std::move(inputs));

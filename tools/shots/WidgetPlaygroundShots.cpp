@@ -8,7 +8,7 @@
 #include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
 #include "ui/kit/ColorScheme.h"
-#include "widgets/bridge/WidgetPlaygroundView.h"
+#include "ui/widgets/WidgetPlaygroundView.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -30,7 +30,7 @@ platform::Result<QStringList, QString> renderWidgetPlaygroundShots(const QString
     FakeWidgetCenter center;
     FakeFileRevealer revealer;
     WidgetBridgeState state;
-    state.lastSnapshot = WidgetSnapshot::sample(now.addSecs(-40));
+    state.lastSnapshot = widgetmodel::WidgetSnapshot::sample(now.addSecs(-40));
     state.lastWriteDate = now.addSecs(-40);
     state.lastReloadDate = now.addSecs(-38);
     state.reloadsLast24h = 14;

@@ -42,16 +42,16 @@ platform::Result<QStringList, QString> renderWrappedShots(const QString& dir)
     platform::BackgroundWork work(scheduler);
     platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel.shots"), scratch.filePath("defaults.json"));
 
-    const WrappedReport report = wrappedSampleReport();
-    WrappedIconShelf shelf;
+    const report::WrappedReport report = report::wrappedSampleReport();
+    report::WrappedIconShelf shelf;
     work.run(
-        &shelf, [&workspace, apps = report.topApps] { return lookUpWrappedAppIcons(workspace, apps, 168); },
-        [&shelf](WrappedAppIcons icons) { shelf.set(std::move(icons)); });
+        &shelf, [&workspace, apps = report.topApps] { return report::lookUpWrappedAppIcons(workspace, apps, 168); },
+        [&shelf](report::WrappedAppIcons icons) { shelf.set(std::move(icons)); });
     do {
         work.waitUntilIdle();
     } while (scheduler.runPending() > 0);
 
-    WrappedCardStyles styles;
+    report::WrappedCardStyles styles;
     QStringList written;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         QWidget window;
@@ -59,10 +59,11 @@ platform::Result<QStringList, QString> renderWrappedShots(const QString& dir)
         window.setFixedSize(820, 600);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* deck = new AmbrelWrappedView(report, [] {}, {&styles, &defaults, &shelf, QLocale(QStringLiteral("en"))});
+        auto* deck =
+            new report::AmbrelWrappedView(report, [] {}, {&styles, &defaults, &shelf, QLocale(QStringLiteral("en"))});
         layout->addWidget(deck);
         window.show();
-        for (int step = 0; step <= kLastWrappedStep; ++step) {
+        for (int step = 0; step <= report::kLastWrappedStep; ++step) {
             if (step > 0) deck->next();
             // The card that left is deleted once its exit has run, which the review's stopped motion does at once.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -10,14 +10,14 @@
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/DeveloperSettingKeys.h"
+#include "ui/kit/ModernSlider.h"
 #include "ui/kit/PopUpButton.h"
 #include "ui/kit/ScrollArea.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/settings/ModernSlider.h"
-#include "ui/settings/SettingsSwitch.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QFontMetricsF>

@@ -3,7 +3,7 @@
 #include "foundation/Localized.h"
 #include "ui/developer/DevCardLayout.h"
 #include "ui/developer/DeveloperTests.h"
-#include "ui/settings/SettingsSwitch.h"
+#include "ui/kit/SettingsSwitch.h"
 
 #include <QtWidgets/QHBoxLayout>
 

@@ -2,7 +2,7 @@
 
 #include "ui/developer/DevSectionCard.h"
 #include "ui/kit/ColorScheme.h"
-#include "ui/settings/SettingsSwitch.h"
+#include "ui/kit/SettingsSwitch.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>

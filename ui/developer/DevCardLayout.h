@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/kit/ModernSlider.h"
 #include "ui/kit/SystemColor.h"
-#include "ui/settings/ModernSlider.h"
 
 #include <QtCore/QString>
 

@@ -10,9 +10,9 @@
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/kit/ColorSwatch.h"
 #include "ui/kit/PopUpButton.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/TintedMiniButton.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/alerts/AlertCardRules.h"
 
 #include <QtWidgets/QHBoxLayout>

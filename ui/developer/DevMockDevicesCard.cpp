@@ -4,10 +4,10 @@
 #include "foundation/Localized.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/ModernSlider.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
-#include "ui/settings/ModernSlider.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/kit/CapsuleBadge.h"
 #include "ui/kit/PopUpButton.h"
-#include "ui/settings/SettingsSwitch.h"
+#include "ui/kit/SettingsSwitch.h"
 
 #include <QtWidgets/QVBoxLayout>
 

@@ -14,9 +14,9 @@
 #include "ui/developer/DeveloperTests.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/kit/PushButton.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/onboarding/TranslationFeedbackManager.h"
-#include "ui/settings/SettingsSwitch.h"
+#include "ui/whatsnew/TranslationFeedbackManager.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

@@ -10,9 +10,9 @@
 #include "ui/kit/Animation.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/ModernSlider.h"
 #include "ui/kit/ScrollArea.h"
 #include "ui/kit/ShapePath.h"
-#include "ui/settings/ModernSlider.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QFontMetricsF>

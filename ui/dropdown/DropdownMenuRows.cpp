@@ -8,7 +8,7 @@
 #include "ui/dropdown/MacOSMenuButton.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/onboarding/TranslationFeedbackManager.h"
+#include "ui/whatsnew/TranslationFeedbackManager.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "energy/EnergyModels.h"
-#include "ui/insights/charts/Chart.h"
-#include "ui/insights/charts/ChartReadout.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/charts/Chart.h"
+#include "ui/kit/charts/ChartReadout.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QTimeZone>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "energy/EnergyStore.h"
-#include "ui/insights/charts/Chart.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SymbolName.h"
 #include "ui/kit/SystemColor.h"
+#include "ui/kit/charts/Chart.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>

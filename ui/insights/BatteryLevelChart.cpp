@@ -1,10 +1,10 @@
 #include "ui/insights/BatteryLevelChart.h"
 
-#include "ui/insights/charts/ChartReadout.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/kit/charts/ChartReadout.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QMouseEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ui/insights/BatteryInsightsModel.h"
-#include "ui/insights/charts/Chart.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/KeptPicture.h"
+#include "ui/kit/charts/Chart.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QTimeZone>

@@ -1,8 +1,8 @@
 #include "ui/insights/InteractiveTrendChart.h"
 
-#include "ui/insights/charts/ChartReadout.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SystemFont.h"
+#include "ui/kit/charts/ChartReadout.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/insights/InsightChartMath.h"
-#include "ui/insights/charts/Chart.h"
 #include "ui/kit/SystemColor.h"
+#include "ui/kit/charts/Chart.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>

@@ -2,6 +2,7 @@
 
 #include "foundation/LocalizationManager.h"
 #include "foundation/Localized.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
@@ -11,7 +12,6 @@
 #include "ui/onboarding/OnboardingMenuBarCard.h"
 #include "ui/onboarding/OnboardingRules.h"
 #include "ui/onboarding/OnboardingStatusCard.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/TelemetryInfoPopover.h"
 
 #include <QtGui/QMouseEvent>

@@ -2,11 +2,11 @@
 
 #include "foundation/Localized.h"
 #include "ui/kit/AnchoredPopover.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/onboarding/CompletionCard.h"
 #include "ui/onboarding/OnboardingActionRow.h"
 #include "ui/onboarding/StartAtLoginNudgePopover.h"
-#include "ui/settings/SettingsSwitch.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>

@@ -3,11 +3,11 @@
 #include "battery/SoundRegistry.h"
 #include "foundation/Localized.h"
 #include "ui/kit/FoldingBox.h"
+#include "ui/kit/ModernSlider.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/settings/ModernSlider.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/alerts/AlertCardRules.h"
 #include "ui/settings/alerts/CompactSoundDropdown.h"
 

@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+namespace report {
+
 namespace {
 
 constexpr int kSideMargin = 40;
@@ -466,3 +468,5 @@ QWidget* AmbrelWrappedView::cardBody(WrappedCard card)
     }
     return new QWidget;
 }
+
+} // namespace report

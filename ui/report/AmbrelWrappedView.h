@@ -16,6 +16,9 @@
 #include <vector>
 
 class QAbstractButton;
+
+namespace report {
+
 class WrappedCardFrame;
 
 // The report's card deck: nine cards shown one at a time over a black backdrop under the window material and a glow
@@ -105,3 +108,5 @@ private:
     AnimatedValue glowMix_;
     AnimatedValue backOpacity_;
 };
+
+} // namespace report

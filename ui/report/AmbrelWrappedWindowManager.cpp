@@ -13,6 +13,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QVBoxLayout>
 
+namespace report {
+
 namespace {
 constexpr QSize kContentSize(820, 600);
 // Icons are drawn at up to 84 points; twice that covers a 2× screen.
@@ -112,3 +114,5 @@ void AmbrelWrappedWindowManager::dismiss()
     // The deck asking for this is still on the stack.
     window->deleteLater();
 }
+
+} // namespace report

@@ -7,7 +7,6 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
-class AmbrelWrappedView;
 class EnergyStore;
 class LocalizationManager;
 class LogManager;
@@ -19,6 +18,10 @@ class Scheduler;
 class UserDefaults;
 class Workspace;
 } // namespace platform
+
+namespace report {
+
+class AmbrelWrappedView;
 
 // The owner of the one report window: 820 × 600, titled and closable only, its title bar transparent and its title
 // ("Ambrel Wrapped") kept for the window lists. show() puts a new deck for the report in it, under the in-app
@@ -70,3 +73,5 @@ private:
     QPointer<QWidget> window_;
     QPointer<AmbrelWrappedView> deck_;
 };
+
+} // namespace report

@@ -3,14 +3,16 @@
 #include "ui/report/AmbrelWrappedView.h"
 
 #include "foundation/Localized.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/report/WrappedSettingKeys.h"
 #include "ui/report/WrappedTexts.h"
-#include "ui/settings/SettingsSwitch.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
+
+namespace report {
 
 namespace {
 
@@ -279,7 +281,7 @@ QWidget* AmbrelWrappedView::healthCard(const WrappedReport::BatterySnapshot& sna
 
 QWidget* AmbrelWrappedView::shareCard()
 {
-    const bool optedIn = context_.defaults && wrappedsettings::kShareOptIn.readFrom(*context_.defaults);
+    const bool optedIn = context_.defaults && kShareOptIn.readFrom(*context_.defaults);
     const auto noteText = [](bool on) {
         return on ? localized("Thank you. Your data will be queued for the next anonymous upload.",
                               "Wrapped share opt-in confirmation")
@@ -306,9 +308,9 @@ QWidget* AmbrelWrappedView::shareCard()
     toggleLayout->addStretch();
     platform::UserDefaults* defaults = context_.defaults;
     connect(toggle, &QAbstractButton::toggled, note, [defaults, note, toggle, noteText](bool on) {
-        if (defaults) wrappedsettings::kShareOptIn.writeTo(*defaults, on);
+        if (defaults) kShareOptIn.writeTo(*defaults, on);
         // The switch and the note show what the preference holds.
-        const bool stored = defaults ? wrappedsettings::kShareOptIn.readFrom(*defaults) : on;
+        const bool stored = defaults ? kShareOptIn.readFrom(*defaults) : on;
         toggle->setCheckedSilently(stored);
         note->setText(noteText(stored));
     });
@@ -327,3 +329,5 @@ QWidget* AmbrelWrappedView::shareCard()
                         0.2),
          appearModifier(toggleRow, 0.28, 6), appearModifier(note, 0.34)});
 }
+
+} // namespace report

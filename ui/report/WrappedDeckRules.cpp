@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+namespace report {
+
 namespace {
 
 WrappedCardStyle makeStyle(WrappedCard card)
@@ -125,3 +127,5 @@ QString wrappedYearText(int year)
 {
     return QString::number(year);
 }
+
+} // namespace report

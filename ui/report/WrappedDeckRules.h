@@ -14,6 +14,8 @@
 
 class QLocale;
 
+namespace report {
+
 // The rules of the report's card deck and its cards, kept apart from the widgets so they are tested without pixels.
 
 // The nine cards, in the deck's order.
@@ -94,3 +96,5 @@ QStringList wrappedMonthInitials();
 QString wrappedHealthCyclesLine(const WrappedReport::BatterySnapshot& snapshot, const QLocale& locale);
 // The report's year, plain digits without grouping in any locale.
 QString wrappedYearText(int year);
+
+} // namespace report

@@ -1,20 +1,18 @@
 #include "ui/report/WrappedPieceRules.h"
 
 #include "energy/EnergyModels.h"
+#include "foundation/FiniteOrZero.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-double finiteOrZero(double value)
-{
-    return std::isfinite(value) ? value : 0.0;
-}
+namespace report {
 
 double leaderboardBarWidth(double trackWidth, double fraction, bool grown)
 {
     const double f = grown ? finiteOrZero(fraction) : 0.0;
-    return std::max(finiteOrZero(trackWidth) * f, wrappedpieces::kMinimumBar);
+    return std::max(finiteOrZero(trackWidth) * f, kMinimumBar);
 }
 
 double leaderboardGrowDelay(int rank)
@@ -36,8 +34,8 @@ std::vector<WrappedChartBar> bellBars(int count, int first, int peak, double hei
         const double c = static_cast<double>(std::min<long long>(d, count - d));
         const double w = std::exp(-std::pow(c / spread, 2));
         const bool isPeak = i == peak;
-        bars.push_back({std::max((base + (h - base) * w) * p, wrappedpieces::kMinimumBar),
-                        isPeak ? 1.0 : baseOpacity + opacitySpan * w, isPeak});
+        bars.push_back(
+            {std::max((base + (h - base) * w) * p, kMinimumBar), isPeak ? 1.0 : baseOpacity + opacitySpan * w, isPeak});
     }
     return bars;
 }
@@ -51,8 +49,7 @@ std::vector<WrappedChartBar> hourCurveBars(int peakHour, double height, double p
 
 std::vector<WrappedChartBar> monthBars(int peakMonth, double height, double progress)
 {
-    return bellBars(12, 1, peakMonth, finiteOrZero(height) - wrappedpieces::kMonthLabelRoom, 12, 3, progress, 0.2,
-                    0.35);
+    return bellBars(12, 1, peakMonth, finiteOrZero(height) - kMonthLabelRoom, 12, 3, progress, 0.2, 0.35);
 }
 
 QString countUpText(double number, int decimals, const QString& suffix)
@@ -107,3 +104,5 @@ WrappedAppIcons lookUpWrappedAppIcons(platform::Workspace& workspace,
     }
     return icons;
 }
+
+} // namespace report

@@ -10,16 +10,13 @@
 #include <optional>
 #include <vector>
 
+namespace report {
+
 // The geometry and looks of the report's animated pieces, as plain functions the widgets draw by. Lengths are in
 // points. Every input that is not a finite number is taken as 0 first, so nothing is laid out at NaN.
 
-namespace wrappedpieces {
 inline constexpr double kMinimumBar = 6;
 inline constexpr double kMonthLabelRoom = 16;
-} // namespace wrappedpieces
-
-// A non-finite number as 0.
-double finiteOrZero(double value);
 
 // The leaderboard bar's width on a track `trackWidth` wide: the fraction of the track once grown, never below a
 // 6-point dot.
@@ -64,3 +61,5 @@ WrappedAppIcons lookUpWrappedAppIcons(platform::Workspace& workspace,
                                       const std::vector<WrappedReport::AppSummary>& apps, int pixelSize);
 std::optional<QImage> lookUpWrappedAppIcon(platform::Workspace& workspace, const QString& bundleId,
                                            const std::optional<QString>& appPath, int pixelSize);
+
+} // namespace report

@@ -1,6 +1,7 @@
 #include "ui/report/WrappedPieces.h"
 
 #include "energy/EnergyModels.h"
+#include "foundation/FiniteOrZero.h"
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/ShapeEffects.h"
@@ -13,6 +14,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
+
+namespace report {
 
 namespace {
 
@@ -340,7 +343,7 @@ void MonthBarChart::paintEvent(QPaintEvent*)
     const double count = static_cast<double>(all.size());
     const double columnWidth = std::max(0.0, (width() - spacing * (count - 1)) / count);
     const QColor accent = resolved(accent_, this);
-    const double labelTop = height() - wrappedpieces::kMonthLabelRoom + 5;
+    const double labelTop = height() - kMonthLabelRoom + 5;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const WrappedChartBar& bar = all[i];
         const double left = static_cast<double>(i) * (columnWidth + spacing);
@@ -357,7 +360,7 @@ void MonthBarChart::paintEvent(QPaintEvent*)
         if (i < static_cast<std::size_t>(initials_.size())) {
             painter.setFont(systemFont(9, bar.peak ? FontWeight::bold : FontWeight::regular, FontDesign::rounded));
             painter.setPen(bar.peak ? accent : resolved(SystemColor::secondaryLabel, this));
-            painter.drawText(QRectF(left - 4, labelTop, columnWidth + 8, wrappedpieces::kMonthLabelRoom - 5),
+            painter.drawText(QRectF(left - 4, labelTop, columnWidth + 8, kMonthLabelRoom - 5),
                              Qt::AlignHCenter | Qt::AlignTop, initials_.at(static_cast<qsizetype>(i)));
         }
     }
@@ -500,3 +503,5 @@ void LeaderboardRow::paintEvent(QPaintEvent*)
                          QPointF(width() - energyWidth, (height() + QFontMetricsF(energyFont).ascent()) / 2 - 1),
                          energyFont, energyLabel_);
 }
+
+} // namespace report

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+namespace report {
+
 // The report's animated pieces. Each starts exactly one animation when it first comes on screen (its first show)
 // and is made anew for every visit of its card, so its entrance plays again from the start. Motion runs on the
 // kit's AnimationClock: with motion off (review shots, Reduce Motion) every piece shows its end look at once.
@@ -286,3 +288,5 @@ private:
     AnimatedValue grown_;
     bool started_ = false;
 };
+
+} // namespace report

@@ -7,6 +7,11 @@
 #include <cmath>
 #include <limits>
 
+namespace report {
+
+// The report's own qHash overloads would hide Qt's for the plain values they combine.
+using ::qHash;
+
 namespace {
 
 // A whole number in the range of T: what a decoder of an integer field accepts.
@@ -154,3 +159,5 @@ std::size_t qHash(const WrappedReport& report, std::size_t seed)
         seed = qHash(app, seed);
     return qHash(report.batteryHealth, seed);
 }
+
+} // namespace report

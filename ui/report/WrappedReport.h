@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace report {
+
 // The yearly report: one immutable value summing up a calendar year of the Mac's battery use. It lives in memory
 // only, for as long as its window shows it; nothing writes it to a file, a row, a preference or a message. The JSON
 // form exists for the keyed coding the report offers (keys are the field names); nothing in the program calls it.
@@ -62,3 +64,5 @@ struct WrappedReport {
 std::size_t qHash(const WrappedReport::AppSummary& app, std::size_t seed = 0);
 std::size_t qHash(const WrappedReport::BatterySnapshot& snapshot, std::size_t seed = 0);
 std::size_t qHash(const WrappedReport& report, std::size_t seed = 0);
+
+} // namespace report

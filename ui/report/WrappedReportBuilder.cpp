@@ -9,6 +9,8 @@
 #include <limits>
 #include <map>
 
+namespace report {
+
 namespace {
 
 // A whole number of minutes from a share of them: halves away from zero, anything out of range as 0.
@@ -38,7 +40,6 @@ WrappedReport composeWrappedReport(int year, const WrappedReport::BatteryReading
                                    const WrappedReportInputs& inputs, const WrappedYearWindow& window,
                                    const DayKeyFormatter& keys)
 {
-    using namespace wrappedbuild;
     const auto& rollups = inputs.rollups;
 
     int activeDays = 0;
@@ -128,7 +129,7 @@ WrappedReport buildWrappedReportOnQueue(EnergyStore& store, int year, const Wrap
     const WrappedYearWindow window = wrappedYearWindow(year, now, store.dayKeys());
     WrappedReportInputs inputs;
     inputs.rollups = store.dailyBatteryRollupsInRange(window.firstKey, window.lastKey);
-    inputs.aggregates = store.wrappedAppAggregates(window.firstKey, window.lastKey, wrappedbuild::kAppQueryLimit);
+    inputs.aggregates = store.wrappedAppAggregates(window.firstKey, window.lastKey, kAppQueryLimit);
     if (window.isCurrentYear) inputs.peakHour = store.peakOnBatteryHour();
     return composeWrappedReport(year, readings, inputs, window, store.dayKeys());
 }
@@ -152,3 +153,5 @@ void buildWrappedReport(EnergyStore& store, platform::Scheduler& scheduler, LogM
         [&store, year, readings, now] { return buildWrappedReportOnQueue(store, year, readings, now); },
         std::move(done));
 }
+
+} // namespace report

@@ -17,6 +17,8 @@ namespace platform {
 class Scheduler;
 }
 
+namespace report {
+
 // The days a report covers: 1 January of the year to 31 December, or to today while the year runs, as day keys of
 // the energy history, in the key formatter's time zone.
 struct WrappedYearWindow {
@@ -36,7 +38,6 @@ struct WrappedReportInputs {
     std::optional<int> peakHour;
 };
 
-namespace wrappedbuild {
 inline constexpr int kSchemaVersion = 1;
 inline constexpr int kAppQueryLimit = 50;
 inline constexpr std::size_t kTopApps = 5;
@@ -46,7 +47,6 @@ inline constexpr double kFallbackVoltage = 11.4;
 inline constexpr int kFallbackPeakHour = 13;
 inline constexpr int kFallbackHealthPercent = 100;
 inline constexpr int kHealthCeiling = 100;
-} // namespace wrappedbuild
 
 // The report of `year` from its inputs and the battery readings, with every fallback for what the history lacks. A
 // pure function: the same inputs give the same report.
@@ -67,3 +67,5 @@ WrappedReport buildWrappedReportOnQueue(EnergyStore& store, int year, const Wrap
 void buildWrappedReport(EnergyStore& store, platform::Scheduler& scheduler, LogManager& log, platform::WorkOwner owner,
                         int year, const WrappedReport::BatteryReadings& readings,
                         std::function<void(WrappedReport)> done);
+
+} // namespace report

@@ -1,5 +1,7 @@
 #include "ui/report/WrappedSampleReport.h"
 
+namespace report {
+
 WrappedReport wrappedSampleReport()
 {
     WrappedReport report;
@@ -20,3 +22,5 @@ WrappedReport wrappedSampleReport()
     report.batteryHealth = {87, 312, 6068, 5279};
     return report;
 }
+
+} // namespace report

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace report {
+
 WrappedEnergyText wrappedEnergyText(double joules)
 {
     if (!std::isfinite(joules)) joules = 0;
@@ -77,3 +79,5 @@ WrappedHealthCategory wrappedHealthCategory(int healthPercent)
             localized("Capacity is well below new. A battery replacement at an Apple Store will likely bring it back.",
                       "Wrapped health recommendation")};
 }
+
+} // namespace report

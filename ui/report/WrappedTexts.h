@@ -7,6 +7,8 @@
 
 class QLocale;
 
+namespace report {
+
 // The report's labels. Stateless; any thread that may look texts up. Texts in the user's language come from
 // localized(); numbers written "in the locale" use the locale handed in (the report window's).
 
@@ -39,3 +41,5 @@ struct WrappedHealthCategory {
 };
 // Bands of 90–100, 80–89, 70–79 and 60–69; everything else (below 60, above 100) asks for servicing.
 WrappedHealthCategory wrappedHealthCategory(int healthPercent);
+
+} // namespace report

@@ -14,13 +14,13 @@
 #include "ui/kit/DeveloperSettingKeys.h"
 #include "ui/kit/ImageAssets.h"
 #include "ui/kit/ModalAlertPanel.h"
+#include "ui/kit/ModernSettingsRow.h"
 #include "ui/kit/PushButton.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/settings/AboutActionRow.h"
 #include "ui/settings/AboutLinkButton.h"
 #include "ui/settings/AcknowledgementsView.h"
-#include "ui/settings/ModernSettingsRow.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

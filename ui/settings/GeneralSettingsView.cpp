@@ -11,8 +11,10 @@
 #include "platform/UserDefaults.h"
 #include "ui/kit/AppAppearance.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/ModernSettingsRow.h"
 #include "ui/kit/PopUpButton.h"
 #include "ui/kit/PushButton.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SymbolProvider.h"
@@ -24,10 +26,8 @@
 #include "ui/overlays/ToastPreview.h"
 #include "ui/settings/AccessibilityStepRow.h"
 #include "ui/settings/GeneralSettingsRules.h"
-#include "ui/settings/ModernSettingsRow.h"
 #include "ui/settings/ScreenGlowPreview.h"
 #include "ui/settings/SettingsCardSection.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/TelemetryInfoPopover.h"
 
 #include <QtCore/QSignalBlocker>

@@ -2,11 +2,11 @@
 
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/SettingsContainerRules.h"
+#include "ui/kit/SettingsIcon.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/settings/SettingsContainerRules.h"
-#include "ui/settings/SettingsIcon.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

@@ -4,9 +4,9 @@
 #include "foundation/ShortcutEditing.h"
 #include "foundation/ShortcutStore.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/ModernSettingsRow.h"
 #include "ui/kit/PushButton.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/settings/ModernSettingsRow.h"
 #include "ui/settings/SettingsCardSection.h"
 #include "ui/settings/ShortcutRecorderField.h"
 

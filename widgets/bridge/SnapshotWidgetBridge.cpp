@@ -127,7 +127,7 @@ const WidgetHostFacts& SnapshotWidgetBridge::hostFacts()
     return unknownFacts_;
 }
 
-std::optional<WidgetSnapshot> SnapshotWidgetBridge::makeSnapshot()
+std::optional<widgetmodel::WidgetSnapshot> SnapshotWidgetBridge::makeSnapshot()
 {
     if (!sources_) return std::nullopt;
     const QDateTime now = deps_.scheduler.now();
@@ -163,7 +163,8 @@ void SnapshotWidgetBridge::publish(const QString& reason, bool force)
     }
 }
 
-void SnapshotWidgetBridge::writeSnapshot(const WidgetSnapshot& snapshot, const QString& reason, bool urgent)
+void SnapshotWidgetBridge::writeSnapshot(const widgetmodel::WidgetSnapshot& snapshot, const QString& reason,
+                                         bool urgent)
 {
     const auto written = WidgetSnapshotStore::write(snapshot, deps_.container ? deps_.container() : std::nullopt);
     if (!written) {

@@ -5,7 +5,7 @@
 #include "widgets/bridge/WidgetReloadThrottle.h"
 #include "widgets/bridge/WidgetSnapshotBuilder.h"
 #include "widgets/bridge/WidgetSources.h"
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
 
 #include "platform/DarwinNotifyCenter.h"
 #include "platform/NotificationCenter.h"
@@ -40,7 +40,7 @@ class SnapshotWidgetBridge final : public WidgetBridge {
     Q_OBJECT
 public:
     // The name the widgets' refresh button posts; one spelling for both sides.
-    static constexpr const char* kRefreshRequestedNotice = kWidgetRefreshRequestedNotice;
+    static constexpr const char* kRefreshRequestedNotice = widgetmodel::kWidgetRefreshRequestedNotice;
     static constexpr const char* kReloadCountKey = "widgetReloadLog";
     static constexpr std::chrono::milliseconds kDebounce{600};
     static constexpr std::chrono::seconds kHeartbeatInterval{1200};
@@ -92,13 +92,13 @@ public:
     // start() over sources of the caller's (tests; start() makes the live ones).
     void startWith(std::unique_ptr<WidgetSources> sources);
     // The snapshot as a publication would build it now; none before start.
-    std::optional<WidgetSnapshot> makeSnapshot();
+    std::optional<widgetmodel::WidgetSnapshot> makeSnapshot();
     const WidgetDeviceRegistry& registry() const { return registry_; }
     bool isStarted() const { return sources_ != nullptr; }
 
 private:
     void schedulePublish();
-    void writeSnapshot(const WidgetSnapshot& snapshot, const QString& reason, bool urgent);
+    void writeSnapshot(const widgetmodel::WidgetSnapshot& snapshot, const QString& reason, bool urgent);
     void heartbeat();
     void handleRefreshRequest();
     void refreshInstalledWidgetCount();
@@ -111,7 +111,7 @@ private:
     WidgetDeviceRegistry registry_;
     WidgetReloadThrottle throttle_;
     std::unique_ptr<WidgetSources> sources_;
-    std::optional<WidgetSnapshot> lastWritten_;
+    std::optional<widgetmodel::WidgetSnapshot> lastWritten_;
     std::optional<QString> lastLoggedScenario_;
     std::optional<WidgetHostFacts> facts_;
     // What a build uses until the facts have been read.

@@ -2,7 +2,7 @@
 
 #include "platform/Result.h"
 #include "platform/WidgetCenter.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>
@@ -19,7 +19,7 @@ class BluetoothDeviceService;
 // of the last 24 hours, the placed widgets (none after a failed query), the last failure, and whether the app group's
 // container was there at creation.
 struct WidgetBridgeState {
-    std::optional<WidgetSnapshot> lastSnapshot;
+    std::optional<widgetmodel::WidgetSnapshot> lastSnapshot;
     std::optional<QDateTime> lastWriteDate;
     std::optional<QDateTime> lastReloadDate;
     std::int64_t reloadsLast24h = 0;

@@ -2,7 +2,7 @@
 
 #include "platform/Setting.h"
 #include "widgets/bridge/WidgetBridge.h"
-#include "widgets/shared/WidgetSettingKeys.h"
+#include "widgets/views/WidgetSettingKeys.h"
 
 // The keys of the widget side that the bridge's pages read and write (with kBackgroundStyle, which the extension
 // reads too).

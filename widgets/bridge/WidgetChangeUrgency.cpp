@@ -15,15 +15,15 @@ bool crossesAnyMark(std::int64_t before, std::int64_t after)
     return false;
 }
 
-QSet<QString> presentKeys(const WidgetSnapshot& snapshot)
+QSet<QString> presentKeys(const widgetmodel::WidgetSnapshot& snapshot)
 {
     QSet<QString> keys;
-    for (const WidgetDevice& device : snapshot.devices)
+    for (const widgetmodel::WidgetDevice& device : snapshot.devices)
         keys.insert(device.key);
     return keys;
 }
 
-bool macChangedUrgently(const WidgetMacBattery& before, const WidgetMacBattery& after)
+bool macChangedUrgently(const widgetmodel::WidgetMacBattery& before, const widgetmodel::WidgetMacBattery& after)
 {
     if (before.isPluggedIn != after.isPluggedIn || before.isChargingBattery != after.isChargingBattery ||
         before.isLowPowerMode != after.isLowPowerMode || before.isHeldByAmbrel != after.isHeldByAmbrel ||
@@ -36,7 +36,7 @@ bool macChangedUrgently(const WidgetMacBattery& before, const WidgetMacBattery& 
 
 } // namespace
 
-bool isUrgentChange(const std::optional<WidgetSnapshot>& previous, const WidgetSnapshot& next)
+bool isUrgentChange(const std::optional<widgetmodel::WidgetSnapshot>& previous, const widgetmodel::WidgetSnapshot& next)
 {
     if (!previous) return true;
     if (previous->languageCode != next.languageCode) return true;
@@ -44,9 +44,9 @@ bool isUrgentChange(const std::optional<WidgetSnapshot>& previous, const WidgetS
     if (presentKeys(*previous) != presentKeys(next)) return true;
     if (previous->mac.has_value() != next.mac.has_value()) return true;
     if (previous->mac && macChangedUrgently(*previous->mac, *next.mac)) return true;
-    for (const WidgetDevice& device : next.devices) {
+    for (const widgetmodel::WidgetDevice& device : next.devices) {
         const auto before = std::find_if(previous->devices.begin(), previous->devices.end(),
-                                         [&](const WidgetDevice& d) { return d.key == device.key; });
+                                         [&](const widgetmodel::WidgetDevice& d) { return d.key == device.key; });
         if (before == previous->devices.end()) continue;
         if (before->isCharging != device.isCharging) return true;
         if (before->percent && device.percent && crossesAnyMark(*before->percent, *device.percent)) return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include <optional>
 
@@ -10,7 +10,8 @@
 // (plugged in, charging, Low Power Mode, held by Ambrel, discharging by Ambrel, held by the system); the charge limit;
 // the Mac's level crossing 20, 10 or 5 either way, or reaching 100; a device (matched by key) starting or stopping
 // charging, or its level crossing a mark (both levels known). Pure.
-bool isUrgentChange(const std::optional<WidgetSnapshot>& previous, const WidgetSnapshot& next);
+bool isUrgentChange(const std::optional<widgetmodel::WidgetSnapshot>& previous,
+                    const widgetmodel::WidgetSnapshot& next);
 
 // Exactly one of the two levels lies above mark.
 constexpr bool crossesMark(std::int64_t before, std::int64_t after, std::int64_t mark)

@@ -53,7 +53,7 @@ bool WidgetDeviceRegistry::Entry::matches(const QStringList& ids) const
     return false;
 }
 
-WidgetKnownDevice WidgetDeviceRegistry::Entry::asKnownDevice() const
+widgetmodel::WidgetKnownDevice WidgetDeviceRegistry::Entry::asKnownDevice() const
 {
     return {key, aliasIDs, name, kindRaw, symbolName, lastSeen, lastKnownPercent};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include "platform/Result.h"
 
@@ -44,7 +44,7 @@ public:
 
         // Shares an identifier with ids; never when either side has none.
         bool matches(const QStringList& ids) const;
-        WidgetKnownDevice asKnownDevice() const;
+        widgetmodel::WidgetKnownDevice asKnownDevice() const;
 
         bool operator==(const Entry&) const = default;
     };

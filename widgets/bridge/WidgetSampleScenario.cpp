@@ -18,25 +18,25 @@ constexpr std::array kScenarios = {
     WidgetSampleScenario::stale,     WidgetSampleScenario::appQuit,     WidgetSampleScenario::desktopMac,
 };
 
-WidgetSnapshot emptySample(const QDateTime& now, WidgetBluetoothStatus status)
+widgetmodel::WidgetSnapshot emptySample(const QDateTime& now, widgetmodel::WidgetBluetoothStatus status)
 {
-    WidgetSnapshot snapshot;
+    widgetmodel::WidgetSnapshot snapshot;
     snapshot.schemaVersion = 1;
     snapshot.generatedAt = now;
     snapshot.appIsRunning = true;
-    snapshot.mac = WidgetSnapshot::sample(now).mac;
+    snapshot.mac = widgetmodel::WidgetSnapshot::sample(now).mac;
     snapshot.bluetoothStatus = status;
     return snapshot;
 }
 
-void makeLow(WidgetSnapshot& snapshot)
+void makeLow(widgetmodel::WidgetSnapshot& snapshot)
 {
     static constexpr std::int64_t kLevels[] = {19, 12, 8, 4, 17, 1};
     for (std::size_t i = 0; i < snapshot.devices.size() && i < std::size(kLevels); ++i) {
-        WidgetDevice& device = snapshot.devices[i];
+        widgetmodel::WidgetDevice& device = snapshot.devices[i];
         device.percent = kLevels[i];
         device.isCharging = false;
-        for (WidgetBatterySlot& slot : device.batteries) {
+        for (widgetmodel::WidgetBatterySlot& slot : device.batteries) {
             slot.percent = kLevels[i];
             slot.isCharging = false;
         }
@@ -50,18 +50,18 @@ void makeLow(WidgetSnapshot& snapshot)
     }
 }
 
-void sendAway(WidgetSnapshot& snapshot, const QDateTime& now)
+void sendAway(widgetmodel::WidgetSnapshot& snapshot, const QDateTime& now)
 {
     snapshot.knownDevices.clear();
-    for (const WidgetDevice& device : snapshot.devices)
+    for (const widgetmodel::WidgetDevice& device : snapshot.devices)
         snapshot.knownDevices.push_back({device.key, device.aliasIDs, device.name, device.kindRaw, device.symbolName,
                                          now.addSecs(-5400), device.percent});
     snapshot.devices.clear();
 }
 
-WidgetMacBattery macStudio()
+widgetmodel::WidgetMacBattery macStudio()
 {
-    WidgetMacBattery mac;
+    widgetmodel::WidgetMacBattery mac;
     mac.name = QStringLiteral("Mac Studio");
     mac.symbolName = QStringLiteral("macstudio");
     mac.isPluggedIn = true;
@@ -95,14 +95,14 @@ QString rawValue(WidgetSampleScenario scenario)
     return {};
 }
 
-template <> std::span<const WidgetSampleScenario> allCases<WidgetSampleScenario>()
+template <> std::span<const WidgetSampleScenario> widgetmodel::allCases<WidgetSampleScenario>()
 {
     return kScenarios;
 }
 
-std::vector<WidgetDevice> sampleExtraDevices(const QDateTime& now)
+std::vector<widgetmodel::WidgetDevice> sampleExtraDevices(const QDateTime& now)
 {
-    static constexpr WidgetSampleDeviceRow kRows[] = {
+    static constexpr widgetmodel::WidgetSampleDeviceRow kRows[] = {
         {"sample:watch", "Apple Watch", "appleWatch", "applewatch", 72, false},
         {"sample:ipad", "iPad Pro", "iPad", "ipad", 35, false},
         {"sample:controller", "DualSense", "gameController", "gamecontroller", 52, true},
@@ -110,25 +110,25 @@ std::vector<WidgetDevice> sampleExtraDevices(const QDateTime& now)
         {"sample:mx", "MX Master 3S", "mouse", "computermouse", 61, false},
         {"sample:keychron", "Keychron K3", "keyboard", "keyboard", 14, false},
     };
-    std::vector<WidgetDevice> devices;
-    for (const WidgetSampleDeviceRow& row : kRows)
+    std::vector<widgetmodel::WidgetDevice> devices;
+    for (const widgetmodel::WidgetSampleDeviceRow& row : kRows)
         devices.push_back(row.makeDevice(now));
     devices[3].batteries = {
-        {WidgetBatterySlot::Slot::left, 88, false, true},
-        {WidgetBatterySlot::Slot::right, 90, false, true},
-        {WidgetBatterySlot::Slot::caseCompartment, 40, false, true},
+        {widgetmodel::WidgetBatterySlot::Slot::left, 88, false, true},
+        {widgetmodel::WidgetBatterySlot::Slot::right, 90, false, true},
+        {widgetmodel::WidgetBatterySlot::Slot::caseCompartment, 40, false, true},
     };
     return devices;
 }
 
-WidgetSnapshot makeSampleSnapshot(WidgetSampleScenario scenario, const QDateTime& now)
+widgetmodel::WidgetSnapshot makeSampleSnapshot(WidgetSampleScenario scenario, const QDateTime& now)
 {
-    WidgetSnapshot snapshot = WidgetSnapshot::sample(now);
+    widgetmodel::WidgetSnapshot snapshot = widgetmodel::WidgetSnapshot::sample(now);
     switch (scenario) {
     case WidgetSampleScenario::household:
         break;
     case WidgetSampleScenario::manyDevices:
-        for (WidgetDevice& device : sampleExtraDevices(now))
+        for (widgetmodel::WidgetDevice& device : sampleExtraDevices(now))
             snapshot.devices.push_back(std::move(device));
         break;
     case WidgetSampleScenario::lowBatteries:
@@ -138,9 +138,9 @@ WidgetSnapshot makeSampleSnapshot(WidgetSampleScenario scenario, const QDateTime
         sendAway(snapshot, now);
         break;
     case WidgetSampleScenario::empty:
-        return emptySample(now, WidgetBluetoothStatus::authorized);
+        return emptySample(now, widgetmodel::WidgetBluetoothStatus::authorized);
     case WidgetSampleScenario::bluetoothOff:
-        return emptySample(now, WidgetBluetoothStatus::poweredOff);
+        return emptySample(now, widgetmodel::WidgetBluetoothStatus::poweredOff);
     case WidgetSampleScenario::stale:
         snapshot.generatedAt = now.addSecs(-7200);
         break;
@@ -235,11 +235,11 @@ const WidgetCustomSample::Preset& WidgetCustomSample::preset() const
     return found != list.end() ? *found : list.front();
 }
 
-WidgetDevice WidgetCustomSample::makeDevice(const QDateTime& now) const
+widgetmodel::WidgetDevice WidgetCustomSample::makeDevice(const QDateTime& now) const
 {
     const Preset& chosen = preset();
     const std::int64_t level = std::clamp<std::int64_t>(percent, 0, 100);
-    WidgetDevice device;
+    widgetmodel::WidgetDevice device;
     device.key = QStringLiteral("sample:custom");
     device.aliasIDs = {device.key};
     device.name = chosen.name;
@@ -251,17 +251,18 @@ WidgetDevice WidgetCustomSample::makeDevice(const QDateTime& now) const
     device.lastSeen = now;
     if (chosen.hasCompartments)
         device.batteries = {
-            {WidgetBatterySlot::Slot::left, level, isCharging, false},
+            {widgetmodel::WidgetBatterySlot::Slot::left, level, isCharging, false},
             // From the clamped level: the same as from the raised one, and no overflow near the 64-bit end.
-            {WidgetBatterySlot::Slot::right, std::min<std::int64_t>(level + 3, 100), isCharging, false},
-            {WidgetBatterySlot::Slot::caseCompartment, std::min<std::int64_t>(level + 27, 100), false, true},
+            {widgetmodel::WidgetBatterySlot::Slot::right, std::min<std::int64_t>(level + 3, 100), isCharging, false},
+            {widgetmodel::WidgetBatterySlot::Slot::caseCompartment, std::min<std::int64_t>(level + 27, 100), false,
+             true},
         };
     return device;
 }
 
-WidgetSnapshot WidgetCustomSample::makeSnapshot(const QDateTime& now) const
+widgetmodel::WidgetSnapshot WidgetCustomSample::makeSnapshot(const QDateTime& now) const
 {
-    WidgetSnapshot snapshot = WidgetSnapshot::sample(now);
+    widgetmodel::WidgetSnapshot snapshot = widgetmodel::WidgetSnapshot::sample(now);
     if (withHousehold) {
         snapshot.devices.insert(snapshot.devices.begin(), makeDevice(now));
     } else {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/shared/WidgetRawValue.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetRawValue.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
@@ -31,12 +31,12 @@ enum class WidgetSampleScenario {
 };
 
 QString rawValue(WidgetSampleScenario scenario);
-template <> std::span<const WidgetSampleScenario> allCases<WidgetSampleScenario>();
+template <> std::span<const WidgetSampleScenario> widgetmodel::allCases<WidgetSampleScenario>();
 
 // The scenario's complete snapshot as of now.
-WidgetSnapshot makeSampleSnapshot(WidgetSampleScenario scenario, const QDateTime& now);
+widgetmodel::WidgetSnapshot makeSampleSnapshot(WidgetSampleScenario scenario, const QDateTime& now);
 // The six devices manyDevices appends after the sample's own, present and seen at now.
-std::vector<WidgetDevice> sampleExtraDevices(const QDateTime& now);
+std::vector<widgetmodel::WidgetDevice> sampleExtraDevices(const QDateTime& now);
 
 // The playground's one custom device, stored in the standard defaults under kDefaultsKey as the JSON object
 // {"presetID", "percent", "isCharging", "withHousehold"} (all four required, other keys ignored).
@@ -71,9 +71,9 @@ struct WidgetCustomSample {
     const Preset& preset() const;
     // "sample:custom": the level clamped to 0…100; with compartments, left p, right min(p + 3, 100) and an
     // approximate case min(p + 27, 100), where p is the level raised to at least 0.
-    WidgetDevice makeDevice(const QDateTime& now) const;
+    widgetmodel::WidgetDevice makeDevice(const QDateTime& now) const;
     // The sample with the custom device before its own (withHousehold) or as its only device, without pins.
-    WidgetSnapshot makeSnapshot(const QDateTime& now) const;
+    widgetmodel::WidgetSnapshot makeSnapshot(const QDateTime& now) const;
 
     bool operator==(const WidgetCustomSample&) const = default;
 };

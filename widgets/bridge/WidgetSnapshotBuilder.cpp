@@ -11,19 +11,19 @@
 
 namespace {
 
-WidgetBatterySlot::Slot toWidgetSlot(BluetoothBattery::Slot slot)
+widgetmodel::WidgetBatterySlot::Slot toWidgetSlot(BluetoothBattery::Slot slot)
 {
     switch (slot) {
     case BluetoothBattery::Slot::single:
-        return WidgetBatterySlot::Slot::single;
+        return widgetmodel::WidgetBatterySlot::Slot::single;
     case BluetoothBattery::Slot::left:
-        return WidgetBatterySlot::Slot::left;
+        return widgetmodel::WidgetBatterySlot::Slot::left;
     case BluetoothBattery::Slot::right:
-        return WidgetBatterySlot::Slot::right;
+        return widgetmodel::WidgetBatterySlot::Slot::right;
     case BluetoothBattery::Slot::caseCompartment:
-        return WidgetBatterySlot::Slot::caseCompartment;
+        return widgetmodel::WidgetBatterySlot::Slot::caseCompartment;
     }
-    return WidgetBatterySlot::Slot::single;
+    return widgetmodel::WidgetBatterySlot::Slot::single;
 }
 
 QStringList sortedAliases(const BluetoothDevice& device)
@@ -33,10 +33,10 @@ QStringList sortedAliases(const BluetoothDevice& device)
     return ids;
 }
 
-WidgetDevice toWidgetDevice(const BluetoothDevice& device, const QString& key, const QDateTime& now,
-                            const SymbolExists& symbolExists)
+widgetmodel::WidgetDevice toWidgetDevice(const BluetoothDevice& device, const QString& key, const QDateTime& now,
+                                         const SymbolExists& symbolExists)
 {
-    WidgetDevice out;
+    widgetmodel::WidgetDevice out;
     out.key = key;
     // Sorted: a set's order changes from run to run, and the change test would see a new snapshot at each launch.
     out.aliasIDs = sortedAliases(device);
@@ -47,7 +47,7 @@ WidgetDevice toWidgetDevice(const BluetoothDevice& device, const QString& key, c
     for (const BluetoothBattery& battery : device.batteries) {
         out.isCharging = out.isCharging || battery.isCharging;
         out.isApproximate = out.isApproximate || (battery.isApproximate && battery.percent.has_value());
-        WidgetBatterySlot slot;
+        widgetmodel::WidgetBatterySlot slot;
         slot.slot = toWidgetSlot(battery.slot);
         if (battery.percent) slot.percent = *battery.percent;
         slot.isCharging = battery.isCharging;
@@ -115,10 +115,10 @@ WidgetChargeControl widgetChargeControl(const WidgetMacState& state)
     return control;
 }
 
-WidgetMacBattery makeWidgetMacBattery(const WidgetMacState& state, const WidgetHostFacts& facts,
-                                      const SymbolExists& symbolExists)
+widgetmodel::WidgetMacBattery makeWidgetMacBattery(const WidgetMacState& state, const WidgetHostFacts& facts,
+                                                   const SymbolExists& symbolExists)
 {
-    WidgetMacBattery mac;
+    widgetmodel::WidgetMacBattery mac;
     mac.hasBattery = !state.simulateNoBattery && state.detectedHasBattery;
     mac.name = widgetMacName(facts);
     mac.symbolName = widgetMacSymbolName(mac.hasBattery, facts.hardwareModel, symbolExists);
@@ -137,30 +137,31 @@ WidgetMacBattery makeWidgetMacBattery(const WidgetMacState& state, const WidgetH
     return mac;
 }
 
-WidgetBluetoothStatus widgetBluetoothStatus(bool monitoringEnabled, platform::BluetoothAuthorizationRaw authorization,
-                                            std::optional<platform::BluetoothState> centralState)
+widgetmodel::WidgetBluetoothStatus widgetBluetoothStatus(bool monitoringEnabled,
+                                                         platform::BluetoothAuthorizationRaw authorization,
+                                                         std::optional<platform::BluetoothState> centralState)
 {
-    if (!monitoringEnabled) return WidgetBluetoothStatus::monitoringOff;
+    if (!monitoringEnabled) return widgetmodel::WidgetBluetoothStatus::monitoringOff;
     switch (authorization) {
     case 1: // restricted
     case 2: // denied
-        return WidgetBluetoothStatus::denied;
+        return widgetmodel::WidgetBluetoothStatus::denied;
     case 0:
-        return WidgetBluetoothStatus::notDetermined;
+        return widgetmodel::WidgetBluetoothStatus::notDetermined;
     case platform::kBluetoothAllowedAlways:
         break;
     default:
-        return WidgetBluetoothStatus::authorized;
+        return widgetmodel::WidgetBluetoothStatus::authorized;
     }
-    return centralState == platform::BluetoothState::poweredOff ? WidgetBluetoothStatus::poweredOff
-                                                                : WidgetBluetoothStatus::authorized;
+    return centralState == platform::BluetoothState::poweredOff ? widgetmodel::WidgetBluetoothStatus::poweredOff
+                                                                : widgetmodel::WidgetBluetoothStatus::authorized;
 }
 
-WidgetSnapshot makeLiveWidgetSnapshot(const WidgetLiveState& state, const WidgetHostFacts& facts,
-                                      WidgetDeviceRegistry& registry, const QDateTime& now,
-                                      const SymbolExists& symbolExists)
+widgetmodel::WidgetSnapshot makeLiveWidgetSnapshot(const WidgetLiveState& state, const WidgetHostFacts& facts,
+                                                   WidgetDeviceRegistry& registry, const QDateTime& now,
+                                                   const SymbolExists& symbolExists)
 {
-    WidgetSnapshot snapshot;
+    widgetmodel::WidgetSnapshot snapshot;
     snapshot.schemaVersion = 1;
     snapshot.generatedAt = now;
     snapshot.appIsRunning = true;
@@ -201,10 +202,11 @@ WidgetSnapshot makeLiveWidgetSnapshot(const WidgetLiveState& state, const Widget
     return snapshot;
 }
 
-std::optional<WidgetSnapshot> makeSampleFeedSnapshot(const QString& override, const WidgetCustomSample& custom,
-                                                     const QDateTime& now)
+std::optional<widgetmodel::WidgetSnapshot>
+makeSampleFeedSnapshot(const QString& override, const WidgetCustomSample& custom, const QDateTime& now)
 {
-    if (const auto scenario = fromRawValue<WidgetSampleScenario>(override)) return makeSampleSnapshot(*scenario, now);
+    if (const auto scenario = widgetmodel::fromRawValue<WidgetSampleScenario>(override))
+        return makeSampleSnapshot(*scenario, now);
     if (override == QLatin1String("custom")) return custom.makeSnapshot(now);
     return std::nullopt;
 }

@@ -2,7 +2,7 @@
 
 #include "widgets/bridge/WidgetDeviceRegistry.h"
 #include "widgets/bridge/WidgetSampleScenario.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include "devices/BluetoothDevice.h"
 #include "platform/Bluetooth.h"
@@ -94,18 +94,19 @@ struct WidgetChargeControl {
 // Nothing while management is off; else the limit (100 during the one-time full charge), held (holding and not
 // discharging) and discharging.
 WidgetChargeControl widgetChargeControl(const WidgetMacState& state);
-WidgetMacBattery makeWidgetMacBattery(const WidgetMacState& state, const WidgetHostFacts& facts,
-                                      const SymbolExists& symbolExists);
-WidgetBluetoothStatus widgetBluetoothStatus(bool monitoringEnabled, platform::BluetoothAuthorizationRaw authorization,
-                                            std::optional<platform::BluetoothState> centralState);
+widgetmodel::WidgetMacBattery makeWidgetMacBattery(const WidgetMacState& state, const WidgetHostFacts& facts,
+                                                   const SymbolExists& symbolExists);
+widgetmodel::WidgetBluetoothStatus widgetBluetoothStatus(bool monitoringEnabled,
+                                                         platform::BluetoothAuthorizationRaw authorization,
+                                                         std::optional<platform::BluetoothState> centralState);
 
 // The live snapshot at now: every connected visible device registered and listed, the registry saved, the pins
 // resolved to keys, the registry's other entries that are not hidden as known devices.
-WidgetSnapshot makeLiveWidgetSnapshot(const WidgetLiveState& state, const WidgetHostFacts& facts,
-                                      WidgetDeviceRegistry& registry, const QDateTime& now,
-                                      const SymbolExists& symbolExists);
+widgetmodel::WidgetSnapshot makeLiveWidgetSnapshot(const WidgetLiveState& state, const WidgetHostFacts& facts,
+                                                   WidgetDeviceRegistry& registry, const QDateTime& now,
+                                                   const SymbolExists& symbolExists);
 
 // The sample feed named by the stored override: a scenario's raw value, or "custom" for custom; none for any other
 // text, the empty one included. The version and language are the caller's to set.
-std::optional<WidgetSnapshot> makeSampleFeedSnapshot(const QString& override, const WidgetCustomSample& custom,
-                                                     const QDateTime& now);
+std::optional<widgetmodel::WidgetSnapshot>
+makeSampleFeedSnapshot(const QString& override, const WidgetCustomSample& custom, const QDateTime& now);

@@ -1,6 +1,6 @@
 #include "widgets/bridge/WidgetSnapshotWriter.h"
 
-#include "widgets/shared/WidgetSnapshotCodec.h"
+#include "widgets/model/WidgetSnapshotCodec.h"
 
 #include "platform/AtomicFile.h"
 
@@ -26,18 +26,18 @@ QString errorDescription(StoreError error)
         break;
     }
     return QStringLiteral("App Group container %1 is unavailable (missing entitlement?)")
-        .arg(QString::fromLatin1(kAppGroupIdentifier));
+        .arg(QString::fromLatin1(widgetmodel::WidgetSnapshotStore::kAppGroupIdentifier));
 }
 
-WriteResult write(const WidgetSnapshot& snapshot, const std::optional<QString>& container)
+WriteResult write(const widgetmodel::WidgetSnapshot& snapshot, const std::optional<QString>& container)
 {
     if (!container) return WriteResult::failure({StoreError::noContainer, errorDescription(StoreError::noContainer)});
-    const QByteArray bytes = encodeWidgetSnapshot(snapshot);
+    const QByteArray bytes = widgetmodel::encodeWidgetSnapshot(snapshot);
     if (!QDir().mkpath(*container))
         return failure(QStringLiteral("The folder %1 could not be created.").arg(QDir::toNativeSeparators(*container)));
     // The extension reads this name from the shared container: a link planted there must not send the snapshot
     // into a file elsewhere, nor create one where a dangling link points.
-    const QString path = fileURL(*container);
+    const QString path = widgetmodel::WidgetSnapshotStore::fileURL(*container);
     platform::AtomicFile::Options options;
     options.mode = 0644;
     options.refuseLinks = true;
@@ -50,12 +50,12 @@ WriteResult write(const WidgetSnapshot& snapshot, const std::optional<QString>& 
 
 } // namespace WidgetSnapshotStore
 
-bool equalsIgnoringTimestamps(const WidgetSnapshot& a, const WidgetSnapshot& b)
+bool equalsIgnoringTimestamps(const widgetmodel::WidgetSnapshot& a, const widgetmodel::WidgetSnapshot& b)
 {
-    const auto neutral = [](WidgetSnapshot snapshot) {
+    const auto neutral = [](widgetmodel::WidgetSnapshot snapshot) {
         const QDateTime distantPast = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
         snapshot.generatedAt = distantPast;
-        for (WidgetDevice& device : snapshot.devices)
+        for (widgetmodel::WidgetDevice& device : snapshot.devices)
             device.lastSeen = distantPast;
         return snapshot;
     };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/shared/WidgetSnapshot.h"
-#include "widgets/shared/WidgetSnapshotStore.h"
+#include "widgets/model/WidgetSnapshot.h"
+#include "widgets/model/WidgetSnapshotStore.h"
 
 #include "platform/Result.h"
 
@@ -32,10 +32,11 @@ struct WriteError {
 // another process sees the old file or the new one, never a part. Only a regular file (or nothing) at the name is
 // replaced: a link there, dangling or not, is refused and never followed, and so is a folder. A failure leaves the
 // previous file whole. Synchronous; any thread.
-platform::Result<void, WriteError> write(const WidgetSnapshot& snapshot, const std::optional<QString>& container);
+platform::Result<void, WriteError> write(const widgetmodel::WidgetSnapshot& snapshot,
+                                         const std::optional<QString>& container);
 
 } // namespace WidgetSnapshotStore
 
 // Equal once generatedAt and every present device's lastSeen are set to one same time; known devices' lastSeen, the
 // order of the devices and every other field count as they are.
-bool equalsIgnoringTimestamps(const WidgetSnapshot& a, const WidgetSnapshot& b);
+bool equalsIgnoringTimestamps(const widgetmodel::WidgetSnapshot& a, const widgetmodel::WidgetSnapshot& b);

@@ -1,12 +1,12 @@
 #include "widgets/extension/DeviceQueries.h"
 
-#include "widgets/shared/WidgetConfiguration.h"
-#include "widgets/shared/WidgetTexts.h"
+#include "widgets/model/WidgetConfiguration.h"
+#include "widgets/views/WidgetTexts.h"
 
 #include <algorithm>
 #include <set>
 
-using appintents::AppEntity;
+using widgetmodel::AppEntity;
 
 namespace {
 
@@ -41,27 +41,30 @@ AppEntity DeviceSelectionEntity::display() const
 
 std::vector<DeviceEntity> DeviceEntityQuery::allEntities(const QLocale& current) const
 {
-    const std::optional<WidgetSnapshot> snapshot = load_ ? load_() : std::nullopt;
+    const std::optional<widgetmodel::WidgetSnapshot> snapshot = load_ ? load_() : std::nullopt;
     if (!snapshot) return {};
     std::vector<DeviceEntity> out;
     if (snapshot->mac)
-        out.push_back({QString::fromLatin1(kWidgetThisMacKey), snapshot->mac->name, snapshot->mac->symbolName,
+        out.push_back({QString::fromLatin1(widgetmodel::kWidgetThisMacKey), snapshot->mac->name,
+                       snapshot->mac->symbolName,
                        queryTranslator(current).localized(QStringLiteral("This Mac"),
                                                           "Widget device picker: subtitle of this Mac")});
     std::set<QString> present;
-    for (const WidgetDevice& d : snapshot->devices) {
+    for (const widgetmodel::WidgetDevice& d : snapshot->devices) {
         out.push_back({d.key, d.name, d.symbolName, std::nullopt});
         present.insert(d.key);
     }
-    std::vector<const WidgetKnownDevice*> known;
-    for (const WidgetKnownDevice& k : snapshot->knownDevices)
+    std::vector<const widgetmodel::WidgetKnownDevice*> known;
+    for (const widgetmodel::WidgetKnownDevice& k : snapshot->knownDevices)
         if (!present.count(k.key)) known.push_back(&k);
     std::stable_sort(known.begin(), known.end(),
-                     [](const WidgetKnownDevice* a, const WidgetKnownDevice* b) { return a->lastSeen > b->lastSeen; });
+                     [](const widgetmodel::WidgetKnownDevice* a, const widgetmodel::WidgetKnownDevice* b) {
+                         return a->lastSeen > b->lastSeen;
+                     });
     if (!known.empty()) {
         const QString away = queryTranslator(current).localized(QStringLiteral("Not connected"),
                                                                 "Widget device picker: subtitle of a device away");
-        for (const WidgetKnownDevice* k : known)
+        for (const widgetmodel::WidgetKnownDevice* k : known)
             out.push_back({k->key, k->name, k->symbolName, away});
     }
     return out;
@@ -109,7 +112,7 @@ std::vector<DeviceEntity> DeviceEntityQuery::entitiesMatchingText(const QString&
 std::optional<DeviceEntity> DeviceEntityQuery::defaultEntity(const QLocale& current) const
 {
     for (const DeviceEntity& e : allEntities(current))
-        if (e.id != QLatin1String(kWidgetThisMacKey)) return e;
+        if (e.id != QLatin1String(widgetmodel::kWidgetThisMacKey)) return e;
     const std::vector<DeviceEntity> again = allEntities(current);
     if (again.empty()) return std::nullopt;
     return again.front();
@@ -139,7 +142,7 @@ std::optional<AppEntity> DeviceEntityQuery::defaultResult(const QLocale& current
 std::vector<DeviceSelectionEntity> DeviceSelectionQuery::options() const
 {
     std::vector<DeviceSelectionEntity> out{{QStringLiteral("automatic")}, {QStringLiteral("custom")}};
-    const std::optional<WidgetSnapshot> snapshot = load_ ? load_() : std::nullopt;
+    const std::optional<widgetmodel::WidgetSnapshot> snapshot = load_ ? load_() : std::nullopt;
     if (snapshot && !snapshot->pinnedKeys.isEmpty()) out.push_back({QStringLiteral("menuBarPins")});
     return out;
 }
@@ -148,7 +151,7 @@ std::vector<DeviceSelectionEntity> DeviceSelectionQuery::recognised(const QStrin
 {
     std::vector<DeviceSelectionEntity> out;
     for (const QString& id : ids)
-        if (fromRawValue<WidgetDeviceSelection>(id)) out.push_back({id});
+        if (widgetmodel::fromRawValue<widgetmodel::WidgetDeviceSelection>(id)) out.push_back({id});
     return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/shared/AppIntents.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/AppIntents.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include <functional>
 #include <optional>
@@ -10,7 +10,7 @@
 // their queries. Nothing is cached: every listing reads the snapshot through the loader anew.
 
 // The extension's read of the snapshot file (none for every failure, silently). Must be callable from any thread.
-using WidgetSnapshotLoader = std::function<std::optional<WidgetSnapshot>()>;
+using WidgetSnapshotLoader = std::function<std::optional<widgetmodel::WidgetSnapshot>()>;
 
 // A device a widget can show: this Mac, a device of the snapshot, a remembered device away, or a stored id no
 // longer known ("Forgotten device"). Equal by id.
@@ -20,8 +20,8 @@ struct DeviceEntity {
     QString symbolName;
     std::optional<QString> subtitle;
 
-    appintents::AppEntity asAppEntity() const { return {id, name, subtitle, symbolName}; }
-    static DeviceEntity fromAppEntity(const appintents::AppEntity& e) { return {e.id, e.title, e.symbol, e.subtitle}; }
+    widgetmodel::AppEntity asAppEntity() const { return {id, name, subtitle, symbolName}; }
+    static DeviceEntity fromAppEntity(const widgetmodel::AppEntity& e) { return {e.id, e.title, e.symbol, e.subtitle}; }
     friend bool operator==(const DeviceEntity& a, const DeviceEntity& b) { return a.id == b.id; }
 };
 
@@ -31,11 +31,11 @@ struct DeviceSelectionEntity {
     QString id;
 
     // Title, subtitle and symbol by id.
-    appintents::AppEntity display() const;
+    widgetmodel::AppEntity display() const;
     friend bool operator==(const DeviceSelectionEntity&, const DeviceSelectionEntity&) = default;
 };
 
-class DeviceEntityQuery final : public appintents::EntityQuery {
+class DeviceEntityQuery final : public widgetmodel::EntityQuery {
 public:
     explicit DeviceEntityQuery(WidgetSnapshotLoader load) : load_(std::move(load)) {}
 
@@ -48,19 +48,19 @@ public:
     // The first device other than this Mac, else this Mac, else none.
     std::optional<DeviceEntity> defaultEntity(const QLocale& current) const;
 
-    // Interface: appintents::EntityQuery
+    // Interface: widgetmodel::EntityQuery
     QString typeNameKey() const override { return QStringLiteral("Device"); }
-    std::vector<appintents::AppEntity> suggestedEntities(const QLocale& current) const override;
-    std::vector<appintents::AppEntity> entitiesFor(const QStringList& ids, const QLocale& current) const override;
-    std::vector<appintents::AppEntity> entitiesMatching(const QString& text, const QLocale& current) const override;
+    std::vector<widgetmodel::AppEntity> suggestedEntities(const QLocale& current) const override;
+    std::vector<widgetmodel::AppEntity> entitiesFor(const QStringList& ids, const QLocale& current) const override;
+    std::vector<widgetmodel::AppEntity> entitiesMatching(const QString& text, const QLocale& current) const override;
     bool searchable() const override { return true; }
-    std::optional<appintents::AppEntity> defaultResult(const QLocale& current) const override;
+    std::optional<widgetmodel::AppEntity> defaultResult(const QLocale& current) const override;
 
 private:
     WidgetSnapshotLoader load_;
 };
 
-class DeviceSelectionQuery final : public appintents::EntityQuery {
+class DeviceSelectionQuery final : public widgetmodel::EntityQuery {
 public:
     explicit DeviceSelectionQuery(WidgetSnapshotLoader load) : load_(std::move(load)) {}
 
@@ -69,11 +69,11 @@ public:
     // The ids that are raw values, in order (repeats kept); every other id dropped.
     static std::vector<DeviceSelectionEntity> recognised(const QStringList& ids);
 
-    // Interface: appintents::EntityQuery
+    // Interface: widgetmodel::EntityQuery
     QString typeNameKey() const override { return QStringLiteral("Devices"); }
-    std::vector<appintents::AppEntity> suggestedEntities(const QLocale& current) const override;
-    std::vector<appintents::AppEntity> entitiesFor(const QStringList& ids, const QLocale& current) const override;
-    std::optional<appintents::AppEntity> defaultResult(const QLocale& current) const override;
+    std::vector<widgetmodel::AppEntity> suggestedEntities(const QLocale& current) const override;
+    std::vector<widgetmodel::AppEntity> entitiesFor(const QStringList& ids, const QLocale& current) const override;
+    std::optional<widgetmodel::AppEntity> defaultResult(const QLocale& current) const override;
 
 private:
     WidgetSnapshotLoader load_;

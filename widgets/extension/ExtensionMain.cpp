@@ -7,10 +7,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/linux/InotifyDarwinNotifyCenter.h"
 #include "widgets/extension/WidgetDeclarations.h"
-#include "widgets/shared/WidgetSettingKeys.h"
-#include "widgets/shared/WidgetSnapshotStore.h"
-
-#include <QtCore/QDir>
+#include "widgets/model/WidgetSnapshotStore.h"
+#include "widgets/views/WidgetSettingKeys.h"
 
 namespace {
 
@@ -22,20 +20,18 @@ public:
     {
         // The extension's own entitlements (the app group only; AMBREL_ENTITLEMENTS replaces them for one run).
         const platform::Entitlements entitlements = platform::Entitlements::forAmbrelApplication();
-        const std::optional<QString> container = WidgetSnapshotStore::containerURL(paths, entitlements);
+        const std::optional<QString> container = widgetmodel::WidgetSnapshotStore::containerURL(paths, entitlements);
 
         WidgetBundleInputs inputs;
         inputs.os = {host.osMajor, host.osMinor, host.osPatch};
         inputs.services.now = [this] {
             return QDateTime::fromMSecsSinceEpoch(host_.nowMilliseconds(host_.context), Qt::UTC);
         };
-        inputs.services.load = [container] { return WidgetSnapshotStore::load(container); };
-        // The group's defaults as the Mac keeps them, inside the container; read afresh at every call, never written.
+        inputs.services.load = [container] { return widgetmodel::WidgetSnapshotStore::load(container); };
+        // The group's defaults, inside the container, so only when the group is ours; read afresh at every call,
+        // never written.
         std::optional<QString> defaultsFile;
-        if (container)
-            defaultsFile = QDir(*container)
-                               .filePath(QStringLiteral("Library/Preferences/") +
-                                         QString::fromLatin1(platform::Paths::kAppGroup) + QStringLiteral(".json"));
+        if (container) defaultsFile = paths.groupDefaults();
         inputs.services.backgroundStyle = [defaultsFile]() -> std::optional<QString> {
             if (!defaultsFile) return std::nullopt;
             return widgetsettings::kBackgroundStyle.storedIn(platform::UserDefaults::ReadOnly(*defaultsFile));

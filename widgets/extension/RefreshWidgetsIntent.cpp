@@ -1,11 +1,11 @@
 #include "widgets/extension/RefreshWidgetsIntent.h"
 
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
 
 void RefreshWidgetsIntent::perform(platform::DarwinNotifyCenter& notices, const HostTimer& after,
                                    std::function<void()> done)
 {
-    notices.post(QString::fromLatin1(kWidgetRefreshRequestedNotice));
+    notices.post(QString::fromLatin1(widgetmodel::kWidgetRefreshRequestedNotice));
     if (!after) {
         if (done) done();
         return;

@@ -1,12 +1,12 @@
 #include "widgets/extension/TimelineProviders.h"
 
-#include "widgets/shared/WidgetPresence.h"
+#include "widgets/model/WidgetPresence.h"
 
 #include <algorithm>
 #include <set>
 
-std::vector<QDateTime> timelineEntryDates(const std::optional<WidgetSnapshot>& snapshot, const QDateTime& now,
-                                          int limit)
+std::vector<QDateTime> timelineEntryDates(const std::optional<widgetmodel::WidgetSnapshot>& snapshot,
+                                          const QDateTime& now, int limit)
 {
     // Milliseconds since the epoch, so equal moments meet in the set whatever their time zones.
     std::set<qint64> candidates;
@@ -14,11 +14,11 @@ std::vector<QDateTime> timelineEntryDates(const std::optional<WidgetSnapshot>& s
         if (at.isValid()) candidates.insert(at.toMSecsSinceEpoch() + static_cast<qint64>(seconds * 1000));
     };
     if (snapshot) {
-        add(snapshot->generatedAt, kWidgetFreshForSeconds);
-        add(snapshot->generatedAt, kWidgetAgingForSeconds);
-        for (const WidgetKnownDevice& known : snapshot->knownDevices) {
-            add(known.lastSeen, kWidgetPresentForSeconds);
-            add(known.lastSeen, kWidgetMissingForSeconds);
+        add(snapshot->generatedAt, widgetmodel::kWidgetFreshForSeconds);
+        add(snapshot->generatedAt, widgetmodel::kWidgetAgingForSeconds);
+        for (const widgetmodel::WidgetKnownDevice& known : snapshot->knownDevices) {
+            add(known.lastSeen, widgetmodel::kWidgetPresentForSeconds);
+            add(known.lastSeen, widgetmodel::kWidgetMissingForSeconds);
         }
     }
     const qint64 nowMs = now.toMSecsSinceEpoch();

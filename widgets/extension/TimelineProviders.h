@@ -3,8 +3,8 @@
 #include "widgets/extension/DeviceQueries.h"
 #include "widgets/extension/WidgetExtension.h"
 #include "widgets/extension/WidgetIntents.h"
-#include "widgets/shared/WidgetConfiguration.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetConfiguration.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include <QtCore/QDateTime>
 
@@ -29,13 +29,13 @@ struct ExtensionServices {
 // widget's configuration, and whether the placeholder operation made it.
 template <class Config> struct WidgetEntry {
     QDateTime date;
-    std::optional<WidgetSnapshot> snapshot;
+    std::optional<widgetmodel::WidgetSnapshot> snapshot;
     Config config;
     bool isPlaceholder = false;
 };
-using BatteriesEntry = WidgetEntry<WidgetBatteriesConfig>;
-using MacBatteryEntry = WidgetEntry<WidgetMacConfig>;
-using DeviceEntry = WidgetEntry<WidgetDeviceConfig>;
+using BatteriesEntry = WidgetEntry<widgetmodel::WidgetBatteriesConfig>;
+using MacBatteryEntry = WidgetEntry<widgetmodel::WidgetMacConfig>;
+using DeviceEntry = WidgetEntry<widgetmodel::WidgetDeviceConfig>;
 
 template <class Entry> struct Timeline {
     std::vector<Entry> entries;
@@ -48,22 +48,22 @@ inline constexpr qint64 kTimelineNoChangeReloadSeconds = 1800;
 // now, then the first limit − 1 distinct moments one second after a threshold (snapshot aging at 1500 s, stale at
 // 3600 s, each known device missing at 300 s and gone at 1800 s) that lie strictly within (now + 5 s, now + 48 h),
 // ascending. limit below 1 counts as 1.
-std::vector<QDateTime> timelineEntryDates(const std::optional<WidgetSnapshot>& snapshot, const QDateTime& now,
-                                          int limit);
+std::vector<QDateTime> timelineEntryDates(const std::optional<widgetmodel::WidgetSnapshot>& snapshot,
+                                          const QDateTime& now, int limit);
 
 // The default configuration of each widget (placeholders and previews).
 template <class Config> Config defaultWidgetConfig();
-template <> inline WidgetBatteriesConfig defaultWidgetConfig<WidgetBatteriesConfig>()
+template <> inline widgetmodel::WidgetBatteriesConfig defaultWidgetConfig<widgetmodel::WidgetBatteriesConfig>()
 {
-    return WidgetBatteriesConfig::defaults();
+    return widgetmodel::WidgetBatteriesConfig::defaults();
 }
-template <> inline WidgetMacConfig defaultWidgetConfig<WidgetMacConfig>()
+template <> inline widgetmodel::WidgetMacConfig defaultWidgetConfig<widgetmodel::WidgetMacConfig>()
 {
-    return WidgetMacConfig::placeholder();
+    return widgetmodel::WidgetMacConfig::placeholder();
 }
-template <> inline WidgetDeviceConfig defaultWidgetConfig<WidgetDeviceConfig>()
+template <> inline widgetmodel::WidgetDeviceConfig defaultWidgetConfig<widgetmodel::WidgetDeviceConfig>()
 {
-    return WidgetDeviceConfig::placeholder();
+    return widgetmodel::WidgetDeviceConfig::placeholder();
 }
 
 // One provider per intent type: the three requests of the host.
@@ -74,20 +74,21 @@ template <class Intent> struct TimelineProvider {
     static Entry placeholder(const HostContext&, const ExtensionServices& services)
     {
         const QDateTime now = services.now();
-        return {now, WidgetSnapshot::sample(now), defaultWidgetConfig<Config>(), true};
+        return {now, widgetmodel::WidgetSnapshot::sample(now), defaultWidgetConfig<Config>(), true};
     }
 
     static Entry snapshot(const Intent& intent, const HostContext& context, const ExtensionServices& services)
     {
         const QDateTime now = services.now();
-        if (context.isPreview) return {now, WidgetSnapshot::sample(now), defaultWidgetConfig<Config>(), false};
+        if (context.isPreview)
+            return {now, widgetmodel::WidgetSnapshot::sample(now), defaultWidgetConfig<Config>(), false};
         return {now, services.load ? services.load() : std::nullopt, intent.config(), false};
     }
 
     static Timeline<Entry> timeline(const Intent& intent, const HostContext&, const ExtensionServices& services)
     {
         const QDateTime now = services.now();
-        const std::optional<WidgetSnapshot> snapshot = services.load ? services.load() : std::nullopt;
+        const std::optional<widgetmodel::WidgetSnapshot> snapshot = services.load ? services.load() : std::nullopt;
         const std::vector<QDateTime> dates = timelineEntryDates(snapshot, now, kTimelineEntryLimit);
         Timeline<Entry> out;
         for (const QDateTime& date : dates)

@@ -12,23 +12,24 @@ struct DeclarationTexts {
     const char* kind;
     const char* displayName;
     const char* description;
-    std::vector<WidgetFamily> families;
+    std::vector<widgetmodel::WidgetFamily> families;
 };
 
-const DeclarationTexts kBatteriesTexts{
-    kBatteriesWidgetKind,
-    "All Batteries",
-    "Your Mac and all your devices in one widget: rings, list or bars, with names.",
-    {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge, WidgetFamily::systemExtraLarge}};
+const DeclarationTexts kBatteriesTexts{kBatteriesWidgetKind,
+                                       "All Batteries",
+                                       "Your Mac and all your devices in one widget: rings, list or bars, with names.",
+                                       {widgetmodel::WidgetFamily::systemSmall, widgetmodel::WidgetFamily::systemMedium,
+                                        widgetmodel::WidgetFamily::systemLarge,
+                                        widgetmodel::WidgetFamily::systemExtraLarge}};
 const DeclarationTexts kMacTexts{
     kMacBatteryWidgetKind,
     "Mac Battery",
     "Just this Mac: big percentage, charging state, time remaining and Ambrel's charge limit.",
-    {WidgetFamily::systemSmall, WidgetFamily::systemMedium}};
+    {widgetmodel::WidgetFamily::systemSmall, widgetmodel::WidgetFamily::systemMedium}};
 const DeclarationTexts kDeviceTexts{kDeviceWidgetKind,
                                     "Device Battery",
                                     "A single device of your choice, front and center.",
-                                    {WidgetFamily::systemSmall}};
+                                    {widgetmodel::WidgetFamily::systemSmall}};
 
 // One widget: its intent type, provider and entry view. `draw` is the entry view of the widget's entry type.
 template <class Intent, class Entry> class Declaration final : public WidgetDeclaration {
@@ -36,7 +37,7 @@ public:
     using Draw = WidgetEntryDrawing (*)(const Entry&, const WidgetHostEnvironment&,
                                         const platform::OperatingSystemVersion&, const ExtensionServices&);
 
-    Declaration(const DeclarationTexts& texts, appintents::IntentSchema schema, Draw draw,
+    Declaration(const DeclarationTexts& texts, widgetmodel::IntentSchema schema, Draw draw,
                 const WidgetBundleInputs& inputs)
         : texts_(texts), schema_(std::move(schema)), draw_(draw), inputs_(inputs)
     {
@@ -45,18 +46,18 @@ public:
     QString kind() const override { return QString::fromLatin1(texts_.kind); }
     QString displayNameKey() const override { return QString::fromLatin1(texts_.displayName); }
     QString descriptionKey() const override { return QString::fromLatin1(texts_.description); }
-    std::vector<WidgetFamily> supportedFamilies() const override { return texts_.families; }
-    const appintents::IntentSchema& intent() const override { return schema_; }
+    std::vector<widgetmodel::WidgetFamily> supportedFamilies() const override { return texts_.families; }
+    const widgetmodel::IntentSchema& intent() const override { return schema_; }
 
     EntryHandle placeholder(const HostContext& context) const override
     {
         return handle(TimelineProvider<Intent>::placeholder(context, inputs_.services));
     }
-    EntryHandle snapshot(const appintents::IntentValues& values, const HostContext& context) const override
+    EntryHandle snapshot(const widgetmodel::IntentValues& values, const HostContext& context) const override
     {
         return handle(TimelineProvider<Intent>::snapshot(Intent::fromValues(values), context, inputs_.services));
     }
-    TimelineHandle timeline(const appintents::IntentValues& values, const HostContext& context) const override
+    TimelineHandle timeline(const widgetmodel::IntentValues& values, const HostContext& context) const override
     {
         const auto timeline = TimelineProvider<Intent>::timeline(Intent::fromValues(values), context, inputs_.services);
         TimelineHandle out;
@@ -78,7 +79,7 @@ private:
     }
 
     DeclarationTexts texts_;
-    appintents::IntentSchema schema_;
+    widgetmodel::IntentSchema schema_;
     Draw draw_;
     const WidgetBundleInputs& inputs_;
 };

@@ -2,10 +2,10 @@
 
 #include "ui/kit/Canvas.h"
 #include "ui/kit/SystemColor.h"
-#include "widgets/shared/BatteriesWidgetContentView.h"
-#include "widgets/shared/DeviceWidgetContentView.h"
-#include "widgets/shared/MacBatteryWidgetContentView.h"
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
+#include "widgets/views/BatteriesWidgetContentView.h"
+#include "widgets/views/DeviceWidgetContentView.h"
+#include "widgets/views/MacBatteryWidgetContentView.h"
 
 using namespace widgetdraw;
 
@@ -36,38 +36,39 @@ WidgetRenderContext monochromeRule(WidgetRenderContext context, bool monochrome)
     return context;
 }
 
-WidgetFreshness freshness(const WidgetSnapshot* snapshot, const QDateTime& date)
+widgetmodel::WidgetFreshness freshness(const widgetmodel::WidgetSnapshot* snapshot, const QDateTime& date)
 {
-    return snapshot ? widgetFreshness(*snapshot, date) : WidgetFreshness::fresh;
+    return snapshot ? widgetmodel::widgetFreshness(*snapshot, date) : widgetmodel::WidgetFreshness::fresh;
 }
 
-QLocale locale(const WidgetSnapshot* snapshot, const QLocale& host)
+QLocale locale(const widgetmodel::WidgetSnapshot* snapshot, const QLocale& host)
 {
     if (snapshot && snapshot->languageCode && !snapshot->languageCode->isEmpty())
         return QLocale(*snapshot->languageCode);
     return host;
 }
 
-bool showsRefreshButton(WidgetFreshness freshness)
+bool showsRefreshButton(widgetmodel::WidgetFreshness freshness)
 {
-    return freshness == WidgetFreshness::aging || freshness == WidgetFreshness::stale;
+    return freshness == widgetmodel::WidgetFreshness::aging || freshness == widgetmodel::WidgetFreshness::stale;
 }
 
-QUrl tapURL(const WidgetSnapshot* snapshot, WidgetFreshness freshness, const QUrl& url)
+QUrl tapURL(const widgetmodel::WidgetSnapshot* snapshot, widgetmodel::WidgetFreshness freshness, const QUrl& url)
 {
-    using Links = WidgetShared::URLs;
+    using Links = widgetmodel::WidgetShared::URLs;
     if (!snapshot) return Links::settings();
-    if (freshness == WidgetFreshness::stale || freshness == WidgetFreshness::notRunning) return Links::open();
+    if (freshness == widgetmodel::WidgetFreshness::stale || freshness == widgetmodel::WidgetFreshness::notRunning)
+        return Links::open();
     if (snapshot->devices.empty() && snapshot->bluetoothStatus) {
         switch (*snapshot->bluetoothStatus) {
-        case WidgetBluetoothStatus::monitoringOff:
+        case widgetmodel::WidgetBluetoothStatus::monitoringOff:
             return Links::devices();
-        case WidgetBluetoothStatus::notDetermined:
+        case widgetmodel::WidgetBluetoothStatus::notDetermined:
             return Links::open();
-        case WidgetBluetoothStatus::denied:
-        case WidgetBluetoothStatus::poweredOff:
+        case widgetmodel::WidgetBluetoothStatus::denied:
+        case widgetmodel::WidgetBluetoothStatus::poweredOff:
             return Links::bluetooth();
-        case WidgetBluetoothStatus::authorized:
+        case widgetmodel::WidgetBluetoothStatus::authorized:
             break;
         }
     }
@@ -112,10 +113,10 @@ WidgetEntryDrawing readEnvironment(const Entry& entry, bool monochrome, const Wi
                                    MakeContent makeContent)
 {
     namespace reader = WidgetEnvironmentReader;
-    const WidgetSnapshot* snapshot = entry.snapshot ? &*entry.snapshot : nullptr;
+    const widgetmodel::WidgetSnapshot* snapshot = entry.snapshot ? &*entry.snapshot : nullptr;
     WidgetEntryDrawing out;
     out.context = reader::renderContext(host, entry.date, entry.isPlaceholder);
-    const WidgetFreshness freshness = reader::freshness(snapshot, entry.date);
+    const widgetmodel::WidgetFreshness freshness = reader::freshness(snapshot, entry.date);
 
     WidgetEnvironment env;
     env.context = reader::monochromeRule(out.context, monochrome);
@@ -127,7 +128,7 @@ WidgetEntryDrawing readEnvironment(const Entry& entry, bool monochrome, const Wi
     out.refreshButton = reader::showsRefreshButton(freshness);
     if (out.refreshButton)
         content = std::move(content).fill().overlay(reader::refreshButton(env), kBottomTrailingAlignment);
-    out.tapURL = reader::tapURL(snapshot, freshness, WidgetShared::URLs::settings());
+    out.tapURL = reader::tapURL(snapshot, freshness, widgetmodel::WidgetShared::URLs::settings());
     out.content = std::move(content).fill().link(out.tapURL.toString());
     out.background = reader::background(
         os, services.backgroundStyle && isModernSystem(os) ? services.backgroundStyle() : std::nullopt, host.scheme);
@@ -140,7 +141,7 @@ WidgetEntryDrawing batteriesEntryView(const BatteriesEntry& entry, const WidgetH
                                       const platform::OperatingSystemVersion& os, const ExtensionServices& services)
 {
     return readEnvironment(entry, entry.config.monochrome, host, os, services,
-                           [&](const WidgetSnapshot* snapshot, const WidgetEnvironment& env) {
+                           [&](const widgetmodel::WidgetSnapshot* snapshot, const WidgetEnvironment& env) {
                                return BatteriesWidgetContentView{snapshot, entry.config, env.context}.body(env);
                            });
 }
@@ -149,7 +150,7 @@ WidgetEntryDrawing macBatteryEntryView(const MacBatteryEntry& entry, const Widge
                                        const platform::OperatingSystemVersion& os, const ExtensionServices& services)
 {
     return readEnvironment(entry, entry.config.monochrome, host, os, services,
-                           [&](const WidgetSnapshot* snapshot, const WidgetEnvironment& env) {
+                           [&](const widgetmodel::WidgetSnapshot* snapshot, const WidgetEnvironment& env) {
                                return MacBatteryWidgetContentView{snapshot, entry.config, env.context}.body(env);
                            });
 }
@@ -158,7 +159,7 @@ WidgetEntryDrawing deviceEntryView(const DeviceEntry& entry, const WidgetHostEnv
                                    const platform::OperatingSystemVersion& os, const ExtensionServices& services)
 {
     return readEnvironment(entry, entry.config.monochrome, host, os, services,
-                           [&](const WidgetSnapshot* snapshot, const WidgetEnvironment& env) {
+                           [&](const widgetmodel::WidgetSnapshot* snapshot, const WidgetEnvironment& env) {
                                return DeviceWidgetContentView{snapshot, entry.config, env.context}.body(env);
                            });
 }

@@ -4,9 +4,9 @@
 #include "ui/kit/ColorScheme.h"
 #include "widgets/extension/TimelineProviders.h"
 #include "widgets/extension/WidgetExtension.h"
-#include "widgets/shared/WidgetDrawing.h"
-#include "widgets/shared/WidgetPresence.h"
-#include "widgets/shared/WidgetTheme.h"
+#include "widgets/model/WidgetPresence.h"
+#include "widgets/views/WidgetDrawing.h"
+#include "widgets/views/WidgetTheme.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QUrl>
@@ -22,13 +22,13 @@ WidgetRenderContext renderContext(const WidgetHostEnvironment& host, const QDate
 // A monochrome widget in full colour draws as vibrant; every other case is unchanged.
 WidgetRenderContext monochromeRule(WidgetRenderContext context, bool monochrome);
 // fresh without a snapshot; else notRunning, stale, aging or fresh by the snapshot's age at `date`.
-WidgetFreshness freshness(const WidgetSnapshot* snapshot, const QDateTime& date);
+widgetmodel::WidgetFreshness freshness(const widgetmodel::WidgetSnapshot* snapshot, const QDateTime& date);
 // The snapshot's language when it names one, else the host's.
-QLocale locale(const WidgetSnapshot* snapshot, const QLocale& host);
-bool showsRefreshButton(WidgetFreshness freshness);
+QLocale locale(const widgetmodel::WidgetSnapshot* snapshot, const QLocale& host);
+bool showsRefreshButton(widgetmodel::WidgetFreshness freshness);
 // The first rule that applies: settings without a snapshot; open when stale or not running; with no devices, the
 // devices link for monitoringOff, open for notDetermined, bluetooth for denied and poweredOff; else `url`.
-QUrl tapURL(const WidgetSnapshot* snapshot, WidgetFreshness freshness, const QUrl& url);
+QUrl tapURL(const widgetmodel::WidgetSnapshot* snapshot, widgetmodel::WidgetFreshness freshness, const QUrl& url);
 // Before macOS 26 the solid look whatever the style; from 26 the style's (regular for anything unknown).
 widgetdraw::Node background(const platform::OperatingSystemVersion& os, const std::optional<QString>& style,
                             ColorScheme scheme);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ui/kit/ColorScheme.h"
-#include "widgets/shared/AppIntents.h"
-#include "widgets/shared/WidgetConfiguration.h"
-#include "widgets/shared/WidgetDrawing.h"
-#include "widgets/shared/WidgetTheme.h"
+#include "widgets/model/AppIntents.h"
+#include "widgets/model/WidgetConfiguration.h"
+#include "widgets/views/WidgetDrawing.h"
+#include "widgets/views/WidgetTheme.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
@@ -58,7 +58,7 @@ enum class WidgetRenderingMode { fullColor, accented, vibrant, other };
 
 // What the host tells a widget about where it is drawn.
 struct WidgetHostEnvironment {
-    WidgetFamily family = WidgetFamily::systemSmall;
+    widgetmodel::WidgetFamily family = widgetmodel::WidgetFamily::systemSmall;
     WidgetRenderingMode renderingMode = WidgetRenderingMode::fullColor;
     bool showsBackground = true;
     ColorScheme scheme = ColorScheme::light;
@@ -109,12 +109,12 @@ public:
     virtual QString kind() const = 0;
     virtual QString displayNameKey() const = 0;
     virtual QString descriptionKey() const = 0;
-    virtual std::vector<WidgetFamily> supportedFamilies() const = 0;
-    virtual const appintents::IntentSchema& intent() const = 0;
+    virtual std::vector<widgetmodel::WidgetFamily> supportedFamilies() const = 0;
+    virtual const widgetmodel::IntentSchema& intent() const = 0;
 
     virtual EntryHandle placeholder(const HostContext& context) const = 0;
-    virtual EntryHandle snapshot(const appintents::IntentValues& values, const HostContext& context) const = 0;
-    virtual TimelineHandle timeline(const appintents::IntentValues& values, const HostContext& context) const = 0;
+    virtual EntryHandle snapshot(const widgetmodel::IntentValues& values, const HostContext& context) const = 0;
+    virtual TimelineHandle timeline(const widgetmodel::IntentValues& values, const HostContext& context) const = 0;
 };
 
 class WidgetBundle {

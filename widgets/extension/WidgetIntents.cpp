@@ -2,14 +2,14 @@
 
 #include <array>
 
-using namespace appintents;
+using namespace widgetmodel;
 
 QString rawValue(WidgetAppearanceOption option)
 {
     return option == WidgetAppearanceOption::monochrome ? QStringLiteral("monochrome") : QStringLiteral("color");
 }
 
-template <> std::span<const WidgetAppearanceOption> allCases<WidgetAppearanceOption>()
+template <> std::span<const WidgetAppearanceOption> widgetmodel::allCases<WidgetAppearanceOption>()
 {
     static constexpr std::array cases{WidgetAppearanceOption::color, WidgetAppearanceOption::monochrome};
     return cases;
@@ -49,14 +49,15 @@ const BatteriesWidgetIntent kBatteriesDefaults{};
 const MacBatteryWidgetIntent kMacDefaults{};
 const DeviceWidgetIntent kDeviceDefaults{};
 
-WidgetBatteriesConfig batteriesConfig(const std::optional<DeviceSelectionEntity>& selection,
-                                      const std::optional<std::vector<DeviceEntity>>& devices, WidgetLayoutStyle style,
-                                      bool showNames, bool includeMac, bool monochrome)
+widgetmodel::WidgetBatteriesConfig batteriesConfig(const std::optional<DeviceSelectionEntity>& selection,
+                                                   const std::optional<std::vector<DeviceEntity>>& devices,
+                                                   widgetmodel::WidgetLayoutStyle style, bool showNames,
+                                                   bool includeMac, bool monochrome)
 {
-    WidgetBatteriesConfig out;
-    out.selection = selection
-                        ? fromRawValue<WidgetDeviceSelection>(selection->id).value_or(WidgetDeviceSelection::automatic)
-                        : WidgetDeviceSelection::automatic;
+    widgetmodel::WidgetBatteriesConfig out;
+    out.selection = selection ? widgetmodel::fromRawValue<widgetmodel::WidgetDeviceSelection>(selection->id)
+                                    .value_or(widgetmodel::WidgetDeviceSelection::automatic)
+                              : widgetmodel::WidgetDeviceSelection::automatic;
     if (devices)
         for (const DeviceEntity& d : *devices)
             out.customKeys << d.id;
@@ -79,7 +80,8 @@ template <class E> E enumOr(const IntentValues& values, const char* id, E fallba
 {
     const auto it = values.find(QString::fromLatin1(id));
     if (it != values.end())
-        if (const QString* raw = std::get_if<QString>(&it->second)) return fromRawValue<E>(*raw).value_or(fallback);
+        if (const QString* raw = std::get_if<QString>(&it->second))
+            return widgetmodel::fromRawValue<E>(*raw).value_or(fallback);
     return fallback;
 }
 
@@ -138,7 +140,7 @@ ParameterSpec entityParameter(const char* id, const char* title, bool list, cons
 
 } // namespace
 
-WidgetBatteriesConfig BatteriesWidgetIntent::config() const
+widgetmodel::WidgetBatteriesConfig BatteriesWidgetIntent::config() const
 {
     return batteriesConfig(selection, devices, style, showNames, includeMac,
                            appearance == WidgetAppearanceOption::monochrome);
@@ -156,7 +158,7 @@ BatteriesWidgetIntent BatteriesWidgetIntent::fromValues(const IntentValues& valu
     return out;
 }
 
-WidgetMacConfig MacBatteryWidgetIntent::config() const
+widgetmodel::WidgetMacConfig MacBatteryWidgetIntent::config() const
 {
     return {gauge, showTimeRemaining, showHealth, segmentedBar, appearance == WidgetAppearanceOption::monochrome};
 }
@@ -172,9 +174,9 @@ MacBatteryWidgetIntent MacBatteryWidgetIntent::fromValues(const IntentValues& va
     return out;
 }
 
-WidgetDeviceConfig DeviceWidgetIntent::config() const
+widgetmodel::WidgetDeviceConfig DeviceWidgetIntent::config() const
 {
-    WidgetDeviceConfig out;
+    widgetmodel::WidgetDeviceConfig out;
     if (device) out.deviceKey = device->id;
     out.showName = showName;
     out.monochrome = appearance == WidgetAppearanceOption::monochrome;
@@ -190,7 +192,7 @@ DeviceWidgetIntent DeviceWidgetIntent::fromValues(const IntentValues& values)
     return out;
 }
 
-WidgetBatteriesConfig BatteriesWidgetIntentLegacy::config() const
+widgetmodel::WidgetBatteriesConfig BatteriesWidgetIntentLegacy::config() const
 {
     return batteriesConfig(selection, devices, style, showNames, includeMac, false);
 }
@@ -203,7 +205,7 @@ BatteriesWidgetIntentLegacy BatteriesWidgetIntentLegacy::fromValues(const Intent
     return {modern.selection, modern.devices, modern.style, modern.showNames, modern.includeMac};
 }
 
-WidgetMacConfig MacBatteryWidgetIntentLegacy::config() const
+widgetmodel::WidgetMacConfig MacBatteryWidgetIntentLegacy::config() const
 {
     return {gauge, showTimeRemaining, showHealth, segmentedBar, false};
 }
@@ -214,9 +216,9 @@ MacBatteryWidgetIntentLegacy MacBatteryWidgetIntentLegacy::fromValues(const Inte
     return {modern.gauge, modern.showTimeRemaining, modern.showHealth, modern.segmentedBar};
 }
 
-WidgetDeviceConfig DeviceWidgetIntentLegacy::config() const
+widgetmodel::WidgetDeviceConfig DeviceWidgetIntentLegacy::config() const
 {
-    WidgetDeviceConfig out;
+    widgetmodel::WidgetDeviceConfig out;
     if (device) out.deviceKey = device->id;
     out.showName = showName;
     return out;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "widgets/extension/DeviceQueries.h"
-#include "widgets/shared/AppIntents.h"
-#include "widgets/shared/WidgetConfiguration.h"
-#include "widgets/shared/WidgetRawValue.h"
+#include "widgets/model/AppIntents.h"
+#include "widgets/model/WidgetConfiguration.h"
+#include "widgets/model/WidgetRawValue.h"
 
 #include <optional>
 #include <vector>
@@ -14,34 +14,34 @@
 
 enum class WidgetAppearanceOption { color, monochrome };
 QString rawValue(WidgetAppearanceOption option);
-template <> std::span<const WidgetAppearanceOption> allCases<WidgetAppearanceOption>();
+template <> std::span<const WidgetAppearanceOption> widgetmodel::allCases<WidgetAppearanceOption>();
 
 // The enumerations as choice lists: type names and case titles (keys of the string tables), in case order.
-const appintents::AppEnumSpec& appearanceEnumSpec();
-const appintents::AppEnumSpec& layoutStyleEnumSpec();
-const appintents::AppEnumSpec& gaugeStyleEnumSpec();
+const widgetmodel::AppEnumSpec& appearanceEnumSpec();
+const widgetmodel::AppEnumSpec& layoutStyleEnumSpec();
+const widgetmodel::AppEnumSpec& gaugeStyleEnumSpec();
 
 struct BatteriesWidgetIntent {
     std::optional<DeviceSelectionEntity> selection;
     std::optional<std::vector<DeviceEntity>> devices;
-    WidgetLayoutStyle style = WidgetLayoutStyle::automatic;
+    widgetmodel::WidgetLayoutStyle style = widgetmodel::WidgetLayoutStyle::automatic;
     bool showNames = true;
     bool includeMac = true;
     WidgetAppearanceOption appearance = WidgetAppearanceOption::color;
 
-    WidgetBatteriesConfig config() const;
-    static BatteriesWidgetIntent fromValues(const appintents::IntentValues& values);
+    widgetmodel::WidgetBatteriesConfig config() const;
+    static BatteriesWidgetIntent fromValues(const widgetmodel::IntentValues& values);
 };
 
 struct MacBatteryWidgetIntent {
-    WidgetMacGaugeStyle gauge = WidgetMacGaugeStyle::bar;
+    widgetmodel::WidgetMacGaugeStyle gauge = widgetmodel::WidgetMacGaugeStyle::bar;
     bool showTimeRemaining = true;
     bool showHealth = true;
     bool segmentedBar = false;
     WidgetAppearanceOption appearance = WidgetAppearanceOption::color;
 
-    WidgetMacConfig config() const;
-    static MacBatteryWidgetIntent fromValues(const appintents::IntentValues& values);
+    widgetmodel::WidgetMacConfig config() const;
+    static MacBatteryWidgetIntent fromValues(const widgetmodel::IntentValues& values);
 };
 
 struct DeviceWidgetIntent {
@@ -49,38 +49,38 @@ struct DeviceWidgetIntent {
     bool showName = true;
     WidgetAppearanceOption appearance = WidgetAppearanceOption::color;
 
-    WidgetDeviceConfig config() const;
-    static DeviceWidgetIntent fromValues(const appintents::IntentValues& values);
+    widgetmodel::WidgetDeviceConfig config() const;
+    static DeviceWidgetIntent fromValues(const widgetmodel::IntentValues& values);
 };
 
 // The legacy variants: the same parameters without appearance, so monochrome is always false.
 struct BatteriesWidgetIntentLegacy {
     std::optional<DeviceSelectionEntity> selection;
     std::optional<std::vector<DeviceEntity>> devices;
-    WidgetLayoutStyle style = WidgetLayoutStyle::automatic;
+    widgetmodel::WidgetLayoutStyle style = widgetmodel::WidgetLayoutStyle::automatic;
     bool showNames = true;
     bool includeMac = true;
 
-    WidgetBatteriesConfig config() const;
-    static BatteriesWidgetIntentLegacy fromValues(const appintents::IntentValues& values);
+    widgetmodel::WidgetBatteriesConfig config() const;
+    static BatteriesWidgetIntentLegacy fromValues(const widgetmodel::IntentValues& values);
 };
 
 struct MacBatteryWidgetIntentLegacy {
-    WidgetMacGaugeStyle gauge = WidgetMacGaugeStyle::bar;
+    widgetmodel::WidgetMacGaugeStyle gauge = widgetmodel::WidgetMacGaugeStyle::bar;
     bool showTimeRemaining = true;
     bool showHealth = true;
     bool segmentedBar = false;
 
-    WidgetMacConfig config() const;
-    static MacBatteryWidgetIntentLegacy fromValues(const appintents::IntentValues& values);
+    widgetmodel::WidgetMacConfig config() const;
+    static MacBatteryWidgetIntentLegacy fromValues(const widgetmodel::IntentValues& values);
 };
 
 struct DeviceWidgetIntentLegacy {
     std::optional<DeviceEntity> device;
     bool showName = true;
 
-    WidgetDeviceConfig config() const;
-    static DeviceWidgetIntentLegacy fromValues(const appintents::IntentValues& values);
+    widgetmodel::WidgetDeviceConfig config() const;
+    static DeviceWidgetIntentLegacy fromValues(const widgetmodel::IntentValues& values);
 };
 
 // The parameterSummary of the all-batteries intents: "Show " and the selection's title, with the parameters listed
@@ -89,7 +89,7 @@ std::pair<QString, QStringList> batteriesParameterSummary(const std::optional<De
                                                           bool withAppearance);
 
 // The declarations of the intents for the host: parameters in field order, with their queries.
-appintents::IntentSchema batteriesIntentSchema(bool withAppearance, const appintents::EntityQuery* selectionQuery,
-                                               const appintents::EntityQuery* deviceQuery);
-appintents::IntentSchema macIntentSchema(bool withAppearance);
-appintents::IntentSchema deviceIntentSchema(bool withAppearance, const appintents::EntityQuery* deviceQuery);
+widgetmodel::IntentSchema batteriesIntentSchema(bool withAppearance, const widgetmodel::EntityQuery* selectionQuery,
+                                                const widgetmodel::EntityQuery* deviceQuery);
+widgetmodel::IntentSchema macIntentSchema(bool withAppearance);
+widgetmodel::IntentSchema deviceIntentSchema(bool withAppearance, const widgetmodel::EntityQuery* deviceQuery);

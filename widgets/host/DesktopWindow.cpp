@@ -2,7 +2,7 @@
 
 #include "ui/kit/Canvas.h"
 #include "widgets/host/WidgetHostRender.h"
-#include "widgets/shared/WidgetGallery.h"
+#include "widgets/views/WidgetGallery.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

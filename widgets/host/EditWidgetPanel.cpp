@@ -1,10 +1,10 @@
 #include "widgets/host/EditWidgetPanel.h"
 
 #include "ui/kit/PopUpButton.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/settings/SettingsSwitch.h"
-#include "widgets/shared/WidgetResourceTexts.h"
+#include "widgets/views/WidgetResourceTexts.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -14,8 +14,8 @@ namespace widgethost {
 
 namespace {
 
-using appintents::AppEntity;
-using appintents::ParameterSpec;
+using widgetmodel::AppEntity;
+using widgetmodel::ParameterSpec;
 
 constexpr int kListIndent = 14;
 
@@ -77,7 +77,7 @@ void EditWidgetPanel::build(const WidgetHost::EditorState& state)
         delete item;
     }
     const WidgetTranslator translator = WidgetTranslator::forLanguage(QLocale(host_.environment().locale).bcp47Name());
-    const appintents::IntentSchema& schema = state.declaration->intent();
+    const widgetmodel::IntentSchema& schema = state.declaration->intent();
     setWindowTitle(widgetResourceText(translator, state.declaration->displayNameKey()));
     rows_->addWidget(systemColorLabel(widgetResourceText(translator, schema.titleKey),
                                       textStyleFont(TextStyle::headline), SystemColor::label));
@@ -108,7 +108,7 @@ QWidget* EditWidgetPanel::rowFor(const ParameterSpec& parameter, const WidgetHos
     const QString id = parameter.id;
     switch (parameter.kind) {
     case ParameterSpec::Kind::boolean: {
-        auto* toggle = newSwitch(appintents::boolValue(state.values, parameter));
+        auto* toggle = newSwitch(widgetmodel::boolValue(state.values, parameter));
         toggle->setAccessibleName(title);
         connect(toggle, &QAbstractButton::toggled, this,
                 [this, id](bool on) { apply(id, on ? QStringLiteral("true") : QStringLiteral("false")); });
@@ -117,9 +117,9 @@ QWidget* EditWidgetPanel::rowFor(const ParameterSpec& parameter, const WidgetHos
     case ParameterSpec::Kind::enumeration: {
         if (!parameter.enumSpec) return nullptr;
         auto* popUp = new PopUpButton;
-        for (const appintents::AppEnumCase& c : parameter.enumSpec->cases)
+        for (const widgetmodel::AppEnumCase& c : parameter.enumSpec->cases)
             popUp->addItem(widgetResourceText(translator, c.titleKey), c.raw);
-        popUp->setCurrentIndex(popUp->findData(appintents::enumValue(state.values, parameter)));
+        popUp->setCurrentIndex(popUp->findData(widgetmodel::enumValue(state.values, parameter)));
         connect(popUp, &PopUpButton::activated, this,
                 [this, id, popUp](int index) { apply(id, popUp->itemData(index).toString()); });
         return labelledRow(title, popUp);
@@ -131,7 +131,7 @@ QWidget* EditWidgetPanel::rowFor(const ParameterSpec& parameter, const WidgetHos
             for (const AppEntity& entity : found->second)
                 popUp->addItem(entityTitle(translator, entity), entity.id);
         // A chosen entity the query no longer suggests (a forgotten device) stays shown under its own title.
-        if (const auto chosen = appintents::entityValue(state.values, id)) {
+        if (const auto chosen = widgetmodel::entityValue(state.values, id)) {
             if (popUp->findData(chosen->id) < 0) popUp->addItem(entityTitle(translator, *chosen), chosen->id);
             popUp->setCurrentIndex(popUp->findData(chosen->id));
         }
@@ -145,7 +145,7 @@ QWidget* EditWidgetPanel::rowFor(const ParameterSpec& parameter, const WidgetHos
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(systemColorLabel(title, textStyleFont(TextStyle::body), SystemColor::label));
         QStringList chosen;
-        if (const auto list = appintents::entityListValue(state.values, id))
+        if (const auto list = widgetmodel::entityListValue(state.values, id))
             for (const AppEntity& entity : *list)
                 chosen << entity.id;
         const auto found = state.suggestions.find(id);

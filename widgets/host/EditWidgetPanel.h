@@ -32,7 +32,7 @@ Q_SIGNALS:
 private:
     void reload();
     void build(const WidgetHost::EditorState& state);
-    QWidget* rowFor(const appintents::ParameterSpec& spec, const WidgetHost::EditorState& state);
+    QWidget* rowFor(const widgetmodel::ParameterSpec& spec, const WidgetHost::EditorState& state);
 
     WidgetHost& host_;
     QString id_;

@@ -4,8 +4,8 @@
 #include "platform/SafeFile.h"
 #include "platform/WidgetCenter.h"
 #include "widgets/host/WidgetHostRender.h"
-#include "widgets/shared/WidgetGallery.h"
-#include "widgets/shared/WidgetResourceTexts.h"
+#include "widgets/views/WidgetGallery.h"
+#include "widgets/views/WidgetResourceTexts.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -132,7 +132,7 @@ void WidgetHost::loadState()
                     continue;
                 }
                 // As `place` refuses it. supportedFamilies() hands out a new vector each call: search one.
-                const std::vector<WidgetFamily> families = decl->supportedFamilies();
+                const std::vector<widgetmodel::WidgetFamily> families = decl->supportedFamilies();
                 if (std::find(families.begin(), families.end(), placed.family) == families.end()) {
                     log(QStringLiteral("⚠️ placed.json: %1 does not come in %2; not shown")
                             .arg(placed.kind, rawValue(placed.family)));
@@ -247,7 +247,7 @@ void WidgetHost::requestTimeline(Widget& widget)
     });
     pool_.start([this, alive, decl, id, generation, values, locale] {
         // A fresh intent from the stored values for every request: entity ids resolved anew.
-        const appintents::IntentValues intent = appintents::intentValuesFromJson(decl->intent(), values, locale);
+        const widgetmodel::IntentValues intent = widgetmodel::intentValuesFromJson(decl->intent(), values, locale);
         auto timeline = std::make_shared<widgetext::TimelineHandle>(decl->timeline(intent, {}));
         scheduler_.post([this, alive, id, generation, timeline] {
             if (*alive) applyTimeline(id, generation, std::move(*timeline));
@@ -456,10 +456,10 @@ QJsonObject WidgetHost::list() const
                     {QStringLiteral("now"), isoMs(clock_.now())}});
 }
 
-QJsonObject withDefaultEntities(const appintents::IntentSchema& schema, QJsonObject stored, const QLocale& locale)
+QJsonObject withDefaultEntities(const widgetmodel::IntentSchema& schema, QJsonObject stored, const QLocale& locale)
 {
-    for (const appintents::ParameterSpec& p : schema.parameters)
-        if (p.kind == appintents::ParameterSpec::Kind::entity && p.query && !stored.contains(p.id))
+    for (const widgetmodel::ParameterSpec& p : schema.parameters)
+        if (p.kind == widgetmodel::ParameterSpec::Kind::entity && p.query && !stored.contains(p.id))
             if (const auto d = p.query->defaultResult(locale)) stored[p.id] = d->id;
     return stored;
 }
@@ -512,9 +512,9 @@ void WidgetHost::readEditorState(const QString& id, std::function<void(std::opti
         auto state = std::make_shared<EditorState>();
         state->id = id;
         state->declaration = decl;
-        state->values = appintents::intentValuesFromJson(decl->intent(), stored, locale);
+        state->values = widgetmodel::intentValuesFromJson(decl->intent(), stored, locale);
         state->visible = decl->intent().visibleParameters(state->values);
-        for (const appintents::ParameterSpec& p : decl->intent().parameters)
+        for (const widgetmodel::ParameterSpec& p : decl->intent().parameters)
             if (p.query) state->suggestions[p.id] = p.query->suggestedEntities(locale);
         scheduler_.post([alive, state, done = std::move(done)] {
             if (*alive) done(std::move(*state));
@@ -529,12 +529,12 @@ void WidgetHost::renderGallery(Reply reply)
     pool_.start([this, alive, env, reply] {
         struct Item {
             QString name;
-            WidgetFamily family;
+            widgetmodel::WidgetFamily family;
             widgetext::EntryHandle entry;
         };
         auto items = std::make_shared<std::vector<Item>>();
         for (const widgetext::WidgetDeclaration* decl : bundle_.widgets())
-            for (WidgetFamily family : decl->supportedFamilies())
+            for (widgetmodel::WidgetFamily family : decl->supportedFamilies())
                 items->push_back({decl->kind().section(u'.', -1) + u'-' + rawValue(family), family,
                                   decl->snapshot({}, HostContext{true})});
         scheduler_.post([this, alive, env, items, reply] {

@@ -42,7 +42,7 @@ private:
 
 // The stored values with every unset entity parameter at its query's default result, as when the user adds a
 // widget. May read (the queries'), so off the main thread in a serving host.
-QJsonObject withDefaultEntities(const appintents::IntentSchema& schema, QJsonObject stored, const QLocale& locale);
+QJsonObject withDefaultEntities(const widgetmodel::IntentSchema& schema, QJsonObject stored, const QLocale& locale);
 
 class WidgetHost final : public QObject {
     Q_OBJECT
@@ -89,9 +89,9 @@ public:
     struct EditorState {
         QString id;
         const widgetext::WidgetDeclaration* declaration = nullptr;
-        appintents::IntentValues values;
+        widgetmodel::IntentValues values;
         QStringList visible;
-        std::map<QString, std::vector<appintents::AppEntity>> suggestions;
+        std::map<QString, std::vector<widgetmodel::AppEntity>> suggestions;
     };
     void readEditorState(const QString& id, std::function<void(std::optional<EditorState>)> done);
 

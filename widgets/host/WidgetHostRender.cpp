@@ -2,7 +2,7 @@
 
 #include "ui/kit/Canvas.h"
 #include "ui/kit/ShapePath.h"
-#include "widgets/shared/WidgetGallery.h"
+#include "widgets/views/WidgetGallery.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -50,7 +50,7 @@ QJsonArray rectArray(const QRectF& r)
 }
 
 void paintLaidOut(QPainter& painter, QPointF origin, const Placed& background, const Placed& content,
-                  const WidgetEntryDrawing& drawing, WidgetFamily family, const HostEnvironment& env)
+                  const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family, const HostEnvironment& env)
 {
     const QRectF frame(origin, widgetFamilySize(family));
     painter.save();
@@ -65,7 +65,7 @@ void paintLaidOut(QPainter& painter, QPointF origin, const Placed& background, c
 
 } // namespace
 
-WidgetHostEnvironment hostEnvironmentFor(const HostEnvironment& env, WidgetFamily family)
+WidgetHostEnvironment hostEnvironmentFor(const HostEnvironment& env, widgetmodel::WidgetFamily family)
 {
     WidgetHostEnvironment out;
     out.family = family;
@@ -76,7 +76,7 @@ WidgetHostEnvironment hostEnvironmentFor(const HostEnvironment& env, WidgetFamil
     return out;
 }
 
-void paintEntry(QPainter& painter, QPointF origin, const WidgetEntryDrawing& drawing, WidgetFamily family,
+void paintEntry(QPainter& painter, QPointF origin, const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
                 const HostEnvironment& env)
 {
     const QSizeF size = widgetFamilySize(family);
@@ -85,7 +85,8 @@ void paintEntry(QPainter& painter, QPointF origin, const WidgetEntryDrawing& dra
     paintLaidOut(painter, origin, background, content, drawing, family, env);
 }
 
-LaidOutEntry layOutEntry(const WidgetEntryDrawing& drawing, WidgetFamily family, const HostEnvironment& env)
+LaidOutEntry layOutEntry(const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
+                         const HostEnvironment& env)
 {
     const QSizeF size = widgetFamilySize(family);
     LaidOutEntry out;
@@ -107,16 +108,16 @@ LaidOutEntry layOutEntry(const WidgetEntryDrawing& drawing, WidgetFamily family,
     return out;
 }
 
-QImage paintLaidOutEntry(const LaidOutEntry& laidOut, const WidgetEntryDrawing& drawing, WidgetFamily family,
-                         const HostEnvironment& env, qreal ratio)
+QImage paintLaidOutEntry(const LaidOutEntry& laidOut, const WidgetEntryDrawing& drawing,
+                         widgetmodel::WidgetFamily family, const HostEnvironment& env, qreal ratio)
 {
     return renderCanvas(widgetFamilySize(family), ratio, [&](QPainter& painter, const QRectF&) {
         paintLaidOut(painter, {0, 0}, laidOut.background, laidOut.content, drawing, family, env);
     });
 }
 
-RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, WidgetFamily family, const HostEnvironment& env,
-                          qreal ratio)
+RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
+                          const HostEnvironment& env, qreal ratio)
 {
     LaidOutEntry laidOut = layOutEntry(drawing, family, env);
     RenderedEntry out;
@@ -125,7 +126,7 @@ RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, WidgetFamily family
     return out;
 }
 
-QString clickTarget(const WidgetEntryDrawing& drawing, WidgetFamily family, QPointF point)
+QString clickTarget(const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family, QPointF point)
 {
     const QSizeF size = widgetFamilySize(family);
     const Placed content = layout(drawing.content, size.shrunkBy(kMargins));

@@ -38,7 +38,8 @@ platform::Result<PlacedList, QString> parsePlaced(const QByteArray& json)
         const QJsonObject entry = entries.at(i).toObject();
         const QJsonValue id = entry.value(QLatin1String("id")), kind = entry.value(QLatin1String("kind")),
                          family = entry.value(QLatin1String("family")), values = entry.value(QLatin1String("values"));
-        const auto parsedFamily = family.isString() ? fromRawValue<WidgetFamily>(family.toString()) : std::nullopt;
+        const auto parsedFamily =
+            family.isString() ? widgetmodel::fromRawValue<widgetmodel::WidgetFamily>(family.toString()) : std::nullopt;
         if (!id.isString() || id.toString().isEmpty() || !kind.isString() || !parsedFamily ||
             !(values.isUndefined() || values.isObject())) {
             out.dropped << QStringLiteral("entry %1 is malformed").arg(i);
@@ -87,13 +88,14 @@ std::optional<WidgetRenderingMode> renderingModeFromRaw(const QString& raw)
     return std::nullopt;
 }
 
-std::optional<WidgetFamily> familyFromArgument(const QString& raw)
+std::optional<widgetmodel::WidgetFamily> familyFromArgument(const QString& raw)
 {
-    if (auto f = fromRawValue<WidgetFamily>(raw)) return f;
-    static const std::pair<const char*, WidgetFamily> shortNames[] = {{"small", WidgetFamily::systemSmall},
-                                                                      {"medium", WidgetFamily::systemMedium},
-                                                                      {"large", WidgetFamily::systemLarge},
-                                                                      {"extraLarge", WidgetFamily::systemExtraLarge}};
+    if (auto f = widgetmodel::fromRawValue<widgetmodel::WidgetFamily>(raw)) return f;
+    static const std::pair<const char*, widgetmodel::WidgetFamily> shortNames[] = {
+        {"small", widgetmodel::WidgetFamily::systemSmall},
+        {"medium", widgetmodel::WidgetFamily::systemMedium},
+        {"large", widgetmodel::WidgetFamily::systemLarge},
+        {"extraLarge", widgetmodel::WidgetFamily::systemExtraLarge}};
     for (const auto& [name, family] : shortNames)
         if (raw == QLatin1String(name)) return family;
     return std::nullopt;
@@ -196,16 +198,16 @@ QByteArray controlLine(const QStringList& commandAndArguments)
     return QJsonDocument(QJsonArray::fromStringList(commandAndArguments)).toJson(QJsonDocument::Compact) + '\n';
 }
 
-platform::Result<QJsonObject, QString> valuesFromArguments(const appintents::IntentSchema& schema,
+platform::Result<QJsonObject, QString> valuesFromArguments(const widgetmodel::IntentSchema& schema,
                                                            const QStringList& arguments, QJsonObject base)
 {
     using R = platform::Result<QJsonObject, QString>;
-    using Kind = appintents::ParameterSpec::Kind;
+    using Kind = widgetmodel::ParameterSpec::Kind;
     for (const QString& argument : arguments) {
         const qsizetype eq = argument.indexOf(u'=');
         if (eq <= 0) return R::failure(QStringLiteral("\"%1\" is not key=value").arg(argument));
         const QString key = argument.left(eq), value = argument.mid(eq + 1);
-        const appintents::ParameterSpec* spec = schema.parameter(key);
+        const widgetmodel::ParameterSpec* spec = schema.parameter(key);
         if (!spec) return R::failure(QStringLiteral("%1 has no parameter \"%2\"").arg(schema.typeName, key));
         if (value == QLatin1String("none")) {
             base.remove(key);

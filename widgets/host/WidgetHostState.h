@@ -2,7 +2,7 @@
 
 #include "platform/Result.h"
 #include "widgets/extension/WidgetExtension.h"
-#include "widgets/shared/WidgetConfiguration.h"
+#include "widgets/model/WidgetConfiguration.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonObject>
@@ -35,7 +35,7 @@ inline constexpr qint64 kMaxStateFileBytes = qint64(1) << 20;
 struct PlacedWidget {
     QString id;
     QString kind;
-    WidgetFamily family = WidgetFamily::systemSmall;
+    widgetmodel::WidgetFamily family = widgetmodel::WidgetFamily::systemSmall;
     QJsonObject values;
 
     friend bool operator==(const PlacedWidget&, const PlacedWidget&) = default;
@@ -73,7 +73,7 @@ platform::Result<void, QString> applyEnvironmentSetting(HostEnvironment& env, co
 
 QString rawValue(WidgetRenderingMode mode);
 std::optional<WidgetRenderingMode> renderingModeFromRaw(const QString& raw);
-std::optional<WidgetFamily> familyFromArgument(const QString& raw);
+std::optional<widgetmodel::WidgetFamily> familyFromArgument(const QString& raw);
 // The host's kind names: the full kind, or its last part ("batteries", "mac", "device").
 QString kindFromArgument(const QString& raw);
 
@@ -88,7 +88,7 @@ QByteArray controlLine(const QStringList& commandAndArguments);
 // k=v arguments of place and configure, turned into stored values by the intent's parameters: true/false for a
 // Boolean, a case's raw value, an entity id, a comma-separated list of ids; "none" unsets. An error names the first
 // argument that does not fit.
-platform::Result<QJsonObject, QString> valuesFromArguments(const appintents::IntentSchema& schema,
+platform::Result<QJsonObject, QString> valuesFromArguments(const widgetmodel::IntentSchema& schema,
                                                            const QStringList& arguments, QJsonObject base = {});
 
 } // namespace widgethost

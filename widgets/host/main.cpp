@@ -187,7 +187,7 @@ int renderOnce(QStringList args)
     auto stored = widgethost::valuesFromArguments(
         decl->intent(), values.isEmpty() ? QStringList() : values.split(u' ', Qt::SkipEmptyParts));
     if (!stored) return fail(stored.error());
-    const auto intent = appintents::intentValuesFromJson(decl->intent(), stored.value(), QLocale(env.locale));
+    const auto intent = widgetmodel::intentValuesFromJson(decl->intent(), stored.value(), QLocale(env.locale));
     const widgetext::TimelineHandle timeline = decl->timeline(intent, {});
     if (timeline.entries.empty()) return fail(QStringLiteral("the extension gave no entry"));
     const WidgetEntryDrawing drawing = timeline.entries.front().draw(widgethost::hostEnvironmentFor(env, *family));

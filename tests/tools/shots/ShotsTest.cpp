@@ -20,10 +20,10 @@
 #include "ui/devices/ConnectedDevicesSection.h"
 #include "ui/energy/MenuBarEnergyTopList.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/ModernSlider.h"
 #include "ui/kit/PopUpButton.h"
 #include "ui/kit/PushButton.h"
 #include "ui/kit/ScrollArea.h"
-#include "ui/settings/ModernSlider.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "ui/developer/DevMockDevicesCard.h"
 #include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
 #include "ui/kit/PopUpButton.h"
-#include "ui/settings/SettingsSwitch.h"
+#include "ui/kit/SettingsSwitch.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QAbstractButton>

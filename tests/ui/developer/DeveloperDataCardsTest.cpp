@@ -7,9 +7,9 @@
 #include "ui/developer/DevSectionCard.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/DeveloperSettingKeys.h"
+#include "ui/kit/ModernSlider.h"
 #include "ui/kit/PopUpButton.h"
-#include "ui/settings/ModernSlider.h"
-#include "ui/settings/SettingsSwitch.h"
+#include "ui/kit/SettingsSwitch.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>

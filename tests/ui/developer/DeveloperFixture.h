@@ -8,7 +8,7 @@
 #include "support/LogLines.h"
 #include "ui/developer/DeveloperEnvironment.h"
 #include "ui/developer/DeveloperSection.h"
-#include "ui/settings/ModernSlider.h"
+#include "ui/kit/ModernSlider.h"
 
 #include <memory>
 #include <vector>

@@ -13,7 +13,7 @@
 #include "support/DeviceServiceFixture.h"
 #include "ui/dropdown/DropdownEnvironment.h"
 #include "ui/kit/ColorScheme.h"
-#include "ui/onboarding/TranslationFeedbackManager.h"
+#include "ui/whatsnew/TranslationFeedbackManager.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QStringList>

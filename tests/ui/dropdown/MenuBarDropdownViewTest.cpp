@@ -19,7 +19,7 @@
 #include "ui/dropdown/ReorderableMenuBarSections.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/ColorScheme.h"
-#include "ui/onboarding/TranslationFeedbackManager.h"
+#include "ui/whatsnew/TranslationFeedbackManager.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QKeyEvent>

@@ -3,7 +3,9 @@
 #include "OnboardingFixture.h"
 #include "support/PictureChecks.h"
 #include "ui/kit/AnchoredPopover.h"
+#include "ui/kit/ModernSlider.h"
 #include "ui/kit/PushButton.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/menubar/MenuBarIconType.h"
 #include "ui/onboarding/AmbrelAlertSetupPage.h"
 #include "ui/onboarding/AmbrelCompletionPage.h"
@@ -14,8 +16,6 @@
 #include "ui/onboarding/OnboardingRules.h"
 #include "ui/onboarding/OnboardingStatusCard.h"
 #include "ui/onboarding/StartAtLoginNudgePopover.h"
-#include "ui/settings/ModernSlider.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/alerts/IntegratedPreviewPanel.h"
 
 #include <QtCore/QCoreApplication>

@@ -2,9 +2,9 @@
 #include "platform/ManualScheduler.h"
 #include "tests/support/AnimationTestClock.h"
 #include "tests/ui/report/ReportTestSupport.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/report/WrappedSampleReport.h"
 #include "ui/report/WrappedSettingKeys.h"
-#include "ui/settings/SettingsSwitch.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+using namespace report;
 
 namespace {
 
@@ -223,7 +225,7 @@ TEST_F(AmbrelWrappedViewTest, TheShareSwitchStoresTheOptInAndTheNoteFollowsIt)
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_EQ(cardText(*deck, "wrappedShareNote"), "You can change this anytime in Settings.");
     toggle->click();
-    EXPECT_TRUE(wrappedsettings::kShareOptIn.readFrom(defaults));
+    EXPECT_TRUE(report::kShareOptIn.readFrom(defaults));
     EXPECT_EQ(cardText(*deck, "wrappedShareNote"),
               "Thank you. Your data will be queued for the next anonymous upload.");
 

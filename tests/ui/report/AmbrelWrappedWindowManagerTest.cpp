@@ -4,15 +4,17 @@
 #include "tests/fakes/FakeWorkspace.h"
 #include "tests/support/AnimationTestClock.h"
 #include "tests/ui/report/ReportTestSupport.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/report/AmbrelWrappedView.h"
 #include "ui/report/WrappedSampleReport.h"
 #include "ui/report/WrappedSettingKeys.h"
-#include "ui/settings/SettingsSwitch.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QAbstractButton>
 
 #include <gtest/gtest.h>
+
+using namespace report;
 
 namespace {
 
@@ -111,7 +113,7 @@ TEST_F(AmbrelWrappedWindowManagerTest, EachShowTakesTheLanguageInEffectThen)
 TEST_F(AmbrelWrappedWindowManagerTest, TheDeckShowsTheStoredShareOptIn)
 {
     AmbrelWrappedWindowManager manager(services());
-    wrappedsettings::kShareOptIn.writeTo(defaults, true);
+    report::kShareOptIn.writeTo(defaults, true);
     manager.show(reportOf(2025));
     for (int i = 0; i < 8; ++i)
         manager.deck()->next();

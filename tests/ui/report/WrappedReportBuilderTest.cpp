@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace report;
+
 namespace {
 
 using Day = EnergyStore::DailyBatterySnapshot;

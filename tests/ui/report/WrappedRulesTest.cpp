@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace report;
+
 namespace {
 
 TEST(WrappedDeckRulesTest, TheStepStaysWithinTheNineCards)

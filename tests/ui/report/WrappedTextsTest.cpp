@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace report;
+
 namespace {
 
 TEST(WrappedTextsTest, EnergyBandsAndTheirNumberForms)

@@ -1,6 +1,5 @@
 #include "ui/settings/GeneralSettingsRules.h"
 #include "ui/settings/ScreenGlowPreview.h"
-#include "ui/settings/SettingsContainerRules.h"
 
 #include <gtest/gtest.h>
 
@@ -93,23 +92,6 @@ TEST(ScreenGlowPreviewRules, BandsRunInwardsFromTheirEdgesAndOverlapInAThinBox)
     EXPECT_EQ(bands[2].rect, QRectF(0, 0, 16.5, 20));
     EXPECT_EQ(bands[3].rect, QRectF(183.5, 0, 16.5, 20));
     EXPECT_GT(bands[3].gradientStart.x(), bands[3].gradientEnd.x());
-}
-
-TEST(SettingsContainerRules, IconLooksOfHeaderAndRow)
-{
-    const struct {
-        const char* name;
-        SettingsIconLook look;
-        SettingsIconLook expected;
-    } cases[] = {
-        {"header symbol", cardHeaderIconLook(std::nullopt), {false, 0, 16, FontWeight::semibold, 20}},
-        {"header asset", cardHeaderIconLook(QStringLiteral("devices")), {true, 16, 0, FontWeight::regular, 20}},
-        {"row symbol 16", rowIconLook(std::nullopt, 16), {false, 0, 16, FontWeight::medium, 24}},
-        {"row symbol 13", rowIconLook(std::nullopt, 13), {false, 0, 13, FontWeight::medium, 24}},
-        {"row asset ignores size", rowIconLook(QStringLiteral("devices"), 13), {true, 14, 0, FontWeight::regular, 24}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.look, c.expected) << c.name;
 }
 
 } // namespace

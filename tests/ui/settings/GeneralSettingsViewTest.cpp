@@ -13,13 +13,13 @@
 #include "support/TestLogEnvironment.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/PopUpButton.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/overlays/OverlaySettingKeys.h"
 #include "ui/overlays/ToastPreview.h"
 #include "ui/settings/GeneralSettingsRules.h"
 #include "ui/settings/ScreenGlowPreview.h"
 #include "ui/settings/SettingsCardSection.h"
-#include "ui/settings/SettingsSwitch.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>

@@ -3,10 +3,10 @@
 #include "foundation/LocalizationManager.h"
 #include "support/AnimationTestClock.h"
 #include "ui/kit/WindowControls.h"
-#include "ui/onboarding/ChangelogHistoryView.h"
-#include "ui/onboarding/ChangelogHistoryWindowManager.h"
-#include "ui/onboarding/FloatingPanelWindow.h"
-#include "ui/onboarding/WhatsNewPalette.h"
+#include "ui/whatsnew/ChangelogHistoryView.h"
+#include "ui/whatsnew/ChangelogHistoryWindowManager.h"
+#include "ui/whatsnew/FloatingPanelWindow.h"
+#include "ui/whatsnew/WhatsNewPalette.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>

@@ -12,9 +12,9 @@
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
 #include "ui/kit/WindowControls.h"
-#include "ui/onboarding/FloatingPanelWindow.h"
-#include "ui/onboarding/TranslationFeedbackManager.h"
-#include "ui/onboarding/TranslationFeedbackView.h"
+#include "ui/whatsnew/FloatingPanelWindow.h"
+#include "ui/whatsnew/TranslationFeedbackManager.h"
+#include "ui/whatsnew/TranslationFeedbackView.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>

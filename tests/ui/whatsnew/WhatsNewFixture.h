@@ -6,8 +6,8 @@
 #include "support/LogLines.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
-#include "ui/onboarding/WhatsNewHistory.h"
-#include "ui/onboarding/WhatsNewManager.h"
+#include "ui/whatsnew/WhatsNewHistory.h"
+#include "ui/whatsnew/WhatsNewManager.h"
 
 #include <memory>
 #include <optional>

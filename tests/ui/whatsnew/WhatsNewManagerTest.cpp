@@ -1,7 +1,7 @@
 #include "WhatsNewFixture.h"
 
 #include "ui/kit/SystemColor.h"
-#include "ui/onboarding/WhatsNewPalette.h"
+#include "ui/whatsnew/WhatsNewPalette.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "support/AnimationTestClock.h"
 #include "support/PictureChecks.h"
 #include "ui/kit/WindowControls.h"
-#include "ui/onboarding/FloatingPanelWindow.h"
-#include "ui/onboarding/WhatsNewView.h"
-#include "ui/onboarding/WhatsNewWindowManager.h"
+#include "ui/whatsnew/FloatingPanelWindow.h"
+#include "ui/whatsnew/WhatsNewView.h"
+#include "ui/whatsnew/WhatsNewWindowManager.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>

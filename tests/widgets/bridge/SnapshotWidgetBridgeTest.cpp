@@ -1,6 +1,6 @@
 #include "widgets/bridge/SnapshotWidgetBridge.h"
 
-#include "widgets/shared/WidgetSnapshotStore.h"
+#include "widgets/model/WidgetSnapshotStore.h"
 
 #include "fakes/FakeDarwinNotifyCenter.h"
 #include "fakes/FakeSleepWake.h"
@@ -72,13 +72,13 @@ protected:
         sources = owned.get();
         bridge().startWith(std::move(owned));
     }
-    std::optional<WidgetSnapshot> file() const
+    std::optional<widgetmodel::WidgetSnapshot> file() const
     {
-        return container ? WidgetSnapshotStore::load(container) : std::nullopt;
+        return container ? widgetmodel::WidgetSnapshotStore::load(container) : std::nullopt;
     }
     QByteArray fileBytes() const
     {
-        QFile f(WidgetSnapshotStore::fileURL(*container));
+        QFile f(widgetmodel::WidgetSnapshotStore::fileURL(*container));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QStringList linesContaining(const char* text) const { return lines.filter(QString::fromUtf8(text)); }
@@ -251,7 +251,7 @@ TEST_F(SnapshotWidgetBridgeTest, ALinkAtTheSnapshotsNameIsRefusedNotFollowed)
         bridge_.reset();
         const QString target = home.file(QString::fromLatin1(c.target));
         if (c.outside) testing_support::writeBytes(target, *c.outside);
-        const QString link = WidgetSnapshotStore::fileURL(*container);
+        const QString link = widgetmodel::WidgetSnapshotStore::fileURL(*container);
         ASSERT_TRUE(QDir().mkpath(*container));
         QFile::remove(link);
         ASSERT_TRUE(QFile::link(target, link));
@@ -270,7 +270,7 @@ TEST_F(SnapshotWidgetBridgeTest, ALinkAtTheSnapshotsNameIsRefusedNotFollowed)
                                    bridge().state().lastError.value_or(QString()));
         EXPECT_EQ(center.reloads(), 0);
         EXPECT_EQ(QDir(*container).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                  QStringList{QString::fromLatin1(WidgetSnapshotStore::kFileName)})
+                  QStringList{QString::fromLatin1(widgetmodel::WidgetSnapshotStore::kFileName)})
             << "no temporary file is left";
     }
 }

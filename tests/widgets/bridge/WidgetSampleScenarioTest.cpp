@@ -9,10 +9,10 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
 
-QStringList keys(const std::vector<WidgetDevice>& devices)
+QStringList keys(const std::vector<widgetmodel::WidgetDevice>& devices)
 {
     QStringList out;
-    for (const WidgetDevice& d : devices)
+    for (const widgetmodel::WidgetDevice& d : devices)
         out << d.key;
     return out;
 }
@@ -20,32 +20,32 @@ QStringList keys(const std::vector<WidgetDevice>& devices)
 TEST(WidgetSampleScenario, NineScenariosByExactRawValue)
 {
     QStringList names;
-    for (const WidgetSampleScenario s : allCases<WidgetSampleScenario>())
+    for (const WidgetSampleScenario s : widgetmodel::allCases<WidgetSampleScenario>())
         names << rawValue(s);
     EXPECT_EQ(names, (QStringList{"household", "manyDevices", "lowBatteries", "allAway", "empty", "bluetoothOff",
                                   "stale", "appQuit", "desktopMac"}));
     for (const char* none : {"Household", "custom", "", " household"})
-        EXPECT_FALSE(fromRawValue<WidgetSampleScenario>(QString::fromLatin1(none))) << none;
+        EXPECT_FALSE(widgetmodel::fromRawValue<WidgetSampleScenario>(QString::fromLatin1(none))) << none;
 }
 
 TEST(WidgetSampleScenario, EachScenarioChangesOnlyWhatItNames)
 {
-    const WidgetSnapshot sample = WidgetSnapshot::sample(kNow);
+    const widgetmodel::WidgetSnapshot sample = widgetmodel::WidgetSnapshot::sample(kNow);
     EXPECT_EQ(makeSampleSnapshot(WidgetSampleScenario::household, kNow), sample);
 
-    const WidgetSnapshot many = makeSampleSnapshot(WidgetSampleScenario::manyDevices, kNow);
+    const widgetmodel::WidgetSnapshot many = makeSampleSnapshot(WidgetSampleScenario::manyDevices, kNow);
     ASSERT_EQ(many.devices.size(), 12u);
     EXPECT_EQ(keys(many.devices).mid(6), (QStringList{"sample:watch", "sample:ipad", "sample:controller",
                                                       "sample:beats", "sample:mx", "sample:keychron"}));
     EXPECT_EQ(many.devices[9].batteries.size(), 3u);
     EXPECT_EQ(many.pinnedKeys, sample.pinnedKeys);
 
-    const WidgetSnapshot low = makeSampleSnapshot(WidgetSampleScenario::lowBatteries, kNow);
+    const widgetmodel::WidgetSnapshot low = makeSampleSnapshot(WidgetSampleScenario::lowBatteries, kNow);
     const std::int64_t levels[] = {19, 12, 8, 4, 17, 1};
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(low.devices[i].percent, levels[i]);
         EXPECT_FALSE(low.devices[i].isCharging) << "the iPhone charged in the sample";
-        for (const WidgetBatterySlot& slot : low.devices[i].batteries) {
+        for (const widgetmodel::WidgetBatterySlot& slot : low.devices[i].batteries) {
             EXPECT_EQ(slot.percent, levels[i]);
             EXPECT_FALSE(slot.isCharging);
         }
@@ -56,7 +56,7 @@ TEST(WidgetSampleScenario, EachScenarioChangesOnlyWhatItNames)
     EXPECT_TRUE(low.mac->isLowPowerMode);
     EXPECT_EQ(low.mac->timeRemainingText, QStringLiteral("24m"));
 
-    const WidgetSnapshot away = makeSampleSnapshot(WidgetSampleScenario::allAway, kNow);
+    const widgetmodel::WidgetSnapshot away = makeSampleSnapshot(WidgetSampleScenario::allAway, kNow);
     EXPECT_TRUE(away.devices.empty());
     ASSERT_EQ(away.knownDevices.size(), 6u);
     EXPECT_EQ(away.knownDevices[2].key, QStringLiteral("sample:mouse"));
@@ -65,9 +65,9 @@ TEST(WidgetSampleScenario, EachScenarioChangesOnlyWhatItNames)
     EXPECT_EQ(away.pinnedKeys, sample.pinnedKeys);
 
     for (const auto& [scenario, status] :
-         {std::pair{WidgetSampleScenario::empty, WidgetBluetoothStatus::authorized},
-          std::pair{WidgetSampleScenario::bluetoothOff, WidgetBluetoothStatus::poweredOff}}) {
-        const WidgetSnapshot bare = makeSampleSnapshot(scenario, kNow);
+         {std::pair{WidgetSampleScenario::empty, widgetmodel::WidgetBluetoothStatus::authorized},
+          std::pair{WidgetSampleScenario::bluetoothOff, widgetmodel::WidgetBluetoothStatus::poweredOff}}) {
+        const widgetmodel::WidgetSnapshot bare = makeSampleSnapshot(scenario, kNow);
         EXPECT_TRUE(bare.devices.empty() && bare.pinnedKeys.isEmpty() && bare.knownDevices.empty());
         EXPECT_TRUE(bare.appVersion.isEmpty() && bare.buildFlavor.isEmpty());
         EXPECT_EQ(bare.mac, sample.mac);
@@ -75,11 +75,11 @@ TEST(WidgetSampleScenario, EachScenarioChangesOnlyWhatItNames)
     }
 
     EXPECT_EQ(makeSampleSnapshot(WidgetSampleScenario::stale, kNow).generatedAt, kNow.addSecs(-7200));
-    const WidgetSnapshot quit = makeSampleSnapshot(WidgetSampleScenario::appQuit, kNow);
+    const widgetmodel::WidgetSnapshot quit = makeSampleSnapshot(WidgetSampleScenario::appQuit, kNow);
     EXPECT_FALSE(quit.appIsRunning);
     EXPECT_EQ(quit.generatedAt, kNow.addSecs(-1200));
 
-    const WidgetSnapshot desktop = makeSampleSnapshot(WidgetSampleScenario::desktopMac, kNow);
+    const widgetmodel::WidgetSnapshot desktop = makeSampleSnapshot(WidgetSampleScenario::desktopMac, kNow);
     EXPECT_EQ(desktop.mac->name, QStringLiteral("Mac Studio"));
     EXPECT_EQ(desktop.mac->symbolName, QStringLiteral("macstudio"));
     EXPECT_FALSE(desktop.mac->hasBattery);
@@ -113,12 +113,12 @@ TEST(WidgetCustomSample, PresetsAndClampedCompartments)
         sample.presetID = QString::fromLatin1(c.preset);
         sample.percent = c.percent;
         sample.isCharging = true;
-        const WidgetDevice device = sample.makeDevice(kNow);
+        const widgetmodel::WidgetDevice device = sample.makeDevice(kNow);
         EXPECT_EQ(device.key, QStringLiteral("sample:custom"));
         EXPECT_EQ(device.aliasIDs, QStringList{QStringLiteral("sample:custom")});
         EXPECT_EQ(device.percent, c.level);
         std::vector<std::int64_t> slots;
-        for (const WidgetBatterySlot& slot : device.batteries)
+        for (const widgetmodel::WidgetBatterySlot& slot : device.batteries)
             slots.push_back(slot.percent.value_or(-1));
         EXPECT_EQ(slots, c.slots);
         if (!device.batteries.empty()) {
@@ -130,11 +130,11 @@ TEST(WidgetCustomSample, PresetsAndClampedCompartments)
     EXPECT_EQ(WidgetCustomSample{}.makeDevice(kNow).name, QStringLiteral("AirPods Pro"));
 
     WidgetCustomSample alone;
-    const WidgetSnapshot single = alone.makeSnapshot(kNow);
+    const widgetmodel::WidgetSnapshot single = alone.makeSnapshot(kNow);
     EXPECT_EQ(keys(single.devices), QStringList{QStringLiteral("sample:custom")});
     EXPECT_TRUE(single.pinnedKeys.isEmpty());
     alone.withHousehold = true;
-    const WidgetSnapshot household = alone.makeSnapshot(kNow);
+    const widgetmodel::WidgetSnapshot household = alone.makeSnapshot(kNow);
     ASSERT_EQ(household.devices.size(), 7u);
     EXPECT_EQ(household.devices.front().key, QStringLiteral("sample:custom"));
     EXPECT_EQ(household.pinnedKeys.size(), 2);

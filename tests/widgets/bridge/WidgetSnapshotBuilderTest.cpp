@@ -36,8 +36,8 @@ WidgetDeviceRegistry memoryRegistry()
          {}});
 }
 
-WidgetSnapshot build(const WidgetLiveState& state, WidgetDeviceRegistry& registry,
-                     const WidgetHostFacts& facts = kFacts)
+widgetmodel::WidgetSnapshot build(const WidgetLiveState& state, WidgetDeviceRegistry& registry,
+                                  const WidgetHostFacts& facts = kFacts)
 {
     return makeLiveWidgetSnapshot(state, facts, registry, kNow, kSymbols);
 }
@@ -45,7 +45,7 @@ WidgetSnapshot build(const WidgetLiveState& state, WidgetDeviceRegistry& registr
 TEST(WidgetSnapshotBuilding, LiveFieldsFollowTheirSources)
 {
     using Edit = std::function<void(WidgetLiveState&)>;
-    using Check = std::function<void(const WidgetSnapshot&)>;
+    using Check = std::function<void(const widgetmodel::WidgetSnapshot&)>;
     struct Case {
         const char* name;
         Edit edit;
@@ -53,7 +53,7 @@ TEST(WidgetSnapshotBuilding, LiveFieldsFollowTheirSources)
     };
     const Case cases[] = {
         {"defaults", [](WidgetLiveState&) {},
-         [](const WidgetSnapshot& s) {
+         [](const widgetmodel::WidgetSnapshot& s) {
              EXPECT_EQ(s.schemaVersion, 1);
              EXPECT_TRUE(s.appIsRunning);
              EXPECT_EQ(s.appVersion, QStringLiteral("1.6.2"));
@@ -61,21 +61,21 @@ TEST(WidgetSnapshotBuilding, LiveFieldsFollowTheirSources)
              EXPECT_FALSE(s.languageCode);
              EXPECT_EQ(s.mac->name, QStringLiteral("Robin's Mac"));
              EXPECT_EQ(s.mac->symbolName, QStringLiteral("laptopcomputer"));
-             EXPECT_EQ(s.bluetoothStatus, WidgetBluetoothStatus::authorized);
+             EXPECT_EQ(s.bluetoothStatus, widgetmodel::WidgetBluetoothStatus::authorized);
          }},
         {"language chosen", [](WidgetLiveState& st) { st.languageCode = QStringLiteral("de"); },
-         [](const WidgetSnapshot& s) { EXPECT_EQ(s.languageCode, QStringLiteral("de")); }},
+         [](const widgetmodel::WidgetSnapshot& s) { EXPECT_EQ(s.languageCode, QStringLiteral("de")); }},
         {"monitoring off",
          [](WidgetLiveState& st) {
              st.monitoringEnabled = false;
              st.visibleDevices = {device("kvc:a", 50)};
          },
-         [](const WidgetSnapshot& s) {
+         [](const widgetmodel::WidgetSnapshot& s) {
              EXPECT_TRUE(s.devices.empty());
-             EXPECT_EQ(s.bluetoothStatus, WidgetBluetoothStatus::monitoringOff);
+             EXPECT_EQ(s.bluetoothStatus, widgetmodel::WidgetBluetoothStatus::monitoringOff);
          }},
         {"desktop simulation on a notebook", [](WidgetLiveState& st) { st.mac.simulateNoBattery = true; },
-         [](const WidgetSnapshot& s) {
+         [](const widgetmodel::WidgetSnapshot& s) {
              EXPECT_FALSE(s.mac->hasBattery);
              EXPECT_EQ(s.mac->symbolName, QStringLiteral("desktopcomputer"));
          }},
@@ -84,7 +84,7 @@ TEST(WidgetSnapshotBuilding, LiveFieldsFollowTheirSources)
              st.mac.effectivePercent = 100;
              st.mac.effectiveIsCharging = true;
          },
-         [](const WidgetSnapshot& s) {
+         [](const widgetmodel::WidgetSnapshot& s) {
              EXPECT_TRUE(s.mac->isPluggedIn);
              EXPECT_FALSE(s.mac->isChargingBattery);
          }},
@@ -94,13 +94,13 @@ TEST(WidgetSnapshotBuilding, LiveFieldsFollowTheirSources)
              st.mac.effectiveIsCharging = true;
              st.mac.isSystemHoldingCharge = true;
          },
-         [](const WidgetSnapshot& s) { EXPECT_FALSE(s.mac->isChargingBattery); }},
+         [](const widgetmodel::WidgetSnapshot& s) { EXPECT_FALSE(s.mac->isChargingBattery); }},
         {"99 % charging",
          [](WidgetLiveState& st) {
              st.mac.effectivePercent = 99;
              st.mac.effectiveIsCharging = true;
          },
-         [](const WidgetSnapshot& s) { EXPECT_TRUE(s.mac->isChargingBattery); }},
+         [](const widgetmodel::WidgetSnapshot& s) { EXPECT_TRUE(s.mac->isChargingBattery); }},
         {"held by Ambrel at its limit",
          [](WidgetLiveState& st) {
              st.mac.effectivePercent = 80;
@@ -108,7 +108,7 @@ TEST(WidgetSnapshotBuilding, LiveFieldsFollowTheirSources)
              st.mac.manageEnabled = true;
              st.mac.isHoldingCharge = true;
          },
-         [](const WidgetSnapshot& s) {
+         [](const widgetmodel::WidgetSnapshot& s) {
              EXPECT_EQ(s.mac->chargeLimitPercent, 80);
              EXPECT_TRUE(s.mac->isHeldByAmbrel);
              EXPECT_FALSE(s.mac->isChargingBattery);
@@ -118,14 +118,14 @@ TEST(WidgetSnapshotBuilding, LiveFieldsFollowTheirSources)
              st.mac.manageEnabled = true;
              st.mac.chargeLimitOverrideActive = true;
          },
-         [](const WidgetSnapshot& s) { EXPECT_EQ(s.mac->chargeLimitPercent, 100); }},
+         [](const widgetmodel::WidgetSnapshot& s) { EXPECT_EQ(s.mac->chargeLimitPercent, 100); }},
         {"discharging is not held",
          [](WidgetLiveState& st) {
              st.mac.manageEnabled = true;
              st.mac.isHoldingCharge = true;
              st.mac.isDischargingByUs = true;
          },
-         [](const WidgetSnapshot& s) {
+         [](const widgetmodel::WidgetSnapshot& s) {
              EXPECT_FALSE(s.mac->isHeldByAmbrel);
              EXPECT_TRUE(s.mac->isDischargingByAmbrel);
          }},
@@ -134,7 +134,7 @@ TEST(WidgetSnapshotBuilding, LiveFieldsFollowTheirSources)
              st.mac.isHoldingCharge = true;
              st.mac.limitPercent = 60;
          },
-         [](const WidgetSnapshot& s) {
+         [](const widgetmodel::WidgetSnapshot& s) {
              EXPECT_FALSE(s.mac->chargeLimitPercent);
              EXPECT_FALSE(s.mac->isHeldByAmbrel);
          }},
@@ -144,22 +144,32 @@ TEST(WidgetSnapshotBuilding, LiveFieldsFollowTheirSources)
              st.mac.effectivePercent = 3;
              st.mac.timeRemaining = QStringLiteral("2h 5m");
          },
-         [](const WidgetSnapshot& s) {
+         [](const widgetmodel::WidgetSnapshot& s) {
              EXPECT_FALSE(s.mac->timeRemainingText);
              EXPECT_EQ(s.mac->percent, 3);
          }},
         {"health only with data", [](WidgetLiveState& st) { st.mac.batteryHealth = 91; },
-         [](const WidgetSnapshot& s) { EXPECT_FALSE(s.mac->healthPercent); }},
+         [](const widgetmodel::WidgetSnapshot& s) { EXPECT_FALSE(s.mac->healthPercent); }},
         {"Bluetooth denied", [](WidgetLiveState& st) { st.authorization = 2; },
-         [](const WidgetSnapshot& s) { EXPECT_EQ(s.bluetoothStatus, WidgetBluetoothStatus::denied); }},
+         [](const widgetmodel::WidgetSnapshot& s) {
+             EXPECT_EQ(s.bluetoothStatus, widgetmodel::WidgetBluetoothStatus::denied);
+         }},
         {"Bluetooth restricted", [](WidgetLiveState& st) { st.authorization = 1; },
-         [](const WidgetSnapshot& s) { EXPECT_EQ(s.bluetoothStatus, WidgetBluetoothStatus::denied); }},
+         [](const widgetmodel::WidgetSnapshot& s) {
+             EXPECT_EQ(s.bluetoothStatus, widgetmodel::WidgetBluetoothStatus::denied);
+         }},
         {"Bluetooth not asked", [](WidgetLiveState& st) { st.authorization = 0; },
-         [](const WidgetSnapshot& s) { EXPECT_EQ(s.bluetoothStatus, WidgetBluetoothStatus::notDetermined); }},
+         [](const widgetmodel::WidgetSnapshot& s) {
+             EXPECT_EQ(s.bluetoothStatus, widgetmodel::WidgetBluetoothStatus::notDetermined);
+         }},
         {"radio off", [](WidgetLiveState& st) { st.centralState = platform::BluetoothState::poweredOff; },
-         [](const WidgetSnapshot& s) { EXPECT_EQ(s.bluetoothStatus, WidgetBluetoothStatus::poweredOff); }},
+         [](const widgetmodel::WidgetSnapshot& s) {
+             EXPECT_EQ(s.bluetoothStatus, widgetmodel::WidgetBluetoothStatus::poweredOff);
+         }},
         {"unknown permission value", [](WidgetLiveState& st) { st.authorization = 7; },
-         [](const WidgetSnapshot& s) { EXPECT_EQ(s.bluetoothStatus, WidgetBluetoothStatus::authorized); }},
+         [](const widgetmodel::WidgetSnapshot& s) {
+             EXPECT_EQ(s.bluetoothStatus, widgetmodel::WidgetBluetoothStatus::authorized);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,10 +193,10 @@ TEST(WidgetSnapshotBuilding, DevicesPinsAndKnownDevicesComeFromTheRegistry)
     bare.batteries.clear();
     state.visibleDevices = {buds, device("kvc:away", 70, false), bare};
     state.pinAliases = {{QStringLiteral("ble:buds")}, {QStringLiteral("nothing")}, {QStringLiteral("ble:buds")}};
-    const WidgetSnapshot first = build(state, registry);
+    const widgetmodel::WidgetSnapshot first = build(state, registry);
 
     ASSERT_EQ(first.devices.size(), 2u) << "a device that is not connected is left out";
-    const WidgetDevice& b = first.devices[0];
+    const widgetmodel::WidgetDevice& b = first.devices[0];
     EXPECT_EQ(b.key, QStringLiteral("dev:00000001"));
     EXPECT_EQ(b.percent, 30) << "the buds' level wins over the case's";
     EXPECT_TRUE(b.isCharging);
@@ -202,7 +212,7 @@ TEST(WidgetSnapshotBuilding, DevicesPinsAndKnownDevicesComeFromTheRegistry)
     // The buds go away and are hidden under one of two identifiers; monitoring is switched off.
     state.visibleDevices = {};
     state.monitoringEnabled = false;
-    const WidgetSnapshot away = build(state, registry);
+    const widgetmodel::WidgetSnapshot away = build(state, registry);
     EXPECT_EQ(away.pinnedKeys, (QStringList{"dev:00000001", "dev:00000001"})) << "remembered pins keep their key";
     ASSERT_EQ(away.knownDevices.size(), 2u);
     EXPECT_EQ(away.knownDevices[0].key, QStringLiteral("dev:00000001"));

@@ -1,6 +1,6 @@
 #include "widgets/bridge/WidgetSnapshotWriter.h"
 
-#include "widgets/shared/WidgetSnapshotStore.h"
+#include "widgets/model/WidgetSnapshotStore.h"
 
 #include "support/TempHome.h"
 
@@ -31,12 +31,12 @@ TEST(WidgetSnapshotWrite, WritesTheByteFormIntoAFreshContainer)
     const QString container = home.file(QStringLiteral("Library/Group Containers/K8ZRW2NQ5T.io.tarnwick.ambrel"));
     ASSERT_FALSE(QDir(container).exists());
 
-    ASSERT_TRUE(WidgetSnapshotStore::write(WidgetSnapshot::sample(kNow), container));
-    const QByteArray bytes = readAll(WidgetSnapshotStore::fileURL(container));
+    ASSERT_TRUE(WidgetSnapshotStore::write(widgetmodel::WidgetSnapshot::sample(kNow), container));
+    const QByteArray bytes = readAll(widgetmodel::WidgetSnapshotStore::fileURL(container));
     EXPECT_TRUE(bytes.startsWith(R"({"appIsRunning":true)"));
     EXPECT_FALSE(bytes.contains('\n'));
     EXPECT_TRUE(bytes.contains(R"("generatedAt":"2026-03-14T09:26:53Z")")) << "the fraction is dropped";
-    const auto back = WidgetSnapshotStore::load(container);
+    const auto back = widgetmodel::WidgetSnapshotStore::load(container);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->generatedAt, kNow.addMSecs(-720));
     EXPECT_TRUE(QDir(container).entryList(QDir::Files).size() == 1) << "no temporary file is left";
@@ -53,7 +53,7 @@ TEST(WidgetSnapshotWrite, NoContainerFailsWithTheStoreErrorAndTouchesNothing)
         return all;
     };
     const QStringList before = entries();
-    const auto failed = WidgetSnapshotStore::write(WidgetSnapshot::sample(kNow), std::nullopt);
+    const auto failed = WidgetSnapshotStore::write(widgetmodel::WidgetSnapshot::sample(kNow), std::nullopt);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().storeError, WidgetSnapshotStore::StoreError::noContainer);
     EXPECT_EQ(
@@ -66,8 +66,8 @@ TEST(WidgetSnapshotWrite, AFailedWriteKeepsThePreviousFileWhole)
 {
     testing_support::TempHome home;
     const QString container = home.file(QStringLiteral("group"));
-    ASSERT_TRUE(WidgetSnapshotStore::write(WidgetSnapshot::sample(kNow), container));
-    const QByteArray before = readAll(WidgetSnapshotStore::fileURL(container));
+    ASSERT_TRUE(WidgetSnapshotStore::write(widgetmodel::WidgetSnapshot::sample(kNow), container));
+    const QByteArray before = readAll(widgetmodel::WidgetSnapshotStore::fileURL(container));
 
     // The kernel refuses to grow any file past a few bytes (EFBIG): the new snapshot cannot be written at all.
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -76,7 +76,7 @@ TEST(WidgetSnapshotWrite, AFailedWriteKeepsThePreviousFileWhole)
     rlimit tiny = saved;
     tiny.rlim_cur = 64;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    WidgetSnapshot next = WidgetSnapshot::sample(kNow.addSecs(60));
+    widgetmodel::WidgetSnapshot next = widgetmodel::WidgetSnapshot::sample(kNow.addSecs(60));
     next.appIsRunning = false;
     const auto failed = WidgetSnapshotStore::write(next, container);
     ::setrlimit(RLIMIT_FSIZE, &saved);
@@ -85,36 +85,38 @@ TEST(WidgetSnapshotWrite, AFailedWriteKeepsThePreviousFileWhole)
     ASSERT_FALSE(failed);
     EXPECT_FALSE(failed.error().storeError.has_value());
     EXPECT_TRUE(failed.error().description.contains(QStringLiteral("widget-snapshot.json")));
-    EXPECT_EQ(readAll(WidgetSnapshotStore::fileURL(container)), before);
+    EXPECT_EQ(readAll(widgetmodel::WidgetSnapshotStore::fileURL(container)), before);
     EXPECT_EQ(QDir(container).entryList(QDir::Files).size(), 1) << "the temporary file is gone";
 
-    QDir().mkpath(WidgetSnapshotStore::fileURL(home.file(QStringLiteral("folder"))));
+    QDir().mkpath(widgetmodel::WidgetSnapshotStore::fileURL(home.file(QStringLiteral("folder"))));
     EXPECT_FALSE(WidgetSnapshotStore::write(next, home.file(QStringLiteral("folder"))))
         << "a folder at the file's name is not replaced";
 }
 
 TEST(WidgetSnapshotChangeTest, NeutralisesOnlyGenerationAndPresentDevicesSightings)
 {
-    using Edit = std::function<void(WidgetSnapshot&)>;
+    using Edit = std::function<void(widgetmodel::WidgetSnapshot&)>;
     struct Case {
         const char* name;
         Edit edit;
         bool equal;
     };
     const Case cases[] = {
-        {"itself", [](WidgetSnapshot&) {}, true},
-        {"generatedAt", [](WidgetSnapshot& s) { s.generatedAt = s.generatedAt.addSecs(30); }, true},
-        {"a present device's lastSeen", [](WidgetSnapshot& s) { s.devices[2].lastSeen = s.generatedAt.addSecs(9); },
-         true},
+        {"itself", [](widgetmodel::WidgetSnapshot&) {}, true},
+        {"generatedAt", [](widgetmodel::WidgetSnapshot& s) { s.generatedAt = s.generatedAt.addSecs(30); }, true},
+        {"a present device's lastSeen",
+         [](widgetmodel::WidgetSnapshot& s) { s.devices[2].lastSeen = s.generatedAt.addSecs(9); }, true},
         {"a known device's lastSeen",
-         [](WidgetSnapshot& s) { s.knownDevices.front().lastSeen = s.knownDevices.front().lastSeen.addSecs(1); },
+         [](widgetmodel::WidgetSnapshot& s) {
+             s.knownDevices.front().lastSeen = s.knownDevices.front().lastSeen.addSecs(1);
+         },
          false},
-        {"the devices' order", [](WidgetSnapshot& s) { std::swap(s.devices[0], s.devices[1]); }, false},
-        {"a level", [](WidgetSnapshot& s) { s.devices[0].percent = 3; }, false},
-        {"the version", [](WidgetSnapshot& s) { s.appVersion = QStringLiteral("2"); }, false},
-        {"appIsRunning", [](WidgetSnapshot& s) { s.appIsRunning = false; }, false},
+        {"the devices' order", [](widgetmodel::WidgetSnapshot& s) { std::swap(s.devices[0], s.devices[1]); }, false},
+        {"a level", [](widgetmodel::WidgetSnapshot& s) { s.devices[0].percent = 3; }, false},
+        {"the version", [](widgetmodel::WidgetSnapshot& s) { s.appVersion = QStringLiteral("2"); }, false},
+        {"appIsRunning", [](widgetmodel::WidgetSnapshot& s) { s.appIsRunning = false; }, false},
     };
-    WidgetSnapshot base = WidgetSnapshot::sample(kNow);
+    widgetmodel::WidgetSnapshot base = widgetmodel::WidgetSnapshot::sample(kNow);
     base.knownDevices.push_back({QStringLiteral("dev:0a1b2c3d"),
                                  {QStringLiteral("kvc:1")},
                                  QStringLiteral("Mouse"),
@@ -124,7 +126,7 @@ TEST(WidgetSnapshotChangeTest, NeutralisesOnlyGenerationAndPresentDevicesSightin
                                  40});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WidgetSnapshot other = base;
+        widgetmodel::WidgetSnapshot other = base;
         c.edit(other);
         EXPECT_EQ(equalsIgnoringTimestamps(base, other), c.equal);
         EXPECT_EQ(equalsIgnoringTimestamps(other, base), c.equal);

@@ -17,9 +17,9 @@ QStringList ids(const std::vector<DeviceEntity>& list)
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
 // Mac M, devices a and b, known devices k (10:00), a (09:00, present) and p (11:00).
-WidgetSnapshot household()
+widgetmodel::WidgetSnapshot household()
 {
-    WidgetSnapshot s = snapshot();
+    widgetmodel::WidgetSnapshot s = snapshot();
     s.devices = {device(QStringLiteral("a"), QStringLiteral("AirPods")),
                  device(QStringLiteral("b"), QStringLiteral("Keyboard"), {QStringLiteral("alias-k")})};
     s.knownDevices = {known(QStringLiteral("k"), QStringLiteral("K"), kNow.addSecs(-7200)),
@@ -81,12 +81,12 @@ TEST(DeviceEntityQueryTest, SearchTrimsBlanksAndMatchesNamesOnly)
 
 TEST(DeviceEntityQueryTest, DefaultPrefersADeviceOtherThanThisMac)
 {
-    WidgetSnapshot onlyKnown = snapshot();
+    widgetmodel::WidgetSnapshot onlyKnown = snapshot();
     onlyKnown.knownDevices = {known(QStringLiteral("k"), QStringLiteral("K"), kNow.addSecs(-60)),
                               known(QStringLiteral("p"), QStringLiteral("P"), kNow.addSecs(-30))};
     struct Case {
         const char* name;
-        std::optional<WidgetSnapshot> snapshot;
+        std::optional<widgetmodel::WidgetSnapshot> snapshot;
         std::optional<QString> expected;
     };
     const Case cases[] = {
@@ -114,9 +114,9 @@ TEST(DeviceEntityQueryTest, WithoutASnapshotOnlyResolvingAnswers)
 
 TEST(DeviceSelectionQueryTest, OffersThePinsOnlyWhileThereArePins)
 {
-    WidgetSnapshot pinned = snapshot();
+    widgetmodel::WidgetSnapshot pinned = snapshot();
     pinned.pinnedKeys = {QStringLiteral("a")};
-    auto optionIds = [](const std::optional<WidgetSnapshot>& s) {
+    auto optionIds = [](const std::optional<widgetmodel::WidgetSnapshot>& s) {
         QStringList out;
         for (const auto& e : DeviceSelectionQuery(loaderOf(s)).options())
             out << e.id;

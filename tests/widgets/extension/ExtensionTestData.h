@@ -1,7 +1,7 @@
 #pragma once
 
 #include "widgets/extension/DeviceQueries.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include <QtCore/QDateTime>
 
@@ -10,9 +10,9 @@ namespace exttest {
 
 inline const QDateTime kNow = QDateTime(QDate(2026, 3, 14), QTime(12, 0), Qt::UTC);
 
-inline WidgetDevice device(QString key, QString name, QStringList aliases = {})
+inline widgetmodel::WidgetDevice device(QString key, QString name, QStringList aliases = {})
 {
-    WidgetDevice d;
+    widgetmodel::WidgetDevice d;
     d.key = std::move(key);
     d.name = std::move(name);
     d.aliasIDs = std::move(aliases);
@@ -21,9 +21,9 @@ inline WidgetDevice device(QString key, QString name, QStringList aliases = {})
     return d;
 }
 
-inline WidgetKnownDevice known(QString key, QString name, QDateTime lastSeen)
+inline widgetmodel::WidgetKnownDevice known(QString key, QString name, QDateTime lastSeen)
 {
-    WidgetKnownDevice k;
+    widgetmodel::WidgetKnownDevice k;
     k.key = std::move(key);
     k.name = std::move(name);
     k.symbolName = QStringLiteral("computermouse");
@@ -31,14 +31,14 @@ inline WidgetKnownDevice known(QString key, QString name, QDateTime lastSeen)
     return k;
 }
 
-inline WidgetSnapshot snapshot(bool withMac = true)
+inline widgetmodel::WidgetSnapshot snapshot(bool withMac = true)
 {
-    WidgetSnapshot s;
+    widgetmodel::WidgetSnapshot s;
     s.generatedAt = kNow;
     s.appIsRunning = true;
     s.appVersion = QStringLiteral("1.6.2");
     if (withMac) {
-        WidgetMacBattery mac;
+        widgetmodel::WidgetMacBattery mac;
         mac.name = QStringLiteral("M");
         mac.symbolName = QStringLiteral("laptopcomputer");
         mac.hasBattery = true;
@@ -48,7 +48,7 @@ inline WidgetSnapshot snapshot(bool withMac = true)
     return s;
 }
 
-inline WidgetSnapshotLoader loaderOf(std::optional<WidgetSnapshot> s)
+inline WidgetSnapshotLoader loaderOf(std::optional<widgetmodel::WidgetSnapshot> s)
 {
     return [s] { return s; };
 }

@@ -16,9 +16,9 @@ std::vector<qint64> offsets(const std::vector<QDateTime>& dates)
     return out;
 }
 
-WidgetSnapshot writtenAgo(qint64 seconds, std::vector<qint64> knownSeenAgo = {})
+widgetmodel::WidgetSnapshot writtenAgo(qint64 seconds, std::vector<qint64> knownSeenAgo = {})
 {
-    WidgetSnapshot s = snapshot();
+    widgetmodel::WidgetSnapshot s = snapshot();
     s.generatedAt = kNow.addSecs(-seconds);
     for (qint64 ago : knownSeenAgo)
         s.knownDevices.push_back(known(QStringLiteral("k%1").arg(ago), QStringLiteral("K"), kNow.addSecs(-ago)));
@@ -32,7 +32,7 @@ TEST(TimelineEntryDatesTest, EntriesFallOneSecondAfterEachThresholdWithinTheWind
         tenDevices.push_back(i * 5);
     struct Case {
         const char* name;
-        std::optional<WidgetSnapshot> snapshot;
+        std::optional<widgetmodel::WidgetSnapshot> snapshot;
         std::vector<qint64> expected;
     };
     const Case cases[] = {
@@ -57,20 +57,20 @@ TEST(TimelineEntryDatesTest, EntriesFallOneSecondAfterEachThresholdWithinTheWind
 }
 
 struct ProviderFixture : ::testing::Test {
-    std::optional<WidgetSnapshot> stored = writtenAgo(100);
+    std::optional<widgetmodel::WidgetSnapshot> stored = writtenAgo(100);
     ExtensionServices services{[] { return kNow; }, [this] { return stored; }, {}};
 };
 
 TEST_F(ProviderFixture, TimelinePolicyIsAtEndWithFutureEntriesElseAfterHalfAnHour)
 {
     MacBatteryWidgetIntent intent;
-    intent.gauge = WidgetMacGaugeStyle::ring;
+    intent.gauge = widgetmodel::WidgetMacGaugeStyle::ring;
     const auto timeline = MacBatteryProvider::timeline(intent, {true}, services);
     ASSERT_EQ(timeline.entries.size(), 3u);
     EXPECT_EQ(timeline.policy.kind, TimelineReloadPolicy::Kind::atEnd);
     for (const auto& entry : timeline.entries) {
         EXPECT_EQ(entry.snapshot, stored) << "a timeline always reads the file, preview or not";
-        EXPECT_EQ(entry.config.gauge, WidgetMacGaugeStyle::ring);
+        EXPECT_EQ(entry.config.gauge, widgetmodel::WidgetMacGaugeStyle::ring);
         EXPECT_FALSE(entry.isPlaceholder);
     }
 
@@ -85,30 +85,30 @@ TEST_F(ProviderFixture, TimelinePolicyIsAtEndWithFutureEntriesElseAfterHalfAnHou
 TEST_F(ProviderFixture, PreviewAndPlaceholderShowTheSampleWithTheDefaultConfiguration)
 {
     BatteriesWidgetIntent intent;
-    intent.style = WidgetLayoutStyle::bars;
+    intent.style = widgetmodel::WidgetLayoutStyle::bars;
     intent.appearance = WidgetAppearanceOption::monochrome;
     services.load = [] {
         ADD_FAILURE() << "previews and placeholders read no file";
-        return std::optional<WidgetSnapshot>();
+        return std::optional<widgetmodel::WidgetSnapshot>();
     };
     const auto preview = BatteriesProvider::snapshot(intent, {true}, services);
-    EXPECT_EQ(preview.snapshot, WidgetSnapshot::sample(kNow));
-    EXPECT_EQ(preview.config, WidgetBatteriesConfig::defaults());
+    EXPECT_EQ(preview.snapshot, widgetmodel::WidgetSnapshot::sample(kNow));
+    EXPECT_EQ(preview.config, widgetmodel::WidgetBatteriesConfig::defaults());
     EXPECT_FALSE(preview.isPlaceholder);
 
     const auto placeholder = BatteriesProviderLegacy::placeholder({}, services);
-    EXPECT_EQ(placeholder.snapshot, WidgetSnapshot::sample(kNow));
-    EXPECT_EQ(placeholder.config, WidgetBatteriesConfig::defaults());
+    EXPECT_EQ(placeholder.snapshot, widgetmodel::WidgetSnapshot::sample(kNow));
+    EXPECT_EQ(placeholder.config, widgetmodel::WidgetBatteriesConfig::defaults());
     EXPECT_TRUE(placeholder.isPlaceholder);
 }
 
 TEST_F(ProviderFixture, ASnapshotRequestOutsideTheGalleryUsesTheFileAndTheIntent)
 {
     BatteriesWidgetIntent intent;
-    intent.style = WidgetLayoutStyle::bars;
+    intent.style = widgetmodel::WidgetLayoutStyle::bars;
     const auto entry = BatteriesProvider::snapshot(intent, {false}, services);
     EXPECT_EQ(entry.snapshot, stored);
-    EXPECT_EQ(entry.config.style, WidgetLayoutStyle::bars);
+    EXPECT_EQ(entry.config.style, widgetmodel::WidgetLayoutStyle::bars);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "platform/ManualScheduler.h"
 #include "widgets/extension/RefreshWidgetsIntent.h"
 #include "widgets/extension/WidgetEntryViews.h"
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
 
 #include <gtest/gtest.h>
 
@@ -31,23 +31,24 @@ TEST(WidgetEnvironmentReaderTest, AgeDecidesTheButtonAndStaleOrStoppedDecidesThe
         {"a stopped app, a minute ago", 60, false, false, "ambrel://widget/open"},
     };
     for (const Case& c : cases) {
-        WidgetSnapshot s = snapshot();
+        widgetmodel::WidgetSnapshot s = snapshot();
         s.devices = {device(QStringLiteral("a"), QStringLiteral("AirPods"))};
         s.appIsRunning = c.appIsRunning;
         s.generatedAt = kNow.addSecs(-c.age);
-        const WidgetFreshness f = reader::freshness(&s, kNow);
+        const widgetmodel::WidgetFreshness f = reader::freshness(&s, kNow);
         EXPECT_EQ(reader::showsRefreshButton(f), c.button) << c.name;
-        EXPECT_EQ(reader::tapURL(&s, f, WidgetShared::URLs::settings()).toString(), QString::fromLatin1(c.link))
+        EXPECT_EQ(reader::tapURL(&s, f, widgetmodel::WidgetShared::URLs::settings()).toString(),
+                  QString::fromLatin1(c.link))
             << c.name;
     }
-    EXPECT_EQ(reader::freshness(nullptr, kNow), WidgetFreshness::fresh);
-    EXPECT_EQ(reader::tapURL(nullptr, WidgetFreshness::fresh, WidgetShared::URLs::open()),
-              WidgetShared::URLs::settings());
+    EXPECT_EQ(reader::freshness(nullptr, kNow), widgetmodel::WidgetFreshness::fresh);
+    EXPECT_EQ(reader::tapURL(nullptr, widgetmodel::WidgetFreshness::fresh, widgetmodel::WidgetShared::URLs::open()),
+              widgetmodel::WidgetShared::URLs::settings());
 }
 
 TEST(WidgetEnvironmentReaderTest, WithoutDevicesTheBluetoothStatusPicksTheLink)
 {
-    using B = WidgetBluetoothStatus;
+    using B = widgetmodel::WidgetBluetoothStatus;
     struct Case {
         std::optional<B> status;
         bool devices;
@@ -66,12 +67,13 @@ TEST(WidgetEnvironmentReaderTest, WithoutDevicesTheBluetoothStatusPicksTheLink)
         {B::monitoringOff, false, 2000, "ambrel://widget/devices"},
     };
     for (const Case& c : cases) {
-        WidgetSnapshot s = snapshot();
+        widgetmodel::WidgetSnapshot s = snapshot();
         s.bluetoothStatus = c.status;
         s.generatedAt = kNow.addSecs(-c.age);
         if (c.devices) s.devices = {device(QStringLiteral("a"), QStringLiteral("AirPods"))};
-        EXPECT_EQ(reader::tapURL(&s, reader::freshness(&s, kNow), WidgetShared::URLs::settings()).toString(),
-                  QString::fromLatin1(c.link))
+        EXPECT_EQ(
+            reader::tapURL(&s, reader::freshness(&s, kNow), widgetmodel::WidgetShared::URLs::settings()).toString(),
+            QString::fromLatin1(c.link))
             << (c.status ? rawValue(*c.status).toStdString() : "absent") << " devices " << c.devices << " age "
             << c.age;
     }
@@ -157,7 +159,7 @@ TEST(RefreshWidgetsIntentTest, PostsOncePerCallAndEndsAfter700MillisecondsOfHost
     int done = 0;
     for (int i = 0; i < 3; ++i)
         RefreshWidgetsIntent::perform(notices, after, [&done] { ++done; });
-    EXPECT_EQ(notices.posts(), QStringList(3, QString::fromLatin1(kWidgetRefreshRequestedNotice)));
+    EXPECT_EQ(notices.posts(), QStringList(3, QString::fromLatin1(widgetmodel::kWidgetRefreshRequestedNotice)));
     scheduler.advance(std::chrono::milliseconds(699));
     EXPECT_EQ(done, 0);
     scheduler.advance(std::chrono::milliseconds(1));

@@ -22,12 +22,13 @@ std::vector<DeviceEntity> entities(QStringList ids)
 struct BatteriesCase {
     const char* name;
     BatteriesWidgetIntent intent;
-    WidgetBatteriesConfig expected;
+    widgetmodel::WidgetBatteriesConfig expected;
 };
 
-WidgetBatteriesConfig batteries(WidgetDeviceSelection selection, QStringList keys = {}, bool monochrome = false)
+widgetmodel::WidgetBatteriesConfig batteries(widgetmodel::WidgetDeviceSelection selection, QStringList keys = {},
+                                             bool monochrome = false)
 {
-    WidgetBatteriesConfig c;
+    widgetmodel::WidgetBatteriesConfig c;
     c.selection = selection;
     c.customKeys = std::move(keys);
     c.monochrome = monochrome;
@@ -36,7 +37,7 @@ WidgetBatteriesConfig batteries(WidgetDeviceSelection selection, QStringList key
 
 TEST(BatteriesWidgetIntentTest, ConvertsEachSelectionAndKeepsTheChosenDevices)
 {
-    using S = WidgetDeviceSelection;
+    using S = widgetmodel::WidgetDeviceSelection;
     BatteriesWidgetIntent pins, capital, unknown, threeThenAutomatic, twice, mono, styled;
     pins.selection = DeviceSelectionEntity{QStringLiteral("menuBarPins")};
     capital.selection = DeviceSelectionEntity{QStringLiteral("Custom")};
@@ -47,16 +48,16 @@ TEST(BatteriesWidgetIntentTest, ConvertsEachSelectionAndKeepsTheChosenDevices)
     twice.selection = DeviceSelectionEntity{QStringLiteral("custom")};
     twice.devices = entities({QStringLiteral("dev:1"), QStringLiteral("dev:1")});
     mono.appearance = WidgetAppearanceOption::monochrome;
-    styled.style = WidgetLayoutStyle::list;
+    styled.style = widgetmodel::WidgetLayoutStyle::list;
     styled.showNames = false;
     styled.includeMac = false;
-    WidgetBatteriesConfig styledConfig = batteries(S::automatic);
-    styledConfig.style = WidgetLayoutStyle::list;
+    widgetmodel::WidgetBatteriesConfig styledConfig = batteries(S::automatic);
+    styledConfig.style = widgetmodel::WidgetLayoutStyle::list;
     styledConfig.showNames = false;
     styledConfig.includeMac = false;
 
     const BatteriesCase cases[] = {
-        {"every parameter at its default", {}, WidgetBatteriesConfig::defaults()},
+        {"every parameter at its default", {}, widgetmodel::WidgetBatteriesConfig::defaults()},
         {"the pins' selection", pins, batteries(S::menuBarPins)},
         {"a capitalised id is no selection", capital, batteries(S::automatic)},
         {"an unknown id is automatic", unknown, batteries(S::automatic)},
@@ -73,37 +74,39 @@ TEST(BatteriesWidgetIntentTest, ConvertsEachSelectionAndKeepsTheChosenDevices)
 
 TEST(WidgetIntentsTest, MacAndDeviceIntentsConvertTheirDefaultsAndAppearance)
 {
-    EXPECT_EQ(MacBatteryWidgetIntent{}.config(), (WidgetMacConfig{WidgetMacGaugeStyle::bar, true, true, false, false}));
+    EXPECT_EQ(MacBatteryWidgetIntent{}.config(),
+              (widgetmodel::WidgetMacConfig{widgetmodel::WidgetMacGaugeStyle::bar, true, true, false, false}));
     MacBatteryWidgetIntent mac;
-    mac.gauge = WidgetMacGaugeStyle::ring;
+    mac.gauge = widgetmodel::WidgetMacGaugeStyle::ring;
     mac.segmentedBar = true;
     mac.appearance = WidgetAppearanceOption::monochrome;
-    EXPECT_EQ(mac.config(), (WidgetMacConfig{WidgetMacGaugeStyle::ring, true, true, true, true}));
+    EXPECT_EQ(mac.config(),
+              (widgetmodel::WidgetMacConfig{widgetmodel::WidgetMacGaugeStyle::ring, true, true, true, true}));
 
-    EXPECT_EQ(DeviceWidgetIntent{}.config(), (WidgetDeviceConfig{std::nullopt, true, false}));
+    EXPECT_EQ(DeviceWidgetIntent{}.config(), (widgetmodel::WidgetDeviceConfig{std::nullopt, true, false}));
     DeviceWidgetIntent device;
     device.device = DeviceEntity{QStringLiteral("gone"), QStringLiteral("Forgotten device"), {}, {}};
     device.appearance = WidgetAppearanceOption::monochrome;
-    EXPECT_EQ(device.config(), (WidgetDeviceConfig{QStringLiteral("gone"), true, true}));
+    EXPECT_EQ(device.config(), (widgetmodel::WidgetDeviceConfig{QStringLiteral("gone"), true, true}));
 }
 
 TEST(WidgetIntentsTest, LegacyIntentsIgnoreAStoredAppearance)
 {
-    const appintents::IntentValues values{{QStringLiteral("appearance"), QStringLiteral("monochrome")},
-                                          {QStringLiteral("gauge"), QStringLiteral("ring")}};
+    const widgetmodel::IntentValues values{{QStringLiteral("appearance"), QStringLiteral("monochrome")},
+                                           {QStringLiteral("gauge"), QStringLiteral("ring")}};
     EXPECT_TRUE(MacBatteryWidgetIntent::fromValues(values).config().monochrome);
     EXPECT_FALSE(MacBatteryWidgetIntentLegacy::fromValues(values).config().monochrome);
-    EXPECT_EQ(MacBatteryWidgetIntentLegacy::fromValues(values).config().gauge, WidgetMacGaugeStyle::ring);
+    EXPECT_EQ(MacBatteryWidgetIntentLegacy::fromValues(values).config().gauge, widgetmodel::WidgetMacGaugeStyle::ring);
     EXPECT_FALSE(BatteriesWidgetIntentLegacy::fromValues(values).config().monochrome);
     EXPECT_FALSE(DeviceWidgetIntentLegacy::fromValues(values).config().monochrome);
 }
 
 TEST(WidgetIntentsTest, AppearanceIsBuiltOnlyFromItsExactRawValues)
 {
-    EXPECT_EQ(fromRawValue<WidgetAppearanceOption>(u"color"), WidgetAppearanceOption::color);
-    EXPECT_EQ(fromRawValue<WidgetAppearanceOption>(u"monochrome"), WidgetAppearanceOption::monochrome);
-    EXPECT_EQ(fromRawValue<WidgetAppearanceOption>(u"Monochrome"), std::nullopt);
-    EXPECT_EQ(fromRawValue<WidgetAppearanceOption>(u"colour"), std::nullopt);
+    EXPECT_EQ(widgetmodel::fromRawValue<WidgetAppearanceOption>(u"color"), WidgetAppearanceOption::color);
+    EXPECT_EQ(widgetmodel::fromRawValue<WidgetAppearanceOption>(u"monochrome"), WidgetAppearanceOption::monochrome);
+    EXPECT_EQ(widgetmodel::fromRawValue<WidgetAppearanceOption>(u"Monochrome"), std::nullopt);
+    EXPECT_EQ(widgetmodel::fromRawValue<WidgetAppearanceOption>(u"colour"), std::nullopt);
 }
 
 TEST(WidgetIntentsTest, SummaryListsCustomDevicesOnlyWhileTheSelectionIsCustom)
@@ -127,7 +130,7 @@ TEST(WidgetIntentsTest, StoredValuesAreResolvedAndBadOnesDropped)
 {
     DeviceEntityQuery devices(loaderOf(std::nullopt));
     DeviceSelectionQuery selections(loaderOf(std::nullopt));
-    const appintents::IntentSchema schema = batteriesIntentSchema(true, &selections, &devices);
+    const widgetmodel::IntentSchema schema = batteriesIntentSchema(true, &selections, &devices);
     QJsonObject stored;
     stored["selection"] = "custom";
     stored["devices"] = QJsonArray::fromStringList({"dev:1", "mac:this"});
@@ -136,13 +139,13 @@ TEST(WidgetIntentsTest, StoredValuesAreResolvedAndBadOnesDropped)
     stored["includeMac"] = false;
     stored["unknown"] = 1;
     QStringList dropped;
-    const auto values = appintents::intentValuesFromJson(schema, stored, QLocale::c(), &dropped);
+    const auto values = widgetmodel::intentValuesFromJson(schema, stored, QLocale::c(), &dropped);
     EXPECT_EQ(dropped, (QStringList{"showNames", "style", "unknown"}));
-    const WidgetBatteriesConfig config = BatteriesWidgetIntent::fromValues(values).config();
-    EXPECT_EQ(config.selection, WidgetDeviceSelection::custom);
+    const widgetmodel::WidgetBatteriesConfig config = BatteriesWidgetIntent::fromValues(values).config();
+    EXPECT_EQ(config.selection, widgetmodel::WidgetDeviceSelection::custom);
     // No snapshot: both devices come back as forgotten ones under their ids.
     EXPECT_EQ(config.customKeys, (QStringList{"dev:1", "mac:this"}));
-    EXPECT_EQ(config.style, WidgetLayoutStyle::automatic);
+    EXPECT_EQ(config.style, widgetmodel::WidgetLayoutStyle::automatic);
     EXPECT_TRUE(config.showNames);
     EXPECT_FALSE(config.includeMac);
 }
@@ -171,8 +174,8 @@ TEST(WidgetBundleTest, TheSystemVersionChoosesTheBundle)
         EXPECT_EQ(widgets[2]->kind(), QString::fromLatin1(kDeviceWidgetKind));
         EXPECT_EQ(widgets[0]->supportedFamilies().size(), 4u);
         EXPECT_EQ(widgets[1]->supportedFamilies(),
-                  (std::vector{WidgetFamily::systemSmall, WidgetFamily::systemMedium}));
-        EXPECT_EQ(widgets[2]->supportedFamilies(), std::vector{WidgetFamily::systemSmall});
+                  (std::vector{widgetmodel::WidgetFamily::systemSmall, widgetmodel::WidgetFamily::systemMedium}));
+        EXPECT_EQ(widgets[2]->supportedFamilies(), std::vector{widgetmodel::WidgetFamily::systemSmall});
         for (const auto* w : widgets)
             EXPECT_EQ(w->intent().parameter(QStringLiteral("appearance")) != nullptr, c.appearance)
                 << w->kind().toStdString();

@@ -27,7 +27,7 @@ protected:
         WidgetBundleInputs inputs;
         inputs.os = {26, 0, 0};
         inputs.services.now = [this] { return scheduler.now(); };
-        inputs.services.load = [this] { return WidgetSnapshot::sample(scheduler.now()); };
+        inputs.services.load = [this] { return widgetmodel::WidgetSnapshot::sample(scheduler.now()); };
         inputs.notices = &notices;
         inputs.after = [](std::int64_t, std::function<void()>) {};
         bundle = makeWidgetBundle(std::move(inputs));

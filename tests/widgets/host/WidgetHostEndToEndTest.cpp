@@ -8,7 +8,7 @@
 #include "platform/WidgetCenter.h"
 #include "platform/linux/InotifyDarwinNotifyCenter.h"
 #include "widgets/extension/WidgetExtension.h"
-#include "widgets/shared/WidgetShared.h"
+#include "widgets/model/WidgetShared.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QScopeGuard>
@@ -152,7 +152,7 @@ TEST_F(WidgetHostEndToEndTest, PlacedWidgetsRenderReloadAgeAndClickThrough)
     std::mutex mutex;
     std::condition_variable heard;
     int posts = 0;
-    const auto token = notices.addObserver(QString::fromLatin1(kWidgetRefreshRequestedNotice), [&] {
+    const auto token = notices.addObserver(QString::fromLatin1(widgetmodel::kWidgetRefreshRequestedNotice), [&] {
         std::lock_guard lock(mutex);
         ++posts;
         heard.notify_all();

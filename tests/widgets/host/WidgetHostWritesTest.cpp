@@ -38,13 +38,13 @@ class WidgetHostWritesTest : public ::testing::Test {
 private:
     // Declared first, so destroyed last: the host's pool threads may still be loading a snapshot while the host goes.
     std::mutex mutex_;
-    WidgetSnapshot snapshot_;
+    widgetmodel::WidgetSnapshot snapshot_;
     std::optional<QString> backgroundStyle_;
 
 protected:
     WidgetHostWritesTest()
     {
-        snapshot_ = WidgetSnapshot::sample(scheduler.now());
+        snapshot_ = widgetmodel::WidgetSnapshot::sample(scheduler.now());
         WidgetBundleInputs inputs;
         inputs.os = {26, 0, 0};
         inputs.services.now = [this] { return clock.now(); };

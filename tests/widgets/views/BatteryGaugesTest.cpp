@@ -1,4 +1,4 @@
-#include "widgets/shared/BatteryGauges.h"
+#include "widgets/views/BatteryGauges.h"
 #include "tests/widgets/views/DumpQuery.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "widgets/shared/DeviceRows.h"
+#include "widgets/views/DeviceRows.h"
 #include "tests/widgets/views/DumpQuery.h"
 
 #include <gtest/gtest.h>
@@ -12,23 +12,23 @@ const QDateTime kNow(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC);
 WidgetEnvironment environment(WidgetRenderContext::Mode mode = WidgetRenderContext::Mode::fullColor)
 {
     WidgetEnvironment env;
-    env.context.family = WidgetFamily::systemMedium;
+    env.context.family = widgetmodel::WidgetFamily::systemMedium;
     env.context.mode = mode;
     env.context.now = kNow;
     return env;
 }
 
-WidgetResolvedDevice earbuds(WidgetPresence presence = WidgetPresence::present)
+widgetmodel::WidgetResolvedDevice earbuds(widgetmodel::WidgetPresence presence = widgetmodel::WidgetPresence::present)
 {
-    WidgetResolvedDevice r;
+    widgetmodel::WidgetResolvedDevice r;
     r.device.key = QStringLiteral("dev:1");
     r.device.name = QStringLiteral("Robin's AirPods Pro");
     r.device.symbolName = QStringLiteral("airpods.pro");
     r.device.percent = 58;
     r.device.isCharging = true;
-    r.device.batteries = {{WidgetBatterySlot::Slot::left, 58, false, false},
-                          {WidgetBatterySlot::Slot::right, 61, false, false},
-                          {WidgetBatterySlot::Slot::caseCompartment, 90, false, true}};
+    r.device.batteries = {{widgetmodel::WidgetBatterySlot::Slot::left, 58, false, false},
+                          {widgetmodel::WidgetBatterySlot::Slot::right, 61, false, false},
+                          {widgetmodel::WidgetBatterySlot::Slot::caseCompartment, 90, false, true}};
     r.presence = presence;
     return r;
 }
@@ -65,8 +65,8 @@ TEST(DeviceTile, PerSizeValues)
 TEST(DeviceTile, AbsentDeviceKeepsItsLevelOnADimmedRingButShowsTheDash)
 {
     const WidgetEnvironment env = environment();
-    const QJsonObject tree = dumpOf(DeviceTileView{earbuds(WidgetPresence::missing), DeviceTileView::Size::regular,
-                                                   true, env.context, std::nullopt, true}
+    const QJsonObject tree = dumpOf(DeviceTileView{earbuds(widgetmodel::WidgetPresence::missing),
+                                                   DeviceTileView::Size::regular, true, env.context, std::nullopt, true}
                                         .body(env),
                                     {120, 140});
     const QJsonObject ring = nodesNamed(tree, "BatteryRingView").front();
@@ -81,10 +81,10 @@ TEST(DeviceTile, AbsentDeviceKeepsItsLevelOnADimmedRingButShowsTheDash)
 
 TEST(CompartmentsCaption, PiecesAndSeparators)
 {
-    using Slot = WidgetBatterySlot::Slot;
+    using Slot = widgetmodel::WidgetBatterySlot::Slot;
     const struct {
         const char* name;
-        std::vector<WidgetBatterySlot> batteries;
+        std::vector<widgetmodel::WidgetBatterySlot> batteries;
         QStringList texts;
     } cases[] = {
         {"all three", earbuds().device.batteries, {"L", "58%", "·", "R", "61%", "·", "Case", "~90%"}},
@@ -103,7 +103,7 @@ TEST(CompartmentsCaption, PiecesAndSeparators)
     };
     const WidgetEnvironment env = environment();
     for (const auto& c : cases) {
-        WidgetDevice device;
+        widgetmodel::WidgetDevice device;
         device.batteries = c.batteries;
         EXPECT_EQ(textsOf(dumpOf(CompartmentsCaption{device, env.context, 9.5}.body(env))), c.texts) << c.name;
     }
@@ -117,23 +117,25 @@ TEST(DeviceListRow, CompactRowShowsNoSecondLineAndAnAbsentRowNoBolt)
               (QStringList{"Robin's AirPods Pro", "L", "58%", "·", "R", "61%", "·", "Case", "~90%", "58%"}));
     EXPECT_TRUE(symbolsOf(regular).contains("bolt.fill"));
 
-    const QJsonObject compact = dumpOf(DeviceListRow{earbuds(WidgetPresence::gone), env.context, true, true}.body(env));
+    const QJsonObject compact =
+        dumpOf(DeviceListRow{earbuds(widgetmodel::WidgetPresence::gone), env.context, true, true}.body(env));
     EXPECT_EQ(textsOf(compact), (QStringList{"AirPods Pro", "—"}));
     EXPECT_FALSE(symbolsOf(compact).contains("bolt.fill"));
 
     const QJsonObject away =
-        dumpOf(DeviceListRow{earbuds(WidgetPresence::missing), env.context, false, true}.body(env));
+        dumpOf(DeviceListRow{earbuds(widgetmodel::WidgetPresence::missing), env.context, false, true}.body(env));
     EXPECT_EQ(textsOf(away), (QStringList{"Robin's AirPods Pro", "Away", "—"}));
 
     const QJsonObject nameless =
-        dumpOf(DeviceListRow{earbuds(WidgetPresence::missing), env.context, false, false}.body(env));
+        dumpOf(DeviceListRow{earbuds(widgetmodel::WidgetPresence::missing), env.context, false, false}.body(env));
     EXPECT_EQ(textsOf(nameless), QStringList{"—"});
 }
 
 TEST(DeviceBarRow, WithoutNamesStillShowsAwayOrTheLevelAndTheCaption)
 {
     const WidgetEnvironment env = environment();
-    EXPECT_EQ(textsOf(dumpOf(DeviceBarRow{earbuds(WidgetPresence::missing), env.context, false, false}.body(env))),
+    EXPECT_EQ(textsOf(dumpOf(
+                  DeviceBarRow{earbuds(widgetmodel::WidgetPresence::missing), env.context, false, false}.body(env))),
               QStringList{"Away"});
     const QStringList present = textsOf(dumpOf(DeviceBarRow{earbuds(), env.context, true, false}.body(env)));
     EXPECT_EQ(present.first(), QStringLiteral("58%"));
@@ -144,16 +146,16 @@ TEST(DeviceBarRow, IconTurnsRedBelow10PercentOnlyInFullColourForAPresentDevice)
 {
     const struct {
         std::int64_t percent;
-        WidgetPresence presence;
+        widgetmodel::WidgetPresence presence;
         WidgetRenderContext::Mode mode;
         bool red;
-    } cases[] = {{9, WidgetPresence::present, WidgetRenderContext::Mode::fullColor, true},
-                 {10, WidgetPresence::present, WidgetRenderContext::Mode::fullColor, false},
-                 {9, WidgetPresence::missing, WidgetRenderContext::Mode::fullColor, false},
-                 {9, WidgetPresence::present, WidgetRenderContext::Mode::vibrant, false}};
+    } cases[] = {{9, widgetmodel::WidgetPresence::present, WidgetRenderContext::Mode::fullColor, true},
+                 {10, widgetmodel::WidgetPresence::present, WidgetRenderContext::Mode::fullColor, false},
+                 {9, widgetmodel::WidgetPresence::missing, WidgetRenderContext::Mode::fullColor, false},
+                 {9, widgetmodel::WidgetPresence::present, WidgetRenderContext::Mode::vibrant, false}};
     for (const auto& c : cases) {
         const WidgetEnvironment env = environment(c.mode);
-        WidgetResolvedDevice device = earbuds(c.presence);
+        widgetmodel::WidgetResolvedDevice device = earbuds(c.presence);
         device.device.percent = c.percent;
         const DeviceBarRow row{device, env.context, false, true};
         EXPECT_EQ(row.iconColor(env) == WidgetTheme::red(env.scheme), c.red);
@@ -171,7 +173,7 @@ bool isLevel(const QJsonObject& text)
 TEST(DeviceRows, CompactRowsNeverCutALevelAndTheNameTakesWhatIsLeft)
 {
     const auto device = [](const char* name, std::optional<std::int64_t> percent, bool charging, bool approximate) {
-        WidgetResolvedDevice d = earbuds();
+        widgetmodel::WidgetResolvedDevice d = earbuds();
         d.device.name = QString::fromUtf8(name);
         d.device.percent = percent;
         d.device.isCharging = charging;
@@ -180,7 +182,7 @@ TEST(DeviceRows, CompactRowsNeverCutALevelAndTheNameTakesWhatIsLeft)
     };
     const struct {
         const char* name;
-        WidgetResolvedDevice resolved;
+        widgetmodel::WidgetResolvedDevice resolved;
     } cases[] = {
         {"charging at 100 %, a bolt before the widest level", device("Studio Headphones", 100, true, false)},
         {"approximate at 100 %", device("Magic Keyboard with Touch ID", 100, false, true)},
@@ -217,7 +219,7 @@ TEST(DeviceRows, CompactRowsNeverCutALevelAndTheNameTakesWhatIsLeft)
             }
             // The short name, cut only because the row has no more room: the spacer beside it is at its least.
             const QJsonObject name = texts.front();
-            EXPECT_EQ(name.value("fullText").toString(), shortDeviceName(c.resolved.device.name));
+            EXPECT_EQ(name.value("fullText").toString(), widgetmodel::shortDeviceName(c.resolved.device.name));
             if (name.value("text").toString() != name.value("fullText").toString()) {
                 EXPECT_NEAR(rectOf(nodesOfType(tree, "spacer").front()).width(), 6, 0.01);
             }

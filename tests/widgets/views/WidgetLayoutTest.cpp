@@ -1,7 +1,7 @@
-#include "widgets/shared/WidgetLayout.h"
+#include "widgets/views/WidgetLayout.h"
 #include "tests/widgets/views/DumpQuery.h"
 #include "ui/kit/SystemFont.h"
-#include "widgets/shared/WidgetTreeDump.h"
+#include "widgets/views/WidgetTreeDump.h"
 
 #include <gtest/gtest.h>
 

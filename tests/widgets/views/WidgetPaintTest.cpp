@@ -1,4 +1,4 @@
-#include "widgets/shared/WidgetPaint.h"
+#include "widgets/views/WidgetPaint.h"
 
 #include <QtGui/QPainterPath>
 

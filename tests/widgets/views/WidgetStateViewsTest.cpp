@@ -1,4 +1,4 @@
-#include "widgets/shared/WidgetStateViews.h"
+#include "widgets/views/WidgetStateViews.h"
 #include "tests/widgets/views/DumpQuery.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC);
 
-WidgetEnvironment environment(WidgetFamily family = WidgetFamily::systemMedium,
+WidgetEnvironment environment(widgetmodel::WidgetFamily family = widgetmodel::WidgetFamily::systemMedium,
                               WidgetRenderContext::Mode mode = WidgetRenderContext::Mode::fullColor)
 {
     WidgetEnvironment env;
@@ -29,18 +29,20 @@ TEST(WidgetBluetoothNudge, EveryStatusHasItsRowAndOnlyDeniedAndOffAreOrange)
     const WidgetEnvironment env = environment();
     const QColor orange = WidgetTheme::orange(env.scheme);
     const struct {
-        WidgetBluetoothStatus status;
+        widgetmodel::WidgetBluetoothStatus status;
         const char* symbol;
         const char* title;
         bool orange;
     } rows[] = {
-        {WidgetBluetoothStatus::authorized, "dot.radiowaves.left.and.right", "No devices yet", false},
-        {WidgetBluetoothStatus::notDetermined, "bolt.heart", "Finish setting up Ambrel to see your devices", false},
-        {WidgetBluetoothStatus::denied, "antenna.radiowaves.left.and.right.slash",
+        {widgetmodel::WidgetBluetoothStatus::authorized, "dot.radiowaves.left.and.right", "No devices yet", false},
+        {widgetmodel::WidgetBluetoothStatus::notDetermined, "bolt.heart",
+         "Finish setting up Ambrel to see your devices", false},
+        {widgetmodel::WidgetBluetoothStatus::denied, "antenna.radiowaves.left.and.right.slash",
          "Allow Bluetooth for Ambrel to see your devices", true},
-        {WidgetBluetoothStatus::monitoringOff, "dot.radiowaves.left.and.right", "Device monitoring is off in Ambrel",
-         false},
-        {WidgetBluetoothStatus::poweredOff, "antenna.radiowaves.left.and.right.slash", "Bluetooth is turned off", true},
+        {widgetmodel::WidgetBluetoothStatus::monitoringOff, "dot.radiowaves.left.and.right",
+         "Device monitoring is off in Ambrel", false},
+        {widgetmodel::WidgetBluetoothStatus::poweredOff, "antenna.radiowaves.left.and.right.slash",
+         "Bluetooth is turned off", true},
     };
     for (const auto& row : rows) {
         const WidgetMessageView message = WidgetBluetoothNudgeView{row.status, env.context}.message(env);
@@ -54,8 +56,9 @@ TEST(WidgetBluetoothNudge, EveryStatusHasItsRowAndOnlyDeniedAndOffAreOrange)
 TEST(WidgetMessage, SizesBySmallOrOtherAndOnlyTheSymbolJoinsTheAccentGroup)
 {
     for (const auto& [family, spacing, symbolSize, titleSize] :
-         std::vector<std::tuple<WidgetFamily, double, double, double>>{{WidgetFamily::systemSmall, 6, 22, 11.5},
-                                                                       {WidgetFamily::systemLarge, 8, 26, 13}}) {
+         std::vector<std::tuple<widgetmodel::WidgetFamily, double, double, double>>{
+             {widgetmodel::WidgetFamily::systemSmall, 6, 22, 11.5},
+             {widgetmodel::WidgetFamily::systemLarge, 8, 26, 13}}) {
         const WidgetEnvironment env = environment(family, WidgetRenderContext::Mode::accented);
         const QJsonObject tree = dumpOf(
             WidgetMessageView{"moon.zzz", "Your devices are away", std::nullopt, env.context, env.secondary()}.body(
@@ -73,7 +76,7 @@ TEST(WidgetMessage, SizesBySmallOrOtherAndOnlyTheSymbolJoinsTheAccentGroup)
 
 TEST(WidgetMessage, SubtitleStopsAtThreeLinesWhileTheTitleWraps)
 {
-    const WidgetEnvironment env = environment(WidgetFamily::systemSmall);
+    const WidgetEnvironment env = environment(widgetmodel::WidgetFamily::systemSmall);
     const QString longText = QStringLiteral("a very long text that goes on and on and on about nothing in particular "
                                             "until it has filled many more lines than any widget would show");
     const QJsonObject tree =
@@ -85,8 +88,8 @@ TEST(WidgetMessage, SubtitleStopsAtThreeLinesWhileTheTitleWraps)
 
 TEST(WidgetNotRunning, LogoHeightAndSpacingBySmallOrOther)
 {
-    for (const auto& [family, height, spacing] : std::vector<std::tuple<WidgetFamily, double, double>>{
-             {WidgetFamily::systemSmall, 26, 8}, {WidgetFamily::systemMedium, 32, 10}}) {
+    for (const auto& [family, height, spacing] : std::vector<std::tuple<widgetmodel::WidgetFamily, double, double>>{
+             {widgetmodel::WidgetFamily::systemSmall, 26, 8}, {widgetmodel::WidgetFamily::systemMedium, 32, 10}}) {
         const WidgetEnvironment env = environment(family);
         const QJsonObject tree = dumpOf(WidgetNotRunningView{env.context}.body(env));
         EXPECT_DOUBLE_EQ(rectOf(nodesNamed(tree, "AmbrelLogo").front()).height(), height);
@@ -110,7 +113,7 @@ TEST(WidgetFreshnessLabel, AgeBoundsAndColours)
         {5, false, "Ambrel isn't running", orange},
     };
     for (const auto& c : cases) {
-        WidgetSnapshot snapshot;
+        widgetmodel::WidgetSnapshot snapshot;
         snapshot.appIsRunning = c.running;
         snapshot.generatedAt = kNow.addMSecs(qint64(-c.age * 1000));
         const WidgetFreshnessLabel label{snapshot, env.context, 9.5};
@@ -128,7 +131,7 @@ TEST(WidgetFreshnessLabel, WordsTheAgeInTheWidgetsLanguageAtTheContextsNow)
 {
     WidgetEnvironment env = environment();
     env.translator = WidgetTranslator::forLanguage(QStringLiteral("de"));
-    WidgetSnapshot snapshot;
+    widgetmodel::WidgetSnapshot snapshot;
     snapshot.appIsRunning = true;
     snapshot.generatedAt = kNow.addSecs(-1800);
     const QString text = WidgetFreshnessLabel{snapshot, env.context, 9.5}.text(env);

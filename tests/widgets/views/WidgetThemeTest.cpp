@@ -1,7 +1,7 @@
-#include "widgets/shared/WidgetTheme.h"
+#include "widgets/views/WidgetTheme.h"
 #include "tests/widgets/views/DumpQuery.h"
 #include "ui/kit/SystemColor.h"
-#include "widgets/shared/WidgetSnapshot.h"
+#include "widgets/model/WidgetSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ TEST(WidgetTranslator, AnswersInTheWidgetsLanguageNotTheProcesss)
     const WidgetTranslator unknown = WidgetTranslator::forLanguage(QStringLiteral("tlh"));
     EXPECT_EQ(unknown.localized("No devices yet", ""), QStringLiteral("No devices yet"));
 
-    WidgetSnapshot snapshot;
+    widgetmodel::WidgetSnapshot snapshot;
     snapshot.languageCode = QStringLiteral("ja");
     EXPECT_EQ(WidgetTranslator::forSnapshot(&snapshot, QLocale(QLocale::French)).code(), QStringLiteral("ja"));
     snapshot.languageCode = QString();

@@ -1,4 +1,4 @@
-#include "widgets/shared/WidgetTreeDump.h"
+#include "widgets/views/WidgetTreeDump.h"
 #include "tests/widgets/views/DumpQuery.h"
 
 #include <gtest/gtest.h>

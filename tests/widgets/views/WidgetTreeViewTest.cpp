@@ -1,4 +1,4 @@
-#include "widgets/shared/WidgetTreeView.h"
+#include "widgets/views/WidgetTreeView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "tests/widgets/views/DumpQuery.h"
-#include "widgets/shared/BatteriesWidgetContentView.h"
-#include "widgets/shared/DeviceWidgetContentView.h"
-#include "widgets/shared/MacBatteryWidgetContentView.h"
-#include "widgets/shared/WidgetGallery.h"
+#include "widgets/views/BatteriesWidgetContentView.h"
+#include "widgets/views/DeviceWidgetContentView.h"
+#include "widgets/views/MacBatteryWidgetContentView.h"
+#include "widgets/views/WidgetGallery.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -18,7 +18,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC);
 
-WidgetRenderContext contextFor(WidgetFamily family)
+WidgetRenderContext contextFor(widgetmodel::WidgetFamily family)
 {
     WidgetRenderContext context;
     context.family = family;
@@ -26,25 +26,25 @@ WidgetRenderContext contextFor(WidgetFamily family)
     return context;
 }
 
-WidgetEnvironment environment(WidgetFamily family)
+WidgetEnvironment environment(widgetmodel::WidgetFamily family)
 {
     WidgetEnvironment env;
     env.context = contextFor(family);
     return env;
 }
 
-WidgetSnapshot sample()
+widgetmodel::WidgetSnapshot sample()
 {
-    return WidgetSnapshot::sample(kNow);
+    return widgetmodel::WidgetSnapshot::sample(kNow);
 }
 
-QSizeF contentSize(WidgetFamily family)
+QSizeF contentSize(widgetmodel::WidgetFamily family)
 {
     return widgetFamilySize(family).shrunkBy(
         QMarginsF(kWidgetContentMargin, kWidgetContentMargin, kWidgetContentMargin, kWidgetContentMargin));
 }
 
-QJsonObject dumpOf(const Node& node, WidgetFamily family)
+QJsonObject dumpOf(const Node& node, widgetmodel::WidgetFamily family)
 {
     return dump(layout(node, contentSize(family)));
 }
@@ -53,52 +53,52 @@ QJsonObject dumpOf(const Node& node, WidgetFamily family)
 
 TEST(BatteriesWidget, StateSelection)
 {
-    WidgetSnapshot empty = sample();
+    widgetmodel::WidgetSnapshot empty = sample();
     empty.devices.clear();
-    const auto withStatus = [&](std::optional<WidgetBluetoothStatus> status) {
-        WidgetSnapshot s = empty;
+    const auto withStatus = [&](std::optional<widgetmodel::WidgetBluetoothStatus> status) {
+        widgetmodel::WidgetSnapshot s = empty;
         s.bluetoothStatus = status;
         return s;
     };
-    WidgetSnapshot quit = sample();
+    widgetmodel::WidgetSnapshot quit = sample();
     quit.appIsRunning = false;
-    WidgetSnapshot old = sample();
+    widgetmodel::WidgetSnapshot old = sample();
     old.generatedAt = kNow.addMSecs(-3600500);
-    WidgetBatteriesConfig noMac;
+    widgetmodel::WidgetBatteriesConfig noMac;
     noMac.includeMac = false;
-    WidgetBatteriesConfig forgotten = noMac;
-    forgotten.selection = WidgetDeviceSelection::custom;
+    widgetmodel::WidgetBatteriesConfig forgotten = noMac;
+    forgotten.selection = widgetmodel::WidgetDeviceSelection::custom;
     forgotten.customKeys = {QStringLiteral("dev:nothing")};
-    WidgetBatteriesConfig forgottenWithMac = forgotten;
+    widgetmodel::WidgetBatteriesConfig forgottenWithMac = forgotten;
     forgottenWithMac.includeMac = true;
-    const WidgetBatteriesConfig defaults;
+    const widgetmodel::WidgetBatteriesConfig defaults;
 
     using State = BatteriesWidgetState;
     const struct {
         const char* name;
-        std::optional<WidgetSnapshot> snapshot;
-        WidgetBatteriesConfig config;
+        std::optional<widgetmodel::WidgetSnapshot> snapshot;
+        widgetmodel::WidgetBatteriesConfig config;
         State state;
-        std::optional<WidgetBluetoothStatus> nudge;
+        std::optional<widgetmodel::WidgetBluetoothStatus> nudge;
     } cases[] = {
         {"no snapshot", std::nullopt, defaults, State::setup, std::nullopt},
         {"not running, however fresh", quit, defaults, State::notRunning, std::nullopt},
         {"older than an hour", old, defaults, State::notRunning, std::nullopt},
         {"devices", sample(), defaults, State::devices, std::nullopt},
-        {"no devices, monitoring off", withStatus(WidgetBluetoothStatus::monitoringOff), noMac, State::bluetoothNudge,
-         WidgetBluetoothStatus::monitoringOff},
-        {"no devices, authorized", withStatus(WidgetBluetoothStatus::authorized), noMac, State::noDevicesYet,
-         WidgetBluetoothStatus::authorized},
+        {"no devices, monitoring off", withStatus(widgetmodel::WidgetBluetoothStatus::monitoringOff), noMac,
+         State::bluetoothNudge, widgetmodel::WidgetBluetoothStatus::monitoringOff},
+        {"no devices, authorized", withStatus(widgetmodel::WidgetBluetoothStatus::authorized), noMac,
+         State::noDevicesYet, widgetmodel::WidgetBluetoothStatus::authorized},
         {"no devices, no status", withStatus(std::nullopt), noMac, State::noDevicesYet,
-         WidgetBluetoothStatus::authorized},
+         widgetmodel::WidgetBluetoothStatus::authorized},
         {"custom keys matching nothing", sample(), forgotten, State::devicesAway, std::nullopt},
         {"the same with the Mac", sample(), forgottenWithMac, State::devices, std::nullopt},
         {"the same keys with no devices and no status", withStatus(std::nullopt), forgotten, State::noDevicesYet,
-         WidgetBluetoothStatus::authorized},
+         widgetmodel::WidgetBluetoothStatus::authorized},
     };
     for (const auto& c : cases) {
-        const BatteriesWidgetPlan plan =
-            planBatteriesWidget(c.snapshot ? &*c.snapshot : nullptr, c.config, contextFor(WidgetFamily::systemMedium));
+        const BatteriesWidgetPlan plan = planBatteriesWidget(c.snapshot ? &*c.snapshot : nullptr, c.config,
+                                                             contextFor(widgetmodel::WidgetFamily::systemMedium));
         EXPECT_EQ(plan.state, c.state) << c.name;
         EXPECT_EQ(plan.nudgeStatus, c.nudge) << c.name;
     }
@@ -106,28 +106,30 @@ TEST(BatteriesWidget, StateSelection)
 
 TEST(BatteriesWidget, FooterAgingLabelWinsOverTheBluetoothHint)
 {
-    WidgetSnapshot macOnly = sample();
+    widgetmodel::WidgetSnapshot macOnly = sample();
     macOnly.devices.clear();
-    const auto plan = [&](std::optional<WidgetBluetoothStatus> status, double age) {
-        WidgetSnapshot s = macOnly;
+    const auto plan = [&](std::optional<widgetmodel::WidgetBluetoothStatus> status, double age) {
+        widgetmodel::WidgetSnapshot s = macOnly;
         s.bluetoothStatus = status;
         s.generatedAt = kNow.addMSecs(qint64(-age * 1000));
-        return planBatteriesWidget(&s, {}, contextFor(WidgetFamily::systemSmall));
+        return planBatteriesWidget(&s, {}, contextFor(widgetmodel::WidgetFamily::systemSmall));
     };
-    EXPECT_EQ(plan(WidgetBluetoothStatus::denied, 0).footerNudge, WidgetBluetoothStatus::denied);
-    EXPECT_FALSE(plan(WidgetBluetoothStatus::monitoringOff, 0).footerNudge);
-    EXPECT_FALSE(plan(WidgetBluetoothStatus::denied, 0).showsAgingLabel);
+    EXPECT_EQ(plan(widgetmodel::WidgetBluetoothStatus::denied, 0).footerNudge,
+              widgetmodel::WidgetBluetoothStatus::denied);
+    EXPECT_FALSE(plan(widgetmodel::WidgetBluetoothStatus::monitoringOff, 0).footerNudge);
+    EXPECT_FALSE(plan(widgetmodel::WidgetBluetoothStatus::denied, 0).showsAgingLabel);
     EXPECT_FALSE(plan(std::nullopt, 1500).hasFooter);
-    const BatteriesWidgetPlan aging = plan(WidgetBluetoothStatus::denied, 1500.5);
+    const BatteriesWidgetPlan aging = plan(widgetmodel::WidgetBluetoothStatus::denied, 1500.5);
     EXPECT_TRUE(aging.showsAgingLabel);
     EXPECT_TRUE(aging.hasFooter);
     EXPECT_TRUE(plan(std::nullopt, 3600).showsAgingLabel);
 
-    WidgetSnapshot denied = macOnly;
-    denied.bluetoothStatus = WidgetBluetoothStatus::denied;
-    const QJsonObject tree = dumpOf(BatteriesWidgetContentView{&denied, {}, contextFor(WidgetFamily::systemSmall)}.body(
-                                        environment(WidgetFamily::systemSmall)),
-                                    WidgetFamily::systemSmall);
+    widgetmodel::WidgetSnapshot denied = macOnly;
+    denied.bluetoothStatus = widgetmodel::WidgetBluetoothStatus::denied;
+    const QJsonObject tree =
+        dumpOf(BatteriesWidgetContentView{&denied, {}, contextFor(widgetmodel::WidgetFamily::systemSmall)}.body(
+                   environment(widgetmodel::WidgetFamily::systemSmall)),
+               widgetmodel::WidgetFamily::systemSmall);
     EXPECT_EQ(nodesOfType(nodesNamed(tree, "bluetoothHint").front(), "text").front().value("fullText").toString(),
               QStringLiteral("Allow Bluetooth for Ambrel to see your devices"));
     EXPECT_EQ(nodesNamed(tree, "DeviceTileView").size(), 1u) << "the Mac alone, as the hero";
@@ -139,7 +141,7 @@ TEST(BatteriesWidget, RingsArrangementTable)
     using Size = DeviceTileView::Size;
     const struct {
         const char* name;
-        WidgetFamily family;
+        widgetmodel::WidgetFamily family;
         bool names;
         int shown;
         bool footer;
@@ -149,20 +151,29 @@ TEST(BatteriesWidget, RingsArrangementTable)
         double diameter;
         bool percent;
     } cases[] = {
-        {"small hero", WidgetFamily::systemSmall, true, 1, false, Kind::hero, 1, Size::hero, 68, true},
-        {"small hero with footer", WidgetFamily::systemSmall, true, 1, true, Kind::hero, 1, Size::hero, 52, true},
-        {"small grid", WidgetFamily::systemSmall, true, 3, false, Kind::grid, 2, Size::compact, 40, true},
-        {"medium named row", WidgetFamily::systemMedium, true, 3, false, Kind::singleRow, 3, Size::regular, 60, false},
-        {"medium named grid", WidgetFamily::systemMedium, true, 4, false, Kind::grid, 3, Size::compact, 44, false},
-        {"medium row", WidgetFamily::systemMedium, false, 4, false, Kind::singleRow, 4, Size::regular, 48, true},
-        {"medium grid", WidgetFamily::systemMedium, false, 5, false, Kind::grid, 4, Size::compact, 40, true},
-        {"large named six", WidgetFamily::systemLarge, true, 6, false, Kind::grid, 3, Size::regular, 56, true},
-        {"large named seven", WidgetFamily::systemLarge, true, 7, false, Kind::grid, 3, Size::compact, 44, true},
-        {"large six", WidgetFamily::systemLarge, false, 6, false, Kind::grid, 3, Size::regular, 58, true},
-        {"large seven", WidgetFamily::systemLarge, false, 7, false, Kind::grid, 4, Size::regular, 52, true},
-        {"extra large six", WidgetFamily::systemExtraLarge, true, 6, false, Kind::grid, 6, Size::regular, 60, true},
-        {"extra large twelve", WidgetFamily::systemExtraLarge, false, 12, false, Kind::grid, 6, Size::regular, 48,
+        {"small hero", widgetmodel::WidgetFamily::systemSmall, true, 1, false, Kind::hero, 1, Size::hero, 68, true},
+        {"small hero with footer", widgetmodel::WidgetFamily::systemSmall, true, 1, true, Kind::hero, 1, Size::hero, 52,
          true},
+        {"small grid", widgetmodel::WidgetFamily::systemSmall, true, 3, false, Kind::grid, 2, Size::compact, 40, true},
+        {"medium named row", widgetmodel::WidgetFamily::systemMedium, true, 3, false, Kind::singleRow, 3, Size::regular,
+         60, false},
+        {"medium named grid", widgetmodel::WidgetFamily::systemMedium, true, 4, false, Kind::grid, 3, Size::compact, 44,
+         false},
+        {"medium row", widgetmodel::WidgetFamily::systemMedium, false, 4, false, Kind::singleRow, 4, Size::regular, 48,
+         true},
+        {"medium grid", widgetmodel::WidgetFamily::systemMedium, false, 5, false, Kind::grid, 4, Size::compact, 40,
+         true},
+        {"large named six", widgetmodel::WidgetFamily::systemLarge, true, 6, false, Kind::grid, 3, Size::regular, 56,
+         true},
+        {"large named seven", widgetmodel::WidgetFamily::systemLarge, true, 7, false, Kind::grid, 3, Size::compact, 44,
+         true},
+        {"large six", widgetmodel::WidgetFamily::systemLarge, false, 6, false, Kind::grid, 3, Size::regular, 58, true},
+        {"large seven", widgetmodel::WidgetFamily::systemLarge, false, 7, false, Kind::grid, 4, Size::regular, 52,
+         true},
+        {"extra large six", widgetmodel::WidgetFamily::systemExtraLarge, true, 6, false, Kind::grid, 6, Size::regular,
+         60, true},
+        {"extra large twelve", widgetmodel::WidgetFamily::systemExtraLarge, false, 12, false, Kind::grid, 6,
+         Size::regular, 48, true},
     };
     for (const auto& c : cases) {
         const RingsArrangement a = ringsArrangement(c.family, c.names, c.shown, c.footer);
@@ -176,19 +187,20 @@ TEST(BatteriesWidget, RingsArrangementTable)
 
 TEST(BatteriesWidget, SmallRingsShowFourOfFiveTilesAndFillShortRows)
 {
-    const WidgetEnvironment env = environment(WidgetFamily::systemSmall);
-    WidgetBatteriesConfig config;
+    const WidgetEnvironment env = environment(widgetmodel::WidgetFamily::systemSmall);
+    widgetmodel::WidgetBatteriesConfig config;
     config.includeMac = false;
-    WidgetSnapshot five = sample();
+    widgetmodel::WidgetSnapshot five = sample();
     five.devices.resize(5);
-    QJsonObject tree =
-        dumpOf(BatteriesWidgetContentView{&five, config, env.context}.body(env), WidgetFamily::systemSmall);
+    QJsonObject tree = dumpOf(BatteriesWidgetContentView{&five, config, env.context}.body(env),
+                              widgetmodel::WidgetFamily::systemSmall);
     EXPECT_EQ(nodesNamed(tree, "DeviceTileView").size(), 4u);
     EXPECT_TRUE(nodesNamed(tree, "filler").empty());
 
-    WidgetSnapshot three = sample();
+    widgetmodel::WidgetSnapshot three = sample();
     three.devices.resize(3);
-    tree = dumpOf(BatteriesWidgetContentView{&three, config, env.context}.body(env), WidgetFamily::systemSmall);
+    tree = dumpOf(BatteriesWidgetContentView{&three, config, env.context}.body(env),
+                  widgetmodel::WidgetFamily::systemSmall);
     const auto tiles = nodesNamed(tree, "DeviceTileView");
     const auto fillers = nodesNamed(tree, "filler");
     ASSERT_EQ(tiles.size(), 3u);
@@ -196,22 +208,22 @@ TEST(BatteriesWidget, SmallRingsShowFourOfFiveTilesAndFillShortRows)
     EXPECT_NEAR(rectOf(tiles[2]).width(), rectOf(tiles[0]).width(), 0.01) << "the lone tile keeps a full row's width";
     EXPECT_NEAR(rectOf(tiles[2]).left(), rectOf(tiles[0]).left(), 0.01);
     // The rows sit in the middle of the widget, the filler taking no height of its own.
-    const double content = contentSize(WidgetFamily::systemSmall).height();
+    const double content = contentSize(widgetmodel::WidgetFamily::systemSmall).height();
     EXPECT_NEAR(rectOf(tiles[0]).top(), content - rectOf(tiles[2]).bottom(), 0.5);
     EXPECT_EQ(rectOf(fillers[0]).height(), 0);
 }
 
 TEST(BatteriesWidget, ExtraLargeListSplitsNineOrMoreIntoTwoColumnsWithoutALastDivider)
 {
-    const WidgetEnvironment env = environment(WidgetFamily::systemExtraLarge);
-    WidgetBatteriesConfig config;
-    config.style = WidgetLayoutStyle::list;
+    const WidgetEnvironment env = environment(widgetmodel::WidgetFamily::systemExtraLarge);
+    widgetmodel::WidgetBatteriesConfig config;
+    config.style = widgetmodel::WidgetLayoutStyle::list;
     config.includeMac = false;
-    WidgetSnapshot snapshot = sample();
-    const WidgetDevice model = snapshot.devices.front();
+    widgetmodel::WidgetSnapshot snapshot = sample();
+    const widgetmodel::WidgetDevice model = snapshot.devices.front();
     snapshot.devices.clear();
     for (int i = 0; i < 9; ++i) {
-        WidgetDevice d = model;
+        widgetmodel::WidgetDevice d = model;
         d.key = QStringLiteral("dev:%1").arg(i);
         d.name = QStringLiteral("Device %1").arg(i);
         d.percent = 10 + i;
@@ -219,10 +231,10 @@ TEST(BatteriesWidget, ExtraLargeListSplitsNineOrMoreIntoTwoColumnsWithoutALastDi
         snapshot.devices.push_back(d);
     }
     const auto columns = [&](int count) {
-        WidgetSnapshot s = snapshot;
+        widgetmodel::WidgetSnapshot s = snapshot;
         s.devices.resize(std::size_t(count));
-        const QJsonObject tree =
-            dumpOf(BatteriesWidgetContentView{&s, config, env.context}.body(env), WidgetFamily::systemExtraLarge);
+        const QJsonObject tree = dumpOf(BatteriesWidgetContentView{&s, config, env.context}.body(env),
+                                        widgetmodel::WidgetFamily::systemExtraLarge);
         std::map<double, int> rowsByColumn;
         for (const QJsonObject& row : nodesNamed(tree, "DeviceListRow"))
             ++rowsByColumn[rectOf(row).left()];
@@ -237,8 +249,8 @@ TEST(BatteriesWidget, ExtraLargeListSplitsNineOrMoreIntoTwoColumnsWithoutALastDi
 
 TEST(BatteriesWidget, MacHeroCaptionByChargingState)
 {
-    WidgetSnapshot snapshot = sample();
-    WidgetResolvedDevice hero{snapshot.mac->asDevice(), WidgetPresence::present};
+    widgetmodel::WidgetSnapshot snapshot = sample();
+    widgetmodel::WidgetResolvedDevice hero{snapshot.mac->asDevice(), widgetmodel::WidgetPresence::present};
     const WidgetTranslator english;
     EXPECT_EQ(macTimeCaption(snapshot, hero, english), QStringLiteral("52m until full"));
     snapshot.mac->isChargingBattery = false;
@@ -251,24 +263,24 @@ TEST(BatteriesWidget, MacHeroCaptionByChargingState)
 
 // ---- Mac battery -------------------------------------------------------------------------------------------
 
-WidgetMacBattery mac()
+widgetmodel::WidgetMacBattery mac()
 {
     return *sample().mac;
 }
 
 TEST(MacWidget, StateSelection)
 {
-    WidgetSnapshot noMac = sample();
+    widgetmodel::WidgetSnapshot noMac = sample();
     noMac.mac.reset();
-    WidgetSnapshot desktop = sample();
+    widgetmodel::WidgetSnapshot desktop = sample();
     desktop.mac->hasBattery = false;
-    WidgetSnapshot quit = sample();
+    widgetmodel::WidgetSnapshot quit = sample();
     quit.appIsRunning = false;
-    WidgetSnapshot hour = sample();
+    widgetmodel::WidgetSnapshot hour = sample();
     hour.generatedAt = kNow.addSecs(-3600);
-    WidgetSnapshot older = sample();
+    widgetmodel::WidgetSnapshot older = sample();
     older.generatedAt = kNow.addMSecs(-3600001);
-    const WidgetRenderContext context = contextFor(WidgetFamily::systemSmall);
+    const WidgetRenderContext context = contextFor(widgetmodel::WidgetFamily::systemSmall);
     EXPECT_EQ(macWidgetState(nullptr, context), MacWidgetState::setup);
     EXPECT_EQ(macWidgetState(&noMac, context), MacWidgetState::setup);
     EXPECT_EQ(macWidgetState(&desktop, context), MacWidgetState::noBattery);
@@ -281,7 +293,7 @@ TEST(MacWidget, StateLinePrecedence)
 {
     const WidgetTranslator english;
     const auto line = [&](auto change) {
-        WidgetMacBattery m = mac();
+        widgetmodel::WidgetMacBattery m = mac();
         m.isChargingBattery = false;
         m.isPluggedIn = false;
         m.chargeLimitPercent = 80;
@@ -290,34 +302,35 @@ TEST(MacWidget, StateLinePrecedence)
     };
     const struct {
         const char* expected;
-        std::function<void(WidgetMacBattery&)> change;
+        std::function<void(widgetmodel::WidgetMacBattery&)> change;
     } cases[] = {
-        {"Discharging to 80%", [](WidgetMacBattery& m) { m.isDischargingByAmbrel = m.isHeldByAmbrel = true; }},
-        {"Held at 80% by Ambrel", [](WidgetMacBattery& m) { m.isHeldByAmbrel = m.isHeldBySystem = true; }},
+        {"Discharging to 80%",
+         [](widgetmodel::WidgetMacBattery& m) { m.isDischargingByAmbrel = m.isHeldByAmbrel = true; }},
+        {"Held at 80% by Ambrel", [](widgetmodel::WidgetMacBattery& m) { m.isHeldByAmbrel = m.isHeldBySystem = true; }},
         {"Held by macOS",
-         [](WidgetMacBattery& m) {
+         [](widgetmodel::WidgetMacBattery& m) {
              m.isHeldByAmbrel = true;
              m.chargeLimitPercent.reset();
              m.isHeldBySystem = true;
          }},
-        {"Charging", [](WidgetMacBattery& m) { m.isChargingBattery = m.isPluggedIn = true; }},
+        {"Charging", [](widgetmodel::WidgetMacBattery& m) { m.isChargingBattery = m.isPluggedIn = true; }},
         {"Charged",
-         [](WidgetMacBattery& m) {
+         [](widgetmodel::WidgetMacBattery& m) {
              m.isPluggedIn = true;
              m.percent = 100;
          }},
         {"Plugged in",
-         [](WidgetMacBattery& m) {
+         [](widgetmodel::WidgetMacBattery& m) {
              m.isPluggedIn = true;
              m.percent = 99;
          }},
         {"Low Power Mode",
-         [](WidgetMacBattery& m) {
+         [](widgetmodel::WidgetMacBattery& m) {
              m.isDischargingByAmbrel = true;
              m.chargeLimitPercent.reset();
              m.isLowPowerMode = true;
          }},
-        {"On battery", [](WidgetMacBattery&) {}},
+        {"On battery", [](widgetmodel::WidgetMacBattery&) {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(line(c.change), QString::fromUtf8(c.expected));
@@ -329,12 +342,12 @@ TEST(MacWidget, LevelGlyphSteps)
         {12, "battery.0percent"},  {13, "battery.25percent"}, {37, "battery.25percent"}, {38, "battery.50percent"},
         {62, "battery.50percent"}, {63, "battery.75percent"}, {87, "battery.75percent"}, {88, "battery.100percent"}};
     for (const auto& [percent, glyph] : cases) {
-        WidgetMacBattery m = mac();
+        widgetmodel::WidgetMacBattery m = mac();
         m.isChargingBattery = false;
         m.percent = percent;
         EXPECT_EQ(macBatteryGlyphName(m), QString::fromLatin1(glyph)) << percent;
     }
-    WidgetMacBattery charging = mac();
+    widgetmodel::WidgetMacBattery charging = mac();
     charging.percent = 5;
     EXPECT_EQ(macBatteryGlyphName(charging), QStringLiteral("battery.100percent.bolt"));
 }
@@ -342,20 +355,20 @@ TEST(MacWidget, LevelGlyphSteps)
 TEST(MacWidget, DetailItems)
 {
     const WidgetTranslator english;
-    const auto labels = [&](const WidgetMacBattery& m, WidgetMacConfig config, bool compact) {
+    const auto labels = [&](const widgetmodel::WidgetMacBattery& m, widgetmodel::WidgetMacConfig config, bool compact) {
         QStringList out;
         for (const MacDetailItem& item : macDetailItems(m, config, compact, english))
             out << item.label + u'=' + item.value;
         return out;
     };
-    WidgetMacConfig config;
+    widgetmodel::WidgetMacConfig config;
     EXPECT_EQ(labels(mac(), config, false), (QStringList{"Until full=52m", "Health=93%"}));
     EXPECT_EQ(labels(mac(), config, true), QStringList{"Until full=52m"}) << "no health in the compact bar";
-    WidgetMacBattery held = mac();
+    widgetmodel::WidgetMacBattery held = mac();
     held.isHeldByAmbrel = true;
     config.showTimeRemaining = false;
     EXPECT_EQ(labels(held, config, false), (QStringList{"Limit=80%", "Health=93%"}));
-    WidgetMacBattery draining = mac();
+    widgetmodel::WidgetMacBattery draining = mac();
     draining.isDischargingByAmbrel = true;
     draining.chargeLimitPercent.reset();
     draining.healthPercent.reset();
@@ -365,19 +378,19 @@ TEST(MacWidget, DetailItems)
 
 TEST(MacWidget, CompactBarHasNoHeaderAndRingSizesByFamily)
 {
-    WidgetSnapshot snapshot = sample();
+    widgetmodel::WidgetSnapshot snapshot = sample();
     snapshot.mac->isLowPowerMode = true;
-    const WidgetEnvironment small = environment(WidgetFamily::systemSmall);
-    QJsonObject tree =
-        dumpOf(MacBatteryWidgetContentView{&snapshot, {}, small.context}.body(small), WidgetFamily::systemSmall);
+    const WidgetEnvironment small = environment(widgetmodel::WidgetFamily::systemSmall);
+    QJsonObject tree = dumpOf(MacBatteryWidgetContentView{&snapshot, {}, small.context}.body(small),
+                              widgetmodel::WidgetFamily::systemSmall);
     EXPECT_TRUE(nodesNamed(tree, "header").empty());
     EXPECT_FALSE(symbolsOf(tree).contains("leaf.fill"));
     EXPECT_FALSE(textsOf(tree).contains("HEALTH"));
 
-    WidgetMacConfig ring;
-    ring.gauge = WidgetMacGaugeStyle::ring;
-    for (const auto& [family, diameter] : std::vector<std::pair<WidgetFamily, double>>{
-             {WidgetFamily::systemSmall, 88}, {WidgetFamily::systemMedium, 108}}) {
+    widgetmodel::WidgetMacConfig ring;
+    ring.gauge = widgetmodel::WidgetMacGaugeStyle::ring;
+    for (const auto& [family, diameter] : std::vector<std::pair<widgetmodel::WidgetFamily, double>>{
+             {widgetmodel::WidgetFamily::systemSmall, 88}, {widgetmodel::WidgetFamily::systemMedium, 108}}) {
         const WidgetEnvironment env = environment(family);
         tree = dumpOf(MacBatteryWidgetContentView{&snapshot, ring, env.context}.body(env), family);
         EXPECT_DOUBLE_EQ(rectOf(nodesNamed(tree, "BatteryRingView").front()).width(), diameter);
@@ -397,17 +410,18 @@ TEST(MacWidget, AnOutOfRangeLevelReadsAsItsNearestBoundAndStaysInside)
                  {-1, "0"},
                  {100, "100"},
                  {0, "0"}};
-    WidgetMacConfig ring;
-    ring.gauge = WidgetMacGaugeStyle::ring;
-    const WidgetEnvironment env = environment(WidgetFamily::systemSmall);
-    const QRectF bounds(QPointF(0, 0), contentSize(WidgetFamily::systemSmall));
+    widgetmodel::WidgetMacConfig ring;
+    ring.gauge = widgetmodel::WidgetMacGaugeStyle::ring;
+    const WidgetEnvironment env = environment(widgetmodel::WidgetFamily::systemSmall);
+    const QRectF bounds(QPointF(0, 0), contentSize(widgetmodel::WidgetFamily::systemSmall));
     for (const auto& c : cases) {
-        for (const WidgetMacConfig& config : {WidgetMacConfig{}, ring}) {
-            SCOPED_TRACE(std::to_string(c.percent) + (config.gauge == WidgetMacGaugeStyle::ring ? " ring" : " bar"));
-            WidgetSnapshot snapshot = sample();
+        for (const widgetmodel::WidgetMacConfig& config : {widgetmodel::WidgetMacConfig{}, ring}) {
+            SCOPED_TRACE(std::to_string(c.percent) +
+                         (config.gauge == widgetmodel::WidgetMacGaugeStyle::ring ? " ring" : " bar"));
+            widgetmodel::WidgetSnapshot snapshot = sample();
             snapshot.mac->percent = c.percent;
             const QJsonObject tree = dumpOf(MacBatteryWidgetContentView{&snapshot, config, env.context}.body(env),
-                                            WidgetFamily::systemSmall);
+                                            widgetmodel::WidgetFamily::systemSmall);
             const QJsonObject percentage = nodesNamed(tree, "largePercentage").front();
             EXPECT_EQ(textsOf(percentage), (QStringList{QString::fromLatin1(c.shown), QStringLiteral("%")}));
             EXPECT_TRUE(bounds.contains(rectOf(percentage))) << rectOf(percentage).right();
@@ -425,14 +439,15 @@ TEST(MacWidget, AnOutOfRangeLimitOrHealthReadsAsItsNearestBoundAndStaysInside)
         std::int64_t value;
         const char* shown;
     } cases[] = {{kMax, "100%"}, {kMin, "0%"}, {101, "100%"}, {-1, "0%"}, {80, "80%"}};
-    WidgetMacConfig ring;
-    ring.gauge = WidgetMacGaugeStyle::ring;
+    widgetmodel::WidgetMacConfig ring;
+    ring.gauge = widgetmodel::WidgetMacGaugeStyle::ring;
     for (const auto& c : cases) {
-        for (const WidgetFamily family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium}) {
-            for (const WidgetMacConfig& config : {WidgetMacConfig{}, ring}) {
+        for (const widgetmodel::WidgetFamily family :
+             {widgetmodel::WidgetFamily::systemSmall, widgetmodel::WidgetFamily::systemMedium}) {
+            for (const widgetmodel::WidgetMacConfig& config : {widgetmodel::WidgetMacConfig{}, ring}) {
                 SCOPED_TRACE(std::to_string(c.value) + " " + rawValue(family).toStdString() +
-                             (config.gauge == WidgetMacGaugeStyle::ring ? " ring" : " bar"));
-                WidgetSnapshot snapshot = sample();
+                             (config.gauge == widgetmodel::WidgetMacGaugeStyle::ring ? " ring" : " bar"));
+                widgetmodel::WidgetSnapshot snapshot = sample();
                 snapshot.mac->isHeldByAmbrel = true;
                 snapshot.mac->chargeLimitPercent = c.value;
                 snapshot.mac->healthPercent = c.value;
@@ -445,9 +460,10 @@ TEST(MacWidget, AnOutOfRangeLimitOrHealthReadsAsItsNearestBoundAndStaysInside)
                 QStringList details;
                 for (const QJsonObject& item : nodesNamed(tree, "detailItem"))
                     details << textsOf(item).join(u'=');
-                const bool compactBar =
-                    family == WidgetFamily::systemSmall && config.gauge != WidgetMacGaugeStyle::ring;
-                const bool noDetails = family == WidgetFamily::systemSmall && config.gauge == WidgetMacGaugeStyle::ring;
+                const bool compactBar = family == widgetmodel::WidgetFamily::systemSmall &&
+                                        config.gauge != widgetmodel::WidgetMacGaugeStyle::ring;
+                const bool noDetails = family == widgetmodel::WidgetFamily::systemSmall &&
+                                       config.gauge == widgetmodel::WidgetMacGaugeStyle::ring;
                 QStringList expected;
                 if (!noDetails) expected << QStringLiteral("LIMIT=%1").arg(c.shown);
                 if (!noDetails && !compactBar) expected << QStringLiteral("HEALTH=%1").arg(c.shown);
@@ -463,11 +479,11 @@ TEST(MacWidget, AnOutOfRangeLimitOrHealthReadsAsItsNearestBoundAndStaysInside)
 
 TEST(MacWidget, AccentedModeMarksThePercentageAndGlyph)
 {
-    WidgetSnapshot snapshot = sample();
-    WidgetEnvironment env = environment(WidgetFamily::systemMedium);
+    widgetmodel::WidgetSnapshot snapshot = sample();
+    WidgetEnvironment env = environment(widgetmodel::WidgetFamily::systemMedium);
     env.context.mode = WidgetRenderContext::Mode::accented;
-    const QJsonObject tree =
-        dumpOf(MacBatteryWidgetContentView{&snapshot, {}, env.context}.body(env), WidgetFamily::systemMedium);
+    const QJsonObject tree = dumpOf(MacBatteryWidgetContentView{&snapshot, {}, env.context}.body(env),
+                                    widgetmodel::WidgetFamily::systemMedium);
     EXPECT_TRUE(nodesNamed(tree, "largePercentage").front().value("accentable").toBool());
     const auto glyph = nodesOfType(nodesNamed(tree, "stateRow").front(), "symbol").front();
     EXPECT_TRUE(glyph.value("accentable").toBool());
@@ -478,27 +494,27 @@ TEST(MacWidget, AccentedModeMarksThePercentageAndGlyph)
 
 TEST(DeviceWidget, StateSelection)
 {
-    WidgetSnapshot quit = sample();
+    widgetmodel::WidgetSnapshot quit = sample();
     quit.appIsRunning = false;
-    WidgetSnapshot denied = sample();
+    widgetmodel::WidgetSnapshot denied = sample();
     denied.devices.clear();
     denied.mac.reset();
-    denied.bluetoothStatus = WidgetBluetoothStatus::denied;
-    WidgetSnapshot authorized = denied;
-    authorized.bluetoothStatus = WidgetBluetoothStatus::authorized;
-    WidgetSnapshot hour = sample();
+    denied.bluetoothStatus = widgetmodel::WidgetBluetoothStatus::denied;
+    widgetmodel::WidgetSnapshot authorized = denied;
+    authorized.bluetoothStatus = widgetmodel::WidgetBluetoothStatus::authorized;
+    widgetmodel::WidgetSnapshot hour = sample();
     hour.generatedAt = kNow.addSecs(-3600);
-    WidgetSnapshot older = sample();
+    widgetmodel::WidgetSnapshot older = sample();
     older.generatedAt = kNow.addMSecs(-3600500);
-    WidgetSnapshot edge = sample();
+    widgetmodel::WidgetSnapshot edge = sample();
     edge.generatedAt = kNow.addSecs(-1500);
-    WidgetDeviceConfig forgotten;
+    widgetmodel::WidgetDeviceConfig forgotten;
     forgotten.deviceKey = QStringLiteral("dev:forgotten");
     using State = DeviceWidgetState;
     const struct {
         const char* name;
-        std::optional<WidgetSnapshot> snapshot;
-        WidgetDeviceConfig config;
+        std::optional<widgetmodel::WidgetSnapshot> snapshot;
+        widgetmodel::WidgetDeviceConfig config;
         State state;
         bool aging;
     } cases[] = {
@@ -512,8 +528,8 @@ TEST(DeviceWidget, StateSelection)
         {"empty and authorized", authorized, {}, State::noDevice, false},
     };
     for (const auto& c : cases) {
-        const DeviceWidgetPlan plan =
-            planDeviceWidget(c.snapshot ? &*c.snapshot : nullptr, c.config, contextFor(WidgetFamily::systemSmall));
+        const DeviceWidgetPlan plan = planDeviceWidget(c.snapshot ? &*c.snapshot : nullptr, c.config,
+                                                       contextFor(widgetmodel::WidgetFamily::systemSmall));
         EXPECT_EQ(plan.state, c.state) << c.name;
         EXPECT_EQ(plan.aging, c.aging) << c.name;
     }
@@ -521,8 +537,8 @@ TEST(DeviceWidget, StateSelection)
 
 TEST(DeviceWidget, AwayDeviceGetsTheMoonBadgeAndTheLabelNamesIt)
 {
-    WidgetSnapshot snapshot = sample();
-    const WidgetDevice model = snapshot.devices.front();
+    widgetmodel::WidgetSnapshot snapshot = sample();
+    const widgetmodel::WidgetDevice model = snapshot.devices.front();
     snapshot.knownDevices = {{QStringLiteral("dev:old"),
                               {QStringLiteral("dev:old")},
                               QStringLiteral("Robin's Mouse"),
@@ -530,20 +546,20 @@ TEST(DeviceWidget, AwayDeviceGetsTheMoonBadgeAndTheLabelNamesIt)
                               QStringLiteral("magicmouse"),
                               kNow.addSecs(-900),
                               40}};
-    WidgetDeviceConfig config;
+    widgetmodel::WidgetDeviceConfig config;
     config.deviceKey = QStringLiteral("dev:old");
     config.showName = false;
-    const WidgetEnvironment env = environment(WidgetFamily::systemSmall);
-    const QJsonObject away =
-        dumpOf(DeviceWidgetContentView{&snapshot, config, env.context}.body(env), WidgetFamily::systemSmall);
+    const WidgetEnvironment env = environment(widgetmodel::WidgetFamily::systemSmall);
+    const QJsonObject away = dumpOf(DeviceWidgetContentView{&snapshot, config, env.context}.body(env),
+                                    widgetmodel::WidgetFamily::systemSmall);
     EXPECT_EQ(nodesNamed(away, "awayBadge").size(), 1u);
     EXPECT_EQ(nodesNamed(away, "DeviceWidgetContentView").front().value("label").toString(),
               QStringLiteral("Robin's Mouse"));
     EXPECT_EQ(textsOf(away), QStringList{"—"}) << "ring and percent only";
 
     config.deviceKey = model.key;
-    const QJsonObject present =
-        dumpOf(DeviceWidgetContentView{&snapshot, config, env.context}.body(env), WidgetFamily::systemSmall);
+    const QJsonObject present = dumpOf(DeviceWidgetContentView{&snapshot, config, env.context}.body(env),
+                                       widgetmodel::WidgetFamily::systemSmall);
     EXPECT_TRUE(nodesNamed(present, "awayBadge").empty());
 }
 
@@ -558,7 +574,7 @@ TEST(WidgetGallery, EveryStateStaysInsideItsFamily)
     ASSERT_FALSE(fixtures.empty());
     states.insert(states.end(), fixtures.begin(), fixtures.end());
     for (const WidgetGalleryState& state : states) {
-        for (WidgetFamily family : state.families) {
+        for (widgetmodel::WidgetFamily family : state.families) {
             const WidgetEnvironment env =
                 galleryEnvironment(state, family, WidgetRenderContext::Mode::fullColor, ColorScheme::light);
             const QSizeF bounds = contentSize(family);
@@ -591,13 +607,14 @@ TEST(WidgetGallery, SmallRowsShowEveryLevelWholeAndCutNamesOnlyForWant)
                         WidgetRenderContext::Mode::vibrant};
     int rows = 0;
     for (const WidgetGalleryState& state : widgetGalleryStates(kNow)) {
-        const bool small =
-            std::find(state.families.begin(), state.families.end(), WidgetFamily::systemSmall) != state.families.end();
+        const bool small = std::find(state.families.begin(), state.families.end(),
+                                     widgetmodel::WidgetFamily::systemSmall) != state.families.end();
         if (state.kind != WidgetKind::batteries || !small) continue;
         for (const auto mode : modes)
             for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-                const WidgetEnvironment env = galleryEnvironment(state, WidgetFamily::systemSmall, mode, scheme);
-                const QSizeF bounds = contentSize(WidgetFamily::systemSmall);
+                const WidgetEnvironment env =
+                    galleryEnvironment(state, widgetmodel::WidgetFamily::systemSmall, mode, scheme);
+                const QSizeF bounds = contentSize(widgetmodel::WidgetFamily::systemSmall);
                 const QJsonObject tree = dump(layout(widgetContent(state, env), bounds));
                 std::vector<QJsonObject> found = nodesNamed(tree, "DeviceListRow");
                 for (const QJsonObject& bar : nodesNamed(tree, "DeviceBarRow"))
@@ -639,7 +656,7 @@ TEST(WidgetGallery, RingGridBoltsKeepTheRowSpacingFromTheRowAbove)
     int bolts = 0;
     for (const WidgetGalleryState& state : widgetGalleryStates(kNow)) {
         if (state.kind != WidgetKind::batteries) continue;
-        for (const WidgetFamily family : state.families) {
+        for (const widgetmodel::WidgetFamily family : state.families) {
             const WidgetEnvironment env =
                 galleryEnvironment(state, family, WidgetRenderContext::Mode::fullColor, ColorScheme::light);
             const QJsonObject tree = dump(layout(widgetContent(state, env), contentSize(family)));
@@ -691,12 +708,12 @@ TEST(WidgetGallery, GoldenPictures)
 {
     const QString golden = QStringLiteral(AMBREL_WIDGET_GOLDEN_DIR);
     const bool update = qEnvironmentVariableIsSet("AMBREL_UPDATE_GOLDENS");
-    const std::tuple<const char*, WidgetFamily, ColorScheme> picks[] = {
-        {"batteries-sample", WidgetFamily::systemMedium, ColorScheme::light},
-        {"batteries-list", WidgetFamily::systemLarge, ColorScheme::dark},
-        {"mac-sample", WidgetFamily::systemSmall, ColorScheme::light},
-        {"mac-ring", WidgetFamily::systemMedium, ColorScheme::dark},
-        {"device-sample", WidgetFamily::systemSmall, ColorScheme::light},
+    const std::tuple<const char*, widgetmodel::WidgetFamily, ColorScheme> picks[] = {
+        {"batteries-sample", widgetmodel::WidgetFamily::systemMedium, ColorScheme::light},
+        {"batteries-list", widgetmodel::WidgetFamily::systemLarge, ColorScheme::dark},
+        {"mac-sample", widgetmodel::WidgetFamily::systemSmall, ColorScheme::light},
+        {"mac-ring", widgetmodel::WidgetFamily::systemMedium, ColorScheme::dark},
+        {"device-sample", widgetmodel::WidgetFamily::systemSmall, ColorScheme::light},
     };
     const auto states = widgetGalleryStates(QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC));
     for (const auto& [name, family, scheme] : picks) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "battery/BatteryAlert.h"
-#include "ui/settings/ModernSlider.h"
+#include "ui/kit/ModernSlider.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>

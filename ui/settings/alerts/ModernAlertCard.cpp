@@ -3,20 +3,21 @@
 #include "foundation/Localized.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
+#include "ui/kit/CapsuleBadge.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/FoldingBox.h"
 #include "ui/kit/HoverTracker.h"
 #include "ui/kit/PushButton.h"
+#include "ui/kit/SettingsContainerRules.h"
+#include "ui/kit/SettingsIcon.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/settings/SettingsContainerRules.h"
-#include "ui/settings/SettingsIcon.h"
 #include "ui/settings/SettingsNavigation.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/alerts/AlertCardEditor.h"
 #include "ui/settings/alerts/AlertsPageServices.h"
@@ -51,37 +52,18 @@ QSize symbolBox(const SymbolName& name, const SymbolStyle& style)
 }
 
 // The percentage pill: monospaced text on a rounded tile of the alert's colour at 15 %.
-class PercentPill final : public QLabel {
-public:
-    explicit PercentPill(QWidget* parent) : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setFont(systemFont(13, FontWeight::semibold, FontDesign::monospaced));
-        setContentsMargins(8, 4, 8, 4);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setTextSystemColor(this, SystemColor::label);
-    }
-
-    void setTint(const QColor& tint)
-    {
-        tint_ = tint;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.fillPath(continuousRoundedRect(QRectF(rect()), 6), withOpacity(tint_, 0.15));
-        }
-        QLabel::paintEvent(event);
-    }
-
-private:
-    QColor tint_;
-};
+CapsuleBadge* makePercentPill(QWidget* parent)
+{
+    auto* pill = new CapsuleBadge(QString(),
+                                  CapsuleBadge::Look{systemFont(13, FontWeight::semibold, FontDesign::monospaced),
+                                                     QMargins(8, 4, 8, 4), CapsuleBadge::Corners::continuous, 6, 0.15},
+                                  SystemColor::label, parent);
+    pill->setTextFormat(Qt::PlainText);
+    pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setTextSystemColor(pill, SystemColor::label);
+    pill->setTint(QColor());
+    return pill;
+}
 
 // "Charge Limit" with its symbol, white on a green capsule.
 class ChargeLimitTag final : public QWidget {
@@ -278,7 +260,7 @@ void ModernAlertCard::buildHeader()
     texts->setSpacing(kSummaryTextSpacing);
     auto* pillRow = new QHBoxLayout;
     pillRow->setSpacing(kPillRowSpacing);
-    pill_ = new PercentPill(header_);
+    pill_ = makePercentPill(header_);
     pill_->setObjectName(QStringLiteral("percentPill"));
     pillRow->addWidget(pill_, 0, Qt::AlignVCenter);
     tag_ = new ChargeLimitTag(header_);
@@ -431,7 +413,7 @@ void ModernAlertCard::refresh()
     const QColor tint = systemColor(alertSystemColor(copy.color), colorSchemeOf(this));
     static_cast<SymbolGlyph*>(typeSymbol_)->setColor(tint);
     pill_->setText(percentPillText(copy.percentage));
-    static_cast<PercentPill*>(pill_)->setTint(tint);
+    static_cast<CapsuleBadge*>(pill_)->setTint(tint);
     tag_->setVisible(alert().useAsChargeLimit);
     summary_->setText(alertSummary(copy, services_.soundRegistry).line);
     const bool showsSave = isExpanded_ && hasUnsavedChanges();

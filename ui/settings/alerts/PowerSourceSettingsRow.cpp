@@ -5,10 +5,10 @@
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/FoldingBox.h"
+#include "ui/kit/ModernSettingsRow.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/settings/ModernSettingsRow.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/alerts/AlertsPageServices.h"
 #include "ui/settings/alerts/CompactSoundDropdown.h"
 

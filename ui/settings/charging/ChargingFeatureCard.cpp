@@ -1,15 +1,16 @@
 #include "ui/settings/charging/ChargingFeatureCard.h"
 
 #include "foundation/Localized.h"
+#include "ui/kit/CapsuleBadge.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/RowTextColumn.h"
+#include "ui/kit/SettingsContainerRules.h"
+#include "ui/kit/SettingsIcon.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/settings/RowTextColumn.h"
 #include "ui/settings/SettingsCardSection.h"
-#include "ui/settings/SettingsContainerRules.h"
-#include "ui/settings/SettingsIcon.h"
-#include "ui/settings/SettingsSwitch.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -26,35 +27,18 @@ constexpr int kTitleBadgeSpacing = 6;
 constexpr int kTextSpacing = 2;
 
 // The orange "BETA" capsule beside a title.
-class BetaBadge final : public QLabel {
-public:
-    explicit BetaBadge(QWidget* parent)
-        : QLabel(localized(QStringLiteral("BETA"), "Beta badge on a feature card"), parent)
-    {
-        setObjectName(QStringLiteral("betaBadge"));
-        setFont(systemFont(9, FontWeight::semibold));
-        setContentsMargins(5, 1, 5, 1);
-        setAlignment(Qt::AlignCenter);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor orange = systemColor(SystemColor::orange, colorSchemeOf(this));
-        const QRectF shape = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-        const qreal radius = shape.height() / 2;
-        QPainterPath path;
-        path.addRoundedRect(shape, radius, radius);
-        painter.fillPath(path, withOpacity(orange, 0.12));
-        strokeRoundedRect(painter, shape, radius, withOpacity(orange, 0.3), 0.5);
-        painter.setFont(font());
-        painter.setPen(withOpacity(orange, 0.9));
-        painter.drawText(contentsRect(), Qt::AlignCenter, text());
-    }
-};
+CapsuleBadge* makeBetaBadge(QWidget* parent)
+{
+    auto* badge = new CapsuleBadge(localized(QStringLiteral("BETA"), "Beta badge on a feature card"),
+                                   CapsuleBadge::Look{systemFont(9, FontWeight::semibold), QMargins(5, 1, 5, 1),
+                                                      CapsuleBadge::Corners::capsule, 0, 0.12, 0.3, 0.5},
+                                   SystemColor::orange, parent);
+    badge->setObjectName(QStringLiteral("betaBadge"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setTextSystemColor(badge, SystemColor::orange, 0.9);
+    return badge;
+}
 
 } // namespace
 
@@ -84,7 +68,7 @@ ChargingFeatureCard::ChargingFeatureCard(Fields fields, Binding isOn, QWidget* e
     titleLabel_->setObjectName(QStringLiteral("featureCardTitle"));
     titleLine->addWidget(titleLabel_, 0, Qt::AlignVCenter);
     if (fields_.beta) {
-        betaBadge_ = new BetaBadge(texts);
+        betaBadge_ = makeBetaBadge(texts);
         titleLine->addWidget(betaBadge_, 0, Qt::AlignVCenter);
     }
     titleLine->addStretch(1);

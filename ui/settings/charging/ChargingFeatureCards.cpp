@@ -5,9 +5,9 @@
 #include "foundation/Localized.h"
 #include "ui/kit/CollapsibleSectionCard.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/ModernSettingsRow.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/SystemColor.h"
-#include "ui/settings/ModernSettingsRow.h"
-#include "ui/settings/SettingsSwitch.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>

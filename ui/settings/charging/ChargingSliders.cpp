@@ -2,12 +2,13 @@
 
 #include "battery/BatteryService.h"
 #include "charging/ChargingService.h"
+#include "ui/kit/CapsuleBadge.h"
 #include "ui/kit/CollapsibleSectionCard.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/ModernSlider.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/settings/ModernSlider.h"
 #include "ui/settings/charging/ChargingStatusRules.h"
 
 #include <QtCore/QPointer>
@@ -20,39 +21,28 @@ namespace {
 
 // The value badge: the stored value on a tinted rounded rectangle with a tinted outline. The large one belongs to
 // the charge limit, the small one to the thresholds.
-class ValueBadge final : public QLabel {
-public:
-    ValueBadge(SystemColor color, bool large, QWidget* parent) : QLabel(parent), color_(color), large_(large)
-    {
-        setFont(systemFont(large ? 13 : 12, FontWeight::semibold, FontDesign::monospaced));
-        if (large)
-            setContentsMargins(8, 2, 8, 2);
-        else
-            setContentsMargins(6, 1, 6, 1);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setTextSystemColor(this, color_);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        const QColor tint = systemColor(color_, colorSchemeOf(this));
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const double stroke = large_ ? 0.8 : 0.7;
-            const QRectF shape = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-            const QPainterPath path = continuousRoundedRect(shape, large_ ? 6 : 4);
-            painter.fillPath(path, withOpacity(tint, large_ ? 0.12 : 0.15));
-            painter.strokePath(path, QPen(withOpacity(tint, large_ ? 0.35 : 0.40), stroke));
-        }
-        QLabel::paintEvent(event);
-    }
-
-private:
-    SystemColor color_;
-    bool large_;
-};
+CapsuleBadge* valueBadge(SystemColor color, bool large, QWidget* parent)
+{
+    const CapsuleBadge::Look look =
+        large ? CapsuleBadge::Look{systemFont(13, FontWeight::semibold, FontDesign::monospaced),
+                                   QMargins(8, 2, 8, 2),
+                                   CapsuleBadge::Corners::continuous,
+                                   6,
+                                   0.12,
+                                   0.35,
+                                   0.8}
+              : CapsuleBadge::Look{systemFont(12, FontWeight::semibold, FontDesign::monospaced),
+                                   QMargins(6, 1, 6, 1),
+                                   CapsuleBadge::Corners::continuous,
+                                   4,
+                                   0.15,
+                                   0.40,
+                                   0.7};
+    auto* badge = new CapsuleBadge(QString(), look, color, parent);
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setTextSystemColor(badge, color);
+    return badge;
+}
 
 chargingstatus::SliderSetup setupFor(ChargingSliderSection::Kind kind, bool nativeLimit)
 {
@@ -98,7 +88,7 @@ ChargingSliderSection::ChargingSliderSection(Kind kind, ChargingService& service
         systemColorLabel(setup.label, systemFont(isLimit ? 14 : 13, isLimit ? FontWeight::medium : FontWeight::regular),
                          SystemColor::label, this);
     title_->setObjectName(QStringLiteral("sliderTitle"));
-    badge_ = new ValueBadge(setup.color, isLimit, this);
+    badge_ = valueBadge(setup.color, isLimit, this);
     badge_->setObjectName(QStringLiteral("valueBadge"));
     valueRow->addWidget(title_, 0, Qt::AlignVCenter);
     valueRow->addWidget(badge_, 0, Qt::AlignVCenter);

@@ -4,10 +4,10 @@
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/PushButton.h"
+#include "ui/kit/RowTextColumn.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/settings/RowTextColumn.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

@@ -4,10 +4,10 @@
 #include "foundation/Localized.h"
 #include "ui/kit/CollapsibleSectionCard.h"
 #include "ui/kit/ColorScheme.h"
+#include "ui/kit/ModernSettingsRow.h"
 #include "ui/kit/SymbolGlyph.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
-#include "ui/settings/ModernSettingsRow.h"
 #include "ui/settings/charging/ChargingStatusRules.h"
 #include "ui/settings/charging/DischargingPulseDot.h"
 

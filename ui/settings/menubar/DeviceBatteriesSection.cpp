@@ -7,12 +7,12 @@
 #include "ui/devices/MenuBarPinTipSettingKeys.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/ControlBezel.h"
+#include "ui/kit/ModernSettingsRow.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/menubar/MenuBarSettingKeys.h"
-#include "ui/settings/ModernSettingsRow.h"
-#include "ui/settings/SettingsSwitch.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QUuid>

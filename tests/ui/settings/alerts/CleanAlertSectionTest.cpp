@@ -2,8 +2,8 @@
 
 #include "AlertsPageFixture.h"
 #include "ui/kit/PushButton.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/settings/SettingsPlateButton.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/alerts/ModernAlertCard.h"
 
 #include <QtCore/QDir>

@@ -2,8 +2,8 @@
 
 #include "AlertsPageFixture.h"
 #include "ui/kit/PushButton.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/settings/SettingsNavigation.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/alerts/AlertCardEditor.h"
 #include "ui/settings/alerts/CompactSoundDropdown.h"

@@ -2,8 +2,8 @@
 
 #include "battery/AlertManager.h"
 #include "ui/kit/PushButton.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/settings/SettingsPlateButton.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/alerts/AlertsPageRules.h"
 #include "ui/settings/alerts/CleanAlertSection.h"
 #include "ui/settings/alerts/CustomSoundsSection.h"

@@ -1,7 +1,7 @@
 #include "AlertsPageFixture.h"
 
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/SystemColor.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/alerts/CompactSoundDropdown.h"
 #include "ui/settings/alerts/PowerSourceSettingsRow.h"
 

@@ -9,8 +9,8 @@
 #include "platform/ManualScheduler.h"
 #include "support/AnimationTestClock.h"
 #include "ui/kit/AnchoredPopover.h"
-#include "ui/settings/ModernSettingsRow.h"
-#include "ui/settings/SettingsSwitch.h"
+#include "ui/kit/ModernSettingsRow.h"
+#include "ui/kit/SettingsSwitch.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>

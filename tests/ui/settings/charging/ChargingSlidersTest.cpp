@@ -2,7 +2,7 @@
 
 #include "battery/ChargeControlSettings.h"
 #include "charging/ChargingHarness.h"
-#include "ui/settings/ModernSlider.h"
+#include "ui/kit/ModernSlider.h"
 
 #include <QtWidgets/QLabel>
 

@@ -14,12 +14,12 @@
 #include "ui/devices/MenuBarPinTipSettingKeys.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/PopUpButton.h"
+#include "ui/kit/SettingsSwitch.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/menubar/BatteryIconAppearance.h"
 #include "ui/menubar/MenuBarIconSelectionRow.h"
 #include "ui/menubar/MenuBarIconSize.h"
 #include "ui/menubar/MenuBarSettingKeys.h"
-#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/menubar/DeviceBatteriesSection.h"
 
 #include <QtCore/QDir>

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ui/dropdown/battery/DetailBlock.h"
+
+#include <functional>
+
+class ChargerCheckService;
+class InfoButton;
+class PowerFlowView;
+class QLabel;
+class SymbolGlyph;
+class USBPeripheralService;
+
+namespace platform {
+class Scheduler;
+}
+
+// The "Power & Electrical" block of the dropdown's battery section: the title with its info button, the power,
+// voltage and current figures with the current's arrow, the charge state and the voltage verdict, and under them the
+// live power-flow card, to which it hands isLive. It changes nothing in any service. Main thread only.
+class BatteryElectricalView final : public DetailBlock {
+    Q_OBJECT
+
+public:
+    struct Dependencies {
+        BatteryService& battery;
+        // The charging service's forced discharge, for isDrainingOnCharger; empty reads as false.
+        std::function<bool()> isDischargingByUs = {};
+        // The power-flow card's services (all must outlive the block), asked for when the card is made; without
+        // them the block has no card.
+        std::function<USBPeripheralService*()> peripherals = {};
+        std::function<ChargerCheckService*()> chargerCheck = {};
+        platform::Scheduler* scheduler = nullptr;
+    };
+
+    explicit BatteryElectricalView(Dependencies dependencies, QWidget* parent = nullptr);
+
+    // Makes the power-flow card below the figures, once, when its services are given. Its services poll the Mac
+    // for as long as the process runs once made, so the card is made only when first needed.
+    void ensurePowerFlow();
+    void setIsLive(bool live);
+    bool isLive() const { return isLive_; }
+    // The embedded card, or null without its services.
+    PowerFlowView* powerFlow() const { return powerFlow_; }
+
+    void render() override;
+
+private:
+    std::function<bool()> isDischargingByUs_;
+    std::function<USBPeripheralService*()> peripherals_;
+    std::function<ChargerCheckService*()> chargerCheck_;
+    platform::Scheduler* scheduler_ = nullptr;
+    bool isLive_ = false;
+    SymbolGlyph* icon_ = nullptr;
+    InfoButton* info_ = nullptr;
+    std::vector<QLabel*> captions_;
+    QLabel* power_ = nullptr;
+    QLabel* voltage_ = nullptr;
+    QLabel* current_ = nullptr;
+    SymbolGlyph* arrow_ = nullptr;
+    SymbolGlyph* stateIcon_ = nullptr;
+    QLabel* stateLabel_ = nullptr;
+    SymbolGlyph* voltageIcon_ = nullptr;
+    QLabel* voltageLabel_ = nullptr;
+    PowerFlowView* powerFlow_ = nullptr;
+};
