@@ -6,6 +6,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -692,8 +693,10 @@ TEST(WidgetGallery, RingGridBoltsKeepTheRowSpacingFromTheRowAbove)
 
 TEST(WidgetGallery, WritesAPictureAndADumpPerStateAndTheContactSheets)
 {
-    const QString dir = QStringLiteral(AMBREL_TEST_OUTPUT_DIR);
-    QDir(dir).removeRecursively();
+    // A folder of its own: two runs of the suite over one build would otherwise empty each other's.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString dir = folder.path();
     const auto written = renderWidgetGallery(dir, {QStringLiteral(AMBREL_WIDGET_FIXTURE_DIR)});
     ASSERT_TRUE(written) << written.error().toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir + "/widgets-light.png"));
