@@ -22,7 +22,7 @@ template <> std::span<const WidgetGalleryKind> widgetmodel::allCases<WidgetGalle
 // One column of the gallery: its caption (a localization key) and the families of its previews, in order.
 struct WidgetGalleryColumn {
     QString caption;
-    WidgetKind widget = WidgetKind::batteries;
+    widgetviews::WidgetKind widget = widgetviews::WidgetKind::batteries;
     std::vector<widgetmodel::WidgetFamily> families;
 
     bool operator==(const WidgetGalleryColumn&) const = default;
@@ -63,7 +63,8 @@ public:
 
 private:
     void rebuild();
-    widgetdraw::Node content(WidgetKind widget, const WidgetRenderContext& context, ColorScheme scheme) const;
+    widgetviews::Node content(widgetviews::WidgetKind widget, const widgetviews::WidgetRenderContext& context,
+                              ColorScheme scheme) const;
 
     int operatingSystemMajor_;
     QWidget* macHeader_;

@@ -170,9 +170,9 @@ std::vector<PickerRow<std::optional<QString>>> deviceRows(const std::optional<wi
     return rows;
 }
 
-std::vector<PickerRow<WidgetRenderContext::Mode>> modeRows()
+std::vector<PickerRow<widgetviews::WidgetRenderContext::Mode>> modeRows()
 {
-    using Mode = WidgetRenderContext::Mode;
+    using Mode = widgetviews::WidgetRenderContext::Mode;
     return {{QStringLiteral("Full color"), Mode::fullColor},
             {QStringLiteral("Monochrome (approx.)"), Mode::vibrant},
             {QStringLiteral("Tinted (approx.)"), Mode::accented}};
@@ -210,7 +210,7 @@ const std::vector<PickerRow<QString>>& backgroundRows()
 QString backgroundStyleValue(const platform::UserDefaults* groupDefaults)
 {
     if (!groupDefaults) return QStringLiteral("regular");
-    return widgetsettings::kBackgroundStyle.storedIn(*groupDefaults).value_or(QStringLiteral("regular"));
+    return widgetviews::kBackgroundStyle.storedIn(*groupDefaults).value_or(QStringLiteral("regular"));
 }
 
 platform::Result<void, QString> writeBackgroundStyle(platform::UserDefaults* groupDefaults, const QString& value)
@@ -222,7 +222,7 @@ platform::Result<void, QString> writeBackgroundStyle(platform::UserDefaults* gro
     if (!groupDefaults)
         return Written::failure(
             QStringLiteral("The app group's defaults cannot be opened; the background is unchanged"));
-    widgetsettings::kBackgroundStyle.writeTo(*groupDefaults, value);
+    widgetviews::kBackgroundStyle.writeTo(*groupDefaults, value);
     return Written::success();
 }
 

@@ -64,7 +64,7 @@ struct PlaygroundState {
     std::optional<QString> deviceKey;
     bool deviceShowName = true;
     WidgetGalleryKind galleryKind = WidgetGalleryKind::all;
-    WidgetRenderContext::Mode mode = WidgetRenderContext::Mode::fullColor;
+    widgetviews::WidgetRenderContext::Mode mode = widgetviews::WidgetRenderContext::Mode::fullColor;
     // None follows the system.
     std::optional<ColorScheme> forcedScheme;
     // The moment of samples and previews, renewed every 5 s.
@@ -98,7 +98,7 @@ std::vector<PickerRow<widgetmodel::WidgetLayoutStyle>> styleRows();
 std::vector<PickerRow<widgetmodel::WidgetMacGaugeStyle>> gaugeRows();
 // "First device (automatic)", then the snapshot's Mac, its devices and its remembered devices (" (away)").
 std::vector<PickerRow<std::optional<QString>>> deviceRows(const std::optional<widgetmodel::WidgetSnapshot>& displayed);
-std::vector<PickerRow<WidgetRenderContext::Mode>> modeRows();
+std::vector<PickerRow<widgetviews::WidgetRenderContext::Mode>> modeRows();
 std::vector<PickerRow<std::optional<ColorScheme>>> appearanceRows();
 std::vector<PickerRow<WidgetGalleryKind>> galleryRows();
 

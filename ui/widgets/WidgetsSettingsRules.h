@@ -34,7 +34,7 @@ QString sizeChipLabel(widgetmodel::WidgetFamily family);
 // Size chips appear only for a type that offers two sizes or more.
 bool showsSizeChips(WidgetType type);
 // The widget whose content view previews the type.
-WidgetKind widgetKind(WidgetType type);
+widgetviews::WidgetKind widgetKind(WidgetType type);
 
 // One row under "What you can modify": a symbol, an optional title and its detail.
 struct OptionRow {

@@ -526,21 +526,21 @@ widgetmodel::WidgetSnapshot WidgetsSettingsView::previewSnapshot() const
 void WidgetsSettingsView::showPreview()
 {
     const widgetmodel::WidgetFamily family = effectiveFamily(selectedType_, previewFamily_);
-    const WidgetKind widget = widgetKind(selectedType_);
-    WidgetPreviewFrame::Content content = [snapshot = previewSnapshot(), widget](const WidgetRenderContext& context,
-                                                                                 ColorScheme scheme) {
-        WidgetGalleryState state;
-        state.kind = widget;
-        state.snapshot = snapshot;
-        state.batteries = previewBatteriesConfig();
-        state.mac = previewMacConfig();
-        state.device = previewDeviceConfig();
-        WidgetEnvironment env;
-        env.context = context;
-        env.scheme = scheme;
-        env.translator = WidgetTranslator::forSnapshot(&snapshot, QLocale());
-        return widgetContent(state, env);
-    };
+    const widgetviews::WidgetKind widget = widgetKind(selectedType_);
+    WidgetPreviewFrame::Content content =
+        [snapshot = previewSnapshot(), widget](const widgetviews::WidgetRenderContext& context, ColorScheme scheme) {
+            widgetviews::WidgetGalleryState state;
+            state.kind = widget;
+            state.snapshot = snapshot;
+            state.batteries = previewBatteriesConfig();
+            state.mac = previewMacConfig();
+            state.device = previewDeviceConfig();
+            widgetviews::WidgetEnvironment env;
+            env.context = context;
+            env.scheme = scheme;
+            env.translator = widgetviews::WidgetTranslator::forSnapshot(&snapshot, QLocale());
+            return widgetviews::widgetContent(state, env);
+        };
     if (!preview_ || preview_->family() != family) {
         delete preview_;
         preview_ = new WidgetPreviewFrame(family, std::move(content), deps_.operatingSystemMajor, previewHolder_);
@@ -548,7 +548,7 @@ void WidgetsSettingsView::showPreview()
     } else {
         preview_->setContent(std::move(content));
     }
-    preview_->setSettings(WidgetPreviewSettings{WidgetRenderContext::Mode::fullColor, now_});
+    preview_->setSettings(WidgetPreviewSettings{widgetviews::WidgetRenderContext::Mode::fullColor, now_});
 }
 
 void WidgetsSettingsView::showDeveloperRow()

@@ -11,9 +11,9 @@ using widgetmodel::AppEntity;
 namespace {
 
 // The query's own texts are looked up in the locale of the moment.
-WidgetTranslator queryTranslator(const QLocale& current)
+widgetviews::WidgetTranslator queryTranslator(const QLocale& current)
 {
-    return WidgetTranslator::forLanguage(current.bcp47Name());
+    return widgetviews::WidgetTranslator::forLanguage(current.bcp47Name());
 }
 
 template <class T> std::vector<AppEntity> asAppEntities(const std::vector<T>& list)

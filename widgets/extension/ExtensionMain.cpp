@@ -34,7 +34,7 @@ public:
         if (container) defaultsFile = paths.groupDefaults();
         inputs.services.backgroundStyle = [defaultsFile]() -> std::optional<QString> {
             if (!defaultsFile) return std::nullopt;
-            return widgetsettings::kBackgroundStyle.storedIn(platform::UserDefaults::ReadOnly(*defaultsFile));
+            return widgetviews::kBackgroundStyle.storedIn(platform::UserDefaults::ReadOnly(*defaultsFile));
         };
         inputs.notices = notices_.get();
         inputs.after = [this](std::int64_t ms, std::function<void()> task) {

@@ -18,9 +18,10 @@
 
 namespace WidgetEnvironmentReader {
 
-WidgetRenderContext renderContext(const WidgetHostEnvironment& host, const QDateTime& date, bool isPlaceholder);
+widgetviews::WidgetRenderContext renderContext(const WidgetHostEnvironment& host, const QDateTime& date,
+                                               bool isPlaceholder);
 // A monochrome widget in full colour draws as vibrant; every other case is unchanged.
-WidgetRenderContext monochromeRule(WidgetRenderContext context, bool monochrome);
+widgetviews::WidgetRenderContext monochromeRule(widgetviews::WidgetRenderContext context, bool monochrome);
 // fresh without a snapshot; else notRunning, stale, aging or fresh by the snapshot's age at `date`.
 widgetmodel::WidgetFreshness freshness(const widgetmodel::WidgetSnapshot* snapshot, const QDateTime& date);
 // The snapshot's language when it names one, else the host's.
@@ -30,10 +31,10 @@ bool showsRefreshButton(widgetmodel::WidgetFreshness freshness);
 // devices link for monitoringOff, open for notDetermined, bluetooth for denied and poweredOff; else `url`.
 QUrl tapURL(const widgetmodel::WidgetSnapshot* snapshot, widgetmodel::WidgetFreshness freshness, const QUrl& url);
 // Before macOS 26 the solid look whatever the style; from 26 the style's (regular for anything unknown).
-widgetdraw::Node background(const platform::OperatingSystemVersion& os, const std::optional<QString>& style,
-                            ColorScheme scheme);
+widgetviews::Node background(const platform::OperatingSystemVersion& os, const std::optional<QString>& style,
+                             ColorScheme scheme);
 // The refresh button: "arrow.clockwise" at 9 pt bold, inset 5, on a faint circle.
-widgetdraw::Node refreshButton(const WidgetEnvironment& env);
+widgetviews::Node refreshButton(const widgetviews::WidgetEnvironment& env);
 
 } // namespace WidgetEnvironmentReader
 

@@ -72,11 +72,11 @@ inline constexpr char kRefreshIntentLink[] = "intent:RefreshWidgetsIntent";
 // One entry as drawn: the content in the content area (margins excluded) with the refresh button laid over it and
 // the tap link on it, and the container background for the whole widget.
 struct WidgetEntryDrawing {
-    widgetdraw::Node content;
-    widgetdraw::Node background;
+    widgetviews::Node content;
+    widgetviews::Node background;
     QUrl tapURL;
     bool refreshButton = false;
-    WidgetRenderContext context;
+    widgetviews::WidgetRenderContext context;
     QString languageCode;
 };
 

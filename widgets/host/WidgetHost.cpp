@@ -346,7 +346,7 @@ void WidgetHost::render(Widget& widget, bool force)
     const WidgetEntryDrawing drawing = entry->draw(hostEnvironmentFor(env_, widget.placed.family));
     const qint64 entryMs = entry->date.toMSecsSinceEpoch();
     const QJsonObject background =
-        widgetdraw::dump(widgetdraw::layout(drawing.background, widgetFamilySize(widget.placed.family)));
+        widgetviews::dump(widgetviews::layout(drawing.background, widgetviews::widgetFamilySize(widget.placed.family)));
     // The minute's repaint of the entry on disk: only the background can have changed.
     if (!force && !widget.written.isEmpty() && widget.writtenGeneration == widget.generation &&
         widget.writtenEntryMs == entryMs && widget.writtenPlaceholder == entry->isPlaceholder &&
@@ -438,18 +438,18 @@ QJsonObject WidgetHost::list() const
     for (const auto& w : widgets_) {
         const widgetext::EntryHandle* entry = currentEntry(*w);
         const widgetext::WidgetDeclaration* decl = declaration(w->placed.kind);
-        out.append(
-            QJsonObject{{QStringLiteral("id"), w->placed.id},
-                        {QStringLiteral("title"),
-                         decl ? widgetResourceText(WidgetTranslator::forLanguage(QLocale(env_.locale).bcp47Name()),
-                                                   decl->displayNameKey())
-                              : QString()},
-                        {QStringLiteral("kind"), w->placed.kind},
-                        {QStringLiteral("family"), rawValue(w->placed.family)},
-                        {QStringLiteral("values"), w->placed.values},
-                        {QStringLiteral("entries"), static_cast<qint64>(w->entries.size())},
-                        {QStringLiteral("hasTimeline"), w->hasTimeline},
-                        {QStringLiteral("entryDate"), entry ? isoMs(entry->date) : QString()}});
+        out.append(QJsonObject{{QStringLiteral("id"), w->placed.id},
+                               {QStringLiteral("title"),
+                                decl ? widgetviews::widgetResourceText(
+                                           widgetviews::WidgetTranslator::forLanguage(QLocale(env_.locale).bcp47Name()),
+                                           decl->displayNameKey())
+                                     : QString()},
+                               {QStringLiteral("kind"), w->placed.kind},
+                               {QStringLiteral("family"), rawValue(w->placed.family)},
+                               {QStringLiteral("values"), w->placed.values},
+                               {QStringLiteral("entries"), static_cast<qint64>(w->entries.size())},
+                               {QStringLiteral("hasTimeline"), w->hasTimeline},
+                               {QStringLiteral("entryDate"), entry ? isoMs(entry->date) : QString()}});
     }
     return success({{QStringLiteral("widgets"), out},
                     {QStringLiteral("bundle"), bundle_.name()},

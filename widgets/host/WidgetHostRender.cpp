@@ -8,13 +8,14 @@
 #include <QtCore/QJsonDocument>
 #include <QtGui/QPainter>
 
-using namespace widgetdraw;
+using namespace widgetviews;
 
 namespace widgethost {
 
 namespace {
 
-constexpr QMarginsF kMargins(kWidgetContentMargin, kWidgetContentMargin, kWidgetContentMargin, kWidgetContentMargin);
+constexpr QMarginsF kMargins(widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin,
+                             widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin);
 
 PaintOptions paintOptions(const HostEnvironment& env, const WidgetEntryDrawing& drawing)
 {
@@ -23,13 +24,13 @@ PaintOptions paintOptions(const HostEnvironment& env, const WidgetEntryDrawing& 
     // The drawing's context is the host's mode as the reader saw it (a monochrome widget still paints in colour here;
     // its content already drew itself for vibrant).
     switch (drawing.context.mode) {
-    case WidgetRenderContext::Mode::accented:
+    case widgetviews::WidgetRenderContext::Mode::accented:
         options.tint = PaintOptions::Tint::accented;
         break;
-    case WidgetRenderContext::Mode::vibrant:
+    case widgetviews::WidgetRenderContext::Mode::vibrant:
         options.tint = PaintOptions::Tint::vibrant;
         break;
-    case WidgetRenderContext::Mode::fullColor:
+    case widgetviews::WidgetRenderContext::Mode::fullColor:
         options.tint = PaintOptions::Tint::none;
         break;
     }
@@ -52,13 +53,13 @@ QJsonArray rectArray(const QRectF& r)
 void paintLaidOut(QPainter& painter, QPointF origin, const Placed& background, const Placed& content,
                   const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family, const HostEnvironment& env)
 {
-    const QRectF frame(origin, widgetFamilySize(family));
+    const QRectF frame(origin, widgetviews::widgetFamilySize(family));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(continuousRoundedRect(frame, kWidgetCornerRadius));
+    painter.setClipPath(continuousRoundedRect(frame, widgetviews::kWidgetCornerRadius));
     painter.translate(origin);
     if (env.showsBackground) paint(painter, background);
-    painter.translate(kWidgetContentMargin, kWidgetContentMargin);
+    painter.translate(widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin);
     paint(painter, content, paintOptions(env, drawing));
     painter.restore();
 }
@@ -79,7 +80,7 @@ WidgetHostEnvironment hostEnvironmentFor(const HostEnvironment& env, widgetmodel
 void paintEntry(QPainter& painter, QPointF origin, const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
                 const HostEnvironment& env)
 {
-    const QSizeF size = widgetFamilySize(family);
+    const QSizeF size = widgetviews::widgetFamilySize(family);
     const Placed background = layout(drawing.background, size);
     const Placed content = layout(drawing.content, size.shrunkBy(kMargins));
     paintLaidOut(painter, origin, background, content, drawing, family, env);
@@ -88,7 +89,7 @@ void paintEntry(QPainter& painter, QPointF origin, const WidgetEntryDrawing& dra
 LaidOutEntry layOutEntry(const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
                          const HostEnvironment& env)
 {
-    const QSizeF size = widgetFamilySize(family);
+    const QSizeF size = widgetviews::widgetFamilySize(family);
     LaidOutEntry out;
     out.background = layout(drawing.background, size);
     out.content = layout(drawing.content, size.shrunkBy(kMargins));
@@ -101,7 +102,7 @@ LaidOutEntry layOutEntry(const WidgetEntryDrawing& drawing, widgetmodel::WidgetF
                            {QStringLiteral("content"), dump(out.content)}};
     if (const Placed* button = findLink(out.content, QString::fromLatin1(kRefreshIntentLink)))
         out.tree[QStringLiteral("buttonRect")] =
-            rectArray(button->rect.translated(kWidgetContentMargin, kWidgetContentMargin));
+            rectArray(button->rect.translated(widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin));
     out.fingerprint = out.tree;
     out.fingerprint[QStringLiteral("background")] = dump(out.background);
     out.fingerprint[QStringLiteral("environment")] = QJsonDocument::fromJson(serializeEnvironment(env)).object();
@@ -111,7 +112,7 @@ LaidOutEntry layOutEntry(const WidgetEntryDrawing& drawing, widgetmodel::WidgetF
 QImage paintLaidOutEntry(const LaidOutEntry& laidOut, const WidgetEntryDrawing& drawing,
                          widgetmodel::WidgetFamily family, const HostEnvironment& env, qreal ratio)
 {
-    return renderCanvas(widgetFamilySize(family), ratio, [&](QPainter& painter, const QRectF&) {
+    return renderCanvas(widgetviews::widgetFamilySize(family), ratio, [&](QPainter& painter, const QRectF&) {
         paintLaidOut(painter, {0, 0}, laidOut.background, laidOut.content, drawing, family, env);
     });
 }
@@ -128,9 +129,10 @@ RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, widgetmodel::Widget
 
 QString clickTarget(const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family, QPointF point)
 {
-    const QSizeF size = widgetFamilySize(family);
+    const QSizeF size = widgetviews::widgetFamilySize(family);
     const Placed content = layout(drawing.content, size.shrunkBy(kMargins));
-    const QString link = linkAt(content, point - QPointF(kWidgetContentMargin, kWidgetContentMargin));
+    const QString link =
+        linkAt(content, point - QPointF(widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin));
     return link.isEmpty() ? drawing.tapURL.toString() : link;
 }
 

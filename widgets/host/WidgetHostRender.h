@@ -26,8 +26,8 @@ RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, widgetmodel::Widget
 // renderEntry in two steps, so a host can tell from the layout alone whether the picture would differ from the one
 // it last wrote. `drawing` must outlive the layout (its nodes are referenced, not copied).
 struct LaidOutEntry {
-    widgetdraw::Placed background;
-    widgetdraw::Placed content;
+    widgetviews::Placed background;
+    widgetviews::Placed content;
     // As RenderedEntry's tree.
     QJsonObject tree;
     // Everything the picture depends on: the tree, the background's dump and the environment the painter reads

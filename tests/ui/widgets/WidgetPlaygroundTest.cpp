@@ -26,7 +26,7 @@
 #include <gtest/gtest.h>
 
 using namespace widgetplayground;
-using Mode = WidgetRenderContext::Mode;
+using Mode = widgetviews::WidgetRenderContext::Mode;
 
 namespace {
 

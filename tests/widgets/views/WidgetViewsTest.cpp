@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-using namespace widgetdraw;
+using namespace widgetviews;
 
 namespace {
 
