@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <set>
 
+namespace widgetext {
+
 using widgetmodel::AppEntity;
 
 namespace {
@@ -175,3 +177,5 @@ std::optional<AppEntity> DeviceSelectionQuery::defaultResult(const QLocale&) con
 {
     return DeviceSelectionEntity{QStringLiteral("automatic")}.display();
 }
+
+} // namespace widgetext

@@ -7,6 +7,8 @@
 #include "widgets/views/DeviceWidgetContentView.h"
 #include "widgets/views/MacBatteryWidgetContentView.h"
 
+namespace widgetext {
+
 using namespace widgetviews;
 
 bool isModernSystem(const platform::OperatingSystemVersion& os)
@@ -168,3 +170,5 @@ WidgetEntryDrawing deviceEntryView(const DeviceEntry& entry, const WidgetHostEnv
             return widgetviews::DeviceWidgetContentView{snapshot, entry.config, env.context}.body(env);
         });
 }
+
+} // namespace widgetext

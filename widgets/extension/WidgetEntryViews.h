@@ -11,6 +11,8 @@
 #include <QtCore/QLocale>
 #include <QtCore/QUrl>
 
+namespace widgetext {
+
 // The entry views of the three widgets and the environment reader they share: the one place where a widget meets
 // its host. From the host's environment and the entry they make the render context, hand the content view its
 // context (after the monochrome rule) and language, lay the refresh button over data that has grown old, choose the
@@ -48,3 +50,5 @@ WidgetEntryDrawing macBatteryEntryView(const MacBatteryEntry& entry, const Widge
                                        const platform::OperatingSystemVersion& os, const ExtensionServices& services);
 WidgetEntryDrawing deviceEntryView(const DeviceEntry& entry, const WidgetHostEnvironment& host,
                                    const platform::OperatingSystemVersion& os, const ExtensionServices& services);
+
+} // namespace widgetext

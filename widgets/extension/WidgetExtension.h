@@ -39,6 +39,8 @@ struct AmbrelWidgetHostInfo {
 };
 }
 
+namespace widgetext {
+
 // Of the host's context only isPreview is read, and only by the snapshot request.
 struct HostContext {
     bool isPreview = false;
@@ -79,8 +81,6 @@ struct WidgetEntryDrawing {
     widgetviews::WidgetRenderContext context;
     QString languageCode;
 };
-
-namespace widgetext {
 
 inline constexpr std::uint32_t kAbiVersion = 1;
 // The plug-in's exported symbols: its ABI version, its entry, and the release of what the entry returned.

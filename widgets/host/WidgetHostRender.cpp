@@ -17,7 +17,7 @@ namespace {
 constexpr QMarginsF kMargins(widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin,
                              widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin);
 
-PaintOptions paintOptions(const HostEnvironment& env, const WidgetEntryDrawing& drawing)
+PaintOptions paintOptions(const HostEnvironment& env, const widgetext::WidgetEntryDrawing& drawing)
 {
     PaintOptions options;
     options.accent = env.accent;
@@ -51,7 +51,8 @@ QJsonArray rectArray(const QRectF& r)
 }
 
 void paintLaidOut(QPainter& painter, QPointF origin, const Placed& background, const Placed& content,
-                  const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family, const HostEnvironment& env)
+                  const widgetext::WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
+                  const HostEnvironment& env)
 {
     const QRectF frame(origin, widgetviews::widgetFamilySize(family));
     painter.save();
@@ -66,9 +67,9 @@ void paintLaidOut(QPainter& painter, QPointF origin, const Placed& background, c
 
 } // namespace
 
-WidgetHostEnvironment hostEnvironmentFor(const HostEnvironment& env, widgetmodel::WidgetFamily family)
+widgetext::WidgetHostEnvironment hostEnvironmentFor(const HostEnvironment& env, widgetmodel::WidgetFamily family)
 {
-    WidgetHostEnvironment out;
+    widgetext::WidgetHostEnvironment out;
     out.family = family;
     out.renderingMode = env.mode;
     out.showsBackground = env.showsBackground;
@@ -77,8 +78,8 @@ WidgetHostEnvironment hostEnvironmentFor(const HostEnvironment& env, widgetmodel
     return out;
 }
 
-void paintEntry(QPainter& painter, QPointF origin, const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
-                const HostEnvironment& env)
+void paintEntry(QPainter& painter, QPointF origin, const widgetext::WidgetEntryDrawing& drawing,
+                widgetmodel::WidgetFamily family, const HostEnvironment& env)
 {
     const QSizeF size = widgetviews::widgetFamilySize(family);
     const Placed background = layout(drawing.background, size);
@@ -86,7 +87,7 @@ void paintEntry(QPainter& painter, QPointF origin, const WidgetEntryDrawing& dra
     paintLaidOut(painter, origin, background, content, drawing, family, env);
 }
 
-LaidOutEntry layOutEntry(const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
+LaidOutEntry layOutEntry(const widgetext::WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
                          const HostEnvironment& env)
 {
     const QSizeF size = widgetviews::widgetFamilySize(family);
@@ -100,7 +101,7 @@ LaidOutEntry layOutEntry(const WidgetEntryDrawing& drawing, widgetmodel::WidgetF
                            {QStringLiteral("refreshButton"), drawing.refreshButton},
                            {QStringLiteral("language"), drawing.languageCode},
                            {QStringLiteral("content"), dump(out.content)}};
-    if (const Placed* button = findLink(out.content, QString::fromLatin1(kRefreshIntentLink)))
+    if (const Placed* button = findLink(out.content, QString::fromLatin1(widgetext::kRefreshIntentLink)))
         out.tree[QStringLiteral("buttonRect")] =
             rectArray(button->rect.translated(widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin));
     out.fingerprint = out.tree;
@@ -109,7 +110,7 @@ LaidOutEntry layOutEntry(const WidgetEntryDrawing& drawing, widgetmodel::WidgetF
     return out;
 }
 
-QImage paintLaidOutEntry(const LaidOutEntry& laidOut, const WidgetEntryDrawing& drawing,
+QImage paintLaidOutEntry(const LaidOutEntry& laidOut, const widgetext::WidgetEntryDrawing& drawing,
                          widgetmodel::WidgetFamily family, const HostEnvironment& env, qreal ratio)
 {
     return renderCanvas(widgetviews::widgetFamilySize(family), ratio, [&](QPainter& painter, const QRectF&) {
@@ -117,7 +118,7 @@ QImage paintLaidOutEntry(const LaidOutEntry& laidOut, const WidgetEntryDrawing& 
     });
 }
 
-RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
+RenderedEntry renderEntry(const widgetext::WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
                           const HostEnvironment& env, qreal ratio)
 {
     LaidOutEntry laidOut = layOutEntry(drawing, family, env);
@@ -127,7 +128,7 @@ RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, widgetmodel::Widget
     return out;
 }
 
-QString clickTarget(const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family, QPointF point)
+QString clickTarget(const widgetext::WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family, QPointF point)
 {
     const QSizeF size = widgetviews::widgetFamilySize(family);
     const Placed content = layout(drawing.content, size.shrunkBy(kMargins));

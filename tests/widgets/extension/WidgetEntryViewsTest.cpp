@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace widgetext;
+
 using namespace exttest;
 namespace reader = WidgetEnvironmentReader;
 
