@@ -29,7 +29,7 @@ platform::Result<QStringList, QString> renderWidgetPlaygroundShots(const QString
     FakeWidgetBridge bridge;
     FakeWidgetCenter center;
     FakeFileRevealer revealer;
-    WidgetBridgeState state;
+    widgetbridge::WidgetBridgeState state;
     state.lastSnapshot = widgetmodel::WidgetSnapshot::sample(now.addSecs(-40));
     state.lastWriteDate = now.addSecs(-40);
     state.lastReloadDate = now.addSecs(-38);

@@ -28,11 +28,14 @@ struct PlaygroundSource {
     enum class Kind { live, scenario, customDevice };
     Kind kind = Kind::live;
     // Read only for Kind::scenario.
-    WidgetSampleScenario scenario = WidgetSampleScenario::household;
+    widgetbridge::WidgetSampleScenario scenario = widgetbridge::WidgetSampleScenario::household;
 
     static PlaygroundSource live() { return {}; }
-    static PlaygroundSource of(WidgetSampleScenario s) { return {Kind::scenario, s}; }
-    static PlaygroundSource customDevice() { return {Kind::customDevice, WidgetSampleScenario::household}; }
+    static PlaygroundSource of(widgetbridge::WidgetSampleScenario s) { return {Kind::scenario, s}; }
+    static PlaygroundSource customDevice()
+    {
+        return {Kind::customDevice, widgetbridge::WidgetSampleScenario::household};
+    }
 
     bool operator==(const PlaygroundSource& other) const
     {
@@ -45,12 +48,12 @@ QString fedValue(const PlaygroundSource& source);
 // The source a stored feed names (a scenario's raw value or "custom"); none for anything else.
 std::optional<PlaygroundSource> sourceForFed(const QString& fed);
 // "Household", "Many devices", … as the source picker shows them.
-QString scenarioTitle(WidgetSampleScenario scenario);
+QString scenarioTitle(widgetbridge::WidgetSampleScenario scenario);
 
 // The whole state of one playground view, with the values a new view starts from.
 struct PlaygroundState {
     PlaygroundSource source;
-    WidgetCustomSample customSample;
+    widgetbridge::WidgetCustomSample customSample;
     widgetmodel::WidgetLayoutStyle style = widgetmodel::WidgetLayoutStyle::automatic;
     widgetmodel::WidgetDeviceSelection selection = widgetmodel::WidgetDeviceSelection::automatic;
     bool showNames = true;
@@ -161,7 +164,7 @@ public:
     // A new source: while feeding, one with a fed value is stored and published as "playground-scenario".
     void setSource(const PlaygroundSource& source, PlaygroundState& state);
     // A new custom sample: always stored; published as "playground-custom" while the feed is "custom".
-    void setCustomSample(const WidgetCustomSample& sample, PlaygroundState& state);
+    void setCustomSample(const widgetbridge::WidgetCustomSample& sample, PlaygroundState& state);
     // On appearance: the source a stored feed names, taken as a change of source.
     void restore(PlaygroundState& state);
     // "Refresh placed widgets now".

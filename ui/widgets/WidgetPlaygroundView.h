@@ -16,7 +16,6 @@ class PopUpButton;
 class PushButton;
 class QLabel;
 class QVBoxLayout;
-class WidgetBridge;
 class WidgetDesignGallery;
 
 namespace platform {
@@ -24,6 +23,10 @@ class FileRevealer;
 class UserDefaults;
 class WidgetCenter;
 } // namespace platform
+
+namespace widgetbridge {
+class WidgetBridge;
+} // namespace widgetbridge
 
 // The widget playground: the real widget views with chosen data and options, and the feed that puts sample data on
 // the widgets really placed on the desktop, for screenshots. Left, the control sections ("Data", the custom device
@@ -40,7 +43,7 @@ public:
         platform::UserDefaults*
             groupDefaults; // the app group's suite (widgetBackgroundStyle); null when it cannot be opened
         platform::Scheduler& scheduler;
-        WidgetBridge& bridge;
+        widgetbridge::WidgetBridge& bridge;
         platform::WidgetCenter& widgetCenter;
         platform::FileRevealer& revealer;
         // The app group's container folder, asked anew each time; none without the entitlement.
@@ -63,7 +66,7 @@ public:
     // What the controls do.
     void setFeedOn(bool on);
     void setSource(const widgetplayground::PlaygroundSource& source);
-    void setCustomSample(const WidgetCustomSample& sample);
+    void setCustomSample(const widgetbridge::WidgetCustomSample& sample);
     void refreshPlacedWidgets();
     void recountWidgets();
     void setBackgroundStyle(const QString& value);

@@ -238,10 +238,10 @@ WidgetsSettingsView::WidgetsSettingsView(Dependencies dependencies, QWidget* par
     page->addStretch(1);
 
     for (const QString& key :
-         {developersettings::kDeveloperModeVisible.key(), widgetsettings::kSampleScenarioOverride.key()})
+         {developersettings::kDeveloperModeVisible.key(), widgetbridge::kSampleScenarioOverride.key()})
         observers_.push_back(
             deps_.defaults.observe(key, [this](const QString&, const platform::Value&) { showDeveloperRow(); }));
-    connect(&deps_.bridge, &WidgetBridge::stateChanged, this, &WidgetsSettingsView::showPreview);
+    connect(&deps_.bridge, &widgetbridge::WidgetBridge::stateChanged, this, &WidgetsSettingsView::showPreview);
     minuteTimer_ = deps_.scheduler.scheduleRepeating(kPreviewClockInterval, [this] {
         now_ = deps_.scheduler.now();
         showPreview();
@@ -553,7 +553,7 @@ void WidgetsSettingsView::showPreview()
 
 void WidgetsSettingsView::showDeveloperRow()
 {
-    const QString fed = widgetsettings::kSampleScenarioOverride.readFrom(deps_.defaults);
+    const QString fed = widgetbridge::kSampleScenarioOverride.readFrom(deps_.defaults);
     const bool developer = developersettings::kDeveloperModeVisible.readFrom(deps_.defaults);
     developerRow_->setVisible(showsDeveloperRow(developer, fed));
     sampleWarning_->setVisible(showsSampleWarning(fed));

@@ -13,12 +13,15 @@
 class PushButton;
 class QLabel;
 class SettingsCardSection;
-class WidgetBridge;
 class WidgetPreviewFrame;
 
 namespace platform {
 class UserDefaults;
 }
+
+namespace widgetbridge {
+class WidgetBridge;
+} // namespace widgetbridge
 
 // A capsule chip of the Widgets page: a type chip (symbol and title, outlined) or a size chip (a small label on a
 // faint fill when selected). Its look eases over 0.12 s when the selection moves.
@@ -62,7 +65,7 @@ public:
     struct Dependencies {
         platform::UserDefaults& defaults; // the standard domain: developerModeVisible, widgetSampleScenarioOverride
         platform::Scheduler& scheduler;
-        WidgetBridge& bridge;
+        widgetbridge::WidgetBridge& bridge;
         // The Mac's major version (the previews' chrome).
         int operatingSystemMajor = 26;
         // Opens (or brings forward) the widget playground.

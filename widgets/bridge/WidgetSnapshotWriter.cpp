@@ -6,6 +6,8 @@
 
 #include <QtCore/QDir>
 
+namespace widgetbridge {
+
 namespace WidgetSnapshotStore {
 
 namespace {
@@ -59,3 +61,5 @@ bool equalsIgnoringTimestamps(const widgetmodel::WidgetSnapshot& a, const widget
     };
     return neutral(a) == neutral(b);
 }
+
+} // namespace widgetbridge
