@@ -8,6 +8,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace widgetpages {
+
 namespace {
 
 constexpr WidgetGalleryKind kKinds[] = {WidgetGalleryKind::all, WidgetGalleryKind::batteries, WidgetGalleryKind::mac,
@@ -43,10 +45,14 @@ QString rawValue(WidgetGalleryKind kind)
     return {};
 }
 
-template <> std::span<const WidgetGalleryKind> widgetmodel::allCases<WidgetGalleryKind>()
+} // namespace widgetpages
+
+template <> std::span<const widgetpages::WidgetGalleryKind> widgetmodel::allCases<widgetpages::WidgetGalleryKind>()
 {
-    return kKinds;
+    return widgetpages::kKinds;
 }
+
+namespace widgetpages {
 
 std::vector<WidgetGalleryColumn> galleryColumns(WidgetGalleryKind kind, bool includeExtraLarge)
 {
@@ -160,3 +166,5 @@ void WidgetDesignGallery::rebuild()
         columnWidgets_.push_back(holder);
     }
 }
+
+} // namespace widgetpages

@@ -14,10 +14,17 @@
 class QHBoxLayout;
 class QLabel;
 
+namespace widgetpages {
+
 // Which widgets a design gallery shows; raw values are the case names.
 enum class WidgetGalleryKind { all, batteries, mac, device };
 QString rawValue(WidgetGalleryKind kind);
-template <> std::span<const WidgetGalleryKind> widgetmodel::allCases<WidgetGalleryKind>();
+
+} // namespace widgetpages
+
+template <> std::span<const widgetpages::WidgetGalleryKind> widgetmodel::allCases<widgetpages::WidgetGalleryKind>();
+
+namespace widgetpages {
 
 // One column of the gallery: its caption (a localization key) and the families of its previews, in order.
 struct WidgetGalleryColumn {
@@ -76,3 +83,5 @@ private:
     std::vector<WidgetPreviewFrame*> frames_;
     std::vector<QLabel*> captions_;
 };
+
+} // namespace widgetpages

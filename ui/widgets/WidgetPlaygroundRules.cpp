@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace widgetplayground {
+namespace widgetpages {
 
 namespace {
 
@@ -330,4 +330,4 @@ void PlaygroundFeed::sourceChanged(const PlaygroundState& state)
     publish_(QStringLiteral("playground-scenario"));
 }
 
-} // namespace widgetplayground
+} // namespace widgetpages

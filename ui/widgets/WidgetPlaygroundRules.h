@@ -19,9 +19,10 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace widgetpages {
+
 // The widget playground's state and rules, as plain values and functions. The playground is a developer tool: its
 // texts are fixed English and never looked up in the string tables.
-namespace widgetplayground {
 
 // Where the playground's data comes from.
 struct PlaygroundSource {
@@ -177,4 +178,4 @@ private:
     Publish publish_;
 };
 
-} // namespace widgetplayground
+} // namespace widgetpages

@@ -30,7 +30,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace widgetplayground;
+namespace widgetpages {
 
 namespace {
 
@@ -144,7 +144,7 @@ int WidgetPlaygroundView::fittingWidth() const
 
 std::optional<widgetmodel::WidgetSnapshot> WidgetPlaygroundView::displayedSnapshot() const
 {
-    return widgetplayground::displayedSnapshot(state_, deps_.bridge.state().lastSnapshot);
+    return widgetpages::displayedSnapshot(state_, deps_.bridge.state().lastSnapshot);
 }
 
 // --- the left column -----------------------------------------------------------------------------
@@ -782,3 +782,5 @@ void WidgetPlaygroundWindowManager::open()
     window->activateWindow();
     if (log_) log_->log(QStringLiteral("🧩 Widgets: playground window opened"), false);
 }
+
+} // namespace widgetpages

@@ -8,6 +8,8 @@
 
 #include <QtGui/QPainter>
 
+namespace widgetpages {
+
 using widgetviews::Node;
 
 namespace {
@@ -168,3 +170,5 @@ void WidgetPreviewFrame::paintFrame(QPainter& painter, const QRectF& widget, Col
             QPen(withOpacity(systemColor(SystemColor::label, scheme), chrome.outlineOpacity), 0.5));
     painter.restore();
 }
+
+} // namespace widgetpages

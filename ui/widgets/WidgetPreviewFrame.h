@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace widgetpages {
+
 // What every preview of a page stands for: the host's rendering mode and the moment drawn. The page that shows
 // previews owns these values and hands them to each frame (the settings page a ticking current time, the
 // playground its 5 s tick and chosen mode).
@@ -89,3 +91,5 @@ private:
     int operatingSystemMajor_;
     WidgetPreviewSettings settings_;
 };
+
+} // namespace widgetpages

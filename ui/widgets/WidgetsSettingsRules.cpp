@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace widgetspage {
+namespace widgetpages {
 
 namespace {
 
@@ -206,4 +206,4 @@ bool showsSampleWarning(const QString& fedScenario)
     return !fedScenario.isEmpty();
 }
 
-} // namespace widgetspage
+} // namespace widgetpages

@@ -24,7 +24,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-using namespace widgetspage;
+namespace widgetpages {
 
 namespace {
 
@@ -520,7 +520,7 @@ void WidgetsSettingsView::showSelection()
 
 widgetmodel::WidgetSnapshot WidgetsSettingsView::previewSnapshot() const
 {
-    return widgetspage::previewSnapshot(deps_.bridge.state().lastSnapshot, now_);
+    return widgetpages::previewSnapshot(deps_.bridge.state().lastSnapshot, now_);
 }
 
 void WidgetsSettingsView::showPreview()
@@ -566,3 +566,5 @@ QStringList WidgetsSettingsView::optionTexts() const
         texts << label->property("plainText").toString();
     return texts;
 }
+
+} // namespace widgetpages

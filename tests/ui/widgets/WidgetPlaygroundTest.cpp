@@ -25,7 +25,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace widgetplayground;
+using namespace widgetpages;
 using Mode = widgetviews::WidgetRenderContext::Mode;
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace widgetpages;
+
 using Mode = widgetviews::WidgetRenderContext::Mode;
 using F = widgetmodel::WidgetFamily;
 using widgetviews::Node;
