@@ -152,7 +152,7 @@ std::span<const AmbrelApp::StartupStep> AmbrelApp::startupTable()
         {Phase::constructor, "resetDeveloperSwitches",
          [](AmbrelApp& app) {
              MenuBarDropdownView::kDeveloperModeVisible.writeTo(app.defaults_, false);
-             app.defaults_.removeObject(key(WidgetBridge::kSampleScenarioOverrideKey));
+             app.defaults_.removeObject(key(widgetbridge::WidgetBridge::kSampleScenarioOverrideKey));
              handleLeftoverDeveloperState(developersettings::kDeveloperToolsBuiltIn, app.defaults_,
                                           app.env_.shared.devicePins(), app.env_.log);
          }},

@@ -51,13 +51,16 @@ class SoundRegistry;
 class StatusItemImageRenderer;
 class SupportMail;
 class TranslationFeedbackManager;
-class WidgetPlaygroundWindowManager;
 struct DropdownEnvironment;
 
 namespace platform {
 class Platform;
 class UserDefaults;
 } // namespace platform
+
+namespace widgetpages {
+class WidgetPlaygroundWindowManager;
+} // namespace widgetpages
 
 // The application object of the menu-bar application. Its constructor is the start-up sequence: it
 // creates or takes every long-lived service and starts them in a fixed order, repairs a few persisted
@@ -145,7 +148,7 @@ public:
     MenuBarServices* menuBarServices() const { return menuBarServices_.get(); }
     SettingsScene* settingsScene() const { return settingsScene_.get(); }
     // The widget playground's one window, opened from the Widgets page and the developer section.
-    WidgetPlaygroundWindowManager& widgetPlayground();
+    widgetpages::WidgetPlaygroundWindowManager& widgetPlayground();
     // Null until body() ran; what the dropdown's Low Power Mode row switches through.
     LowPowerModeController* lowPowerModeController() const { return lowPowerMode_.get(); }
     // Null until body() ran; what the dropdown's views read and act through.
@@ -213,7 +216,7 @@ private:
     std::unique_ptr<MenuBarServices> menuBarServices_;
     std::unique_ptr<MenuBarExtra> menuBarExtra_;
     std::unique_ptr<SettingsScene> settingsScene_;
-    std::unique_ptr<WidgetPlaygroundWindowManager> widgetPlayground_;
+    std::unique_ptr<widgetpages::WidgetPlaygroundWindowManager> widgetPlayground_;
     // Low Power Mode: the password path, the brightness memory and the controller with its offer window.
     std::unique_ptr<PrivilegedPmset> pmset_;
     std::unique_ptr<DisplayBrightness> displayBrightness_;

@@ -13,8 +13,8 @@
 #include <algorithm>
 
 AmbrelAppDelegate::AmbrelAppDelegate(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,
-                                     platform::UserDefaults& defaults, LogManager& log, WidgetBridge& widgetBridge,
-                                     QObject* parent)
+                                     platform::UserDefaults& defaults, LogManager& log,
+                                     widgetbridge::WidgetBridge& widgetBridge, QObject* parent)
     : QObject(parent), notifications_(notifications), scheduler_(scheduler), defaults_(defaults), log_(log),
       widgetBridge_(widgetBridge), steps_(scheduler)
 {

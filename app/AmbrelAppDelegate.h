@@ -12,13 +12,16 @@
 
 class LogManager;
 class QUrl;
-class WidgetBridge;
 
 namespace platform {
 class NotificationCenter;
 class Scheduler;
 class UserDefaults;
 } // namespace platform
+
+namespace widgetbridge {
+class WidgetBridge;
+} // namespace widgetbridge
 
 // A URL's scheme and host with the case they were written in, where QUrl reports both lowered; QUrl's own reading
 // where the text spells them otherwise (percent-encoded, an international name).
@@ -46,7 +49,7 @@ public:
     };
 
     AmbrelAppDelegate(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,
-                      platform::UserDefaults& defaults, LogManager& log, WidgetBridge& widgetBridge,
+                      platform::UserDefaults& defaults, LogManager& log, widgetbridge::WidgetBridge& widgetBridge,
                       QObject* parent = nullptr);
 
     void setRelaunch(Relaunch relaunch) { relaunch_ = std::move(relaunch); }
@@ -86,7 +89,7 @@ private:
     platform::Scheduler& scheduler_;
     platform::UserDefaults& defaults_;
     LogManager& log_;
-    WidgetBridge& widgetBridge_;
+    widgetbridge::WidgetBridge& widgetBridge_;
     Relaunch relaunch_;
     DelayedSteps steps_;
     // Scheduler time until which an activation stays suppressed; each delivery of URLs pushes it out.

@@ -436,10 +436,10 @@ QWidget* AmbrelApp::makeSettingsPageView(SettingsPage page, QWidget* parent, Ale
         return new ShortcutsSettingsView(env_.shared.shortcutManager(), &platform.systemSounds(), parent);
     if (page == SettingsPage::about) return makeAboutPage(parent);
     if (page == SettingsPage::widgets)
-        return new WidgetsSettingsView(
-            WidgetsSettingsView::Dependencies{defaults_, platform.scheduler(), env_.shared.widgetBridge(),
-                                              platform.systemInfo().operatingSystemVersion().major,
-                                              [this] { widgetPlayground().open(); }},
+        return new widgetpages::WidgetsSettingsView(
+            widgetpages::WidgetsSettingsView::Dependencies{defaults_, platform.scheduler(), env_.shared.widgetBridge(),
+                                                           platform.systemInfo().operatingSystemVersion().major,
+                                                           [this] { widgetPlayground().open(); }},
             parent);
     if (page == SettingsPage::energy) {
         ProcessServices& shared = env_.shared;
@@ -543,13 +543,13 @@ QWidget* AmbrelApp::makeAboutPage(QWidget* parent)
     return new AboutSettingsView(std::move(about), parent);
 }
 
-WidgetPlaygroundWindowManager& AmbrelApp::widgetPlayground()
+widgetpages::WidgetPlaygroundWindowManager& AmbrelApp::widgetPlayground()
 {
     if (!widgetPlayground_) {
         platform::Platform& platform = env_.platform;
-        widgetPlayground_ = std::make_unique<WidgetPlaygroundWindowManager>(
+        widgetPlayground_ = std::make_unique<widgetpages::WidgetPlaygroundWindowManager>(
             [this, &platform] {
-                return WidgetPlaygroundView::Dependencies{
+                return widgetpages::WidgetPlaygroundView::Dependencies{
                     defaults_,
                     platform.userDefaultsSuite(QString::fromLatin1(platform::Paths::kAppGroup)),
                     platform.scheduler(),

@@ -190,12 +190,12 @@ struct DeveloperTools::State {
         env.actions.widgetBackgroundStyle = [&platform, group]() -> std::optional<QString> {
             platform::UserDefaults* suite = platform.userDefaultsSuite(group);
             if (suite == nullptr) return std::nullopt;
-            return widgetsettings::kBackgroundStyle.readFrom(*suite);
+            return widgetviews::kBackgroundStyle.readFrom(*suite);
         };
         env.actions.setWidgetBackgroundStyle = [&platform, group](const QString& style) {
             platform::UserDefaults* suite = platform.userDefaultsSuite(group);
             if (suite == nullptr) return false;
-            widgetsettings::kBackgroundStyle.writeTo(*suite, style);
+            widgetviews::kBackgroundStyle.writeTo(*suite, style);
             return true;
         };
         env.actions.whatsNewVersions = [&process] { return process.whatsNewManager().allVersionNumbers(); };

@@ -164,23 +164,24 @@ EnergyReads& ProcessServices::energyReads()
     });
 }
 
-WidgetBridge& ProcessServices::widgetBridge()
+widgetbridge::WidgetBridge& ProcessServices::widgetBridge()
 {
-    return lazily(widgetBridge_, [this]() -> std::unique_ptr<WidgetBridge> {
+    return lazily(widgetBridge_, [this]() -> std::unique_ptr<widgetbridge::WidgetBridge> {
         if (options_.widgetBridge) return std::move(options_.widgetBridge);
         platform::Platform& p = platform_;
-        return std::make_unique<SnapshotWidgetBridge>(SnapshotWidgetBridge::Dependencies{
+        return std::make_unique<widgetbridge::SnapshotWidgetBridge>(widgetbridge::SnapshotWidgetBridge::Dependencies{
             p.scheduler(), p.standardUserDefaults(),
             p.userDefaultsSuite(QString::fromLatin1(platform::Paths::kAppGroup)), p.darwinNotifyCenter(),
             p.widgetCenter(), p.sleepWake(), p.backgroundWork(),
             [paths = p.paths(), entitlements = platform::Entitlements::forAmbrelApplication()] {
                 return widgetmodel::WidgetSnapshotStore::containerURL(paths, entitlements);
             },
-            [&p] { return WidgetHostFacts::read(p.systemInfo(), platform::BundleInfo::main()); },
+            [&p] { return widgetbridge::WidgetHostFacts::read(p.systemInfo(), platform::BundleInfo::main()); },
             [](const QString& name) { return SymbolProvider::shared().isAvailable(SymbolName::fromString(name)); },
             [this](const QString& line) { log_.log(line); },
-            [this, &p](BatteryService& battery, BluetoothDeviceService& devices) -> std::unique_ptr<WidgetSources> {
-                return std::make_unique<LiveWidgetSources>(LiveWidgetSources::Services{
+            [this, &p](BatteryService& battery,
+                       BluetoothDeviceService& devices) -> std::unique_ptr<widgetbridge::WidgetSources> {
+                return std::make_unique<widgetbridge::LiveWidgetSources>(widgetbridge::LiveWidgetSources::Services{
                     battery, devices, chargingService(), devicePins(), localization(), p.bluetooth()});
             }});
     });

@@ -48,7 +48,7 @@ struct ProcessServicesOptions {
     std::function<void(const QUrl&)> openURL;
 
     std::unique_ptr<EnergySamplerService> energySampler;
-    std::unique_ptr<WidgetBridge> widgetBridge;
+    std::unique_ptr<widgetbridge::WidgetBridge> widgetBridge;
     std::unique_ptr<MenuBarDevicePinsManager> devicePins;
 };
 
@@ -86,7 +86,7 @@ public:
     EnergyReads& energyReads();
     // Quits other applications politely, then by force; also ends this one (terminateApp).
     AppTerminator& appTerminator();
-    WidgetBridge& widgetBridge();
+    widgetbridge::WidgetBridge& widgetBridge();
     MenuBarDevicePinsManager& devicePins();
     MenuBarIconVisibility& menuBarIconVisibility();
     // Ends this instance with the reason logged: through the options' terminator when one was handed in, else
@@ -136,7 +136,7 @@ private:
     std::unique_ptr<EnergyEngine> energy_;
     std::unique_ptr<EnergySamplerService> energySampler_;
     std::unique_ptr<EnergyReads> energyReads_;
-    std::unique_ptr<WidgetBridge> widgetBridge_;
+    std::unique_ptr<widgetbridge::WidgetBridge> widgetBridge_;
     std::unique_ptr<MenuBarDevicePinsManager> devicePins_;
     std::unique_ptr<AppTerminator> terminator_;
     std::unique_ptr<MenuBarIconVisibility> visibility_;

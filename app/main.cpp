@@ -191,7 +191,7 @@ int main(int argc, char** argv)
     if (parser.isSet(renderWidgetsOption)) {
         applyApplicationFont();
         const auto written =
-            renderWidgetGallery(parser.value(renderWidgetsOption), parser.values(widgetFixturesOption));
+            widgetviews::renderWidgetGallery(parser.value(renderWidgetsOption), parser.values(widgetFixturesOption));
         if (!written) {
             printError(written.error());
             return 1;

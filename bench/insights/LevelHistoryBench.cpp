@@ -5,9 +5,9 @@
 // plugged in but not charging, with a night's gap in the recording every day.
 // Goal: each range's whole set of derivations within 5 ms.
 
-#include "ui/insights/ChargeIntervals.h"
-#include "ui/insights/InsightChartMath.h"
-#include "ui/insights/InsightsHeader.h"
+#include "ui/insights/model/ChargeIntervals.h"
+#include "ui/insights/model/InsightChartMath.h"
+#include "ui/insights/model/InsightsHeader.h"
 
 #include <benchmark/benchmark.h>
 

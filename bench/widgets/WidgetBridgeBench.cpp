@@ -41,10 +41,11 @@ BluetoothDevice deskDevice(int i)
 struct Desk {
     QTemporaryDir folder;
     platform::UserDefaults suite{QStringLiteral("group"), folder.filePath(QStringLiteral("group.json"))};
-    std::optional<WidgetDeviceRegistry> registry;
-    WidgetLiveState live;
-    WidgetHostFacts facts{QStringLiteral("1.6.2"), QStringLiteral("MacBookPro18,3"), QStringLiteral("Robin's Mac")};
-    SymbolExists symbols = [](const QString&) { return true; };
+    std::optional<widgetbridge::WidgetDeviceRegistry> registry;
+    widgetbridge::WidgetLiveState live;
+    widgetbridge::WidgetHostFacts facts{QStringLiteral("1.6.2"), QStringLiteral("MacBookPro18,3"),
+                                        QStringLiteral("Robin's Mac")};
+    widgetbridge::SymbolExists symbols = [](const QString&) { return true; };
     QString container = folder.filePath(QStringLiteral("K8ZRW2NQ5T.io.tarnwick.ambrel"));
 
     Desk();
@@ -65,7 +66,7 @@ void report(benchmark::State& state, std::vector<double>& milliseconds)
 Desk::Desk()
 {
     // 44 remembered devices that are away, then the 16 on the desk register beside them: 60 entries.
-    std::vector<WidgetDeviceRegistry::Entry> away;
+    std::vector<widgetbridge::WidgetDeviceRegistry::Entry> away;
     for (int i = 0; i < 44; ++i)
         away.push_back({QStringLiteral("dev:%1").arg(i, 8, 16, QLatin1Char('0')),
                         {QStringLiteral("mock:away-%1").arg(i)},
@@ -74,9 +75,9 @@ Desk::Desk()
                         QStringLiteral("magicmouse"),
                         kStart.addSecs(-3600 * i),
                         i % 3 ? std::optional<std::int64_t>(i) : std::nullopt});
-    suite.set(QString::fromLatin1(WidgetDeviceRegistry::kDefaultsKey),
-              platform::Value(WidgetDeviceRegistry::encode(away)));
-    registry = WidgetDeviceRegistry::load({&suite, {}, [](const QString&) { return true; }, {}, {}});
+    suite.set(QString::fromLatin1(widgetbridge::WidgetDeviceRegistry::kDefaultsKey),
+              platform::Value(widgetbridge::WidgetDeviceRegistry::encode(away)));
+    registry = widgetbridge::WidgetDeviceRegistry::load({&suite, {}, [](const QString&) { return true; }, {}, {}});
     live.mac.effectivePercent = 57;
     live.mac.timeRemaining = QStringLiteral("3h 12m");
     live.mac.manageEnabled = true;
@@ -97,8 +98,8 @@ void BM_WidgetPublicationBuildAndWrite(benchmark::State& state)
         now = now.addSecs(1);
         const auto started = std::chrono::steady_clock::now();
         const widgetmodel::WidgetSnapshot snapshot =
-            makeLiveWidgetSnapshot(desk.live, desk.facts, *desk.registry, now, desk.symbols);
-        const auto written = WidgetSnapshotStore::write(snapshot, desk.container);
+            widgetbridge::makeLiveWidgetSnapshot(desk.live, desk.facts, *desk.registry, now, desk.symbols);
+        const auto written = widgetbridge::WidgetSnapshotStore::write(snapshot, desk.container);
         milliseconds.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
         if (!written) state.SkipWithError("the write failed");
@@ -117,7 +118,8 @@ void BM_WidgetPublicationBuild(benchmark::State& state)
     for (auto _ : state) {
         now = now.addSecs(1);
         const auto started = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(makeLiveWidgetSnapshot(desk.live, desk.facts, *desk.registry, now, desk.symbols));
+        benchmark::DoNotOptimize(
+            widgetbridge::makeLiveWidgetSnapshot(desk.live, desk.facts, *desk.registry, now, desk.symbols));
         milliseconds.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     }

@@ -41,7 +41,7 @@ class Fixture {
 public:
     Fixture()
     {
-        WidgetBundleInputs inputs;
+        widgetext::WidgetBundleInputs inputs;
         inputs.os = {26, 0, 0};
         inputs.services.now = [this] { return clock.now(); };
         // Each reload reads other levels, so it redraws all three widgets: the host writes only what changed.
@@ -58,7 +58,7 @@ public:
         };
         inputs.notices = &notices;
         inputs.after = [](std::int64_t, std::function<void()>) {};
-        bundle = makeWidgetBundle(std::move(inputs));
+        bundle = widgetext::makeWidgetBundle(std::move(inputs));
         widgethost::WidgetHost::Options options;
         options.stateFolder = state.path();
         host = std::make_unique<widgethost::WidgetHost>(*bundle, scheduler, clock, notices, options,
@@ -140,7 +140,7 @@ Fixture& fixture()
 QByteArray renderOnce(const widgetext::EntryHandle& entry, widgetmodel::WidgetFamily family,
                       const widgethost::HostEnvironment& env)
 {
-    const WidgetEntryDrawing drawing = entry.draw(widgethost::hostEnvironmentFor(env, family));
+    const widgetext::WidgetEntryDrawing drawing = entry.draw(widgethost::hostEnvironmentFor(env, family));
     const widgethost::RenderedEntry rendered = widgethost::renderEntry(drawing, family, env);
     QByteArray png;
     QBuffer buffer(&png);

@@ -21,42 +21,43 @@ namespace {
 
 constexpr double kGoalMs = 20;
 
-const WidgetGalleryState& sixteenDevices()
+const widgetviews::WidgetGalleryState& sixteenDevices()
 {
-    static const std::vector<WidgetGalleryState> states =
-        widgetGalleryStates(QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC));
-    return *std::find_if(states.begin(), states.end(), [](const WidgetGalleryState& s) {
+    static const std::vector<widgetviews::WidgetGalleryState> states =
+        widgetviews::widgetGalleryStates(QDateTime(QDate(2026, 1, 15), QTime(10, 0), Qt::UTC));
+    return *std::find_if(states.begin(), states.end(), [](const widgetviews::WidgetGalleryState& s) {
         return s.name == QLatin1String("batteries-sixteen-devices");
     });
 }
 
 // The host keeps a translator per language; the entry itself builds, lays out and paints.
-const WidgetEnvironment& environment()
+const widgetviews::WidgetEnvironment& environment()
 {
-    static const WidgetEnvironment env =
-        galleryEnvironment(sixteenDevices(), widgetmodel::WidgetFamily::systemExtraLarge,
-                           WidgetRenderContext::Mode::fullColor, ColorScheme::light);
+    static const widgetviews::WidgetEnvironment env =
+        widgetviews::galleryEnvironment(sixteenDevices(), widgetmodel::WidgetFamily::systemExtraLarge,
+                                        widgetviews::WidgetRenderContext::Mode::fullColor, ColorScheme::light);
     return env;
 }
 
-void drawEntry(const WidgetGalleryState& state, QImage& image)
+void drawEntry(const widgetviews::WidgetGalleryState& state, QImage& image)
 {
-    const WidgetEnvironment& env = environment();
-    const QSizeF content = widgetFamilySize(widgetmodel::WidgetFamily::systemExtraLarge)
-                               .shrunkBy(QMarginsF(kWidgetContentMargin, kWidgetContentMargin, kWidgetContentMargin,
-                                                   kWidgetContentMargin));
-    const widgetdraw::Node root = widgetContent(state, env);
-    const widgetdraw::Placed tree = widgetdraw::layout(root, content);
+    const widgetviews::WidgetEnvironment& env = environment();
+    const QSizeF content =
+        widgetviews::widgetFamilySize(widgetmodel::WidgetFamily::systemExtraLarge)
+            .shrunkBy(QMarginsF(widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin,
+                                widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin));
+    const widgetviews::Node root = widgetviews::widgetContent(state, env);
+    const widgetviews::Placed tree = widgetviews::layout(root, content);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    widgetdraw::paint(painter, tree);
+    widgetviews::paint(painter, tree);
 }
 
 void BM_ExtraLargeBatteriesWidget(benchmark::State& bench)
 {
-    const WidgetGalleryState& state = sixteenDevices();
-    QImage image = makeCanvas(widgetFamilySize(widgetmodel::WidgetFamily::systemExtraLarge), 2);
+    const widgetviews::WidgetGalleryState& state = sixteenDevices();
+    QImage image = makeCanvas(widgetviews::widgetFamilySize(widgetmodel::WidgetFamily::systemExtraLarge), 2);
     for (auto _ : bench) {
         drawEntry(state, image);
         benchmark::DoNotOptimize(image.constBits());
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::vector<double> runs;
-    QImage image = makeCanvas(widgetFamilySize(widgetmodel::WidgetFamily::systemExtraLarge), 2);
+    QImage image = makeCanvas(widgetviews::widgetFamilySize(widgetmodel::WidgetFamily::systemExtraLarge), 2);
     for (int i = 0; i < 21; ++i) {
         QElapsedTimer timer;
         timer.start();

@@ -247,7 +247,7 @@ TEST(Startup, RepairsTheMenuBarIconAndTheDeveloperSwitchesOfThePreviousRun)
     defaults.set(QStringLiteral("NSStatusItem Visible Item-2"), QStringLiteral("NO"));
     defaults.set(QStringLiteral("NSStatusItem Preferred Position Item-0"), 16.0);
     defaults.set(key(MenuBarDropdownView::kDeveloperModeVisible.name), true);
-    defaults.set(key(WidgetBridge::kSampleScenarioOverrideKey), QStringLiteral("lowBattery"));
+    defaults.set(key(widgetbridge::WidgetBridge::kSampleScenarioOverrideKey), QStringLiteral("lowBattery"));
     defaults.set(key(EnergySamplerService::kUseFakeEnergyData.name), true);
     defaults.set(key(EnergySamplerService::kForceEmptyEnergyData.name), true);
     run.construct();
@@ -262,7 +262,7 @@ TEST(Startup, RepairsTheMenuBarIconAndTheDeveloperSwitchesOfThePreviousRun)
     EXPECT_TRUE(defaults.contains(QStringLiteral("NSStatusItem Visible Item-2"))) << "not a Boolean";
     EXPECT_EQ(defaults.object(QStringLiteral("NSStatusItem Preferred Position Item-0")), std::optional<Value>(16.0));
     EXPECT_EQ(defaults.object(key(MenuBarDropdownView::kDeveloperModeVisible.name)), std::optional<Value>(false));
-    EXPECT_FALSE(defaults.contains(key(WidgetBridge::kSampleScenarioOverrideKey)));
+    EXPECT_FALSE(defaults.contains(key(widgetbridge::WidgetBridge::kSampleScenarioOverrideKey)));
     EXPECT_FALSE(defaults.contains(key(EnergySamplerService::kUseFakeEnergyData.name)));
     EXPECT_FALSE(defaults.contains(key(EnergySamplerService::kForceEmptyEnergyData.name)));
 }

@@ -9,7 +9,7 @@
 
 // The widget bridge in shell and page tests: records its start, every goodbye snapshot, every publication asked for
 // and every placed-widget answer, and shows the state the test sets (each change emits stateChanged).
-class FakeWidgetBridge final : public WidgetBridge {
+class FakeWidgetBridge final : public widgetbridge::WidgetBridge {
 public:
     // WidgetBridge:
     void start(BatteryService& battery, BluetoothDeviceService&) override
@@ -21,7 +21,7 @@ public:
     {
         publications_.append(reason + (force ? QStringLiteral(" (forced)") : QString()));
     }
-    const WidgetBridgeState& state() const override { return state_; }
+    const widgetbridge::WidgetBridgeState& state() const override { return state_; }
     void applyCurrentConfigurations(
         platform::Result<std::vector<platform::WidgetConfigurationInfo>, QString> answer) override
     {
@@ -37,7 +37,7 @@ public:
     void clearPublications() { publications_.clear(); }
     int appliedConfigurations() const { return appliedConfigurations_; }
 
-    void setState(WidgetBridgeState state)
+    void setState(widgetbridge::WidgetBridgeState state)
     {
         state_ = std::move(state);
         Q_EMIT stateChanged();
@@ -52,6 +52,6 @@ private:
     BatteryService* battery_ = nullptr;
     int goodbyeSnapshots_ = 0;
     QStringList publications_;
-    WidgetBridgeState state_;
+    widgetbridge::WidgetBridgeState state_;
     int appliedConfigurations_ = 0;
 };

@@ -5,9 +5,9 @@
 // stay at most 111, the bar width within its clamp, the nearest bar inside the list and every interval's edges
 // valid dates. Built and run by scripts/fuzz through tests/fuzz/CMakeLists.txt, not by CTest.
 
-#include "ui/insights/ChargeIntervals.h"
-#include "ui/insights/InsightChartMath.h"
-#include "ui/insights/InsightsHeader.h"
+#include "ui/insights/model/ChargeIntervals.h"
+#include "ui/insights/model/InsightChartMath.h"
+#include "ui/insights/model/InsightsHeader.h"
 
 #include <cstddef>
 #include <cstdint>

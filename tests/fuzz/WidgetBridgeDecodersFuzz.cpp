@@ -15,14 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
-    if (const auto entries = WidgetDeviceRegistry::decode(bytes)) {
-        const QByteArray encoded = WidgetDeviceRegistry::encode(entries.value());
-        const auto again = WidgetDeviceRegistry::decode(encoded);
-        if (!again || WidgetDeviceRegistry::encode(again.value()) != encoded) std::abort();
+    if (const auto entries = widgetbridge::WidgetDeviceRegistry::decode(bytes)) {
+        const QByteArray encoded = widgetbridge::WidgetDeviceRegistry::encode(entries.value());
+        const auto again = widgetbridge::WidgetDeviceRegistry::decode(encoded);
+        if (!again || widgetbridge::WidgetDeviceRegistry::encode(again.value()) != encoded) std::abort();
     }
 
-    if (const auto sample = WidgetCustomSample::fromJson(bytes)) {
-        const auto again = WidgetCustomSample::fromJson(sample->toJson());
+    if (const auto sample = widgetbridge::WidgetCustomSample::fromJson(bytes)) {
+        const auto again = widgetbridge::WidgetCustomSample::fromJson(sample->toJson());
         if (!again || again->toJson() != sample->toJson()) std::abort();
         const widgetmodel::WidgetDevice device = sample->makeDevice(QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
         if (!device.percent || *device.percent < 0 || *device.percent > 100) std::abort();

@@ -59,9 +59,9 @@ TEST_F(WidgetPlaygroundHostTest, ClearBackgroundReachesTheHostsNextRender)
     FakeWidgetBridge bridge;
     FakeWidgetCenter center;
     FakeFileRevealer revealer;
-    WidgetPlaygroundView view(WidgetPlaygroundView::Dependencies{standard, &suite, scheduler, bridge, center, revealer,
-                                                                 [this] { return std::optional<QString>(container_); },
-                                                                 26});
+    widgetpages::WidgetPlaygroundView view(
+        widgetpages::WidgetPlaygroundView::Dependencies{standard, &suite, scheduler, bridge, center, revealer,
+                                                        [this] { return std::optional<QString>(container_); }, 26});
     view.backgroundPicker()->activated(view.backgroundPicker()->findData(QStringLiteral("clear")));
     EXPECT_EQ(platform::UserDefaults::ReadOnly(suite.filePath()).stringForKey(QStringLiteral("widgetBackgroundStyle")),
               QStringLiteral("clear"));

@@ -489,7 +489,7 @@ void ReviewShots::tick()
         const auto symbolSheet = renderSymbolSheet(folder_);
         if (!symbolSheet) return finish(false, symbolSheet.error());
         // The three widgets in every state, family, mode and appearance, with the contact sheets widgets-*.png.
-        const auto widgets = renderWidgetGallery(folder_ + QStringLiteral("/widgets"));
+        const auto widgets = widgetviews::renderWidgetGallery(folder_ + QStringLiteral("/widgets"));
         if (!widgets) return finish(false, widgets.error());
         if (const auto twice = claimWritten(widgets.value())) return finish(false, *twice);
         const auto desktop = renderWidgetDesktopShots(folder_);

@@ -43,13 +43,13 @@ class SampleHost {
 public:
     SampleHost()
     {
-        WidgetBundleInputs inputs;
+        widgetext::WidgetBundleInputs inputs;
         inputs.os = {26, 0, 0};
         inputs.services.now = [this] { return clock_.now(); };
         inputs.services.load = [this] { return widgetmodel::WidgetSnapshot::sample(clock_.now()); };
         inputs.notices = &notices_;
         inputs.after = [](std::int64_t, std::function<void()>) {};
-        bundle_ = makeWidgetBundle(std::move(inputs));
+        bundle_ = widgetext::makeWidgetBundle(std::move(inputs));
         widgethost::WidgetHost::Options options;
         options.stateFolder = state_.path();
         host_ = std::make_unique<widgethost::WidgetHost>(*bundle_, scheduler_, clock_, notices_, options,

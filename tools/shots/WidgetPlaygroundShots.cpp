@@ -29,7 +29,7 @@ platform::Result<QStringList, QString> renderWidgetPlaygroundShots(const QString
     FakeWidgetBridge bridge;
     FakeWidgetCenter center;
     FakeFileRevealer revealer;
-    WidgetBridgeState state;
+    widgetbridge::WidgetBridgeState state;
     state.lastSnapshot = widgetmodel::WidgetSnapshot::sample(now.addSecs(-40));
     state.lastWriteDate = now.addSecs(-40);
     state.lastReloadDate = now.addSecs(-38);
@@ -46,8 +46,8 @@ platform::Result<QStringList, QString> renderWidgetPlaygroundShots(const QString
         window.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* view = new WidgetPlaygroundView(
-            WidgetPlaygroundView::Dependencies{
+        auto* view = new widgetpages::WidgetPlaygroundView(
+            widgetpages::WidgetPlaygroundView::Dependencies{
                 defaults, &group, scheduler, bridge, center, revealer,
                 [&scratch] { return std::optional<QString>(scratch.filePath("container")); }, 26},
             &window);
@@ -56,7 +56,7 @@ platform::Result<QStringList, QString> renderWidgetPlaygroundShots(const QString
         window.resize(view->fittingWidth(), 860);
         window.show();
         // The Appearance control pins the window, as a reviewer choosing Light or Dark would.
-        view->change([scheme](widgetplayground::PlaygroundState& s) { s.forcedScheme = scheme; });
+        view->change([scheme](widgetpages::PlaygroundState& s) { s.forcedScheme = scheme; });
         scheduler.runPending();
         QApplication::processEvents();
         if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());

@@ -4,9 +4,9 @@
 #include "platform/BackgroundWork.h"
 #include "platform/Scheduler.h"
 #include "platform/Setting.h"
-#include "ui/insights/BatteryInsightsModel.h"
-#include "ui/insights/InsightChoices.h"
-#include "ui/insights/InsightTrendSeries.h"
+#include "ui/insights/model/BatteryInsightsModel.h"
+#include "ui/insights/model/InsightChoices.h"
+#include "ui/insights/model/InsightTrendSeries.h"
 
 #include <QtCore/QTimeZone>
 #include <QtWidgets/QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/insights/BatteryInsightsModel.h"
+#include "ui/insights/model/BatteryInsightsModel.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/KeptPicture.h"
 #include "ui/kit/charts/Chart.h"

@@ -3,7 +3,7 @@
 #include "power/ChargerCheckSnapshot.h"
 #include "power/ChargerHistoryEntry.h"
 #include "ui/insights/InsightCardPieces.h"
-#include "ui/insights/InsightChoices.h"
+#include "ui/insights/model/InsightChoices.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRect>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/insights/InsightsHeader.h"
+#include "ui/insights/model/InsightsHeader.h"
 #include "ui/kit/Animation.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/SymbolButton.h"

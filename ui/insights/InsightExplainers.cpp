@@ -2,8 +2,8 @@
 
 #include "foundation/Localized.h"
 #include "ui/insights/InsightCardPieces.h"
-#include "ui/insights/InsightCardRules.h"
 #include "ui/insights/InteractiveTrendChart.h"
+#include "ui/insights/model/InsightCardRules.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/SystemFont.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/insights/InsightChoices.h"
+#include "ui/insights/model/InsightChoices.h"
 #include "ui/kit/SystemColor.h"
 
 #include <QtCore/QString>

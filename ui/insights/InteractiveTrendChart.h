@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/insights/InsightChartMath.h"
+#include "ui/insights/model/InsightChartMath.h"
 #include "ui/kit/SystemColor.h"
 #include "ui/kit/charts/Chart.h"
 

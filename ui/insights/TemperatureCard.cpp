@@ -1,9 +1,9 @@
 #include "ui/insights/TemperatureCard.h"
 
 #include "foundation/Localized.h"
-#include "ui/insights/BatteryInsightsModel.h"
-#include "ui/insights/InsightCardRules.h"
 #include "ui/insights/InsightExplainers.h"
+#include "ui/insights/model/BatteryInsightsModel.h"
+#include "ui/insights/model/InsightCardRules.h"
 #include "ui/kit/FoldingBox.h"
 #include "ui/kit/SystemFont.h"
 #include "ui/settings/InfoCaption.h"

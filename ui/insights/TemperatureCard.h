@@ -2,8 +2,8 @@
 
 #include "energy/EnergyStore.h"
 #include "ui/insights/InsightCardPieces.h"
-#include "ui/insights/InsightChoices.h"
 #include "ui/insights/InteractiveTrendChart.h"
+#include "ui/insights/model/InsightChoices.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/insights/InsightCardPieces.h"
-#include "ui/insights/InsightChoices.h"
 #include "ui/insights/InteractiveTrendChart.h"
+#include "ui/insights/model/InsightChoices.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QTimeZone>

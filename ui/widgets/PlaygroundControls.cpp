@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace widgetpages {
+
 namespace {
 
 constexpr double kBox = 14;
@@ -173,3 +175,5 @@ void PlaygroundChoice::mousePressEvent(QMouseEvent* event)
     for (int i = 0; i < titles_.size(); ++i)
         if (itemRect(i).contains(event->position())) return activate(i);
 }
+
+} // namespace widgetpages

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace widgetpages {
+
 // The small controls of the widget playground that the UI kit has no counterpart for: a checkbox, a segmented
 // control and a column of radio buttons, drawn in the manner of the Mac's and in the scheme their window shows.
 
@@ -56,3 +58,5 @@ private:
     QStringList titles_;
     int current_ = -1;
 };
+
+} // namespace widgetpages

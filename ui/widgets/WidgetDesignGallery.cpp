@@ -8,19 +8,21 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace widgetpages {
+
 namespace {
 
 constexpr WidgetGalleryKind kKinds[] = {WidgetGalleryKind::all, WidgetGalleryKind::batteries, WidgetGalleryKind::mac,
                                         WidgetGalleryKind::device};
 
-QString captionText(WidgetKind widget)
+QString captionText(widgetviews::WidgetKind widget)
 {
     switch (widget) {
-    case WidgetKind::batteries:
+    case widgetviews::WidgetKind::batteries:
         return localized(QStringLiteral("All Batteries"), "Widget gallery column caption");
-    case WidgetKind::mac:
+    case widgetviews::WidgetKind::mac:
         return localized(QStringLiteral("Mac Battery"), "Widget gallery column caption");
-    case WidgetKind::device:
+    case widgetviews::WidgetKind::device:
         return localized(QStringLiteral("Device Battery"), "Widget gallery column caption");
     }
     return {};
@@ -43,10 +45,14 @@ QString rawValue(WidgetGalleryKind kind)
     return {};
 }
 
-template <> std::span<const WidgetGalleryKind> widgetmodel::allCases<WidgetGalleryKind>()
+} // namespace widgetpages
+
+template <> std::span<const widgetpages::WidgetGalleryKind> widgetmodel::allCases<widgetpages::WidgetGalleryKind>()
 {
-    return kKinds;
+    return widgetpages::kKinds;
 }
+
+namespace widgetpages {
 
 std::vector<WidgetGalleryColumn> galleryColumns(WidgetGalleryKind kind, bool includeExtraLarge)
 {
@@ -56,12 +62,13 @@ std::vector<WidgetGalleryColumn> galleryColumns(WidgetGalleryKind kind, bool inc
     if (all || kind == WidgetGalleryKind::batteries) {
         std::vector<F> families{F::systemSmall, F::systemMedium, F::systemLarge};
         if (includeExtraLarge) families.push_back(F::systemExtraLarge);
-        columns.push_back({QStringLiteral("All Batteries"), WidgetKind::batteries, families});
+        columns.push_back({QStringLiteral("All Batteries"), widgetviews::WidgetKind::batteries, families});
     }
     if (all || kind == WidgetGalleryKind::mac)
-        columns.push_back({QStringLiteral("Mac Battery"), WidgetKind::mac, {F::systemSmall, F::systemMedium}});
+        columns.push_back(
+            {QStringLiteral("Mac Battery"), widgetviews::WidgetKind::mac, {F::systemSmall, F::systemMedium}});
     if (all || kind == WidgetGalleryKind::device)
-        columns.push_back({QStringLiteral("Device Battery"), WidgetKind::device, {F::systemSmall}});
+        columns.push_back({QStringLiteral("Device Battery"), widgetviews::WidgetKind::device, {F::systemSmall}});
     return columns;
 }
 
@@ -94,20 +101,22 @@ void WidgetDesignGallery::setPreviewSettings(const WidgetPreviewSettings& settin
         frame->setSettings(settings_);
 }
 
-widgetdraw::Node WidgetDesignGallery::content(WidgetKind widget, const WidgetRenderContext& context,
-                                              ColorScheme scheme) const
+widgetviews::Node WidgetDesignGallery::content(widgetviews::WidgetKind widget,
+                                               const widgetviews::WidgetRenderContext& context,
+                                               ColorScheme scheme) const
 {
-    WidgetGalleryState state;
+    widgetviews::WidgetGalleryState state;
     state.kind = widget;
     state.snapshot = inputs_.snapshot;
     state.batteries = inputs_.batteriesConfig;
     state.mac = inputs_.macConfig;
     state.device = inputs_.deviceConfig;
-    WidgetEnvironment env;
+    widgetviews::WidgetEnvironment env;
     env.context = context;
     env.scheme = scheme;
-    env.translator = WidgetTranslator::forSnapshot(inputs_.snapshot ? &*inputs_.snapshot : nullptr, QLocale());
-    return widgetContent(state, env);
+    env.translator =
+        widgetviews::WidgetTranslator::forSnapshot(inputs_.snapshot ? &*inputs_.snapshot : nullptr, QLocale());
+    return widgetviews::widgetContent(state, env);
 }
 
 void WidgetDesignGallery::rebuild()
@@ -136,16 +145,16 @@ void WidgetDesignGallery::rebuild()
         caption->setContentsMargins(WidgetPreviewFrame::kShadowMargin, 0, 0, WidgetPreviewFrame::kShadowMargin);
         stack->addWidget(caption);
         captions_.push_back(caption);
-        if (column.widget == WidgetKind::mac && macHeader_) {
+        if (column.widget == widgetviews::WidgetKind::mac && macHeader_) {
             macHeader_->setParent(holder);
             stack->addWidget(macHeader_);
             macHeader_->show();
         }
         for (const widgetmodel::WidgetFamily family : column.families) {
-            const WidgetKind widget = column.widget;
+            const widgetviews::WidgetKind widget = column.widget;
             auto* frame = new WidgetPreviewFrame(
                 family,
-                [this, widget](const WidgetRenderContext& context, ColorScheme scheme) {
+                [this, widget](const widgetviews::WidgetRenderContext& context, ColorScheme scheme) {
                     return content(widget, context, scheme);
                 },
                 operatingSystemMajor_, holder);
@@ -157,3 +166,5 @@ void WidgetDesignGallery::rebuild()
         columnWidgets_.push_back(holder);
     }
 }
+
+} // namespace widgetpages

@@ -14,15 +14,22 @@
 class QHBoxLayout;
 class QLabel;
 
+namespace widgetpages {
+
 // Which widgets a design gallery shows; raw values are the case names.
 enum class WidgetGalleryKind { all, batteries, mac, device };
 QString rawValue(WidgetGalleryKind kind);
-template <> std::span<const WidgetGalleryKind> widgetmodel::allCases<WidgetGalleryKind>();
+
+} // namespace widgetpages
+
+template <> std::span<const widgetpages::WidgetGalleryKind> widgetmodel::allCases<widgetpages::WidgetGalleryKind>();
+
+namespace widgetpages {
 
 // One column of the gallery: its caption (a localization key) and the families of its previews, in order.
 struct WidgetGalleryColumn {
     QString caption;
-    WidgetKind widget = WidgetKind::batteries;
+    widgetviews::WidgetKind widget = widgetviews::WidgetKind::batteries;
     std::vector<widgetmodel::WidgetFamily> families;
 
     bool operator==(const WidgetGalleryColumn&) const = default;
@@ -63,7 +70,8 @@ public:
 
 private:
     void rebuild();
-    widgetdraw::Node content(WidgetKind widget, const WidgetRenderContext& context, ColorScheme scheme) const;
+    widgetviews::Node content(widgetviews::WidgetKind widget, const widgetviews::WidgetRenderContext& context,
+                              ColorScheme scheme) const;
 
     int operatingSystemMajor_;
     QWidget* macHeader_;
@@ -75,3 +83,5 @@ private:
     std::vector<WidgetPreviewFrame*> frames_;
     std::vector<QLabel*> captions_;
 };
+
+} // namespace widgetpages

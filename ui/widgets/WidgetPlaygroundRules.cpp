@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace widgetplayground {
+namespace widgetpages {
 
 namespace {
 
@@ -28,32 +28,33 @@ QString fedValue(const PlaygroundSource& source)
 
 std::optional<PlaygroundSource> sourceForFed(const QString& fed)
 {
-    if (const std::optional<WidgetSampleScenario> scenario = widgetmodel::fromRawValue<WidgetSampleScenario>(fed))
+    if (const std::optional<widgetbridge::WidgetSampleScenario> scenario =
+            widgetmodel::fromRawValue<widgetbridge::WidgetSampleScenario>(fed))
         return PlaygroundSource::of(*scenario);
     if (fed == QLatin1String("custom")) return PlaygroundSource::customDevice();
     return std::nullopt;
 }
 
-QString scenarioTitle(WidgetSampleScenario scenario)
+QString scenarioTitle(widgetbridge::WidgetSampleScenario scenario)
 {
     switch (scenario) {
-    case WidgetSampleScenario::household:
+    case widgetbridge::WidgetSampleScenario::household:
         return QStringLiteral("Household");
-    case WidgetSampleScenario::manyDevices:
+    case widgetbridge::WidgetSampleScenario::manyDevices:
         return QStringLiteral("Many devices");
-    case WidgetSampleScenario::lowBatteries:
+    case widgetbridge::WidgetSampleScenario::lowBatteries:
         return QStringLiteral("Low batteries");
-    case WidgetSampleScenario::allAway:
+    case widgetbridge::WidgetSampleScenario::allAway:
         return QStringLiteral("All away");
-    case WidgetSampleScenario::empty:
+    case widgetbridge::WidgetSampleScenario::empty:
         return QStringLiteral("Empty");
-    case WidgetSampleScenario::bluetoothOff:
+    case widgetbridge::WidgetSampleScenario::bluetoothOff:
         return QStringLiteral("Bluetooth off");
-    case WidgetSampleScenario::stale:
+    case widgetbridge::WidgetSampleScenario::stale:
         return QStringLiteral("Stale");
-    case WidgetSampleScenario::appQuit:
+    case widgetbridge::WidgetSampleScenario::appQuit:
         return QStringLiteral("App quit");
-    case WidgetSampleScenario::desktopMac:
+    case widgetbridge::WidgetSampleScenario::desktopMac:
         return QStringLiteral("Desktop Mac");
     }
     return {};
@@ -62,7 +63,7 @@ QString scenarioTitle(WidgetSampleScenario scenario)
 PlaygroundState initialState(const platform::UserDefaults& defaults, const QDateTime& now)
 {
     PlaygroundState state;
-    state.customSample = WidgetCustomSample::load(defaults);
+    state.customSample = widgetbridge::WidgetCustomSample::load(defaults);
     state.tick = now;
     return state;
 }
@@ -74,7 +75,7 @@ displayedSnapshot(const PlaygroundState& state, const std::optional<widgetmodel:
     case PlaygroundSource::Kind::live:
         return lastSnapshot;
     case PlaygroundSource::Kind::scenario:
-        return makeSampleSnapshot(state.source.scenario, state.tick);
+        return widgetbridge::makeSampleSnapshot(state.source.scenario, state.tick);
     case PlaygroundSource::Kind::customDevice:
         return state.customSample.makeSnapshot(state.tick);
     }
@@ -170,9 +171,9 @@ std::vector<PickerRow<std::optional<QString>>> deviceRows(const std::optional<wi
     return rows;
 }
 
-std::vector<PickerRow<WidgetRenderContext::Mode>> modeRows()
+std::vector<PickerRow<widgetviews::WidgetRenderContext::Mode>> modeRows()
 {
-    using Mode = WidgetRenderContext::Mode;
+    using Mode = widgetviews::WidgetRenderContext::Mode;
     return {{QStringLiteral("Full color"), Mode::fullColor},
             {QStringLiteral("Monochrome (approx.)"), Mode::vibrant},
             {QStringLiteral("Tinted (approx.)"), Mode::accented}};
@@ -210,7 +211,7 @@ const std::vector<PickerRow<QString>>& backgroundRows()
 QString backgroundStyleValue(const platform::UserDefaults* groupDefaults)
 {
     if (!groupDefaults) return QStringLiteral("regular");
-    return widgetsettings::kBackgroundStyle.storedIn(*groupDefaults).value_or(QStringLiteral("regular"));
+    return widgetviews::kBackgroundStyle.storedIn(*groupDefaults).value_or(QStringLiteral("regular"));
 }
 
 platform::Result<void, QString> writeBackgroundStyle(platform::UserDefaults* groupDefaults, const QString& value)
@@ -222,7 +223,7 @@ platform::Result<void, QString> writeBackgroundStyle(platform::UserDefaults* gro
     if (!groupDefaults)
         return Written::failure(
             QStringLiteral("The app group's defaults cannot be opened; the background is unchanged"));
-    widgetsettings::kBackgroundStyle.writeTo(*groupDefaults, value);
+    widgetviews::kBackgroundStyle.writeTo(*groupDefaults, value);
     return Written::success();
 }
 
@@ -274,14 +275,14 @@ PlaygroundFeed::PlaygroundFeed(platform::UserDefaults& defaults, Publish publish
 
 QString PlaygroundFeed::fed() const
 {
-    return widgetsettings::kSampleScenarioOverride.readFrom(defaults_);
+    return widgetbridge::kSampleScenarioOverride.readFrom(defaults_);
 }
 
 void PlaygroundFeed::setOn(bool on, PlaygroundState& state)
 {
     bool sourceMoved = false;
     if (on && state.source.kind == PlaygroundSource::Kind::live) {
-        state.source = PlaygroundSource::of(WidgetSampleScenario::household);
+        state.source = PlaygroundSource::of(widgetbridge::WidgetSampleScenario::household);
         sourceMoved = true;
     }
     QString value;
@@ -289,7 +290,7 @@ void PlaygroundFeed::setOn(bool on, PlaygroundState& state)
         value = fedValue(state.source);
         if (value.isEmpty()) value = QStringLiteral("household");
     }
-    widgetsettings::kSampleScenarioOverride.writeTo(defaults_, value);
+    widgetbridge::kSampleScenarioOverride.writeTo(defaults_, value);
     publish_(QStringLiteral("playground-feed"));
     // The source moved by this switch is handled as any change of source, after the switch.
     if (sourceMoved) sourceChanged(state);
@@ -302,7 +303,7 @@ void PlaygroundFeed::setSource(const PlaygroundSource& source, PlaygroundState& 
     sourceChanged(state);
 }
 
-void PlaygroundFeed::setCustomSample(const WidgetCustomSample& sample, PlaygroundState& state)
+void PlaygroundFeed::setCustomSample(const widgetbridge::WidgetCustomSample& sample, PlaygroundState& state)
 {
     if (sample == state.customSample) return;
     state.customSample = sample;
@@ -325,8 +326,8 @@ void PlaygroundFeed::sourceChanged(const PlaygroundState& state)
     if (!isOn()) return;
     const QString value = fedValue(state.source);
     if (value.isEmpty()) return;
-    widgetsettings::kSampleScenarioOverride.writeTo(defaults_, value);
+    widgetbridge::kSampleScenarioOverride.writeTo(defaults_, value);
     publish_(QStringLiteral("playground-scenario"));
 }
 
-} // namespace widgetplayground
+} // namespace widgetpages

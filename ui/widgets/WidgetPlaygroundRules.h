@@ -19,20 +19,24 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace widgetpages {
+
 // The widget playground's state and rules, as plain values and functions. The playground is a developer tool: its
 // texts are fixed English and never looked up in the string tables.
-namespace widgetplayground {
 
 // Where the playground's data comes from.
 struct PlaygroundSource {
     enum class Kind { live, scenario, customDevice };
     Kind kind = Kind::live;
     // Read only for Kind::scenario.
-    WidgetSampleScenario scenario = WidgetSampleScenario::household;
+    widgetbridge::WidgetSampleScenario scenario = widgetbridge::WidgetSampleScenario::household;
 
     static PlaygroundSource live() { return {}; }
-    static PlaygroundSource of(WidgetSampleScenario s) { return {Kind::scenario, s}; }
-    static PlaygroundSource customDevice() { return {Kind::customDevice, WidgetSampleScenario::household}; }
+    static PlaygroundSource of(widgetbridge::WidgetSampleScenario s) { return {Kind::scenario, s}; }
+    static PlaygroundSource customDevice()
+    {
+        return {Kind::customDevice, widgetbridge::WidgetSampleScenario::household};
+    }
 
     bool operator==(const PlaygroundSource& other) const
     {
@@ -45,12 +49,12 @@ QString fedValue(const PlaygroundSource& source);
 // The source a stored feed names (a scenario's raw value or "custom"); none for anything else.
 std::optional<PlaygroundSource> sourceForFed(const QString& fed);
 // "Household", "Many devices", … as the source picker shows them.
-QString scenarioTitle(WidgetSampleScenario scenario);
+QString scenarioTitle(widgetbridge::WidgetSampleScenario scenario);
 
 // The whole state of one playground view, with the values a new view starts from.
 struct PlaygroundState {
     PlaygroundSource source;
-    WidgetCustomSample customSample;
+    widgetbridge::WidgetCustomSample customSample;
     widgetmodel::WidgetLayoutStyle style = widgetmodel::WidgetLayoutStyle::automatic;
     widgetmodel::WidgetDeviceSelection selection = widgetmodel::WidgetDeviceSelection::automatic;
     bool showNames = true;
@@ -64,7 +68,7 @@ struct PlaygroundState {
     std::optional<QString> deviceKey;
     bool deviceShowName = true;
     WidgetGalleryKind galleryKind = WidgetGalleryKind::all;
-    WidgetRenderContext::Mode mode = WidgetRenderContext::Mode::fullColor;
+    widgetviews::WidgetRenderContext::Mode mode = widgetviews::WidgetRenderContext::Mode::fullColor;
     // None follows the system.
     std::optional<ColorScheme> forcedScheme;
     // The moment of samples and previews, renewed every 5 s.
@@ -98,7 +102,7 @@ std::vector<PickerRow<widgetmodel::WidgetLayoutStyle>> styleRows();
 std::vector<PickerRow<widgetmodel::WidgetMacGaugeStyle>> gaugeRows();
 // "First device (automatic)", then the snapshot's Mac, its devices and its remembered devices (" (away)").
 std::vector<PickerRow<std::optional<QString>>> deviceRows(const std::optional<widgetmodel::WidgetSnapshot>& displayed);
-std::vector<PickerRow<WidgetRenderContext::Mode>> modeRows();
+std::vector<PickerRow<widgetviews::WidgetRenderContext::Mode>> modeRows();
 std::vector<PickerRow<std::optional<ColorScheme>>> appearanceRows();
 std::vector<PickerRow<WidgetGalleryKind>> galleryRows();
 
@@ -161,7 +165,7 @@ public:
     // A new source: while feeding, one with a fed value is stored and published as "playground-scenario".
     void setSource(const PlaygroundSource& source, PlaygroundState& state);
     // A new custom sample: always stored; published as "playground-custom" while the feed is "custom".
-    void setCustomSample(const WidgetCustomSample& sample, PlaygroundState& state);
+    void setCustomSample(const widgetbridge::WidgetCustomSample& sample, PlaygroundState& state);
     // On appearance: the source a stored feed names, taken as a change of source.
     void restore(PlaygroundState& state);
     // "Refresh placed widgets now".
@@ -174,4 +178,4 @@ private:
     Publish publish_;
 };
 
-} // namespace widgetplayground
+} // namespace widgetpages

@@ -30,7 +30,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace widgetplayground;
+namespace widgetpages {
 
 namespace {
 
@@ -125,7 +125,7 @@ WidgetPlaygroundView::WidgetPlaygroundView(Dependencies dependencies, QWidget* p
     split->setSizes({kControlsWidth, 930});
     outer->addWidget(split);
 
-    connect(&deps_.bridge, &WidgetBridge::stateChanged, this, [this] { render(); });
+    connect(&deps_.bridge, &widgetbridge::WidgetBridge::stateChanged, this, [this] { render(); });
     tick_ = deps_.scheduler.scheduleRepeating(kTickInterval, [this] {
         state_.tick = deps_.scheduler.now();
         render();
@@ -144,7 +144,7 @@ int WidgetPlaygroundView::fittingWidth() const
 
 std::optional<widgetmodel::WidgetSnapshot> WidgetPlaygroundView::displayedSnapshot() const
 {
-    return widgetplayground::displayedSnapshot(state_, deps_.bridge.state().lastSnapshot);
+    return widgetpages::displayedSnapshot(state_, deps_.bridge.state().lastSnapshot);
 }
 
 // --- the left column -----------------------------------------------------------------------------
@@ -213,7 +213,8 @@ QWidget* WidgetPlaygroundView::buildDataSection()
     sourcePicker_ = picker("sourcePicker");
     sourcePicker_->addItem(QStringLiteral("Live (what the bridge wrote)"), QStringLiteral("live"));
     sourcePicker_->addSeparator();
-    for (const WidgetSampleScenario scenario : widgetmodel::allCases<WidgetSampleScenario>())
+    for (const widgetbridge::WidgetSampleScenario scenario :
+         widgetmodel::allCases<widgetbridge::WidgetSampleScenario>())
         sourcePicker_->addItem(scenarioTitle(scenario), rawValue(scenario));
     sourcePicker_->addSeparator();
     sourcePicker_->addItem(QStringLiteral("Custom device (screenshots)"), QStringLiteral("custom"));
@@ -271,10 +272,10 @@ QWidget* WidgetPlaygroundView::buildCustomSection()
     column->setSpacing(8);
 
     presetPicker_ = picker("presetPicker");
-    for (const WidgetCustomSample::Preset& preset : WidgetCustomSample::presets())
+    for (const widgetbridge::WidgetCustomSample::Preset& preset : widgetbridge::WidgetCustomSample::presets())
         presetPicker_->addItem(preset.name, preset.id);
     connect(presetPicker_, &PopUpButton::activated, this, [this](int index) {
-        WidgetCustomSample sample = state_.customSample;
+        widgetbridge::WidgetCustomSample sample = state_.customSample;
         sample.presetID = presetPicker_->itemData(index).toString();
         setCustomSample(sample);
     });
@@ -286,7 +287,7 @@ QWidget* WidgetPlaygroundView::buildCustomSection()
     auto* slider =
         new ModernSlider(ModernSlider::Binding{[this] { return static_cast<double>(state_.customSample.percent); },
                                                [this](double value) {
-                                                   WidgetCustomSample sample = state_.customSample;
+                                                   widgetbridge::WidgetCustomSample sample = state_.customSample;
                                                    sample.percent = static_cast<std::int64_t>(std::lround(value));
                                                    setCustomSample(sample);
                                                }},
@@ -304,18 +305,19 @@ QWidget* WidgetPlaygroundView::buildCustomSection()
     percentRow->addWidget(percentLabel_);
     column->addLayout(percentRow);
 
-    const auto toggle = [this](const QString& title, bool WidgetCustomSample::*field) {
+    const auto toggle = [this](const QString& title, bool widgetbridge::WidgetCustomSample::*field) {
         auto* box = new PlaygroundCheckbox(title);
         connect(box, &QAbstractButton::clicked, this, [this, field](bool on) {
-            WidgetCustomSample sample = state_.customSample;
+            widgetbridge::WidgetCustomSample sample = state_.customSample;
             sample.*field = on;
             setCustomSample(sample);
         });
         syncs_.push_back([this, box, field] { box->setChecked(state_.customSample.*field); });
         return box;
     };
-    column->addWidget(toggle(QStringLiteral("Charging"), &WidgetCustomSample::isCharging));
-    column->addWidget(toggle(QStringLiteral("Alongside the household devices"), &WidgetCustomSample::withHousehold));
+    column->addWidget(toggle(QStringLiteral("Charging"), &widgetbridge::WidgetCustomSample::isCharging));
+    column->addWidget(
+        toggle(QStringLiteral("Alongside the household devices"), &widgetbridge::WidgetCustomSample::withHousehold));
     column->addWidget(note(QStringLiteral(
         "The Device Battery widget shows this device automatically (it's the first device). With the household off, "
         "All Batteries shows just the Mac and this device. Turn on feeding above to put it on the REAL desktop "
@@ -582,7 +584,7 @@ void WidgetPlaygroundView::setSource(const PlaygroundSource& source)
     render();
 }
 
-void WidgetPlaygroundView::setCustomSample(const WidgetCustomSample& sample)
+void WidgetPlaygroundView::setCustomSample(const widgetbridge::WidgetCustomSample& sample)
 {
     feeder_.setCustomSample(sample, state_);
     render();
@@ -598,7 +600,7 @@ void WidgetPlaygroundView::recountWidgets()
 {
     // The answer comes on the centre's worker; it hops to the main thread and reaches the bridge only if it lives.
     deps_.widgetCenter.getCurrentConfigurations(
-        [bridge = QPointer<WidgetBridge>(&deps_.bridge), &scheduler = deps_.scheduler](
+        [bridge = QPointer<widgetbridge::WidgetBridge>(&deps_.bridge), &scheduler = deps_.scheduler](
             platform::Result<std::vector<platform::WidgetConfigurationInfo>, QString> configurations) {
             scheduler.post([bridge, configurations = std::move(configurations)]() mutable {
                 if (bridge) bridge->applyCurrentConfigurations(std::move(configurations));
@@ -668,7 +670,7 @@ void WidgetPlaygroundView::render()
 
 void WidgetPlaygroundView::renderDiagnostics()
 {
-    const WidgetBridgeState& bridge = deps_.bridge.state();
+    const widgetbridge::WidgetBridgeState& bridge = deps_.bridge.state();
     DiagnosticsInputs inputs;
     inputs.installedWidgetCount = bridge.installedWidgetCount;
     inputs.lastWriteDate = bridge.lastWriteDate;
@@ -780,3 +782,5 @@ void WidgetPlaygroundWindowManager::open()
     window->activateWindow();
     if (log_) log_->log(QStringLiteral("🧩 Widgets: playground window opened"), false);
 }
+
+} // namespace widgetpages

@@ -10,20 +10,26 @@
 #include <optional>
 
 class LogManager;
-class PlaygroundCheckbox;
-class PlaygroundChoice;
 class PopUpButton;
 class PushButton;
 class QLabel;
 class QVBoxLayout;
-class WidgetBridge;
-class WidgetDesignGallery;
 
 namespace platform {
 class FileRevealer;
 class UserDefaults;
 class WidgetCenter;
 } // namespace platform
+
+namespace widgetbridge {
+class WidgetBridge;
+} // namespace widgetbridge
+
+namespace widgetpages {
+
+class PlaygroundCheckbox;
+class PlaygroundChoice;
+class WidgetDesignGallery;
 
 // The widget playground: the real widget views with chosen data and options, and the feed that puts sample data on
 // the widgets really placed on the desktop, for screenshots. Left, the control sections ("Data", the custom device
@@ -40,7 +46,7 @@ public:
         platform::UserDefaults*
             groupDefaults; // the app group's suite (widgetBackgroundStyle); null when it cannot be opened
         platform::Scheduler& scheduler;
-        WidgetBridge& bridge;
+        widgetbridge::WidgetBridge& bridge;
         platform::WidgetCenter& widgetCenter;
         platform::FileRevealer& revealer;
         // The app group's container folder, asked anew each time; none without the entitlement.
@@ -54,7 +60,7 @@ public:
     explicit WidgetPlaygroundView(Dependencies dependencies, QWidget* parent = nullptr);
     ~WidgetPlaygroundView() override;
 
-    const widgetplayground::PlaygroundState& state() const { return state_; }
+    const PlaygroundState& state() const { return state_; }
     std::optional<widgetmodel::WidgetSnapshot> displayedSnapshot() const;
     // The width at which the controls at their starting width and the whole gallery of the current kind show side
     // by side, with nothing cut at the right edge; never below the window's minimum width.
@@ -62,14 +68,14 @@ public:
 
     // What the controls do.
     void setFeedOn(bool on);
-    void setSource(const widgetplayground::PlaygroundSource& source);
-    void setCustomSample(const WidgetCustomSample& sample);
+    void setSource(const PlaygroundSource& source);
+    void setCustomSample(const widgetbridge::WidgetCustomSample& sample);
     void refreshPlacedWidgets();
     void recountWidgets();
     void setBackgroundStyle(const QString& value);
     void revealSnapshot();
     // The view-only options (style, selection, toggles, mode, appearance, kind).
-    void change(const std::function<void(widgetplayground::PlaygroundState&)>& edit);
+    void change(const std::function<void(PlaygroundState&)>& edit);
 
     // The controls, for tests and review.
     PlaygroundCheckbox* feedCheckbox() const { return feed_; }
@@ -85,7 +91,7 @@ public:
     PushButton* revealButton() const { return reveal_; }
     PushButton* recountButton() const { return recount_; }
     // The strip's rows as shown, column by column.
-    std::vector<std::vector<widgetplayground::DiagnosticsRow>> diagnostics() const;
+    std::vector<std::vector<DiagnosticsRow>> diagnostics() const;
     // The playground's own last failure (a background style it could not store); cleared by the next good one.
     const std::optional<QString>& ownError() const { return ownError_; }
 
@@ -104,9 +110,8 @@ private:
     QWidget* buildPreviewPane();
     QWidget* buildDiagnostics();
     QWidget* section(const QString& title, QWidget* content);
-    PlaygroundCheckbox* checkbox(const QString& title,
-                                 std::function<bool(const widgetplayground::PlaygroundState&)> get,
-                                 std::function<void(widgetplayground::PlaygroundState&, bool)> set);
+    PlaygroundCheckbox* checkbox(const QString& title, std::function<bool(const PlaygroundState&)> get,
+                                 std::function<void(PlaygroundState&, bool)> set);
 
     // Puts every control, the gallery and the strip on the state.
     void render();
@@ -114,8 +119,8 @@ private:
     void onAppear();
 
     Dependencies deps_;
-    widgetplayground::PlaygroundState state_;
-    widgetplayground::PlaygroundFeed feeder_;
+    PlaygroundState state_;
+    PlaygroundFeed feeder_;
     std::optional<QString> ownError_;
     platform::TimerHandle tick_;
     bool appeared_ = false;
@@ -139,7 +144,7 @@ private:
     QVBoxLayout* diagnosticsColumns_[3] = {nullptr, nullptr, nullptr};
     PushButton* reveal_ = nullptr;
     PushButton* recount_ = nullptr;
-    std::vector<std::vector<widgetplayground::DiagnosticsRow>> shownDiagnostics_;
+    std::vector<std::vector<DiagnosticsRow>> shownDiagnostics_;
 };
 
 // Owns the one playground window: opens it (1240 × 860 pt, at least 900 × 600, titled "Widget Playground") or
@@ -162,3 +167,5 @@ private:
     LogManager* log_;
     QPointer<QWidget> window_;
 };
+
+} // namespace widgetpages

@@ -8,7 +8,9 @@
 
 #include <QtGui/QPainter>
 
-using widgetdraw::Node;
+namespace widgetpages {
+
+using widgetviews::Node;
 
 namespace {
 
@@ -37,20 +39,20 @@ void paintGlass(QPainter& painter, const QRectF& rect, const QPainterPath& shape
     painter.fillPath(shape, withOpacity(systemColor(SystemColor::windowBackground, scheme), dark ? 0.62 : 0.7));
     painter.fillPath(shape, linearGradient(rect, {QColor(255, 255, 255, dark ? 28 : 110), QColor(255, 255, 255, 0)},
                                            UnitPoint::top(), UnitPoint::bottom()));
-    strokePath(painter, continuousRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), kWidgetCornerRadius),
+    strokePath(painter, continuousRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), widgetviews::kWidgetCornerRadius),
                QColor(255, 255, 255, dark ? 40 : 150), 1);
 }
 
 } // namespace
 
-WidgetPreviewTreatment previewTreatment(WidgetRenderContext::Mode mode)
+WidgetPreviewTreatment previewTreatment(widgetviews::WidgetRenderContext::Mode mode)
 {
     switch (mode) {
-    case WidgetRenderContext::Mode::fullColor:
+    case widgetviews::WidgetRenderContext::Mode::fullColor:
         return {1, 1};
-    case WidgetRenderContext::Mode::accented:
+    case widgetviews::WidgetRenderContext::Mode::accented:
         return {0, 1};
-    case WidgetRenderContext::Mode::vibrant:
+    case widgetviews::WidgetRenderContext::Mode::vibrant:
         return {0, 0.9};
     }
     return {};
@@ -76,7 +78,7 @@ WidgetPreviewFrame::WidgetPreviewFrame(widgetmodel::WidgetFamily family, Content
 
 QSizeF WidgetPreviewFrame::previewSize(widgetmodel::WidgetFamily family)
 {
-    return widgetFamilySize(family);
+    return widgetviews::widgetFamilySize(family);
 }
 
 void WidgetPreviewFrame::setContent(Content content)
@@ -92,9 +94,9 @@ void WidgetPreviewFrame::setSettings(const WidgetPreviewSettings& settings)
     update();
 }
 
-WidgetRenderContext WidgetPreviewFrame::renderContext() const
+widgetviews::WidgetRenderContext WidgetPreviewFrame::renderContext() const
 {
-    WidgetRenderContext context;
+    widgetviews::WidgetRenderContext context;
     context.family = family_;
     context.mode = settings_.mode;
     context.showsBackground = true;
@@ -126,7 +128,7 @@ void WidgetPreviewFrame::paintFrame(QPainter& painter, const QRectF& widget, Col
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const WidgetPreviewChrome chrome = previewChrome(operatingSystemMajor_, scheme);
-    const QPainterPath shape = continuousRoundedRect(widget, kWidgetCornerRadius);
+    const QPainterPath shape = continuousRoundedRect(widget, widgetviews::kWidgetCornerRadius);
     paintShadow(
         painter, shape,
         ShadowStyle{QColor::fromRgbF(0, 0, 0, static_cast<float>(chrome.shadowOpacity)), kShadowRadius, kShadowOffset});
@@ -137,21 +139,22 @@ void WidgetPreviewFrame::paintFrame(QPainter& painter, const QRectF& widget, Col
         paintGlass(painter, widget, shape, scheme);
     } else {
         painter.translate(widget.topLeft());
-        const Node background = WidgetTheme::background(scheme);
-        widgetdraw::paint(painter, widgetdraw::layout(background, widget.size()));
+        const Node background = widgetviews::WidgetTheme::background(scheme);
+        widgetviews::paint(painter, widgetviews::layout(background, widget.size()));
         painter.translate(-widget.topLeft());
     }
     if (content_) {
         // The content is drawn on a layer first, so the treatment applies to it alone and not to the card.
-        const QRectF inner = widget.marginsRemoved(
-            QMarginsF(kWidgetContentMargin, kWidgetContentMargin, kWidgetContentMargin, kWidgetContentMargin));
+        const QRectF inner =
+            widget.marginsRemoved(QMarginsF(widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin,
+                                            widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin));
         // The laid-out tree points into its nodes, so the root is kept while the tree is painted.
         const Node root = content_(renderContext(), scheme);
-        const widgetdraw::Placed tree = widgetdraw::layout(root, inner.size());
+        const widgetviews::Placed tree = widgetviews::layout(root, inner.size());
         QImage layer = renderCanvas(inner.size(), ratio, [&](QPainter& p, const QRectF&) {
             p.setRenderHint(QPainter::Antialiasing);
             p.setRenderHint(QPainter::TextAntialiasing);
-            widgetdraw::paint(p, tree);
+            widgetviews::paint(p, tree);
         });
         const WidgetPreviewTreatment treatment = previewTreatment(settings_.mode);
         if (treatment.saturation == 0 && !layer.isNull()) desaturate(layer);
@@ -162,7 +165,10 @@ void WidgetPreviewFrame::paintFrame(QPainter& painter, const QRectF& widget, Col
     painter.restore();
 
     if (chrome.outlineOpacity > 0)
-        painter.strokePath(continuousRoundedRect(widget.adjusted(0.25, 0.25, -0.25, -0.25), kWidgetCornerRadius),
-                           QPen(withOpacity(systemColor(SystemColor::label, scheme), chrome.outlineOpacity), 0.5));
+        painter.strokePath(
+            continuousRoundedRect(widget.adjusted(0.25, 0.25, -0.25, -0.25), widgetviews::kWidgetCornerRadius),
+            QPen(withOpacity(systemColor(SystemColor::label, scheme), chrome.outlineOpacity), 0.5));
     painter.restore();
 }
+
+} // namespace widgetpages

@@ -12,11 +12,13 @@
 
 #include <functional>
 
+namespace widgetpages {
+
 // What every preview of a page stands for: the host's rendering mode and the moment drawn. The page that shows
 // previews owns these values and hands them to each frame (the settings page a ticking current time, the
 // playground its 5 s tick and chosen mode).
 struct WidgetPreviewSettings {
-    WidgetRenderContext::Mode mode = WidgetRenderContext::Mode::fullColor;
+    widgetviews::WidgetRenderContext::Mode mode = widgetviews::WidgetRenderContext::Mode::fullColor;
     QDateTime now;
 
     bool operator==(const WidgetPreviewSettings&) const = default;
@@ -30,7 +32,7 @@ struct WidgetPreviewTreatment {
 
     bool operator==(const WidgetPreviewTreatment&) const = default;
 };
-WidgetPreviewTreatment previewTreatment(WidgetRenderContext::Mode mode);
+WidgetPreviewTreatment previewTreatment(widgetviews::WidgetRenderContext::Mode mode);
 
 // The chrome around the content. From macOS 26 the system's glass in the widget's shape with a shadow of black at
 // 0.3 (dark) or 0.1 (light); before, the solid widget background, a 0.5 pt outline of the primary colour at 0.12
@@ -54,7 +56,8 @@ class WidgetPreviewFrame final : public QWidget {
 
 public:
     // Builds the content for a render context, in the appearance it is drawn in.
-    using Content = std::function<widgetdraw::Node(const WidgetRenderContext& context, ColorScheme scheme)>;
+    using Content =
+        std::function<widgetviews::Node(const widgetviews::WidgetRenderContext& context, ColorScheme scheme)>;
 
     static constexpr int kShadowMargin = 16;
 
@@ -71,7 +74,7 @@ public:
     void setSettings(const WidgetPreviewSettings& settings);
 
     // The context the content gets: the family, the settings' mode and time, shows-background, no placeholder.
-    WidgetRenderContext renderContext() const;
+    widgetviews::WidgetRenderContext renderContext() const;
     // Where the widget's shape lies in this widget.
     QRectF widgetRect() const;
     // The whole frame, shadow margin included, drawn in `scheme` on a transparent image.
@@ -88,3 +91,5 @@ private:
     int operatingSystemMajor_;
     WidgetPreviewSettings settings_;
 };
+
+} // namespace widgetpages

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace widgetspage {
+namespace widgetpages {
 
 namespace {
 
@@ -120,17 +120,17 @@ bool showsSizeChips(WidgetType type)
     return families(type).size() >= 2;
 }
 
-WidgetKind widgetKind(WidgetType type)
+widgetviews::WidgetKind widgetKind(WidgetType type)
 {
     switch (type) {
     case WidgetType::batteries:
-        return WidgetKind::batteries;
+        return widgetviews::WidgetKind::batteries;
     case WidgetType::mac:
-        return WidgetKind::mac;
+        return widgetviews::WidgetKind::mac;
     case WidgetType::device:
-        return WidgetKind::device;
+        return widgetviews::WidgetKind::device;
     }
-    return WidgetKind::batteries;
+    return widgetviews::WidgetKind::batteries;
 }
 
 std::vector<OptionRow> optionRows(WidgetType type)
@@ -206,4 +206,4 @@ bool showsSampleWarning(const QString& fedScenario)
     return !fedScenario.isEmpty();
 }
 
-} // namespace widgetspage
+} // namespace widgetpages

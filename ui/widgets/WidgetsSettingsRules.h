@@ -12,9 +12,10 @@
 #include <span>
 #include <vector>
 
+namespace widgetpages {
+
 // The rules of the Widgets settings page, as plain functions: what each widget type offers, which snapshot the
 // preview shows and when the page's last row appears. Texts come back in the language in effect.
-namespace widgetspage {
 
 enum class WidgetType { batteries, mac, device };
 std::span<const WidgetType> allWidgetTypes();
@@ -34,7 +35,7 @@ QString sizeChipLabel(widgetmodel::WidgetFamily family);
 // Size chips appear only for a type that offers two sizes or more.
 bool showsSizeChips(WidgetType type);
 // The widget whose content view previews the type.
-WidgetKind widgetKind(WidgetType type);
+widgetviews::WidgetKind widgetKind(WidgetType type);
 
 // One row under "What you can modify": a symbol, an optional title and its detail.
 struct OptionRow {
@@ -60,4 +61,4 @@ widgetmodel::WidgetSnapshot previewSnapshot(const std::optional<widgetmodel::Wid
 bool showsDeveloperRow(bool developerMode, const QString& fedScenario);
 bool showsSampleWarning(const QString& fedScenario);
 
-} // namespace widgetspage
+} // namespace widgetpages

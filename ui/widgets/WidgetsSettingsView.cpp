@@ -24,7 +24,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-using namespace widgetspage;
+namespace widgetpages {
 
 namespace {
 
@@ -238,10 +238,10 @@ WidgetsSettingsView::WidgetsSettingsView(Dependencies dependencies, QWidget* par
     page->addStretch(1);
 
     for (const QString& key :
-         {developersettings::kDeveloperModeVisible.key(), widgetsettings::kSampleScenarioOverride.key()})
+         {developersettings::kDeveloperModeVisible.key(), widgetbridge::kSampleScenarioOverride.key()})
         observers_.push_back(
             deps_.defaults.observe(key, [this](const QString&, const platform::Value&) { showDeveloperRow(); }));
-    connect(&deps_.bridge, &WidgetBridge::stateChanged, this, &WidgetsSettingsView::showPreview);
+    connect(&deps_.bridge, &widgetbridge::WidgetBridge::stateChanged, this, &WidgetsSettingsView::showPreview);
     minuteTimer_ = deps_.scheduler.scheduleRepeating(kPreviewClockInterval, [this] {
         now_ = deps_.scheduler.now();
         showPreview();
@@ -520,27 +520,27 @@ void WidgetsSettingsView::showSelection()
 
 widgetmodel::WidgetSnapshot WidgetsSettingsView::previewSnapshot() const
 {
-    return widgetspage::previewSnapshot(deps_.bridge.state().lastSnapshot, now_);
+    return widgetpages::previewSnapshot(deps_.bridge.state().lastSnapshot, now_);
 }
 
 void WidgetsSettingsView::showPreview()
 {
     const widgetmodel::WidgetFamily family = effectiveFamily(selectedType_, previewFamily_);
-    const WidgetKind widget = widgetKind(selectedType_);
-    WidgetPreviewFrame::Content content = [snapshot = previewSnapshot(), widget](const WidgetRenderContext& context,
-                                                                                 ColorScheme scheme) {
-        WidgetGalleryState state;
-        state.kind = widget;
-        state.snapshot = snapshot;
-        state.batteries = previewBatteriesConfig();
-        state.mac = previewMacConfig();
-        state.device = previewDeviceConfig();
-        WidgetEnvironment env;
-        env.context = context;
-        env.scheme = scheme;
-        env.translator = WidgetTranslator::forSnapshot(&snapshot, QLocale());
-        return widgetContent(state, env);
-    };
+    const widgetviews::WidgetKind widget = widgetKind(selectedType_);
+    WidgetPreviewFrame::Content content =
+        [snapshot = previewSnapshot(), widget](const widgetviews::WidgetRenderContext& context, ColorScheme scheme) {
+            widgetviews::WidgetGalleryState state;
+            state.kind = widget;
+            state.snapshot = snapshot;
+            state.batteries = previewBatteriesConfig();
+            state.mac = previewMacConfig();
+            state.device = previewDeviceConfig();
+            widgetviews::WidgetEnvironment env;
+            env.context = context;
+            env.scheme = scheme;
+            env.translator = widgetviews::WidgetTranslator::forSnapshot(&snapshot, QLocale());
+            return widgetviews::widgetContent(state, env);
+        };
     if (!preview_ || preview_->family() != family) {
         delete preview_;
         preview_ = new WidgetPreviewFrame(family, std::move(content), deps_.operatingSystemMajor, previewHolder_);
@@ -548,12 +548,12 @@ void WidgetsSettingsView::showPreview()
     } else {
         preview_->setContent(std::move(content));
     }
-    preview_->setSettings(WidgetPreviewSettings{WidgetRenderContext::Mode::fullColor, now_});
+    preview_->setSettings(WidgetPreviewSettings{widgetviews::WidgetRenderContext::Mode::fullColor, now_});
 }
 
 void WidgetsSettingsView::showDeveloperRow()
 {
-    const QString fed = widgetsettings::kSampleScenarioOverride.readFrom(deps_.defaults);
+    const QString fed = widgetbridge::kSampleScenarioOverride.readFrom(deps_.defaults);
     const bool developer = developersettings::kDeveloperModeVisible.readFrom(deps_.defaults);
     developerRow_->setVisible(showsDeveloperRow(developer, fed));
     sampleWarning_->setVisible(showsSampleWarning(fed));
@@ -566,3 +566,5 @@ QStringList WidgetsSettingsView::optionTexts() const
         texts << label->property("plainText").toString();
     return texts;
 }
+
+} // namespace widgetpages

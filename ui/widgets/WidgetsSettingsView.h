@@ -10,15 +10,22 @@
 #include <functional>
 #include <vector>
 
+class AnimatedValue;
 class PushButton;
 class QLabel;
 class SettingsCardSection;
-class WidgetBridge;
-class WidgetPreviewFrame;
 
 namespace platform {
 class UserDefaults;
 }
+
+namespace widgetbridge {
+class WidgetBridge;
+} // namespace widgetbridge
+
+namespace widgetpages {
+
+class WidgetPreviewFrame;
 
 // A capsule chip of the Widgets page: a type chip (symbol and title, outlined) or a size chip (a small label on a
 // faint fill when selected). Its look eases over 0.12 s when the selection moves.
@@ -46,7 +53,7 @@ private:
     Kind kind_;
     SymbolName symbol_;
     bool selected_ = false;
-    class AnimatedValue* selection_ = nullptr;
+    AnimatedValue* selection_ = nullptr;
 };
 
 // The settings window's Widgets page: the three widgets with a live preview of the chosen one in each size the page
@@ -62,7 +69,7 @@ public:
     struct Dependencies {
         platform::UserDefaults& defaults; // the standard domain: developerModeVisible, widgetSampleScenarioOverride
         platform::Scheduler& scheduler;
-        WidgetBridge& bridge;
+        widgetbridge::WidgetBridge& bridge;
         // The Mac's major version (the previews' chrome).
         int operatingSystemMajor = 26;
         // Opens (or brings forward) the widget playground.
@@ -72,9 +79,9 @@ public:
     explicit WidgetsSettingsView(Dependencies dependencies, QWidget* parent = nullptr);
     ~WidgetsSettingsView() override;
 
-    widgetspage::WidgetType selectedType() const { return selectedType_; }
+    WidgetType selectedType() const { return selectedType_; }
     // Selects the type and resets the preview size (medium for the Mac widget, small otherwise).
-    void selectType(widgetspage::WidgetType type);
+    void selectType(WidgetType type);
     widgetmodel::WidgetFamily previewFamily() const { return previewFamily_; }
     void choosePreviewFamily(widgetmodel::WidgetFamily family);
 
@@ -103,7 +110,7 @@ private:
     void showDeveloperRow();
 
     Dependencies deps_;
-    widgetspage::WidgetType selectedType_ = widgetspage::WidgetType::batteries;
+    WidgetType selectedType_ = WidgetType::batteries;
     widgetmodel::WidgetFamily previewFamily_ = widgetmodel::WidgetFamily::systemSmall;
     QDateTime now_;
     std::vector<platform::ObserverToken> observers_;
@@ -121,3 +128,5 @@ private:
     QWidget* sampleWarning_ = nullptr;
     PushButton* playgroundButton_ = nullptr;
 };
+
+} // namespace widgetpages

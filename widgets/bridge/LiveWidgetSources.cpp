@@ -8,6 +8,8 @@
 #include "platform/Bluetooth.h"
 #include "ui/devices/MenuBarDevicePinsManager.h"
 
+namespace widgetbridge {
+
 LiveWidgetSources::LiveWidgetSources(Services services, QObject* parent) : WidgetSources(parent), services_(services)
 {
     BatteryService* battery = &services_.battery;
@@ -65,3 +67,5 @@ WidgetLiveState LiveWidgetSources::read() const
             state.centralState = central->state();
     return state;
 }
+
+} // namespace widgetbridge

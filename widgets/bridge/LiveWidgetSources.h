@@ -12,6 +12,8 @@ namespace platform {
 class Bluetooth;
 } // namespace platform
 
+namespace widgetbridge {
+
 // The application's live state for the widgets: eleven values of the battery service, every change of the charging
 // service, the device list, the menu-bar pins and the in-app language, with CoreBluetooth's permission and the device
 // service's central manager read at each build. Main thread only; every reference must outlive it.
@@ -35,3 +37,5 @@ public:
 private:
     Services services_;
 };
+
+} // namespace widgetbridge

@@ -12,6 +12,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QScopedValueRollback>
 
+namespace widgetbridge {
+
 namespace {
 
 constexpr char kContainerUnavailable[] = "App Group container unavailable — check the application-groups entitlement";
@@ -260,3 +262,5 @@ std::optional<QString> SnapshotWidgetBridge::keepRegistryAside(const QByteArray&
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(data) != data.size()) return std::nullopt;
     return path;
 }
+
+} // namespace widgetbridge

@@ -27,6 +27,8 @@ class SleepWake;
 class UserDefaults;
 } // namespace platform
 
+namespace widgetbridge {
+
 // The application's widget bridge. From start() on it follows the live state (the sources' changes and every
 // defaults change, debounced by 0.6 s), the system's wake, a widget's refresh button (the Darwin notice
 // kRefreshRequestedNotice, from any process) and a 1200 s heartbeat; each publication builds a snapshot, writes it
@@ -129,3 +131,5 @@ private:
     // Followed weakly by what arrives from other threads, and checked on the main thread.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
+
+} // namespace widgetbridge

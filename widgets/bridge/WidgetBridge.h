@@ -15,6 +15,8 @@
 class BatteryService;
 class BluetoothDeviceService;
 
+namespace widgetbridge {
+
 // What the bridge has done, for the widget pages: the last snapshot written and when, the last reload and the count
 // of the last 24 hours, the placed widgets (none after a failed query), the last failure, and whether the app group's
 // container was there at creation.
@@ -57,3 +59,5 @@ Q_SIGNALS:
     // After any change of state().
     void stateChanged();
 };
+
+} // namespace widgetbridge

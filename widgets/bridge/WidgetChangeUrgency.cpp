@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace widgetbridge {
+
 namespace {
 
 constexpr std::int64_t kMarks[] = {20, 10, 5};
@@ -53,3 +55,5 @@ bool isUrgentChange(const std::optional<widgetmodel::WidgetSnapshot>& previous, 
     }
     return false;
 }
+
+} // namespace widgetbridge

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace widgetbridge {
+
 // Whether a new snapshot differs from the last one written in a way the user should see soon, which lets its reload
 // come 8 s after the previous one instead of 120 s. In order, the first that holds: no previous snapshot; the
 // language; the pins as an ordered list; the set of present device keys; the Mac appearing or leaving; a Mac flag
@@ -18,3 +20,5 @@ constexpr bool crossesMark(std::int64_t before, std::int64_t after, std::int64_t
 {
     return (before > mark) != (after > mark);
 }
+
+} // namespace widgetbridge

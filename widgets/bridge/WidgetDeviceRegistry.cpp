@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace widgetbridge {
+
 namespace {
 
 // The Mac's reference date, 2001-01-01 00:00:00 UTC, in Unix milliseconds.
@@ -234,3 +236,5 @@ std::optional<QString> WidgetDeviceRegistry::keyForAliases(const QStringList& id
     }
     return std::nullopt;
 }
+
+} // namespace widgetbridge

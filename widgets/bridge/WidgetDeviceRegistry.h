@@ -20,6 +20,8 @@ namespace platform {
 class UserDefaults;
 } // namespace platform
 
+namespace widgetbridge {
+
 // Every device the application has seen connected, under a key that outlives launches and changes of the device's
 // identifiers ("dev:" and eight lower-case hex digits), remembered for 60 days after its last sighting so widgets
 // can be set up for, and keep showing, devices that are away. Stored in the app group's defaults under kDefaultsKey
@@ -97,3 +99,5 @@ private:
     std::optional<QByteArray> undecodable_;
     QString undecodableReason_;
 };
+
+} // namespace widgetbridge

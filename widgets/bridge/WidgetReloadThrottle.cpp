@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace widgetbridge {
+
 WidgetReloadThrottle::WidgetReloadThrottle(platform::Scheduler& scheduler, Hooks hooks)
     : scheduler_(scheduler), hooks_(std::move(hooks))
 {
@@ -56,3 +58,5 @@ void WidgetReloadThrottle::reloadNow(const QString& reason)
         hooks_.log(QStringLiteral("🧩 Widgets: reload (%1) \u00b7 %2 in 24h").arg(reason).arg(count_));
     if (hooks_.reloaded) hooks_.reloaded();
 }
+
+} // namespace widgetbridge

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+namespace widgetbridge {
+
 // Spaces the widgets' timeline reloads: an urgent request may reload 8 s after the previous reload, an ordinary one
 // 120 s after it, or 300 s once the last 24 hours hold 400 reloads. A request that comes too early is deferred to the
 // moment its spacing allows, one deferred reload at most: an ordinary request leaves a pending one alone (keeping
@@ -62,3 +64,5 @@ private:
     platform::TimerHandle pending_;
     QString pendingReason_;
 };
+
+} // namespace widgetbridge

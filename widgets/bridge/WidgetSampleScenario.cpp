@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+namespace widgetbridge {
+
 namespace {
 
 constexpr std::array kScenarios = {
@@ -95,10 +97,15 @@ QString rawValue(WidgetSampleScenario scenario)
     return {};
 }
 
-template <> std::span<const WidgetSampleScenario> widgetmodel::allCases<WidgetSampleScenario>()
+} // namespace widgetbridge
+
+template <>
+std::span<const widgetbridge::WidgetSampleScenario> widgetmodel::allCases<widgetbridge::WidgetSampleScenario>()
 {
-    return kScenarios;
+    return widgetbridge::kScenarios;
 }
+
+namespace widgetbridge {
 
 std::vector<widgetmodel::WidgetDevice> sampleExtraDevices(const QDateTime& now)
 {
@@ -271,3 +278,5 @@ widgetmodel::WidgetSnapshot WidgetCustomSample::makeSnapshot(const QDateTime& no
     }
     return snapshot;
 }
+
+} // namespace widgetbridge

@@ -16,6 +16,8 @@ namespace platform {
 class UserDefaults;
 } // namespace platform
 
+namespace widgetbridge {
+
 // The named sample data sets the widgets can be fed in place of live data, each built from WidgetSnapshot::sample at
 // the time given. Raw values are the case names; pure, no state.
 enum class WidgetSampleScenario {
@@ -31,7 +33,13 @@ enum class WidgetSampleScenario {
 };
 
 QString rawValue(WidgetSampleScenario scenario);
-template <> std::span<const WidgetSampleScenario> widgetmodel::allCases<WidgetSampleScenario>();
+
+} // namespace widgetbridge
+
+template <>
+std::span<const widgetbridge::WidgetSampleScenario> widgetmodel::allCases<widgetbridge::WidgetSampleScenario>();
+
+namespace widgetbridge {
 
 // The scenario's complete snapshot as of now.
 widgetmodel::WidgetSnapshot makeSampleSnapshot(WidgetSampleScenario scenario, const QDateTime& now);
@@ -77,3 +85,5 @@ struct WidgetCustomSample {
 
     bool operator==(const WidgetCustomSample&) const = default;
 };
+
+} // namespace widgetbridge

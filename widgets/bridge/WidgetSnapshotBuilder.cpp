@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace widgetbridge {
+
 namespace {
 
 widgetmodel::WidgetBatterySlot::Slot toWidgetSlot(BluetoothBattery::Slot slot)
@@ -210,3 +212,5 @@ makeSampleFeedSnapshot(const QString& override, const WidgetCustomSample& custom
     if (override == QLatin1String("custom")) return custom.makeSnapshot(now);
     return std::nullopt;
 }
+
+} // namespace widgetbridge

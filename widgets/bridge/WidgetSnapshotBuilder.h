@@ -22,6 +22,8 @@ class BundleInfo;
 class SystemInfo;
 } // namespace platform
 
+namespace widgetbridge {
+
 // How the application's live state becomes the widget snapshot. Plain values in, a snapshot out; the bridge reads
 // the services into these values on the main thread, and the only side effect is the registry's update and save.
 using SymbolExists = std::function<bool(const QString&)>;
@@ -110,3 +112,5 @@ widgetmodel::WidgetSnapshot makeLiveWidgetSnapshot(const WidgetLiveState& state,
 // text, the empty one included. The version and language are the caller's to set.
 std::optional<widgetmodel::WidgetSnapshot>
 makeSampleFeedSnapshot(const QString& override, const WidgetCustomSample& custom, const QDateTime& now);
+
+} // namespace widgetbridge

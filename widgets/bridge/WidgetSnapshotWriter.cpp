@@ -6,6 +6,8 @@
 
 #include <QtCore/QDir>
 
+namespace widgetbridge {
+
 namespace WidgetSnapshotStore {
 
 namespace {
@@ -61,3 +63,5 @@ bool equalsIgnoringTimestamps(const widgetmodel::WidgetSnapshot& a, const widget
     };
     return neutral(a) == neutral(b);
 }
+
+} // namespace widgetbridge

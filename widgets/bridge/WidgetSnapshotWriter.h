@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace widgetbridge {
+
 // The application's side of the snapshot file: the write and the change test by which the bridge skips writes that
 // would alter only timestamps. The reader and the container lookup are the widget model's (WidgetSnapshotStore.h).
 namespace WidgetSnapshotStore {
@@ -40,3 +42,5 @@ platform::Result<void, WriteError> write(const widgetmodel::WidgetSnapshot& snap
 // Equal once generatedAt and every present device's lastSeen are set to one same time; known devices' lastSeen, the
 // order of the devices and every other field count as they are.
 bool equalsIgnoringTimestamps(const widgetmodel::WidgetSnapshot& a, const widgetmodel::WidgetSnapshot& b);
+
+} // namespace widgetbridge

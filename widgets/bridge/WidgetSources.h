@@ -4,6 +4,8 @@
 
 #include <QtCore/QObject>
 
+namespace widgetbridge {
+
 // The live state the bridge publishes, as one value, and the announcement that some of it moved. The application's
 // own is LiveWidgetSources; tests drive a fake. Main thread only.
 class WidgetSources : public QObject {
@@ -18,3 +20,5 @@ Q_SIGNALS:
     // One of the watched values changed (or was assigned again).
     void changed();
 };
+
+} // namespace widgetbridge

@@ -6,14 +6,16 @@
 #include <algorithm>
 #include <set>
 
+namespace widgetext {
+
 using widgetmodel::AppEntity;
 
 namespace {
 
 // The query's own texts are looked up in the locale of the moment.
-WidgetTranslator queryTranslator(const QLocale& current)
+widgetviews::WidgetTranslator queryTranslator(const QLocale& current)
 {
-    return WidgetTranslator::forLanguage(current.bcp47Name());
+    return widgetviews::WidgetTranslator::forLanguage(current.bcp47Name());
 }
 
 template <class T> std::vector<AppEntity> asAppEntities(const std::vector<T>& list)
@@ -175,3 +177,5 @@ std::optional<AppEntity> DeviceSelectionQuery::defaultResult(const QLocale&) con
 {
     return DeviceSelectionEntity{QStringLiteral("automatic")}.display();
 }
+
+} // namespace widgetext

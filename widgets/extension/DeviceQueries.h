@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+namespace widgetext {
+
 // The entities behind the widgets' device pickers and the all-batteries widget's way of choosing devices, with
 // their queries. Nothing is cached: every listing reads the snapshot through the loader anew.
 
@@ -78,3 +80,5 @@ public:
 private:
     WidgetSnapshotLoader load_;
 };
+
+} // namespace widgetext

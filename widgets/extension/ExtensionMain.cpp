@@ -22,7 +22,7 @@ public:
         const platform::Entitlements entitlements = platform::Entitlements::forAmbrelApplication();
         const std::optional<QString> container = widgetmodel::WidgetSnapshotStore::containerURL(paths, entitlements);
 
-        WidgetBundleInputs inputs;
+        widgetext::WidgetBundleInputs inputs;
         inputs.os = {host.osMajor, host.osMinor, host.osPatch};
         inputs.services.now = [this] {
             return QDateTime::fromMSecsSinceEpoch(host_.nowMilliseconds(host_.context), Qt::UTC);
@@ -34,7 +34,7 @@ public:
         if (container) defaultsFile = paths.groupDefaults();
         inputs.services.backgroundStyle = [defaultsFile]() -> std::optional<QString> {
             if (!defaultsFile) return std::nullopt;
-            return widgetsettings::kBackgroundStyle.storedIn(platform::UserDefaults::ReadOnly(*defaultsFile));
+            return widgetviews::kBackgroundStyle.storedIn(platform::UserDefaults::ReadOnly(*defaultsFile));
         };
         inputs.notices = notices_.get();
         inputs.after = [this](std::int64_t ms, std::function<void()> task) {
@@ -47,7 +47,7 @@ public:
                 },
                 boxed);
         };
-        bundle_ = makeWidgetBundle(std::move(inputs));
+        bundle_ = widgetext::makeWidgetBundle(std::move(inputs));
     }
 
     QString name() const override { return bundle_->name(); }

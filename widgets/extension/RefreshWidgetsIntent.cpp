@@ -2,6 +2,8 @@
 
 #include "widgets/model/WidgetShared.h"
 
+namespace widgetext {
+
 void RefreshWidgetsIntent::perform(platform::DarwinNotifyCenter& notices, const HostTimer& after,
                                    std::function<void()> done)
 {
@@ -12,3 +14,5 @@ void RefreshWidgetsIntent::perform(platform::DarwinNotifyCenter& notices, const 
     }
     after(kSettleMilliseconds, std::move(done));
 }
+
+} // namespace widgetext

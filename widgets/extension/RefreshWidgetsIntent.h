@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace widgetext {
+
 // The intent behind a widget's refresh button: it asks the running application, through the Darwin notice
 // kWidgetRefreshRequestedNotice, for a fresh snapshot. New data reaches the widget only through the snapshot file
 // and the reloads the application requests; nothing comes back.
@@ -21,3 +23,5 @@ struct RefreshWidgetsIntent {
     // fails; posts even when nobody observes, and never coalesces calls.
     static void perform(platform::DarwinNotifyCenter& notices, const HostTimer& after, std::function<void()> done);
 };
+
+} // namespace widgetext

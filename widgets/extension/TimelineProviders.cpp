@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <set>
 
+namespace widgetext {
+
 std::vector<QDateTime> timelineEntryDates(const std::optional<widgetmodel::WidgetSnapshot>& snapshot,
                                           const QDateTime& now, int limit)
 {
@@ -32,3 +34,5 @@ std::vector<QDateTime> timelineEntryDates(const std::optional<widgetmodel::Widge
     }
     return out;
 }
+
+} // namespace widgetext

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace widgetext {
+
 // The timeline providers of the three widgets, modern and legacy: entries at now and at the coming moments when the
 // snapshot's age or a remembered device's presence changes, and the reload policy. Stateless: every request reads
 // the snapshot through the services anew; the placeholder reads nothing.
@@ -107,3 +109,5 @@ using DeviceProvider = TimelineProvider<DeviceWidgetIntent>;
 using BatteriesProviderLegacy = TimelineProvider<BatteriesWidgetIntentLegacy>;
 using MacBatteryProviderLegacy = TimelineProvider<MacBatteryWidgetIntentLegacy>;
 using DeviceProviderLegacy = TimelineProvider<DeviceWidgetIntentLegacy>;
+
+} // namespace widgetext

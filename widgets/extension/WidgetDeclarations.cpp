@@ -4,7 +4,7 @@
 #include "widgets/extension/WidgetEntryViews.h"
 #include "widgets/extension/WidgetIntents.h"
 
-using namespace widgetext;
+namespace widgetext {
 
 namespace {
 
@@ -128,3 +128,5 @@ std::unique_ptr<WidgetBundle> makeWidgetBundle(WidgetBundleInputs inputs)
         Bundle<BatteriesWidgetIntentLegacy, MacBatteryWidgetIntentLegacy, DeviceWidgetIntentLegacy>>(
         QStringLiteral("AmbrelLegacyWidgets"), false, std::move(inputs));
 }
+
+} // namespace widgetext

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace widgetext {
+
 // The three widgets with their kinds, names, descriptions and sizes, and the two bundles that group them: the modern
 // one (intents with appearance) from macOS 26.0.0, the legacy one before.
 
@@ -26,3 +28,5 @@ struct WidgetBundleInputs {
 
 // The bundle the extension runs on `inputs.os`: modern from 26.0.0, else legacy. The choice is made here, once.
 std::unique_ptr<widgetext::WidgetBundle> makeWidgetBundle(WidgetBundleInputs inputs);
+
+} // namespace widgetext

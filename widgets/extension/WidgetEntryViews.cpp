@@ -7,7 +7,9 @@
 #include "widgets/views/DeviceWidgetContentView.h"
 #include "widgets/views/MacBatteryWidgetContentView.h"
 
-using namespace widgetdraw;
+namespace widgetext {
+
+using namespace widgetviews;
 
 bool isModernSystem(const platform::OperatingSystemVersion& os)
 {
@@ -16,23 +18,24 @@ bool isModernSystem(const platform::OperatingSystemVersion& os)
 
 namespace WidgetEnvironmentReader {
 
-WidgetRenderContext renderContext(const WidgetHostEnvironment& host, const QDateTime& date, bool isPlaceholder)
+widgetviews::WidgetRenderContext renderContext(const WidgetHostEnvironment& host, const QDateTime& date,
+                                               bool isPlaceholder)
 {
-    WidgetRenderContext out;
+    widgetviews::WidgetRenderContext out;
     out.family = host.family;
-    out.mode = host.renderingMode == WidgetRenderingMode::accented  ? WidgetRenderContext::Mode::accented
-               : host.renderingMode == WidgetRenderingMode::vibrant ? WidgetRenderContext::Mode::vibrant
-                                                                    : WidgetRenderContext::Mode::fullColor;
+    out.mode = host.renderingMode == WidgetRenderingMode::accented  ? widgetviews::WidgetRenderContext::Mode::accented
+               : host.renderingMode == WidgetRenderingMode::vibrant ? widgetviews::WidgetRenderContext::Mode::vibrant
+                                                                    : widgetviews::WidgetRenderContext::Mode::fullColor;
     out.showsBackground = host.showsBackground;
     out.now = date;
     out.isPlaceholder = isPlaceholder;
     return out;
 }
 
-WidgetRenderContext monochromeRule(WidgetRenderContext context, bool monochrome)
+widgetviews::WidgetRenderContext monochromeRule(widgetviews::WidgetRenderContext context, bool monochrome)
 {
-    if (monochrome && context.mode == WidgetRenderContext::Mode::fullColor)
-        context.mode = WidgetRenderContext::Mode::vibrant;
+    if (monochrome && context.mode == widgetviews::WidgetRenderContext::Mode::fullColor)
+        context.mode = widgetviews::WidgetRenderContext::Mode::vibrant;
     return context;
 }
 
@@ -77,11 +80,12 @@ QUrl tapURL(const widgetmodel::WidgetSnapshot* snapshot, widgetmodel::WidgetFres
 
 Node background(const platform::OperatingSystemVersion& os, const std::optional<QString>& style, ColorScheme scheme)
 {
-    if (!isModernSystem(os)) return WidgetTheme::background(scheme);
-    return WidgetTheme::containerBackground(WidgetTheme::backgroundStyle(style), scheme, true);
+    if (!isModernSystem(os)) return widgetviews::WidgetTheme::background(scheme);
+    return widgetviews::WidgetTheme::containerBackground(widgetviews::WidgetTheme::backgroundStyle(style), scheme,
+                                                         true);
 }
 
-Node refreshButton(const WidgetEnvironment& env)
+Node refreshButton(const widgetviews::WidgetEnvironment& env)
 {
     const QColor circle = env.primary(0.08);
     Node glyph = symbol("arrow.clockwise"_sym, {9, FontWeight::bold, env.secondary()}).padding(5);
@@ -118,10 +122,10 @@ WidgetEntryDrawing readEnvironment(const Entry& entry, bool monochrome, const Wi
     out.context = reader::renderContext(host, entry.date, entry.isPlaceholder);
     const widgetmodel::WidgetFreshness freshness = reader::freshness(snapshot, entry.date);
 
-    WidgetEnvironment env;
+    widgetviews::WidgetEnvironment env;
     env.context = reader::monochromeRule(out.context, monochrome);
     env.scheme = host.scheme;
-    env.translator = WidgetTranslator::forLanguage(reader::locale(snapshot, host.locale).bcp47Name());
+    env.translator = widgetviews::WidgetTranslator::forLanguage(reader::locale(snapshot, host.locale).bcp47Name());
     out.languageCode = env.translator.code();
 
     Node content = makeContent(snapshot, env);
@@ -140,26 +144,31 @@ WidgetEntryDrawing readEnvironment(const Entry& entry, bool monochrome, const Wi
 WidgetEntryDrawing batteriesEntryView(const BatteriesEntry& entry, const WidgetHostEnvironment& host,
                                       const platform::OperatingSystemVersion& os, const ExtensionServices& services)
 {
-    return readEnvironment(entry, entry.config.monochrome, host, os, services,
-                           [&](const widgetmodel::WidgetSnapshot* snapshot, const WidgetEnvironment& env) {
-                               return BatteriesWidgetContentView{snapshot, entry.config, env.context}.body(env);
-                           });
+    return readEnvironment(
+        entry, entry.config.monochrome, host, os, services,
+        [&](const widgetmodel::WidgetSnapshot* snapshot, const widgetviews::WidgetEnvironment& env) {
+            return widgetviews::BatteriesWidgetContentView{snapshot, entry.config, env.context}.body(env);
+        });
 }
 
 WidgetEntryDrawing macBatteryEntryView(const MacBatteryEntry& entry, const WidgetHostEnvironment& host,
                                        const platform::OperatingSystemVersion& os, const ExtensionServices& services)
 {
-    return readEnvironment(entry, entry.config.monochrome, host, os, services,
-                           [&](const widgetmodel::WidgetSnapshot* snapshot, const WidgetEnvironment& env) {
-                               return MacBatteryWidgetContentView{snapshot, entry.config, env.context}.body(env);
-                           });
+    return readEnvironment(
+        entry, entry.config.monochrome, host, os, services,
+        [&](const widgetmodel::WidgetSnapshot* snapshot, const widgetviews::WidgetEnvironment& env) {
+            return widgetviews::MacBatteryWidgetContentView{snapshot, entry.config, env.context}.body(env);
+        });
 }
 
 WidgetEntryDrawing deviceEntryView(const DeviceEntry& entry, const WidgetHostEnvironment& host,
                                    const platform::OperatingSystemVersion& os, const ExtensionServices& services)
 {
-    return readEnvironment(entry, entry.config.monochrome, host, os, services,
-                           [&](const widgetmodel::WidgetSnapshot* snapshot, const WidgetEnvironment& env) {
-                               return DeviceWidgetContentView{snapshot, entry.config, env.context}.body(env);
-                           });
+    return readEnvironment(
+        entry, entry.config.monochrome, host, os, services,
+        [&](const widgetmodel::WidgetSnapshot* snapshot, const widgetviews::WidgetEnvironment& env) {
+            return widgetviews::DeviceWidgetContentView{snapshot, entry.config, env.context}.body(env);
+        });
 }
+
+} // namespace widgetext

@@ -11,6 +11,8 @@
 #include <QtCore/QLocale>
 #include <QtCore/QUrl>
 
+namespace widgetext {
+
 // The entry views of the three widgets and the environment reader they share: the one place where a widget meets
 // its host. From the host's environment and the entry they make the render context, hand the content view its
 // context (after the monochrome rule) and language, lay the refresh button over data that has grown old, choose the
@@ -18,9 +20,10 @@
 
 namespace WidgetEnvironmentReader {
 
-WidgetRenderContext renderContext(const WidgetHostEnvironment& host, const QDateTime& date, bool isPlaceholder);
+widgetviews::WidgetRenderContext renderContext(const WidgetHostEnvironment& host, const QDateTime& date,
+                                               bool isPlaceholder);
 // A monochrome widget in full colour draws as vibrant; every other case is unchanged.
-WidgetRenderContext monochromeRule(WidgetRenderContext context, bool monochrome);
+widgetviews::WidgetRenderContext monochromeRule(widgetviews::WidgetRenderContext context, bool monochrome);
 // fresh without a snapshot; else notRunning, stale, aging or fresh by the snapshot's age at `date`.
 widgetmodel::WidgetFreshness freshness(const widgetmodel::WidgetSnapshot* snapshot, const QDateTime& date);
 // The snapshot's language when it names one, else the host's.
@@ -30,10 +33,10 @@ bool showsRefreshButton(widgetmodel::WidgetFreshness freshness);
 // devices link for monitoringOff, open for notDetermined, bluetooth for denied and poweredOff; else `url`.
 QUrl tapURL(const widgetmodel::WidgetSnapshot* snapshot, widgetmodel::WidgetFreshness freshness, const QUrl& url);
 // Before macOS 26 the solid look whatever the style; from 26 the style's (regular for anything unknown).
-widgetdraw::Node background(const platform::OperatingSystemVersion& os, const std::optional<QString>& style,
-                            ColorScheme scheme);
+widgetviews::Node background(const platform::OperatingSystemVersion& os, const std::optional<QString>& style,
+                             ColorScheme scheme);
 // The refresh button: "arrow.clockwise" at 9 pt bold, inset 5, on a faint circle.
-widgetdraw::Node refreshButton(const WidgetEnvironment& env);
+widgetviews::Node refreshButton(const widgetviews::WidgetEnvironment& env);
 
 } // namespace WidgetEnvironmentReader
 
@@ -47,3 +50,5 @@ WidgetEntryDrawing macBatteryEntryView(const MacBatteryEntry& entry, const Widge
                                        const platform::OperatingSystemVersion& os, const ExtensionServices& services);
 WidgetEntryDrawing deviceEntryView(const DeviceEntry& entry, const WidgetHostEnvironment& host,
                                    const platform::OperatingSystemVersion& os, const ExtensionServices& services);
+
+} // namespace widgetext

@@ -39,6 +39,8 @@ struct AmbrelWidgetHostInfo {
 };
 }
 
+namespace widgetext {
+
 // Of the host's context only isPreview is read, and only by the snapshot request.
 struct HostContext {
     bool isPreview = false;
@@ -72,15 +74,13 @@ inline constexpr char kRefreshIntentLink[] = "intent:RefreshWidgetsIntent";
 // One entry as drawn: the content in the content area (margins excluded) with the refresh button laid over it and
 // the tap link on it, and the container background for the whole widget.
 struct WidgetEntryDrawing {
-    widgetdraw::Node content;
-    widgetdraw::Node background;
+    widgetviews::Node content;
+    widgetviews::Node background;
     QUrl tapURL;
     bool refreshButton = false;
-    WidgetRenderContext context;
+    widgetviews::WidgetRenderContext context;
     QString languageCode;
 };
-
-namespace widgetext {
 
 inline constexpr std::uint32_t kAbiVersion = 1;
 // The plug-in's exported symbols: its ABI version, its entry, and the release of what the entry returned.

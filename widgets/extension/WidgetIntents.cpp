@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace widgetext {
+
 using namespace widgetmodel;
 
 QString rawValue(WidgetAppearanceOption option)
@@ -9,11 +11,17 @@ QString rawValue(WidgetAppearanceOption option)
     return option == WidgetAppearanceOption::monochrome ? QStringLiteral("monochrome") : QStringLiteral("color");
 }
 
-template <> std::span<const WidgetAppearanceOption> widgetmodel::allCases<WidgetAppearanceOption>()
+} // namespace widgetext
+
+template <>
+std::span<const widgetext::WidgetAppearanceOption> widgetmodel::allCases<widgetext::WidgetAppearanceOption>()
 {
-    static constexpr std::array cases{WidgetAppearanceOption::color, WidgetAppearanceOption::monochrome};
+    static constexpr std::array cases{widgetext::WidgetAppearanceOption::color,
+                                      widgetext::WidgetAppearanceOption::monochrome};
     return cases;
 }
+
+namespace widgetext {
 
 const AppEnumSpec& appearanceEnumSpec()
 {
@@ -291,3 +299,5 @@ IntentSchema deviceIntentSchema(bool withAppearance, const EntityQuery* deviceQu
             enumParameter("appearance", "Appearance", kDeviceDefaults.appearance, appearanceEnumSpec()));
     return s;
 }
+
+} // namespace widgetext

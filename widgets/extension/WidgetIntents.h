@@ -8,13 +8,21 @@
 #include <optional>
 #include <vector>
 
+namespace widgetext {
+
 // The configuration intents of the three widgets, modern (with the appearance option, macOS 26 and later) and
 // legacy (without it), each turning the values the user chose into the configuration the providers put into every
 // entry. The intents are plain values made afresh from the host's stored values for every request.
 
 enum class WidgetAppearanceOption { color, monochrome };
 QString rawValue(WidgetAppearanceOption option);
-template <> std::span<const WidgetAppearanceOption> widgetmodel::allCases<WidgetAppearanceOption>();
+
+} // namespace widgetext
+
+template <>
+std::span<const widgetext::WidgetAppearanceOption> widgetmodel::allCases<widgetext::WidgetAppearanceOption>();
+
+namespace widgetext {
 
 // The enumerations as choice lists: type names and case titles (keys of the string tables), in case order.
 const widgetmodel::AppEnumSpec& appearanceEnumSpec();
@@ -93,3 +101,5 @@ widgetmodel::IntentSchema batteriesIntentSchema(bool withAppearance, const widge
                                                 const widgetmodel::EntityQuery* deviceQuery);
 widgetmodel::IntentSchema macIntentSchema(bool withAppearance);
 widgetmodel::IntentSchema deviceIntentSchema(bool withAppearance, const widgetmodel::EntityQuery* deviceQuery);
+
+} // namespace widgetext

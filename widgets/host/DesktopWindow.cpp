@@ -25,7 +25,7 @@ std::vector<QRectF> arrange(const std::vector<WidgetHost::Shown>& widgets)
     std::vector<QRectF> out;
     double x = kMargin;
     for (const auto& w : widgets) {
-        const QSizeF size = widgetFamilySize(w.placed.family);
+        const QSizeF size = widgetviews::widgetFamilySize(w.placed.family);
         out.emplace_back(QPointF(x, kMargin), size);
         x += size.width() + kGap;
     }
@@ -36,14 +36,14 @@ std::vector<QRectF> arrange(const std::vector<WidgetHost::Shown>& widgets)
 void paintDesktop(QPainter& painter, const QRectF& bounds, const std::vector<WidgetHost::Shown>& widgets,
                   const HostEnvironment& env, const QRectF& dirty)
 {
-    paintWidgetWallpaper(painter, bounds, env.scheme);
+    widgetviews::paintWidgetWallpaper(painter, bounds, env.scheme);
     const std::vector<QRectF> rects = arrange(widgets);
     for (std::size_t i = 0; i < widgets.size(); ++i) {
         if (!dirty.intersects(withShadow(rects[i]))) continue;
         // A widget without its background has no container to cast a shadow or show an edge.
-        if (env.showsBackground) paintWidgetShadow(painter, rects[i]);
+        if (env.showsBackground) widgetviews::paintWidgetShadow(painter, rects[i]);
         paintEntry(painter, rects[i].topLeft(), widgets[i].drawing, widgets[i].placed.family, env);
-        if (env.showsBackground) paintWidgetEdge(painter, rects[i], env.scheme);
+        if (env.showsBackground) widgetviews::paintWidgetEdge(painter, rects[i], env.scheme);
     }
 }
 
@@ -62,7 +62,7 @@ QSizeF DesktopWindow::desktopSize(const std::vector<WidgetHost::Shown>& widgets)
 {
     double width = kMargin, height = 0;
     for (const auto& w : widgets) {
-        const QSizeF s = widgetFamilySize(w.placed.family);
+        const QSizeF s = widgetviews::widgetFamilySize(w.placed.family);
         width += s.width() + kGap;
         height = std::max(height, s.height());
     }

@@ -19,9 +19,9 @@ using widgetmodel::ParameterSpec;
 
 constexpr int kListIndent = 14;
 
-QString entityTitle(const WidgetTranslator& translator, const AppEntity& entity)
+QString entityTitle(const widgetviews::WidgetTranslator& translator, const AppEntity& entity)
 {
-    return entity.textsAreKeys ? widgetResourceText(translator, entity.title) : entity.title;
+    return entity.textsAreKeys ? widgetviews::widgetResourceText(translator, entity.title) : entity.title;
 }
 
 QWidget* labelledRow(const QString& title, QWidget* control)
@@ -76,10 +76,11 @@ void EditWidgetPanel::build(const WidgetHost::EditorState& state)
         delete item->widget();
         delete item;
     }
-    const WidgetTranslator translator = WidgetTranslator::forLanguage(QLocale(host_.environment().locale).bcp47Name());
+    const widgetviews::WidgetTranslator translator =
+        widgetviews::WidgetTranslator::forLanguage(QLocale(host_.environment().locale).bcp47Name());
     const widgetmodel::IntentSchema& schema = state.declaration->intent();
-    setWindowTitle(widgetResourceText(translator, state.declaration->displayNameKey()));
-    rows_->addWidget(systemColorLabel(widgetResourceText(translator, schema.titleKey),
+    setWindowTitle(widgetviews::widgetResourceText(translator, state.declaration->displayNameKey()));
+    rows_->addWidget(systemColorLabel(widgetviews::widgetResourceText(translator, schema.titleKey),
                                       textStyleFont(TextStyle::headline), SystemColor::label));
     QStringList order;
     if (schema.summary) {
@@ -103,8 +104,9 @@ void EditWidgetPanel::build(const WidgetHost::EditorState& state)
 
 QWidget* EditWidgetPanel::rowFor(const ParameterSpec& parameter, const WidgetHost::EditorState& state)
 {
-    const WidgetTranslator translator = WidgetTranslator::forLanguage(QLocale(host_.environment().locale).bcp47Name());
-    const QString title = widgetResourceText(translator, parameter.titleKey);
+    const widgetviews::WidgetTranslator translator =
+        widgetviews::WidgetTranslator::forLanguage(QLocale(host_.environment().locale).bcp47Name());
+    const QString title = widgetviews::widgetResourceText(translator, parameter.titleKey);
     const QString id = parameter.id;
     switch (parameter.kind) {
     case ParameterSpec::Kind::boolean: {
@@ -118,7 +120,7 @@ QWidget* EditWidgetPanel::rowFor(const ParameterSpec& parameter, const WidgetHos
         if (!parameter.enumSpec) return nullptr;
         auto* popUp = new PopUpButton;
         for (const widgetmodel::AppEnumCase& c : parameter.enumSpec->cases)
-            popUp->addItem(widgetResourceText(translator, c.titleKey), c.raw);
+            popUp->addItem(widgetviews::widgetResourceText(translator, c.titleKey), c.raw);
         popUp->setCurrentIndex(popUp->findData(widgetmodel::enumValue(state.values, parameter)));
         connect(popUp, &PopUpButton::activated, this,
                 [this, id, popUp](int index) { apply(id, popUp->itemData(index).toString()); });

@@ -304,7 +304,7 @@ void WidgetHost::plan()
                 consider(entry.date.toMSecsSinceEpoch());
                 break;
             }
-        if (w->policy.kind == TimelineReloadPolicy::Kind::after)
+        if (w->policy.kind == widgetext::TimelineReloadPolicy::Kind::after)
             consider(w->policy.date.toMSecsSinceEpoch());
         else if (!w->entries.empty())
             consider(w->entries.back().date.toMSecsSinceEpoch());
@@ -324,7 +324,7 @@ void WidgetHost::tick()
     }
     for (auto& w : widgets_) {
         if (!w->hasTimeline) continue;
-        const qint64 due = w->policy.kind == TimelineReloadPolicy::Kind::after
+        const qint64 due = w->policy.kind == widgetext::TimelineReloadPolicy::Kind::after
                                ? w->policy.date.toMSecsSinceEpoch()
                                : (w->entries.empty() ? now : w->entries.back().date.toMSecsSinceEpoch());
         const widgetext::EntryHandle* entry = currentEntry(*w);
@@ -343,10 +343,10 @@ void WidgetHost::render(Widget& widget, bool force)
     const widgetext::EntryHandle* entry = currentEntry(widget);
     if (!entry || !entry->draw) return;
     widget.shownEntryMs = widget.hasTimeline ? entry->date.toMSecsSinceEpoch() : -1;
-    const WidgetEntryDrawing drawing = entry->draw(hostEnvironmentFor(env_, widget.placed.family));
+    const widgetext::WidgetEntryDrawing drawing = entry->draw(hostEnvironmentFor(env_, widget.placed.family));
     const qint64 entryMs = entry->date.toMSecsSinceEpoch();
     const QJsonObject background =
-        widgetdraw::dump(widgetdraw::layout(drawing.background, widgetFamilySize(widget.placed.family)));
+        widgetviews::dump(widgetviews::layout(drawing.background, widgetviews::widgetFamilySize(widget.placed.family)));
     // The minute's repaint of the entry on disk: only the background can have changed.
     if (!force && !widget.written.isEmpty() && widget.writtenGeneration == widget.generation &&
         widget.writtenEntryMs == entryMs && widget.writtenPlaceholder == entry->isPlaceholder &&
@@ -410,9 +410,9 @@ QJsonObject WidgetHost::click(const QString& id, QPointF point)
     if (!widget) return failure(QStringLiteral("no widget %1").arg(id));
     const widgetext::EntryHandle* entry = currentEntry(*widget);
     if (!entry || !entry->draw) return failure(QStringLiteral("%1 shows nothing yet").arg(id));
-    const WidgetEntryDrawing drawing = entry->draw(hostEnvironmentFor(env_, widget->placed.family));
+    const widgetext::WidgetEntryDrawing drawing = entry->draw(hostEnvironmentFor(env_, widget->placed.family));
     const QString target = clickTarget(drawing, widget->placed.family, point);
-    if (target == QLatin1String(kRefreshIntentLink)) {
+    if (target == QLatin1String(widgetext::kRefreshIntentLink)) {
         const auto alive = alive_;
         pool_.start([this, alive, id] {
             bundle_.performRefresh([this, alive, id] {
@@ -438,18 +438,18 @@ QJsonObject WidgetHost::list() const
     for (const auto& w : widgets_) {
         const widgetext::EntryHandle* entry = currentEntry(*w);
         const widgetext::WidgetDeclaration* decl = declaration(w->placed.kind);
-        out.append(
-            QJsonObject{{QStringLiteral("id"), w->placed.id},
-                        {QStringLiteral("title"),
-                         decl ? widgetResourceText(WidgetTranslator::forLanguage(QLocale(env_.locale).bcp47Name()),
-                                                   decl->displayNameKey())
-                              : QString()},
-                        {QStringLiteral("kind"), w->placed.kind},
-                        {QStringLiteral("family"), rawValue(w->placed.family)},
-                        {QStringLiteral("values"), w->placed.values},
-                        {QStringLiteral("entries"), static_cast<qint64>(w->entries.size())},
-                        {QStringLiteral("hasTimeline"), w->hasTimeline},
-                        {QStringLiteral("entryDate"), entry ? isoMs(entry->date) : QString()}});
+        out.append(QJsonObject{{QStringLiteral("id"), w->placed.id},
+                               {QStringLiteral("title"),
+                                decl ? widgetviews::widgetResourceText(
+                                           widgetviews::WidgetTranslator::forLanguage(QLocale(env_.locale).bcp47Name()),
+                                           decl->displayNameKey())
+                                     : QString()},
+                               {QStringLiteral("kind"), w->placed.kind},
+                               {QStringLiteral("family"), rawValue(w->placed.family)},
+                               {QStringLiteral("values"), w->placed.values},
+                               {QStringLiteral("entries"), static_cast<qint64>(w->entries.size())},
+                               {QStringLiteral("hasTimeline"), w->hasTimeline},
+                               {QStringLiteral("entryDate"), entry ? isoMs(entry->date) : QString()}});
     }
     return success({{QStringLiteral("widgets"), out},
                     {QStringLiteral("bundle"), bundle_.name()},
@@ -536,7 +536,7 @@ void WidgetHost::renderGallery(Reply reply)
         for (const widgetext::WidgetDeclaration* decl : bundle_.widgets())
             for (widgetmodel::WidgetFamily family : decl->supportedFamilies())
                 items->push_back({decl->kind().section(u'.', -1) + u'-' + rawValue(family), family,
-                                  decl->snapshot({}, HostContext{true})});
+                                  decl->snapshot({}, widgetext::HostContext{true})});
         scheduler_.post([this, alive, env, items, reply] {
             if (!*alive) return;
             QJsonArray written;

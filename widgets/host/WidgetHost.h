@@ -76,7 +76,7 @@ public:
     // The widgets in placing order with their current drawing (the desktop window).
     struct Shown {
         PlacedWidget placed;
-        WidgetEntryDrawing drawing;
+        widgetext::WidgetEntryDrawing drawing;
     };
     std::vector<Shown> shownWidgets() const;
     const HostEnvironment& environment() const { return env_; }
@@ -105,7 +105,7 @@ private:
     struct Widget {
         PlacedWidget placed;
         std::vector<widgetext::EntryHandle> entries;
-        TimelineReloadPolicy policy;
+        widgetext::TimelineReloadPolicy policy;
         bool hasTimeline = false;
         widgetext::EntryHandle placeholder;
         std::uint64_t generation = 0;

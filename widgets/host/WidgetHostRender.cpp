@@ -8,28 +8,29 @@
 #include <QtCore/QJsonDocument>
 #include <QtGui/QPainter>
 
-using namespace widgetdraw;
+using namespace widgetviews;
 
 namespace widgethost {
 
 namespace {
 
-constexpr QMarginsF kMargins(kWidgetContentMargin, kWidgetContentMargin, kWidgetContentMargin, kWidgetContentMargin);
+constexpr QMarginsF kMargins(widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin,
+                             widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin);
 
-PaintOptions paintOptions(const HostEnvironment& env, const WidgetEntryDrawing& drawing)
+PaintOptions paintOptions(const HostEnvironment& env, const widgetext::WidgetEntryDrawing& drawing)
 {
     PaintOptions options;
     options.accent = env.accent;
     // The drawing's context is the host's mode as the reader saw it (a monochrome widget still paints in colour here;
     // its content already drew itself for vibrant).
     switch (drawing.context.mode) {
-    case WidgetRenderContext::Mode::accented:
+    case widgetviews::WidgetRenderContext::Mode::accented:
         options.tint = PaintOptions::Tint::accented;
         break;
-    case WidgetRenderContext::Mode::vibrant:
+    case widgetviews::WidgetRenderContext::Mode::vibrant:
         options.tint = PaintOptions::Tint::vibrant;
         break;
-    case WidgetRenderContext::Mode::fullColor:
+    case widgetviews::WidgetRenderContext::Mode::fullColor:
         options.tint = PaintOptions::Tint::none;
         break;
     }
@@ -50,24 +51,25 @@ QJsonArray rectArray(const QRectF& r)
 }
 
 void paintLaidOut(QPainter& painter, QPointF origin, const Placed& background, const Placed& content,
-                  const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family, const HostEnvironment& env)
+                  const widgetext::WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
+                  const HostEnvironment& env)
 {
-    const QRectF frame(origin, widgetFamilySize(family));
+    const QRectF frame(origin, widgetviews::widgetFamilySize(family));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(continuousRoundedRect(frame, kWidgetCornerRadius));
+    painter.setClipPath(continuousRoundedRect(frame, widgetviews::kWidgetCornerRadius));
     painter.translate(origin);
     if (env.showsBackground) paint(painter, background);
-    painter.translate(kWidgetContentMargin, kWidgetContentMargin);
+    painter.translate(widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin);
     paint(painter, content, paintOptions(env, drawing));
     painter.restore();
 }
 
 } // namespace
 
-WidgetHostEnvironment hostEnvironmentFor(const HostEnvironment& env, widgetmodel::WidgetFamily family)
+widgetext::WidgetHostEnvironment hostEnvironmentFor(const HostEnvironment& env, widgetmodel::WidgetFamily family)
 {
-    WidgetHostEnvironment out;
+    widgetext::WidgetHostEnvironment out;
     out.family = family;
     out.renderingMode = env.mode;
     out.showsBackground = env.showsBackground;
@@ -76,19 +78,19 @@ WidgetHostEnvironment hostEnvironmentFor(const HostEnvironment& env, widgetmodel
     return out;
 }
 
-void paintEntry(QPainter& painter, QPointF origin, const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
-                const HostEnvironment& env)
+void paintEntry(QPainter& painter, QPointF origin, const widgetext::WidgetEntryDrawing& drawing,
+                widgetmodel::WidgetFamily family, const HostEnvironment& env)
 {
-    const QSizeF size = widgetFamilySize(family);
+    const QSizeF size = widgetviews::widgetFamilySize(family);
     const Placed background = layout(drawing.background, size);
     const Placed content = layout(drawing.content, size.shrunkBy(kMargins));
     paintLaidOut(painter, origin, background, content, drawing, family, env);
 }
 
-LaidOutEntry layOutEntry(const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
+LaidOutEntry layOutEntry(const widgetext::WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
                          const HostEnvironment& env)
 {
-    const QSizeF size = widgetFamilySize(family);
+    const QSizeF size = widgetviews::widgetFamilySize(family);
     LaidOutEntry out;
     out.background = layout(drawing.background, size);
     out.content = layout(drawing.content, size.shrunkBy(kMargins));
@@ -99,24 +101,24 @@ LaidOutEntry layOutEntry(const WidgetEntryDrawing& drawing, widgetmodel::WidgetF
                            {QStringLiteral("refreshButton"), drawing.refreshButton},
                            {QStringLiteral("language"), drawing.languageCode},
                            {QStringLiteral("content"), dump(out.content)}};
-    if (const Placed* button = findLink(out.content, QString::fromLatin1(kRefreshIntentLink)))
+    if (const Placed* button = findLink(out.content, QString::fromLatin1(widgetext::kRefreshIntentLink)))
         out.tree[QStringLiteral("buttonRect")] =
-            rectArray(button->rect.translated(kWidgetContentMargin, kWidgetContentMargin));
+            rectArray(button->rect.translated(widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin));
     out.fingerprint = out.tree;
     out.fingerprint[QStringLiteral("background")] = dump(out.background);
     out.fingerprint[QStringLiteral("environment")] = QJsonDocument::fromJson(serializeEnvironment(env)).object();
     return out;
 }
 
-QImage paintLaidOutEntry(const LaidOutEntry& laidOut, const WidgetEntryDrawing& drawing,
+QImage paintLaidOutEntry(const LaidOutEntry& laidOut, const widgetext::WidgetEntryDrawing& drawing,
                          widgetmodel::WidgetFamily family, const HostEnvironment& env, qreal ratio)
 {
-    return renderCanvas(widgetFamilySize(family), ratio, [&](QPainter& painter, const QRectF&) {
+    return renderCanvas(widgetviews::widgetFamilySize(family), ratio, [&](QPainter& painter, const QRectF&) {
         paintLaidOut(painter, {0, 0}, laidOut.background, laidOut.content, drawing, family, env);
     });
 }
 
-RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
+RenderedEntry renderEntry(const widgetext::WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
                           const HostEnvironment& env, qreal ratio)
 {
     LaidOutEntry laidOut = layOutEntry(drawing, family, env);
@@ -126,11 +128,12 @@ RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, widgetmodel::Widget
     return out;
 }
 
-QString clickTarget(const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family, QPointF point)
+QString clickTarget(const widgetext::WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family, QPointF point)
 {
-    const QSizeF size = widgetFamilySize(family);
+    const QSizeF size = widgetviews::widgetFamilySize(family);
     const Placed content = layout(drawing.content, size.shrunkBy(kMargins));
-    const QString link = linkAt(content, point - QPointF(kWidgetContentMargin, kWidgetContentMargin));
+    const QString link =
+        linkAt(content, point - QPointF(widgetviews::kWidgetContentMargin, widgetviews::kWidgetContentMargin));
     return link.isEmpty() ? drawing.tapURL.toString() : link;
 }
 

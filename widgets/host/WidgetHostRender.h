@@ -20,33 +20,33 @@ struct RenderedEntry {
     QJsonObject tree;
 };
 
-RenderedEntry renderEntry(const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
+RenderedEntry renderEntry(const widgetext::WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
                           const HostEnvironment& env, qreal ratio = 2);
 
 // renderEntry in two steps, so a host can tell from the layout alone whether the picture would differ from the one
 // it last wrote. `drawing` must outlive the layout (its nodes are referenced, not copied).
 struct LaidOutEntry {
-    widgetdraw::Placed background;
-    widgetdraw::Placed content;
+    widgetviews::Placed background;
+    widgetviews::Placed content;
     // As RenderedEntry's tree.
     QJsonObject tree;
     // Everything the picture depends on: the tree, the background's dump and the environment the painter reads
     // (accent, background shown, scheme). Equal fingerprints paint the same picture.
     QJsonObject fingerprint;
 };
-LaidOutEntry layOutEntry(const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
+LaidOutEntry layOutEntry(const widgetext::WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
                          const HostEnvironment& env);
-QImage paintLaidOutEntry(const LaidOutEntry& laidOut, const WidgetEntryDrawing& drawing,
+QImage paintLaidOutEntry(const LaidOutEntry& laidOut, const widgetext::WidgetEntryDrawing& drawing,
                          widgetmodel::WidgetFamily family, const HostEnvironment& env, qreal ratio = 2);
 // Paints the widget with its rounded container at `origin` (the desktop window and the contact sheets).
-void paintEntry(QPainter& painter, QPointF origin, const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family,
-                const HostEnvironment& env);
+void paintEntry(QPainter& painter, QPointF origin, const widgetext::WidgetEntryDrawing& drawing,
+                widgetmodel::WidgetFamily family, const HostEnvironment& env);
 
 // What a click at `point` (widget points) does: the refresh intent's link over the button, else the link of the
 // innermost node holding the point, else the widget's tap link.
-QString clickTarget(const WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family, QPointF point);
+QString clickTarget(const widgetext::WidgetEntryDrawing& drawing, widgetmodel::WidgetFamily family, QPointF point);
 
 // The environment the extension's entry views read for a host environment and family.
-WidgetHostEnvironment hostEnvironmentFor(const HostEnvironment& env, widgetmodel::WidgetFamily family);
+widgetext::WidgetHostEnvironment hostEnvironmentFor(const HostEnvironment& env, widgetmodel::WidgetFamily family);
 
 } // namespace widgethost

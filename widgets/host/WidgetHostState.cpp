@@ -65,25 +65,26 @@ QByteArray serializePlaced(const std::vector<PlacedWidget>& widgets)
     return QJsonDocument(QJsonObject{{QStringLiteral("widgets"), list}}).toJson(QJsonDocument::Indented);
 }
 
-QString rawValue(WidgetRenderingMode mode)
+QString rawValue(widgetext::WidgetRenderingMode mode)
 {
     switch (mode) {
-    case WidgetRenderingMode::fullColor:
+    case widgetext::WidgetRenderingMode::fullColor:
         return QStringLiteral("fullColor");
-    case WidgetRenderingMode::accented:
+    case widgetext::WidgetRenderingMode::accented:
         return QStringLiteral("accented");
-    case WidgetRenderingMode::vibrant:
+    case widgetext::WidgetRenderingMode::vibrant:
         return QStringLiteral("vibrant");
-    case WidgetRenderingMode::other:
+    case widgetext::WidgetRenderingMode::other:
         return QStringLiteral("other");
     }
     return {};
 }
 
-std::optional<WidgetRenderingMode> renderingModeFromRaw(const QString& raw)
+std::optional<widgetext::WidgetRenderingMode> renderingModeFromRaw(const QString& raw)
 {
-    for (WidgetRenderingMode m : {WidgetRenderingMode::fullColor, WidgetRenderingMode::accented,
-                                  WidgetRenderingMode::vibrant, WidgetRenderingMode::other})
+    for (widgetext::WidgetRenderingMode m :
+         {widgetext::WidgetRenderingMode::fullColor, widgetext::WidgetRenderingMode::accented,
+          widgetext::WidgetRenderingMode::vibrant, widgetext::WidgetRenderingMode::other})
         if (raw == rawValue(m)) return m;
     return std::nullopt;
 }

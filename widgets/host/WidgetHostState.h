@@ -55,7 +55,7 @@ QByteArray serializePlaced(const std::vector<PlacedWidget>& widgets);
 
 // How the host renders widgets: env.json's renderingMode, showsBackground, colorScheme, accentColor and locale.
 struct HostEnvironment {
-    WidgetRenderingMode mode = WidgetRenderingMode::fullColor;
+    widgetext::WidgetRenderingMode mode = widgetext::WidgetRenderingMode::fullColor;
     bool showsBackground = true;
     ColorScheme scheme = ColorScheme::light;
     QColor accent = QColor(0x0A, 0x84, 0xFF);
@@ -71,8 +71,8 @@ QByteArray serializeEnvironment(const HostEnvironment& env);
 // One k=v setting of the env command; an error for an unknown key or a value that does not fit.
 platform::Result<void, QString> applyEnvironmentSetting(HostEnvironment& env, const QString& key, const QString& value);
 
-QString rawValue(WidgetRenderingMode mode);
-std::optional<WidgetRenderingMode> renderingModeFromRaw(const QString& raw);
+QString rawValue(widgetext::WidgetRenderingMode mode);
+std::optional<widgetext::WidgetRenderingMode> renderingModeFromRaw(const QString& raw);
 std::optional<widgetmodel::WidgetFamily> familyFromArgument(const QString& raw);
 // The host's kind names: the full kind, or its last part ("batteries", "mac", "device").
 QString kindFromArgument(const QString& raw);

@@ -190,7 +190,8 @@ int renderOnce(QStringList args)
     const auto intent = widgetmodel::intentValuesFromJson(decl->intent(), stored.value(), QLocale(env.locale));
     const widgetext::TimelineHandle timeline = decl->timeline(intent, {});
     if (timeline.entries.empty()) return fail(QStringLiteral("the extension gave no entry"));
-    const WidgetEntryDrawing drawing = timeline.entries.front().draw(widgethost::hostEnvironmentFor(env, *family));
+    const widgetext::WidgetEntryDrawing drawing =
+        timeline.entries.front().draw(widgethost::hostEnvironmentFor(env, *family));
     const widgethost::RenderedEntry rendered = widgethost::renderEntry(drawing, *family, env);
     QDir().mkpath(QFileInfo(out).absolutePath());
     if (!rendered.image.save(out)) return fail(QStringLiteral("cannot write %1").arg(out));

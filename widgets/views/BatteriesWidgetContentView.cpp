@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-using namespace widgetdraw;
+namespace widgetviews {
 
 BatteriesWidgetPlan planBatteriesWidget(const widgetmodel::WidgetSnapshot* snapshot,
                                         const widgetmodel::WidgetBatteriesConfig& config,
@@ -281,3 +281,5 @@ Node BatteriesWidgetContentView::body(const WidgetEnvironment& env) const
     }
     return vstack(std::move(items), 0).named(viewName);
 }
+
+} // namespace widgetviews

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace widgetviews {
+
 // The all-batteries widget: the Mac and the user's devices as rings, a list or bars. Its rules are the plain
 // functions below; the view only lays out what they decide.
 
@@ -69,5 +71,7 @@ struct BatteriesWidgetContentView {
     widgetmodel::WidgetBatteriesConfig config;
     WidgetRenderContext context;
 
-    widgetdraw::Node body(const WidgetEnvironment& env) const;
+    Node body(const WidgetEnvironment& env) const;
 };
+
+} // namespace widgetviews

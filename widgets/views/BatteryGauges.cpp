@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace widgetdraw;
+namespace widgetviews {
 
 double gaugeFilledFraction(std::optional<std::int64_t> percent, double least)
 {
@@ -186,3 +186,5 @@ Node BatteryRingView::body(const WidgetEnvironment& env) const
         .label(accessibilityLabel())
         .named(QStringLiteral("BatteryRingView"));
 }
+
+} // namespace widgetviews

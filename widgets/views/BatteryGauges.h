@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace widgetviews {
+
 // The two battery gauges: a capsule bar that may be split into segments, and a ring with a glyph in its middle.
 // Both draw from their fields and the rendering mode alone.
 
@@ -29,7 +31,7 @@ struct BatteryBarView {
 
     // The bolt shows while charging a continuous bar filled past 18 %.
     bool showsBolt() const;
-    widgetdraw::Node body(const WidgetEnvironment& env) const;
+    Node body(const WidgetEnvironment& env) const;
 };
 
 struct BatteryRingView {
@@ -50,5 +52,7 @@ struct BatteryRingView {
     double boltRise() const;
     // "74%", or "—" without a level.
     QString accessibilityLabel() const;
-    widgetdraw::Node body(const WidgetEnvironment& env) const;
+    Node body(const WidgetEnvironment& env) const;
 };
+
+} // namespace widgetviews

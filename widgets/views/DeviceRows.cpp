@@ -1,6 +1,6 @@
 #include "widgets/views/DeviceRows.h"
 
-using namespace widgetdraw;
+namespace widgetviews {
 
 namespace {
 
@@ -245,3 +245,5 @@ Node CompartmentsCaption::body(const WidgetEnvironment& env) const
     }
     return hstack(std::move(items), 5).named(QStringLiteral("CompartmentsCaption"));
 }
+
+} // namespace widgetviews

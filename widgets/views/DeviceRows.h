@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace widgetviews {
+
 // The one way a resolved device is drawn in the widgets: a ring tile of three sizes, a list row and a bar row.
 // A device is present only when its presence is `present`; missing and gone are drawn alike as away.
 
@@ -34,7 +36,7 @@ struct DeviceTileView {
 
     // The tile's ring; its bolt rises above the tile's top (`BatteryRingView::boltRise`).
     BatteryRingView ring() const;
-    widgetdraw::Node body(const WidgetEnvironment& env) const;
+    Node body(const WidgetEnvironment& env) const;
 };
 
 // The values of a list or bar row, regular or compact.
@@ -59,7 +61,7 @@ struct DeviceListRow {
     bool compact = false;
     bool showName = true;
 
-    widgetdraw::Node body(const WidgetEnvironment& env) const;
+    Node body(const WidgetEnvironment& env) const;
 };
 
 struct DeviceBarRow {
@@ -70,7 +72,7 @@ struct DeviceBarRow {
 
     // Red in full colour for a present device below 10 %, primary otherwise.
     QColor iconColor(const WidgetEnvironment& env) const;
-    widgetdraw::Node body(const WidgetEnvironment& env) const;
+    Node body(const WidgetEnvironment& env) const;
 };
 
 // The left, right and case levels of earbuds, "L 58% · R 61% · Case ~90%".
@@ -86,5 +88,7 @@ struct CompartmentsCaption {
         widgetmodel::WidgetBatterySlot entry;
     };
     std::vector<Piece> pieces() const;
-    widgetdraw::Node body(const WidgetEnvironment& env) const;
+    Node body(const WidgetEnvironment& env) const;
 };
+
+} // namespace widgetviews

@@ -4,7 +4,7 @@
 #include "widgets/views/DeviceRows.h"
 #include "widgets/views/WidgetStateViews.h"
 
-using namespace widgetdraw;
+namespace widgetviews {
 
 DeviceWidgetPlan planDeviceWidget(const widgetmodel::WidgetSnapshot* snapshot,
                                   const widgetmodel::WidgetDeviceConfig& config, const WidgetRenderContext& context)
@@ -78,3 +78,5 @@ Node DeviceWidgetContentView::body(const WidgetEnvironment& env) const
     }
     return std::move(state).label(device.device.name).named(viewName);
 }
+
+} // namespace widgetviews

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace widgetviews {
+
 // The single-device widget: the chosen device as one large ring tile, or the state that explains its absence.
 
 enum class DeviceWidgetState { setup, notRunning, bluetoothNudge, noDevice, device };
@@ -29,5 +31,7 @@ struct DeviceWidgetContentView {
     widgetmodel::WidgetDeviceConfig config;
     WidgetRenderContext context;
 
-    widgetdraw::Node body(const WidgetEnvironment& env) const;
+    Node body(const WidgetEnvironment& env) const;
 };
+
+} // namespace widgetviews

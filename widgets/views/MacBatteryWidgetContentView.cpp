@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-using namespace widgetdraw;
+namespace widgetviews {
 
 MacWidgetState macWidgetState(const widgetmodel::WidgetSnapshot* snapshot, const WidgetRenderContext& context)
 {
@@ -249,3 +249,5 @@ Node MacBatteryWidgetContentView::body(const WidgetEnvironment& env) const
         items.push_back(WidgetFreshnessLabel{*snapshot, context, 9.5}.body(env).padding(QMarginsF(0, 4, 0, 0)));
     return vstack(std::move(items), 0, HAlign::leading).fill(kLeading).named(viewName);
 }
+
+} // namespace widgetviews

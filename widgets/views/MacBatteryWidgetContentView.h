@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace widgetviews {
+
 // The Mac-battery widget: the level as a large percentage with a bar or a ring, the charging state with a level
 // glyph, and up to two details. Its rules are the plain functions below.
 
@@ -40,5 +42,7 @@ struct MacBatteryWidgetContentView {
     widgetmodel::WidgetMacConfig config;
     WidgetRenderContext context;
 
-    widgetdraw::Node body(const WidgetEnvironment& env) const;
+    Node body(const WidgetEnvironment& env) const;
 };
+
+} // namespace widgetviews

@@ -5,6 +5,8 @@
 #include "widgets/views/WidgetPaint.h"
 #include "widgets/views/WidgetTreeDump.h"
 
+namespace widgetviews {
+
 // The widgets' drawing toolkit: a small retained tree of layout and drawing nodes, laid out the way the
 // Mac's declarative views lay out (a parent proposes a size, the child answers with its own, the parent places
 // it), then painted onto an image. The widget views are builders of such trees; the same tree also gives a
@@ -18,3 +20,5 @@
 //
 // The toolkit in four parts: the nodes and their builders (WidgetNode), their layout (WidgetLayout), painting
 // (WidgetPaint) and the dump and hit regions of a laid-out tree (WidgetTreeDump).
+
+} // namespace widgetviews

@@ -17,7 +17,7 @@
 
 #include <map>
 
-using namespace widgetdraw;
+namespace widgetviews {
 
 QSizeF widgetFamilySize(widgetmodel::WidgetFamily family)
 {
@@ -560,3 +560,5 @@ platform::Result<QStringList, QString> renderWidgetGallery(const QString& dir, c
         }
     return GalleryResult::success(written);
 }
+
+} // namespace widgetviews

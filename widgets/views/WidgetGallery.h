@@ -15,6 +15,8 @@ class QPainter;
 #include <optional>
 #include <vector>
 
+namespace widgetviews {
+
 // The three widgets as a host shows them (family size, 16-point margins, rounded container with its background),
 // and the gallery of their states that `ambrel --render-widgets DIR` writes: a PNG and a render-tree dump per
 // state, family, mode and appearance, and the contact sheets widgets-light.png and widgets-dark.png.
@@ -56,7 +58,7 @@ std::vector<WidgetGalleryState> widgetGalleryStates(const QDateTime& now);
 std::vector<WidgetGalleryState> widgetFixtureStates(const QString& folder);
 
 // The content view of `kind` for a state (the host's entry view, without the container).
-widgetdraw::Node widgetContent(const WidgetGalleryState& state, const WidgetEnvironment& env);
+Node widgetContent(const WidgetGalleryState& state, const WidgetEnvironment& env);
 
 // The environment a host builds for a state: the family, mode and appearance given, the state's now, and the
 // translator of the snapshot's language (else English).
@@ -73,3 +75,5 @@ RenderedWidget renderWidget(const WidgetGalleryState& state, widgetmodel::Widget
 // Writes the gallery into `dir` (made when missing), with the states of the snapshot documents in
 // `fixtureFolders`; the written paths, or why it failed.
 platform::Result<QStringList, QString> renderWidgetGallery(const QString& dir, const QStringList& fixtureFolders = {});
+
+} // namespace widgetviews

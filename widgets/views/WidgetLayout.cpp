@@ -10,7 +10,7 @@
 #include <numeric>
 #include <unordered_map>
 
-namespace widgetdraw {
+namespace widgetviews {
 
 namespace {
 
@@ -513,4 +513,4 @@ Placed layout(const Node& root, QSizeF size)
     return out;
 }
 
-} // namespace widgetdraw
+} // namespace widgetviews

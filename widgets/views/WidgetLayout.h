@@ -7,10 +7,11 @@
 
 #include <vector>
 
+namespace widgetviews {
+
 // The layout of a node tree, the way the Mac's declarative views lay out: a parent proposes a size, the child
 // answers with its own, the parent places it. Text is measured, wrapped, shrunk and cut here, at the resolution it is
 // painted at, so painting draws what the layout decided.
-namespace widgetdraw {
 
 // The laid-out tree: every node with its rect in the root's coordinates (points) and what it draws.
 struct Placed {
@@ -30,4 +31,4 @@ Placed layout(const Node& root, QSizeF size);
 qreal alignX(HAlign align, qreal outer, qreal inner);
 qreal alignY(VAlign align, qreal outer, qreal inner);
 
-} // namespace widgetdraw
+} // namespace widgetviews

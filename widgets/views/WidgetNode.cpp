@@ -1,6 +1,6 @@
 #include "widgets/views/WidgetNode.h"
 
-namespace widgetdraw {
+namespace widgetviews {
 
 // ---- modifiers -------------------------------------------------------------------------------------------------
 
@@ -240,4 +240,4 @@ Node colorFill(QColor color)
     });
 }
 
-} // namespace widgetdraw
+} // namespace widgetviews

@@ -18,10 +18,11 @@
 
 class QPainter;
 
+namespace widgetviews {
+
 // The nodes of the widgets' drawing tree and the builders and modifiers the widget views make them with: stacks,
 // frames, padding, texts, symbols, images, canvases and the per-node facts (name, accent, label, link, priority).
 // A node is a plain value; it holds what to lay out and draw, never where.
-namespace widgetdraw {
 
 inline constexpr qreal kInfinity = std::numeric_limits<qreal>::infinity();
 
@@ -174,4 +175,4 @@ Node canvas(CanvasDrawer draw);
 // A rectangle of `color` that fills the size offered.
 Node colorFill(QColor color);
 
-} // namespace widgetdraw
+} // namespace widgetviews

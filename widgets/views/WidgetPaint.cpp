@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace widgetdraw {
+namespace widgetviews {
 
 namespace {
 
@@ -177,4 +177,4 @@ QImage render(const Node& root, QSizeF size, qreal ratio, const PaintOptions& op
     });
 }
 
-} // namespace widgetdraw
+} // namespace widgetviews

@@ -7,8 +7,9 @@
 
 class QPainter;
 
+namespace widgetviews {
+
 // Painting a laid-out tree, with the host's treatment of the accent groups.
-namespace widgetdraw {
 
 // How the host renders the accent groups. accented: accentable nodes in `accent`, every other node in grey;
 // vibrant: everything in grey at 90 % opacity; none: as built.
@@ -22,4 +23,4 @@ void paint(QPainter& painter, const Placed& tree, const PaintOptions& options = 
 // The tree painted on a transparent image of `size` points at `ratio` device pixels per point.
 QImage render(const Node& root, QSizeF size, qreal ratio = 2, const PaintOptions& options = {});
 
-} // namespace widgetdraw
+} // namespace widgetviews

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace widgetviews {
+
 QString widgetResourceText(const WidgetTranslator& translator, const QString& key)
 {
     // Spelled out one by one, so every key the extension declares is a text the string tables translate.
@@ -67,3 +69,5 @@ QString widgetResourceText(const WidgetTranslator& translator, const QString& ke
         if (english == key) return text;
     return key;
 }
+
+} // namespace widgetviews

@@ -3,7 +3,7 @@
 #include "foundation/Localized.h"
 #include "ui/kit/ImageAssets.h"
 
-using namespace widgetdraw;
+namespace widgetviews {
 
 namespace {
 
@@ -120,5 +120,7 @@ Node WidgetFreshnessLabel::body(const WidgetEnvironment& env) const
     style.color = orange ? WidgetTheme::orange(env.scheme) : env.tertiary();
     style.lineLimit = 1;
     style.minimumScaleFactor = 0.8;
-    return widgetdraw::text(text(env), style).named(QStringLiteral("WidgetFreshnessLabel"));
+    return widgetviews::text(text(env), style).named(QStringLiteral("WidgetFreshnessLabel"));
 }
+
+} // namespace widgetviews

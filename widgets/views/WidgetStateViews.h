@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace widgetviews {
+
 // The messages a widget shows instead of batteries, and the footer with the age of its data. Texts arrive
 // translated: callers spell every key at the call, so the string tables' test sees them.
 
@@ -17,7 +19,7 @@ struct WidgetMessageView {
     WidgetRenderContext context;
     QColor tint;
 
-    widgetdraw::Node body(const WidgetEnvironment& env) const;
+    Node body(const WidgetEnvironment& env) const;
 };
 
 // The message for a Bluetooth state of the snapshot: symbol, title, subtitle and tint by status.
@@ -27,14 +29,14 @@ struct WidgetBluetoothNudgeView {
 
     // Its message, the rows of the nudge table.
     WidgetMessageView message(const WidgetEnvironment& env) const;
-    widgetdraw::Node body(const WidgetEnvironment& env) const;
+    Node body(const WidgetEnvironment& env) const;
 };
 
 // The logo, "Ambrel isn't running" and "Click to open Ambrel", in place of a widget's content.
 struct WidgetNotRunningView {
     WidgetRenderContext context;
 
-    widgetdraw::Node body(const WidgetEnvironment& env) const;
+    Node body(const WidgetEnvironment& env) const;
 };
 
 // One line with the age of the snapshot: nothing while fresh, "Updated … ago" while aging (orange once stale),
@@ -47,5 +49,7 @@ struct WidgetFreshnessLabel {
 
     // The text shown, empty while fresh.
     QString text(const WidgetEnvironment& env) const;
-    widgetdraw::Node body(const WidgetEnvironment& env) const;
+    Node body(const WidgetEnvironment& env) const;
 };
+
+} // namespace widgetviews

@@ -11,6 +11,8 @@
 #include <map>
 #include <mutex>
 
+namespace widgetviews {
+
 WidgetTranslator::WidgetTranslator() : code_(QStringLiteral("en")) {}
 
 WidgetTranslator WidgetTranslator::forLanguage(const QString& code)
@@ -70,3 +72,5 @@ QString WidgetTranslator::relativeAge(double seconds) const
     if (days == 1) return localized(QStringLiteral("1 day"), "Widget relative age: one day");
     return formatLocalized(localized(QStringLiteral("%lld days"), "Widget relative age: days"), {days});
 }
+
+} // namespace widgetviews

@@ -12,6 +12,8 @@ namespace widgetmodel {
 struct WidgetSnapshot;
 } // namespace widgetmodel
 
+namespace widgetviews {
+
 // The widgets' texts in one widget's language. A widget host draws widgets of several languages at once, so each
 // render carries its own translator instead of asking the process-wide language: the snapshot's `languageCode`
 // when it names one, else the host's locale. The tables are the application's ten Localizable.strings, built
@@ -46,3 +48,5 @@ private:
     QString code_;
     std::shared_ptr<const StringsTable> table_;
 };
+
+} // namespace widgetviews

@@ -6,7 +6,7 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 
-using namespace widgetdraw;
+namespace widgetviews {
 
 QColor WidgetEnvironment::primary(double opacity) const
 {
@@ -178,7 +178,7 @@ Node PercentText::body() const
     style.color = color;
     style.lineLimit = 1;
     style.monospacedDigits = true;
-    return widgetdraw::text(text(percent, isApproximate), style).named(QStringLiteral("PercentText"));
+    return widgetviews::text(text(percent, isApproximate), style).named(QStringLiteral("PercentText"));
 }
 
 Node accentableInAccentedMode(Node node, const WidgetRenderContext& context)
@@ -190,3 +190,5 @@ QFont widgetFont(double size, FontWeight weight, FontDesign design)
 {
     return systemFont(size, weight, design);
 }
+
+} // namespace widgetviews

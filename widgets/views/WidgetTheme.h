@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace widgetviews {
+
 // The situation one widget is drawn for: the host fills it from the widget's environment and timeline entry,
 // the application's previews for whatever they show.
 struct WidgetRenderContext {
@@ -64,11 +66,11 @@ enum class BackgroundStyle { clear, ultraThin, thin, regular, frosted, thick, so
 BackgroundStyle backgroundStyle(const std::optional<QString>& raw);
 
 // The window background with a faint primary gradient from top to bottom.
-widgetdraw::Node background(ColorScheme scheme);
+Node background(ColorScheme scheme);
 // A light or dark tint, a sheen from the top-leading corner and a one-point highlight along the top.
-widgetdraw::Node frostedBackground(ColorScheme scheme);
+Node frostedBackground(ColorScheme scheme);
 // The container background a host draws for `style`; before macOS 26 (`honoursStyle` false) always the solid one.
-widgetdraw::Node containerBackground(BackgroundStyle style, ColorScheme scheme, bool honoursStyle);
+Node containerBackground(BackgroundStyle style, ColorScheme scheme, bool honoursStyle);
 
 } // namespace WidgetTheme
 
@@ -81,11 +83,13 @@ struct PercentText {
     QColor color;
 
     static QString text(std::optional<std::int64_t> percent, bool isApproximate);
-    widgetdraw::Node body() const;
+    Node body() const;
 };
 
 // Marks `node` as the widget's accent group in the accented mode; unchanged otherwise.
-widgetdraw::Node accentableInAccentedMode(widgetdraw::Node node, const WidgetRenderContext& context);
+Node accentableInAccentedMode(Node node, const WidgetRenderContext& context);
 
 // The widgets' fonts (the system font at a point size, weight and design).
 QFont widgetFont(double size, FontWeight weight, FontDesign design = FontDesign::standard);
+
+} // namespace widgetviews

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace widgetdraw {
+namespace widgetviews {
 
 QString colorText(const QColor& color)
 {
@@ -132,4 +132,4 @@ QString linkAt(const Placed& tree, QPointF point)
     return tree.node->hitURL;
 }
 
-} // namespace widgetdraw
+} // namespace widgetviews

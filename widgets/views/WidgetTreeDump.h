@@ -6,9 +6,10 @@
 #include <QtCore/QPointF>
 #include <QtCore/QString>
 
+namespace widgetviews {
+
 // What a laid-out tree tells its readers without pixels: the JSON dump the tests and the host's fingerprints read,
 // and the link under a point.
-namespace widgetdraw {
 
 // The JSON dump of a laid-out tree: {type, name, rect [x, y, w, h], text, font, symbol, color (#AARRGGBB),
 // opacity (as painted, the ancestors' included), accentable (itself or an ancestor), label, url, ops, children}.
@@ -19,4 +20,4 @@ QString linkAt(const Placed& tree, QPointF point);
 
 QString colorText(const QColor& color);
 
-} // namespace widgetdraw
+} // namespace widgetviews

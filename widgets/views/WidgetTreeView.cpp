@@ -2,12 +2,14 @@
 
 #include <QtGui/QPainter>
 
+namespace widgetviews {
+
 WidgetTreeView::WidgetTreeView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void WidgetTreeView::setContent(Builder builder, widgetdraw::PaintOptions options)
+void WidgetTreeView::setContent(Builder builder, PaintOptions options)
 {
     builder_ = std::move(builder);
     options_ = options;
@@ -23,17 +25,19 @@ void WidgetTreeView::setPreferredSize(QSize size)
 QString WidgetTreeView::linkAt(QPointF point) const
 {
     if (!builder_) return {};
-    const widgetdraw::Node root = builder_(colorSchemeOf(this));
-    return widgetdraw::linkAt(widgetdraw::layout(root, size()), point);
+    const Node root = builder_(colorSchemeOf(this));
+    return widgetviews::linkAt(widgetviews::layout(root, size()), point);
 }
 
 void WidgetTreeView::paintEvent(QPaintEvent*)
 {
     if (!builder_) return;
-    const widgetdraw::Node root = builder_(colorSchemeOf(this));
-    const widgetdraw::Placed tree = widgetdraw::layout(root, size());
+    const Node root = builder_(colorSchemeOf(this));
+    const Placed tree = widgetviews::layout(root, size());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    widgetdraw::paint(painter, tree, options_);
+    widgetviews::paint(painter, tree, options_);
 }
+
+} // namespace widgetviews

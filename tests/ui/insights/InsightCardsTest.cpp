@@ -1,7 +1,7 @@
-#include "ui/insights/InsightCardRules.h"
 #include "ui/insights/InsightExplainers.h"
 #include "ui/insights/TemperatureCard.h"
 #include "ui/insights/WearCards.h"
+#include "ui/insights/model/InsightCardRules.h"
 
 #include "foundation/LocalizationManager.h"
 #include "foundation/LogManager.h"

@@ -25,8 +25,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace widgetplayground;
-using Mode = WidgetRenderContext::Mode;
+using namespace widgetpages;
+using Mode = widgetviews::WidgetRenderContext::Mode;
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(WidgetPlaygroundRules, ANewViewStartsFromTheDocumentedState)
     platform::UserDefaults defaults(QStringLiteral("test"), dir.filePath("d.json"));
     const PlaygroundState s = initialState(defaults, kNow);
     EXPECT_EQ(s.source, PlaygroundSource::live());
-    EXPECT_EQ(s.customSample, WidgetCustomSample{});
+    EXPECT_EQ(s.customSample, widgetbridge::WidgetCustomSample{});
     EXPECT_EQ(s.style, widgetmodel::WidgetLayoutStyle::automatic);
     EXPECT_EQ(s.selection, widgetmodel::WidgetDeviceSelection::automatic);
     EXPECT_TRUE(s.showNames && s.includeMac && s.includeExtraLarge);
@@ -70,10 +70,10 @@ TEST(WidgetPlaygroundRules, EachSourceGivesItsSnapshotAndFedValue)
         std::optional<widgetmodel::WidgetSnapshot> expected;
     } cases[] = {
         {"live: what the bridge wrote", PlaygroundSource::live(), QString(), written},
-        {"a scenario: made at the tick", PlaygroundSource::of(WidgetSampleScenario::stale), QStringLiteral("stale"),
-         makeSampleSnapshot(WidgetSampleScenario::stale, kNow)},
+        {"a scenario: made at the tick", PlaygroundSource::of(widgetbridge::WidgetSampleScenario::stale),
+         QStringLiteral("stale"), widgetbridge::makeSampleSnapshot(widgetbridge::WidgetSampleScenario::stale, kNow)},
         {"the custom device", PlaygroundSource::customDevice(), QStringLiteral("custom"),
-         WidgetCustomSample{}.makeSnapshot(kNow)},
+         widgetbridge::WidgetCustomSample{}.makeSnapshot(kNow)},
     };
     for (const auto& c : cases) {
         s.source = c.source;
@@ -203,7 +203,7 @@ protected:
 TEST_F(PlaygroundFeedTest, TurningTheFeedOnFromLiveFeedsTheHousehold)
 {
     feed_.setOn(true, state_);
-    EXPECT_EQ(state_.source, PlaygroundSource::of(WidgetSampleScenario::household));
+    EXPECT_EQ(state_.source, PlaygroundSource::of(widgetbridge::WidgetSampleScenario::household));
     EXPECT_EQ(stored(), QStringLiteral("household"));
     EXPECT_EQ(published_, (std::vector<QString>{"playground-feed", "playground-scenario"}));
 
@@ -215,7 +215,7 @@ TEST_F(PlaygroundFeedTest, TurningTheFeedOnFromLiveFeedsTheHousehold)
 
 TEST_F(PlaygroundFeedTest, SourceChangesFeedOnlyWhileOnAndNeverFeedLive)
 {
-    feed_.setSource(PlaygroundSource::of(WidgetSampleScenario::stale), state_);
+    feed_.setSource(PlaygroundSource::of(widgetbridge::WidgetSampleScenario::stale), state_);
     EXPECT_TRUE(published_.empty()) << "no feed, no publication";
     feed_.setOn(true, state_);
     EXPECT_EQ(stored(), QStringLiteral("stale"));
@@ -230,10 +230,10 @@ TEST_F(PlaygroundFeedTest, SourceChangesFeedOnlyWhileOnAndNeverFeedLive)
 
 TEST_F(PlaygroundFeedTest, CustomSampleIsStoredAlwaysAndPublishedOnlyWhileFedCustom)
 {
-    WidgetCustomSample sample;
+    widgetbridge::WidgetCustomSample sample;
     sample.percent = 30;
     feed_.setCustomSample(sample, state_);
-    EXPECT_EQ(WidgetCustomSample::load(defaults_), sample);
+    EXPECT_EQ(widgetbridge::WidgetCustomSample::load(defaults_), sample);
     EXPECT_TRUE(published_.empty());
 
     state_.source = PlaygroundSource::customDevice();
@@ -360,7 +360,7 @@ TEST_F(PlaygroundViewTest, RenderingControlsReachEveryPreview)
 TEST_F(PlaygroundViewTest, DiagnosticsFollowTheBridgeAndTheButtonsAct)
 {
     WidgetPlaygroundView view(dependencies(&group_));
-    WidgetBridgeState state;
+    widgetbridge::WidgetBridgeState state;
     state.installedWidgetCount = 3;
     state.lastWriteDate = kNow;
     state.reloadsLast24h = 2;
@@ -420,7 +420,7 @@ TEST(WidgetPlaygroundWindow, OpensOneWindowAndANewViewAfterClosing)
     EXPECT_EQ(manager.window(), nullptr);
     manager.open();
     ASSERT_TRUE(manager.view());
-    EXPECT_EQ(manager.view()->state().source, PlaygroundSource::of(WidgetSampleScenario::lowBatteries));
+    EXPECT_EQ(manager.view()->state().source, PlaygroundSource::of(widgetbridge::WidgetSampleScenario::lowBatteries));
     EXPECT_EQ(manager.view()->state().macGauge, widgetmodel::WidgetMacGaugeStyle::bar);
     EXPECT_EQ(bridge.publications(), QStringList{QStringLiteral("playground-scenario (forced)")});
 }
@@ -429,9 +429,9 @@ TEST(WidgetPlaygroundWindow, OpensOneWindowAndANewViewAfterClosing)
 // forced publication is the reason of the reload it logs.
 TEST(WidgetPlaygroundOverTheBridge, FeedSwitchStoresTheHouseholdAndLogsItsReload)
 {
-    class Sources final : public WidgetSources {
+    class Sources final : public widgetbridge::WidgetSources {
     public:
-        WidgetLiveState read() const override { return {}; }
+        widgetbridge::WidgetLiveState read() const override { return {}; }
     };
     testing_support::TempHome home;
     platform::ManualScheduler scheduler(kNow);
@@ -443,7 +443,7 @@ TEST(WidgetPlaygroundOverTheBridge, FeedSwitchStoresTheHouseholdAndLogsItsReload
     platform::BackgroundWork background(scheduler);
     const std::optional<QString> container = home.paths().groupContainer();
     QStringList lines;
-    SnapshotWidgetBridge bridge(SnapshotWidgetBridge::Dependencies{
+    widgetbridge::SnapshotWidgetBridge bridge(widgetbridge::SnapshotWidgetBridge::Dependencies{
         scheduler,
         standard,
         &group,
@@ -453,7 +453,8 @@ TEST(WidgetPlaygroundOverTheBridge, FeedSwitchStoresTheHouseholdAndLogsItsReload
         background,
         [&] { return container; },
         [] {
-            return WidgetHostFacts{QStringLiteral("1.6.2"), QStringLiteral("Mac15,6"), QStringLiteral("Mac")};
+            return widgetbridge::WidgetHostFacts{QStringLiteral("1.6.2"), QStringLiteral("Mac15,6"),
+                                                 QStringLiteral("Mac")};
         },
         [](const QString&) { return true; },
         [&](const QString& line) { lines << line; },

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
-using Mode = WidgetRenderContext::Mode;
+using namespace widgetpages;
+
+using Mode = widgetviews::WidgetRenderContext::Mode;
 using F = widgetmodel::WidgetFamily;
-using widgetdraw::Node;
+using widgetviews::Node;
 
 namespace {
 
@@ -45,12 +47,12 @@ TEST(WidgetPreviewFrame, SizesTreatmentsAndChromeFollowTheTables)
 
 TEST(WidgetPreviewFrame, ContextCarriesTheFamilyAndTheHandedDownModeAndTime)
 {
-    std::optional<WidgetRenderContext> seen;
+    std::optional<widgetviews::WidgetRenderContext> seen;
     WidgetPreviewFrame frame(
         F::systemMedium,
-        [&](const WidgetRenderContext& context, ColorScheme) {
+        [&](const widgetviews::WidgetRenderContext& context, ColorScheme) {
             seen = context;
-            return widgetdraw::empty();
+            return widgetviews::empty();
         },
         26);
     frame.setSettings({Mode::accented, kNow});
@@ -71,7 +73,9 @@ TEST(WidgetPreviewFrame, ContextCarriesTheFamilyAndTheHandedDownModeAndTime)
 // 0.9 opacity over the card.
 TEST(WidgetPreviewFrame, TintedModesDesaturateTheContentAndVibrantFadesIt)
 {
-    const auto redContent = [](const WidgetRenderContext&, ColorScheme) { return widgetdraw::colorFill(Qt::red); };
+    const auto redContent = [](const widgetviews::WidgetRenderContext&, ColorScheme) {
+        return widgetviews::colorFill(Qt::red);
+    };
     const QPoint centre(WidgetPreviewFrame::kShadowMargin + 85, WidgetPreviewFrame::kShadowMargin + 85);
     const auto pixelIn = [&](Mode mode, int os) {
         WidgetPreviewFrame frame(F::systemSmall, redContent, os);
@@ -97,10 +101,10 @@ TEST(WidgetDesignGallery, ColumnsFollowTheKindAndTheExtraLargeSwitch)
     const std::vector<F> withExtraLarge{F::systemSmall, F::systemMedium, F::systemLarge, F::systemExtraLarge};
     const std::vector<F> mac{F::systemSmall, F::systemMedium};
     const std::vector<F> device{F::systemSmall};
-    const WidgetGalleryColumn b{QStringLiteral("All Batteries"), WidgetKind::batteries, allBatteries};
-    const WidgetGalleryColumn bx{QStringLiteral("All Batteries"), WidgetKind::batteries, withExtraLarge};
-    const WidgetGalleryColumn m{QStringLiteral("Mac Battery"), WidgetKind::mac, mac};
-    const WidgetGalleryColumn d{QStringLiteral("Device Battery"), WidgetKind::device, device};
+    const WidgetGalleryColumn b{QStringLiteral("All Batteries"), widgetviews::WidgetKind::batteries, allBatteries};
+    const WidgetGalleryColumn bx{QStringLiteral("All Batteries"), widgetviews::WidgetKind::batteries, withExtraLarge};
+    const WidgetGalleryColumn m{QStringLiteral("Mac Battery"), widgetviews::WidgetKind::mac, mac};
+    const WidgetGalleryColumn d{QStringLiteral("Device Battery"), widgetviews::WidgetKind::device, device};
     const struct {
         WidgetGalleryKind kind;
         bool extraLarge;

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace widgetspage;
+using namespace widgetpages;
 using F = widgetmodel::WidgetFamily;
 
 namespace {

@@ -20,6 +20,8 @@
 
 #include <thread>
 
+using namespace widgetbridge;
+
 namespace {
 
 using namespace std::chrono_literals;

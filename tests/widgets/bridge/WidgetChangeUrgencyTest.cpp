@@ -4,6 +4,8 @@
 
 #include <functional>
 
+using namespace widgetbridge;
+
 namespace {
 
 widgetmodel::WidgetDevice device(const char* key, std::optional<std::int64_t> percent, bool charging = false)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace widgetbridge;
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace widgetbridge;
+
 namespace {
 
 using namespace std::chrono_literals;

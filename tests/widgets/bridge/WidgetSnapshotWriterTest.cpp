@@ -15,6 +15,8 @@
 
 #include <sys/resource.h>
 
+using namespace widgetbridge;
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 14), QTime(9, 26, 53, 720), Qt::UTC);

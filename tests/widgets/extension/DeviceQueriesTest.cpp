@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace widgetext;
+
 using namespace exttest;
 
 namespace {

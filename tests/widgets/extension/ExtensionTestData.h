@@ -48,7 +48,7 @@ inline widgetmodel::WidgetSnapshot snapshot(bool withMac = true)
     return s;
 }
 
-inline WidgetSnapshotLoader loaderOf(std::optional<widgetmodel::WidgetSnapshot> s)
+inline widgetext::WidgetSnapshotLoader loaderOf(std::optional<widgetmodel::WidgetSnapshot> s)
 {
     return [s] { return s; };
 }

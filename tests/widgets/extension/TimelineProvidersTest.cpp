@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace widgetext;
+
 using namespace exttest;
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace widgetext;
+
 using namespace exttest;
 namespace reader = WidgetEnvironmentReader;
 
@@ -81,7 +83,7 @@ TEST(WidgetEnvironmentReaderTest, WithoutDevicesTheBluetoothStatusPicksTheLink)
 
 TEST(WidgetEnvironmentReaderTest, MonochromeTurnsOnlyFullColourIntoVibrant)
 {
-    using M = WidgetRenderContext::Mode;
+    using M = widgetviews::WidgetRenderContext::Mode;
     struct Case {
         WidgetRenderingMode host;
         bool monochrome;
@@ -95,7 +97,7 @@ TEST(WidgetEnvironmentReaderTest, MonochromeTurnsOnlyFullColourIntoVibrant)
     for (const Case& c : cases) {
         WidgetHostEnvironment host;
         host.renderingMode = c.host;
-        const WidgetRenderContext context = reader::renderContext(host, kNow, false);
+        const widgetviews::WidgetRenderContext context = reader::renderContext(host, kNow, false);
         EXPECT_EQ(context.now, kNow);
         EXPECT_EQ(reader::monochromeRule(context, c.monochrome).mode, c.expected)
             << static_cast<int>(c.host) << " " << c.monochrome;
@@ -105,11 +107,11 @@ TEST(WidgetEnvironmentReaderTest, MonochromeTurnsOnlyFullColourIntoVibrant)
 TEST(WidgetEnvironmentReaderTest, BackgroundStyleIsHonouredExactlyFrom26Only)
 {
     // The background's dump tells the styles apart; compare each with the theme's own drawing of the style.
-    auto drawn = [](const widgetdraw::Node& n) { return widgetdraw::dump(widgetdraw::layout(n, {170, 170})); };
+    auto drawn = [](const widgetviews::Node& n) { return widgetviews::dump(widgetviews::layout(n, {170, 170})); };
     const platform::OperatingSystemVersion v15{15, 5, 0}, v26{26, 0, 0};
-    const auto regular =
-        drawn(WidgetTheme::containerBackground(WidgetTheme::BackgroundStyle::regular, ColorScheme::light, true));
-    const auto solid = drawn(WidgetTheme::background(ColorScheme::light));
+    const auto regular = drawn(widgetviews::WidgetTheme::containerBackground(
+        widgetviews::WidgetTheme::BackgroundStyle::regular, ColorScheme::light, true));
+    const auto solid = drawn(widgetviews::WidgetTheme::background(ColorScheme::light));
     struct Case {
         platform::OperatingSystemVersion os;
         std::optional<QString> style;
@@ -140,9 +142,9 @@ TEST(WidgetEntryViewTest, AnAgingEntryCarriesTheButtonOverItsContent)
                                }};
     const WidgetEntryDrawing modern = macBatteryEntryView(entry, {}, {26, 0, 0}, services);
     EXPECT_TRUE(modern.refreshButton);
-    const auto tree = widgetdraw::layout(modern.content, {138, 138});
-    EXPECT_EQ(widgetdraw::linkAt(tree, {130, 130}), QString::fromLatin1(kRefreshIntentLink));
-    EXPECT_EQ(widgetdraw::linkAt(tree, {10, 10}), QStringLiteral("ambrel://widget/settings"));
+    const auto tree = widgetviews::layout(modern.content, {138, 138});
+    EXPECT_EQ(widgetviews::linkAt(tree, {130, 130}), QString::fromLatin1(kRefreshIntentLink));
+    EXPECT_EQ(widgetviews::linkAt(tree, {10, 10}), QStringLiteral("ambrel://widget/settings"));
     EXPECT_EQ(styleReads, 1);
     macBatteryEntryView(entry, {}, {15, 5, 0}, services);
     EXPECT_EQ(styleReads, 1) << "the style is not read before 26";

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace widgetext;
+
 using namespace exttest;
 
 namespace {

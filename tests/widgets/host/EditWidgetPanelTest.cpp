@@ -24,13 +24,13 @@ class EditWidgetPanelTest : public ::testing::Test {
 protected:
     EditWidgetPanelTest()
     {
-        WidgetBundleInputs inputs;
+        widgetext::WidgetBundleInputs inputs;
         inputs.os = {26, 0, 0};
         inputs.services.now = [this] { return scheduler.now(); };
         inputs.services.load = [this] { return widgetmodel::WidgetSnapshot::sample(scheduler.now()); };
         inputs.notices = &notices;
         inputs.after = [](std::int64_t, std::function<void()>) {};
-        bundle = makeWidgetBundle(std::move(inputs));
+        bundle = widgetext::makeWidgetBundle(std::move(inputs));
         WidgetHost::Options options;
         options.stateFolder = folder.path();
         host = std::make_unique<WidgetHost>(*bundle, handBack, clock, notices, options, [](const QString&) {});

@@ -38,7 +38,7 @@ TEST(WidgetHostStateTest, EnvironmentKeepsDefaultsForValuesThatDoNotFit)
         R"({"renderingMode":"accented","showsBackground":"no","colorScheme":"dark","accentColor":"#FF0000","locale":"de_DE","extra":1})",
         &dropped);
     ASSERT_TRUE(env);
-    EXPECT_EQ(env.value().mode, WidgetRenderingMode::accented);
+    EXPECT_EQ(env.value().mode, widgetext::WidgetRenderingMode::accented);
     EXPECT_TRUE(env.value().showsBackground);
     EXPECT_EQ(env.value().scheme, ColorScheme::dark);
     EXPECT_EQ(env.value().accent, QColor(255, 0, 0));

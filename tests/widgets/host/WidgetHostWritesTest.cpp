@@ -45,7 +45,7 @@ protected:
     WidgetHostWritesTest()
     {
         snapshot_ = widgetmodel::WidgetSnapshot::sample(scheduler.now());
-        WidgetBundleInputs inputs;
+        widgetext::WidgetBundleInputs inputs;
         inputs.os = {26, 0, 0};
         inputs.services.now = [this] { return clock.now(); };
         inputs.services.load = [this] {
@@ -58,7 +58,7 @@ protected:
         };
         inputs.notices = &notices;
         inputs.after = [](std::int64_t, std::function<void()>) {};
-        bundle = makeWidgetBundle(std::move(inputs));
+        bundle = widgetext::makeWidgetBundle(std::move(inputs));
     }
 
     void start()

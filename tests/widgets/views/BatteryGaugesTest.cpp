@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace widgetdraw;
+using namespace widgetviews;
 
 namespace {
 

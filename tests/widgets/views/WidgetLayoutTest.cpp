@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace widgetdraw;
+using namespace widgetviews;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace widgetdraw;
+using namespace widgetviews;
 
 namespace {
 

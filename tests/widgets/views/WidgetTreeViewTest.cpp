@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace widgetdraw;
+using namespace widgetviews;
 
 namespace {
 

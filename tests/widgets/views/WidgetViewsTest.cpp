@@ -13,7 +13,7 @@
 #include <limits>
 #include <string>
 
-using namespace widgetdraw;
+using namespace widgetviews;
 
 namespace {
 

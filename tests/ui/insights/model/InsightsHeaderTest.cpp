@@ -1,4 +1,4 @@
-#include "ui/insights/InsightsHeader.h"
+#include "ui/insights/model/InsightsHeader.h"
 
 #include <gtest/gtest.h>
 

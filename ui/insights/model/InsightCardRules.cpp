@@ -1,7 +1,7 @@
-#include "ui/insights/InsightCardRules.h"
+#include "ui/insights/model/InsightCardRules.h"
 
 #include "foundation/Localized.h"
-#include "ui/insights/BatteryInsightsModel.h"
+#include "ui/insights/model/BatteryInsightsModel.h"
 
 #include <algorithm>
 #include <cmath>

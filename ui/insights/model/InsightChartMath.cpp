@@ -1,4 +1,4 @@
-#include "ui/insights/InsightChartMath.h"
+#include "ui/insights/model/InsightChartMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/insights/ChargeIntervals.h"
-#include "ui/insights/InsightChartMath.h"
-#include "ui/insights/InsightChoices.h"
+#include "ui/insights/model/ChargeIntervals.h"
+#include "ui/insights/model/InsightChartMath.h"
+#include "ui/insights/model/InsightChoices.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>

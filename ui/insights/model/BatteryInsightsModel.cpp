@@ -1,7 +1,7 @@
-#include "ui/insights/BatteryInsightsModel.h"
+#include "ui/insights/model/BatteryInsightsModel.h"
 
 #include "foundation/Localized.h"
-#include "ui/insights/InsightsHeader.h"
+#include "ui/insights/model/InsightsHeader.h"
 
 #include <QtCore/QRegularExpression>
 

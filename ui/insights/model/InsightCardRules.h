@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/insights/InsightChartMath.h"
-#include "ui/insights/InsightChoices.h"
-#include "ui/insights/InsightsHeader.h"
+#include "ui/insights/model/InsightChartMath.h"
+#include "ui/insights/model/InsightChoices.h"
+#include "ui/insights/model/InsightsHeader.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>

@@ -1,4 +1,4 @@
-#include "ui/insights/ChargeIntervals.h"
+#include "ui/insights/model/ChargeIntervals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "energy/EnergyStore.h"
-#include "ui/insights/InsightChartMath.h"
+#include "ui/insights/model/InsightChartMath.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTimeZone>

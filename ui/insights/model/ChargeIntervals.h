@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/insights/InsightChartMath.h"
-#include "ui/insights/InsightChoices.h"
+#include "ui/insights/model/InsightChartMath.h"
+#include "ui/insights/model/InsightChoices.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>

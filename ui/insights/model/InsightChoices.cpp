@@ -1,4 +1,4 @@
-#include "ui/insights/InsightChoices.h"
+#include "ui/insights/model/InsightChoices.h"
 
 #include "battery/BatteryService.h"
 #include "foundation/Localized.h"

@@ -1,4 +1,4 @@
-#include "ui/insights/InsightCardRules.h"
+#include "ui/insights/model/InsightCardRules.h"
 
 #include <gtest/gtest.h>
 

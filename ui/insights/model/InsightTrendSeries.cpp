@@ -1,7 +1,7 @@
-#include "ui/insights/InsightTrendSeries.h"
+#include "ui/insights/model/InsightTrendSeries.h"
 
-#include "ui/insights/BatteryInsightsModel.h"
-#include "ui/insights/InsightsHeader.h"
+#include "ui/insights/model/BatteryInsightsModel.h"
+#include "ui/insights/model/InsightsHeader.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "ui/insights/BatteryInsightsModel.h"
+#include "ui/insights/model/BatteryInsightsModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/insights/InsightTrendSeries.h"
+#include "ui/insights/model/InsightTrendSeries.h"
 
 #include <gtest/gtest.h>
 
