@@ -8,10 +8,10 @@
 #include "battery/SoundRegistry.h"
 #include "charging/ChargingService.h"
 #include "devices/BluetoothDeviceService.h"
+#include "devices/MenuBarDevicePinsManager.h"
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
-#include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/overlays/ChargingToastContent.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include "app/AlertPresentation.h"
 #include "battery/BatteryService.h"
+#include "devices/MenuBarDevicePinsManager.h"
 #include "foundation/LogManager.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
-#include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/kit/DeveloperSettingKeys.h"
 #include "ui/whatsnew/WhatsNewModel.h"
 

@@ -10,6 +10,7 @@
 #include "battery/SoundResources.h"
 #include "charging/ChargingService.h"
 #include "charging/NativeLimitMode.h"
+#include "devices/MenuBarDevicePin.h"
 #include "foundation/AppLanguage.h"
 #include "foundation/BatteryReportSection.h"
 #include "foundation/LocalizationManager.h"
@@ -18,7 +19,6 @@
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
-#include "ui/devices/MenuBarDevicePin.h"
 #include "ui/kit/ModalAlertPanel.h"
 #include "ui/menubar/MenuBarIconSize.h"
 #include "ui/menubar/MenuBarIconType.h"
@@ -128,7 +128,7 @@ std::vector<DiagnosticsSetting> settingsForReport(const platform::UserDefaults& 
     return settings;
 }
 
-std::optional<std::vector<PinReportRow>> decodeMenuBarPins(const QByteArray& data)
+std::optional<std::vector<PinReportRow>> decodePinReportRows(const QByteArray& data)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
@@ -148,8 +148,8 @@ PinsReportState pinsForReport(const platform::UserDefaults& defaults,
     PinsReportState state;
     state.showAmbrelIcon = menubarsettings::kShowAmbrelIconInMenuBar.readFrom(defaults);
     state.batteryBarsUnderPins = menubarsettings::kMenuBarDevicePinBars.readFrom(defaults);
-    if (const std::optional<QByteArray> data = devicepins::kPinnedDevices.storedIn(defaults))
-        if (std::optional<std::vector<PinReportRow>> pins = decodeMenuBarPins(*data)) state.pins = std::move(*pins);
+    if (const std::optional<QByteArray> data = kPinnedDevices.storedIn(defaults))
+        if (std::optional<std::vector<PinReportRow>> pins = decodePinReportRows(*data)) state.pins = std::move(*pins);
     if (!state.pins.empty() && segments) state.segments = segments();
     return state;
 }

@@ -62,7 +62,7 @@ PinsReportState pinsForReport(const platform::UserDefaults& defaults,
 // "name", "kind" (texts), "lastKnownPercent" (integer, optional) and "lastSeen"
 // (seconds since 2001-01-01 UTC). nullopt when any element lacks a field or has
 // one of the wrong type.
-std::optional<std::vector<PinReportRow>> decodeMenuBarPins(const QByteArray& data);
+std::optional<std::vector<PinReportRow>> decodePinReportRows(const QByteArray& data);
 // The charge control's keys read raw: absent Booleans false, numbers 0.
 ChargingReportState chargingForReport(const platform::UserDefaults& defaults,
                                       std::optional<std::int64_t> helperRegistrationStatus);

@@ -2,6 +2,7 @@
 
 #include "app/DeferredEnergySampler.h"
 #include "app/SoftwareUpdateManager.h"
+#include "devices/DefaultsMenuBarDevicePinsManager.h"
 #include "devices/GATTDiagnostic.h"
 #include "devices/mobile/IOSDeviceService.h"
 #include "energy/EnergyDailyAggregator.h"
@@ -19,7 +20,7 @@
 #include "platform/BundleInfo.h"
 #include "platform/Entitlements.h"
 #include "platform/Platform.h"
-#include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
+#include "ui/devices/MenuBarDevicePinsUi.h"
 #include "ui/iconhelp/MenuBarIconHelpManager.h"
 #include "ui/kit/SymbolProvider.h"
 #include "ui/settings/StartupSettingsFallbackWindowManager.h"
@@ -191,8 +192,9 @@ MenuBarDevicePinsManager& ProcessServices::devicePins()
 {
     return lazily(devicePins_, [this]() -> std::unique_ptr<MenuBarDevicePinsManager> {
         if (options_.devicePins) return std::move(options_.devicePins);
-        return std::make_unique<DefaultsMenuBarDevicePinsManager>(DefaultsMenuBarDevicePinsManager::Dependencies{
-            platform_.standardUserDefaults(), platform_.notificationCenter(), platform_.scheduler(), log_});
+        return std::make_unique<DefaultsMenuBarDevicePinsManager>(
+            withMenuBarUi(DefaultsMenuBarDevicePinsManager::Dependencies{
+                platform_.standardUserDefaults(), platform_.notificationCenter(), platform_.scheduler(), log_, {}}));
     });
 }
 

@@ -2,11 +2,11 @@
 
 #include "app/ShortcutManager.h"
 #include "charging/ChargingService.h"
+#include "devices/MenuBarDevicePinsManager.h"
 #include "energy/EnergySamplerService.h"
 #include "foundation/ProcessWide.h"
 #include "power/ChargerCheckService.h"
 #include "power/USBPeripheralService.h"
-#include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/menubar/MenuBarIconVisibility.h"
 #include "widgets/bridge/WidgetBridge.h"
 

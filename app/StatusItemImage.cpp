@@ -3,6 +3,7 @@
 #include "app/MenuBarPreferences.h"
 #include "foundation/LogManager.h"
 #include "ui/kit/Canvas.h"
+#include "ui/menubar/MenuBarDeviceSegments.h"
 #include "ui/menubar/StaticLogoIconView.h"
 
 #include <QtCore/QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "devices/MenuBarDevicePinsManager.h"
 #include "platform/StatusBar.h"
-#include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/kit/TemplateImage.h"
 #include "ui/menubar/BatteryIconAppearance.h"
 #include "ui/menubar/BatteryIconView.h"

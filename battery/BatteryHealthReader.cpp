@@ -88,6 +88,37 @@ std::optional<Dictionary> BatteryHealthReader::registryProperties(const QString&
     return std::nullopt;
 }
 
+std::optional<Dictionary> BatteryHealthReader::registryPropertiesNamed(const QString& className,
+                                                                       const QStringList& keys,
+                                                                       const Condition& condition) const
+{
+    auto services = registry_.servicesWithPropertiesNamed(className, keys);
+    if (!services) return std::nullopt;
+    for (platform::RegistryService& service : std::move(services).value())
+        if (!condition || condition(service.properties)) return std::move(service.properties);
+    return std::nullopt;
+}
+
+const QStringList& BatteryHealthReader::appliedKeys()
+{
+    // The three sources of numberSources(), then what applyBatteryProperties() reads at the top level only.
+    static const QStringList keys{QStringLiteral("BatteryData"),
+                                  QString::fromLatin1(packNodeKey),
+                                  QStringLiteral("Voltage"),
+                                  QStringLiteral("Temperature"),
+                                  QStringLiteral("VirtualTemperature"),
+                                  QStringLiteral("DesignCapacity"),
+                                  QStringLiteral("AppleRawMaxCapacity"),
+                                  QStringLiteral("NominalChargeCapacity"),
+                                  QStringLiteral("FullChargeCapacity"),
+                                  QStringLiteral("MaxCapacity"),
+                                  QStringLiteral("AppleRawCurrentCapacity"),
+                                  QStringLiteral("RemainingCapacity"),
+                                  QStringLiteral("CycleCount"),
+                                  QStringLiteral("Serial")};
+    return keys;
+}
+
 std::optional<BatteryHealthReader::GaugeNode> BatteryHealthReader::locateGaugeNode() const
 {
     for (const char* className : {"AppleSmartBattery", "IOPMPowerSource"}) {
@@ -104,6 +135,14 @@ Dictionary BatteryHealthReader::attachPackNode(Dictionary properties) const
 {
     if (std::optional<Dictionary> pack =
             registryProperties(QString::fromLatin1(packNodeKey), hasPlausibleDesignCapacity))
+        properties[QString::fromLatin1(packNodeKey)] = platform::Value(std::move(*pack));
+    return properties;
+}
+
+Dictionary BatteryHealthReader::attachPackNodeApplied(Dictionary properties) const
+{
+    if (std::optional<Dictionary> pack =
+            registryPropertiesNamed(QString::fromLatin1(packNodeKey), appliedKeys(), hasPlausibleDesignCapacity))
         properties[QString::fromLatin1(packNodeKey)] = platform::Value(std::move(*pack));
     return properties;
 }

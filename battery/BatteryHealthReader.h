@@ -6,6 +6,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -73,11 +74,20 @@ public:
     // readable entry without one), or nullopt.
     std::optional<platform::Value::Dictionary> registryProperties(const QString& className,
                                                                   const Condition& condition = {}) const;
+    // registryProperties() holding only the named keys (Registry::servicesWithPropertiesNamed); the condition sees
+    // only those.
+    std::optional<platform::Value::Dictionary>
+    registryPropertiesNamed(const QString& className, const QStringList& keys, const Condition& condition = {}) const;
+    // Every top-level key applyBatteryProperties(), registryTemperature() and hasPlausibleDesignCapacity() read, of
+    // an entry and of the pack entry attached to it.
+    static const QStringList& appliedKeys();
     // The gauge entry with a plausible "DesignCapacity", searched by class and then
     // over the whole service plane; nullopt when there is none.
     std::optional<GaugeNode> locateGaugeNode() const;
     // The properties with the first plausible pack entry's properties under packNodeKey.
     platform::Value::Dictionary attachPackNode(platform::Value::Dictionary properties) const;
+    // The same with only the pack's appliedKeys(), all that the applying reads of it.
+    platform::Value::Dictionary attachPackNodeApplied(platform::Value::Dictionary properties) const;
     // The first entry anywhere in the service plane with a plausible "DesignCapacity".
     std::optional<platform::Value::Dictionary> searchServicePlane() const;
 

@@ -34,6 +34,12 @@ public:
     {
         return stopping_ ? platform::RegistryServiceListing::success({}) : registry_.servicesWithProperties(className);
     }
+    platform::RegistryServiceListing servicesWithPropertiesNamed(const QString& className,
+                                                                 const QStringList& keys) override
+    {
+        return stopping_ ? platform::RegistryServiceListing::success({})
+                         : registry_.servicesWithPropertiesNamed(className, keys);
+    }
     std::optional<QString> className(platform::RegistryEntryId entry) override
     {
         return stopping_ ? std::nullopt : registry_.className(entry);
@@ -205,9 +211,16 @@ BatteryReader::PowerSourcesRead BatteryReader::powerSourcesNow(bool notified) co
 BatteryReader::LiveRead BatteryReader::liveSampleNow() const
 {
     LiveRead read;
+    // Only the keys the sample and the statistics read: the smart battery's whole dictionary is large, and this
+    // runs every second while a view shows live power.
+    static const QStringList keys = [] {
+        QStringList all = PowerTelemetrySampler::propertyKeys() + BatteryHealthReader::appliedKeys();
+        all.removeDuplicates();
+        return all;
+    }();
     std::optional<platform::Value::Dictionary> properties;
     for (const char* className : {"AppleSmartBattery", "IOPMPowerSource"}) {
-        properties = healthReader_.registryProperties(QString::fromLatin1(className));
+        properties = healthReader_.registryPropertiesNamed(QString::fromLatin1(className), keys);
         if (properties) break;
     }
     if (!properties) return read;
@@ -217,6 +230,6 @@ BatteryReader::LiveRead BatteryReader::liveSampleNow() const
         read.smc.adapterInputPower = smc_.adapterInputPower();
     }
     // The sampler reads none of the pack's keys, so one dictionary with the pack attached serves both.
-    read.battery = healthReader_.withSmcTemperature(healthReader_.attachPackNode(std::move(*properties)));
+    read.battery = healthReader_.withSmcTemperature(healthReader_.attachPackNodeApplied(std::move(*properties)));
     return read;
 }

@@ -83,7 +83,8 @@ public:
         bool manual = false; // asked for by the user
     };
     struct LiveRead {
-        // The smart battery's entry (else the power source's) with its pack attached; none when unreadable.
+        // The smart battery's entry (else the power source's) with its pack attached, each holding only the keys
+        // PowerTelemetrySampler::propertyKeys() and BatteryHealthReader::appliedKeys() name; none when unreadable.
         std::optional<BatteryProperties> battery;
         PowerTelemetrySampler::SmcReadings smc;
     };

@@ -38,6 +38,14 @@ double positive(double value)
 
 } // namespace
 
+const QStringList& PowerTelemetrySampler::propertyKeys()
+{
+    static const QStringList keys{QStringLiteral("AdapterDetails"),     QStringLiteral("InstantAmperage"),
+                                  QStringLiteral("Amperage"),           QStringLiteral("Voltage"),
+                                  QStringLiteral("PowerTelemetryData"), QStringLiteral("ChargerData")};
+    return keys;
+}
+
 double PowerTelemetrySampler::registryCurrentMA(const platform::Value::Dictionary& properties)
 {
     for (const char* key : {"InstantAmperage", "Amperage"}) {

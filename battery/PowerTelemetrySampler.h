@@ -3,6 +3,8 @@
 #include "battery/PowerTelemetry.h"
 #include "platform/Value.h"
 
+#include <QtCore/QStringList>
+
 #include <optional>
 
 // One live sample of the battery and adapter, computed from the smart battery's
@@ -36,6 +38,9 @@ public:
         // The drain-on-AC input: the registry current in mA, sign as reported.
         double registryCurrentMA = 0.0;
     };
+
+    // Every top-level key sample() reads, so a caller may read only these from the registry.
+    static const QStringList& propertyKeys();
 
     // "InstantAmperage", else "Amperage", in mA with the unsigned wrap undone; 0 when
     // neither is a plausible number.

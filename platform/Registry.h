@@ -100,6 +100,24 @@ public:
             listings.push_back(servicesWithProperties(className));
         return listings;
     }
+    // servicesWithProperties() with each dictionary holding only the named keys it has (a missing key is absent, as
+    // from the whole dictionary), for a reader that needs a few keys of a large entry on every poll. A backend that
+    // can answers with only those keys, so the rest is neither sent nor copied; the default reads the whole
+    // dictionaries and keeps the named keys.
+    virtual RegistryServiceListing servicesWithPropertiesNamed(const QString& className, const QStringList& keys)
+    {
+        auto services = servicesWithProperties(className);
+        if (!services) return services;
+        std::vector<RegistryService> found = std::move(services).value();
+        for (RegistryService& service : found) {
+            Value::Dictionary named;
+            for (const QString& key : keys)
+                if (auto it = service.properties.find(key); it != service.properties.end())
+                    named.insert(service.properties.extract(it));
+            service.properties = std::move(named);
+        }
+        return RegistryServiceListing::success(std::move(found));
+    }
     // The entry's class name, or nullopt when it is gone.
     virtual std::optional<QString> className(RegistryEntryId entry) = 0;
     // The whole property dictionary (IORegistryEntryCreateCFProperties), or nullopt.

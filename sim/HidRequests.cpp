@@ -5,8 +5,10 @@
 #include "sim/RequestArguments.h"
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace sim {
 
@@ -31,7 +33,8 @@ QJsonValue notificationReply(std::optional<quint64> id)
 
 // One class's lookup as the wire gives it: its entries (with their properties when asked; an entry whose properties
 // cannot be read is left out), or why the lookup failed.
-QJsonObject lookupReply(const RegistryModel& registry, const QString& cls, bool withProperties)
+QJsonObject lookupReply(const RegistryModel& registry, const QString& cls, bool withProperties,
+                        const std::optional<QStringList>& keys = std::nullopt)
 {
     const auto found = registry.lookup(cls);
     if (!found)
@@ -45,8 +48,14 @@ QJsonObject lookupReply(const RegistryModel& registry, const QString& cls, bool 
             entries.append(QString::number(entry));
             continue;
         }
-        const auto properties = registry.properties(entry);
+        auto properties = registry.properties(entry);
         if (!properties) continue;
+        if (keys) {
+            platform::Value::Dictionary named;
+            for (const QString& key : *keys)
+                if (auto it = properties->find(key); it != properties->end()) named.insert(properties->extract(it));
+            properties = std::move(named);
+        }
         entries.append(QJsonObject{{QLatin1String(hp::kEntry), QString::number(entry)},
                                    {QLatin1String(hp::kProperties), platform::Value(*properties).toTaggedJson()}});
     }
@@ -68,6 +77,20 @@ std::optional<Reply> handleRegistryRequest(Machine& machine, const QString& op, 
         for (const QJsonValue& name : names)
             listings.append(lookupReply(machine.registry(), name.toString(), true));
         return Reply::success(QJsonObject{{QLatin1String(hp::kListings), listings}});
+    }
+    if (op == QLatin1String(hp::kLookupNamedProperties)) {
+        const QString cls = a.text(hp::kClass);
+        if (a.failed()) return fail(a.error());
+        const QJsonValue keys = a.raw(hp::kKeys);
+        const QJsonArray names = keys.toArray();
+        if (!keys.isArray() || names.size() > hp::kMaxPropertyKeys ||
+            std::any_of(names.begin(), names.end(), [](const QJsonValue& name) { return !name.isString(); }))
+            return fail(QStringLiteral("argument \"keys\": expected a list of at most %1 property names")
+                            .arg(hp::kMaxPropertyKeys));
+        QStringList wanted;
+        for (const QJsonValue& name : names)
+            wanted.append(name.toString());
+        return Reply::success(lookupReply(machine.registry(), cls, true, wanted));
     }
     if (op == QLatin1String(hp::kLookup) || op == QLatin1String(hp::kLookupProperties)) {
         const QString cls = a.text(hp::kClass);

@@ -971,6 +971,10 @@ inline constexpr const char* kLookup = "registry.lookup";
 //   several classes in one round trip, answered in the order asked.
 inline constexpr const char* kLookupProperties = "registry.lookupProperties";
 inline constexpr int kMaxLookupClasses = 64;
+// {"class": <text>, "keys": [<text>, …] (at most kMaxPropertyKeys)} → the reply of kLookupProperties for the class,
+//   each dictionary holding only those of the keys it has.
+inline constexpr const char* kLookupNamedProperties = "registry.lookupNamedProperties";
+inline constexpr int kMaxPropertyKeys = 256;
 // → {"port": <int, never 0>} | null (the "notificationPort" failure)
 inline constexpr const char* kCreatePort = "registry.port.create";
 // {"port": <int>} → <bool>; releases the port's notifications too
@@ -1021,6 +1025,7 @@ inline constexpr const char* kFailOff = "off";
 // argument and reply keys
 inline constexpr const char* kClass = "class";
 inline constexpr const char* kClasses = "classes";
+inline constexpr const char* kKeys = "keys";
 inline constexpr const char* kListings = "listings";
 inline constexpr const char* kEntries = "entries";
 inline constexpr const char* kEntry = "entry";

@@ -189,6 +189,18 @@ std::vector<RegistryServiceListing> SimRegistry::servicesWithPropertiesOfClasses
     return Registry::servicesWithPropertiesOfClasses(classNames);
 }
 
+RegistryServiceListing SimRegistry::servicesWithPropertiesNamed(const QString& className, const QStringList& keys)
+{
+    if (keys.size() <= hp::kMaxPropertyKeys) {
+        const auto reply = channel_.call(
+            QString::fromLatin1(hp::kLookupNamedProperties),
+            {{QLatin1String(hp::kClass), className}, {QLatin1String(hp::kKeys), QJsonArray::fromStringList(keys)}});
+        if (reply) return toRegistryServiceListing(reply.value());
+    }
+    // A simulator that refuses it (one older than it, or too many keys) still answers with the whole dictionaries.
+    return Registry::servicesWithPropertiesNamed(className, keys);
+}
+
 SimRegistry::SimRegistry(SimChannel& channel, Scheduler& scheduler, std::shared_ptr<SerialQueue> queue)
     : channel_(channel), scheduler_(&scheduler),
       queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>(QStringLiteral("io.tarnwick.ambrel.registry")))

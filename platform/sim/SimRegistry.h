@@ -110,6 +110,7 @@ public:
     Result<std::vector<RegistryEntryId>, RegistryMatchError> lookupServices(const QString& className) override;
     RegistryServiceListing servicesWithProperties(const QString& className) override;
     std::vector<RegistryServiceListing> servicesWithPropertiesOfClasses(const QStringList& classNames) override;
+    RegistryServiceListing servicesWithPropertiesNamed(const QString& className, const QStringList& keys) override;
     std::unique_ptr<RegistryNotificationPort> createNotificationPort(QObject* parent = nullptr) override;
     std::optional<QString> className(RegistryEntryId entry) override;
     std::optional<Value::Dictionary> properties(RegistryEntryId entry) override;

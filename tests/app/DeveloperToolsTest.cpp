@@ -1,5 +1,6 @@
 #include "app/DeveloperTools.h"
 
+#include "devices/DefaultsMenuBarDevicePinsManager.h"
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
 #include "platform/NotificationCenter.h"
@@ -7,7 +8,7 @@
 #include "support/LogLines.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
-#include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
+#include "ui/devices/MenuBarDevicePinsUi.h"
 #include "ui/kit/DeveloperSettingKeys.h"
 #include "ui/whatsnew/WhatsNewModel.h"
 
@@ -50,7 +51,7 @@ struct Leftovers {
     platform::NotificationCenter notifications;
     platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
     DefaultsMenuBarDevicePinsManager pins{
-        {defaults, notifications, scheduler, log, [](const QString&) { return true; }}};
+        withMenuBarUi({defaults, notifications, scheduler, log, [](const QString&) { return true; }})};
 };
 
 TEST(LeftoverDeveloperStateTest, ABuildWithoutTheToolsRemovesItWithOneLineAndADeveloperBuildKeepsAndNamesIt)
@@ -81,7 +82,7 @@ TEST(LeftoverDeveloperStateTest, NothingLeftLogsNothing)
     platform::NotificationCenter notifications;
     platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
     DefaultsMenuBarDevicePinsManager pins{
-        {defaults, notifications, scheduler, log, [](const QString&) { return true; }}};
+        withMenuBarUi({defaults, notifications, scheduler, log, [](const QString&) { return true; }})};
     defaults.set(QStringLiteral("testAlertDelay"), platform::Value(0.0));
     EXPECT_TRUE(handleLeftoverDeveloperState(false, defaults, pins, log).isEmpty());
     EXPECT_TRUE(testing_support::loggedMessages(log).filter(QStringLiteral("eveloper")).isEmpty());

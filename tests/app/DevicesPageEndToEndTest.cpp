@@ -6,7 +6,7 @@
 
 #include "app/SettingsScene.h"
 #include "devices/BluetoothDeviceService.h"
-#include "ui/devices/MenuBarDevicePinsManager.h"
+#include "devices/MenuBarDevicePinsManager.h"
 #include "ui/kit/PushButton.h"
 #include "ui/settings/devices/DeviceAlertEditorCard.h"
 #include "ui/settings/devices/DeviceAlertPreviewPanel.h"

@@ -97,7 +97,7 @@ TEST(DecodeMenuBarPins, ReadsTheStoredFormAndRejectsTheWholeListForOneBadPin)
         R"({"aliasIDs":["bt:AA","gatt:BB"],"name":"AirPods Pro","kind":"airpodsPro","lastKnownPercent":80,)"
         R"("lastSeen":763636013.5})";
     const auto pins =
-        decodeMenuBarPins("[" + good + R"(,{"aliasIDs":[],"name":"Pad","kind":"trackpad","lastSeen":0}])");
+        decodePinReportRows("[" + good + R"(,{"aliasIDs":[],"name":"Pad","kind":"trackpad","lastSeen":0}])");
     ASSERT_TRUE(pins);
     ASSERT_EQ(pins->size(), 2u);
     EXPECT_EQ((*pins)[0], (PinReportRow{{QStringLiteral("bt:AA"), QStringLiteral("gatt:BB")},
@@ -125,9 +125,9 @@ TEST(DecodeMenuBarPins, ReadsTheStoredFormAndRejectsTheWholeListForOneBadPin)
     };
     for (const auto& [name, data] : bad) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(decodeMenuBarPins(data), std::nullopt);
+        EXPECT_EQ(decodePinReportRows(data), std::nullopt);
     }
-    EXPECT_EQ(decodeMenuBarPins("[]"), std::vector<PinReportRow>{});
+    EXPECT_EQ(decodePinReportRows("[]"), std::vector<PinReportRow>{});
 }
 
 // --- one reading of each key, whoever reads it -------------------------------------------------------

@@ -5,7 +5,8 @@
 #include "ShellHarness.h"
 
 #include "devices/BluetoothDeviceService.h"
-#include "ui/devices/MenuBarDevicePinsManager.h"
+#include "devices/MenuBarDevicePinsManager.h"
+#include "ui/menubar/MenuBarDeviceSegments.h"
 #include "ui/menubar/MenuBarSettingKeys.h"
 
 #include <gmock/gmock.h>

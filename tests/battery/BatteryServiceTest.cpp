@@ -1,12 +1,14 @@
 #include "battery/BatteryService.h"
 
 #include "FakeMac.h"
+#include "battery/BatteryHealthReader.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <future>
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -618,6 +620,200 @@ TEST_F(BatteryServiceTest, TheDesktopSwitchIsStoredAndLoggedOnlyOnChange)
 
     service.reset();
     EXPECT_TRUE(start().simulateNoBattery()) << "read back at construction";
+}
+
+// The registry as the live sample read it before it asked for named keys: a named lookup answers the whole
+// dictionaries, so a service over it publishes what the whole-dictionary read published.
+class WholeDictionaryRegistry final : public platform::Registry {
+public:
+    explicit WholeDictionaryRegistry(platform::Registry& registry) : registry_(registry) {}
+
+    // Interface: platform::Registry
+    std::vector<platform::RegistryEntryId> matchingServices(const QString& className) override
+    {
+        return registry_.matchingServices(className);
+    }
+    platform::RegistryServiceListing servicesWithProperties(const QString& className) override
+    {
+        return registry_.servicesWithProperties(className);
+    }
+    platform::RegistryServiceListing servicesWithPropertiesNamed(const QString& className, const QStringList&) override
+    {
+        return registry_.servicesWithProperties(className);
+    }
+    std::optional<QString> className(platform::RegistryEntryId entry) override { return registry_.className(entry); }
+    std::optional<Dictionary> properties(platform::RegistryEntryId entry) override
+    {
+        return registry_.properties(entry);
+    }
+    std::optional<Value> property(platform::RegistryEntryId entry, const QString& key) override
+    {
+        return registry_.property(entry, key);
+    }
+    platform::RegistryEntryId serviceRoot() override { return registry_.serviceRoot(); }
+    std::vector<platform::RegistryEntryId> children(platform::RegistryEntryId entry) override
+    {
+        return registry_.children(entry);
+    }
+
+private:
+    platform::Registry& registry_;
+};
+
+// Everything a live sample publishes.
+struct LiveValues {
+    double voltage = 0.0;
+    double amperage = 0.0;
+    double powerUsage = 0.0;
+    double temperature = 0.0;
+    std::int64_t designCapacity = 0;
+    std::int64_t currentMaxCapacity = 0;
+    std::int64_t remainingCapacity = 0;
+    std::int64_t cycleCount = 0;
+    QString serial;
+    bool isDrainingOnAC = false;
+    PowerTelemetry telemetry;
+
+    static LiveValues of(const BatteryService& battery)
+    {
+        return {battery.voltage(),           battery.amperage(),       battery.powerUsage(),
+                battery.temperature(),       battery.designCapacity(), battery.currentMaxCapacity(),
+                battery.remainingCapacity(), battery.cycleCount(),     battery.batterySerialNumber(),
+                battery.isDrainingOnAC(),    battery.powerTelemetry()};
+    }
+    bool operator==(const LiveValues&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const LiveValues& v)
+    {
+        return out << "V=" << v.voltage << " A=" << v.amperage << " W=" << v.powerUsage << " °C=" << v.temperature
+                   << " design=" << v.designCapacity << " max=" << v.currentMaxCapacity
+                   << " remaining=" << v.remainingCapacity << " cycles=" << v.cycleCount
+                   << " serial=" << v.serial.toStdString() << " draining=" << v.isDrainingOnAC
+                   << " battery=" << v.telemetry.batteryPower << " in=" << v.telemetry.systemPowerIn
+                   << " load=" << v.telemetry.systemLoad << " adapter=" << v.telemetry.adapterWatts << " "
+                   << v.telemetry.adapterName.value_or(QStringLiteral("-")).toStdString()
+                   << " loss=" << v.telemetry.adapterEfficiencyLoss << " reason=" << v.telemetry.notChargingReason;
+    }
+};
+
+// The keys a real smart battery carries that no live reader looks at, which the named read leaves behind.
+Dictionary unreadKeys()
+{
+    Dictionary unread{{"IOUserClientClass", "AppleSmartBatteryManagerUserClient"},
+                      {"DeviceName", "bq40z651"},
+                      {"CellVoltage", Value::Array{4012, 4010, 4015}},
+                      {"LifetimeData", Dictionary{{"TotalOperatingTime", 9001}, {"MaximumTemperature", 4100}}}};
+    for (int i = 0; i < 40; ++i)
+        unread[QStringLiteral("Unread%1").arg(i)] = i;
+    return unread;
+}
+
+Dictionary withUnreadKeys(Dictionary properties)
+{
+    properties.merge(unreadKeys());
+    return properties;
+}
+
+TEST(LiveSampleNamedKeysTest, PublishesWhatTheWholeDictionaryPublished)
+{
+    const Dictionary adapter{{"Watts", 96}, {"Name", "96W USB-C Power Adapter"}, {"Voltage", 20000}, {"Current", 4800}};
+    struct Case {
+        const char* name;
+        PowerSourceDescription description;
+        Dictionary battery; // the smart battery's entry; empty for none
+        Dictionary pack;    // the pack entry under it; empty for none
+        const char* batteryClass = "AppleSmartBattery";
+        bool smcRefused = false;
+        bool vanishes = false; // the battery goes after the first samples
+    };
+    const Case cases[] = {
+        {"charging, with the adapter, telemetry, charger data and a pack",
+         PowerSourceDescription::onAC(60),
+         {{"Voltage", 12600},
+          {"InstantAmperage", 2100},
+          {"AdapterDetails", adapter},
+          {"PowerTelemetryData", Dictionary{{"AdapterEfficiencyLoss", 4200}, {"SystemPowerIn", 61000}}},
+          {"ChargerData", Dictionary{{"NotChargingReason", 0}}},
+          {"BatteryData", Dictionary{{"DesignCapacity", 5103}, {"CycleCount", 88}}},
+          {"AppleRawMaxCapacity", 4702},
+          {"AppleRawCurrentCapacity", 2820},
+          {"Serial", "F8Y2317004XQ1KLAK"},
+          {"Temperature", 3120}},
+         {{"DesignCapacity", 5103}, {"BatteryData", Dictionary{{"DesignCapacity", 5103}, {"CycleCount", 90}}}}},
+        {"discharging, the temperature only in the pack, the SMC's finer current",
+         PowerSourceDescription::onBattery(45),
+         {{"Voltage", 11800}, {"Amperage", -1450}, {"NominalChargeCapacity", 4500}, {"RemainingCapacity", 2000}},
+         {{"DesignCapacity", 5000}, {"BatteryData", Dictionary{{"DesignCapacity", 5000}, {"Temperature", 2890}}}}},
+        {"no SMC: the registry alone, no temperature anywhere",
+         PowerSourceDescription::onAC(80, false),
+         {{"Voltage", 12900}, {"InstantAmperage", -300}, {"AdapterDetails", adapter}, {"DesignCapacity", 5000}},
+         {},
+         "AppleSmartBattery",
+         true},
+        {"missing keys: no voltage, no current, an adapter without its name, only the power source's class",
+         PowerSourceDescription::onAC(90),
+         {{"AdapterDetails", Dictionary{{"Watts", 30}}},
+          {"VirtualTemperature", 2990},
+          {"MaxCapacity", 4100},
+          {"ChargerData", Dictionary{{"NotChargingReason", 4}}}},
+         {},
+         "IOPMPowerSource"},
+        {"the battery vanishes: the last values stay",
+         PowerSourceDescription::onBattery(30),
+         {{"Voltage", 11500}, {"InstantAmperage", -2000}, {"DesignCapacity", 5000}, {"CycleCount", 300}},
+         {},
+         "AppleSmartBattery",
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMac named;
+        FakeMac whole;
+        std::vector<platform::RegistryEntryId> batteries;
+        for (FakeMac* mac : {&named, &whole}) {
+            mac->setPowerSource(c.description);
+            mac->smcClient.setOpenRefused(c.smcRefused);
+            mac->setSmcSi16(QStringLiteral("B0AV"), 12350);
+            mac->setSmcSi16(QStringLiteral("B0AC"), -1500);
+            mac->setSmcSp78(QStringLiteral("TB0T"), 33.5);
+            const auto battery = mac->registry.add(QString::fromLatin1(c.batteryClass), withUnreadKeys(c.battery));
+            if (!c.pack.empty())
+                mac->registry.add(QString::fromLatin1(BatteryHealthReader::packNodeKey), withUnreadKeys(c.pack),
+                                  battery);
+            batteries.push_back(battery);
+        }
+        WholeDictionaryRegistry wholeRegistry(whole.registry);
+        BatteryService newPath(named.powerSources, named.registry, named.systemInfo, *named.smc, *named.defaults,
+                               named.scheduler, *named.logger);
+        BatteryService oldPath(whole.powerSources, wholeRegistry, whole.systemInfo, *whole.smc, *whole.defaults,
+                               whole.scheduler, *whole.logger);
+        const auto sample = [&](int times) {
+            for (int i = 0; i < times; ++i) {
+                newPath.sampleLivePower();
+                oldPath.sampleLivePower();
+                const auto settle = [](BatteryService& battery, FakeMac& mac) {
+                    do
+                        battery.readQueue().sync([] {});
+                    while (mac.scheduler.runPending() > 0);
+                };
+                settle(newPath, named);
+                settle(oldPath, whole);
+            }
+        };
+        const int namedBefore = named.registry.namedLookups();
+        sample(2);
+        EXPECT_GT(named.registry.namedLookups(), namedBefore) << "the live sample asks for named keys";
+        EXPECT_EQ(LiveValues::of(newPath), LiveValues::of(oldPath));
+        EXPECT_EQ(named.logLines(), whole.logLines());
+        if (!c.vanishes) continue;
+        const LiveValues before = LiveValues::of(newPath);
+        named.registry.remove(batteries[0]);
+        whole.registry.remove(batteries[1]);
+        sample(2);
+        EXPECT_EQ(LiveValues::of(newPath), LiveValues::of(oldPath));
+        EXPECT_EQ(LiveValues::of(newPath), before) << "a sample without a battery publishes nothing";
+        EXPECT_EQ(named.logLines(), whole.logLines());
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/devices/MenuBarDevicePinsManager.h"
+#include "devices/MenuBarDevicePinsManager.h"
 
 // The menu-bar pins in shell tests: no pins; counts the updates and records pin requests without acting on them.
 class FakeMenuBarDevicePinsManager final : public MenuBarDevicePinsManager {

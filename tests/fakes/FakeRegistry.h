@@ -142,6 +142,12 @@ public:
         std::lock_guard lock(mutex_);
         return propertyReads_;
     }
+    // Lookups that asked for named keys only.
+    int namedLookups() const
+    {
+        std::lock_guard lock(mutex_);
+        return namedLookups_;
+    }
     // Every call that would be a round trip to the registry, whatever it asked.
     int roundTrips() const
     {
@@ -176,6 +182,27 @@ public:
         for (const QString& className : classNames)
             listings.push_back(listingLocked(className));
         return listings;
+    }
+
+    // One lookup that copies only the named keys of every match, as one round trip.
+    platform::RegistryServiceListing servicesWithPropertiesNamed(const QString& className,
+                                                                 const QStringList& keys) override
+    {
+        std::lock_guard lock(mutex_);
+        ++roundTrips_;
+        ++namedLookups_;
+        ++matchingCalls_;
+        std::vector<platform::RegistryService> services;
+        for (const platform::RegistryEntryId id : matchingLocked(className)) {
+            ++propertyReads_;
+            const Entry* entry = readable(id);
+            if (!entry) continue;
+            platform::Value::Dictionary named;
+            for (const QString& key : keys)
+                if (const auto it = entry->properties.find(key); it != entry->properties.end()) named.insert(*it);
+            services.push_back({id, std::move(named)});
+        }
+        return platform::RegistryServiceListing::success(std::move(services));
     }
 
     std::optional<QString> className(platform::RegistryEntryId id) override
@@ -281,6 +308,7 @@ private:
     int matchingCalls_ = 0;
     int propertyReads_ = 0;
     int roundTrips_ = 0;
+    int namedLookups_ = 0;
     bool offersPorts_ = false;
     std::set<QString> refusedNotificationClasses_;
     std::vector<QPointer<FakeRegistryNotificationPort>> ports_;

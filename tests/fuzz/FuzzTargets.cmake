@@ -52,10 +52,8 @@ ambrel_fuzz(widget-snapshot-fuzz SOURCE WidgetSnapshotFuzz.cpp MAX_LEN 8192
 ambrel_fuzz(device-merge-fuzz SOURCE DeviceMergeFuzz.cpp MAX_LEN 2048 LINK ambrel_devices)
 ambrel_fuzz(classic-device-fuzz SOURCE ClassicSourceFuzz.cpp MAX_LEN 4096 LINK ambrel_devices)
 ambrel_fuzz(ios-listing-fuzz SOURCE IOSListingFuzz.cpp MAX_LEN 2048 LINK ambrel_devices)
-# The menu-bar pins' stored form: the pin's coder is the only source it takes from the UI, and it needs nothing of it
-# but the devices library.
-ambrel_fuzz(menubar-pins-fuzz SOURCE MenuBarPinsFuzz.cpp MAX_LEN 4096 SOURCES ui/devices/MenuBarDevicePin.cpp
-    LINK ambrel_devices)
+# The menu-bar pins' stored form.
+ambrel_fuzz(menubar-pins-fuzz SOURCE MenuBarPinsFuzz.cpp MAX_LEN 4096 LINK ambrel_devices)
 
 # The charger-check reader over fuzzed adapter details, port partners and e-markers; one USB device's fuzzed registry
 # properties into a peripheral or a rejection line; the charger history's stored value, decoded and stored again.

@@ -2,7 +2,7 @@
 // another version or a damaged disk may leave it. The decoder rejects it whole or gives a list that survives a save
 // and a load unchanged. Built and run by scripts/fuzz, not by CTest.
 
-#include "ui/devices/MenuBarDevicePin.h"
+#include "devices/MenuBarDevicePin.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray stored(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const auto decoded = devicepins::decodeMenuBarPins(stored);
+    const auto decoded = decodeMenuBarPins(stored);
     if (!decoded) {
         if (decoded.error().isEmpty()) std::abort();
         return 0;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!pin.lastSeen.isValid()) std::abort();
         (void)pin.identifier();
     }
-    const auto again = devicepins::decodeMenuBarPins(devicepins::encodeMenuBarPins(decoded.value()));
+    const auto again = decodeMenuBarPins(encodeMenuBarPins(decoded.value()));
     if (!again || again.value() != decoded.value()) std::abort();
     return 0;
 }

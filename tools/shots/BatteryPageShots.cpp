@@ -30,6 +30,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -88,11 +89,13 @@ platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir
     FakeEnergySamplerService sampler;
     sampler.setAvailable(true);
     sampler.setLastSampleAt(now.addSecs(-38));
+    // The level chart draws its picture on the global pool and hands it back through the scheduler.
     const auto settle = [&] {
         do {
             battery.readQueue().sync([] {});
             store.queue().sync([] {});
             work.waitUntilIdle();
+            QThreadPool::globalInstance()->waitForDone();
         } while (scheduler.runPending() > 0);
     };
     settle();
@@ -166,6 +169,10 @@ platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir
                 settle();
             }
             QApplication::processEvents();
+            // The window's last resizes asked the level chart for a picture at its final size.
+            settle();
+            if (page->sectionsPending() != 0)
+                return Rendered::failure(name + QStringLiteral(": the Battery page's level chart was not drawn"));
             if (auto clean = checkNoStockControls(window, name); !clean) return Rendered::failure(clean.error());
             const auto saved = saveShot(window.grab(), QDir(dir).filePath(name));
             if (!saved) return Rendered::failure(saved.error());

@@ -1,6 +1,7 @@
 #include "tools/shots/MenuBarPageShots.h"
 
 #include "devices/BluetoothDeviceService.h"
+#include "devices/DefaultsMenuBarDevicePinsManager.h"
 #include "foundation/LogManager.h"
 #include "platform/Bluetooth.h"
 #include "platform/ClassicBluetooth.h"
@@ -11,7 +12,7 @@
 #include "tools/shots/SettingsShots.h"
 #include "tools/shots/ShotSupport.h"
 #include "tools/shots/StockControlCheck.h"
-#include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
+#include "ui/devices/MenuBarDevicePinsUi.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/settings/SettingsWindowView.h"
 #include "ui/settings/menubar/MenuBarSettingsView.h"
@@ -59,7 +60,7 @@ platform::Result<QStringList, QString> renderMenuBarPageShots(const QString& dir
         map[device.id] = device;
     devices.ioregDevices = map;
     devices.recomputeDevices();
-    DefaultsMenuBarDevicePinsManager pins({defaults, notifications, scheduler, log, {}});
+    DefaultsMenuBarDevicePinsManager pins(withMenuBarUi({defaults, notifications, scheduler, log, {}}));
     for (const BluetoothDevice& device : devices.devices())
         if (device.id != QLatin1String("ble:buds")) pins.pin(device);
     pins.setAmbrelIconIndex(1);

@@ -1,8 +1,8 @@
 #include "ui/developer/DevMockDevicesCard.h"
 
 #include "devices/BluetoothDeviceService.h"
+#include "devices/MenuBarDevicePinsManager.h"
 #include "foundation/Localized.h"
-#include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/ModernSlider.h"
 #include "ui/kit/ShapeEffects.h"

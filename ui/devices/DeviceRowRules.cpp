@@ -1,7 +1,7 @@
 #include "ui/devices/DeviceRowRules.h"
 
+#include "devices/MenuBarDeviceStrip.h"
 #include "foundation/Localized.h"
-#include "ui/devices/MenuBarDeviceStrip.h"
 
 #include <algorithm>
 
@@ -38,7 +38,7 @@ bool deviceRowAnyApproximate(const BluetoothDevice& device)
 
 QString deviceRowDisplayName(const BluetoothDevice& device)
 {
-    return devicepins::cutDeviceName(device.name.isEmpty() ? device.kind.displayName() : device.name);
+    return cutDeviceName(device.name.isEmpty() ? device.kind.displayName() : device.name);
 }
 
 std::optional<QString> deviceRowLastSeenLabel(const QDateTime& lastSeen, const QDateTime& now)

@@ -457,7 +457,7 @@ QWidget* BatteryInsightsView::buildLevelCard()
     chartPane_ = new QWidget(history_);
     chartPane_->setObjectName(QStringLiteral("levelChartPane"));
     auto* chartColumn = bareColumn(chartPane_, 12);
-    chart_ = new BatteryLevelChart(chartPane_);
+    chart_ = new BatteryLevelChart(deps_.scheduler, chartPane_);
     chart_->setObjectName(QStringLiteral("batteryLevelChart"));
     chart_->setFixedHeight(kChartHeight);
     chart_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -474,6 +474,8 @@ int BatteryInsightsView::sectionsPending() const
     int pending = 0;
     for (std::size_t i = 0; i < kCards; ++i)
         if (!cardBuilt_[i] || cardStale_[i]) ++pending;
+    // The level chart's picture is drawn off the main thread; the page is complete once it is shown.
+    if (chart_ && chart_->picturePending()) ++pending;
     return pending;
 }
 

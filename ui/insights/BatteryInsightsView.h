@@ -110,7 +110,8 @@ public:
     // How many reloads have been started, and applied.
     int reloadsStarted() const { return generation_; }
     int reloadsApplied() const { return applied_; }
-    // The cards below the level card still to be built or to take the latest history; 0 once the page is whole.
+    // The cards below the level card still to be built or to take the latest history, and the level chart's picture
+    // while it is drawn; 0 once the page is whole.
     int sectionsPending() const;
 
     BatteryLevelChart* levelChart() const { return chart_; }

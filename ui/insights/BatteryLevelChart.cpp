@@ -6,6 +6,8 @@
 #include "ui/kit/SystemFont.h"
 #include "ui/kit/charts/ChartReadout.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -166,6 +168,11 @@ BatteryLevelChart::BatteryLevelChart(QWidget* parent) : QWidget(parent)
     domain_ = insights::levelChartDomain(inputs_.samples, inputs_.windowHours, inputs_.now);
 }
 
+BatteryLevelChart::BatteryLevelChart(platform::Scheduler& scheduler, QWidget* parent) : BatteryLevelChart(parent)
+{
+    scheduler_ = &scheduler;
+}
+
 BatteryLevelChart::~BatteryLevelChart() = default;
 
 void BatteryLevelChart::setInputs(LevelChartInputs inputs)
@@ -176,7 +183,8 @@ void BatteryLevelChart::setInputs(LevelChartInputs inputs)
     gaps_ = insights::sampleGaps(inputs_.samples);
     domain_ = insights::levelChartDomain(inputs_.samples, inputs_.windowHours, inputs_.now);
     laidOutSize_ = QSize(-1, -1);
-    picture_.invalidate();
+    invalidatePicture();
+    askForPicture();
     update();
     Q_EMIT barsChanged();
 }
@@ -201,6 +209,12 @@ const std::optional<charts::ChartProxy>& BatteryLevelChart::proxy() const
 void BatteryLevelChart::resizeEvent(QResizeEvent*)
 {
     ensureLayout();
+    askForPicture();
+}
+
+void BatteryLevelChart::showEvent(QShowEvent*)
+{
+    askForPicture();
 }
 
 // Laid out on first use after a change of size or bars: a widget that is resized before it is shown gets its resize
@@ -209,7 +223,7 @@ void BatteryLevelChart::ensureLayout() const
 {
     if (size() == laidOutSize_) return;
     laidOutSize_ = size();
-    picture_.invalidate();
+    invalidatePicture();
     hoverLayer_->setGeometry(rect());
     barWidth_ = insights::barWidthPoints(width(), bars_, domain_.spanSeconds());
     // The layout depends on the labels' room only, not on the bars or the colours.
@@ -221,7 +235,10 @@ void BatteryLevelChart::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // The colours follow the palette and the style (the light and dark appearance).
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) picture_.invalidate();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        invalidatePicture();
+        askForPicture();
+    }
 }
 
 void BatteryLevelChart::paintEvent(QPaintEvent*)
@@ -229,19 +246,77 @@ void BatteryLevelChart::paintEvent(QPaintEvent*)
     ensureLayout();
     // Only once the chart has a plot to place its marks by.
     if (!proxy_) return;
-    picture_.paint(*this, [this](QPainter& painter) { paintChartLayers(painter); });
+    if (!scheduler_) {
+        picture_.paint(*this, [this](QPainter& painter) { insights::paintLevelChart(painter, scene()); });
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (!offThreadPicture_.isNull() && offThreadPicture_.size() == (QSizeF(size()) * ratio).toSize() &&
+        qFuzzyCompare(offThreadPicture_.devicePixelRatio(), ratio)) {
+        QPainter painter(this);
+        painter.drawImage(0, 0, offThreadPicture_);
+    }
+    // A new scale reaches the widget without a change event.
+    if (pictureCurrent_ && !qFuzzyCompare(offThreadPicture_.devicePixelRatio(), ratio)) invalidatePicture();
+    askForPicture();
 }
 
-void BatteryLevelChart::paintChartLayers(QPainter& painter) const
+insights::LevelChartScene BatteryLevelChart::scene() const
 {
-    const ColorScheme scheme = colorSchemeOf(this);
-    // The bands and gaps lie behind the plot.
-    paintIntervals(painter, *proxy_, scheme);
-    paintGaps(painter, *proxy_, scheme);
-    charts::paintChart(painter, insights::levelChart(bars_, domain_, barWidth_, scheme, zone_, locale_), *proxy_);
+    ensureLayout();
+    // The colours are read here: the palette and the style belong to the main thread.
+    return {bars_, inputs_.intervals, gaps_, domain_, barWidth_, colorSchemeOf(this), zone_, locale_, *proxy_};
 }
 
-void BatteryLevelChart::paintIntervals(QPainter& painter, const charts::ChartProxy& proxy, ColorScheme scheme) const
+void BatteryLevelChart::invalidatePicture() const
+{
+    picture_.invalidate();
+    ++pictureGeneration_;
+    pictureCurrent_ = false;
+    pictureInFlight_ = false;
+}
+
+void BatteryLevelChart::askForPicture()
+{
+    if (!scheduler_ || pictureAsked_ || pictureCurrent_ || pictureInFlight_ || !isVisible()) return;
+    pictureAsked_ = true;
+    scheduler_->post([chart = QPointer<BatteryLevelChart>(this)] {
+        if (chart) chart->startPicture();
+    });
+}
+
+// Qt's raster engine hands each fill of 96 scan-line spans or more to QThreadPool::globalInstance() and waits for
+// it, unless the painting thread is one of that pool's own: drawn on one of them, the bands' fills run inline, and
+// the main thread neither draws nor waits.
+void BatteryLevelChart::startPicture()
+{
+    pictureAsked_ = false;
+    ensureLayout();
+    if (pictureCurrent_ || pictureInFlight_ || !isVisible() || !proxy_) return;
+    pictureInFlight_ = true;
+    const qreal ratio = devicePixelRatioF();
+    QThreadPool::globalInstance()->start([scene = scene(), pixels = (QSizeF(size()) * ratio).toSize(), ratio,
+                                          generation = pictureGeneration_, scheduler = scheduler_,
+                                          owner = QPointer<BatteryLevelChart>(this)]() mutable {
+        QImage image = insights::drawLevelChart(scene, pixels, ratio);
+        // The pointer is only moved here; it is read on the main thread, where the chart is destroyed.
+        scheduler->post([chart = std::move(owner), image = std::move(image), generation]() mutable {
+            if (!chart || generation != chart->pictureGeneration_) return; // gone, or drawn for an older state
+            chart->offThreadPicture_ = std::move(image);
+            chart->pictureCurrent_ = true;
+            chart->pictureInFlight_ = false;
+            chart->update();
+            Q_EMIT chart->pictureDelivered();
+        });
+    });
+}
+
+namespace insights {
+
+namespace {
+
+void paintIntervals(QPainter& painter, const std::vector<ChargeInterval>& intervals, const charts::ChartProxy& proxy,
+                    ColorScheme scheme)
 {
     const QRectF plot = proxy.plotRect();
     // Each run's band, stroke and strip, gathered per colour into one path of a batch of runs whose bands lie at
@@ -261,7 +336,7 @@ void BatteryLevelChart::paintIntervals(QPainter& painter, const charts::ChartPro
             if (batch.bands[kind].isEmpty()) continue;
             const QColor& color = colors[kind];
             // Every band spans the same height, so one vertical gradient serves them all.
-            QLinearGradient fill(0, plot.top() - insights::kBandOverhang, 0, plot.bottom());
+            QLinearGradient fill(0, plot.top() - kBandOverhang, 0, plot.bottom());
             fill.setColorAt(0, withOpacity(color, 0.20));
             fill.setColorAt(1, withOpacity(color, 0.07));
             painter.fillPath(batch.bands[kind], fill);
@@ -281,14 +356,14 @@ void BatteryLevelChart::paintIntervals(QPainter& painter, const charts::ChartPro
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     Batch batch;
-    for (const ChargeInterval& interval : inputs_.intervals) {
+    for (const ChargeInterval& interval : intervals) {
         const auto xs = proxy.xForDate(interval.start);
         const auto xe = proxy.xForDate(interval.end);
         if (!xs || !xe) continue;
-        const insights::IntervalMarks marks = insights::intervalMarks(*xe - *xs);
+        const IntervalMarks marks = intervalMarks(*xe - *xs);
         const double cx = plot.left() + std::min(*xs, *xe) + marks.bandWidth / 2;
-        const QRectF band(cx - marks.bandWidth / 2, plot.top() - insights::kBandOverhang, marks.bandWidth,
-                          plot.height() + insights::kBandOverhang);
+        const QRectF band(cx - marks.bandWidth / 2, plot.top() - kBandOverhang, marks.bandWidth,
+                          plot.height() + kBandOverhang);
         const QRectF room = band.adjusted(-1, 0, 1, 0);
         if (std::any_of(batch.taken.begin(), batch.taken.end(), [&](const QRectF& r) { return r.intersects(room); })) {
             paintBatch(batch);
@@ -306,18 +381,19 @@ void BatteryLevelChart::paintIntervals(QPainter& painter, const charts::ChartPro
     painter.restore();
 }
 
-void BatteryLevelChart::paintGaps(QPainter& painter, const charts::ChartProxy& proxy, ColorScheme scheme) const
+void paintGaps(QPainter& painter, const std::vector<std::pair<QDateTime, QDateTime>>& gaps,
+               const charts::ChartProxy& proxy, ColorScheme scheme)
 {
     const QRectF plot = proxy.plotRect();
     const QColor secondary = systemColor(SystemColor::secondaryLabel, scheme);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto& [start, end] : gaps_) {
+    for (const auto& [start, end] : gaps) {
         const auto xs = proxy.xForDate(start);
         const auto xe = proxy.xForDate(end);
         if (!xs || !xe) continue;
         const double width = std::abs(*xe - *xs);
-        const insights::GapMarker marker = insights::gapMarker(width);
+        const GapMarker marker = gapMarker(width);
         if (!marker.line) continue;
         const QPointF centre(plot.left() + std::min(*xs, *xe) + width / 2, plot.center().y());
 
@@ -336,3 +412,28 @@ void BatteryLevelChart::paintGaps(QPainter& painter, const charts::ChartProxy& p
     }
     painter.restore();
 }
+
+} // namespace
+
+void paintLevelChart(QPainter& painter, const LevelChartScene& scene)
+{
+    // The bands and gaps lie behind the plot.
+    paintIntervals(painter, scene.intervals, scene.proxy, scene.scheme);
+    paintGaps(painter, scene.gaps, scene.proxy, scene.scheme);
+    charts::paintChart(painter,
+                       levelChart(scene.bars, scene.domain, scene.barWidth, scene.scheme, scene.zone, scene.locale),
+                       scene.proxy);
+}
+
+QImage drawLevelChart(const LevelChartScene& scene, QSize pixels, qreal ratio)
+{
+    // The format a raster pixmap with alpha has, so the picture equals the one a KeptPicture draws.
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintLevelChart(painter, scene);
+    return image;
+}
+
+} // namespace insights

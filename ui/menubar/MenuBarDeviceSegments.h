@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/MenuBarDeviceSegment.h"
+
 #include <QtCore/QRectF>
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
@@ -10,19 +12,6 @@
 #include <vector>
 
 class QPainter;
-
-// One slot of the pinned-device strip: what a pinned device shows now. Exactly one of three states: live
-// (isLive), grace (neither flag) or missing (isMissing, no percent). Plain value.
-struct MenuBarDeviceSegment {
-    QString id; // the pin's identifier
-    QString symbolName;
-    std::optional<std::int64_t> percent;
-    // Some battery of the live device is charging; false unless live.
-    bool isCharging = false;
-    bool isMissing = false;
-    bool isLive = false;
-    bool operator==(const MenuBarDeviceSegment&) const = default;
-};
 
 // The strip's low-level colours, the same for the status item's tint and the level bars.
 namespace menubarstrip {

@@ -4,9 +4,9 @@
 #include "charging/ChargingService.h"
 #include "devices/BLEContinuitySource.h"
 #include "devices/BluetoothDeviceService.h"
+#include "devices/MenuBarDevicePinsManager.h"
 #include "foundation/LocalizationManager.h"
 #include "platform/Bluetooth.h"
-#include "ui/devices/MenuBarDevicePinsManager.h"
 
 namespace widgetbridge {
 

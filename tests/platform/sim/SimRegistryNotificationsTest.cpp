@@ -310,6 +310,64 @@ TEST(SimRegistryClasses, OneRoundTripForAllClassesAndClassByClassWhenTheAnswerIs
     }
 }
 
+TEST_F(SimRegistryNotificationsTest, ANamedLookupAnswersTheWholeListingWithOnlyTheNamedKeys)
+{
+    addMouse();
+    const QString unreadable = addMouse();
+    call(hp::kFail, {{"failure", "properties"}, {"device", unreadable}});
+    const QString mouse = QStringLiteral("BNBMouseDevice");
+    const QStringList keys{"Product", "BatteryPercent", "NoSuchKey"};
+
+    const auto whole = registry.servicesWithProperties(mouse);
+    const auto named = registry.servicesWithPropertiesNamed(mouse, keys);
+    ASSERT_TRUE(whole && named);
+    ASSERT_EQ(named.value().size(), 1u) << "the unreadable entry is left out, as from the whole lookup";
+    EXPECT_EQ(named.value().front().entry, whole.value().front().entry);
+    Value::Dictionary expected = whole.value().front().properties;
+    ASSERT_GT(expected.size(), 2u);
+    std::erase_if(expected, [&](const auto& item) { return !keys.contains(item.first); });
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(named.value().front().properties, expected);
+    EXPECT_TRUE(registry.servicesWithPropertiesNamed(mouse, {}).value().front().properties.empty());
+
+    call(hp::kFail, {{"failure", "matching"}, {"class", mouse}});
+    EXPECT_EQ(registry.servicesWithPropertiesNamed(mouse, keys).error(), RegistryMatchError::noMatchingDictionary);
+    call(hp::kFail, {{"failure", "off"}});
+    call(hp::kFail, {{"failure", "listing"}, {"class", mouse}});
+    EXPECT_EQ(registry.servicesWithPropertiesNamed(mouse, keys).error(), RegistryMatchError::listingFailed);
+
+    // The simulator bounds and checks the keys.
+    QJsonArray tooMany;
+    for (int i = 0; i <= hp::kMaxPropertyKeys; ++i)
+        tooMany.append(QStringLiteral("Product"));
+    for (const QJsonValue& bad : {QJsonValue(), QJsonValue(QStringLiteral("Product")),
+                                  QJsonValue(QJsonArray{"Product", 7}), QJsonValue(tooMany)})
+        EXPECT_FALSE(channel.call(QString::fromLatin1(hp::kLookupNamedProperties), {{"class", mouse}, {"keys", bad}}));
+}
+
+TEST(SimRegistryNamedKeys, ASimulatorThatRefusesTheNamedLookupIsAskedForTheWholeDictionaries)
+{
+    FakeSimChannel channel;
+    SimRegistry registry(channel);
+    const QString named = QString::fromLatin1(hp::kLookupNamedProperties);
+    const QString whole = QString::fromLatin1(hp::kLookupProperties);
+    const QJsonObject tagged = Value(Value::Dictionary{{"A", 1}, {"B", 2}, {"C", 3}}).toTaggedJson().toObject();
+    channel.reply(named, QJsonObject{{"entries", QJsonArray{QJsonObject{{"entry", "7"}, {"properties", tagged}}}}});
+    channel.reply(whole, QJsonObject{{"entries", QJsonArray{QJsonObject{{"entry", "7"}, {"properties", tagged}}}}});
+
+    const auto answered = registry.servicesWithPropertiesNamed(QStringLiteral("X"), {"A", "C"});
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(channel.callCount(named), 1);
+    EXPECT_EQ(channel.callCount(whole), 0);
+    EXPECT_EQ(channel.lastCall().arguments.value("keys").toArray(), (QJsonArray{"A", "C"}));
+
+    channel.fail(named, QStringLiteral("unknown request"));
+    const auto fallen = registry.servicesWithPropertiesNamed(QStringLiteral("X"), {"A", "C"});
+    ASSERT_TRUE(fallen);
+    EXPECT_EQ(channel.callCount(whole), 1);
+    EXPECT_EQ(fallen.value().front().properties, (Value::Dictionary{{"A", 1}, {"C", 3}}));
+}
+
 TEST(SimRegistryReattach, ARestartedSimulatorGetsThePortAndItsNotificationsAgainUnderTheSameIds)
 {
     FakeSimChannel channel;

@@ -1,9 +1,10 @@
 #include "DeveloperFixture.h"
 #include "devices/BluetoothDeviceService.h"
+#include "devices/DefaultsMenuBarDevicePinsManager.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
 #include "ui/developer/DevMockDevicesCard.h"
-#include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
+#include "ui/devices/MenuBarDevicePinsUi.h"
 #include "ui/kit/PopUpButton.h"
 #include "ui/kit/SettingsSwitch.h"
 
@@ -341,7 +342,7 @@ TEST(MockDevicesCardTest, ClearingRemovesOnlyThePinsOfMockDevices)
     platform::NotificationCenter notifications;
     platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
     DefaultsMenuBarDevicePinsManager pins{
-        {defaults, notifications, scheduler, log, [](const QString&) { return true; }}};
+        withMenuBarUi({defaults, notifications, scheduler, log, [](const QString&) { return true; }})};
     DeviceServiceFixture devices{defaults, scheduler, log};
     devices.service.setMockSetting(QStringLiteral("mock:mouse"), BluetoothDeviceService::MockSetting{18, false});
     devices.service.setMockSetting(QStringLiteral("mock:mx"), BluetoothDeviceService::MockSetting{7, false});

@@ -1,9 +1,11 @@
 #include "ui/insights/BatteryLevelChart.h"
 
+#include "platform/ManualScheduler.h"
 #include "ui/kit/SystemColor.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QThreadPool>
 #include <QtGui/QMouseEvent>
 
 #include <algorithm>
@@ -255,6 +257,85 @@ TEST_F(BatteryLevelChartTest, ManyRunsDrawEachRunAsItAloneDraws)
         }
         EXPECT_GT(compared, 10);
     }
+}
+
+// Drawn on a thread of the global pool and handed back through the scheduler.
+class OffThreadLevelChartTest : public testing::Test {
+protected:
+    // The pool's drawings and the posts they hand back, until none is left.
+    void deliver()
+    {
+        do
+            QThreadPool::globalInstance()->waitForDone();
+        while (scheduler.runPending() > 0);
+    }
+    static QImage drawnOnTheMainThread(const LevelChartInputs& inputs, ColorScheme scheme)
+    {
+        QWidget window;
+        setWindowColorScheme(&window, scheme);
+        BatteryLevelChart levels(&window);
+        levels.resize(480, 178);
+        levels.setInputs(inputs);
+        return picture(levels, Qt::white);
+    }
+
+    platform::ManualScheduler scheduler;
+};
+
+// In both schemes (the colours are read on the main thread before the drawing leaves it), the picture that arrives
+// is, pixel for pixel, the one the main thread draws; until then the chart shows nothing, and hidden it asks for none.
+TEST_F(OffThreadLevelChartTest, DeliversThePictureTheMainThreadDraws)
+{
+    for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::light ? "light" : "dark");
+        QWidget window;
+        setWindowColorScheme(&window, scheme);
+        window.resize(480, 178);
+        auto* levels = new BatteryLevelChart(scheduler, &window);
+        levels->resize(480, 178);
+        levels->setInputs(aDay());
+        deliver();
+        EXPECT_FALSE(levels->picturePending()) << "hidden";
+
+        window.show();
+        EXPECT_TRUE(levels->picturePending());
+        QImage empty(levels->size(), QImage::Format_ARGB32_Premultiplied);
+        empty.fill(Qt::white);
+        EXPECT_EQ(picture(*levels, Qt::white), empty) << "nothing is shown before the picture arrives";
+
+        deliver();
+        EXPECT_FALSE(levels->picturePending());
+        EXPECT_EQ(picture(*levels, Qt::white), drawnOnTheMainThread(aDay(), scheme));
+    }
+}
+
+// A picture drawn for inputs since replaced never shows: only the one for the new inputs arrives; nor does one for a
+// chart that has gone.
+TEST_F(OffThreadLevelChartTest, DropsAPictureDrawnForAnOlderState)
+{
+    LevelChartInputs later = aDay();
+    later.intervals.pop_back();
+    later.samples.resize(200);
+
+    auto levels = std::make_unique<BatteryLevelChart>(scheduler);
+    levels->resize(480, 178);
+    levels->setInputs(aDay());
+    levels->show();
+    int delivered = 0;
+    QObject::connect(levels.get(), &BatteryLevelChart::pictureDelivered, [&] { ++delivered; });
+    scheduler.runPending();
+    QThreadPool::globalInstance()->waitForDone(); // the day's picture is drawn and on its way
+    levels->setInputs(later);
+    EXPECT_TRUE(levels->picturePending());
+    deliver();
+    EXPECT_EQ(delivered, 1);
+    EXPECT_EQ(picture(*levels, Qt::white), drawnOnTheMainThread(later, ColorScheme::light));
+
+    levels->resize(400, 178);
+    scheduler.runPending();
+    levels.reset();
+    deliver(); // the drawing in flight finds its chart gone
+    EXPECT_EQ(delivered, 1);
 }
 
 } // namespace

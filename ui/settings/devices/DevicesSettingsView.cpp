@@ -2,11 +2,11 @@
 
 #include "battery/AlertManager.h"
 #include "devices/BluetoothDeviceService.h"
+#include "devices/MenuBarDevicePinsManager.h"
 #include "foundation/Localized.h"
 #include "foundation/LogManager.h"
 #include "platform/LogEscaping.h"
 #include "platform/Scheduler.h"
-#include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/devices/MenuBarPinTipSettingKeys.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/ModernSettingsRow.h"

@@ -1,9 +1,9 @@
 #include "ui/settings/menubar/DeviceBatteriesSection.h"
 
 #include "devices/BluetoothDeviceService.h"
+#include "devices/MenuBarDevicePinsManager.h"
 #include "foundation/Localized.h"
 #include "platform/UserDefaults.h"
-#include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/devices/MenuBarPinTipSettingKeys.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/ControlBezel.h"

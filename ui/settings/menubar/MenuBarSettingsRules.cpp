@@ -1,9 +1,9 @@
 #include "ui/settings/menubar/MenuBarSettingsRules.h"
 
+#include "devices/MenuBarDevicePinsManager.h"
+#include "devices/MenuBarDeviceStrip.h"
 #include "foundation/Localized.h"
 #include "platform/UserDefaults.h"
-#include "ui/devices/MenuBarDevicePinsManager.h"
-#include "ui/devices/MenuBarDeviceStrip.h"
 #include "ui/menubar/BatteryIconAppearance.h"
 #include "ui/menubar/MenuBarSettingKeys.h"
 
@@ -121,7 +121,7 @@ std::vector<StripChipItem> stripChipItems(const std::vector<MenuBarDevicePin>& p
         items.push_back({pin.identifier(), pin});
     if (showAmbrelIcon) {
         // The manager's own placement, so the chip stands where the status item draws the icon.
-        const std::size_t at = devicepins::iconPosition(ambrelIconIndex, pins.size());
+        const std::size_t at = iconPosition(ambrelIconIndex, pins.size());
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), StripChipItem{ambrelIconItemID(), std::nullopt});
     }
     return items;

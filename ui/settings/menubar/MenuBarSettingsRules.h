@@ -1,8 +1,8 @@
 #pragma once
 
 #include "devices/BluetoothDevice.h"
+#include "devices/MenuBarDevicePin.h"
 #include "platform/Setting.h"
-#include "ui/devices/MenuBarDevicePin.h"
 #include "ui/menubar/MenuBarIconType.h"
 #include "ui/menubar/StaticLogoColor.h"
 

@@ -1,7 +1,7 @@
 #include "ui/settings/menubar/StripChips.h"
 
+#include "devices/MenuBarDevicePinsManager.h"
 #include "foundation/Localized.h"
-#include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/SymbolButton.h"

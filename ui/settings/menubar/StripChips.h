@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/devices/MenuBarDevicePin.h"
+#include "devices/MenuBarDevicePin.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QPoint>

@@ -6,9 +6,9 @@
 
 #include "battery/SoundPlayer.h"
 #include "devices/BluetoothDeviceService.h"
+#include "devices/MenuBarDevicePinsManager.h"
 #include "platform/Bluetooth.h"
 #include "platform/ClassicBluetooth.h"
-#include "ui/devices/MenuBarDevicePinsManager.h"
 #include "ui/settings/devices/DevicesSettingsView.h"
 
 #include <QtCore/QSet>

@@ -1,6 +1,7 @@
 #include "ui/settings/menubar/MenuBarSettingsView.h"
 
 #include "devices/BluetoothDeviceService.h"
+#include "devices/DefaultsMenuBarDevicePinsManager.h"
 #include "fakes/FakeRegistry.h"
 #include "foundation/LogManager.h"
 #include "platform/Bluetooth.h"
@@ -10,7 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "support/TempHome.h"
 #include "support/TestLogEnvironment.h"
-#include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
+#include "ui/devices/MenuBarDevicePinsUi.h"
 #include "ui/devices/MenuBarPinTipSettingKeys.h"
 #include "ui/kit/ColorScheme.h"
 #include "ui/kit/PopUpButton.h"
@@ -55,8 +56,7 @@ protected:
     MenuBarSettingsViewTest()
         : service(BluetoothDeviceService::Dependencies{
               defaults, notifications, DeviceSourceContext{scheduler, log}, {bluetooth, registry, classic}}),
-          pins(DefaultsMenuBarDevicePinsManager::Dependencies{defaults, notifications, scheduler, log,
-                                                              [](const QString&) { return true; }})
+          pins(withMenuBarUi({defaults, notifications, scheduler, log, [](const QString&) { return true; }}))
     {
     }
 
@@ -343,8 +343,8 @@ TEST_F(MenuBarSettingsViewTest, ANegativeStoredIconIndexPutsTheIconChipFirst)
     setDevices({device("hid:a", "Mouse A", DeviceKind::magicMouse)});
     addFromMenu("hid:a");
     defaults.set(QString::fromLatin1(DefaultsMenuBarDevicePinsManager::kIconIndexKey), platform::Value(-4));
-    DefaultsMenuBarDevicePinsManager reloaded(DefaultsMenuBarDevicePinsManager::Dependencies{
-        defaults, notifications, scheduler, log, [](const QString&) { return true; }});
+    DefaultsMenuBarDevicePinsManager reloaded(
+        withMenuBarUi({defaults, notifications, scheduler, log, [](const QString&) { return true; }}));
     MenuBarSettingsView other(MenuBarSettingsView::Dependencies{
         defaults, service, reloaded, TutorialEnvironment{scheduler, log, {15, 2, 0}, QString(), {}}});
     QStringList order;

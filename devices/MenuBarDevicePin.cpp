@@ -1,4 +1,4 @@
-#include "ui/devices/MenuBarDevicePin.h"
+#include "devices/MenuBarDevicePin.h"
 
 #include "devices/BluetoothDevice.h"
 
@@ -35,8 +35,6 @@ bool MenuBarDevicePin::matches(const BluetoothDevice& device) const
     return std::any_of(aliasIDs.begin(), aliasIDs.end(),
                        [&](const QString& id) { return device.aliasIDs.contains(id); });
 }
-
-namespace devicepins {
 
 QByteArray encodeMenuBarPins(const std::vector<MenuBarDevicePin>& pins)
 {
@@ -108,5 +106,3 @@ Decoded decodeMenuBarPins(const QByteArray& data)
     }
     return Decoded::success(std::move(pins));
 }
-
-} // namespace devicepins

@@ -1,4 +1,4 @@
-#include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
+#include "devices/DefaultsMenuBarDevicePinsManager.h"
 
 #include "foundation/LogManager.h"
 #include "platform/ManualScheduler.h"
@@ -31,6 +31,14 @@ BluetoothDevice device(const QString& id, const QString& name, bool connected = 
     return d;
 }
 
+// Stand-ins for the menu-bar icon's colour settings, which the UI owns and hands the manager.
+const platform::SettingKey<QString> kIndicatorAppearance{"batteryIndicatorAppearance", QStringLiteral("auto"),
+                                                         platform::settingread::stringOnly};
+const platform::SettingKey<QString> kIconAppearance{"batteryIconAppearance", QStringLiteral("auto"),
+                                                    platform::settingread::stringOnly};
+const platform::SettingKey<QString> kLogoColor{"staticLogoColor", QStringLiteral("auto"),
+                                               platform::settingread::stringOnly};
+
 class PinsManagerTest : public testing::Test {
 protected:
     PinsManagerTest()
@@ -43,7 +51,12 @@ protected:
     {
         if (!manager_)
             manager_ = std::make_unique<Manager>(
-                Manager::Dependencies{defaults, notifications, scheduler, log, [](const QString&) { return true; }});
+                Manager::Dependencies{defaults,
+                                      notifications,
+                                      scheduler,
+                                      log,
+                                      [](const QString&) { return true; },
+                                      {&kIndicatorAppearance, &kIconAppearance, &kLogoColor}});
         return *manager_;
     }
     QStringList lines() { return testing_support::loggedMessages(log); }
@@ -66,7 +79,7 @@ TEST_F(PinsManagerTest, StartsEmptyWithTheIconLastAndWritesNothing)
     EXPECT_TRUE(manager().pins().empty());
     EXPECT_EQ(manager().ambrelIconIndex(), MenuBarDevicePinsManager::kDefaultAmbrelIconIndex);
     EXPECT_FALSE(manager().isTicking());
-    EXPECT_FALSE(stored(devicepins::kPinnedDevices.name));
+    EXPECT_FALSE(stored(kPinnedDevices.name));
     EXPECT_FALSE(stored(Manager::kIconIndexKey));
 }
 
@@ -81,7 +94,7 @@ TEST_F(PinsManagerTest, TheFirstPinPlacesTheIconStoresPostsOnceAndSetsIconColour
     EXPECT_EQ(stored(Manager::kIconIndexKey)->asInt64(), 1);
     EXPECT_EQ(posted, 1);
     EXPECT_TRUE(manager().isTicking());
-    const auto decoded = devicepins::decodeMenuBarPins(*stored(devicepins::kPinnedDevices.name)->asData());
+    const auto decoded = decodeMenuBarPins(*stored(kPinnedDevices.name)->asData());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded.value(), manager().pins());
     EXPECT_EQ(defaults.stringForKey(QStringLiteral("batteryIconAppearance")), QStringLiteral("auto"));
@@ -124,33 +137,32 @@ TEST_F(PinsManagerTest, AMoveThatFindsNothingWritesNothingAndAMoveStoresTheOrder
     manager().pin(device("A", "a"));
     manager().pin(device("B", "b"));
     defaults.removeObject(QString::fromLatin1(Manager::kIconIndexKey));
-    const auto before = stored(devicepins::kPinnedDevices.name);
+    const auto before = stored(kPinnedDevices.name);
     manager().moveItem(QStringLiteral("A"), QStringLiteral("missing"));
     manager().moveItem(QStringLiteral("A"), QStringLiteral("A"));
     EXPECT_FALSE(stored(Manager::kIconIndexKey)) << "not even the icon's place";
-    EXPECT_EQ(stored(devicepins::kPinnedDevices.name), before);
+    EXPECT_EQ(stored(kPinnedDevices.name), before);
 
     manager().moveItem(QStringLiteral("ambrel.icon"), QStringLiteral("A"));
     EXPECT_EQ(manager().ambrelIconIndex(), 0);
     manager().moveItem(QStringLiteral("B"), QStringLiteral("A"));
     EXPECT_EQ(stored(Manager::kIconIndexKey)->asInt64(), 0) << "written even though unchanged";
-    EXPECT_EQ(
-        devicepins::decodeMenuBarPins(*stored(devicepins::kPinnedDevices.name)->asData()).value().front().identifier(),
-        QStringLiteral("B"));
+    EXPECT_EQ(decodeMenuBarPins(*stored(kPinnedDevices.name)->asData()).value().front().identifier(),
+              QStringLiteral("B"));
     EXPECT_EQ(posted, 2) << "reorders post nothing";
 }
 
 TEST_F(PinsManagerTest, UnreadableStoredPinsCountAsNoneAndAreKeptAsideBeforeTheNextSave)
 {
     const QByteArray bad = R"([{"aliasIDs":["a"],"name":"n","kind":"toaster","lastSeen":1}])";
-    store(devicepins::kPinnedDevices.name, platform::Value(bad));
+    store(kPinnedDevices.name, platform::Value(bad));
     EXPECT_TRUE(manager().pins().empty());
     EXPECT_EQ(linesContaining(QStringLiteral("Failed to decode menu bar pins")).size(), 1);
-    EXPECT_EQ(stored(devicepins::kPinnedDevices.name)->asData(), bad) << "left in place until a save";
+    EXPECT_EQ(stored(kPinnedDevices.name)->asData(), bad) << "left in place until a save";
 
     manager().pin(device("kvc:1", "Mouse"));
     EXPECT_EQ(stored(Manager::kUnreadablePins.name)->asData(), bad);
-    EXPECT_EQ(devicepins::decodeMenuBarPins(*stored(devicepins::kPinnedDevices.name)->asData()).value().size(), 1u);
+    EXPECT_EQ(decodeMenuBarPins(*stored(kPinnedDevices.name)->asData()).value().size(), 1u);
     EXPECT_EQ(linesContaining(QStringLiteral("menuBarPinnedDevicesUnreadable")).size(), 1);
 }
 
@@ -171,7 +183,7 @@ TEST_F(PinsManagerTest, StoredPinsReadAndSavedAgainLeaveTheFileByteForByte)
     defaults.reload();
     ASSERT_EQ(manager().pins().size(), 2u);
 
-    devicepins::kPinnedDevices.removeFrom(defaults);
+    kPinnedDevices.removeFrom(defaults);
     manager().moveItem(QStringLiteral("B"), QStringLiteral("A"));
     manager().moveItem(QStringLiteral("A"), QStringLiteral("B"));
     EXPECT_EQ(testing_support::readBytes(defaults.filePath()), fixture);
@@ -180,7 +192,7 @@ TEST_F(PinsManagerTest, StoredPinsReadAndSavedAgainLeaveTheFileByteForByte)
 TEST_F(PinsManagerTest, StoredPinsAndIconIndexLoadAndAStrayIndexIsReadSafely)
 {
     const MenuBarDevicePin pin{{"A"}, "a", DeviceKind::mouse, std::nullopt, scheduler.now().addSecs(-100)};
-    store(devicepins::kPinnedDevices.name, platform::Value(devicepins::encodeMenuBarPins({pin})));
+    store(kPinnedDevices.name, platform::Value(encodeMenuBarPins({pin})));
     store(Manager::kIconIndexKey, platform::Value(-3));
     EXPECT_EQ(manager().pins(), std::vector<MenuBarDevicePin>{pin});
     EXPECT_EQ(manager().ambrelIconIndex(), 0) << "a negative index puts the icon first";
@@ -240,9 +252,7 @@ TEST_F(PinsManagerTest, MonitoringOffEmptiesTheSegmentsSilentlyAndKeepsPinsAndTi
 TEST_F(PinsManagerTest, ARenewalOfLastSeenAloneStaysInMemoryUntilARealChangeAnHourOrTeardown)
 {
     manager().pin(device("kvc:1", "Mouse"));
-    const auto storedPin = [&] {
-        return devicepins::decodeMenuBarPins(*stored(devicepins::kPinnedDevices.name)->asData()).value().front();
-    };
+    const auto storedPin = [&] { return decodeMenuBarPins(*stored(kPinnedDevices.name)->asData()).value().front(); };
     int published = 0;
     QObject::connect(&manager(), &MenuBarDevicePinsManager::pinsChanged, [&] { ++published; });
     const QDateTime pinned = storedPin().lastSeen;

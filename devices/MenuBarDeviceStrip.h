@@ -1,8 +1,8 @@
 #pragma once
 
 #include "devices/BluetoothDevice.h"
-#include "ui/devices/MenuBarDevicePin.h"
-#include "ui/menubar/MenuBarDeviceSegments.h"
+#include "devices/MenuBarDevicePin.h"
+#include "devices/MenuBarDeviceSegment.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -16,7 +16,6 @@
 
 // The rules of the menu-bar pins as plain functions over values: the strip and its moves, the pins made from and
 // refreshed by devices, the segments with their states, and the log texts. The pins manager applies them.
-namespace devicepins {
 
 // How long a pin whose device went away keeps its last reading, and how long it then shows dimmed.
 inline constexpr double kGraceSeconds = 60;
@@ -79,5 +78,3 @@ QString segmentsLogLine(const std::vector<MenuBarDeviceSegment>& segments, const
 // A device name for one line: 30 user-perceived characters or fewer stay whole, a longer one keeps its first 29
 // and "…".
 QString cutDeviceName(const QString& name);
-
-} // namespace devicepins

@@ -1,4 +1,4 @@
-#include "ui/devices/MenuBarDevicePin.h"
+#include "devices/MenuBarDevicePin.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -18,7 +18,7 @@ TEST(MenuBarPinCoding, RoundTripsWithThePercentLeftOutWhenUnknown)
          QDateTime::fromMSecsSinceEpoch(1'767'603'600'250, Qt::UTC)},
         {{}, "Buds", DeviceKind::airpodsPro, std::nullopt, QDateTime::fromMSecsSinceEpoch(978'307'200'000, Qt::UTC)},
     };
-    const QByteArray data = devicepins::encodeMenuBarPins(pins);
+    const QByteArray data = encodeMenuBarPins(pins);
     EXPECT_FALSE(data.contains('\n')) << "compact";
     const QJsonArray array = QJsonDocument::fromJson(data).array();
     EXPECT_EQ(array.at(0).toObject().value("lastSeen").toDouble(), 1'767'603'600.25 - 978'307'200.0)
@@ -27,7 +27,7 @@ TEST(MenuBarPinCoding, RoundTripsWithThePercentLeftOutWhenUnknown)
     EXPECT_FALSE(array.at(1).toObject().contains("lastKnownPercent"));
     EXPECT_EQ(array.at(1).toObject().value("lastSeen").toDouble(), 0.0);
 
-    const auto decoded = devicepins::decodeMenuBarPins(data);
+    const auto decoded = decodeMenuBarPins(data);
     ASSERT_TRUE(decoded) << decoded.error().toStdString();
     EXPECT_EQ(decoded.value(), pins);
     EXPECT_EQ(decoded.value()[1].identifier(), QStringLiteral("Buds")) << "no aliases: the name";
@@ -36,8 +36,8 @@ TEST(MenuBarPinCoding, RoundTripsWithThePercentLeftOutWhenUnknown)
 TEST(MenuBarPinCoding, OneBadElementRejectsTheWholeArray)
 {
     const QByteArray good = R"({"aliasIDs":["a"],"name":"n","kind":"mouse","lastSeen":1.5})";
-    ASSERT_TRUE(devicepins::decodeMenuBarPins("[" + good + "]"));
-    ASSERT_TRUE(devicepins::decodeMenuBarPins("[]"));
+    ASSERT_TRUE(decodeMenuBarPins("[" + good + "]"));
+    ASSERT_TRUE(decodeMenuBarPins("[]"));
     struct Case {
         const char* name;
         QByteArray second;
@@ -56,9 +56,9 @@ TEST(MenuBarPinCoding, OneBadElementRejectsTheWholeArray)
         {"not an object", R"(["a"])"},
     };
     for (const Case& c : cases)
-        EXPECT_FALSE(devicepins::decodeMenuBarPins("[" + good + "," + c.second + "]")) << c.name;
-    EXPECT_FALSE(devicepins::decodeMenuBarPins("{}")) << "not an array";
-    EXPECT_FALSE(devicepins::decodeMenuBarPins("garbage")) << "not JSON";
+        EXPECT_FALSE(decodeMenuBarPins("[" + good + "," + c.second + "]")) << c.name;
+    EXPECT_FALSE(decodeMenuBarPins("{}")) << "not an array";
+    EXPECT_FALSE(decodeMenuBarPins("garbage")) << "not JSON";
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "devices/BluetoothDevice.h"
-#include "ui/devices/MenuBarDevicePin.h"
-#include "ui/menubar/MenuBarDeviceSegments.h"
+#include "devices/MenuBarDevicePin.h"
+#include "devices/MenuBarDeviceSegment.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>

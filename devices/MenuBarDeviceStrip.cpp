@@ -1,13 +1,11 @@
-#include "ui/devices/MenuBarDeviceStrip.h"
+#include "devices/MenuBarDeviceStrip.h"
 
-#include "ui/devices/MenuBarDevicePinsManager.h"
+#include "devices/MenuBarDevicePinsManager.h"
 
 #include <QtCore/QTextBoundaryFinder>
 
 #include <algorithm>
 #include <map>
-
-namespace devicepins {
 
 namespace {
 
@@ -202,5 +200,3 @@ QString cutDeviceName(const QString& name)
     }
     return name;
 }
-
-} // namespace devicepins

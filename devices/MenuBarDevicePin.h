@@ -37,8 +37,6 @@ struct MenuBarDevicePin {
     bool operator==(const MenuBarDevicePin&) const = default;
 };
 
-namespace devicepins {
-
 // The stored form under "menuBarPinnedDevices": a compact UTF-8 JSON array, one object per pin in order, with
 // "aliasIDs" (array of strings), "name" (string), "kind" (the kind's case name), "lastKnownPercent" (integer, left
 // out when unknown) and "lastSeen" (seconds with fraction since 2001-01-01 00:00:00 UTC).
@@ -50,5 +48,3 @@ inline const platform::SettingKey<QByteArray> kPinnedDevices{"menuBarPinnedDevic
 // out-of-range percent, a date beyond any real one or a kind that names no case rejects the whole array; the
 // error says why and where.
 platform::Result<std::vector<MenuBarDevicePin>, QString> decodeMenuBarPins(const QByteArray& data);
-
-} // namespace devicepins

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "devices/MenuBarDevicePinsManager.h"
+#include "devices/MenuBarDeviceStrip.h"
 #include "platform/Scheduler.h"
-#include "ui/devices/MenuBarDevicePinsManager.h"
-#include "ui/devices/MenuBarDeviceStrip.h"
 
 #include <QtCore/QDateTime>
 
 #include <optional>
+#include <vector>
 
 class LogManager;
 
@@ -31,7 +32,7 @@ class UserDefaults;
 class DefaultsMenuBarDevicePinsManager final : public MenuBarDevicePinsManager {
     Q_OBJECT
 public:
-    // The pins are devicepins::kPinnedDevices; this holds their bytes that did not decode, set aside.
+    // The pins are kPinnedDevices; this holds their bytes that did not decode, set aside.
     static inline const platform::SettingKey<QByteArray> kUnreadablePins{"menuBarPinnedDevicesUnreadable", QByteArray(),
                                                                          platform::settingread::dataOnly};
     static constexpr const char* kIconIndexKey = "menuBarAmbrelIconIndex";
@@ -46,8 +47,10 @@ public:
         platform::NotificationCenter& notifications;
         platform::Scheduler& scheduler;
         LogManager& log;
-        // The symbol catalogue's "can this be drawn"; the kit's own when empty.
-        devicepins::SymbolExists symbolExists = {};
+        // The symbol catalogue's "can this be drawn"; required (the UI's kit supplies it).
+        SymbolExists symbolExists;
+        // The settings set to "auto" when the first pin is added: the menu-bar icon's colours, which the UI owns.
+        std::vector<const platform::SettingKey<QString>*> autoOnFirstPin = {};
     };
 
     // Loads the stored pins and icon place, starts the tick when pins exist and computes the first segments

@@ -1,12 +1,9 @@
-#include "ui/devices/DefaultsMenuBarDevicePinsManager.h"
+#include "devices/DefaultsMenuBarDevicePinsManager.h"
 
 #include "foundation/LogManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Setting.h"
 #include "platform/UserDefaults.h"
-#include "ui/kit/SymbolProvider.h"
-#include "ui/menubar/BatteryIconAppearance.h"
-#include "ui/menubar/StaticLogoColor.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
@@ -16,11 +13,6 @@ namespace {
 QString key(const char* name)
 {
     return QString::fromLatin1(name);
-}
-
-bool kitSymbolExists(const QString& name)
-{
-    return SymbolProvider::shared().isAvailable(SymbolName::fromString(name));
 }
 
 // Equal but for lastSeen.
@@ -36,7 +28,7 @@ bool onlyLastSeenDiffers(const MenuBarDevicePin& a, const MenuBarDevicePin& b)
 DefaultsMenuBarDevicePinsManager::DefaultsMenuBarDevicePinsManager(Dependencies dependencies, QObject* parent)
     : MenuBarDevicePinsManager(parent), deps_(std::move(dependencies))
 {
-    if (!deps_.symbolExists) deps_.symbolExists = kitSymbolExists;
+    if (!deps_.symbolExists) qFatal("DefaultsMenuBarDevicePinsManager needs a symbol catalogue");
     loadPins();
     if (const auto stored = deps_.defaults.object(key(kIconIndexKey)))
         if (const auto index = stored->asInt64()) setAmbrelIconIndex(*index);
@@ -57,10 +49,10 @@ void DefaultsMenuBarDevicePinsManager::requireMainThread(const char* operation) 
 
 void DefaultsMenuBarDevicePinsManager::loadPins()
 {
-    const std::optional<QByteArray> stored = devicepins::kPinnedDevices.storedIn(deps_.defaults);
+    const std::optional<QByteArray> stored = kPinnedDevices.storedIn(deps_.defaults);
     if (!stored) return;
     const QByteArray& data = *stored;
-    auto decoded = devicepins::decodeMenuBarPins(data);
+    auto decoded = decodeMenuBarPins(data);
     if (!decoded) {
         deps_.log.log(QStringLiteral("⚠️ Failed to decode menu bar pins: ") + decoded.error());
         unreadable_ = data;
@@ -78,7 +70,7 @@ void DefaultsMenuBarDevicePinsManager::savePins()
                           .arg(kUnreadablePins.key()));
         unreadable_.reset();
     }
-    devicepins::kPinnedDevices.writeTo(deps_.defaults, devicepins::encodeMenuBarPins(pins_));
+    kPinnedDevices.writeTo(deps_.defaults, encodeMenuBarPins(pins_));
     lastSaved_ = deps_.scheduler.now();
     renewalUnsaved_ = false;
 }
@@ -110,7 +102,7 @@ void DefaultsMenuBarDevicePinsManager::setAmbrelIconIndex(std::int64_t index)
 
 bool DefaultsMenuBarDevicePinsManager::isPinned(const BluetoothDevice& device) const
 {
-    return devicepins::firstMatch(pins_, device).has_value();
+    return firstMatch(pins_, device).has_value();
 }
 
 void DefaultsMenuBarDevicePinsManager::pin(const BluetoothDevice& device)
@@ -120,10 +112,10 @@ void DefaultsMenuBarDevicePinsManager::pin(const BluetoothDevice& device)
     const std::size_t oldCount = pins_.size();
     const std::int64_t oldIndex = ambrelIconIndex_;
     std::vector<MenuBarDevicePin> pins = pins_;
-    pins.push_back(devicepins::pinFor(device, deps_.scheduler.now()));
+    pins.push_back(pinFor(device, deps_.scheduler.now()));
     setPins(std::move(pins));
     // A last icon stays last, and the index is written; one among the pins keeps its place untouched.
-    const std::int64_t newIndex = devicepins::iconIndexAfterAppend(oldIndex, oldCount);
+    const std::int64_t newIndex = iconIndexAfterAppend(oldIndex, oldCount);
     if (newIndex != oldIndex || oldIndex >= static_cast<std::int64_t>(oldCount)) setAmbrelIconIndex(newIndex);
     savePins();
     recomputeSegments();
@@ -135,11 +127,9 @@ void DefaultsMenuBarDevicePinsManager::pin(const BluetoothDevice& device)
 
 void DefaultsMenuBarDevicePinsManager::setIconColorsToAutoOnFirstPin()
 {
-    const platform::SettingKey<QString>* const keys[] = {&kBatteryIndicatorAppearanceSetting,
-                                                         &kBatteryIconAppearanceSetting, &kStaticLogoColorSetting};
     const QString automatic = QStringLiteral("auto");
     QStringList changed;
-    for (const auto* setting : keys) {
+    for (const platform::SettingKey<QString>* setting : deps_.autoOnFirstPin) {
         const std::optional<QString> stored = deps_.defaults.stringForKey(key(setting->name));
         if (stored != automatic) changed << key(setting->name);
     }
@@ -152,19 +142,19 @@ void DefaultsMenuBarDevicePinsManager::setIconColorsToAutoOnFirstPin()
 
 void DefaultsMenuBarDevicePinsManager::unpin(const BluetoothDevice& device)
 {
-    if (const auto index = devicepins::firstMatch(pins_, device)) removePin(pins_[*index].identifier());
+    if (const auto index = firstMatch(pins_, device)) removePin(pins_[*index].identifier());
 }
 
 void DefaultsMenuBarDevicePinsManager::removePin(const QString& pinID)
 {
     requireMainThread("removePin");
-    const std::optional<std::size_t> index = devicepins::firstWithID(pins_, pinID);
+    const std::optional<std::size_t> index = firstWithID(pins_, pinID);
     if (!index) return;
     std::vector<MenuBarDevicePin> pins = pins_;
     const QString name = pins[*index].name;
     pins.erase(pins.begin() + static_cast<std::ptrdiff_t>(*index));
     setPins(std::move(pins));
-    const std::int64_t newIndex = devicepins::iconIndexAfterRemoval(ambrelIconIndex_, *index);
+    const std::int64_t newIndex = iconIndexAfterRemoval(ambrelIconIndex_, *index);
     if (newIndex != ambrelIconIndex_) setAmbrelIconIndex(newIndex);
     savePins();
     recomputeSegments();
@@ -176,7 +166,7 @@ void DefaultsMenuBarDevicePinsManager::removePin(const QString& pinID)
 void DefaultsMenuBarDevicePinsManager::moveItem(const QString& draggedID, const QString& targetID)
 {
     requireMainThread("moveItem");
-    std::optional<devicepins::StripMove> move = devicepins::moveStripItem(pins_, ambrelIconIndex_, draggedID, targetID);
+    std::optional<StripMove> move = moveStripItem(pins_, ambrelIconIndex_, draggedID, targetID);
     if (!move) return;
     setPins(std::move(move->pins));
     // Written even when unchanged: the strip editor's drag stores the order it shows.
@@ -198,7 +188,7 @@ void DefaultsMenuBarDevicePinsManager::update(const std::vector<BluetoothDevice>
         const auto device =
             std::find_if(devices.begin(), devices.end(), [&](const BluetoothDevice& d) { return pin.matches(d); });
         if (device == devices.end()) continue;
-        MenuBarDevicePin merged = devicepins::mergedPin(pin, *device, now);
+        MenuBarDevicePin merged = mergedPin(pin, *device, now);
         if (merged == pin) continue;
         changed = true;
         onlyLastSeen = onlyLastSeen && onlyLastSeenDiffers(merged, pin);
@@ -223,8 +213,7 @@ void DefaultsMenuBarDevicePinsManager::recomputeSegments()
         return;
     }
     const QDateTime now = deps_.scheduler.now();
-    devicepins::SegmentPass pass =
-        devicepins::computeSegments(pins_, latestDevices_, monitoringEnabled_, now, deps_.symbolExists);
+    SegmentPass pass = computeSegments(pins_, latestDevices_, monitoringEnabled_, now, deps_.symbolExists);
     if (!pass.renewed.empty()) {
         std::vector<MenuBarDevicePin> pins = pins_;
         for (const std::size_t index : pass.renewed)
@@ -232,7 +221,7 @@ void DefaultsMenuBarDevicePinsManager::recomputeSegments()
         renewLastSeen(std::move(pins));
     }
     if (pass.segments == segments_) return;
-    deps_.log.log(devicepins::segmentsLogLine(pass.segments, pins_));
+    deps_.log.log(segmentsLogLine(pass.segments, pins_));
     segments_ = std::move(pass.segments);
     Q_EMIT segmentsChanged(segments_);
 }

@@ -1,14 +1,12 @@
-#include "ui/devices/MenuBarDeviceStrip.h"
+#include "devices/MenuBarDeviceStrip.h"
 
-#include "ui/devices/MenuBarDevicePinsManager.h"
+#include "devices/MenuBarDevicePinsManager.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 namespace {
-
-using namespace devicepins;
 
 const QDateTime kNow(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
 
