@@ -333,4 +333,20 @@ TEST_F(OffThreadLevelChartTest, DropsAPictureDrawnForAnOlderState)
     EXPECT_EQ(picture(*levels, Qt::white), drawnOnTheMainThread(later, ColorScheme::light));
 }
 
+// A chart that goes while its picture is drawn takes the hand-back with it: the drawing, finishing after both the
+// chart and its scheduler have gone, posts nowhere (the sanitizers see any use of the freed scheduler).
+TEST(OffThreadLevelChartLifetime, ADrawingThatOutlivesTheChartAndItsSchedulerPostsNothing)
+{
+    auto scheduler = std::make_unique<platform::ManualScheduler>();
+    auto levels = std::make_unique<BatteryLevelChart>(*scheduler);
+    levels->resize(480, 178);
+    levels->setInputs(aDay());
+    levels->show();
+    scheduler->runPending(); // the drawing starts on the pool
+    levels.reset();
+    scheduler.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    SUCCEED();
+}
+
 } // namespace
