@@ -277,6 +277,8 @@ int main(int argc, char** argv)
                                            [] { QApplication::quit(); });
         };
     const auto ran = runApplication(launch, scheduler);
+    // Drawings still running on Qt's pool post their results to the scheduler, which goes before the application.
+    QThreadPool::globalInstance()->waitForDone();
     if (!ran) {
         printError(ran.error());
         return 1;

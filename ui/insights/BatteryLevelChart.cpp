@@ -171,9 +171,16 @@ BatteryLevelChart::BatteryLevelChart(QWidget* parent) : QWidget(parent)
 BatteryLevelChart::BatteryLevelChart(platform::Scheduler& scheduler, QWidget* parent) : BatteryLevelChart(parent)
 {
     scheduler_ = &scheduler;
+    pictureReturn_ = std::make_shared<PictureReturn>();
+    pictureReturn_->scheduler = &scheduler;
 }
 
-BatteryLevelChart::~BatteryLevelChart() = default;
+BatteryLevelChart::~BatteryLevelChart()
+{
+    if (!pictureReturn_) return;
+    const std::lock_guard lock(pictureReturn_->mutex);
+    pictureReturn_->scheduler = nullptr;
+}
 
 void BatteryLevelChart::setInputs(LevelChartInputs inputs)
 {
@@ -296,11 +303,13 @@ void BatteryLevelChart::startPicture()
     pictureInFlight_ = true;
     const qreal ratio = devicePixelRatioF();
     QThreadPool::globalInstance()->start([scene = scene(), pixels = (QSizeF(size()) * ratio).toSize(), ratio,
-                                          generation = pictureGeneration_, scheduler = scheduler_,
+                                          generation = pictureGeneration_, back = pictureReturn_,
                                           owner = QPointer<BatteryLevelChart>(this)]() mutable {
         QImage image = insights::drawLevelChart(scene, pixels, ratio);
+        const std::lock_guard lock(back->mutex);
+        if (!back->scheduler) return; // the chart has gone
         // The pointer is only moved here; it is read on the main thread, where the chart is destroyed.
-        scheduler->post([chart = std::move(owner), image = std::move(image), generation]() mutable {
+        back->scheduler->post([chart = std::move(owner), image = std::move(image), generation]() mutable {
             if (!chart || generation != chart->pictureGeneration_) return; // gone, or drawn for an older state
             chart->offThreadPicture_ = std::move(image);
             chart->pictureCurrent_ = true;

@@ -12,6 +12,8 @@
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -148,6 +150,13 @@ private:
     mutable KeptPicture picture_;
     // Drawn off the main thread (with a scheduler): the last picture taken and the state it was drawn for.
     platform::Scheduler* scheduler_ = nullptr;
+    // What a drawing on the pool posts its picture through. The chart closes it as it goes, so a drawing that
+    // finishes later never reaches a scheduler that may be gone with it.
+    struct PictureReturn {
+        std::mutex mutex;
+        platform::Scheduler* scheduler = nullptr;
+    };
+    std::shared_ptr<PictureReturn> pictureReturn_;
     QImage offThreadPicture_;
     mutable std::uint64_t pictureGeneration_ = 0; // bumped by each change; a result of an older one is stale
     mutable bool pictureCurrent_ = false;

@@ -5,7 +5,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QSemaphore>
 #include <QtCore/QThreadPool>
 #include <QtGui/QMouseEvent>
 
@@ -310,32 +309,7 @@ TEST_F(OffThreadLevelChartTest, DeliversThePictureTheMainThreadDraws)
     }
 }
 
-// Keeps every thread of the global pool busy while it lives, so that a drawing started meanwhile waits in the pool's
-// queue and cannot be handed back before the test has changed the chart. Nothing may paint meanwhile: the raster
-// engine's fills on this thread would wait for the pool.
-class PoolHold {
-public:
-    PoolHold() : threads_(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        QSemaphore started;
-        for (int i = 0; i < threads_; ++i)
-            QThreadPool::globalInstance()->start([this, &started] {
-                started.release();
-                release_.acquire();
-            });
-        started.acquire(threads_);
-    }
-    ~PoolHold() { release_.release(threads_); }
-    PoolHold(const PoolHold&) = delete;
-    PoolHold& operator=(const PoolHold&) = delete;
-
-private:
-    int threads_;
-    QSemaphore release_;
-};
-
-// A picture drawn for inputs since replaced never shows: only the one for the new inputs arrives; nor does one for a
-// chart that has gone.
+// A picture drawn for inputs since replaced never shows: only the one for the new inputs arrives.
 TEST_F(OffThreadLevelChartTest, DropsAPictureDrawnForAnOlderState)
 {
     LevelChartInputs later = aDay();
@@ -348,24 +322,31 @@ TEST_F(OffThreadLevelChartTest, DropsAPictureDrawnForAnOlderState)
     levels->show();
     int delivered = 0;
     QObject::connect(levels.get(), &BatteryLevelChart::pictureDelivered, [&] { ++delivered; });
-    {
-        const PoolHold hold;
-        scheduler.runPending(); // the day's drawing starts
-        levels->setInputs(later);
-    }
+    scheduler.runPending();
+    QThreadPool::globalInstance()->waitForDone(); // the day's picture is drawn and on its way
+    // Almost always still on its way; had runPending() already taken it, it was current then.
+    const int before = delivered;
+    levels->setInputs(later);
     EXPECT_TRUE(levels->picturePending());
     deliver();
-    EXPECT_EQ(delivered, 1);
+    EXPECT_EQ(delivered, before + 1);
     EXPECT_EQ(picture(*levels, Qt::white), drawnOnTheMainThread(later, ColorScheme::light));
+}
 
-    {
-        const PoolHold hold;
-        levels->resize(400, 178);
-        scheduler.runPending(); // the drawing at the new size starts
-        levels.reset();
-    }
-    deliver(); // the drawing finds its chart gone
-    EXPECT_EQ(delivered, 1);
+// A chart that goes while its picture is drawn takes the hand-back with it: the drawing, finishing after both the
+// chart and its scheduler have gone, posts nowhere (the sanitizers see any use of the freed scheduler).
+TEST(OffThreadLevelChartLifetime, ADrawingThatOutlivesTheChartAndItsSchedulerPostsNothing)
+{
+    auto scheduler = std::make_unique<platform::ManualScheduler>();
+    auto levels = std::make_unique<BatteryLevelChart>(*scheduler);
+    levels->resize(480, 178);
+    levels->setInputs(aDay());
+    levels->show();
+    scheduler->runPending(); // the drawing starts on the pool
+    levels.reset();
+    scheduler.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    SUCCEED();
 }
 
 } // namespace
