@@ -559,6 +559,11 @@ int openAgainOnceDescriptorsAreFree(const std::function<EnergyStore&()>& open, c
 
 TEST_F(EnergyStoreTest, AFileThatCannotBeOpenedIsLeftAsItIsAndOpenedAgainAtTheNextUse)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The store's queue starts its thread with its first task, here while no descriptor is free, and the
+    // undefined-behaviour sanitizer's check of the thread's type needs a pipe; the plain build runs it.
+    GTEST_SKIP() << "the sanitizers' type check needs descriptors this test takes away";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     open();
     onQueue([&] { store->insertTempSample(at(now()), 25); });

@@ -6,6 +6,7 @@
 #include "ui/devices/DeviceRowView.h"
 #include "ui/dropdown/MenuBarBatteryStatusHeaderView.h"
 #include "ui/dropdown/MenuBarDropdownView.h"
+#include "ui/kit/SectionDisclosureChevron.h"
 #include "ui/kit/ShapeEffects.h"
 #include "ui/kit/ShapePath.h"
 #include "ui/kit/WhileShown.h"
@@ -373,10 +374,20 @@ TEST_F(DropdownPanelTest, AClosedPanelHoldsNoSubscriptionsAndShowsTheNewStateWhe
 TEST_F(DropdownPanelTest, AClosedPanelReleasesItsPicturesAndTheNextOpeningDrawsThemAgain)
 {
     MenuBarExtraWindow* window = panel->window();
+    // The sections' disclosure chevrons turn in real time here (no animation clock is installed), so on a busy
+    // machine a grab can catch one at another angle: they are left out of the comparison.
     const auto shownPixels = [&] {
         QApplication::processEvents();
         const auto* pixels = dynamic_cast<const QImage*>(window->backingStore()->paintDevice());
-        return pixels ? pixels->copy() : QImage();
+        if (!pixels) return QImage();
+        QImage shown = pixels->copy();
+        QPainter painter(&shown);
+        const qreal scale = window->devicePixelRatio();
+        for (const SectionDisclosureChevron* chevron : window->findChildren<SectionDisclosureChevron*>()) {
+            const QRect place(chevron->mapTo(window, QPoint(0, 0)), chevron->size());
+            painter.fillRect(QTransform::fromScale(scale, scale).mapRect(QRectF(place)), Qt::magenta);
+        }
+        return shown;
     };
     panel->openBelow(item());
     const QImage first = shownPixels();
