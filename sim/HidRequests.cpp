@@ -25,6 +25,24 @@ Reply fail(QString error)
     return Reply::failure(std::move(error));
 }
 
+// A request's list of names: an array of at most `most` strings.
+platform::Result<QStringList, QString> nameList(RequestArguments& a, const char* key, qsizetype most, const char* what)
+{
+    const QJsonValue value = a.raw(key);
+    const QJsonArray items = value.toArray();
+    if (!value.isArray() || items.size() > most ||
+        std::any_of(items.begin(), items.end(), [](const QJsonValue& item) { return !item.isString(); }))
+        return platform::Result<QStringList, QString>::failure(
+            QStringLiteral("argument \"%1\": expected a list of at most %2 %3")
+                .arg(QLatin1String(key))
+                .arg(most)
+                .arg(QLatin1String(what)));
+    QStringList names;
+    for (const QJsonValue& item : items)
+        names.append(item.toString());
+    return platform::Result<QStringList, QString>::success(std::move(names));
+}
+
 QJsonValue notificationReply(std::optional<quint64> id)
 {
     if (!id) return QJsonValue();
@@ -67,30 +85,19 @@ std::optional<Reply> handleRegistryRequest(Machine& machine, const QString& op, 
 {
     HidDeviceModel& hid = machine.hid();
     if (op == QLatin1String(hp::kLookupProperties) && a.has(hp::kClasses)) {
-        const QJsonValue classes = a.raw(hp::kClasses);
-        const QJsonArray names = classes.toArray();
-        if (!classes.isArray() || names.size() > hp::kMaxLookupClasses ||
-            std::any_of(names.begin(), names.end(), [](const QJsonValue& name) { return !name.isString(); }))
-            return fail(QStringLiteral("argument \"classes\": expected a list of at most %1 class names")
-                            .arg(hp::kMaxLookupClasses));
+        const auto names = nameList(a, hp::kClasses, hp::kMaxLookupClasses, "class names");
+        if (!names) return fail(names.error());
         QJsonArray listings;
-        for (const QJsonValue& name : names)
-            listings.append(lookupReply(machine.registry(), name.toString(), true));
+        for (const QString& name : names.value())
+            listings.append(lookupReply(machine.registry(), name, true));
         return Reply::success(QJsonObject{{QLatin1String(hp::kListings), listings}});
     }
     if (op == QLatin1String(hp::kLookupNamedProperties)) {
         const QString cls = a.text(hp::kClass);
         if (a.failed()) return fail(a.error());
-        const QJsonValue keys = a.raw(hp::kKeys);
-        const QJsonArray names = keys.toArray();
-        if (!keys.isArray() || names.size() > hp::kMaxPropertyKeys ||
-            std::any_of(names.begin(), names.end(), [](const QJsonValue& name) { return !name.isString(); }))
-            return fail(QStringLiteral("argument \"keys\": expected a list of at most %1 property names")
-                            .arg(hp::kMaxPropertyKeys));
-        QStringList wanted;
-        for (const QJsonValue& name : names)
-            wanted.append(name.toString());
-        return Reply::success(lookupReply(machine.registry(), cls, true, wanted));
+        const auto wanted = nameList(a, hp::kKeys, hp::kMaxPropertyKeys, "property names");
+        if (!wanted) return fail(wanted.error());
+        return Reply::success(lookupReply(machine.registry(), cls, true, wanted.value()));
     }
     if (op == QLatin1String(hp::kLookup) || op == QLatin1String(hp::kLookupProperties)) {
         const QString cls = a.text(hp::kClass);
