@@ -4,6 +4,8 @@
 
 #include "battery/ChargeControlSettings.h"
 
+namespace charging {
+
 ChargeSettingHandlers::ChargeSettingHandlers(Host& host, ChargeControlSettings& settings,
                                              platform::UserDefaults& defaults, platform::Scheduler& scheduler)
     : host_(host), settings_(settings), defaults_(defaults), scheduler_(scheduler)
@@ -74,8 +76,10 @@ void ChargeSettingHandlers::chargeLimitOverrideDidChange(bool previous)
 {
     const bool active = settings_.limitOverrideActive.get();
     if (active && settings_.forceDischargeActive.get()) settings_.forceDischargeActive.set(false);
-    chargingstate::kOverrideSawAC.writeTo(defaults_, false);
+    state::kOverrideSawAC.writeTo(defaults_, false);
     if (active && !previous) host_.notify(NotificationKind::overrideOn);
     host_.resetHold();
     host_.reevaluate();
 }
+
+} // namespace charging

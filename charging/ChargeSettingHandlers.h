@@ -14,6 +14,8 @@ namespace platform {
 class UserDefaults;
 } // namespace platform
 
+namespace charging {
+
 // The change handling of each charge-control setting, whichever writer stored it (the service's setters, the alert
 // store, macOS's own limit adopted, an outside defaults write), once per real change:
 // - management, sailing and the one-time charge to full forget the applied hold and decide at once; the limit and the
@@ -69,3 +71,5 @@ private:
     platform::TimerHandle debounceTimer_;
     std::vector<platform::ObserverToken> observers_;
 };
+
+} // namespace charging

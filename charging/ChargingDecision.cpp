@@ -7,6 +7,8 @@
 #include "charging/QuitRelease.h"
 #include "charging/SleepPrevention.h"
 
+namespace charging {
+
 void ChargingDecision::run()
 {
     const std::optional<InhibitKeysMode::BatteryFacts> battery = host_.measuredBattery();
@@ -55,3 +57,5 @@ void ChargingDecision::checkMacOSInterference(const InhibitKeysMode::BatteryFact
     pass.percent = battery.percent;
     parts_.sleepPrevention.checkMacOSInterference(pass);
 }
+
+} // namespace charging

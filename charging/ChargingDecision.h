@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace charging {
+
 class CableLight;
 class ChargeInhibitRequests;
 class FirmwareLimitModes;
@@ -58,3 +60,5 @@ private:
     Host& host_;
     Parts parts_;
 };
+
+} // namespace charging

@@ -19,6 +19,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QStringList>
 
+namespace charging {
+
 ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)), settings_(deps_.defaults, deps_.notifications)
 {
@@ -205,7 +207,7 @@ void ChargingService::setDischargingByUs(bool value)
 
 std::int64_t ChargingService::effectiveLimit() const
 {
-    return chargingrules::effectiveLimit(chargingInputs());
+    return rules::effectiveLimit(chargingInputs());
 }
 
 bool ChargingService::isDischargeActiveOrRecent() const
@@ -243,7 +245,7 @@ bool ChargingService::isHoldingCharge() const
 
 ChargingCapabilityMode ChargingService::effectiveCapabilityMode() const
 {
-    return ::effectiveCapabilityMode(debugEmulation_, capabilityMode_);
+    return charging::effectiveCapabilityMode(debugEmulation_, capabilityMode_);
 }
 
 QString ChargingService::osBuildVersion() const
@@ -304,9 +306,9 @@ void ChargingService::start(BatteryService& battery)
 
 // --- settings
 
-chargingrules::Inputs ChargingService::chargingInputs() const
+rules::Inputs ChargingService::chargingInputs() const
 {
-    chargingrules::Inputs in;
+    rules::Inputs in;
     in.manageEnabled = manageEnabled();
     in.limitPercent = limitPercent();
     in.sailingModeEnabled = sailingModeEnabled();
@@ -514,7 +516,7 @@ void ChargingService::notePluggedForNotifications(bool plugged)
 
 bool ChargingService::helperIsWanted() const
 {
-    return manageEnabled() || chargingstate::kLowPowerHelperOptIn.readFrom(deps_.defaults);
+    return manageEnabled() || state::kLowPowerHelperOptIn.readFrom(deps_.defaults);
 }
 
 void ChargingService::registerHelper()
@@ -546,3 +548,5 @@ void ChargingService::probeHelperAgain(const QString& reason, bool resetAutoRein
 {
     lifecycle_->health().probeHelperAgain(reason, resetAutoReinstall);
 }
+
+} // namespace charging

@@ -33,10 +33,8 @@
 #include <vector>
 
 class BatteryService;
-class DischargeSafetyLatch;
 class LogManager;
 class LogSnagService;
-class NativeChargeLimitClient;
 
 namespace platform {
 class BackgroundWork;
@@ -46,6 +44,11 @@ class SystemInfo;
 class UserDefaults;
 class UserNotificationCenter;
 } // namespace platform
+
+namespace charging {
+
+class DischargeSafetyLatch;
+class NativeChargeLimitClient;
 
 // Posted on the in-process notification centre, no object, whenever isDischargingByUs() really changed.
 inline constexpr const char* kDischargeStateDidChangeNotification = "io.tarnwick.ambrel.dischargeStateDidChange";
@@ -288,7 +291,7 @@ private:
     void notePluggedForNotifications(bool plugged) override;
 
     // Interface: FirmwareLimitModes::Host
-    chargingrules::Inputs chargingInputs() const override;
+    rules::Inputs chargingInputs() const override;
     void noteHelperReplied() override;
     void recordXPCFailure(const QString& description, const QString& context) override;
     void setLastErrorMessage(std::optional<QString> message) override;
@@ -398,3 +401,5 @@ private:
     std::unique_ptr<HelperLifecycle> lifecycle_;
     std::unique_ptr<ChargeSettingHandlers> settingHandlers_;
 };
+
+} // namespace charging

@@ -2,6 +2,8 @@
 
 #include "foundation/LogManager.h"
 
+namespace charging {
+
 std::optional<NotificationKind> ChargingToasts::pauseConfirmed(bool heatPaused)
 {
     if (heatPaused) return NotificationKind::heatPaused;
@@ -19,3 +21,5 @@ std::optional<NotificationKind> ChargingToasts::systemHoldDidChange(const System
     if (limitHit_.claim()) return NotificationKind::limitHit;
     return std::nullopt;
 }
+
+} // namespace charging

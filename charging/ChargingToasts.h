@@ -8,6 +8,8 @@
 
 class LogManager;
 
+namespace charging {
+
 // Which charging toast a pause or a hold brings: a heat pause always announces itself; reaching the limit is
 // announced once per plug session, whether the helper's pause confirmed it or macOS's own limit holds the charge at
 // (or within 2 points of) the limit.
@@ -42,3 +44,5 @@ private:
     LogManager& log_;
     LimitHitAnnouncer limitHit_;
 };
+
+} // namespace charging

@@ -1,5 +1,7 @@
 #include "charging/FakeBatteryNote.h"
 
+namespace charging {
+
 std::optional<QString> FakeBatteryNote::lineFor(const Facts& facts)
 {
     if (!facts.fakeEnabled) {
@@ -16,3 +18,5 @@ std::optional<QString> FakeBatteryNote::lineFor(const Facts& facts)
     last_ = line;
     return line;
 }
+
+} // namespace charging

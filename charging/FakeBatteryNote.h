@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace charging {
+
 // The developer tools' fake battery changes what is shown, never what is decided or written; the log says so once
 // per fake state set (setting it changes up to three of its values), and nothing while it is off.
 //
@@ -26,3 +28,5 @@ public:
 private:
     QString last_;
 };
+
+} // namespace charging

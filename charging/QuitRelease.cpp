@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace charging {
+
 QuitRelease::QuitRelease(ChargeInhibitRequests& requests, CableLight& light, platform::Scheduler& scheduler)
     : requests_(requests), light_(light), scheduler_(scheduler)
 {
@@ -28,3 +30,5 @@ void QuitRelease::run(bool helperRunning, bool dischargingByUs, std::function<vo
     }
     oneWaitOver();
 }
+
+} // namespace charging

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace charging {
+
 class CableLight;
 class ChargeInhibitRequests;
 
@@ -33,3 +35,5 @@ private:
     bool begun_ = false;
     platform::TimerHandle lightPauseTimer_;
 };
+
+} // namespace charging

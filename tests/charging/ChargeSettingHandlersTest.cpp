@@ -9,6 +9,8 @@
 
 #include <functional>
 
+using namespace charging;
+
 namespace {
 
 using testing::ElementsAre;
@@ -173,9 +175,9 @@ TEST_F(ChargeSettingHandlersTest, TheChargeToFullSwitchedEitherWayForgetsThatItS
 {
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on);
-        chargingstate::kOverrideSawAC.writeTo(*mac.defaults, true);
+        charging::state::kOverrideSawAC.writeTo(*mac.defaults, true);
         settings.limitOverrideActive.set(on);
-        EXPECT_FALSE(chargingstate::kOverrideSawAC.readFrom(*mac.defaults));
+        EXPECT_FALSE(charging::state::kOverrideSawAC.readFrom(*mac.defaults));
     }
 }
 

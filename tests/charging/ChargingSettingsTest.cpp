@@ -7,6 +7,8 @@
 
 #include <functional>
 
+using namespace charging;
+
 namespace {
 
 using platform::ObserverToken;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace charging;
+
 namespace {
 
 using Facts = FakeBatteryNote::Facts;
