@@ -16,7 +16,9 @@ class AlertManager;
 class AlertPresentation;
 class BatteryService;
 class BluetoothDeviceService;
+namespace charging {
 class ChargingService;
+} // namespace charging
 class LogManager;
 class MenuBarDevicePinsManager;
 class SoundPlayer;
@@ -42,7 +44,7 @@ public:
         AlertManager& alertManager;
         BluetoothDeviceService& bluetoothService;
         MenuBarDevicePinsManager& devicePins;
-        ChargingService& charging;
+        charging::ChargingService& charging;
         const SoundRegistry& sounds;
         SoundPlayer& soundPlayer;
         platform::UserDefaults& defaults;
@@ -70,7 +72,7 @@ public:
     void triggerPowerSourceAlert(bool isPluggedIn);
     void triggerDeviceAlert(const BatteryAlert& alert, const BluetoothDevice& device);
     // The toast of a charge-control notice, unless the user switched the alerts off.
-    void showChargingNotification(NotificationKind kind);
+    void showChargingNotification(charging::NotificationKind kind);
 
     // The system notifications of the alerts, as pure functions of their inputs.
     static SystemNotificationRequest alertNotification(const BatteryAlert& alert,

@@ -28,11 +28,15 @@ class AmbrelAppDelegate;
 class BatteryService;
 class BluetoothDeviceService;
 class OverlayWindow;
+namespace charging {
 class ChargingService;
+} // namespace charging
 class DisplayBrightness;
 class LowPowerHelperOfferPresenter;
+namespace charging {
 class LowPowerModeController;
 class PrivilegedPmset;
+} // namespace charging
 class CustomSoundManager;
 class DeveloperTools;
 class LocalizationManager;
@@ -113,7 +117,7 @@ public:
     bool isPreparingQuit() const { return preparingQuit_; }
 
     // The body of the will-terminate observer; done runs once the charging service is ready to quit.
-    static void markCleanExit(LogManager& log, ChargingService& charging, platform::UserDefaults& defaults,
+    static void markCleanExit(LogManager& log, charging::ChargingService& charging, platform::UserDefaults& defaults,
                               std::function<void()> done);
 
     // The layout size of the battery icon for the status item, for the stored size and time settings.
@@ -150,7 +154,7 @@ public:
     // The widget playground's one window, opened from the Widgets page and the developer section.
     widgetpages::WidgetPlaygroundWindowManager& widgetPlayground();
     // Null until body() ran; what the dropdown's Low Power Mode row switches through.
-    LowPowerModeController* lowPowerModeController() const { return lowPowerMode_.get(); }
+    charging::LowPowerModeController* lowPowerModeController() const { return lowPowerMode_.get(); }
     // Null until body() ran; what the dropdown's views read and act through.
     DropdownEnvironment* dropdownEnvironment() const { return dropdownEnvironment_.get(); }
     TranslationFeedbackManager* translationFeedback() const { return translationFeedback_.get(); }
@@ -218,9 +222,9 @@ private:
     std::unique_ptr<SettingsScene> settingsScene_;
     std::unique_ptr<widgetpages::WidgetPlaygroundWindowManager> widgetPlayground_;
     // Low Power Mode: the password path, the brightness memory and the controller with its offer window.
-    std::unique_ptr<PrivilegedPmset> pmset_;
+    std::unique_ptr<charging::PrivilegedPmset> pmset_;
     std::unique_ptr<DisplayBrightness> displayBrightness_;
-    std::unique_ptr<LowPowerModeController> lowPowerMode_;
+    std::unique_ptr<charging::LowPowerModeController> lowPowerMode_;
     std::unique_ptr<LowPowerHelperOfferPresenter> lowPowerOffer_;
     // The dropdown's: the translation feedback, the feedback mail, and the environment over both.
     std::unique_ptr<TranslationFeedbackManager> translationFeedback_;

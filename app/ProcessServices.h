@@ -72,7 +72,7 @@ public:
 
     // Created, installed and applied on first use.
     LocalizationManager& localization();
-    ChargingService& chargingService();
+    charging::ChargingService& chargingService();
     // The charger check over the platform's registry and system facts; it asks the charging service whether a drain
     // is its own forced discharge.
     ChargerCheckService& chargerCheckService();
@@ -128,7 +128,7 @@ private:
 
     std::unique_ptr<LocalizationManager> localization_;
     ProcessWide<LocalizationManager>::Installation installedLocalization_;
-    std::unique_ptr<ChargingService> charging_;
+    std::unique_ptr<charging::ChargingService> charging_;
     std::unique_ptr<ChargerCheckService> chargerCheck_;
     std::unique_ptr<USBPeripheralService> usbPeripherals_;
     // The energy engine, torn down sampler first: it writes to the store and ticks the aggregator.

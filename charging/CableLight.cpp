@@ -7,6 +7,8 @@
 
 #include <QtCore/QStringList>
 
+namespace charging {
+
 using helperproto::Method;
 using platform::Value;
 
@@ -244,3 +246,5 @@ void CableLight::restoreOriginalValue()
     }
     writeRawValue(found->first, found->second);
 }
+
+} // namespace charging

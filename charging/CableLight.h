@@ -9,8 +9,11 @@
 #include <memory>
 #include <optional>
 
-class HelperClient;
 class LogManager;
+
+namespace charging {
+
+class HelperClient;
 
 // The MagSafe light (SMC key ACLC, written only through the helper's writeLEDKey) as a status light: 1 while the app
 // runs the Mac from its battery on AC, 2 at or above the limit, 4 below it or while paused for heat. A value is
@@ -115,3 +118,5 @@ private:
     std::map<QString, std::int64_t> originalValues_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
+
+} // namespace charging

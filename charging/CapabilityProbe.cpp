@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace charging {
+
 using helperproto::Method;
 using platform::Value;
 
@@ -128,7 +130,7 @@ void CapabilityProbe::adoptNativeLimitMode(const QString& reason)
                                              QStringLiteral("PowerUI limits ") + limitListNotation(offered));
 
     const std::int64_t stored = host_.limitPercent();
-    const std::int64_t snapped = chargingrules::snapToOfferedLimit(stored, offered);
+    const std::int64_t snapped = rules::snapToOfferedLimit(stored, offered);
     if (snapped != stored) {
         deps_.log.log(
             QStringLiteral("ChargingService: native limit — snapping stored limit %1% → %2%").arg(stored).arg(snapped));
@@ -141,3 +143,5 @@ void CapabilityProbe::adoptNativeLimitMode(const QString& reason)
     deps_.nativeMode.sync(QStringLiteral("launch"));
     host_.reevaluate();
 }
+
+} // namespace charging

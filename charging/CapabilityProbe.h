@@ -10,16 +10,19 @@
 #include <functional>
 #include <optional>
 
-class FirmwareLimitModes;
-class HelperClient;
 class LogManager;
-class NativeChargeLimitClient;
-class NativeLimitMode;
 
 namespace platform {
 class SystemInfo;
 class UserDefaults;
 } // namespace platform
+
+namespace charging {
+
+class FirmwareLimitModes;
+class HelperClient;
+class NativeChargeLimitClient;
+class NativeLimitMode;
 
 // Finds out which charge control this Mac offers and settles the capability mode: on macOS 27 or later the charge
 // limit of macOS when it can be driven, otherwise the helper's SMC probe (inhibit keys, the firmware band, BCLM, or
@@ -86,3 +89,5 @@ private:
     platform::TimerHandle nativeSyncTimer_;
     platform::TimerHandle firmwareManagedReassertTimer_;
 };
+
+} // namespace charging

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+namespace charging {
+
 namespace {
 
 bool hasKey(const CapabilityReport& report, const char* key)
@@ -73,3 +75,5 @@ ChargingCapabilityMode detectCapabilityMode(const CapabilityReport& report)
     if (hasKey(report, "BCLM")) return ChargingCapabilityMode::firmwareLimit;
     return ChargingCapabilityMode::unsupported;
 }
+
+} // namespace charging

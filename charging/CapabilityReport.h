@@ -6,6 +6,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+namespace charging {
+
 // Reading the helper's probe report: which charge-control SMC keys this Mac offers, and which mode follows.
 
 // The keys sent to the helper (joined with ","), in the order the summary lists them:
@@ -27,3 +29,5 @@ QString gatedKeySuffix(const CapabilityReport& report);
 // inhibitKeys (CHTE, or CH0B and CH0C) before firmwareManaged (bfF0, bfD0, bfE0) before firmwareLimit (BCLM);
 // unsupported otherwise.
 ChargingCapabilityMode detectCapabilityMode(const CapabilityReport& report);
+
+} // namespace charging

@@ -1,5 +1,7 @@
 #include "charging/ChargeHoldFacts.h"
 
+namespace charging {
+
 bool isConfirmedHold(const ChargeHoldFacts& f)
 {
     if (!f.manageEnabled || !f.batteryKnown || !f.isCharging) return false;
@@ -19,3 +21,5 @@ bool isConfirmedHold(const ChargeHoldFacts& f)
     }
     return false;
 }
+
+} // namespace charging

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace charging {
+
 // What decides whether charge management holds the battery now. Only a hold the control holding it has confirmed
 // counts: never one the helper or macOS has not acknowledged.
 struct ChargeHoldFacts {
@@ -27,3 +29,5 @@ struct ChargeHoldFacts {
 };
 
 bool isConfirmedHold(const ChargeHoldFacts& facts);
+
+} // namespace charging

@@ -8,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+namespace charging {
+
 using helperproto::Method;
 using platform::Value;
 
@@ -211,3 +213,5 @@ void ChargeInhibitRequests::releaseDischargeForQuit(std::function<void()> done)
         releaseOver();
     }
 }
+
+} // namespace charging

@@ -10,8 +10,11 @@
 #include <optional>
 #include <vector>
 
-class HelperClient;
 class LogManager;
+
+namespace charging {
+
+class HelperClient;
 
 // The helper requests of the charge-inhibit modes and of Low Power Mode: setChargingAllowed and setBatteryDischarge
 // with the value last handed to the helper (empty = unknown) and the value it confirmed with a successful reply,
@@ -106,3 +109,5 @@ private:
     std::vector<platform::TimerHandle> lowPowerModeDeadlines_;
     platform::TimerHandle quitWaitTimer_;
 };
+
+} // namespace charging

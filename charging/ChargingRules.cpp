@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
-namespace chargingrules {
+namespace charging::rules {
 
 namespace {
 
@@ -98,4 +98,4 @@ NativeDecision nativeDecision(const Inputs& inputs, const std::vector<std::int64
     return snapped >= 100 ? NativeDecision::disabled() : NativeDecision::limit(snapped);
 }
 
-} // namespace chargingrules
+} // namespace charging::rules

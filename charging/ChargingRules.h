@@ -7,7 +7,7 @@
 
 // The decisions of charge control as pure functions over the charging settings and the battery's readings:
 // no QObject, no I/O, no clock. The service reads its settings into Inputs on every pass.
-namespace chargingrules {
+namespace charging::rules {
 
 // The settings the rules read, with the defaults of a fresh install.
 struct Inputs {
@@ -60,4 +60,4 @@ std::int64_t snapToOfferedLimit(std::int64_t limit, const std::vector<std::int64
 // What to ask of the macOS charge limit.
 NativeDecision nativeDecision(const Inputs& inputs, const std::vector<std::int64_t>& offered);
 
-} // namespace chargingrules
+} // namespace charging::rules

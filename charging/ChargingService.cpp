@@ -19,6 +19,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QStringList>
 
+namespace charging {
+
 ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)), settings_(deps_.defaults, deps_.notifications)
 {
@@ -65,6 +67,11 @@ ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
                                                          deps_.powerAssertions, deps_.log, deps_.background);
     cableLight_ =
         std::make_unique<CableLight>(static_cast<CableLight::Host&>(*this), *helper_, deps_.scheduler, deps_.log);
+    quit_ = std::make_unique<QuitRelease>(*requests_, *cableLight_, deps_.scheduler);
+    decision_ = std::make_unique<ChargingDecision>(static_cast<ChargingDecision::Host&>(*this),
+                                                   ChargingDecision::Parts{*inhibitMode_, *firmwareModes_, *nativeMode_,
+                                                                           *requests_, *sleepPrevention_, *cableLight_,
+                                                                           *quit_});
     lifecycle_ = std::make_unique<HelperLifecycle>(
         static_cast<HelperLifecycle::Host&>(*this),
         HelperLifecycle::Dependencies{deps_.scheduler, deps_.log, deps_.defaults, deps_.serviceManagement, systemQueue_,
@@ -78,7 +85,8 @@ ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
         QString::fromLatin1(platform::kWorkspaceDidWakeNotification), nullptr, [this](const platform::Notification&) {
             deps_.scheduler.post(guarded([this] { lastSystemWakeAt_ = deps_.scheduler.now(); }));
         }));
-    observeSettings();
+    settingHandlers_ = std::make_unique<ChargeSettingHandlers>(static_cast<ChargeSettingHandlers::Host&>(*this),
+                                                               settings_, deps_.defaults, deps_.scheduler);
     settings_.setController({[this] { return helperStatus_.isRunning(); },
                              // Switching management on has already registered it; a second request is only for a
                              // helper that is not registered at all or failed to.
@@ -94,7 +102,7 @@ ChargingService::~ChargingService()
 {
     // Nothing may call back into a half-destroyed service.
     observers_.clear();
-    settingObservers_.clear();
+    settingHandlers_.reset();
     for (const auto& connection : batteryConnections_)
         disconnect(connection);
 }
@@ -199,7 +207,7 @@ void ChargingService::setDischargingByUs(bool value)
 
 std::int64_t ChargingService::effectiveLimit() const
 {
-    return chargingrules::effectiveLimit(chargingInputs());
+    return rules::effectiveLimit(chargingInputs());
 }
 
 bool ChargingService::isDischargeActiveOrRecent() const
@@ -237,7 +245,7 @@ bool ChargingService::isHoldingCharge() const
 
 ChargingCapabilityMode ChargingService::effectiveCapabilityMode() const
 {
-    return ::effectiveCapabilityMode(debugEmulation_, capabilityMode_);
+    return charging::effectiveCapabilityMode(debugEmulation_, capabilityMode_);
 }
 
 QString ChargingService::osBuildVersion() const
@@ -276,23 +284,16 @@ void ChargingService::start(BatteryService& battery)
         connect(&battery, &BatteryService::isDrainingOnACChanged, this, [this] { nativeMode_->noteBatteryRead(); }));
     batteryConnections_.push_back(connect(&battery, &BatteryService::isSystemHoldingChargeChanged, this,
                                           [this](bool holding) { systemHoldingChargeDidChange(holding); }));
-    // The developer tools' fake battery changes what is shown, never what is decided or written.
-    // One line per fake state set: setting it changes up to three of its values.
-    const auto noteFake = [this, last = std::make_shared<QString>()] {
-        if (!battery_ || !battery_->fakeBatteryEnabled()) {
-            last->clear();
-            return;
+    const auto noteFake = [this] {
+        FakeBatteryNote::Facts facts;
+        if (battery_) {
+            facts.fakeEnabled = battery_->fakeBatteryEnabled();
+            facts.fakePercent = battery_->fakeBatteryPercent();
+            facts.fakeIsCharging = battery_->fakeIsCharging();
+            facts.percent = battery_->percent();
+            facts.isCharging = battery_->isCharging();
         }
-        const QString line =
-            (QStringLiteral("🧪 ChargingService: fake battery shown (%1%%2); decisions use the measured "
-                            "battery (%3%%4)")
-                 .arg(battery_->fakeBatteryPercent())
-                 .arg(battery_->fakeIsCharging() ? QStringLiteral(", charging") : QString())
-                 .arg(battery_->percent())
-                 .arg(battery_->isCharging() ? QStringLiteral(", charging") : QString()));
-        if (line == *last) return;
-        *last = line;
-        deps_.log.log(line);
+        if (const auto line = fakeBatteryNote_.lineFor(facts)) deps_.log.log(*line);
     };
     batteryConnections_.push_back(connect(&battery, &BatteryService::fakeBatteryEnabledChanged, this, noteFake));
     batteryConnections_.push_back(connect(&battery, &BatteryService::fakeBatteryPercentChanged, this, noteFake));
@@ -305,38 +306,9 @@ void ChargingService::start(BatteryService& battery)
 
 // --- settings
 
-template <typename T, typename Handler>
-void ChargingService::onSettingChange(platform::Setting<T>& setting, Handler handler)
+rules::Inputs ChargingService::chargingInputs() const
 {
-    settingObservers_.push_back(setting.onChange([this, handler](const T& previous, const T& value) {
-        handler(previous, value);
-        Q_EMIT changed();
-    }));
-}
-
-void ChargingService::observeSettings()
-{
-    using std::int64_t;
-    onSettingChange(settings_.manageEnabled, [this](bool, bool) { manageEnabledDidChange(); });
-    onSettingChange(settings_.limitPercent, [this](int64_t, int64_t value) { limitPercentDidChange(value); });
-    onSettingChange(settings_.sailingModeEnabled, [this](bool, bool) { sailingModeEnabledDidChange(); });
-    onSettingChange(settings_.sailingThresholdPercent,
-                    [this](int64_t, int64_t) { sailingThresholdPercentDidChange(); });
-    onSettingChange(settings_.autoDischargeEnabled, [this](bool, bool) { autoDischargeEnabledDidChange(); });
-    onSettingChange(settings_.forceDischargeActive, [this](bool, bool) { forceDischargeActiveDidChange(); });
-    onSettingChange(settings_.limitOverrideActive,
-                    [this](bool previous, bool) { chargeLimitOverrideDidChange(previous); });
-    // The heat threshold alters no hold; the debounced pass takes it up, so a slider drag decides once.
-    onSettingChange(settings_.heatThresholdCelsius, [this](int64_t, int64_t) { scheduleReevaluate(); });
-    // Heat protection, sleep prevention and the cable light have no change handling: the next pass reads them.
-    onSettingChange(settings_.heatProtectionEnabled, [](bool, bool) {});
-    onSettingChange(settings_.sleepPreventionEnabled, [](bool, bool) {});
-    onSettingChange(settings_.cableLEDEnabled, [](bool, bool) {});
-}
-
-chargingrules::Inputs ChargingService::chargingInputs() const
-{
-    chargingrules::Inputs in;
+    rules::Inputs in;
     in.manageEnabled = manageEnabled();
     in.limitPercent = limitPercent();
     in.sailingModeEnabled = sailingModeEnabled();
@@ -357,116 +329,37 @@ void ChargingService::resetHold()
     firmwareModes_->forgetApplied();
 }
 
-void ChargingService::manageEnabledDidChange()
+void ChargingService::autoDischargeDidChange(bool enabled)
 {
-    resetHold();
-    reevaluate();
-    // Switching management on asks for the helper, whoever flipped the switch.
-    if (manageEnabled() && !helperStatus_.isRunning() && capabilityMode_ != ChargingCapabilityMode::nativeLimit)
-        registerHelper();
+    latch_->autoDischargeDidChange(enabled);
 }
 
-void ChargingService::limitPercentDidChange(std::int64_t value)
+void ChargingService::announceLimitPercent(std::int64_t percent)
 {
-    resetHold();
-    scheduleReevaluate();
-    Q_EMIT limitPercentChanged(value);
+    Q_EMIT limitPercentChanged(percent);
 }
 
-void ChargingService::sailingModeEnabledDidChange()
+void ChargingService::settingDidChange()
 {
-    resetHold();
-    reevaluate();
-}
-
-void ChargingService::sailingThresholdPercentDidChange()
-{
-    resetHold();
-    scheduleReevaluate();
-}
-
-void ChargingService::autoDischargeEnabledDidChange()
-{
-    latch_->autoDischargeDidChange(autoDischargeEnabled());
-    reevaluate();
-}
-
-void ChargingService::forceDischargeActiveDidChange()
-{
-    // Forced discharge and the one-time charge to full exclude each other.
-    if (forceDischargeActive() && chargeLimitOverrideActive()) setChargeLimitOverrideActive(false);
-    reevaluate();
-}
-
-void ChargingService::chargeLimitOverrideDidChange(bool previous)
-{
-    const bool active = chargeLimitOverrideActive();
-    if (active && forceDischargeActive()) setForceDischargeActive(false);
-    chargingstate::kOverrideSawAC.writeTo(deps_.defaults, false);
-    if (active && !previous) notify(NotificationKind::overrideOn);
-    resetHold();
-    reevaluate();
+    Q_EMIT changed();
 }
 
 void ChargingService::scheduleReevaluate()
 {
-    reevaluateDebounceTimer_ = deps_.scheduler.schedule(kDebounce, [this] { reevaluate(); });
+    settingHandlers_->scheduleReevaluate();
 }
 
 // --- the decision
 
 void ChargingService::reevaluate()
 {
-    BatteryService* battery = battery_.data();
-    if (!battery || quitting_) return;
-    if (inhibitMode_->endOverrideIfUnplugged(inhibitFacts(*battery))) return;
-
-    switch (capabilityMode_) {
-    case ChargingCapabilityMode::firmwareLimit:
-        firmwareModes_->applyFirmwareLimitDecision();
-        return;
-    case ChargingCapabilityMode::firmwareManaged:
-        firmwareModes_->applyFirmwareManagedDecision();
-        return;
-    case ChargingCapabilityMode::nativeLimit:
-        nativeMode_->applyDecision();
-        return;
-    case ChargingCapabilityMode::unsupported:
-        releaseSleepAssertion();
-        setChargingPausedByUs(false);
-        return;
-    case ChargingCapabilityMode::unknown:
-    case ChargingCapabilityMode::inhibitKeys:
-        applyInhibitDecision(*battery);
-        return;
-    }
+    decision_->run();
 }
 
-InhibitKeysMode::BatteryFacts ChargingService::inhibitFacts(const BatteryService& battery)
+std::optional<InhibitKeysMode::BatteryFacts> ChargingService::measuredBattery() const
 {
-    return {battery.percent(), battery.temperature(), battery.isCharging()};
-}
-
-void ChargingService::applyInhibitDecision(const BatteryService& battery)
-{
-    const InhibitKeysMode::Pass pass = inhibitMode_->applyDecision(inhibitFacts(battery));
-    sleepPrevention_->updateSleepAssertion(pass.preventSleep);
-    cableLight_->update(pass.plugged);
-    checkMacOSInterference(battery, pass.plugged);
-    inhibitMode_->updateReassertTimer();
-}
-
-void ChargingService::checkMacOSInterference(const BatteryService& battery, bool plugged)
-{
-    SleepPrevention::Pass pass;
-    pass.helperRunning = helperStatus_.isRunning();
-    pass.plugged = plugged;
-    pass.manageEnabled = manageEnabled();
-    pass.heatPaused = isHeatPausedByUs_;
-    pass.lastAppliedAllowCharging = requests_->lastAppliedAllowCharging();
-    pass.lastAppliedDischarge = requests_->lastAppliedDischarge();
-    pass.percent = battery.percent();
-    sleepPrevention_->checkMacOSInterference(pass);
+    if (!battery_) return std::nullopt;
+    return InhibitKeysMode::BatteryFacts{battery_->percent(), battery_->temperature(), battery_->isCharging()};
 }
 
 void ChargingService::preventingSleepDidChange(bool preventing)
@@ -513,13 +406,14 @@ void ChargingService::ledOriginalValuesDidChange(const std::map<QString, std::in
 }
 void ChargingService::systemHoldingChargeDidChange(bool holding)
 {
-    // In the macOS charge-limit mode macOS pauses charging itself; its hold at (or within 2 points of) the limit is
-    // the moment the limit is reached, announced once per plug session as the helper's pause is.
-    const BatteryService* battery = battery_.data();
-    if (!holding || capabilityMode_ != ChargingCapabilityMode::nativeLimit || !manageEnabled() ||
-        chargeLimitOverrideActive() || !battery || battery->percent() < limitPercent() - 2)
-        return;
-    if (limitHit_.claim()) notify(NotificationKind::limitHit);
+    ChargingToasts::SystemHold hold;
+    hold.holding = holding;
+    hold.mode = capabilityMode_;
+    hold.manageEnabled = manageEnabled();
+    hold.overrideActive = chargeLimitOverrideActive();
+    if (battery_) hold.percent = battery_->percent();
+    hold.limitPercent = limitPercent();
+    if (const auto kind = toasts_.systemHoldDidChange(hold)) notify(*kind);
 }
 
 void ChargingService::releaseSleepAssertion()
@@ -536,13 +430,7 @@ void ChargingService::notify(NotificationKind kind)
 
 void ChargingService::chargingPauseConfirmed()
 {
-    if (isHeatPausedByUs_) {
-        notify(NotificationKind::heatPaused);
-    } else if (limitHit_.claim()) {
-        notify(NotificationKind::limitHit);
-    } else {
-        log(QStringLiteral("ChargingService: limit-hit notification suppressed (already announced this plug session)"));
-    }
+    if (const auto kind = toasts_.pauseConfirmed(isHeatPausedByUs_)) notify(*kind);
 }
 
 void ChargingService::resetHelperConnection()
@@ -570,23 +458,7 @@ void ChargingService::setLowPowerMode(bool on, LowPowerModeCompletion completion
 
 void ChargingService::prepareForQuit(std::function<void()> done)
 {
-    // done runs once every wait below is over: the helper's confirmation of a discharge release (at most 2 s) and
-    // the pause after the cable light's last write. Both run on the scheduler; nothing blocks the main thread.
-    quitting_ = true;
-    cableLight_->beginQuit();
-    auto waits = std::make_shared<int>(1);
-    auto oneWaitOver = [waits, done = std::move(done)] {
-        if (--*waits == 0 && done) done();
-    };
-    if (helperStatus_.isRunning() && (isDischargingByUs_ || requests_->lastAppliedDischarge() == true)) {
-        ++*waits;
-        requests_->releaseDischargeForQuit(oneWaitOver);
-    }
-    if (helperStatus_.isRunning() && cableLight_->writeQuitValue()) {
-        ++*waits;
-        quitLightPauseTimer_ = deps_.scheduler.schedule(kQuitLightPause, oneWaitOver);
-    }
-    oneWaitOver();
+    quit_->run(helperStatus_.isRunning(), isDischargingByUs_, std::move(done));
 }
 
 // --- the capability probe
@@ -637,14 +509,14 @@ std::optional<NativeLimitMode::BatteryFacts> ChargingService::battery() const
 
 void ChargingService::notePluggedForNotifications(bool plugged)
 {
-    limitHit_.notePlugged(plugged);
+    toasts_.notePlugged(plugged);
 }
 
 // --- the helper's life
 
 bool ChargingService::helperIsWanted() const
 {
-    return manageEnabled() || chargingstate::kLowPowerHelperOptIn.readFrom(deps_.defaults);
+    return manageEnabled() || state::kLowPowerHelperOptIn.readFrom(deps_.defaults);
 }
 
 void ChargingService::registerHelper()
@@ -676,3 +548,5 @@ void ChargingService::probeHelperAgain(const QString& reason, bool resetAutoRein
 {
     lifecycle_->health().probeHelperAgain(reason, resetAutoReinstall);
 }
+
+} // namespace charging

@@ -4,14 +4,18 @@
 #include "charging/CableLight.h"
 #include "charging/CapabilityProbe.h"
 #include "charging/ChargeInhibitRequests.h"
+#include "charging/ChargeSettingHandlers.h"
+#include "charging/ChargingDecision.h"
 #include "charging/ChargingRules.h"
+#include "charging/ChargingToasts.h"
 #include "charging/ChargingTypes.h"
+#include "charging/FakeBatteryNote.h"
 #include "charging/FirmwareLimitModes.h"
 #include "charging/HelperClient.h"
 #include "charging/HelperLifecycle.h"
 #include "charging/InhibitKeysMode.h"
-#include "charging/LimitHitAnnouncer.h"
 #include "charging/NativeLimitMode.h"
+#include "charging/QuitRelease.h"
 #include "charging/SleepPrevention.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -29,10 +33,8 @@
 #include <vector>
 
 class BatteryService;
-class DischargeSafetyLatch;
 class LogManager;
 class LogSnagService;
-class NativeChargeLimitClient;
 
 namespace platform {
 class BackgroundWork;
@@ -43,6 +45,11 @@ class UserDefaults;
 class UserNotificationCenter;
 } // namespace platform
 
+namespace charging {
+
+class DischargeSafetyLatch;
+class NativeChargeLimitClient;
+
 // Posted on the in-process notification centre, no object, whenever isDischargingByUs() really changed.
 inline constexpr const char* kDischargeStateDidChangeNotification = "io.tarnwick.ambrel.dischargeStateDidChange";
 
@@ -50,7 +57,9 @@ inline constexpr const char* kDischargeStateDidChangeNotification = "io.tarnwick
 // control this Mac offers (the helper's inhibit keys, the firmware's BCLM or band, or the charge limit of macOS),
 // decides on every change whether the battery may charge, must be held or must run from the battery while plugged
 // in, and applies that through the privileged helper or macOS. It registers and watches the helper and latches
-// discharge off when discharging misbehaves.
+// discharge off when discharging misbehaves. Each of those jobs is a plain class of its own (the probe, the decision
+// pass and its modes, the setting handling, the helper's requests and life, the toasts, the quit release); the
+// service publishes their state and wires them to each other, the battery service and the platform.
 //
 // One instance per process, owned by the process services. Main thread only: XPC replies, timers and observers
 // reach it through the scheduler and do nothing once it is gone. Settings are read from the standard defaults at
@@ -68,7 +77,9 @@ class ChargingService : public QObject,
                         private CableLight::Host,
                         private CapabilityProbe::Host,
                         private ChargeInhibitRequests::Host,
-                        private InhibitKeysMode::Host {
+                        private InhibitKeysMode::Host,
+                        private ChargeSettingHandlers::Host,
+                        private ChargingDecision::Host {
     Q_OBJECT
 
 public:
@@ -99,7 +110,7 @@ public:
         platform::BackgroundWork* background = nullptr;
     };
 
-    static constexpr platform::Duration kDebounce{250};
+    static constexpr platform::Duration kDebounce = ChargeSettingHandlers::kDebounce;
     static constexpr platform::Duration kInhibitReassertInterval = InhibitKeysMode::kReassertInterval;
     static constexpr platform::Duration kNativeSyncInterval = CapabilityProbe::kNativeSyncInterval;
     static constexpr platform::Duration kFirmwareManagedReassertInterval =
@@ -111,7 +122,7 @@ public:
     // How long quitting waits for the helper to confirm a discharge release.
     static constexpr platform::Duration kQuitReleaseWait = ChargeInhibitRequests::kQuitReleaseWait;
     // How long quitting waits after the cable light's last write, which is not answered, so that it goes out.
-    static constexpr platform::Duration kQuitLightPause{400};
+    static constexpr platform::Duration kQuitLightPause = QuitRelease::kLightPause;
     static constexpr std::int64_t kExpectedHelperProtocol = 7;
 
     using LowPowerModeCompletion = ChargeInhibitRequests::LowPowerModeCompletion;
@@ -158,7 +169,7 @@ public:
     // Published state.
     ChargingHelperStatus helperStatus() const override { return helperStatus_; }
     bool isChargingPausedByUs() const override { return isChargingPausedByUs_; }
-    bool isHeatPausedByUs() const { return isHeatPausedByUs_; }
+    bool isHeatPausedByUs() const override { return isHeatPausedByUs_; }
     bool isDischargingByUs() const override { return isDischargingByUs_; }
     bool isPreventingSleep() const { return isPreventingSleep_; }
     const std::optional<QString>& lastErrorMessage() const { return lastErrorMessage_; }
@@ -216,7 +227,7 @@ public:
     // One pass 0.25 s after the last call (a setting without change handling, such as the heat threshold slider).
     void scheduleReevaluate();
     // Registers the helper's daemon and refreshes the status.
-    void registerHelper();
+    void registerHelper() override;
     void refreshHelperStatus();
     // Releases the charge controls, unregisters the helper's daemon and refreshes (the developer menu).
     void uninstallHelper();
@@ -280,7 +291,7 @@ private:
     void notePluggedForNotifications(bool plugged) override;
 
     // Interface: FirmwareLimitModes::Host
-    chargingrules::Inputs chargingInputs() const override;
+    rules::Inputs chargingInputs() const override;
     void noteHelperReplied() override;
     void recordXPCFailure(const QString& description, const QString& context) override;
     void setLastErrorMessage(std::optional<QString> message) override;
@@ -306,23 +317,14 @@ private:
     void setNativeLimitError(std::optional<QString> value) override;
     void setCableLEDSupported(bool value) override;
 
-    // Connects each setting's change handling; every change then ends in changed().
-    void observeSettings();
-    template <typename T, typename Handler> void onSettingChange(platform::Setting<T>& setting, Handler handler);
-    void manageEnabledDidChange();
-    void limitPercentDidChange(std::int64_t value);
-    void sailingModeEnabledDidChange();
-    void sailingThresholdPercentDidChange();
-    void autoDischargeEnabledDidChange();
-    void forceDischargeActiveDidChange();
-    void chargeLimitOverrideDidChange(bool previous);
-    // A setting that alters the hold: re-send the inhibit state, and sailing starts afresh.
-    void resetHold();
+    // Interface: ChargeSettingHandlers::Host (with the members above)
+    void resetHold() override;
+    void autoDischargeDidChange(bool enabled) override;
+    void announceLimitPercent(std::int64_t percent) override;
+    void settingDidChange() override;
 
-    // The decision in the charge-inhibit modes, and the steps that follow each of its passes.
-    static InhibitKeysMode::BatteryFacts inhibitFacts(const BatteryService& battery);
-    void applyInhibitDecision(const BatteryService& battery);
-    void checkMacOSInterference(const BatteryService& battery, bool plugged);
+    // Interface: ChargingDecision::Host (with the members above)
+    std::optional<InhibitKeysMode::BatteryFacts> measuredBattery() const override;
 
     // Interface: SleepPrevention::Host
     void preventingSleepDidChange(bool preventing) override;
@@ -375,15 +377,11 @@ private:
     // Internal state.
     QPointer<BatteryService> battery_;
     bool started_ = false;
-    bool quitting_ = false; // the quit sequence decides what the Mac is left with; no decision runs after it starts
-    LimitHitAnnouncer limitHit_;
     std::optional<QDateTime> lastSystemWakeAt_;
     mutable std::optional<QString> osBuildVersion_;
+    ChargingToasts toasts_{deps_.log};
+    FakeBatteryNote fakeBatteryNote_;
 
-    platform::TimerHandle reevaluateDebounceTimer_;
-    platform::TimerHandle quitLightPauseTimer_;
-
-    std::vector<platform::ObserverToken> settingObservers_;
     std::vector<platform::ObserverToken> observers_;
     std::vector<QMetaObject::Connection> batteryConnections_;
 
@@ -398,5 +396,10 @@ private:
     std::unique_ptr<CapabilityProbe> capabilityProbe_;
     std::unique_ptr<SleepPrevention> sleepPrevention_;
     std::unique_ptr<CableLight> cableLight_;
+    std::unique_ptr<QuitRelease> quit_;
+    std::unique_ptr<ChargingDecision> decision_;
     std::unique_ptr<HelperLifecycle> lifecycle_;
+    std::unique_ptr<ChargeSettingHandlers> settingHandlers_;
 };
+
+} // namespace charging

@@ -7,7 +7,7 @@
 // The charge control's own bookkeeping and the Low Power Mode switches, in the standard defaults: read as the Mac's
 // typed reads have them (absent is false, 0 or no text). The General page writes the brightness switch, and the
 // charging service reads the helper opt-in the Low Power Mode controller writes.
-namespace chargingstate {
+namespace charging::state {
 using platform::SettingKey;
 namespace sr = platform::settingread;
 
@@ -29,4 +29,4 @@ inline constexpr SettingKey<double> kLastDischargeApplyAt{"chargingLastDischarge
 inline constexpr SettingKey<bool> kLowPowerRestoreBrightness{"lowPowerModeRestoreBrightness", false, sr::macBool};
 inline constexpr SettingKey<bool> kLowPowerHelperNudgeShown{"lowPowerModeHelperNudgeShown", false, sr::macBool};
 inline constexpr SettingKey<bool> kLowPowerHelperOptIn{"lowPowerModeHelperOptIn", false, sr::macBool};
-} // namespace chargingstate
+} // namespace charging::state

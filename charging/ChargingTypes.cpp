@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+namespace charging {
+
 namespace {
 
 constexpr std::array<std::pair<ChargingCapabilityMode, const char*>, 6> kModes{{
@@ -91,3 +93,5 @@ QString NativeDecision::logText() const
     }
     return {};
 }
+
+} // namespace charging

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace charging {
+
 // The value types of charge control. Raw values persist in the user's defaults and appear in logs,
 // so they never change.
 
@@ -101,3 +103,5 @@ enum class NativeLimitHoldState {
     drainingToLimit, // above the limit on external power, running from the battery
     stuckAboveLimit, // at least 3 points above the limit for 180 s or more
 };
+
+} // namespace charging

@@ -14,9 +14,11 @@
 #include <cmath>
 #include <cstring>
 
+namespace charging {
+
 namespace {
 
-namespace cs = chargingstate;
+namespace cs = state;
 const QString kNotificationIdentifier = QStringLiteral("discharge-safety-latch");
 
 double secondsSince1970(const QDateTime& time)
@@ -204,3 +206,5 @@ void DischargeSafetyLatch::postNotification(DischargeSafetyReason reason)
     request.defaultSound = true;
     deps_.notifications.add(request);
 }
+
+} // namespace charging

@@ -21,6 +21,8 @@ class UserDefaults;
 class UserNotificationCenter;
 } // namespace platform
 
+namespace charging {
+
 // Switches Automatic and Forced Discharge off when discharging misbehaves on this Mac (the Mac restarts shortly after
 // discharge starts, or automatic discharge keeps re-engaging) and stays engaged, across launches, until the user
 // acknowledges it. While engaged it refuses to start any discharge, forced too. It also refuses discharge in any mode
@@ -97,3 +99,5 @@ private:
     // The boot-time read's answer is dropped once the latch has gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
+
+} // namespace charging

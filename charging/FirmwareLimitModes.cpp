@@ -3,6 +3,8 @@
 #include "charging/HelperClient.h"
 #include "foundation/LogManager.h"
 
+namespace charging {
+
 using platform::Value;
 
 namespace {
@@ -34,8 +36,8 @@ void FirmwareLimitModes::forgetApplied()
 
 void FirmwareLimitModes::applyFirmwareLimitDecision()
 {
-    const chargingrules::Inputs in = host_.chargingInputs();
-    const std::int64_t target = chargingrules::firmwareLimitTarget(in);
+    const rules::Inputs in = host_.chargingInputs();
+    const std::int64_t target = rules::firmwareLimitTarget(in);
     if (lastAppliedLimit_ != target && sendFirmwareChargeLimit(target)) {
         log_.log(QStringLiteral("ChargingService: firmware limit decision → BCLM=%1 (manage=%2 limit=%3 override=%4)")
                      .arg(target)
@@ -49,8 +51,8 @@ void FirmwareLimitModes::applyFirmwareLimitDecision()
 
 void FirmwareLimitModes::applyFirmwareManagedDecision()
 {
-    const chargingrules::Inputs in = host_.chargingInputs();
-    const chargingrules::Band band = chargingrules::firmwareManagedBand(in);
+    const rules::Inputs in = host_.chargingInputs();
+    const rules::Band band = rules::firmwareManagedBand(in);
     if (lastAppliedBand_ != band && sendFirmwareManagedLimit(band.upper, band.lower)) {
         log_.log(QStringLiteral("ChargingService: firmware-managed decision → band %1...%2 (manage=%3 limit=%4 "
                                 "sailing=%5/%6 override=%7)")
@@ -104,7 +106,7 @@ bool FirmwareLimitModes::sendFirmwareChargeLimit(std::int64_t limit)
 
 bool FirmwareLimitModes::sendFirmwareManagedLimit(std::int64_t upper, std::int64_t lower)
 {
-    const chargingrules::Band band{upper, lower};
+    const rules::Band band{upper, lower};
     return helper_.sendWatched(
         QStringLiteral("setFirmwareManagedChargeLimit"), helperproto::Method::setFirmwareManagedChargeLimit,
         {Value(static_cast<long long>(upper)), Value(static_cast<long long>(lower))},
@@ -136,3 +138,5 @@ bool FirmwareLimitModes::sendFirmwareManagedLimit(std::int64_t upper, std::int64
             host_.recordXPCFailure(failure.description, failure.context);
         });
 }
+
+} // namespace charging

@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <optional>
 
-class HelperClient;
 class LogManager;
+
+namespace charging {
+
+class HelperClient;
 
 // The charging decision in the two modes that leave holding the limit to the Mac's firmware: firmwareLimit (the
 // helper writes BCLM, where the firmware stops charging) and firmwareManaged (the helper writes the bfD0/bfE0 band
@@ -22,7 +25,7 @@ public:
     class Host {
     public:
         virtual ~Host() = default;
-        virtual chargingrules::Inputs chargingInputs() const = 0;
+        virtual rules::Inputs chargingInputs() const = 0;
         // Every reply that beat its watchdog, success or not.
         virtual void noteHelperReplied() = 0;
         // An XPC error or a reply time-out (context = label, + " (reply timeout)").
@@ -45,7 +48,7 @@ public:
 
     // The values last handed to the helper; empty when none is known.
     std::optional<std::int64_t> lastAppliedFirmwareLimit() const { return lastAppliedLimit_; }
-    std::optional<chargingrules::Band> lastAppliedFirmwareManaged() const { return lastAppliedBand_; }
+    std::optional<rules::Band> lastAppliedFirmwareManaged() const { return lastAppliedBand_; }
     // The band re-assertion sends again on the next decision.
     void forgetAppliedBand() { lastAppliedBand_.reset(); }
     // A dropped connection or a settings change: both values become unknown.
@@ -60,7 +63,9 @@ private:
     HelperClient& helper_;
     LogManager& log_;
     std::optional<std::int64_t> lastAppliedLimit_;
-    std::optional<chargingrules::Band> lastAppliedBand_;
+    std::optional<rules::Band> lastAppliedBand_;
     std::optional<std::int64_t> confirmedLimit_;
-    std::optional<chargingrules::Band> confirmedBand_;
+    std::optional<rules::Band> confirmedBand_;
 };
+
+} // namespace charging

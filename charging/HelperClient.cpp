@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace charging {
+
 using platform::Result;
 using platform::Value;
 using platform::XpcConnection;
@@ -183,3 +185,5 @@ std::size_t HelperClient::pendingWatchdogs() const
 {
     return watchdogs_.size();
 }
+
+} // namespace charging

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+namespace charging {
+
 // The charging service's side of the helper's XPC protocol: the one stored connection and the shared
 // map of reply watchdogs. Every watched request is concluded exactly once, by whichever of reply, XPC
 // error and 5 s time-out takes its watchdog out of the map first; the others then do nothing.
@@ -95,3 +97,5 @@ private:
 
 // The one-line description of an XPC error, as the failure record logs it.
 QString describeXpcError(platform::XpcError error);
+
+} // namespace charging

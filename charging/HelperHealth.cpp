@@ -12,6 +12,8 @@
 #include <cmath>
 #include <utility>
 
+namespace charging {
+
 using platform::DaemonStatus;
 using platform::Value;
 
@@ -123,7 +125,7 @@ bool HelperHealth::within(const std::optional<QDateTime>& then, platform::Durati
 
 int HelperHealth::wedgeStreak() const
 {
-    return static_cast<int>(chargingstate::kHelperWedgeStreak.readFrom(deps_.defaults));
+    return static_cast<int>(state::kHelperWedgeStreak.readFrom(deps_.defaults));
 }
 
 QString HelperHealth::displayBundlePath() const
@@ -208,7 +210,7 @@ void HelperHealth::noteHelperReplied()
         if (lastWedgeAt_) unreachableFor = secondsSince(*lastWedgeAt_);
         log(QStringLiteral("ChargingService: helper recovered (healed by %1, streak %2)").arg(cause).arg(streak));
         host_.reportHelperRecovered(streak, cause, unreachableFor);
-        chargingstate::kHelperWedgeStreak.writeTo(deps_.defaults, 0);
+        state::kHelperWedgeStreak.writeTo(deps_.defaults, 0);
     }
     pendingRecoveryCause_.reset();
     lastWedgeAt_.reset();
@@ -291,7 +293,7 @@ void HelperHealth::recordHelperWedge(HelperWedgeTrigger trigger)
 {
     if (!didCountWedgeThisSession_) {
         didCountWedgeThisSession_ = true;
-        chargingstate::kHelperWedgeStreak.writeTo(deps_.defaults, wedgeStreak() + 1);
+        state::kHelperWedgeStreak.writeTo(deps_.defaults, wedgeStreak() + 1);
     }
     if (!lastWedgeAt_) lastWedgeAt_ = deps_.scheduler.now();
     if (std::exchange(didLogWedgeToLogSnag_, true)) return;
@@ -473,3 +475,5 @@ void HelperHealth::probeHelperDirectly()
         },
         HelperClient::kCallTimeout);
 }
+
+} // namespace charging

@@ -22,6 +22,8 @@ class UserDefaults;
 class XpcConnection;
 } // namespace platform
 
+namespace charging {
+
 // What raised a wedge; the text travels in the unreachable event.
 enum class HelperWedgeTrigger { xpcSilent, registerRefused, outsideApplications };
 QString rawValue(HelperWedgeTrigger trigger);
@@ -171,3 +173,5 @@ private:
 
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
+
+} // namespace charging

@@ -4,6 +4,8 @@
 #include "foundation/LogSnagService.h"
 #include "helper/protocol/AmbrelHelperProtocol.h"
 
+namespace charging {
+
 using helperproto::Method;
 using platform::Value;
 
@@ -75,3 +77,5 @@ void HelperLifecycle::reportHelperRecovered(int wedgedSessions, const QString& h
 {
     if (logSnag_) logSnag_->sendHelperRecovered(wedgedSessions, healedBy, unreachableFor);
 }
+
+} // namespace charging

@@ -17,6 +17,8 @@
 class LogManager;
 class LogSnagService;
 
+namespace charging {
+
 // The privileged helper's life: its registration with the system, its self-healing (the version check, the
 // reachability probes, the escalation to a reinstall) and the reinstall sequence, wired to each other. What they need
 // of charge control (the published status and errors, the connection, a new decision) goes through the Host.
@@ -116,3 +118,5 @@ private:
     std::unique_ptr<HelperHealth> health_;
     std::unique_ptr<HelperReinstall> reinstall_;
 };
+
+} // namespace charging

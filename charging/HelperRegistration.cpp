@@ -5,6 +5,8 @@
 #include "helper/protocol/AmbrelHelperProtocol.h"
 #include <utility>
 
+namespace charging {
+
 using platform::DaemonStatus;
 
 namespace {
@@ -190,3 +192,5 @@ void HelperRegistration::openLoginItemsSettings()
     if (!url.isValid() || !openURL_) return;
     openURL_(url);
 }
+
+} // namespace charging

@@ -16,6 +16,8 @@
 
 class LogManager;
 
+namespace charging {
+
 // The application's side of the privileged helper's registration as a launch daemon: register it, read the
 // system's registration state into the published helperStatus, poll every 2 s while the user's approval is
 // pending, and re-register once per episode a registration the system has lost, when a feature needs the helper;
@@ -105,3 +107,5 @@ private:
     std::optional<QString> registerFailureGuidance_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
+
+} // namespace charging

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <utility>
 
+namespace charging {
+
 using platform::DaemonStatus;
 using platform::ServiceError;
 
@@ -155,3 +157,5 @@ void HelperReinstall::finish(DaemonStatus raw)
             done();
     });
 }
+
+} // namespace charging

@@ -13,6 +13,8 @@
 
 class LogManager;
 
+namespace charging {
+
 // The one sequence that replaces the helper's launch-daemon registration: drop the connection, unregister,
 // wait (0.25 s polls, up to 8 s) for the registration to clear, pause 0.5 s, register, wait (0.5 s polls, up
 // to 20 s) for it to settle, log the outcome, end the repair state, refresh the status and decide. It runs as
@@ -82,3 +84,5 @@ private:
     platform::TimerHandle wait_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
+
+} // namespace charging

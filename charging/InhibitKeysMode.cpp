@@ -6,6 +6,8 @@
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
 
+namespace charging {
+
 namespace {
 
 QString boolText(bool value)
@@ -29,9 +31,9 @@ bool InhibitKeysMode::isDischargeActiveOrRecent() const
 
 bool InhibitKeysMode::endOverrideIfUnplugged(const BatteryFacts& battery)
 {
-    const chargingrules::Inputs in = host_.chargingInputs();
+    const rules::Inputs in = host_.chargingInputs();
     if (!in.chargeLimitOverrideActive || !in.manageEnabled) return false;
-    const auto& sawAC = chargingstate::kOverrideSawAC;
+    const auto& sawAC = state::kOverrideSawAC;
     if (battery.isCharging || requests_.lastAppliedDischarge() == true || host_.isDischargingByUs()) {
         if (!sawAC.readFrom(defaults_)) sawAC.writeTo(defaults_, true);
         return false;
@@ -48,22 +50,22 @@ bool InhibitKeysMode::endOverrideIfUnplugged(const BatteryFacts& battery)
 
 InhibitKeysMode::Pass InhibitKeysMode::applyDecision(const BatteryFacts& battery)
 {
-    const chargingrules::Inputs in = host_.chargingInputs();
+    const rules::Inputs in = host_.chargingInputs();
     const bool plugged = battery.isCharging || requests_.lastAppliedDischarge() == true || host_.isDischargingByUs();
     host_.notePluggedForNotifications(plugged);
 
-    const chargingrules::Allow allow =
-        chargingrules::shouldAllowCharging(in, battery.percent, battery.temperature, plugged, hasReachedLimit_);
+    const rules::Allow allow =
+        rules::shouldAllowCharging(in, battery.percent, battery.temperature, plugged, hasReachedLimit_);
     hasReachedLimit_ = allow.hasReachedLimit;
-    bool discharge = chargingrules::shouldDischarge(in, battery.percent, plugged);
-    const bool preventSleep = chargingrules::shouldPreventSleep(in, allow.allow, battery.isCharging);
+    bool discharge = rules::shouldDischarge(in, battery.percent, plugged);
+    const bool preventSleep = rules::shouldPreventSleep(in, allow.allow, battery.isCharging);
 
     if (requests_.lastAppliedAllowCharging() != allow.allow && requests_.sendChargingAllowed(allow.allow)) {
         log_.log(QStringLiteral("ChargingService: decision flip allow=%1 (pct=%2 limit=%3 temp=%4°C manage=%5 "
                                 "sailing=%6/%7 heat=%8 override=%9 plugged=%10)")
                      .arg(boolText(allow.allow))
                      .arg(battery.percent)
-                     .arg(chargingrules::effectiveLimit(in))
+                     .arg(rules::effectiveLimit(in))
                      .arg(QString::asprintf("%.0f", battery.temperature))
                      .arg(boolText(in.manageEnabled))
                      .arg(boolText(in.sailingModeEnabled))
@@ -111,3 +113,5 @@ void InhibitKeysMode::reassert()
     if (requests_.lastAppliedAllowCharging() == false) requests_.sendChargingAllowed(false);
     if (requests_.lastAppliedDischarge() == true) requests_.sendBatteryDischarge(true);
 }
+
+} // namespace charging

@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <optional>
 
-class ChargeInhibitRequests;
-class DischargeSafetyLatch;
 class LogManager;
 
 namespace platform {
 class UserDefaults;
 } // namespace platform
+
+namespace charging {
+
+class ChargeInhibitRequests;
+class DischargeSafetyLatch;
 
 // The charging decision in the mode where the helper writes the charge-inhibit keys (and while the mode is still
 // unknown): whether charging is allowed, held for the limit, sailing or heat, and whether the Mac runs from its battery
@@ -41,7 +44,7 @@ public:
     class Host {
     public:
         virtual ~Host() = default;
-        virtual chargingrules::Inputs chargingInputs() const = 0;
+        virtual rules::Inputs chargingInputs() const = 0;
         virtual ChargingCapabilityMode capabilityMode() const = 0;
         virtual ChargingHelperStatus helperStatus() const = 0;
         virtual bool isDischargingByUs() const = 0;
@@ -89,3 +92,5 @@ private:
     std::optional<platform::Duration> lastDischargeReleaseAt_; // scheduler elapsed time
     platform::TimerHandle reassertTimer_;
 };
+
+} // namespace charging

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+namespace charging {
+
 // The limit-reached toast shows once per plug session, however often the hold is lost and regained: a pass that
 // finds the Mac unplugged after one that found it plugged in starts a new session.
 //
@@ -26,3 +28,5 @@ private:
     bool announced_ = false;
     std::optional<bool> lastPlugged_;
 };
+
+} // namespace charging

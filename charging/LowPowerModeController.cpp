@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace charging {
+
 namespace {
 
 QString onOff(bool on)
@@ -80,7 +82,7 @@ void LowPowerModeController::setLowPowerMode(bool on, BatteryService& battery, C
     pending->completion = std::move(completion);
     if (!on) {
         turningOffViaAmbrel_ = true;
-    } else if (chargingstate::kLowPowerRestoreBrightness.readFrom(deps_.defaults)) {
+    } else if (state::kLowPowerRestoreBrightness.readFrom(deps_.defaults)) {
         // The brightness before the switch, read first on the worker; the switch follows its answer. The pending
         // switch owns the read, so that a controller gone meanwhile still tells its caller.
         DisplayBrightness& brightness = deps_.brightness;
@@ -166,7 +168,7 @@ LowPowerModeController::Step LowPowerModeController::offerStep(Step result)
 {
     return [this, alive = std::weak_ptr<int>(lifetime_), result = std::move(result)](bool failed) {
         if (!alive.expired() && !failed && shouldOfferLowPowerHelper()) {
-            chargingstate::kLowPowerHelperNudgeShown.writeTo(deps_.defaults, true);
+            state::kLowPowerHelperNudgeShown.writeTo(deps_.defaults, true);
             log(QStringLiteral("LowPowerMode: password toggle succeeded with no helper installed — showing the "
                                "one-time install offer"));
             showOfferWindow();
@@ -178,7 +180,7 @@ LowPowerModeController::Step LowPowerModeController::offerStep(Step result)
 bool LowPowerModeController::shouldOfferLowPowerHelper() const
 {
     return deps_.charging.helperStatus().kind == ChargingHelperStatus::Kind::notRegistered &&
-           !chargingstate::kLowPowerHelperNudgeShown.readFrom(deps_.defaults);
+           !state::kLowPowerHelperNudgeShown.readFrom(deps_.defaults);
 }
 
 void LowPowerModeController::refreshBatteryAfterToggle()
@@ -209,7 +211,7 @@ void LowPowerModeController::handleBrightnessAfterToggle(const Pending& pending,
         return;
     }
     const float remembered = *std::exchange(brightnessMemory_, std::nullopt);
-    if (!chargingstate::kLowPowerRestoreBrightness.readFrom(deps_.defaults)) {
+    if (!state::kLowPowerRestoreBrightness.readFrom(deps_.defaults)) {
         turningOffViaAmbrel_ = false;
         return;
     }
@@ -288,7 +290,7 @@ void LowPowerModeController::installHelperFromOffer()
 {
     setNudgePhase({NudgePhase::Kind::installing, {}});
     didOpenLoginItems_ = false;
-    chargingstate::kLowPowerHelperOptIn.writeTo(deps_.defaults, true);
+    state::kLowPowerHelperOptIn.writeTo(deps_.defaults, true);
     log(QStringLiteral("LowPowerMode: user chose to install the helper from the Low Power Mode offer"));
     deps_.charging.registerHelper();
 }
@@ -350,3 +352,5 @@ void LowPowerModeController::log(const QString& message)
 {
     deps_.log.log(message);
 }
+
+} // namespace charging

@@ -13,7 +13,6 @@
 #include <vector>
 
 class BatteryService;
-class ChargingService;
 class DisplayBrightness;
 class LogManager;
 
@@ -21,6 +20,10 @@ namespace platform {
 class BackgroundWork;
 class UserDefaults;
 } // namespace platform
+
+namespace charging {
+
+class ChargingService;
 
 // What the helper offer window shows.
 struct NudgePhase {
@@ -147,3 +150,5 @@ private:
     std::vector<platform::TimerHandle> timers_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
+
+} // namespace charging

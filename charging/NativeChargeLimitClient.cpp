@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdlib>
 
+namespace charging {
+
 using platform::NativeChargeLimitFramework;
 
 namespace {
@@ -98,7 +100,7 @@ QString NativeChargeLimitClient::Failure::description() const
 
 const std::vector<std::int64_t>& NativeChargeLimitClient::defaultLimits()
 {
-    return chargingrules::defaultNativeLimits();
+    return rules::defaultNativeLimits();
 }
 
 NativeChargeLimitClient::NativeChargeLimitClient(NativeChargeLimitFramework& framework, LogManager& log)
@@ -288,3 +290,5 @@ QString limitListNotation(const std::vector<std::int64_t>& limits)
         items << QString::number(limit);
     return QStringLiteral("[") + items.join(QStringLiteral(", ")) + QStringLiteral("]");
 }
+
+} // namespace charging

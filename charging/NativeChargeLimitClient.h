@@ -11,6 +11,8 @@
 
 class LogManager;
 
+namespace charging {
+
 // The application's only door to the charge limit of macOS (PowerUI's PowerUISmartChargeClient). The
 // constructor loads the framework and creates the framework client, after checking that every method it will
 // call has exactly the expected type encoding; anything unexpected leaves the client unavailable (with a reason)
@@ -100,3 +102,5 @@ private:
 
 // The limits in list notation: "[80, 85, 90, 95, 100]".
 QString limitListNotation(const std::vector<std::int64_t>& limits);
+
+} // namespace charging

@@ -7,6 +7,8 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
+namespace charging {
+
 namespace {
 
 const QString kTemporarilyDisableSelector = QStringLiteral("temporarilyDisableMCL:");
@@ -47,11 +49,11 @@ void NativeLimitMode::applyDecision()
 
 NativeDecision NativeLimitMode::chooseDecision() const
 {
-    chargingrules::Inputs inputs;
+    rules::Inputs inputs;
     inputs.manageEnabled = host_.manageEnabled();
     inputs.limitPercent = host_.limitPercent();
     inputs.chargeLimitOverrideActive = host_.chargeLimitOverrideActive();
-    return chargingrules::nativeDecision(inputs, client_.availableLimits());
+    return rules::nativeDecision(inputs, client_.availableLimits());
 }
 
 // True when the decision was carried out (or needed no call); a failure has set the error texts.
@@ -217,3 +219,5 @@ void NativeLimitMode::updateStuckClock()
     }
     if (!stuckAboveSince_) stuckAboveSince_ = scheduler_.elapsed();
 }
+
+} // namespace charging

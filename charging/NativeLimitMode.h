@@ -10,12 +10,15 @@
 #include <optional>
 
 class LogManager;
-class NativeChargeLimitClient;
 
 namespace platform {
 class Scheduler;
 class UserDefaults;
 } // namespace platform
+
+namespace charging {
+
+class NativeChargeLimitClient;
 
 // The charging service's work in the nativeLimit capability mode: it asks the macOS charge limit (through
 // NativeChargeLimitClient) for what the settings want, remembers in the user's defaults whether the limit in
@@ -109,3 +112,5 @@ private:
     // Monotonic scheduler time since the battery has been seen above the limit without coming down.
     std::optional<std::chrono::milliseconds> stuckAboveSince_;
 };
+
+} // namespace charging

@@ -4,6 +4,8 @@
 
 #include <QtCore/QByteArray>
 
+namespace charging {
+
 QString readOsBuildVersion(const platform::SystemInfo& system)
 {
     std::size_t size = 0;
@@ -19,3 +21,5 @@ bool isPreReleaseBuild(const QString& build)
     const QChar last = build.back();
     return last >= QLatin1Char('a') && last <= QLatin1Char('z');
 }
+
+} // namespace charging

@@ -1,5 +1,7 @@
 #include "charging/PrivilegedPmset.h"
 
+namespace charging {
+
 void PrivilegedPmset::run(QStringList arguments, std::function<void(const PrivilegedPmsetResult&)> completion)
 {
     queue_.async([this, arguments = std::move(arguments), completion = std::move(completion)] {
@@ -38,3 +40,5 @@ void PrivilegedPmset::forgetAuthorization()
     // Each run asks for the password itself and frees its right before it ends; nothing is cached to drop.
     queue_.async([] {});
 }
+
+} // namespace charging

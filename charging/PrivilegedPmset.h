@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace charging {
+
 // Why a password-path run of pmset did not switch.
 enum class PrivilegedPmsetError {
     cancelled,     // the user dismissed the password prompt
@@ -60,3 +62,5 @@ private:
     // Last, so that its destruction runs what is queued while the runner is still here.
     platform::SerialQueue queue_{QString::fromLatin1(kQueueLabel)};
 };
+
+} // namespace charging

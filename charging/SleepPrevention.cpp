@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace charging {
+
 SleepPrevention::SleepPrevention(Host& host, platform::PowerAssertions& assertions, LogManager& log,
                                  platform::BackgroundWork* background)
     : host_(host), assertions_(assertions), log_(log), background_(background)
@@ -120,3 +122,5 @@ void SleepPrevention::checkMacOSInterference(const Pass& pass)
         log_.log(QStringLiteral("ChargingService: macOS interference cleared (battery falling — hold re-established)"));
     }
 }
+
+} // namespace charging

@@ -13,6 +13,8 @@ namespace platform {
 class BackgroundWork;
 }
 
+namespace charging {
+
 // Two guards at the end of each charge-inhibit decision: the idle-sleep assertion held while the Mac charges toward
 // the limit, and the watch for macOS's own charging controls overriding a hold. A battery that climbs 2 points or
 // more above the level the hold began at is a lost round: the hold is sent again, and after 3 lost rounds the app
@@ -91,3 +93,5 @@ private:
     bool yielded_ = false;
     bool interference_ = false;
 };
+
+} // namespace charging

@@ -215,7 +215,7 @@ public:
     std::unique_ptr<AmbrelApp> app;
     // The fakes the process services were handed; they own them.
     // The real one, over the fakes: no helper is registered, so it holds and discharges nothing.
-    ChargingService* charging = nullptr;
+    charging::ChargingService* charging = nullptr;
     FakeEnergySamplerService* energySampler = nullptr;
     FakeWidgetBridge* widgetBridge = nullptr;
     // Null for a run with the real pins manager.

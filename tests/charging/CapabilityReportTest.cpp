@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace charging;
+
 namespace {
 
 // Lines as the helper writes them: two spaces after the key, then "ok size=<n> type=<t>  bytes=<hex>".

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+using namespace charging;
+
 namespace {
 
 using Mode = ChargingCapabilityMode;

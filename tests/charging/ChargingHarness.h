@@ -153,25 +153,25 @@ public:
     }
 
     // The service without start(): the state a launch has before the shell starts charge control.
-    ChargingService& make()
+    charging::ChargingService& make()
     {
-        ChargingService::Dependencies dependencies{*mac.defaults,
-                                                   notifications,
-                                                   mac.scheduler,
-                                                   *mac.logger,
-                                                   services,
-                                                   mac.systemInfo,
-                                                   userNotifications,
-                                                   native(),
-                                                   powerAssertions,
-                                                   connections.factory(),
-                                                   QStringLiteral("/Applications/Ambrel.app")};
+        charging::ChargingService::Dependencies dependencies{*mac.defaults,
+                                                             notifications,
+                                                             mac.scheduler,
+                                                             *mac.logger,
+                                                             services,
+                                                             mac.systemInfo,
+                                                             userNotifications,
+                                                             native(),
+                                                             powerAssertions,
+                                                             connections.factory(),
+                                                             QStringLiteral("/Applications/Ambrel.app")};
         if (customize) customize(dependencies);
-        service = std::make_unique<ChargingService>(std::move(dependencies));
+        service = std::make_unique<charging::ChargingService>(std::move(dependencies));
         return *service;
     }
 
-    ChargingService& start(BatteryState state = {})
+    charging::ChargingService& start(BatteryState state = {})
     {
         setPowerSource(state);
         battery = std::make_unique<BatteryService>(mac.powerSources, mac.registry, mac.systemInfo, *mac.smc,
@@ -242,7 +242,7 @@ public:
     void setNativeFramework(platform::NativeChargeLimitFramework& framework) { nativeFramework_ = &framework; }
 
     // Adjusts what make() hands the service (the bundle path, the event client, the URL opener, …).
-    std::function<void(ChargingService::Dependencies&)> customize;
+    std::function<void(charging::ChargingService::Dependencies&)> customize;
     FakeMac mac;
     FakeServiceManagement services;
     FakePowerAssertions powerAssertions;
@@ -251,7 +251,7 @@ public:
     ScriptedHelper helper;
     FakeXpcConnectionMaker connections{mac.scheduler};
     std::unique_ptr<BatteryService> battery;
-    std::unique_ptr<ChargingService> service;
+    std::unique_ptr<charging::ChargingService> service;
 
 private:
     void setPowerSource(const BatteryState& state)

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-using namespace chargingrules;
+using namespace charging;
+using namespace charging::rules;
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+using namespace charging;
+
 using namespace std::chrono_literals;
 using platform::Value;
 using platform::XpcError;

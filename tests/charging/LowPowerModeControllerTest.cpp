@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace charging;
+
 namespace {
 
 using Authorization = platform::PrivilegedRunOutcome::Authorization;
@@ -74,7 +76,7 @@ protected:
 
     void setRestoreBrightness(bool on)
     {
-        h.mac.defaults->set(chargingstate::kLowPowerRestoreBrightness.key(), platform::Value(on));
+        h.mac.defaults->set(charging::state::kLowPowerRestoreBrightness.key(), platform::Value(on));
     }
 
     QStringList lowPowerLines()
@@ -170,7 +172,7 @@ TEST_F(LowPowerModeControllerTest, OfferIsShownOnceAfterASuccessfulPasswordSwitc
     EXPECT_EQ(window.shows, 1);
     EXPECT_TRUE(controller->isOfferWindowOpen());
     EXPECT_EQ(dropdownCloses, 1);
-    EXPECT_TRUE(h.mac.defaults->boolForKey(chargingstate::kLowPowerHelperNudgeShown.key()));
+    EXPECT_TRUE(h.mac.defaults->boolForKey(charging::state::kLowPowerHelperNudgeShown.key()));
     EXPECT_THAT(lowPowerLines(),
                 Contains(QStringLiteral("LowPowerMode: password toggle succeeded with no helper installed — showing "
                                         "the one-time install offer")));
@@ -193,7 +195,7 @@ TEST_F(LowPowerModeControllerTest, InstallingFromTheOfferEndsDoneAndClosesTheWin
     controller->installHelperFromOffer();
     settle();
 
-    EXPECT_TRUE(h.mac.defaults->boolForKey(chargingstate::kLowPowerHelperOptIn.key()));
+    EXPECT_TRUE(h.mac.defaults->boolForKey(charging::state::kLowPowerHelperOptIn.key()));
     EXPECT_EQ(h.services.registerCalls(), 1);
     ASSERT_TRUE(h.service->isHelperReady());
     EXPECT_EQ(phases, (std::vector<NudgePhase>{{NudgePhase::Kind::installing, {}}, {NudgePhase::Kind::done, {}}}));

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace charging;
+
 namespace {
 
 using Failure = NativeChargeLimitClient::Failure;
@@ -293,7 +295,7 @@ TEST(NativeChargeLimitSnapping, PicksTheNearestOfferedValueAndTheLargerOnATie)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        EXPECT_EQ(chargingrules::snapToOfferedLimit(c.stored, c.offered), c.snapped);
+        EXPECT_EQ(charging::rules::snapToOfferedLimit(c.stored, c.offered), c.snapped);
     }
     EXPECT_EQ(limitListNotation({80, 85}), QStringLiteral("[80, 85]"));
     EXPECT_EQ(limitListNotation({}), QStringLiteral("[]"));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace charging;
+
 namespace {
 
 TEST(OsBuildVersionTest, ReadsTheBuildWithoutItsTerminatingZeroOrAQuestionMarkWhenUnreadable)

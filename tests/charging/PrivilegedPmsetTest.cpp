@@ -6,6 +6,8 @@
 
 #include <future>
 
+using namespace charging;
+
 namespace {
 
 using Authorization = platform::PrivilegedRunOutcome::Authorization;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace charging;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString report = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

@@ -30,6 +30,8 @@
 
 #include <string>
 
+using namespace charging;
+
 namespace {
 
 using testing_support::waitFor;

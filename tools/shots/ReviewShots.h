@@ -20,7 +20,9 @@
 class OverlayWindow;
 class BatteryService;
 class LogManager;
+namespace charging {
 class LowPowerModeController;
+} // namespace charging
 class MenuBarExtra;
 class OnboardingManager;
 class QProcess;
@@ -71,7 +73,7 @@ public:
 
     // menuBar: the window that draws the bar, or null when the desktop draws it (a tray).
     struct LowPower {
-        LowPowerModeController* controller = nullptr;
+        charging::LowPowerModeController* controller = nullptr;
         BatteryService* battery = nullptr;
     };
 

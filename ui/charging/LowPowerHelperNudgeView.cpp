@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+using namespace charging;
+
 namespace {
 
 using Button = LowPowerHelperNudgeButton;

@@ -10,7 +10,9 @@
 #include <optional>
 #include <vector>
 
+namespace charging {
 class ChargingService;
+} // namespace charging
 
 // One button of the offer. A symbol makes it an icon label: the symbol at 11 points, 5 points before the title.
 struct LowPowerHelperNudgeButton {
@@ -61,7 +63,7 @@ struct LowPowerHelperNudgeContent {
 
 // The offer's rules: the controller's phase, and whether macOS waits for the user to allow the helper under Login
 // Items (which only the installing phase shows).
-LowPowerHelperNudgeContent lowPowerHelperNudgeContent(const NudgePhase& phase, bool awaitingApproval);
+LowPowerHelperNudgeContent lowPowerHelperNudgeContent(const charging::NudgePhase& phase, bool awaitingApproval);
 
 // The button a key presses: Escape the cancel button, Return (or Enter) the default one; nullopt when the content
 // has no such button or for any other key.
@@ -125,7 +127,8 @@ public:
     static constexpr int kWidth = 420;
 
     // Both must outlive the view.
-    LowPowerHelperNudgeView(LowPowerModeController& controller, ChargingService& charging, QWidget* parent = nullptr);
+    LowPowerHelperNudgeView(charging::LowPowerModeController& controller, charging::ChargingService& charging,
+                            QWidget* parent = nullptr);
 
     const LowPowerHelperNudgeContent& content() const { return contentView_->content(); }
     // The view's ideal height at kWidth: every text wrapped to as many lines as it needs.
@@ -145,8 +148,8 @@ private:
     void render();
     void perform(LowPowerHelperNudgeButton::Action action);
 
-    LowPowerModeController& controller_;
-    ChargingService& charging_;
+    charging::LowPowerModeController& controller_;
+    charging::ChargingService& charging_;
     LowPowerGlassBackground* glass_ = nullptr;
     QWidget* shade_ = nullptr;
     LowPowerHelperNudgeContentView* contentView_ = nullptr;

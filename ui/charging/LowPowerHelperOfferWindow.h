@@ -9,7 +9,9 @@
 
 #include <optional>
 
+namespace charging {
 class ChargingService;
+} // namespace charging
 class LowPowerHelperNudgeView;
 
 // The window's frame for its view's fitted size around a centre: 420 points wide, the fitted height rounded up and
@@ -29,7 +31,7 @@ public:
     static constexpr qreal kCornerRadius = 10;
 
     // Both must outlive the window.
-    LowPowerHelperOfferWindow(LowPowerModeController& controller, ChargingService& charging);
+    LowPowerHelperOfferWindow(charging::LowPowerModeController& controller, charging::ChargingService& charging);
 
     LowPowerHelperNudgeView& view() { return *view_; }
     // Sizes the window to its view around its current centre, or around centre when given.
@@ -44,7 +46,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    LowPowerModeController& controller_;
+    charging::LowPowerModeController& controller_;
     LowPowerHelperNudgeView* view_ = nullptr;
     QWidget* edge_ = nullptr;
     bool closingQuietly_ = false;
@@ -53,10 +55,10 @@ private:
 
 // The controller's offer window in this process: each show() builds a new window centred on the screen under the
 // mouse pointer and brings it to the front; close() closes it. Main thread.
-class LowPowerHelperOfferPresenter final : public LowPowerModeController::OfferWindow {
+class LowPowerHelperOfferPresenter final : public charging::LowPowerModeController::OfferWindow {
 public:
     // Both must outlive the presenter.
-    LowPowerHelperOfferPresenter(LowPowerModeController& controller, ChargingService& charging)
+    LowPowerHelperOfferPresenter(charging::LowPowerModeController& controller, charging::ChargingService& charging)
         : controller_(controller), charging_(charging)
     {
     }
@@ -70,7 +72,7 @@ public:
     void close() override;
 
 private:
-    LowPowerModeController& controller_;
-    ChargingService& charging_;
+    charging::LowPowerModeController& controller_;
+    charging::ChargingService& charging_;
     QPointer<LowPowerHelperOfferWindow> window_;
 };

@@ -23,7 +23,7 @@ enum class EmulationSwitch { unsupportedUI, nativeLimitUI, macOSLimitHold, firmw
 struct EmulationSwitchInfo {
     EmulationSwitch which;
     const char* label; // shown as written
-    bool ChargingDebugEmulation::*flag;
+    bool charging::ChargingDebugEmulation::*flag;
     SystemColor tint;
     QString tooltip; // localized
 };
@@ -32,7 +32,7 @@ struct EmulationSwitchInfo {
 std::array<EmulationSwitchInfo, 5> emulationSwitches();
 // Greyed out, its position kept, while a layout above it in the precedence is on: unsupported under Intel; native
 // and firmware-managed under Intel or unsupported; the hold and beta switches never.
-bool isDisabled(EmulationSwitch which, const ChargingDebugEmulation& emulation);
+bool isDisabled(EmulationSwitch which, const charging::ChargingDebugEmulation& emulation);
 
 // The Intel layout switch of the charging card.
 QString intelSwitchTitle(bool on); // "Emulate Intel UI: ON" / "… OFF"
@@ -44,7 +44,7 @@ struct HelperStatusLook {
     friend bool operator==(const HelperStatusLook&, const HelperStatusLook&) = default;
 };
 // "running" green, "needs approval" orange, "not registered" secondary, "error" red (its message is not shown).
-HelperStatusLook helperStatusLook(const ChargingHelperStatus& status);
+HelperStatusLook helperStatusLook(const charging::ChargingHelperStatus& status);
 
 // The candidate keys of the MagSafe light, in the probe's order; the key picker offers exactly these.
 QStringList ledCandidateKeys();
@@ -68,7 +68,7 @@ struct PreviewTile {
     QString title;    // shown as written
     QString subtitle; // shown as written
     // The charging toast it previews; none for the generic (legacy) battery toast.
-    std::optional<NotificationKind> kind;
+    std::optional<charging::NotificationKind> kind;
 };
 // The six tiles in reading order (three rows of two); the level changes only the first and the last subtitle.
 std::array<PreviewTile, 6> previewTiles(double previewLimit);

@@ -290,7 +290,7 @@ ChargingDebugTestSection::ChargingDebugTestSection(DeveloperEnvironment& env, QW
     stack->addWidget(new PanelDivider(2, this));
     stack->addWidget(makeIPhoneIntelPreviewRow());
 
-    connect(&service_, &ChargingService::changed, this, &ChargingDebugTestSection::refresh);
+    connect(&service_, &charging::ChargingService::changed, this, &ChargingDebugTestSection::refresh);
     refresh();
 }
 
@@ -339,7 +339,7 @@ QWidget* ChargingDebugTestSection::makePreviewGrid()
             const rules::PreviewTile& tile = tiles[r * 2 + c];
             auto* button = new PreviewTileButton(tile, this);
             button->setObjectName(QStringLiteral("previewTile%1").arg(r * 2 + c));
-            const std::optional<NotificationKind> kind = tile.kind;
+            const std::optional<charging::NotificationKind> kind = tile.kind;
             connect(button, &QAbstractButton::clicked, this, [this, kind] {
                 if (kind)
                     previewNotification(*kind);
@@ -394,7 +394,7 @@ QWidget* ChargingDebugTestSection::makeSafetyStatesCard()
         toggle->setToolTip(info.tooltip);
         const auto flag = info.flag;
         connect(toggle, &QAbstractButton::toggled, this, [this, flag](bool on) {
-            ChargingService::DebugEmulation emulation = service_.debugEmulation();
+            charging::ChargingService::DebugEmulation emulation = service_.debugEmulation();
             emulation.*flag = on;
             service_.setDebugEmulation(emulation);
         });
@@ -411,17 +411,17 @@ QWidget* ChargingDebugTestSection::makeSafetyStatesCard()
         SymbolName symbol;
         const char* title;
         SystemColor tint;
-        DischargeSafetyReason reason;
+        charging::DischargeSafetyReason reason;
         QString tooltip;
         const char* name;
     } tripButtons[] = {
-        {"power"_sym, "Trip Latch: Reboot", SystemColor::red, DischargeSafetyReason::rebootLoop,
+        {"power"_sym, "Trip Latch: Reboot", SystemColor::red, charging::DischargeSafetyReason::rebootLoop,
          localized(QStringLiteral("Fires the REAL safety latch (reboot-loop flavor): notification + explanation row in "
                                   "the Auto Discharge card. Also turns Auto/Force Discharge off."),
                    "Developer tools: tooltip of the reboot-loop latch trip button"),
          "tripLatchRebootButton"},
         {"arrow.triangle.2.circlepath"_sym, "Trip Latch: Cycling", SystemColor::orange,
-         DischargeSafetyReason::oscillation,
+         charging::DischargeSafetyReason::oscillation,
          localized(QStringLiteral("Fires the REAL safety latch (rapid-cycling flavor): notification + explanation row "
                                   "in the Auto Discharge card. Also turns Auto/Force Discharge off."),
                    "Developer tools: tooltip of the rapid-cycling latch trip button"),
@@ -431,7 +431,7 @@ QWidget* ChargingDebugTestSection::makeSafetyStatesCard()
         auto* button = new DebugPanelButton(trip.symbol, QString::fromUtf8(trip.title), trip.tint, 3, this);
         button->setObjectName(QString::fromLatin1(trip.name));
         button->setToolTip(trip.tooltip);
-        const DischargeSafetyReason reason = trip.reason;
+        const charging::DischargeSafetyReason reason = trip.reason;
         connect(button, &QAbstractButton::clicked, this, [this, reason] { tripSafetyLatch(reason); });
         trips->addWidget(button, 1);
     }
@@ -609,7 +609,7 @@ void ChargingDebugTestSection::refresh()
     const rules::PauseButtonLook pause = rules::pauseButtonLook(service_.isChargingPausedByUs());
     pauseButton_->setLook(pause.symbol, pause.title, pause.tint);
 
-    const ChargingService::DebugEmulation& emulation = service_.debugEmulation();
+    const charging::ChargingService::DebugEmulation& emulation = service_.debugEmulation();
     const auto switches = rules::emulationSwitches();
     for (std::size_t i = 0; i < emulationSwitches_.size(); ++i) {
         emulationSwitches_[i]->setCheckedSilently(emulation.*(switches[i].flag));
@@ -651,7 +651,7 @@ void ChargingDebugTestSection::setLEDWriteValue(double value)
     refresh();
 }
 
-void ChargingDebugTestSection::previewNotification(NotificationKind kind)
+void ChargingDebugTestSection::previewNotification(charging::NotificationKind kind)
 {
     service_.previewNotification(kind);
 }
@@ -679,7 +679,7 @@ void ChargingDebugTestSection::recheckHelper()
     service_.probeHelperAgain(QStringLiteral("user-recheck"), true);
 }
 
-void ChargingDebugTestSection::tripSafetyLatch(DischargeSafetyReason reason)
+void ChargingDebugTestSection::tripSafetyLatch(charging::DischargeSafetyReason reason)
 {
     env_.dropdown.log.log(QStringLiteral("ChargingService: 🧪 debug: tripping discharge safety latch (") +
                           rawValue(reason) + QLatin1Char(')'));

@@ -11,7 +11,9 @@
 #include <vector>
 
 struct DeveloperEnvironment;
+namespace charging {
 class ChargingService;
+} // namespace charging
 class DevLabel;
 class ModernSlider;
 class PopUpButton;
@@ -72,11 +74,11 @@ public:
     void setLEDWriteValue(double value);
 
     // The actions, as their buttons run them.
-    void previewNotification(NotificationKind kind);
+    void previewNotification(charging::NotificationKind kind);
     void previewLegacyToast();
     void togglePausedByUs();
     void recheckHelper();
-    void tripSafetyLatch(DischargeSafetyReason reason);
+    void tripSafetyLatch(charging::DischargeSafetyReason reason);
     void writeSelectedLEDValue();
 
 private:
@@ -91,7 +93,7 @@ private:
     void refresh();
 
     DeveloperEnvironment& env_;
-    ChargingService& service_;
+    charging::ChargingService& service_;
     double previewLimit_;
     QString ledSelectedKey_;
     double ledWriteValue_ = 0;

@@ -311,7 +311,7 @@ void DeveloperTests::previewWhatsNew()
 
 void DeveloperTests::resetLowPowerHelperNudge()
 {
-    env_.dropdown.defaults.removeObject(chargingstate::kLowPowerHelperNudgeShown.key());
+    env_.dropdown.defaults.removeObject(charging::state::kLowPowerHelperNudgeShown.key());
     env_.dropdown.log.log(QStringLiteral("LowPowerMode: nudge-shown flag reset (developer)"));
 }
 
@@ -323,7 +323,7 @@ void DeveloperTests::forgetCachedAdminPassword()
 
 void DeveloperTests::uninstallHelperForNudgeTest()
 {
-    chargingstate::kLowPowerHelperOptIn.writeTo(env_.dropdown.defaults, false);
+    charging::state::kLowPowerHelperOptIn.writeTo(env_.dropdown.defaults, false);
     env_.dropdown.charging.uninstallHelper();
 }
 

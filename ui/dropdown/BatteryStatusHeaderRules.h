@@ -13,7 +13,9 @@
 #include <utility>
 
 class BatteryService;
+namespace charging {
 class ChargingService;
+} // namespace charging
 
 // What the dropdown's battery header shows, derived afresh on every render from the published state of the
 // battery and charging services. No state, no I/O: the header only lays these values out.
@@ -38,7 +40,7 @@ struct Inputs {
 };
 
 // The inputs as both services publish them now.
-Inputs inputsFrom(const BatteryService& battery, const ChargingService& charging, ColorScheme scheme);
+Inputs inputsFrom(const BatteryService& battery, const charging::ChargingService& charging, ColorScheme scheme);
 
 // Plugged in, yet losing charge, and not because charge control discharges it.
 bool showsDrainingOnAC(const Inputs& in);

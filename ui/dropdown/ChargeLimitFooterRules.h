@@ -10,19 +10,21 @@
 #include <cstdint>
 #include <optional>
 
+namespace charging {
 class ChargingService;
+} // namespace charging
 
 // What the charge-limit strip under the battery header shows, derived afresh from the charging service on every
 // redraw. No state, no I/O.
 namespace chargelimitfooter {
 
 struct Inputs {
-    ChargingCapabilityMode mode = ChargingCapabilityMode::inhibitKeys; // effectiveCapabilityMode
+    charging::ChargingCapabilityMode mode = charging::ChargingCapabilityMode::inhibitKeys; // effectiveCapabilityMode
     std::optional<QString> nativeLimitError;
-    NativeLimitHoldState holdState = NativeLimitHoldState::none;
+    charging::NativeLimitHoldState holdState = charging::NativeLimitHoldState::none;
     bool isHoldingCharge = false; // the service's confirmed hold
     bool helperNeedsRestart = false;
-    ChargingHelperStatus helperStatus = ChargingHelperStatus::running();
+    charging::ChargingHelperStatus helperStatus = charging::ChargingHelperStatus::running();
     bool macOSChargingInterference = false;
     bool isDischargingByUs = false;
     std::int64_t limitPercent = 80;
@@ -31,7 +33,7 @@ struct Inputs {
 };
 
 // Reads the hold state too, which moves the service's "stuck above the limit" clock on its first sighting.
-Inputs inputsFrom(const ChargingService& charging, ColorScheme scheme);
+Inputs inputsFrom(const charging::ChargingService& charging, ColorScheme scheme);
 
 enum class StatusTint { green, orange, purple, red, secondary };
 

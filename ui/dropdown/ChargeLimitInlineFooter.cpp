@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+using namespace charging;
+
 using namespace chargelimitfooter;
 
 namespace {

@@ -14,11 +14,15 @@
 class BatteryService;
 class BluetoothDeviceService;
 class ChargerCheckService;
+namespace charging {
 class ChargingService;
+} // namespace charging
 class EnergySamplerService;
 class LocalizationManager;
 class LogManager;
+namespace charging {
 class LowPowerModeController;
+} // namespace charging
 class TranslationFeedbackManager;
 class USBPeripheralService;
 class QWidget;
@@ -70,8 +74,8 @@ struct DropdownActions {
 // dropdown.
 struct DropdownEnvironment {
     BatteryService& battery;
-    ChargingService& charging;
-    LowPowerModeController& lowPowerMode;
+    charging::ChargingService& charging;
+    charging::LowPowerModeController& lowPowerMode;
     BluetoothDeviceService& bluetooth;
     EnergySamplerService& energy;
     TranslationFeedbackManager& translationFeedback;

@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace charging;
+
 using namespace batteryheader;
 
 namespace {

@@ -13,7 +13,9 @@
 #include <vector>
 
 class BatteryService;
+namespace charging {
 class ChargingService;
+} // namespace charging
 class LocalizationManager;
 class OnboardingActionsCard;
 class OnboardingMenuBarCard;
@@ -43,7 +45,7 @@ public:
     };
     struct Services {
         BatteryService& battery;
-        const ChargingService* charging;
+        const charging::ChargingService* charging;
         const LocalizationManager* localization;
         platform::UserDefaults& defaults;
         platform::Scheduler& scheduler;

@@ -11,7 +11,9 @@
 #include <utility>
 
 class BatteryService;
+namespace charging {
 class ChargingService;
+} // namespace charging
 
 // What the onboarding's large battery card shows, from the published state of the battery model and the charging
 // service, read afresh on each draw. Pure; the view only lays these out.
@@ -31,7 +33,7 @@ struct Inputs {
 };
 
 // Both services as they publish now; a missing charging service holds and discharges nothing.
-Inputs inputsFrom(const BatteryService& battery, const ChargingService* charging);
+Inputs inputsFrom(const BatteryService& battery, const charging::ChargingService* charging);
 
 // The battery card only for a detected battery the developer switch does not hide.
 bool showsBatteryCard(const Inputs& in);

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace charging;
+
 namespace {
 
 constexpr double kTopRowSpacing = 16;

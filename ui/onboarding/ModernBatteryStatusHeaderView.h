@@ -6,7 +6,9 @@
 #include <QtWidgets/QWidget>
 
 class BatteryService;
+namespace charging {
 class ChargingService;
+} // namespace charging
 class LocalizationManager;
 
 // The onboarding's large battery card: the level in big figures, the status line, the time left or until full, the
@@ -20,7 +22,7 @@ public:
     static constexpr double kBarHeight = 8;
 
     // A null charging service holds and discharges nothing; a null localization answers in English.
-    ModernBatteryStatusHeaderView(BatteryService& battery, const ChargingService* charging,
+    ModernBatteryStatusHeaderView(BatteryService& battery, const charging::ChargingService* charging,
                                   const LocalizationManager* localization, QWidget* parent = nullptr);
 
     statusheader::Inputs inputs() const;
@@ -46,7 +48,7 @@ private:
     int noBatteryCardHeight(int width) const;
 
     BatteryService& battery_;
-    const ChargingService* charging_;
+    const charging::ChargingService* charging_;
     const LocalizationManager* localization_;
     AnimatedValue fillPercent_;
 };

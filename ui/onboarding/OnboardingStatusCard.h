@@ -8,7 +8,9 @@
 #include <vector>
 
 class BatteryService;
+namespace charging {
 class ChargingService;
+} // namespace charging
 class CompletionCard;
 class LocalizationManager;
 class ModernBatteryStatusHeaderView;
@@ -22,7 +24,7 @@ class OnboardingStatusCard final : public QWidget {
     Q_OBJECT
 
 public:
-    OnboardingStatusCard(BatteryService& battery, const ChargingService* charging,
+    OnboardingStatusCard(BatteryService& battery, const charging::ChargingService* charging,
                          const LocalizationManager* localization, std::vector<BatteryAlert> alerts,
                          QWidget* parent = nullptr);
 

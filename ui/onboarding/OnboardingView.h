@@ -20,7 +20,9 @@ class AmbrelCompletionPage;
 class AmbrelOnboardingButton;
 class AmbrelWelcomePage;
 class BatteryService;
+namespace charging {
 class ChargingService;
+} // namespace charging
 class LocalizationManager;
 class QAbstractButton;
 
@@ -43,7 +45,7 @@ public:
         BatteryService& battery;
         LocalizationManager& localization;
         // Read by the status header; null holds and discharges nothing.
-        const ChargingService* charging;
+        const charging::ChargingService* charging;
         platform::UserDefaults& defaults; // the standard domain
         platform::Scheduler& scheduler;
         // The sounds, the player and the toast preview of the alert rows.

@@ -19,11 +19,11 @@ struct ChargingToastContent {
 
     bool operator==(const ChargingToastContent&) const = default;
 
-    static ChargingToastContent forKind(NotificationKind kind, std::int64_t effectiveLimit);
+    static ChargingToastContent forKind(charging::NotificationKind kind, std::int64_t effectiveLimit);
     // The toast's arguments: no alert, the limit as the level, not charging, a charged toast with the notice's
     // texts, hollow for every kind except the limit being reached.
-    static ToastContent toast(NotificationKind kind, std::int64_t effectiveLimit);
+    static ToastContent toast(charging::NotificationKind kind, std::int64_t effectiveLimit);
 };
 
 // The kind's case name, as the log writes it ("limitHit").
-QString caseName(NotificationKind kind);
+QString caseName(charging::NotificationKind kind);

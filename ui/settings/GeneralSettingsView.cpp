@@ -397,7 +397,7 @@ QWidget* GeneralSettingsView::buildGuide()
 
 QWidget* GeneralSettingsView::buildLowPowerRow()
 {
-    return settingSwitchRow(deps_.defaults, chargingstate::kLowPowerRestoreBrightness,
+    return settingSwitchRow(deps_.defaults, charging::state::kLowPowerRestoreBrightness,
                             {"sun.max.fill"_sym, sys(SystemColor::yellow),
                              localized(QStringLiteral("Restore Brightness"), "General settings row title"),
                              localized(QStringLiteral("Brings back your previous brightness when you turn Low Power "

@@ -4,7 +4,9 @@
 
 class BatteryService;
 class BluetoothDeviceService;
+namespace charging {
 class ChargingService;
+} // namespace charging
 class LocalizationManager;
 class MenuBarDevicePinsManager;
 
@@ -23,7 +25,7 @@ public:
     struct Services {
         BatteryService& battery;
         BluetoothDeviceService& devices;
-        ChargingService& charging;
+        charging::ChargingService& charging;
         MenuBarDevicePinsManager& pins;
         LocalizationManager& localization;
         platform::Bluetooth& bluetooth;

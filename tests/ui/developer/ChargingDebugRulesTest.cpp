@@ -17,7 +17,7 @@ namespace {
 
 namespace rules = chargingdebug;
 using ::testing::ElementsAre;
-using E = ChargingDebugEmulation;
+using E = charging::ChargingDebugEmulation;
 
 E emulating(std::initializer_list<bool E::*> on)
 {
@@ -63,13 +63,13 @@ TEST(ChargingDebugRules, EachLayoutDisablesTheSwitchesBelowItInThePrecedence)
 TEST(ChargingDebugRules, TheHelperStatusReadsAsAWordInItsColour)
 {
     const struct {
-        ChargingHelperStatus status;
+        charging::ChargingHelperStatus status;
         rules::HelperStatusLook look;
     } cases[] = {
-        {ChargingHelperStatus::notRegistered(), {"not registered", SystemColor::secondaryLabel}},
-        {ChargingHelperStatus::requiresApproval(), {"needs approval", SystemColor::orange}},
-        {ChargingHelperStatus::running(), {"running", SystemColor::green}},
-        {ChargingHelperStatus::error(QStringLiteral("registration refused")), {"error", SystemColor::red}},
+        {charging::ChargingHelperStatus::notRegistered(), {"not registered", SystemColor::secondaryLabel}},
+        {charging::ChargingHelperStatus::requiresApproval(), {"needs approval", SystemColor::orange}},
+        {charging::ChargingHelperStatus::running(), {"running", SystemColor::green}},
+        {charging::ChargingHelperStatus::error(QStringLiteral("registration refused")), {"error", SystemColor::red}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rules::helperStatusLook(c.status), c.look) << c.status.logName().toStdString();
@@ -100,12 +100,12 @@ TEST(ChargingDebugRules, ThePreviewLevelChangesOnlyTheFirstAndLastTile)
     for (std::size_t i = 1; i < 5; ++i)
         EXPECT_EQ(at80[i].subtitle, at50[i].subtitle);
     // The five announcements in the service's order, then the generic toast.
-    std::vector<std::optional<NotificationKind>> kinds;
+    std::vector<std::optional<charging::NotificationKind>> kinds;
     for (const auto& tile : at80)
         kinds.push_back(tile.kind);
-    EXPECT_THAT(kinds,
-                ElementsAre(NotificationKind::limitHit, NotificationKind::sailingReengage, NotificationKind::heatPaused,
-                            NotificationKind::overrideOn, NotificationKind::dischargeActive, std::nullopt));
+    EXPECT_THAT(kinds, ElementsAre(charging::NotificationKind::limitHit, charging::NotificationKind::sailingReengage,
+                                   charging::NotificationKind::heatPaused, charging::NotificationKind::overrideOn,
+                                   charging::NotificationKind::dischargeActive, std::nullopt));
     EXPECT_EQ(rules::previewLimitText(80), QStringLiteral("Preview at: 80%"));
 }
 

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+using namespace charging;
+
 namespace {
 
 using ::testing::ElementsAre;

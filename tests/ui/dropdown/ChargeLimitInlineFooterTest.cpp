@@ -12,6 +12,8 @@
 
 #include <functional>
 
+using namespace charging;
+
 namespace {
 
 using namespace chargelimitfooter;

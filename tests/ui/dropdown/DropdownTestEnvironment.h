@@ -60,8 +60,8 @@ public:
     DisplayBrightness brightness{displays, *h.mac.logger};
     platform::BackgroundWork work{h.mac.scheduler}; // after what its brightness calls use
     FakePrivilegedRunner runner;
-    PrivilegedPmset pmset{runner};
-    LowPowerModeController lowPowerMode{LowPowerModeController::Dependencies{
+    charging::PrivilegedPmset pmset{runner};
+    charging::LowPowerModeController lowPowerMode{charging::LowPowerModeController::Dependencies{
         *h.service, pmset, brightness, *h.mac.defaults, h.mac.scheduler, work, *h.mac.logger}};
     DeviceServiceFixture devices{*h.mac.defaults, h.mac.scheduler, *h.mac.logger};
     BluetoothDeviceService& bluetooth = devices.service;

@@ -411,7 +411,7 @@ TEST_F(GeneralSettingsViewTest, AbsentKeysShowDefaultsAndNothingIsWritten)
     for (const char* key :
          {AnalyticsSignals::kTelemetryEnabled.name, kNotificationScale.name, overlaysettings::kScreenGlowIntensity.name,
           kAppAppearanceSetting.name, kDismissSystemBatteryNotifications.name,
-          chargingstate::kLowPowerRestoreBrightness.name, general_settings::kOpenAtLogin.name})
+          charging::state::kLowPowerRestoreBrightness.name, general_settings::kOpenAtLogin.name})
         EXPECT_FALSE(defaults.hasStoredValue(QString::fromLatin1(key))) << key;
     save(*view, QStringLiteral("general-defaults"));
 }

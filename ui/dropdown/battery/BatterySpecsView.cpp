@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace charging;
+
 namespace {
 
 constexpr double kIconPointSize = 12;

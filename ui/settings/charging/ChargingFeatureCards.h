@@ -6,7 +6,9 @@
 #include <functional>
 
 class BatteryService;
+namespace charging {
 class ChargingService;
+} // namespace charging
 class ModernSettingsRow;
 
 // The charging page's feature cards over the real charging service: each switch shows the stored setting and a
@@ -20,16 +22,16 @@ ChargingFeatureCard::Fields cardFields(FeatureSwitch which);
 InfoPopoverContent cableLightInfo();
 
 // The stored setting behind a switch.
-bool readSwitch(const ChargingService& service, FeatureSwitch which);
+bool readSwitch(const charging::ChargingService& service, FeatureSwitch which);
 // The user turned a switch: store and tell the service as the rules say.
-void writeSwitch(ChargingService& service, FeatureSwitch which, bool value);
+void writeSwitch(charging::ChargingService& service, FeatureSwitch which, bool value);
 
 // One feature card bound to `service`; takes ownership of `expanded` (may be null).
-ChargingFeatureCard* makeFeatureCard(ChargingService& service, FeatureSwitch which, QWidget* expanded = nullptr,
-                                     QWidget* parent = nullptr);
+ChargingFeatureCard* makeFeatureCard(charging::ChargingService& service, FeatureSwitch which,
+                                     QWidget* expanded = nullptr, QWidget* parent = nullptr);
 
 // The cable status light row: "cable.connector" in green, its info button and its switch.
-ModernSettingsRow* makeCableLightRow(ChargingService& service, QWidget* parent = nullptr);
+ModernSettingsRow* makeCableLightRow(charging::ChargingService& service, QWidget* parent = nullptr);
 
 // The blocks of the Charge Limit card that other views build; an empty factory leaves its place empty. The card
 // pads each block as the page lays it out.
@@ -44,11 +46,11 @@ struct ChargeLimitParts {
 };
 
 // The override hint's facts from the service and the battery model (null: no battery model, no system hold).
-OverrideHintFacts overrideHintFacts(const ChargingService& service, const BatteryService* battery);
-ChargeLimitFacts chargeLimitFacts(const ChargingService& service, const BatteryService* battery);
+OverrideHintFacts overrideHintFacts(const charging::ChargingService& service, const BatteryService* battery);
+ChargeLimitFacts chargeLimitFacts(const charging::ChargingService& service, const BatteryService* battery);
 
 // The Charge Limit card's expanded content as of now, or null while management is off. Rebuild it on a change.
-QWidget* makeChargeLimitContent(ChargingService& service, const BatteryService* battery, const ChargeLimitParts& parts,
-                                QWidget* parent = nullptr);
+QWidget* makeChargeLimitContent(charging::ChargingService& service, const BatteryService* battery,
+                                const ChargeLimitParts& parts, QWidget* parent = nullptr);
 
 } // namespace charging_features

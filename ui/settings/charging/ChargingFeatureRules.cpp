@@ -1,5 +1,7 @@
 #include "ui/settings/charging/ChargingFeatureRules.h"
 
+using namespace charging;
+
 namespace charging_features {
 
 namespace {

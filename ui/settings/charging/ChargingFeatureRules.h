@@ -26,7 +26,7 @@ struct SwitchWriteFacts {
     bool newValue = false; // what the user turned the switch to
     bool after = false;    // the setting read back after the write
     bool helperRunning = false;
-    ChargingCapabilityMode mode = ChargingCapabilityMode::unknown; // the effective mode
+    charging::ChargingCapabilityMode mode = charging::ChargingCapabilityMode::unknown; // the effective mode
 };
 
 struct SwitchWrite {
@@ -45,13 +45,14 @@ SwitchWrite switchWrite(FeatureSwitch which, const SwitchWriteFacts& facts);
 // The charging service's own reaction to a real change of charge management: switching it on while the helper is
 // not running asks for the helper unless the detected (not the emulated) mode is the macOS limit. The card then
 // leaves the registration to the service, so that one switch turn registers once.
-bool serviceRegistersOnManageChange(bool before, bool after, bool helperRunning, ChargingCapabilityMode detected);
+bool serviceRegistersOnManageChange(bool before, bool after, bool helperRunning,
+                                    charging::ChargingCapabilityMode detected);
 
 // The Charge Limit card's content.
 struct ChargeLimitFacts {
     bool manageEnabled = false;
     bool helperRunning = false;
-    ChargingCapabilityMode mode = ChargingCapabilityMode::unknown; // the effective mode
+    charging::ChargingCapabilityMode mode = charging::ChargingCapabilityMode::unknown; // the effective mode
     bool cableLEDSupported = false;
     bool showsMacOSOverrideHint = false;
 };
@@ -70,10 +71,10 @@ enum class ChargeLimitBlock {
 };
 
 // The helper runs, or the macOS limit needs none.
-bool chargeControlReady(ChargingCapabilityMode mode, bool helperRunning);
+bool chargeControlReady(charging::ChargingCapabilityMode mode, bool helperRunning);
 
 struct OverrideHintFacts {
-    ChargingCapabilityMode mode = ChargingCapabilityMode::unknown;
+    charging::ChargingCapabilityMode mode = charging::ChargingCapabilityMode::unknown;
     bool emulateMacOSLimitHold = false;
     bool manageEnabled = false;
     bool helperRunning = false;
@@ -88,7 +89,8 @@ bool showsMacOSOverrideHint(const OverrideHintFacts& facts);
 
 // The cable status light row, as the Charge Limit content places it: management on, the helper running, a mode
 // with inhibit keys (or not yet known), and a Mac with a controllable light.
-bool showsCableLightRow(bool manageEnabled, ChargingCapabilityMode mode, bool helperRunning, bool cableLEDSupported);
+bool showsCableLightRow(bool manageEnabled, charging::ChargingCapabilityMode mode, bool helperRunning,
+                        bool cableLEDSupported);
 
 // Top to bottom; empty while management is off.
 std::vector<ChargeLimitBlock> chargeLimitContent(const ChargeLimitFacts& facts);
@@ -100,6 +102,6 @@ struct LimitRange {
     bool native = false;
     bool operator==(const LimitRange&) const = default;
 };
-LimitRange limitSectionRange(ChargingCapabilityMode mode);
+LimitRange limitSectionRange(charging::ChargingCapabilityMode mode);
 
 } // namespace charging_features

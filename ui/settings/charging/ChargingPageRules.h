@@ -11,7 +11,9 @@
 #include <vector>
 
 class BatteryService;
+namespace charging {
 class ChargingService;
+} // namespace charging
 
 namespace charging_page {
 
@@ -20,7 +22,8 @@ namespace charging_page {
 struct ChargingPageSnapshot {
     // The charging service.
     bool manageEnabled = false;
-    ChargingCapabilityMode mode = ChargingCapabilityMode::unknown; // the effective mode, emulations applied
+    charging::ChargingCapabilityMode mode =
+        charging::ChargingCapabilityMode::unknown; // the effective mode, emulations applied
     bool helperRunning = false;
     std::int64_t limitPercent = 80;
     bool chargeLimitOverrideActive = false;
@@ -29,7 +32,7 @@ struct ChargingPageSnapshot {
     bool isHeatPausedByUs = false;
     bool isDischargingByUs = false;
     std::optional<QString> nativeLimitError;
-    NativeLimitHoldState holdState = NativeLimitHoldState::none;
+    charging::NativeLimitHoldState holdState = charging::NativeLimitHoldState::none;
     bool emulateMacOSLimitHold = false;
     bool emulateBetaOS = false;
     QString osBuildString = QStringLiteral("?");
@@ -42,7 +45,7 @@ struct ChargingPageSnapshot {
 };
 
 // Reads the snapshot; `battery` may be null. Asks the service for its native hold state once.
-ChargingPageSnapshot chargingPageSnapshot(const ChargingService& service, const BatteryService* battery);
+ChargingPageSnapshot chargingPageSnapshot(const charging::ChargingService& service, const BatteryService* battery);
 
 // The blocks of the page's card stack, in the order they can appear.
 enum class ChargingPageBlock {

@@ -12,7 +12,9 @@
 #include <vector>
 
 class BatteryService;
+namespace charging {
 class ChargingService;
+} // namespace charging
 class QGraphicsOpacityEffect;
 class QLabel;
 class QVBoxLayout;
@@ -38,7 +40,7 @@ class ChargingSettingsView final : public QWidget {
 
 public:
     struct Dependencies {
-        ChargingService& service;
+        charging::ChargingService& service;
         BatteryService* battery;          // the application's battery model; null reads as no battery
         platform::Workspace& workspace;   // opens the Battery pane
         platform::BackgroundWork& work;   // where the workspace is asked

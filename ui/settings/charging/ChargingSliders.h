@@ -7,7 +7,9 @@
 #include <functional>
 
 class BatteryService;
+namespace charging {
 class ChargingService;
+} // namespace charging
 class ModernSlider;
 class QLabel;
 
@@ -39,17 +41,18 @@ public:
     void refresh();
 
 private:
-    friend ChargingSliderSection* limitSliderSection(ChargingService&, bool, std::int64_t, std::int64_t, QWidget*);
-    friend ChargingSliderSection* sailingThresholdSection(ChargingService&, QWidget*);
-    friend ChargingSliderSection* heatThresholdSection(ChargingService&, const BatteryService&, QWidget*);
+    friend ChargingSliderSection* limitSliderSection(charging::ChargingService&, bool, std::int64_t, std::int64_t,
+                                                     QWidget*);
+    friend ChargingSliderSection* sailingThresholdSection(charging::ChargingService&, QWidget*);
+    friend ChargingSliderSection* heatThresholdSection(charging::ChargingService&, const BatteryService&, QWidget*);
 
-    ChargingSliderSection(Kind kind, ChargingService& service, const BatteryService* battery, bool nativeLimit,
-                          double lower, double upper, QWidget* parent);
+    ChargingSliderSection(Kind kind, charging::ChargingService& service, const BatteryService* battery,
+                          bool nativeLimit, double lower, double upper, QWidget* parent);
     std::int64_t storedValue() const;
     void write(double value);
 
     Kind kind_;
-    ChargingService& service_;
+    charging::ChargingService& service_;
     const BatteryService* battery_;
     QString badgeFormat_;
     ModernSlider* slider_ = nullptr;
@@ -63,11 +66,11 @@ private:
 // The charge limit over lower…upper (80…100 step 5 with `nativeLimit`, else 50…100 step 1). A write stores
 // limitPercent; the service's change handling then runs with the old value (nothing when unchanged, else the
 // debounced pass and the config notification). The card insets it; the block has no margins of its own.
-ChargingSliderSection* limitSliderSection(ChargingService& service, bool nativeLimit, std::int64_t lower,
+ChargingSliderSection* limitSliderSection(charging::ChargingService& service, bool nativeLimit, std::int64_t lower,
                                           std::int64_t upper, QWidget* parent = nullptr);
 // Null while Sailing Mode is off. A divider then the block; a write goes through setSailingThresholdPercent.
-ChargingSliderSection* sailingThresholdSection(ChargingService& service, QWidget* parent = nullptr);
+ChargingSliderSection* sailingThresholdSection(charging::ChargingService& service, QWidget* parent = nullptr);
 // Null while Heat Protection is off. A divider then the block with the battery temperature; a write stores the
 // threshold and, when it changed, schedules the service's debounced pass.
-ChargingSliderSection* heatThresholdSection(ChargingService& service, const BatteryService& battery,
+ChargingSliderSection* heatThresholdSection(charging::ChargingService& service, const BatteryService& battery,
                                             QWidget* parent = nullptr);

@@ -13,6 +13,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
+using namespace charging;
+
 using namespace chargingstatus;
 
 namespace {

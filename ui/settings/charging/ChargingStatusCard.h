@@ -4,7 +4,9 @@
 
 #include <QtWidgets/QWidget>
 
+namespace charging {
 class ChargingService;
+} // namespace charging
 class QLabel;
 class PushButton;
 
@@ -15,7 +17,7 @@ class ChargingStatusCard final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ChargingStatusCard(const ChargingService& service, QWidget* parent = nullptr);
+    explicit ChargingStatusCard(const charging::ChargingService& service, QWidget* parent = nullptr);
 
     chargingstatus::ChargingState state() const { return state_; }
     QLabel* titleLabel() const { return title_; }
@@ -38,7 +40,7 @@ class HelperBanner final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit HelperBanner(ChargingService& service, QWidget* parent = nullptr);
+    explicit HelperBanner(charging::ChargingService& service, QWidget* parent = nullptr);
 
     chargingstatus::ChargingState state() const { return state_; }
     chargingstatus::BannerAction action() const { return action_; }
@@ -51,7 +53,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ChargingService& service_;
+    charging::ChargingService& service_;
     chargingstatus::ChargingState state_;
     chargingstatus::BannerAction action_;
     SystemColor color_;
@@ -62,13 +64,13 @@ private:
 };
 
 // Runs the banner's action on the service: reinstall, open the Login Items pane, or register the helper.
-void performBannerAction(chargingstatus::BannerAction action, ChargingService& service);
+void performBannerAction(chargingstatus::BannerAction action, charging::ChargingService& service);
 
-inline ChargingStatusCard* chargingStatusCard(const ChargingService& service, QWidget* parent = nullptr)
+inline ChargingStatusCard* chargingStatusCard(const charging::ChargingService& service, QWidget* parent = nullptr)
 {
     return new ChargingStatusCard(service, parent);
 }
-inline HelperBanner* helperBanner(ChargingService& service, QWidget* parent = nullptr)
+inline HelperBanner* helperBanner(charging::ChargingService& service, QWidget* parent = nullptr)
 {
     return new HelperBanner(service, parent);
 }

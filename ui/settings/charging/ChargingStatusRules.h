@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <optional>
 
+namespace charging {
 class ChargingService;
+} // namespace charging
 
 // What the charging page's sliders, status rows, status card and helper banner show, as plain functions of plain
 // values. Texts come back finished: looked up and filled in.
@@ -46,11 +48,11 @@ struct AutoDischargeParts {
 };
 AutoDischargeParts autoDischargeParts(bool dischargeSafetyLatched, bool isDischargingByUs);
 // Why the latch switched Automatic Discharge off; the restart text when no reason is recorded.
-QString dischargeSafetyText(std::optional<DischargeSafetyReason> reason);
+QString dischargeSafetyText(std::optional<charging::DischargeSafetyReason> reason);
 
 // What the status card and the helper banner read of the charging service.
 struct StatusInputs {
-    ChargingHelperStatus helperStatus = ChargingHelperStatus::running();
+    charging::ChargingHelperStatus helperStatus = charging::ChargingHelperStatus::running();
     bool isHeatPausedByUs = false;
     bool isDischargingByUs = false;
     bool isChargingPausedByUs = false;
@@ -59,7 +61,7 @@ struct StatusInputs {
     bool chargeLimitOverrideActive = false;
     std::int64_t heatThresholdCelsius = 38;
 };
-StatusInputs statusInputs(const ChargingService& service);
+StatusInputs statusInputs(const charging::ChargingService& service);
 
 // 100 during the one-time charge to 100 %, else the limit.
 std::int64_t shownLimit(const StatusInputs& inputs);

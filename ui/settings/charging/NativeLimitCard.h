@@ -8,7 +8,9 @@
 #include <functional>
 
 class BatteryService;
+namespace charging {
 class ChargingService;
+} // namespace charging
 class QLabel;
 
 // The two blocks of the macOS charge-limit mode: the note under the Charge Limit card, which links to the Battery
@@ -80,7 +82,7 @@ private:
 };
 
 // The footer as of now: asks the service for its hold state once.
-NativeLimitFooter* nativeLimitFooter(const ChargingService& service, const BatteryService* battery,
+NativeLimitFooter* nativeLimitFooter(const charging::ChargingService& service, const BatteryService* battery,
                                      QWidget* parent = nullptr);
 
 } // namespace charging_page

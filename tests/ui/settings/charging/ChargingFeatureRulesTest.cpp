@@ -4,6 +4,8 @@
 
 #include <functional>
 
+using namespace charging;
+
 namespace {
 
 using namespace charging_features;

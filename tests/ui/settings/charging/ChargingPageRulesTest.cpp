@@ -7,6 +7,8 @@
 #include <chrono>
 #include <functional>
 
+using namespace charging;
+
 using namespace charging_page;
 using namespace std::chrono_literals;
 using Mode = ChargingCapabilityMode;

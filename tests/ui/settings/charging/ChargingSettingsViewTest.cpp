@@ -22,6 +22,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace charging;
+
 using namespace charging_page;
 using namespace std::chrono_literals;
 using Block = ChargingPageBlock;
