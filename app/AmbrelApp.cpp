@@ -51,6 +51,10 @@
 
 #include <QtWidgets/QApplication>
 
+using namespace chargingui;
+using namespace iconhelp;
+using namespace dropdown;
+
 namespace {
 
 QString key(const char* name)

@@ -32,6 +32,9 @@
 #include "widgets/bridge/SnapshotWidgetBridge.h"
 #include "widgets/model/WidgetSnapshotStore.h"
 
+using namespace iconhelp;
+using namespace devicesui;
+
 namespace {
 
 template <typename T, typename Make> T& lazily(std::unique_ptr<T>& slot, Make make)

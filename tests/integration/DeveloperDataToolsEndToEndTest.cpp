@@ -30,6 +30,9 @@
 
 #include <string>
 
+using namespace dropdown;
+using namespace developer;
+
 namespace {
 
 using testing_support::waitFor;

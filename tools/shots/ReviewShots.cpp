@@ -70,6 +70,10 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
+using namespace iconhelp;
+using namespace dropdown;
+using namespace devicesui;
+
 namespace {
 
 // Frames a window needs on screen before a grab shows what it painted.

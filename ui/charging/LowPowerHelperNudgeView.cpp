@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+namespace chargingui {
+
 namespace {
 
 using Button = LowPowerHelperNudgeButton;
@@ -609,3 +611,5 @@ void LowPowerHelperNudgeView::resizeEvent(QResizeEvent* event)
     shade_->setGeometry(rect());
     QWidget::resizeEvent(event);
 }
+
+} // namespace chargingui

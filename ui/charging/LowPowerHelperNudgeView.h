@@ -12,6 +12,8 @@
 
 class ChargingService;
 
+namespace chargingui {
+
 // One button of the offer. A symbol makes it an icon label: the symbol at 11 points, 5 points before the title.
 struct LowPowerHelperNudgeButton {
     enum class Action { closeOfferWindow, installHelper, openLoginItems };
@@ -151,3 +153,5 @@ private:
     QWidget* shade_ = nullptr;
     LowPowerHelperNudgeContentView* contentView_ = nullptr;
 };
+
+} // namespace chargingui

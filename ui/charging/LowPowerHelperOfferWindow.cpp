@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+namespace chargingui {
+
 namespace {
 
 // The screen under the mouse pointer, else the primary one; null without screens.
@@ -139,3 +141,5 @@ void LowPowerHelperOfferPresenter::close()
     if (window_) window_->closeQuietly();
     window_.clear();
 }
+
+} // namespace chargingui

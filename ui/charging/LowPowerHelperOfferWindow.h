@@ -10,6 +10,9 @@
 #include <optional>
 
 class ChargingService;
+
+namespace chargingui {
+
 class LowPowerHelperNudgeView;
 
 // The window's frame for its view's fitted size around a centre: 420 points wide, the fitted height rounded up and
@@ -74,3 +77,5 @@ private:
     ChargingService& charging_;
     QPointer<LowPowerHelperOfferWindow> window_;
 };
+
+} // namespace chargingui

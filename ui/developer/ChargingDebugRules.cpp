@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace developer {
+
 namespace chargingdebug {
 
 std::array<EmulationSwitchInfo, 5> emulationSwitches()
@@ -146,3 +148,5 @@ PauseButtonLook pauseButtonLook(bool pausedByUs)
 }
 
 } // namespace chargingdebug
+
+} // namespace developer

@@ -14,6 +14,10 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace dropdown;
+
+namespace developer {
+
 using devcardlayout::hbox;
 using devcardlayout::miniSlider;
 using devcardlayout::SwitchRow;
@@ -187,3 +191,5 @@ DevContentCreationCard::DevContentCreationCard(DeveloperTests& tests, QWidget* p
     QObject::connect(&battery, &BatteryService::fakeBatteryPercentChanged, this, follow);
     QObject::connect(&charging, &ChargingService::changed, this, follow);
 }
+
+} // namespace developer

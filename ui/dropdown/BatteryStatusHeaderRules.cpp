@@ -5,6 +5,8 @@
 #include "foundation/Localized.h"
 #include "ui/kit/SystemColor.h"
 
+namespace dropdown {
+
 namespace batteryheader {
 
 namespace {
@@ -179,3 +181,5 @@ LevelBarGeometry levelBarGeometry(double width, double percent, std::optional<st
 }
 
 } // namespace batteryheader
+
+} // namespace dropdown

@@ -15,6 +15,8 @@
 class BatteryService;
 class ChargingService;
 
+namespace dropdown {
+
 // What the dropdown's battery header shows, derived afresh on every render from the published state of the
 // battery and charging services. No state, no I/O: the header only lays these values out.
 namespace batteryheader {
@@ -77,3 +79,5 @@ struct LevelBarGeometry {
 LevelBarGeometry levelBarGeometry(double width, double percent, std::optional<std::int64_t> limitPercent);
 
 } // namespace batteryheader
+
+} // namespace dropdown

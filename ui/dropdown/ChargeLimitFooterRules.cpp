@@ -4,6 +4,8 @@
 #include "foundation/Localized.h"
 #include "ui/kit/SystemColor.h"
 
+namespace dropdown {
+
 namespace chargelimitfooter {
 
 namespace {
@@ -172,3 +174,5 @@ QString overrideTooltip(bool on, std::int64_t limitPercent)
 }
 
 } // namespace chargelimitfooter
+
+} // namespace dropdown

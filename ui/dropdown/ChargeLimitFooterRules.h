@@ -12,6 +12,8 @@
 
 class ChargingService;
 
+namespace dropdown {
+
 // What the charge-limit strip under the battery header shows, derived afresh from the charging service on every
 // redraw. No state, no I/O.
 namespace chargelimitfooter {
@@ -60,3 +62,5 @@ QString overrideLabel(bool on);
 QString overrideTooltip(bool on, std::int64_t limitPercent);
 
 } // namespace chargelimitfooter
+
+} // namespace dropdown

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+namespace dropdown {
+
 using namespace chargelimitfooter;
 
 namespace {
@@ -333,5 +335,7 @@ void ChargeLimitInlineFooter::toggleOverride()
     // decision).
     env_.charging.setChargeLimitOverrideActive(!env_.charging.chargeLimitOverrideActive());
 }
+
+} // namespace dropdown
 
 #include "ChargeLimitInlineFooter.moc"

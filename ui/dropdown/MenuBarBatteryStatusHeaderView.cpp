@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace dropdown {
+
 using namespace batteryheader;
 
 namespace {
@@ -545,5 +547,7 @@ void MenuBarBatteryStatusHeaderView::render()
         footer_ = nullptr;
     }
 }
+
+} // namespace dropdown
 
 #include "MenuBarBatteryStatusHeaderView.moc"

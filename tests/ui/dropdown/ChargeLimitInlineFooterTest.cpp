@@ -12,6 +12,8 @@
 
 #include <functional>
 
+using namespace dropdown;
+
 namespace {
 
 using namespace chargelimitfooter;

@@ -32,6 +32,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace dropdown;
+using namespace devicesui;
+
 namespace {
 
 // An energy sampler whose availability the test sets.

@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace dropdownbattery {
+
 namespace {
 
 constexpr double kIconPointSize = 12;
@@ -385,3 +387,5 @@ void BatterySpecsView::render()
     for (auto* glyph : insightsLink_->findChildren<SymbolGlyph*>())
         glyph->setColor(linkColor);
 }
+
+} // namespace dropdownbattery
