@@ -52,6 +52,9 @@
 #include <QtWidgets/QApplication>
 
 using namespace charging;
+using namespace chargingui;
+using namespace iconhelp;
+using namespace dropdown;
 
 namespace {
 

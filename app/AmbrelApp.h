@@ -32,7 +32,6 @@ namespace charging {
 class ChargingService;
 } // namespace charging
 class DisplayBrightness;
-class LowPowerHelperOfferPresenter;
 namespace charging {
 class LowPowerModeController;
 class PrivilegedPmset;
@@ -55,12 +54,19 @@ class SoundRegistry;
 class StatusItemImageRenderer;
 class SupportMail;
 class TranslationFeedbackManager;
-struct DropdownEnvironment;
 
 namespace platform {
 class Platform;
 class UserDefaults;
 } // namespace platform
+
+namespace chargingui {
+class LowPowerHelperOfferPresenter;
+}
+
+namespace dropdown {
+struct DropdownEnvironment;
+}
 
 namespace widgetpages {
 class WidgetPlaygroundWindowManager;
@@ -156,7 +162,7 @@ public:
     // Null until body() ran; what the dropdown's Low Power Mode row switches through.
     charging::LowPowerModeController* lowPowerModeController() const { return lowPowerMode_.get(); }
     // Null until body() ran; what the dropdown's views read and act through.
-    DropdownEnvironment* dropdownEnvironment() const { return dropdownEnvironment_.get(); }
+    dropdown::DropdownEnvironment* dropdownEnvironment() const { return dropdownEnvironment_.get(); }
     TranslationFeedbackManager* translationFeedback() const { return translationFeedback_.get(); }
     // Null until body() ran; the support mail and its diagnostics export.
     SupportMail* supportMail() const { return supportMail_.get(); }
@@ -225,13 +231,13 @@ private:
     std::unique_ptr<charging::PrivilegedPmset> pmset_;
     std::unique_ptr<DisplayBrightness> displayBrightness_;
     std::unique_ptr<charging::LowPowerModeController> lowPowerMode_;
-    std::unique_ptr<LowPowerHelperOfferPresenter> lowPowerOffer_;
+    std::unique_ptr<chargingui::LowPowerHelperOfferPresenter> lowPowerOffer_;
     // The dropdown's: the translation feedback, the feedback mail, and the environment over both.
     std::unique_ptr<TranslationFeedbackManager> translationFeedback_;
     std::unique_ptr<SupportMail> supportMail_;
     // The diagnostics report for the About page's export, built without the main thread waiting.
     std::function<void(platform::WorkOwner, std::function<void(QString)>)> requestDiagnosticsReport_;
-    std::unique_ptr<DropdownEnvironment> dropdownEnvironment_;
+    std::unique_ptr<dropdown::DropdownEnvironment> dropdownEnvironment_;
     // Holds nothing in a build without the developer tools.
     std::unique_ptr<DeveloperTools> developerTools_;
     // The removed-icon path's timed check.

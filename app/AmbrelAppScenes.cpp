@@ -72,6 +72,11 @@
 #include <limits>
 
 using namespace charging;
+using namespace chargingui;
+using namespace iconhelp;
+using namespace dropdown;
+using namespace energyui;
+using namespace insights;
 
 // The scenes of the application object: the menu-bar extra with the observers that keep its label and the
 // alert coordination current, and the settings window.

@@ -15,13 +15,16 @@ class ProcessServices;
 class QWidget;
 class SoundPlayer;
 class SoundRegistry;
-struct DropdownEnvironment;
 struct WhatsNewVersion;
 
 namespace platform {
 class SerialQueue;
 class UserDefaults;
 } // namespace platform
+
+namespace dropdown {
+struct DropdownEnvironment;
+}
 
 // The developer state that outlives a launch: the desktop-Mac simulation, the Intel notice of the iPhone page, the
 // test alert delay and the pins of mock devices. A build with the tools keeps it and logs what is active; a build
@@ -39,7 +42,7 @@ int whatsNewPreviewItemCount(const WhatsNewVersion& sheet);
 class DeveloperTools final {
 public:
     struct Services {
-        DropdownEnvironment& dropdown;
+        dropdown::DropdownEnvironment& dropdown;
         AlertManager& alerts;
         SoundRegistry& sounds;
         SoundPlayer& player;

@@ -11,17 +11,20 @@
 #include <vector>
 
 class BatteryService;
-class DropdownPanel;
 class LocalizationManager;
 class LogManager;
 class MenuBarPreferences;
 class OnboardingManager;
 class WindowAppearancePinner;
-struct DropdownEnvironment;
 
 namespace platform {
 class Scheduler;
 }
+
+namespace dropdown {
+class DropdownPanel;
+struct DropdownEnvironment;
+} // namespace dropdown
 
 // The menu-bar extra: the application's status item, in the bar while "menuBarIconInserted" is true,
 // whose label is the status-item image (or, before there is one, the battery percentage as text) and
@@ -43,7 +46,7 @@ public:
         LocalizationManager& localization;
         MenuBarPreferences& preferences;
         // What the dropdown's views read and act through.
-        DropdownEnvironment& dropdown;
+        dropdown::DropdownEnvironment& dropdown;
     };
 
     explicit MenuBarExtra(Services services, QObject* parent = nullptr);
@@ -60,9 +63,9 @@ public:
     QWidget* contentWindow() const;
     // Whether the label shows an image (else its text fallback).
     bool hasLabelImage() const { return image_ && !image_->image.isNull(); }
-    DropdownEnvironment& dropdownEnvironment() const { return services_.dropdown; }
+    dropdown::DropdownEnvironment& dropdownEnvironment() const { return services_.dropdown; }
     // The dropdown panel once built (it stays built while closed), else null.
-    DropdownPanel* panel() const { return panel_.get(); }
+    dropdown::DropdownPanel* panel() const { return panel_.get(); }
     void closeContent();
     // The appear action of the placeholder shown while onboarding is not done.
     void revealOnboardingFromMenuBarClick();
@@ -82,8 +85,8 @@ private:
     Services services_;
     std::unique_ptr<platform::StatusItem> item_;
     std::optional<TemplateImage> image_;
-    std::unique_ptr<DropdownPanel> panel_;
-    std::vector<std::unique_ptr<DropdownPanel>> retiredPanels_;
+    std::unique_ptr<dropdown::DropdownPanel> panel_;
+    std::vector<std::unique_ptr<dropdown::DropdownPanel>> retiredPanels_;
     QPointer<WindowAppearancePinner> pinner_;
     QRect lastAnchor_;
     bool appearedOnce_ = false;

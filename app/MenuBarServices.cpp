@@ -32,6 +32,7 @@
 #include <cstring>
 
 using namespace charging;
+using namespace iconhelp;
 
 MenuBarServices::MenuBarServices(Services services, QObject* parent)
     : QObject(parent), services_(services), steps_(services.scheduler)

@@ -33,6 +33,8 @@
 #include "widgets/model/WidgetSnapshotStore.h"
 
 using namespace charging;
+using namespace iconhelp;
+using namespace devicesui;
 
 namespace {
 

@@ -24,7 +24,6 @@ class DeviceIdentity;
 class LocalizationManager;
 class LogManager;
 class LogSnagService;
-class MenuBarIconHelpManager;
 class QNetworkAccessManager;
 class SoftwareUpdateManager;
 class StartupSettingsFallbackWindowManager;
@@ -36,6 +35,10 @@ namespace platform {
 class Platform;
 class StatusBar;
 } // namespace platform
+
+namespace iconhelp {
+class MenuBarIconHelpManager;
+}
 
 // How the menu-bar visibility model relaunches this application and ends this instance, and the services
 // that take the place of the null ones the process services make by default (tests hand in their fakes;
@@ -95,7 +98,7 @@ public:
     // Starts a new instance of this application through the options' relauncher (it takes over once this one has
     // ended); the reason when it could not be started.
     platform::Result<void, QString> relaunchNewInstance();
-    MenuBarIconHelpManager& menuBarIconHelp();
+    iconhelp::MenuBarIconHelpManager& menuBarIconHelp();
     ShortcutManager& shortcutManager();
     SoftwareUpdateManager& softwareUpdateManager();
     // The release notes over the running version, their texts in the language in effect at first use.
@@ -140,7 +143,7 @@ private:
     std::unique_ptr<MenuBarDevicePinsManager> devicePins_;
     std::unique_ptr<AppTerminator> terminator_;
     std::unique_ptr<MenuBarIconVisibility> visibility_;
-    std::unique_ptr<MenuBarIconHelpManager> iconHelp_;
+    std::unique_ptr<iconhelp::MenuBarIconHelpManager> iconHelp_;
     std::unique_ptr<ShortcutManager> shortcuts_;
     std::unique_ptr<SoftwareUpdateManager> updater_;
     std::unique_ptr<WhatsNewManager> whatsNew_;

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+using namespace dropdown;
+
 namespace {
 
 using platform::SettingKey;

@@ -43,6 +43,8 @@
 #include <memory>
 #include <vector>
 
+using namespace energyui;
+
 namespace {
 
 using namespace energybench;

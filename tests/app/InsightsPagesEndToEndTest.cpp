@@ -24,6 +24,9 @@
 
 #include <memory>
 
+using namespace energyui;
+using namespace insights;
+
 namespace {
 
 const QString kOrbit = QStringLiteral("com.example.orbit");

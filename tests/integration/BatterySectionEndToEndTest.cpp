@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace dropdownbattery;
+using namespace dropdown;
+
 namespace {
 
 using testing_support::InProcessApp;

@@ -31,6 +31,8 @@
 #include <string>
 
 using namespace charging;
+using namespace dropdown;
+using namespace developer;
 
 namespace {
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace energyui;
+
 namespace {
 
 using testing_support::InProcessApp;

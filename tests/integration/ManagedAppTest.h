@@ -50,9 +50,9 @@ protected:
         ASSERT_TRUE(home_.waitForLogLine(QStringLiteral("→ mode=inhibitKeys"), 20000)) << home_.logTail();
     }
 
-    DropdownEnvironment& dropdown() { return *ambrel_->app->dropdownEnvironment(); }
+    dropdown::DropdownEnvironment& dropdown() { return *ambrel_->app->dropdownEnvironment(); }
     // The developer section the dropdown builds once developer mode is on.
-    QWidget* developerSection(MenuBarDropdownView& view)
+    QWidget* developerSection(dropdown::MenuBarDropdownView& view)
     {
         developersettings::kDeveloperModeVisible.writeTo(dropdown().defaults, true);
         return view.developerSection();

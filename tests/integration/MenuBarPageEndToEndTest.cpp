@@ -91,7 +91,7 @@ TEST_F(MenuBarPageEndToEndTest, PinningFromAddDeviceShowsTheSegmentAndDraggingTh
     section.addDeviceButton()->choose(*mouse);
 
     platform::UserDefaults& defaults = ambrel.machine->standardUserDefaults();
-    EXPECT_TRUE(menubarpins::kHasSeenMenuBarPinTip.readFrom(defaults));
+    EXPECT_TRUE(devicesui::kHasSeenMenuBarPinTip.readFrom(defaults));
     ASSERT_TRUE(testing_support::waitFor([&] { return itemWidth(app) > bareWidth + 20; }, 10000))
         << "the segment is drawn beside the icon in the strip: " << itemWidth(app) << " vs " << bareWidth;
     EXPECT_EQ(segmentsBeforeIcon(app), 1u) << "a new pin goes before the icon, which stays last";

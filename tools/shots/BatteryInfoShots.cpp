@@ -9,6 +9,9 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
+using namespace dropdownbattery;
+using namespace dropdown;
+
 void expandBatteryInfoForReview(DropdownEnvironment& env)
 {
     env.notifications.post(QString::fromLatin1(ambrelExpandBatteryInfo));

@@ -40,6 +40,9 @@
 #include <cmath>
 #include <memory>
 
+using namespace energyui;
+using namespace insights;
+
 namespace {
 
 ChargerHistoryEntry historyEntry(const QString& charger, const QString& cable, double watts, const QDateTime& lastSeen)

@@ -8,6 +8,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 
+using namespace devicesui;
+
 namespace {
 
 // Two-slot earbuds with a case, an orange level and a red one.

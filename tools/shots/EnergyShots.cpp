@@ -15,6 +15,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace energyui;
+
 namespace {
 
 constexpr int kInsightsWidth = 520;

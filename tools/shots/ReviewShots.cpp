@@ -71,6 +71,9 @@
 #include <QtWidgets/QWidget>
 
 using namespace charging;
+using namespace iconhelp;
+using namespace dropdown;
+using namespace devicesui;
 
 namespace {
 

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace devicesui;
+
 bool hasOwnSettingsShots(SettingsPage page)
 {
     switch (page) {

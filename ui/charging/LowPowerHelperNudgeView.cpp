@@ -20,6 +20,7 @@
 #include <cmath>
 
 using namespace charging;
+namespace chargingui {
 
 namespace {
 
@@ -611,3 +612,5 @@ void LowPowerHelperNudgeView::resizeEvent(QResizeEvent* event)
     shade_->setGeometry(rect());
     QWidget::resizeEvent(event);
 }
+
+} // namespace chargingui

@@ -14,6 +14,8 @@ namespace charging {
 class ChargingService;
 } // namespace charging
 
+namespace chargingui {
+
 // One button of the offer. A symbol makes it an icon label: the symbol at 11 points, 5 points before the title.
 struct LowPowerHelperNudgeButton {
     enum class Action { closeOfferWindow, installHelper, openLoginItems };
@@ -154,3 +156,5 @@ private:
     QWidget* shade_ = nullptr;
     LowPowerHelperNudgeContentView* contentView_ = nullptr;
 };
+
+} // namespace chargingui

@@ -17,6 +17,7 @@
 #include <cmath>
 
 using namespace charging;
+namespace chargingui {
 
 namespace {
 
@@ -141,3 +142,5 @@ void LowPowerHelperOfferPresenter::close()
     if (window_) window_->closeQuietly();
     window_.clear();
 }
+
+} // namespace chargingui

@@ -12,6 +12,9 @@
 namespace charging {
 class ChargingService;
 } // namespace charging
+
+namespace chargingui {
+
 class LowPowerHelperNudgeView;
 
 // The window's frame for its view's fitted size around a centre: 420 points wide, the fitted height rounded up and
@@ -76,3 +79,5 @@ private:
     charging::ChargingService& charging_;
     QPointer<LowPowerHelperOfferWindow> window_;
 };
+
+} // namespace chargingui

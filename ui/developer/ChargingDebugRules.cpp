@@ -7,6 +7,7 @@
 #include <cmath>
 
 using namespace charging;
+namespace developer {
 
 namespace chargingdebug {
 
@@ -148,3 +149,5 @@ PauseButtonLook pauseButtonLook(bool pausedByUs)
 }
 
 } // namespace chargingdebug
+
+} // namespace developer

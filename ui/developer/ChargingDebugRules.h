@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace developer {
+
 // What the charging debug panel of the developer section shows in each state, apart from its widgets: the emulation
 // switches and which layout disables which, the helper's status word and colour, the LED lab's key list, value
 // read-out and written integer, the six notification-preview tiles and the pause-simulation button. Plain values,
@@ -82,3 +84,5 @@ struct PauseButtonLook {
 PauseButtonLook pauseButtonLook(bool pausedByUs);
 
 } // namespace chargingdebug
+
+} // namespace developer

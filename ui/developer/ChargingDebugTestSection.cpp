@@ -29,6 +29,10 @@
 
 #include <cmath>
 
+using namespace dropdown;
+
+namespace developer {
+
 namespace rules = chargingdebug;
 
 namespace {
@@ -690,3 +694,5 @@ void ChargingDebugTestSection::writeSelectedLEDValue()
 {
     service_.writeLEDValue(ledSelectedKey_, rules::ledWriteInteger(ledWriteValue_));
 }
+
+} // namespace developer

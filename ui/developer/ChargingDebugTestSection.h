@@ -10,16 +10,19 @@
 #include <functional>
 #include <vector>
 
-struct DeveloperEnvironment;
 namespace charging {
 class ChargingService;
 } // namespace charging
-class DevLabel;
 class ModernSlider;
 class PopUpButton;
 class QLabel;
 class QScrollArea;
 class SettingsSwitch;
+
+namespace developer {
+
+struct DeveloperEnvironment;
+class DevLabel;
 
 // The compact buttons of the charging debug panel: a symbol and a title centred in a tinted bordered bezel (a faint
 // fill of the tint, the title in it) at the small size; wide ones fill the row, so two share it equally. A title
@@ -113,3 +116,5 @@ private:
     ModernSlider* ledSlider_ = nullptr;
     DebugPanelButton* restoreButton_ = nullptr;
 };
+
+} // namespace developer

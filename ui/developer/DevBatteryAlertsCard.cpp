@@ -12,6 +12,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+namespace developer {
+
 using devcardlayout::clearLayout;
 
 namespace {
@@ -99,3 +101,5 @@ DevBatteryAlertsCard::DevBatteryAlertsCard(DeveloperTests& tests, QWidget* paren
     rebuild();
     QObject::connect(&alerts, &AlertManager::batteryAlertsChanged, this, rebuild);
 }
+
+} // namespace developer

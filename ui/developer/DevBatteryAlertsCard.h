@@ -2,6 +2,8 @@
 
 #include "ui/developer/DevSectionCard.h"
 
+namespace developer {
+
 class DeveloperTests;
 
 // The "Battery Alerts" card: a tile per preset level that fires its test, then, while the alert list has
@@ -13,3 +15,5 @@ class DevBatteryAlertsCard final : public DevSectionCard {
 public:
     explicit DevBatteryAlertsCard(DeveloperTests& tests, QWidget* parent = nullptr);
 };
+
+} // namespace developer

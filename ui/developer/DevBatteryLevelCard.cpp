@@ -7,6 +7,8 @@
 
 #include <QtWidgets/QHBoxLayout>
 
+namespace developer {
+
 using devcardlayout::hbox;
 using devcardlayout::miniSlider;
 using devcardlayout::SwitchRow;
@@ -46,3 +48,5 @@ DevBatteryLevelCard::DevBatteryLevelCard(DeveloperTests& tests, QWidget* parent)
     fire->setObjectName(QStringLiteral("testCustomNotification"));
     contentLayout()->addWidget(fire);
 }
+
+} // namespace developer

@@ -2,6 +2,8 @@
 
 #include "ui/developer/DevSectionCard.h"
 
+namespace developer {
+
 class DeveloperTests;
 
 // The "Battery Level & State" card: a level slider and a charging switch over the tests' level-test state, and
@@ -13,3 +15,5 @@ class DevBatteryLevelCard final : public DevSectionCard {
 public:
     explicit DevBatteryLevelCard(DeveloperTests& tests, QWidget* parent = nullptr);
 };
+
+} // namespace developer

@@ -8,6 +8,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
+namespace developer {
+
 namespace devcardlayout {
 
 QFrame* divider(QWidget* parent)
@@ -72,3 +74,5 @@ QWidget* hbox(QWidget* parent, int spacing, std::initializer_list<QWidget*> widg
 }
 
 } // namespace devcardlayout
+
+} // namespace developer

@@ -12,6 +12,8 @@ class QLayout;
 class QWidget;
 class SettingsSwitch;
 
+namespace developer {
+
 // The rows the developer cards build their tools from.
 namespace devcardlayout {
 
@@ -37,3 +39,5 @@ ModernSlider* miniSlider(int maximum, SystemColor accent, QWidget* parent, const
 QWidget* hbox(QWidget* parent, int spacing, std::initializer_list<QWidget*> widgets, bool stretch = false);
 
 } // namespace devcardlayout
+
+} // namespace developer

@@ -15,6 +15,9 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace charging;
+using namespace dropdown;
+
+namespace developer {
 
 using devcardlayout::hbox;
 using devcardlayout::miniSlider;
@@ -189,3 +192,5 @@ DevContentCreationCard::DevContentCreationCard(DeveloperTests& tests, QWidget* p
     QObject::connect(&battery, &BatteryService::fakeBatteryPercentChanged, this, follow);
     QObject::connect(&charging, &ChargingService::changed, this, follow);
 }
+
+} // namespace developer

@@ -2,6 +2,8 @@
 
 #include "ui/developer/DevSectionCard.h"
 
+namespace developer {
+
 class DeveloperTests;
 
 // The "Content Creation Mode" card: the fake battery display and its editor, the desktop-Mac simulation, the
@@ -14,3 +16,5 @@ class DevContentCreationCard final : public DevSectionCard {
 public:
     explicit DevContentCreationCard(DeveloperTests& tests, QWidget* parent = nullptr);
 };
+
+} // namespace developer

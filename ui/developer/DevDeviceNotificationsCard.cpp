@@ -18,6 +18,10 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace dropdown;
+
+namespace developer {
+
 using devcardlayout::clearLayout;
 using devcardlayout::divider;
 using devcardlayout::hbox;
@@ -227,3 +231,5 @@ DevDeviceNotificationsCard::DevDeviceNotificationsCard(DeveloperTests& tests, QW
                                      "Tooltip of the developer section's GATT diagnostic"));
     contentLayout()->addWidget(diagnostic);
 }
+
+} // namespace developer

@@ -2,6 +2,8 @@
 
 #include "ui/developer/DevSectionCard.h"
 
+namespace developer {
+
 class DeveloperTests;
 
 // The "Device Notifications" card: a row per detected device (the first six) with its low and full toast tests,
@@ -14,3 +16,5 @@ class DevDeviceNotificationsCard final : public DevSectionCard {
 public:
     explicit DevDeviceNotificationsCard(DeveloperTests& tests, QWidget* parent = nullptr);
 };
+
+} // namespace developer

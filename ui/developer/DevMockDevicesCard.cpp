@@ -13,6 +13,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+namespace developer {
+
 namespace {
 
 constexpr const char* kMockPrefix = "mock:";
@@ -256,3 +258,5 @@ void DevMockDevicesCard::refresh()
         row->refresh();
     clear_->setEnabled(!devices_.mockSettings().empty());
 }
+
+} // namespace developer

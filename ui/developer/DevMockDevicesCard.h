@@ -7,6 +7,8 @@
 class BluetoothDeviceService;
 class MenuBarDevicePinsManager;
 
+namespace developer {
+
 // The "Mock Devices" card: one row per mock of the device service's catalogue (a switch, its kind's symbol, its
 // name; while on, a level slider, the percent, the charging and the pin buttons), and a button that clears every
 // mock together with the pins made for them. It keeps nothing: the mocks belong to the device service, the pins
@@ -29,3 +31,5 @@ private:
     std::vector<Row*> rows_;
     DevActionButton* clear_ = nullptr;
 };
+
+} // namespace developer

@@ -6,6 +6,8 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+namespace developer {
+
 using devcardlayout::hbox;
 
 DevOnboardingCard::DevOnboardingCard(DeveloperTests& tests, QWidget* parent)
@@ -31,3 +33,5 @@ DevOnboardingCard::DevOnboardingCard(DeveloperTests& tests, QWidget* parent)
                   "Tooltip of the developer section's help card test"));
     contentLayout()->addWidget(help);
 }
+
+} // namespace developer

@@ -2,6 +2,8 @@
 
 #include "ui/developer/DevSectionCard.h"
 
+namespace developer {
+
 class DeveloperTests;
 
 // The "Onboarding & Help" card: the welcome guide, the onboarding reset and the menu-bar help card.
@@ -12,3 +14,5 @@ class DevOnboardingCard final : public DevSectionCard {
 public:
     explicit DevOnboardingCard(DeveloperTests& tests, QWidget* parent = nullptr);
 };
+
+} // namespace developer

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace developer {
+
 namespace {
 constexpr double kSymbolColumn = 14;
 constexpr double kButtonTitleSize = 10;
@@ -222,3 +224,5 @@ void DevActionButton::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange) update();
     QAbstractButton::changeEvent(event);
 }
+
+} // namespace developer

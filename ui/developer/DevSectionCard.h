@@ -15,6 +15,8 @@ class QHBoxLayout;
 class QPainter;
 class QVBoxLayout;
 
+namespace developer {
+
 // The look every developer tool sits on: a continuous rounded rectangle of radius 8 filled with the tint at 5 % and
 // outlined with it at 18 %, 1 point wide.
 void paintDevCardStyle(QPainter& painter, const QRectF& bounds, const QColor& tint);
@@ -130,3 +132,5 @@ private:
     bool prominent_;
     std::function<void()> action_;
 };
+
+} // namespace developer

@@ -12,6 +12,10 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+using namespace dropdown;
+
+namespace developer {
+
 using devcardlayout::hbox;
 using devcardlayout::SwitchRow;
 using devcardlayout::switchRow;
@@ -139,3 +143,5 @@ DevWidgetsCard::DevWidgetsCard(DeveloperTests& tests, QWidget* parent)
     observer_ = tests.env().dropdown.defaults.observe(kSampleScenarioOverrideKey,
                                                       [follow](const QString&, const platform::Value&) { follow(); });
 }
+
+} // namespace developer

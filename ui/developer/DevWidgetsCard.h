@@ -3,6 +3,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/developer/DevSectionCard.h"
 
+namespace developer {
+
 class DeveloperTests;
 
 // The "Widgets" card: the playground, the sample feed and its scenario, the refresh of placed widgets and the
@@ -19,3 +21,5 @@ private:
     // Keeps the observation of the sample feed's key while the card lives.
     platform::ObserverToken observer_;
 };
+
+} // namespace developer

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+namespace developer {
+
 // What the data cards of the developer section reach besides the dropdown's services; the shell fills it. An empty
 // function does nothing: the tool logs that it is not wired and stands down. Each runs on the main thread and
 // returns at once.
@@ -26,3 +28,5 @@ struct DeveloperDataActions {
     // Asks the next instance to reset every setting, relaunches and quits (see SettingsReset).
     std::function<void()> resetAllSettings;
 };
+
+} // namespace developer

@@ -23,8 +23,9 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace charging;
+using namespace dropdown;
 
-namespace developerdatacards {
+namespace developer {
 
 namespace {
 
@@ -352,7 +353,7 @@ DevSectionCard* makeUpdatesCard(DeveloperTests& tests, QWidget* parent)
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
     int index = 0;
-    for (const QString& line : developerdata::updateStateLines(env.dropdown.defaults, locale)) {
+    for (const QString& line : updateStateLines(env.dropdown.defaults, locale)) {
         auto* label = new DevLabel(line, systemFont(9), SystemColor::secondaryLabel, card);
         label->setObjectName(QStringLiteral("updateStateLine%1").arg(index++));
         lines->addWidget(label);
@@ -371,7 +372,7 @@ DevSectionCard* makeUpdatesCard(DeveloperTests& tests, QWidget* parent)
     buttons->addWidget(check);
     auto* reset = new DevActionButton(
         "arrow.counterclockwise"_sym, QStringLiteral("Reset Ambrel Updater"), SystemColor::orange, true,
-        [&tests, &env] { developerdata::resetUpdateFrameworkState(env.dropdown.defaults, logOf(tests)); }, card);
+        [&tests, &env] { resetUpdateFrameworkState(env.dropdown.defaults, logOf(tests)); }, card);
     reset->setObjectName(QStringLiteral("resetUpdaterButton"));
     buttons->addWidget(reset);
     card->contentLayout()->addLayout(buttons);
@@ -405,4 +406,4 @@ DevSectionCard* makeDangerZoneCard(DeveloperTests& tests, QWidget* parent)
     return card;
 }
 
-} // namespace developerdatacards
+} // namespace developer

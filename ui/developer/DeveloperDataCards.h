@@ -4,13 +4,14 @@
 
 #include <functional>
 
-class DeveloperTests;
 class QWidget;
 
 // The six data cards of the developer section, in the section's order. Each makes its card with the section's
 // symbol, title and tint and builds that card's tools into it (the charging card into its own green frame, the
 // others into DevSectionCard::contentLayout()).
-namespace developerdatacards {
+namespace developer {
+
+class DeveloperTests;
 
 // The question a destructive tool asks first, inside its card under the button: the message, Cancel and the red
 // confirming button; hidden until asked. Nothing blocks while it waits.
@@ -35,4 +36,4 @@ DevSectionCard* makeSystemToolsCard(DeveloperTests& tests, QWidget* parent);
 DevSectionCard* makeUpdatesCard(DeveloperTests& tests, QWidget* parent);
 DevSectionCard* makeDangerZoneCard(DeveloperTests& tests, QWidget* parent);
 
-} // namespace developerdatacards
+} // namespace developer

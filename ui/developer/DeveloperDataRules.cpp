@@ -4,7 +4,7 @@
 #include "platform/UpdaterSettingKeys.h"
 #include "platform/UserDefaults.h"
 
-namespace developerdata {
+namespace developer {
 
 namespace {
 
@@ -53,4 +53,4 @@ void resetUpdateFrameworkState(platform::UserDefaults& defaults, LogManager& log
     log.log(QStringLiteral("🔧 Ambrel Updater state reset — relaunch to see its permission prompt again"));
 }
 
-} // namespace developerdata
+} // namespace developer

@@ -12,7 +12,7 @@ class UserDefaults;
 
 // The update card's rules: the four status lines read from the update framework's keys, and the reset of its stored
 // state.
-namespace developerdata {
+namespace developer {
 
 // "HasLaunchedBefore: YES|NO", "AutoCheckEnabled: NOT SET|YES|NO", "AutoDownload: NOT SET|YES|NO" and
 // "LastCheck: <time>|never". An absent flag reads NO; an automatic setting reads NOT SET while absent, YES only for
@@ -24,4 +24,4 @@ QString formatLastCheckTime(const QDateTime& time, const QLocale& locale);
 // check, send system profile) and logs it; the running updater is not told.
 void resetUpdateFrameworkState(platform::UserDefaults& defaults, LogManager& log);
 
-} // namespace developerdata
+} // namespace developer

@@ -13,12 +13,16 @@
 #include <optional>
 #include <vector>
 
+namespace dropdown {
 struct DropdownEnvironment;
+}
 class AlertManager;
 class GATTDiagnostic;
 class MenuBarDevicePinsManager;
 class SoundPlayer;
 class SoundRegistry;
+
+namespace developer {
 
 // What the developer tools reach besides the dropdown's own services; the shell fills it in a build with the tools.
 // An empty function does nothing: the tool logs that it is not wired and stands down.
@@ -63,7 +67,7 @@ struct DeveloperActions {
 
 // The services and actions every developer card reads. Main thread only; every reference outlives the section.
 struct DeveloperEnvironment {
-    DropdownEnvironment& dropdown;
+    dropdown::DropdownEnvironment& dropdown;
     AlertManager& alerts;
     SoundRegistry& sounds;
     SoundPlayer& player;
@@ -76,3 +80,5 @@ struct DeveloperEnvironment {
     // cancels none of them; fired ones are dropped at the next schedule.
     std::vector<platform::TimerHandle> pendingTests = {};
 };
+
+} // namespace developer

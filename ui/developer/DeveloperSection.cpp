@@ -23,6 +23,10 @@
 
 #include <cmath>
 
+using namespace dropdown;
+
+namespace developer {
+
 namespace {
 
 // A button in the plain style: its text only, no bezel.
@@ -89,21 +93,18 @@ DeveloperSection::DeveloperSection(DeveloperEnvironment& env, QWidget* parent)
     stack_->setSpacing(kStackSpacing);
     stack_->addWidget(makeHeader());
 
-    namespace testing = developertestingcards;
-    namespace data = developerdatacards;
     DeveloperTests& tests = *tests_;
-    for (QWidget* card :
-         {testing::makeBatteryAlertsCard(tests, content), testing::makeDeviceNotificationsCard(tests, content),
-          testing::makeMockDevicesCard(tests, content), testing::makeBatteryLevelCard(tests, content),
-          testing::makeContentCreationCard(tests, content), testing::makeWidgetsCard(tests, content),
-          testing::makeOnboardingCard(tests, content)}) {
+    for (QWidget* card : {makeBatteryAlertsCard(tests, content), makeDeviceNotificationsCard(tests, content),
+                          makeMockDevicesCard(tests, content), makeBatteryLevelCard(tests, content),
+                          makeContentCreationCard(tests, content), makeWidgetsCard(tests, content),
+                          makeOnboardingCard(tests, content)}) {
         card->setProperty("developerCardGroup", QStringLiteral("testing"));
         stack_->addWidget(card);
     }
-    for (QWidget* card : std::initializer_list<QWidget*>{
-             data::makeChargingCard(tests, content), data::makeEnergyAndWrappedCard(tests, content),
-             data::makeAnalyticsCard(tests, content), data::makeSystemToolsCard(tests, content),
-             data::makeUpdatesCard(tests, content), data::makeDangerZoneCard(tests, content)}) {
+    for (QWidget* card :
+         std::initializer_list<QWidget*>{makeChargingCard(tests, content), makeEnergyAndWrappedCard(tests, content),
+                                         makeAnalyticsCard(tests, content), makeSystemToolsCard(tests, content),
+                                         makeUpdatesCard(tests, content), makeDangerZoneCard(tests, content)}) {
         card->setProperty("developerCardGroup", QStringLiteral("data"));
         stack_->addWidget(card);
     }
@@ -206,3 +207,5 @@ void DeveloperSection::showDelay()
         {static_cast<long long>(seconds)}));
     delaySlider_->update();
 }
+
+} // namespace developer

@@ -8,10 +8,13 @@
 
 #include <memory>
 
-struct DeveloperEnvironment;
 class QLabel;
 class ModernSlider;
 class QVBoxLayout;
+
+namespace developer {
+
+struct DeveloperEnvironment;
 
 // The developer section of the dropdown, built only in a build with the developer tools and only while
 // "developerModeVisible" is true: a 360-point-high scrolling box on the dropdown's card, 8 points below the rows
@@ -44,3 +47,5 @@ private:
     ModernSlider* delaySlider_ = nullptr;
     platform::ObserverToken delayObserver_;
 };
+
+} // namespace developer

@@ -12,7 +12,7 @@
 #include "ui/dropdown/DropdownEnvironment.h"
 
 // The seven testing cards of the developer section, in the section's order. Each returns its card, tools included.
-namespace developertestingcards {
+namespace developer {
 inline QWidget* makeBatteryAlertsCard(DeveloperTests& tests, QWidget* parent)
 {
     return new DevBatteryAlertsCard(tests, parent);
@@ -41,4 +41,4 @@ inline QWidget* makeOnboardingCard(DeveloperTests& tests, QWidget* parent)
 {
     return new DevOnboardingCard(tests, parent);
 }
-} // namespace developertestingcards
+} // namespace developer

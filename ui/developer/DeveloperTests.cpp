@@ -20,6 +20,11 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace iconhelp;
+using namespace dropdown;
+
+namespace developer {
+
 DeveloperTests::DeveloperTests(DeveloperEnvironment& env) : env_(env) {}
 
 int DeveloperTests::testAlertDelay() const
@@ -429,3 +434,5 @@ void DeveloperTests::showMenuBarHelpCardForTest()
     env_.dropdown.log.log(QStringLiteral("Menu bar help card: showing (trigger: developer test)"));
     if (env_.actions.presentMenuBarHelpCard) env_.actions.presentMenuBarHelpCard();
 }
+
+} // namespace developer

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+namespace developer {
+
 struct DeveloperEnvironment;
 
 // The developer-test state the cards share (the view state of the dropdown's developer members: it starts again
@@ -133,3 +135,5 @@ private:
     DeveloperEnvironment& env_;
     std::shared_ptr<LevelTest> levelTest_ = std::make_shared<LevelTest>();
 };
+
+} // namespace developer

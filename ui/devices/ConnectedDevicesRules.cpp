@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace devicesui {
+
 ConnectedDevicesExpansion ConnectedDevicesExpansion::toggled() const
 {
     ConnectedDevicesExpansion next = *this;
@@ -54,3 +56,5 @@ PermissionNudgeTexts permissionNudgeTexts(BluetoothAuthorization authorization)
                       "Devices section nudge text"),
             localized(QStringLiteral("Enable Bluetooth"), "Devices section nudge button"), false};
 }
+
+} // namespace devicesui

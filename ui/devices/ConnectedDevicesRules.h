@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace devicesui {
+
 // What the dropdown's devices section shows, decided from the device service's values, its two stored flags and the
 // Bluetooth permission. Plain values and pure functions, recomputed on every render.
 
@@ -71,3 +73,5 @@ PermissionNudgeTexts permissionNudgeTexts(BluetoothAuthorization authorization);
 // The Bluetooth page of the system's privacy settings.
 inline constexpr const char* kBluetoothPrivacySettingsURL =
     "x-apple.systempreferences:com.apple.preference.security?Privacy_Bluetooth";
+
+} // namespace devicesui

@@ -27,6 +27,8 @@
 
 #include <cmath>
 
+namespace devicesui {
+
 namespace {
 
 constexpr QSizeF kHeaderIconBox(14, 14);
@@ -553,3 +555,5 @@ QWidget* ConnectedDevicesSection::makeNudge()
     column->addLayout(buttons);
     return nudge;
 }
+
+} // namespace devicesui

@@ -22,6 +22,8 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace devicesui {
+
 // The dropdown's "Connected Devices" section: a collapsible card listing the device service's visible devices, those
 // with a live reading first and the rest under "Last seen", each as a DeviceRowView; below them a nudge for the
 // Bluetooth permission while monitoring is on without it, or the empty state. With monitoring off and no visible
@@ -129,3 +131,5 @@ private:
     std::optional<ShownBody> shownBody_;
     WhileShown* whileShown_ = nullptr;
 };
+
+} // namespace devicesui

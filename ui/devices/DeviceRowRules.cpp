@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace devicesui {
+
 namespace {
 
 bool anyBattery(const BluetoothDevice& device, bool BluetoothBattery::*flag)
@@ -162,3 +164,5 @@ QString lockHintMessage(const BluetoothDevice& device)
                         "Lock hint: a phone out of reach; both placeholders are the type word");
     return formatLocalized(format, {type, type});
 }
+
+} // namespace devicesui

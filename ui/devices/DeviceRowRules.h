@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace devicesui {
+
 // What one device row of the dropdown shows, decided from the device alone (and "now" for the last-seen label), so
 // the row's widgets only lay it out. Every function is pure and recomputed on each render: nothing is cached.
 
@@ -60,3 +62,5 @@ QString slotPercentText(const BluetoothBattery& battery);
 bool deviceRowShowsLockHint(const BluetoothDevice& device);
 QString lockHintTitle(const BluetoothDevice& device);
 QString lockHintMessage(const BluetoothDevice& device);
+
+} // namespace devicesui

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace devicesui {
+
 namespace {
 
 constexpr qreal kBarHeight = 3;
@@ -358,3 +360,5 @@ void DeviceRowView::setLockHintShown(bool shown)
     hintPopover_ = popover;
     popover->present();
 }
+
+} // namespace devicesui

@@ -13,6 +13,8 @@
 
 class QAbstractButton;
 
+namespace devicesui {
+
 // One line of text of a device row in a system colour of the row's scheme, drawn on a baseline its owner sets so
 // texts of different sizes share one. An elided text is cut at its tail to the width it gets (its tooltip carries
 // the whole text); any other keeps its full width. Digits of a monospaced-digits font each take one width.
@@ -104,3 +106,5 @@ private:
     QAbstractButton* hintButton_ = nullptr;
     QPointer<AnchoredPopover> hintPopover_;
 };
+
+} // namespace devicesui

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace iosdevicepage {
+namespace devicesui {
+
+namespace detail {
 
 namespace {
 
@@ -192,4 +194,6 @@ QWidget* sectionCard(const IOSSectionFigure& section, QWidget* parent, const Sec
     return card;
 }
 
-} // namespace iosdevicepage
+} // namespace detail
+
+} // namespace devicesui

@@ -13,9 +13,11 @@
 class Card;
 class QWidget;
 
+namespace devicesui {
+
 // The blocks the "iPhone & iPad" page and the sample behind its Intel notice are both built from, so the sample
 // looks exactly like the live page it stands for.
-namespace iosdevicepage {
+namespace detail {
 
 DynamicColor primary();
 DynamicColor secondary();
@@ -58,4 +60,6 @@ struct SectionActions {
 // rows, a copy button on the copyable ones.
 QWidget* sectionCard(const IOSSectionFigure& section, QWidget* parent, const SectionActions& actions = {});
 
-} // namespace iosdevicepage
+} // namespace detail
+
+} // namespace devicesui

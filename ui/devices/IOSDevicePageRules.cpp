@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace devicesui {
+
 namespace {
 
 const QString kDash = QStringLiteral("—");
@@ -520,3 +522,5 @@ void IOSCopyFeedback::copied(const QString& value)
     }));
     if (changed && onChange_) onChange_();
 }
+
+} // namespace devicesui

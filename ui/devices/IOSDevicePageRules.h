@@ -19,6 +19,8 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace devicesui {
+
 // What the iPhone & iPad page shows of the iOS device service: its published fields, copied.
 struct IOSDevicePageState {
     std::vector<IOSDevice> devices;
@@ -145,3 +147,5 @@ private:
     std::optional<QString> value_;
     std::vector<platform::TimerHandle> resets_;
 };
+
+} // namespace devicesui

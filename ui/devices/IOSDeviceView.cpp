@@ -27,7 +27,9 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace iosdevicepage;
+namespace devicesui {
+
+using namespace detail;
 
 // The header's pull-down: a capsule (primary at 8 %) holding the selected name and "chevron.up.chevron.down",
 // with one item per device.
@@ -441,3 +443,5 @@ void IOSDeviceView::showEvent(QShowEvent* event)
     pulseStarted_ = true;
     animateProperty(this, "pulse", 1.0, AnimationCurve::easeInOut(0.85).repeatForever(true));
 }
+
+} // namespace devicesui

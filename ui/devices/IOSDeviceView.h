@@ -21,10 +21,13 @@ class QVBoxLayout;
 namespace platform {
 class Scheduler;
 }
-namespace iosdevicepage {
+
+namespace devicesui {
+
+namespace detail {
 class CopyButton;
 struct SectionActions;
-} // namespace iosdevicepage
+} // namespace detail
 
 // The settings window's "iPhone & iPad" page: a header row (subtitle, a device picker when two or more devices are
 // listed, a refresh button disabled while a refresh runs) over the body. The body is the Intel-unsupported notice
@@ -91,7 +94,7 @@ private:
     QWidget* messageCard(const IOSMessageCard& card);
     QWidget* deviceCard(const IOSDevice& device);
     // How a section's info button and copy buttons reach the page's state.
-    iosdevicepage::SectionActions sectionActions(const IOSSectionFigure& section);
+    detail::SectionActions sectionActions(const IOSSectionFigure& section);
     QWidget* reportButton(const IOSDevice& device);
     void toggleInfo(const QString& key, QWidget* explanation);
     void copyReport(const IOSDevice& device);
@@ -117,7 +120,9 @@ private:
     bool bodyShowsNotice_ = false;
     std::optional<IOSDevicePageState> renderedState_;
     std::optional<QString> renderedSelection_;
-    std::vector<QPointer<iosdevicepage::CopyButton>> copyButtons_;
+    std::vector<QPointer<detail::CopyButton>> copyButtons_;
     QPointer<QAbstractButton> reportButton_;
     std::vector<QPointer<QWidget>> pulsing_;
 };
+
+} // namespace devicesui

@@ -14,7 +14,9 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
-using namespace iosdevicepage;
+namespace devicesui {
+
+using namespace detail;
 
 namespace {
 
@@ -188,3 +190,5 @@ QWidget* IOSIntelNoticeView::makeNoticeCard(platform::UserDefaults& defaults)
     layout->addWidget(signature);
     return card;
 }
+
+} // namespace devicesui

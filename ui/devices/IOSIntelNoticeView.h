@@ -9,6 +9,8 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace devicesui {
+
 // The "iPhone & iPad" page on an Intel Mac (or while "debugForceIntelIOSView" is on): the notice that the page cannot
 // work here, with a contact link and the developer's signature, centred over a fixed sample of the page, blurred,
 // desaturated and faded. The sample reads no device data and takes no clicks.
@@ -26,3 +28,5 @@ private:
 
     std::function<void(const QUrl&)> openUrl_;
 };
+
+} // namespace devicesui

@@ -4,6 +4,8 @@
 #include "ui/menubar/BatteryIconAppearance.h"
 #include "ui/menubar/StaticLogoColor.h"
 
+namespace devicesui {
+
 DefaultsMenuBarDevicePinsManager::Dependencies withMenuBarUi(DefaultsMenuBarDevicePinsManager::Dependencies deps)
 {
     if (!deps.symbolExists)
@@ -14,3 +16,5 @@ DefaultsMenuBarDevicePinsManager::Dependencies withMenuBarUi(DefaultsMenuBarDevi
                            &kStaticLogoColorSetting};
     return deps;
 }
+
+} // namespace devicesui

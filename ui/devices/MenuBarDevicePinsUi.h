@@ -2,6 +2,10 @@
 
 #include "devices/DefaultsMenuBarDevicePinsManager.h"
 
+namespace devicesui {
+
 // The pins manager's dependencies completed with what the UI owns: the kit's symbol catalogue when none is given,
 // and the menu-bar icon's colour settings, which go to Auto on the first pin.
 DefaultsMenuBarDevicePinsManager::Dependencies withMenuBarUi(DefaultsMenuBarDevicePinsManager::Dependencies deps);
+
+} // namespace devicesui

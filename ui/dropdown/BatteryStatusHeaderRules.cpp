@@ -6,6 +6,7 @@
 #include "ui/kit/SystemColor.h"
 
 using namespace charging;
+namespace dropdown {
 
 namespace batteryheader {
 
@@ -181,3 +182,5 @@ LevelBarGeometry levelBarGeometry(double width, double percent, std::optional<st
 }
 
 } // namespace batteryheader
+
+} // namespace dropdown

@@ -17,6 +17,8 @@ namespace charging {
 class ChargingService;
 } // namespace charging
 
+namespace dropdown {
+
 // What the dropdown's battery header shows, derived afresh on every render from the published state of the
 // battery and charging services. No state, no I/O: the header only lays these values out.
 namespace batteryheader {
@@ -79,3 +81,5 @@ struct LevelBarGeometry {
 LevelBarGeometry levelBarGeometry(double width, double percent, std::optional<std::int64_t> limitPercent);
 
 } // namespace batteryheader
+
+} // namespace dropdown

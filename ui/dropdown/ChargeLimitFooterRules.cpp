@@ -5,6 +5,7 @@
 #include "ui/kit/SystemColor.h"
 
 using namespace charging;
+namespace dropdown {
 
 namespace chargelimitfooter {
 
@@ -174,3 +175,5 @@ QString overrideTooltip(bool on, std::int64_t limitPercent)
 }
 
 } // namespace chargelimitfooter
+
+} // namespace dropdown

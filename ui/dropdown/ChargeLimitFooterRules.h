@@ -14,6 +14,8 @@ namespace charging {
 class ChargingService;
 } // namespace charging
 
+namespace dropdown {
+
 // What the charge-limit strip under the battery header shows, derived afresh from the charging service on every
 // redraw. No state, no I/O.
 namespace chargelimitfooter {
@@ -62,3 +64,5 @@ QString overrideLabel(bool on);
 QString overrideTooltip(bool on, std::int64_t limitPercent);
 
 } // namespace chargelimitfooter
+
+} // namespace dropdown

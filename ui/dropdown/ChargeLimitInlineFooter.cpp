@@ -23,6 +23,7 @@
 #include <algorithm>
 
 using namespace charging;
+namespace dropdown {
 
 using namespace chargelimitfooter;
 
@@ -335,5 +336,7 @@ void ChargeLimitInlineFooter::toggleOverride()
     // decision).
     env_.charging.setChargeLimitOverrideActive(!env_.charging.chargeLimitOverrideActive());
 }
+
+} // namespace dropdown
 
 #include "ChargeLimitInlineFooter.moc"

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace dropdown {
+
 struct DropdownEnvironment;
 
 namespace chargelimitfooter {
@@ -44,3 +46,5 @@ private:
     chargelimitfooter::Hairline* overrideHairline_ = nullptr;
     chargelimitfooter::OverrideRow* overrideRow_ = nullptr;
 };
+
+} // namespace dropdown

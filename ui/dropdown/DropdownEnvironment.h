@@ -34,6 +34,8 @@ class Scheduler;
 class UserDefaults;
 } // namespace platform
 
+namespace dropdown {
+
 // What the dropdown's actions reach outside the panel; the shell fills them. An empty function does nothing (or
 // answers its documented default).
 struct DropdownActions {
@@ -94,3 +96,5 @@ struct DropdownEnvironment {
     // developer tools, and then the flag is ignored.
     std::function<QWidget*(QWidget* parent)> developerSection = {};
 };
+
+} // namespace dropdown

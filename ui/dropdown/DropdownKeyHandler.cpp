@@ -12,6 +12,8 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QWidget>
 
+namespace dropdown {
+
 KeyWindowInfo currentKeyWindow()
 {
     QWidget* window = QApplication::activePopupWidget();
@@ -111,3 +113,5 @@ bool DropdownKeyMonitor::eventFilter(QObject* watched, QEvent* event)
     consumedKey_.reset();
     return false;
 }
+
+} // namespace dropdown

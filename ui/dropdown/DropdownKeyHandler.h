@@ -8,12 +8,14 @@
 #include <functional>
 #include <optional>
 
-struct DropdownActions;
-struct DropdownEnvironment;
-
 namespace platform {
 class NotificationCenter;
 }
+
+namespace dropdown {
+
+struct DropdownActions;
+struct DropdownEnvironment;
 
 // The application's key window as the key handler sees it.
 struct KeyWindowInfo {
@@ -65,3 +67,5 @@ private:
     // The Qt key of the last press that was consumed, so its auto-repeats are swallowed too.
     std::optional<int> consumedKey_;
 };
+
+} // namespace dropdown

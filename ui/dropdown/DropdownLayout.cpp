@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace dropdown_layout;
+namespace dropdown {
 
 double targetHeight(double measuredContentHeight, std::optional<double> mainVisibleFrameHeight)
 {
@@ -42,3 +42,5 @@ bool devicesFirst(bool hasBattery)
 {
     return !hasBattery;
 }
+
+} // namespace dropdown

@@ -9,9 +9,9 @@
 #include <optional>
 #include <set>
 
-// The dropdown's geometry and the derivations its content follows. Points throughout; plain functions.
-namespace dropdown_layout {
+namespace dropdown {
 
+// The dropdown's geometry and the derivations its content follows. Points throughout; plain functions.
 inline constexpr double kPanelWidth = 320;
 inline constexpr double kMinimumHeight = 360;
 // The cap without a main screen.
@@ -25,8 +25,6 @@ inline constexpr double kPinTolerance = 0.5;
 inline constexpr int kContentPadding = 12;
 // Legacy scroll bars take this much of the panel's width beside the content.
 inline constexpr double kLegacyScrollerWidth = 16;
-
-} // namespace dropdown_layout
 
 // The window's height for a measured content height: at least 360, and at most the main screen's visible height
 // less 20 (never below 360), or 780 without a screen. Taller content scrolls.
@@ -48,3 +46,5 @@ std::set<MenuBarSection> visibleSections(bool hasBattery, bool energyAvailable, 
 
 // A desktop Mac (or the desktop simulation) puts the devices first and expands them on its own.
 bool devicesFirst(bool hasBattery);
+
+} // namespace dropdown

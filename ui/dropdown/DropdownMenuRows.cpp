@@ -16,6 +16,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace dropdown {
+
 namespace {
 
 // The text-presentation star that marks the build.
@@ -245,3 +247,5 @@ QWidget* DropdownMenuRows::makeFooter()
     row->addWidget(label, 0, Qt::AlignVCenter);
     return footer;
 }
+
+} // namespace dropdown

@@ -9,9 +9,12 @@
 #include <optional>
 #include <vector>
 
+class QVBoxLayout;
+
+namespace dropdown {
+
 struct DropdownEnvironment;
 class LowPowerModeToggleRow;
-class QVBoxLayout;
 
 // The kinds of row in the dropdown's command column, top to bottom.
 enum class MenuRowKind {
@@ -64,3 +67,5 @@ private:
     LowPowerModeToggleRow* lowPowerRow_ = nullptr;
     std::vector<MenuRowKind> kinds_;
 };
+
+} // namespace dropdown

@@ -24,6 +24,8 @@
 #include <array>
 #include <cmath>
 
+namespace dropdown {
+
 namespace {
 
 // The drawn shadow: soft, mostly below the window, as the window server draws a menu's.
@@ -356,3 +358,5 @@ bool DropdownPanel::isOpen() const
 {
     return window_->isVisible();
 }
+
+} // namespace dropdown

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace dropdown {
+
 class MenuBarDropdownView;
 struct DropdownEnvironment;
 
@@ -127,3 +129,5 @@ private:
     MenuBarExtraWindow* window_ = nullptr;
     MenuBarDropdownView* view_ = nullptr;
 };
+
+} // namespace dropdown

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace dropdown {
+
 namespace {
 
 constexpr int kHorizontalPadding = 12;
@@ -240,3 +242,5 @@ void LowPowerModeToggleRow::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange) update();
     QAbstractButton::changeEvent(event);
 }
+
+} // namespace dropdown

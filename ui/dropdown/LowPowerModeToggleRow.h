@@ -9,6 +9,9 @@
 #include <QtWidgets/QAbstractButton>
 
 class SymbolReplacement;
+
+namespace dropdown {
+
 struct DropdownEnvironment;
 
 // What the Low Power Mode row shows for the state it reads and whether a request is outstanding.
@@ -81,3 +84,5 @@ private:
     platform::ObserverToken shortcutObserver_;
     platform::TimerHandle undim_;
 };
+
+} // namespace dropdown

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace dropdown {
+
 namespace {
 
 constexpr double kIconPointSize = 14;
@@ -179,3 +181,5 @@ void MacOSMenuButton::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange) update();
     QAbstractButton::changeEvent(event);
 }
+
+} // namespace dropdown

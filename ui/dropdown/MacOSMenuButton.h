@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace dropdown {
+
 // The colours of a menu row's text and chevron in one appearance (the icon has the caller's colour).
 struct MacOSMenuButtonColors {
     QColor title;
@@ -75,3 +77,5 @@ private:
     bool showChevron_;
     std::function<void()> action_;
 };
+
+} // namespace dropdown

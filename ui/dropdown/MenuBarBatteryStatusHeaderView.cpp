@@ -28,6 +28,7 @@
 #include <cmath>
 
 using namespace charging;
+namespace dropdown {
 
 using namespace batteryheader;
 
@@ -547,5 +548,7 @@ void MenuBarBatteryStatusHeaderView::render()
         footer_ = nullptr;
     }
 }
+
+} // namespace dropdown
 
 #include "MenuBarBatteryStatusHeaderView.moc"

@@ -8,9 +8,12 @@
 
 #include <vector>
 
+class SymbolGlyph;
+
+namespace dropdown {
+
 struct DropdownEnvironment;
 class ChargeLimitInlineFooter;
-class SymbolGlyph;
 
 namespace batteryheader {
 class DrainingLink;
@@ -102,3 +105,5 @@ private:
     batteryheader::LevelBar* levelBar_ = nullptr;
     ChargeLimitInlineFooter* footer_ = nullptr;
 };
+
+} // namespace dropdown

@@ -33,6 +33,12 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace dropdownbattery;
+using namespace devicesui;
+using namespace energyui;
+
+namespace dropdown {
+
 namespace {
 
 platform::ScrollerStyle preferredScrollerStyle(const DropdownEnvironment& env)
@@ -207,8 +213,7 @@ MenuBarDropdownView::MenuBarDropdownView(DropdownEnvironment& env, QWidget* pare
     content_->setObjectName(QStringLiteral("dropdownScrollContent"));
     content_->setAutoFillBackground(false);
     column_ = new QVBoxLayout(content_);
-    column_->setContentsMargins(dropdown_layout::kContentPadding, dropdown_layout::kContentPadding,
-                                dropdown_layout::kContentPadding, dropdown_layout::kContentPadding);
+    column_->setContentsMargins(kContentPadding, kContentPadding, kContentPadding, kContentPadding);
     column_->setSpacing(0);
 
     sections_ = new ReorderableMenuBarSections(
@@ -243,7 +248,7 @@ MenuBarDropdownView::MenuBarDropdownView(DropdownEnvironment& env, QWidget* pare
                                      [this](const QString&, const platform::Value&) { rederive(); });
     });
 
-    targetHeight_ = ::targetHeight(measuredContentHeight_, mainVisibleFrameHeight(env_));
+    targetHeight_ = dropdown::targetHeight(measuredContentHeight_, mainVisibleFrameHeight(env_));
     rederive();
 }
 
@@ -272,9 +277,9 @@ void MenuBarDropdownView::rederive()
 {
     const BatteryService& battery = env_.battery;
     hasBattery_ = !battery.simulateNoBattery() && battery.detectedHasBattery();
-    devicesFirst_ = ::devicesFirst(hasBattery_);
-    visible_ = ::visibleSections(hasBattery_, env_.energy.isAvailable(), env_.bluetooth.isEnabled(),
-                                 env_.bluetooth.devices().empty());
+    devicesFirst_ = dropdown::devicesFirst(hasBattery_);
+    visible_ = dropdown::visibleSections(hasBattery_, env_.energy.isAvailable(), env_.bluetooth.isEnabled(),
+                                         env_.bluetooth.devices().empty());
 
     rebuildHeader();
     sections_->setSections(visible_, devicesFirst_);
@@ -352,7 +357,7 @@ void MenuBarDropdownView::measure()
 
 void MenuBarDropdownView::updateTargetHeight()
 {
-    const double height = ::targetHeight(measuredContentHeight_, mainVisibleFrameHeight(env_));
+    const double height = dropdown::targetHeight(measuredContentHeight_, mainVisibleFrameHeight(env_));
     if (height == targetHeight_) return;
     targetHeight_ = height;
     updateGeometry();
@@ -409,3 +414,5 @@ void MenuBarDropdownView::dropdownDidDisappear()
     if (env_.bluetooth.menuBarVisible()) env_.bluetooth.clearMenuBarVisible();
     keyMonitor_->remove();
 }
+
+} // namespace dropdown

@@ -11,14 +11,17 @@
 #include <optional>
 #include <set>
 
-struct DropdownEnvironment;
 class Card;
-class DropdownKeyMonitor;
 class QScrollArea;
 class QVBoxLayout;
-class ReorderableMenuBarSections;
 class VisualEffectView;
 class WhileShown;
+
+namespace dropdown {
+
+struct DropdownEnvironment;
+class DropdownKeyMonitor;
+class ReorderableMenuBarSections;
 
 // The content of the menu-bar extra: over the menu material, a scrolling column of the battery header (or the
 // desktop header on a Mac without a battery), the sections in the user's order, the card of menu rows and, in
@@ -103,3 +106,5 @@ private:
     double measuredContentHeight_ = 600;
     double targetHeight_ = 600;
 };
+
+} // namespace dropdown

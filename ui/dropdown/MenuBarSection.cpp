@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace dropdown {
+
 namespace {
 
 constexpr std::array<RawCase<MenuBarSection>, 3> kCases{{
@@ -86,3 +88,5 @@ std::vector<MenuBarSection> mergedFullOrder(const std::vector<MenuBarSection>& f
     }
     return merged;
 }
+
+} // namespace dropdown

@@ -13,6 +13,8 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace dropdown {
+
 // The dropdown's information sections. The declaration order is the default order, and the order in which sections
 // missing from a stored order are appended.
 enum class MenuBarSection { batteryInfo, energyApps, connectedDevices };
@@ -51,3 +53,5 @@ std::vector<MenuBarSection> orderedVisible(const std::vector<MenuBarSection>& fu
 std::vector<MenuBarSection> mergedFullOrder(const std::vector<MenuBarSection>& fullOrder,
                                             const std::set<MenuBarSection>& visible,
                                             const std::vector<MenuBarSection>& newVisibleOrder);
+
+} // namespace dropdown

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace dropdown {
+
 namespace {
 
 constexpr double kCapsulePointSize = 10.5;
@@ -264,3 +266,5 @@ void NoBatteryHeaderView::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange) applyColors();
     QWidget::changeEvent(event);
 }
+
+} // namespace dropdown

@@ -18,6 +18,8 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace dropdown {
+
 // The capsule's look in one state and appearance.
 struct NoBatteryCapsuleLook {
     SymbolName symbol;
@@ -81,3 +83,5 @@ private:
     AnimatedValue revealed_{this, 1};
     platform::ObserverToken observer_;
 };
+
+} // namespace dropdown

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace dropdown {
+
 namespace {
 
 // The drag's springs.
@@ -346,7 +348,7 @@ void ReorderableMenuBarSections::popCursor()
 
 void ReorderableMenuBarSections::saveOrder(const std::vector<MenuBarSection>& fullOrder)
 {
-    ::saveOrder(defaults_, fullOrder);
+    dropdown::saveOrder(defaults_, fullOrder);
 }
 
 void ReorderableMenuBarSections::watch(QWidget* widget)
@@ -462,3 +464,5 @@ void ReorderableMenuBarSections::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (press_ || model_->dragged()) stopGesture();
 }
+
+} // namespace dropdown

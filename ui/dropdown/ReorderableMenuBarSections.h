@@ -15,14 +15,16 @@
 #include <set>
 #include <vector>
 
-struct DropdownEnvironment;
-class SectionLiftEffect;
-
 namespace platform {
 class HapticFeedback;
 class Scheduler;
 class UserDefaults;
 } // namespace platform
+
+namespace dropdown {
+
+class SectionLiftEffect;
+struct DropdownEnvironment;
 
 // One section's place in ReorderableMenuBarSections: it holds the section's view and carries its presentation,
 // the vertical offset from its slot and how far it is lifted (0 resting, 1 lifted: scaled 1.02 with its shadow).
@@ -141,3 +143,5 @@ private:
     bool sendingSyntheticRelease_ = false;
     bool tearingDown_ = false;
 };
+
+} // namespace dropdown

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace dropdown {
+
 namespace {
 
 std::optional<int> indexOf(const std::vector<MenuBarSection>& list, MenuBarSection section)
@@ -47,7 +49,7 @@ void SectionDragModel::setFullOrder(std::vector<MenuBarSection> fullOrder)
 
 std::vector<MenuBarSection> SectionDragModel::orderedVisible() const
 {
-    return ::orderedVisible(fullOrder_, visible_, devicesFirst_, hasCustomOrder_);
+    return dropdown::orderedVisible(fullOrder_, visible_, devicesFirst_, hasCustomOrder_);
 }
 
 void SectionDragModel::recordFrame(MenuBarSection section, const QRectF& frame)
@@ -240,3 +242,5 @@ int SectionDragModel::zIndex(MenuBarSection section) const
     if (dragged_ == section || (!dragged_ && lastDragged_ == section)) return kLiftedZIndex;
     return 0;
 }
+
+} // namespace dropdown

@@ -17,6 +17,8 @@ namespace platform {
 class Scheduler;
 }
 
+namespace dropdown {
+
 // What a drag does outside the model; the view implements it. Calls arrive synchronously from the model's
 // operations, in the order the drag defines them.
 class SectionDragEffects {
@@ -115,3 +117,5 @@ private:
     std::optional<MenuBarSection> lastDragged_;
     bool cursorPushed_ = false;
 };
+
+} // namespace dropdown

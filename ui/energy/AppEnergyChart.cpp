@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace energyui {
+
 namespace energydetail {
 
 namespace {
@@ -234,3 +236,5 @@ void AppEnergyChart::paintEvent(QPaintEvent*)
     const charts::Readout readout = energydetail::energyChartReadout(*hover_, scheme, zone_, locale_);
     charts::paintReadout(painter, readout, charts::readoutRect(readout, QRectF(rect()), true, 0), scheme);
 }
+
+} // namespace energyui

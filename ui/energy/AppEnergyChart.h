@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace energyui {
+
 namespace energydetail {
 
 // The detail chart's frame: automatic scales over the series (the y scale from 0 at least), the energy scores on
@@ -70,3 +72,5 @@ private:
     QTimeZone zone_ = QTimeZone::systemTimeZone();
     QLocale locale_;
 };
+
+} // namespace energyui

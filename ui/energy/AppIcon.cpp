@@ -9,6 +9,8 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 
+namespace energyui {
+
 namespace {
 
 QString bundleInitial(const QString& path)
@@ -72,3 +74,5 @@ void paintAppIcon(QPainter& painter, const QRectF& box, const QString& bundleId,
     }
     painter.restore();
 }
+
+} // namespace energyui

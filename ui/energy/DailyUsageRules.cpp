@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace energyui {
+
 namespace dailyusage {
 
 namespace {
@@ -277,3 +279,5 @@ charts::Chart dailyUsageChart(ChartKind kind, const Rows& rows, ColorScheme sche
 }
 
 } // namespace dailyusage
+
+} // namespace energyui

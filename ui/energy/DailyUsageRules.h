@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+namespace energyui {
+
 // The rules of the Battery page's daily usage section, apart from its widgets: the range, when there is enough to
 // chart, the live status line, the two charts' totals and axes. Rows are daily battery rollups in the store's order
 // (ascending by day); days without a row are absent and nothing is filled in for them.
@@ -79,3 +81,5 @@ SymbolName emptySymbol(ChartKind kind);
 charts::Chart dailyUsageChart(ChartKind kind, const Rows& rows, ColorScheme scheme, const QLocale& locale = QLocale());
 
 } // namespace dailyusage
+
+} // namespace energyui

@@ -15,6 +15,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace energyui {
+
 using dailyusage::ChartKind;
 using dailyusage::Range;
 
@@ -458,3 +460,5 @@ void DailyUsageView::hideEvent(QHideEvent* event)
     shown_ = false;
     stopStatusTicker();
 }
+
+} // namespace energyui

@@ -20,6 +20,8 @@ class InfoCaption;
 class QLabel;
 class SymbolGlyph;
 
+namespace energyui {
+
 // One bar chart of the daily usage section, 130 points high, drawn from the rows it was last given.
 class DailyUsageBarChart final : public QWidget {
     Q_OBJECT
@@ -171,3 +173,5 @@ private:
     DailyUsageChartSection* energy_ = nullptr;
     DailyUsageChartSection* screen_ = nullptr;
 };
+
+} // namespace energyui

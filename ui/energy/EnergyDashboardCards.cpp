@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace energyui {
+
 namespace {
 
 constexpr int kRankWidth = 14;
@@ -314,3 +316,5 @@ bool TopDrainersCard::showsPlaceholder() const
 {
     return !placeholder_->isHidden();
 }
+
+} // namespace energyui

@@ -15,6 +15,8 @@
 class QLabel;
 class QVBoxLayout;
 
+namespace energyui {
+
 // The two cards at the top of the App Usage page and their rows. Each card is redrawn from the page's state
 // through its set… call and keeps nothing else.
 
@@ -136,3 +138,5 @@ private:
     QWidget* rowsBox_ = nullptr;
     std::vector<EnergyAppAggregate> shown_;
 };
+
+} // namespace energyui

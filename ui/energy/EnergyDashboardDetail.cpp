@@ -28,6 +28,8 @@
 
 #include <cmath>
 
+namespace energyui {
+
 using energydetail::StatKind;
 
 namespace {
@@ -664,3 +666,5 @@ QWidget* EnergyDashboardDetail::explanationCard() const
 {
     return explanation_->isOpen() ? explanation_->content() : nullptr;
 }
+
+} // namespace energyui

@@ -12,17 +12,20 @@
 #include <optional>
 #include <vector>
 
-class AppEnergyChart;
 class AppTerminator;
-class EnergyDashboardView;
 class EnergyReads;
 class FoldingBox;
 class PushButton;
 class QLabel;
-class QuitConfirmation;
 namespace platform {
 class BackgroundWork;
 }
+
+namespace energyui {
+
+class AppEnergyChart;
+class EnergyDashboardView;
+class QuitConfirmation;
 
 namespace energydetail {
 
@@ -172,3 +175,5 @@ private:
     QLabel* peak_ = nullptr;
     QWidget* helpers_ = nullptr;
 };
+
+} // namespace energyui

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace energyui {
+
 namespace energydetail {
 
 QString rawValue(StatKind kind)
@@ -188,3 +190,5 @@ QString readoutTime(const QDateTime& at, const QLocale& locale, const QTimeZone&
 }
 
 } // namespace energydetail
+
+} // namespace energyui

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+namespace energyui {
+
 // What one app's detail page of the App Usage page shows, as plain functions of its aggregate: the tiles' texts and
 // colours, the explanation cards, the chart's peak label and hover choice. Texts are looked up in the current
 // language on every call; times are formatted in the locale and zone handed in.
@@ -63,3 +65,5 @@ QString shortTimeOfDay(const QTime& time, const QLocale& locale);
 QString readoutTime(const QDateTime& at, const QLocale& locale, const QTimeZone& zone);
 
 } // namespace energydetail
+
+} // namespace energyui

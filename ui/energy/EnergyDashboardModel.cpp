@@ -4,6 +4,8 @@
 #include "energy/EnergySamplerService.h"
 #include "ui/energy/EnergyDashboardRules.h"
 
+namespace energyui {
+
 // The answers of one load as they come in; applied once all three are there.
 struct EnergyDashboardModel::PendingLoad {
     std::uint64_t generation = 0;
@@ -98,3 +100,5 @@ void EnergyDashboardModel::apply(std::uint64_t generation)
     *pending_ = PendingLoad{};
     Q_EMIT dataChanged();
 }
+
+} // namespace energyui

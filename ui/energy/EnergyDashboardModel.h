@@ -15,6 +15,8 @@
 class EnergyReads;
 class EnergySamplerService;
 
+namespace energyui {
+
 // The App Usage page's state and its loads. A load asks the energy reads for the window's top 50 apps, the number of
 // samples and the oldest sample's time; the three answers are applied together on the main thread, and only those
 // of the latest load: every load takes a new generation and answers of an older one are dropped, so a slow answer
@@ -84,3 +86,5 @@ private:
     std::uint64_t generation_ = 0;
     std::unique_ptr<PendingLoad> pending_;
 };
+
+} // namespace energyui

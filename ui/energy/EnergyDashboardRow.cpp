@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace energyui {
+
 namespace {
 
 constexpr double kChevronPointSize = 11;
@@ -275,3 +277,5 @@ void EnergyDashboardRow::paintEvent(QPaintEvent*)
         painter.drawLine(QPointF(56, height() - 0.5), QPointF(width(), height() - 0.5));
     }
 }
+
+} // namespace energyui

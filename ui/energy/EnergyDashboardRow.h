@@ -18,6 +18,8 @@
 
 class QPainter;
 
+namespace energyui {
+
 // The drawn pieces of the App Usage page shared by its cards and its list. Colours are resolved from the scheme
 // the widget is drawn in at every paint, so each follows a change of appearance.
 
@@ -120,3 +122,5 @@ private:
     Sparkline* sparkline_ = nullptr;
     bool divider_ = false;
 };
+
+} // namespace energyui

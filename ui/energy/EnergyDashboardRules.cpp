@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace energyui {
+
 namespace energydashboard {
 
 PageState pageState(bool samplerAvailable, const std::optional<QString>& selectedBundleId,
@@ -140,3 +142,5 @@ std::vector<double> seriesValues(const std::vector<EnergyBucket>& series)
 }
 
 } // namespace energydashboard
+
+} // namespace energyui

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+namespace energyui {
+
 // What the App Usage page shows, as plain functions of its state: the views only lay these out. Texts are looked up
 // in the current language on every call; "now" is always handed in, so none of these reads a clock.
 namespace energydashboard {
@@ -87,3 +89,5 @@ SystemColor sparklineColor(const std::vector<double>& values);
 std::vector<double> seriesValues(const std::vector<EnergyBucket>& series);
 
 } // namespace energydashboard
+
+} // namespace energyui

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace energyui {
+
 namespace {
 
 QFont capsuleFont(bool current)
@@ -417,3 +419,5 @@ void EnergyDashboardView::renderDetail()
     detail_ = deps_.detail(*selected, *this, detailHolder_);
     if (detail_) detailHolder_->layout()->addWidget(detail_);
 }
+
+} // namespace energyui

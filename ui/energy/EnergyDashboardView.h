@@ -13,15 +13,18 @@
 #include <optional>
 #include <vector>
 
-class EnergyDashboardRow;
 class QLabel;
 class QVBoxLayout;
-class RightNowCard;
-class TopDrainersCard;
 
 namespace platform {
 class UserDefaults;
 }
+
+namespace energyui {
+
+class EnergyDashboardRow;
+class RightNowCard;
+class TopDrainersCard;
 
 // One capsule of the window selector: the accent colour with white semibold text for the current window, the
 // secondary colour at 12 % with medium secondary text for the others.
@@ -154,3 +157,5 @@ private:
     bool consumersStale_ = false;
     bool sectionPassPosted_ = false;
 };
+
+} // namespace energyui

@@ -18,6 +18,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace energyui {
+
 namespace {
 
 constexpr int kInset = 20;
@@ -335,3 +337,5 @@ void EnergyDataDebugView::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange) update();
     QWidget::changeEvent(event);
 }
+
+} // namespace energyui

@@ -17,6 +17,8 @@
 class PushButton;
 class QLabel;
 
+namespace energyui {
+
 // The energy data panel: what the local energy database holds (its file's size, the raw samples, the two kinds of
 // daily rollup, the span of the samples), its export as a JSON file to a place the user picks, a wipe of every table
 // behind a confirmation, and, in developer mode, the database file shown in Finder. 420 points wide and as high as
@@ -93,3 +95,5 @@ private:
     QWidget* wipeConfirmation_ = nullptr;
     platform::ObserverToken developerModeObserver_;
 };
+
+} // namespace energyui

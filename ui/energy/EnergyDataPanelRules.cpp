@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 
+namespace energyui {
+
 EnergyDataStats EnergyDataStats::from(const EnergyDataActions::Figures& figures)
 {
     const EnergyStore::DataSummary& s = figures.summary;
@@ -129,3 +131,5 @@ QString databaseNotCreatedMessage()
 }
 
 } // namespace energydatapanel
+
+} // namespace energyui

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace energyui {
+
 // The figures the energy data panel shows: the database file's size, the three row counts and the samples' span.
 struct EnergyDataStats {
     std::int64_t dbSizeBytes = 0;
@@ -58,3 +60,5 @@ bool wipeSucceeded(const EnergyDataActions::WipeOutcome& outcome);
 QString databaseNotCreatedMessage();
 
 } // namespace energydatapanel
+
+} // namespace energyui

@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+namespace energyui {
+
 EnergyDataPanelWindow::EnergyDataPanelWindow(Dependencies dependencies, QWidget* parent)
     : QWidget(parent, Qt::Window),
       actions_(std::make_unique<EnergyDataActions>(dependencies.store, dependencies.system, dependencies.work,
@@ -29,3 +31,5 @@ EnergyDataPanelWindow::~EnergyDataPanelWindow()
 {
     delete panel_;
 }
+
+} // namespace energyui

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace energyui {
+
 // A window of its own hosting one energy data panel, until the About page presents it as its sheet: made fresh on
 // each opening, so every opening starts from new figures and no message, and closed (and freed) by the panel's
 // close button or Escape. Main thread only.
@@ -35,3 +37,5 @@ private:
     std::unique_ptr<EnergyDataActions> actions_;
     EnergyDataDebugView* panel_ = nullptr;
 };
+
+} // namespace energyui

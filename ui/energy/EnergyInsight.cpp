@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace energyui {
+
 namespace {
 
 QString windowName(EnergyTimeWindow window)
@@ -181,3 +183,5 @@ QString EnergyInsight::ratioText(double ratio)
     if (!(ratio < kLimit)) return QString::number(std::numeric_limits<std::int64_t>::max()) + QStringLiteral("×");
     return QString::number(static_cast<std::int64_t>(std::trunc(ratio))) + QStringLiteral("×");
 }
+
+} // namespace energyui

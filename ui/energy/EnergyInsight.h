@@ -13,6 +13,8 @@
 #include <span>
 #include <vector>
 
+namespace energyui {
+
 // One button of a finding. It owns copies of what it acts on (the bundle identifier, the callbacks), so it stays
 // valid after the lists it was built from change.
 struct EnergyInsightAction {
@@ -87,3 +89,5 @@ struct EnergyInsight {
     // "2.3×" below 10 (one decimal), "12×" from 10 on (the whole part); never localized.
     static QString ratioText(double ratio);
 };
+
+} // namespace energyui

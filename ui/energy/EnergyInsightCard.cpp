@@ -15,6 +15,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace energyui {
+
 namespace energyinsightcard {
 
 // A fixed square that paints either a symbol or an app's icon.
@@ -331,3 +333,5 @@ void EnergyInsightCard::paintEvent(QPaintEvent*)
     painter.setPen(QPen(colors.outline, 1));
     painter.drawPath(path);
 }
+
+} // namespace energyui

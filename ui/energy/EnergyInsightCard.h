@@ -9,9 +9,12 @@
 #include <functional>
 
 class QLabel;
-class QuitConfirmation;
 class QHBoxLayout;
 class QVBoxLayout;
+
+namespace energyui {
+
+class QuitConfirmation;
 
 namespace energyinsightcard {
 class ActionButton;
@@ -85,3 +88,5 @@ private:
     energyinsightcard::ActionButton* secondaryButton_ = nullptr;
     QuitConfirmation* confirmation_ = nullptr;
 };
+
+} // namespace energyui

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+namespace energyui {
+
 EnergyInsightsSection::EnergyInsightsSection(Dependencies dependencies,
                                              std::function<void(const QString& bundleId)> openApp, QWidget* parent)
     : QWidget(parent), dependencies_(dependencies), openApp_(std::move(openApp))
@@ -112,3 +114,5 @@ void EnergyInsightsSection::rebuild()
     }
     setVisible(!cards_.empty());
 }
+
+} // namespace energyui

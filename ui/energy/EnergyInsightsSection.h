@@ -12,12 +12,15 @@
 #include <vector>
 
 class AppTerminator;
-class EnergyInsightCard;
 class QVBoxLayout;
 namespace platform {
 class BackgroundWork;
 class Workspace;
 } // namespace platform
+
+namespace energyui {
+
+class EnergyInsightCard;
 
 // The App Usage page's INSIGHTS section: the findings built from the window's rows and the sampler's latest tick,
 // one card each (the first primary), under a header. Hidden while there are none. Cards keep their own state while
@@ -66,3 +69,5 @@ private:
     QVBoxLayout* cardsLayout_ = nullptr;
     std::vector<EnergyInsightCard*> cards_;
 };
+
+} // namespace energyui

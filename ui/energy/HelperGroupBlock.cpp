@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace energyui {
+
 using namespace helperprocesses;
 
 namespace {
@@ -328,3 +330,5 @@ void HelperGroupBlock::setExpanded(bool expanded, bool animated)
     else
         fold_->setOpenAtOnce(expanded);
 }
+
+} // namespace energyui

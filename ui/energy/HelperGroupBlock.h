@@ -10,6 +10,8 @@
 
 class FoldingBox;
 
+namespace energyui {
+
 // The header row of one group: its category symbol, its name (and second line), its figure and, for a group that
 // opens, the chevron. Painted from the rules; clicking it is the block's business.
 class HelperGroupHeader final : public QAbstractButton {
@@ -90,3 +92,5 @@ private:
     FoldingBox* fold_ = nullptr;
     QWidget* members_ = nullptr;
 };
+
+} // namespace energyui

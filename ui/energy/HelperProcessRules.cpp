@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <map>
 
+namespace energyui {
+
 namespace helperprocesses {
 
 namespace {
@@ -368,3 +370,5 @@ std::optional<QString> memberEnergyText(const HelperInfo& info)
 }
 
 } // namespace helperprocesses
+
+} // namespace energyui

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace energyui {
+
 // What the helper processes section of an app's detail page shows, as plain functions over the app's processes: the
 // category table (symbol, colour, texts), the summary sentence, the groups of the list with their figures, and the
 // member rows' texts. No widgets, no I/O; main thread (the texts go through localized()).
@@ -102,3 +104,5 @@ std::optional<QString> memberEnergyText(const HelperInfo& info);
 QString pidText(std::int32_t pid);
 
 } // namespace helperprocesses
+
+} // namespace energyui

@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+namespace energyui {
+
 using namespace helperprocesses;
 
 namespace {
@@ -442,3 +444,5 @@ void HelperProcessesSection::rebuildList()
         if (i + 1 < groups.size()) listColumn_->addWidget(new SectionDivider(38, 0, list_));
     }
 }
+
+} // namespace energyui

@@ -12,7 +12,6 @@
 #include <vector>
 
 class FoldingBox;
-class HelperGroupBlock;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -22,6 +21,10 @@ class ProcessList;
 class Scheduler;
 class SerialQueue;
 } // namespace platform
+
+namespace energyui {
+
+class HelperGroupBlock;
 
 // One category chip: its symbol, count and label on a tinted tile; checked while its category is selected.
 class HelperCategoryChip final : public QAbstractButton {
@@ -128,3 +131,5 @@ private:
     QLabel* emptyList_ = nullptr;
     QLabel* caption_ = nullptr;
 };
+
+} // namespace energyui

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+namespace energyui {
+
 namespace {
 
 constexpr double kIconPointSize = 12;
@@ -348,3 +350,5 @@ void EnergyRow::paintEvent(QPaintEvent*)
         painter.fillPath(continuousRoundedRect(QRectF(track.topLeft(), QSizeF(filled, kBarHeight)), 2),
                          systemColor(barColor(), scheme));
 }
+
+} // namespace energyui

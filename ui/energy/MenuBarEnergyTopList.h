@@ -11,13 +11,16 @@
 #include <span>
 #include <vector>
 
-class EnergyRow;
 class QLabel;
 class QVBoxLayout;
 
 namespace platform {
 class UserDefaults;
 }
+
+namespace energyui {
+
+class EnergyRow;
 
 // The rules of the list, as plain functions.
 namespace energytoplist {
@@ -129,3 +132,5 @@ private:
     LiveEnergyRow row_;
     double maxShare_;
 };
+
+} // namespace energyui

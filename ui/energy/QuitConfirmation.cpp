@@ -10,6 +10,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace energyui {
+
 std::optional<QStringList> quitOtherApps(const std::vector<platform::RunningApplication>& running,
                                          const QString& bundleId)
 {
@@ -92,3 +94,5 @@ void QuitConfirmation::setQuestion(const std::optional<QString>& appName, const 
                                          {otherApps.join(QStringLiteral(", "))}));
     quit_->updateGeometry();
 }
+
+} // namespace energyui

@@ -12,6 +12,8 @@
 class PushButton;
 class QLabel;
 
+namespace energyui {
+
 // What Quit would ask to quit for bundleId among the running applications, as the terminator chooses them
 // (AppTerminator::matchingApps): none when nothing matches, so Quit is not offered; an empty list when the app itself
 // runs; otherwise the names of the dotted parents or children that would quit instead, which the confirmation names
@@ -47,3 +49,5 @@ private:
     PushButton* cancel_ = nullptr;
     PushButton* quit_ = nullptr;
 };
+
+} // namespace energyui

@@ -19,6 +19,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
+namespace iconhelp {
+
 namespace {
 
 constexpr qreal kRatio = 2.0;
@@ -189,3 +191,5 @@ platform::Result<QStringList, QString> renderHelpCardGallery(const QString& dir,
     log.drain();
     return Rendered::success(written);
 }
+
+} // namespace iconhelp

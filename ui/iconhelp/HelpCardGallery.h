@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace iconhelp {
+
 // Writes the help card in every variant for review by eye into `dir` (created when missing):
 // "help-card-<variant>.png" for rescue (also the card the shell shows after a ⌘-drag), named-manager, notch and
 // manager, "celebration.png", and the icon-style picker with its menu open in both
@@ -21,3 +23,5 @@ class QWidget;
 // fails that shot, named with it.
 using ShotCheck = std::function<std::optional<QString>(const QWidget&)>;
 platform::Result<QStringList, QString> renderHelpCardGallery(const QString& dir, const ShotCheck& check = {});
+
+} // namespace iconhelp

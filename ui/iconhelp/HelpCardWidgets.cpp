@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace iconhelp {
+
 namespace {
 
 constexpr double kSymbolSpacing = 5;
@@ -217,3 +219,5 @@ void ApplicationIconView::paintEvent(QPaintEvent*)
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     paintApplicationIcon(painter, QRectF(rect()));
 }
+
+} // namespace iconhelp

@@ -8,6 +8,8 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
+namespace iconhelp {
+
 // The small drawn pieces the help card is laid out from. Each draws itself in the colours it is given, so
 // the card looks the same whatever the application's palette.
 
@@ -110,3 +112,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+} // namespace iconhelp

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace iconhelp {
+
 namespace {
 
 using Button = MenuBarIconHelpButton;
@@ -166,3 +168,5 @@ HelpCardContentTransition HelpCardContentTransition::at(double progress, bool to
     }
     return look;
 }
+
+} // namespace iconhelp

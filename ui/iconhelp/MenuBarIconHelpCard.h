@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+namespace iconhelp {
+
 // The help card's rules, apart from its widgets: which variant shows, what it says and offers, how the
 // once-a-second heartbeat turns it into the celebration, and the panel's size and place.
 
@@ -133,3 +135,5 @@ struct MenuBarIconHelpGeometry {
     // its right edge kRightInset points in from the frame's right edge.
     static QPointF cardOrigin(const QRectF& visibleFrame);
 };
+
+} // namespace iconhelp

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace iconhelp {
+
 namespace {
 
 QString yesNo(bool value)
@@ -188,3 +190,5 @@ void MenuBarIconHelpManager::forgetPanel()
     // A button of the card may be what called; the panel goes once that click has returned.
     panel->deleteLater();
 }
+
+} // namespace iconhelp

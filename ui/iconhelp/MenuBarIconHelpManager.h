@@ -16,13 +16,16 @@
 #include <vector>
 
 class LogManager;
-class MenuBarIconHelpPanel;
 class MenuBarIconVisibility;
 
 namespace platform {
 class StatusBar;
 class UserDefaults;
 } // namespace platform
+
+namespace iconhelp {
+
+class MenuBarIconHelpPanel;
 
 // The single floating help card for a menu-bar icon that cannot be seen: decides when it is due, builds and
 // places its panel at the top right of the main screen, celebrates a relaunch that brought the icon back, and
@@ -96,3 +99,5 @@ private:
     // The delayed re-checks of showIfNeeded, which belong to no card.
     std::vector<platform::TimerHandle> rechecks_;
 };
+
+} // namespace iconhelp

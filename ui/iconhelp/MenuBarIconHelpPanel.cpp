@@ -5,6 +5,8 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 
+namespace iconhelp {
+
 MenuBarIconHelpPanel::MenuBarIconHelpPanel(QWidget* content)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), content_(content)
 {
@@ -53,3 +55,5 @@ void MenuBarIconHelpPanel::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     content_->setGeometry(rect());
 }
+
+} // namespace iconhelp

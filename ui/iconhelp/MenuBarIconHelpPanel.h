@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QWidget>
 
+namespace iconhelp {
+
 // The help card's window: borderless, translucent, floating above other windows, able to take the keyboard
 // (Return presses the card's default button) and movable by dragging its background. It reports its closing
 // by any route through closing(). The manager owns it.
@@ -28,3 +30,5 @@ private:
     QPoint dragOffset_;
     bool dragging_ = false;
 };
+
+} // namespace iconhelp

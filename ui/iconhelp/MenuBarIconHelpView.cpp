@@ -15,6 +15,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 
+namespace iconhelp {
+
 namespace {
 
 using Action = MenuBarIconHelpButton::Action;
@@ -408,3 +410,5 @@ void MenuBarIconHelpView::resizeEvent(QResizeEvent* event)
     if (content_) content_->setGeometry(0, kOuterMargin, width(), std::max(0, height() - 2 * kOuterMargin));
     border_->setGeometry(cardRect().toAlignedRect());
 }
+
+} // namespace iconhelp

@@ -17,6 +17,8 @@
 class LogManager;
 class MenuBarIconVisibility;
 
+namespace iconhelp {
+
 // The content of the floating help card: why the menu-bar icon is gone, in one of four variants, with the
 // fixes as buttons; a once-a-second heartbeat that turns it into a short celebration once the icon is back.
 // Started celebrating, it greets the user after a relaunch that restored the icon. Always dark; 372 points
@@ -106,3 +108,5 @@ private:
     bool toCelebration_ = false;
     AnimatedValue changeProgress_{this, 1};
 };
+
+} // namespace iconhelp

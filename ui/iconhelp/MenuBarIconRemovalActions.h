@@ -2,6 +2,8 @@
 
 #include <functional>
 
+namespace iconhelp {
+
 // The rescue card's two ways out after the user dragged the icon off the menu bar, supplied by the shell.
 struct MenuBarIconRemovalActions {
     // Puts the icon back (by relaunching the application).
@@ -9,3 +11,5 @@ struct MenuBarIconRemovalActions {
     // Quits the application.
     std::function<void()> onQuit;
 };
+
+} // namespace iconhelp

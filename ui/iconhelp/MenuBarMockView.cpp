@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace iconhelp {
+
 namespace {
 
 constexpr double kInset = 12;
@@ -148,3 +150,5 @@ void MenuBarMockView::paintEvent(QPaintEvent*)
     painter.setPen(labelColor());
     painter.drawText(l.name, Qt::AlignLeft | Qt::AlignVCenter, kProductName);
 }
+
+} // namespace iconhelp

@@ -5,6 +5,8 @@
 
 class MenuBarIconPreviewView;
 
+namespace iconhelp {
+
 // The help card's small picture of a menu bar: a neighbour's Wi-Fi item, then the application's battery icon
 // ringed by a pulsing green circle, then an arrow and the product name pointing at it. The first showing
 // starts the pulse, which runs until the picture goes; it rests while the picture is hidden, so nothing ticks
@@ -48,3 +50,5 @@ private:
     qreal ringOpacity_ = kRestingOpacity;
     bool pulsing_ = false;
 };
+
+} // namespace iconhelp

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace iconhelp {
+
 namespace {
 
 // The tangent arc of radius r through `corner`: it touches the line into the corner at the current point and
@@ -59,3 +61,5 @@ QPainterPath PopoverCardShape::path(const QRectF& rect) const
     p.closeSubpath();
     return p;
 }
+
+} // namespace iconhelp

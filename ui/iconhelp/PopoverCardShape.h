@@ -3,6 +3,8 @@
 #include <QtCore/QRectF>
 #include <QtGui/QPainterPath>
 
+namespace iconhelp {
+
 // The outline of a card hanging from the menu bar: a rounded rectangle whose top edge carries a small pointer
 // that points up at the status item. Lengths in points; y grows downwards.
 struct PopoverCardShape {
@@ -22,3 +24,5 @@ struct PopoverCardShape {
 
     bool operator==(const PopoverCardShape&) const = default;
 };
+
+} // namespace iconhelp

@@ -21,6 +21,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
+namespace insights {
+
 namespace {
 
 constexpr int kSectionSpacing = 18;
@@ -607,3 +609,5 @@ void BatteryInsightsView::refreshLevelCard()
     // The chart ignores inputs equal to the ones it draws, so an unchanged reload redraws nothing.
     chart_->setInputs(std::move(*inputs));
 }
+
+} // namespace insights

@@ -16,18 +16,21 @@
 #include <memory>
 #include <vector>
 
-class BatteryLevelChart;
 class BatteryService;
 class ChargerCheckService;
+class EnergySamplerService;
+class InfoCaption;
+class QLabel;
+class USBPeripheralService;
+
+namespace insights {
+
+class BatteryLevelChart;
 class ChargersCard;
 class CyclesCard;
-class EnergySamplerService;
 class HealthCard;
-class InfoCaption;
 class InsightChipRow;
-class QLabel;
 class TemperatureCard;
-class USBPeripheralService;
 
 // What the Battery page reads of the energy history: the three fetches of EnergyReads, asynchronous, each answer
 // delivered on the main thread after the call returned, in the order asked, and dropped once the owner has gone.
@@ -181,3 +184,5 @@ private:
     std::unique_ptr<platform::Setting<bool>> developerMode_;
     platform::ObserverToken developerModeToken_;
 };
+
+} // namespace insights

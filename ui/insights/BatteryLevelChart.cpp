@@ -80,8 +80,6 @@ charts::Chart levelChart(const std::vector<LevelSample>& bars, const LevelDomain
     return chart;
 }
 
-} // namespace insights
-
 // MARK: BatteryLevelHoverLayer
 
 BatteryLevelHoverLayer::BatteryLevelHoverLayer(BatteryLevelChart* chart) : QWidget(chart), chart_(*chart)
@@ -319,8 +317,6 @@ void BatteryLevelChart::startPicture()
         });
     });
 }
-
-namespace insights {
 
 namespace {
 

@@ -44,8 +44,6 @@ void paintLevelChart(QPainter& painter, const LevelChartScene& scene);
 // The scene drawn into a transparent image of `pixels` at `ratio` device pixels a point. Any thread.
 QImage drawLevelChart(const LevelChartScene& scene, QSize pixels, qreal ratio);
 
-} // namespace insights
-
 class BatteryLevelChart;
 
 // The level chart's overlay: it takes the pointer over the whole chart, selects the bar nearest in time and draws
@@ -166,3 +164,5 @@ private:
     QTimeZone zone_ = QTimeZone::systemTimeZone();
     QLocale locale_;
 };
+
+} // namespace insights

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 
+namespace insights {
+
 namespace chargerscard {
 
 double scaleWatts(const std::vector<ChargerHistoryEntry>& history, std::optional<double> macMaxWatts)
@@ -414,3 +416,5 @@ void ChargersCard::moveEvent(QMoveEvent* event)
     InsightCard::moveEvent(event);
     updateVisibility();
 }
+
+} // namespace insights

@@ -25,6 +25,8 @@ namespace platform {
 class Scheduler;
 }
 
+namespace insights {
+
 namespace chargerscard {
 
 // The watts every row's bar is scaled to: the larger of the history's largest capable watts (1 for an empty history)
@@ -123,3 +125,5 @@ private:
     std::optional<QString> renaming_;
     QPointer<QWidget> alert_;
 };
+
+} // namespace insights

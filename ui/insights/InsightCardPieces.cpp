@@ -130,8 +130,6 @@ QString infoButtonTooltip()
     return localized(QStringLiteral("What does this mean?"), "Info button tooltip");
 }
 
-} // namespace insights
-
 InsightCard::InsightCard(QWidget* parent) : Card(insights::insightCardStyle(), parent)
 {
     contentLayout()->setSpacing(insights::kCardSpacing);
@@ -302,3 +300,5 @@ int InsightChipRow::count() const
 {
     return static_cast<int>(findChildren<InsightChip*>(Qt::FindDirectChildrenOnly).size());
 }
+
+} // namespace insights

@@ -14,12 +14,12 @@
 
 class FoldingBox;
 
+namespace insights {
+
 // The pieces the Battery page's cards are built from: the card itself, its title label, the info button that opens
 // a card's explainer, the tinted explainer panel and the slot it folds in and out of, the hourglass placeholders and
 // the capsule chips of the pickers. They hold no state beyond what they show (the page owns the flags); colours are
 // resolved for the scheme they are drawn in at every paint, so they follow the window into dark mode. Main thread.
-
-namespace insights {
 
 // The kit's colour of a tint of the page's rules.
 SystemColor systemColorOf(InsightTint tint);
@@ -45,8 +45,6 @@ QWidget* notEnoughHistoryView(QWidget* parent = nullptr);
 
 // The tooltip of the cards' info buttons: "What does this mean?".
 QString infoButtonTooltip();
-
-} // namespace insights
 
 // The page's card in the chrome of insights::insightCardStyle(), its children 12 points apart.
 class InsightCard : public Card {
@@ -152,3 +150,5 @@ private:
     std::function<void(int)> chosen_;
     int selected_ = 0;
 };
+
+} // namespace insights

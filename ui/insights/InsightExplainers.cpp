@@ -13,6 +13,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace insights {
+
 namespace {
 
 DynamicColor lime()
@@ -284,3 +286,5 @@ QWidget* temperatureExplainer(const InsightBatteryFields& live, QWidget* parent)
              frame));
     return frame;
 }
+
+} // namespace insights

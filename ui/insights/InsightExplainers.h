@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace insights {
+
 // The explainers of the three wear cards: a few sentences on what the number means and a table of bands whose row
 // for the present value is highlighted. The tables are fixed lists made afresh on every call; a row is known by its
 // position. Main thread.
@@ -30,3 +32,5 @@ std::vector<ThresholdRow> temperatureThresholds();
 QWidget* healthExplainer(const InsightBatteryFields& live, SystemColor tint, QWidget* parent = nullptr);
 QWidget* cyclesExplainer(const InsightBatteryFields& live, QWidget* parent = nullptr);
 QWidget* temperatureExplainer(const InsightBatteryFields& live, QWidget* parent = nullptr);
+
+} // namespace insights

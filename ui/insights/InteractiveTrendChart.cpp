@@ -154,8 +154,6 @@ std::vector<charts::Mark> trendChartMarks(const TrendChartInputs& inputs, const 
     return marks;
 }
 
-} // namespace insights
-
 InteractiveTrendChart::InteractiveTrendChart(TrendChartInputs inputs, QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
@@ -264,3 +262,5 @@ void ActiveBandHighlight::paintEvent(QPaintEvent*)
     painter.fillPath(continuousRoundedRect(box, 8), withOpacity(color, 0.12));
     painter.strokePath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 8), QPen(withOpacity(color, 0.5), 1));
 }
+
+} // namespace insights

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace insights {
+
 // What a trend chart draws: one dated series with its colour, the switches for the fill under the line and the
 // min–max band, the y domain (used unchanged), the x marks and the texts of axes and read-out.
 struct TrendChartInputs {
@@ -32,8 +34,6 @@ struct TrendChartInputs {
     std::optional<std::vector<QDateTime>> xAxisDates;   // the dates with an x mark; none: about four of the kit's
 };
 
-namespace insights {
-
 // The chart without its marks: x over the series' dates (the axis dates, or about four round times in `zone`), y
 // over the series' domain with round values on the leading side, grid lines and the label texts it is given.
 charts::Chart trendChartFrame(const TrendChartInputs& inputs, ColorScheme scheme, const QTimeZone& zone);
@@ -41,8 +41,6 @@ charts::Chart trendChartFrame(const TrendChartInputs& inputs, ColorScheme scheme
 // then, for a selected point, the dashed rule and the dot.
 std::vector<charts::Mark> trendChartMarks(const TrendChartInputs& inputs, const std::optional<TrendPoint>& selected,
                                           ColorScheme scheme);
-
-} // namespace insights
 
 // A history of one quantity over time that selects, while the pointer is over it, the point nearest in time and
 // shows a dashed rule, a dot and a read-out of its value and date. Draws only; no animation. Main thread.
@@ -94,3 +92,5 @@ private:
     bool active_ = false;
     DynamicColor color_;
 };
+
+} // namespace insights

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+namespace insights {
+
 namespace {
 
 std::vector<std::pair<double, DynamicColor>> lineGradient(const insights::ValueRange& range)
@@ -264,3 +266,5 @@ void TemperatureCard::rebuildView()
     }
     area->addWidget(new InfoCaption(caption_, viewArea_));
 }
+
+} // namespace insights

@@ -13,6 +13,8 @@
 
 class QLabel;
 
+namespace insights {
+
 // The charts of the temperature card, in °C throughout. The 24-hour chart: every sample as a filled line, 150 points
 // high, in the band colour of the most recent sample, hours on the axis (the chart picks the marks), the hour and
 // minute in the read-out. The trend chart: the daily averages with a min–max band, in the band colour of the mean
@@ -87,3 +89,5 @@ private:
     BatteryTrendWindow window_ = BatteryTrendWindow::month;
     TempScale scale_ = TempScale::today;
 };
+
+} // namespace insights

@@ -13,6 +13,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace insights {
+
 namespace {
 
 TrendChartInputs lineChartInputs(const std::vector<TrendPoint>& points, const std::vector<double>& values,
@@ -245,3 +247,5 @@ QString CyclesCard::caption() const
     return localized(QStringLiteral("Cycle count climbs by one per full charge's worth of use"),
                      "Cycles chart caption");
 }
+
+} // namespace insights

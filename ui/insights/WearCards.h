@@ -12,6 +12,8 @@
 class QHBoxLayout;
 class QLabel;
 
+namespace insights {
+
 // The Battery page's Battery Health and Battery Cycles cards: a title row with the info button, the health card's
 // value row, the explainer that the button opens (its rows following `live`), and a trend chart with its caption,
 // or the not-enough-history placeholder while fewer than two points exist. The page hands each card its series
@@ -115,3 +117,5 @@ private:
 
     QLabel* count_ = nullptr;
 };
+
+} // namespace insights

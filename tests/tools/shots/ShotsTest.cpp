@@ -41,6 +41,9 @@
 #include <functional>
 #include <optional>
 
+using namespace devicesui;
+using namespace energyui;
+
 namespace {
 
 TEST(ChargerShots, WritesTheChainAndHistoryImages)

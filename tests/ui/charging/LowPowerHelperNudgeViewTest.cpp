@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace charging;
+using namespace chargingui;
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace developer;
+
 namespace {
 
 namespace rules = chargingdebug;
@@ -133,25 +135,24 @@ protected:
 TEST_F(UpdateCardRulesTest, TheStatusLinesReadTheFrameworksKeys)
 {
     namespace keys = platform::updatersettings;
-    EXPECT_THAT(
-        developerdata::updateStateLines(defaults, locale),
-        ElementsAre("HasLaunchedBefore: NO", "AutoCheckEnabled: NOT SET", "AutoDownload: NOT SET", "LastCheck: never"))
+    EXPECT_THAT(updateStateLines(defaults, locale), ElementsAre("HasLaunchedBefore: NO", "AutoCheckEnabled: NOT SET",
+                                                                "AutoDownload: NOT SET", "LastCheck: never"))
         << "before the framework stored anything";
 
     defaults.set(keys::kHasLaunchedBefore.key(), true);
     defaults.set(keys::kAutomaticChecks.key(), false);
     defaults.set(keys::kAutomaticDownload.key(), QStringLiteral("YES")); // as the updater reads it: on
     defaults.set(keys::kLastCheckTime.key(), QStringLiteral("yesterday"));
-    EXPECT_THAT(developerdata::updateStateLines(defaults, locale),
+    EXPECT_THAT(updateStateLines(defaults, locale),
                 ElementsAre("HasLaunchedBefore: YES", "AutoCheckEnabled: NO", "AutoDownload: YES", "LastCheck: never"));
 
     defaults.set(keys::kAutomaticChecks.key(), true);
     const QDateTime checked(QDate(2026, 3, 4), QTime(15, 7, 9));
     defaults.set(keys::kLastCheckTime.key(), platform::Value(checked));
-    const QStringList lines = developerdata::updateStateLines(defaults, locale);
+    const QStringList lines = updateStateLines(defaults, locale);
     EXPECT_EQ(lines[1], QStringLiteral("AutoCheckEnabled: YES"));
     EXPECT_EQ(lines[3], QStringLiteral("LastCheck: 3:07:09 PM")) << "a time of day with seconds, no date";
-    EXPECT_EQ(developerdata::formatLastCheckTime(checked, QLocale(QLocale::German)), QStringLiteral("15:07:09"));
+    EXPECT_EQ(formatLastCheckTime(checked, QLocale(QLocale::German)), QStringLiteral("15:07:09"));
 }
 
 TEST_F(UpdateCardRulesTest, TheResetRemovesTheFiveKeysInOrder)
@@ -166,7 +167,7 @@ TEST_F(UpdateCardRulesTest, TheResetRemovesTheFiveKeysInOrder)
     }
     LogManager log{testing_support::memoryLogEnvironment()};
 
-    developerdata::resetUpdateFrameworkState(defaults, log);
+    resetUpdateFrameworkState(defaults, log);
 
     EXPECT_EQ(removed, (QStringList{"AmbrelUpdaterHasLaunchedBefore", "AmbrelUpdaterEnableAutomaticChecks",
                                     "AmbrelUpdaterAutomaticallyUpdate", "AmbrelUpdaterLastCheckTime",

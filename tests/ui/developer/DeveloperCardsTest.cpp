@@ -16,6 +16,9 @@
 
 #include <chrono>
 
+using namespace devicesui;
+using namespace developer;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -23,12 +23,12 @@
 #include <vector>
 
 using namespace charging;
+using namespace developer;
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-namespace cards = developerdatacards;
 
 template <typename T = QWidget> T* child(QWidget& parent, const char* name)
 {
@@ -67,7 +67,7 @@ protected:
     }
     ChargingDebugTestSection& panel()
     {
-        if (!charging) charging.reset(cards::makeChargingCard(tests(), nullptr));
+        if (!charging) charging.reset(makeChargingCard(tests(), nullptr));
         return *charging->findChild<ChargingDebugTestSection*>();
     }
 
@@ -92,11 +92,10 @@ TEST_F(DeveloperDataCardsTest, DestructiveToolsAskFirstAndRunOnlyWhenConfirmed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.card);
         asked.clear();
-        std::unique_ptr<DevSectionCard> card(
-            QByteArray(c.card) == "energy"   ? cards::makeEnergyAndWrappedCard(tests(), nullptr)
-            : QByteArray(c.card) == "system" ? cards::makeSystemToolsCard(tests(), nullptr)
-                                             : cards::makeDangerZoneCard(tests(), nullptr));
-        auto* question = child<cards::DevConfirmation>(*card, c.confirmation);
+        std::unique_ptr<DevSectionCard> card(QByteArray(c.card) == "energy" ? makeEnergyAndWrappedCard(tests(), nullptr)
+                                             : QByteArray(c.card) == "system" ? makeSystemToolsCard(tests(), nullptr)
+                                                                              : makeDangerZoneCard(tests(), nullptr));
+        auto* question = child<DevConfirmation>(*card, c.confirmation);
         ASSERT_NE(question, nullptr);
         EXPECT_TRUE(question->isHidden());
         press(*card, c.button);
@@ -113,7 +112,7 @@ TEST_F(DeveloperDataCardsTest, DestructiveToolsAskFirstAndRunOnlyWhenConfirmed)
 
 TEST_F(DeveloperDataCardsTest, TheWipeReportsWhenTheStoreIsDoneAndThenSamplesAtOnce)
 {
-    std::unique_ptr<DevSectionCard> card(cards::makeEnergyAndWrappedCard(tests(), nullptr));
+    std::unique_ptr<DevSectionCard> card(makeEnergyAndWrappedCard(tests(), nullptr));
     press(*card, "wipeEnergyDatabaseButton");
     press(*child(*card, "wipeConfirmation"), "confirmButton");
     ASSERT_TRUE(pendingWipe);
@@ -126,7 +125,7 @@ TEST_F(DeveloperDataCardsTest, TheWipeReportsWhenTheStoreIsDoneAndThenSamplesAtO
 
 TEST_F(DeveloperDataCardsTest, TheEnergySwitchesWriteTheirKeysAndTheReportsCloseThePanelFirst)
 {
-    std::unique_ptr<DevSectionCard> card(cards::makeEnergyAndWrappedCard(tests(), nullptr));
+    std::unique_ptr<DevSectionCard> card(makeEnergyAndWrappedCard(tests(), nullptr));
     child<QAbstractButton>(*card, "fakeEnergyDataSwitch")->click();
     EXPECT_TRUE(EnergySamplerService::kUseFakeEnergyData.readFrom(*h.mac.defaults));
     child<QAbstractButton>(*card, "emptyEnergyDataSwitch")->click();
@@ -143,7 +142,7 @@ TEST_F(DeveloperDataCardsTest, TheEnergySwitchesWriteTheirKeysAndTheReportsClose
 
 TEST_F(DeveloperDataCardsTest, TheAnalyticsTestIsSkippedWithALineWhileUsageDataIsOff)
 {
-    std::unique_ptr<DevSectionCard> card(cards::makeAnalyticsCard(tests(), nullptr));
+    std::unique_ptr<DevSectionCard> card(makeAnalyticsCard(tests(), nullptr));
     press(*card, "attributionEventButton");
     press(*card, "attributionEventButton");
     EXPECT_THAT(asked, ElementsAre("discovery Test Source (Developer) / Testing from developer menu",
@@ -161,7 +160,7 @@ TEST_F(DeveloperDataCardsTest, SystemToolsResetTheTranslationRecordAndScanForThe
 {
     translationFeedback.markSubmitted(QStringLiteral("de"));
     ASSERT_TRUE(h.mac.defaults->contains(QStringLiteral("translationFeedbackSubmittedLanguages")));
-    std::unique_ptr<DevSectionCard> card(cards::makeSystemToolsCard(tests(), nullptr));
+    std::unique_ptr<DevSectionCard> card(makeSystemToolsCard(tests(), nullptr));
     press(*card, "resetTranslationFeedbackButton");
     EXPECT_TRUE(translationFeedback.submittedLanguages().isEmpty());
     EXPECT_FALSE(h.mac.defaults->contains(QStringLiteral("translationFeedbackSubmittedLanguages")));
@@ -174,7 +173,7 @@ TEST_F(DeveloperDataCardsTest, TheUpdateCardShowsTheKeysAsBuiltAndItsButtonsChec
     namespace keys = platform::updatersettings;
     h.mac.defaults->set(keys::kHasLaunchedBefore.key(), true);
     h.mac.defaults->set(keys::kAutomaticChecks.key(), true);
-    std::unique_ptr<DevSectionCard> card(cards::makeUpdatesCard(tests(), nullptr));
+    std::unique_ptr<DevSectionCard> card(makeUpdatesCard(tests(), nullptr));
     EXPECT_EQ(child<QLabel>(*card, "updateStateLine0")->text(), QStringLiteral("HasLaunchedBefore: YES"));
     EXPECT_EQ(child<QLabel>(*card, "updateStateLine2")->text(), QStringLiteral("AutoDownload: NOT SET"));
 
@@ -338,7 +337,7 @@ TEST_F(DeveloperDataCardsTest, Screenshots)
         panel();
         press(*charging, "probeKeysButton");
         settle();
-        std::unique_ptr<DevSectionCard> energyCard(cards::makeEnergyAndWrappedCard(tests(), nullptr));
+        std::unique_ptr<DevSectionCard> energyCard(makeEnergyAndWrappedCard(tests(), nullptr));
         for (QWidget* widget : std::initializer_list<QWidget*>{charging.get(), energyCard.get()}) {
             setWindowColorScheme(widget, scheme);
             // The width a card has in the dropdown's developer section.

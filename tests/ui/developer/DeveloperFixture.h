@@ -31,17 +31,17 @@ public:
             FakeAudioPlayer::factory(audio), SoundResources(alertHarness.home.file(QStringLiteral("Resources/Sounds"))),
             alertHarness.customSounds.get(), [](const QString&) {});
         alertHarness.makeManager();
-        developer = std::make_unique<DeveloperEnvironment>(DeveloperEnvironment{
+        developer = std::make_unique<developer::DeveloperEnvironment>(developer::DeveloperEnvironment{
             env, *alertHarness.manager, *alertHarness.registry, *player, pins, nullptr, recording()});
     }
 
-    DeveloperSection& section()
+    developer::DeveloperSection& section()
     {
-        if (!section_) section_ = std::make_unique<DeveloperSection>(*developer);
+        if (!section_) section_ = std::make_unique<developer::DeveloperSection>(*developer);
         return *section_;
     }
     void closeSection() { section_.reset(); }
-    DeveloperTests& tests() { return section().tests(); }
+    developer::DeveloperTests& tests() { return section().tests(); }
     void setAlerts(std::vector<BatteryAlert> alerts) { alertHarness.manager->setBatteryAlerts(std::move(alerts)); }
     // The sounds the player was asked to play, in order ("play <file>").
     QStringList played() const { return audio->events.filter(QStringLiteral("play ")); }
@@ -52,7 +52,7 @@ public:
     std::shared_ptr<FakeAudioPlayer::Journal> audio = std::make_shared<FakeAudioPlayer::Journal>();
     std::unique_ptr<SoundPlayer> player;
     FakeMenuBarDevicePinsManager pins;
-    std::unique_ptr<DeveloperEnvironment> developer;
+    std::unique_ptr<developer::DeveloperEnvironment> developer;
 
     std::vector<ToastContent> toasts;
     struct DeviceToast {
@@ -68,9 +68,9 @@ public:
     QStringList events;
 
 private:
-    DeveloperActions recording()
+    developer::DeveloperActions recording()
     {
-        DeveloperActions a;
+        developer::DeveloperActions a;
         a.showToast = [this](const ToastContent& toast) {
             toasts.push_back(toast);
             events << QStringLiteral("toast %1").arg(toast.level);
@@ -89,5 +89,5 @@ private:
         a.forceWidgetPublish = [this](const QString& reason) { publications << reason; };
         return a;
     }
-    std::unique_ptr<DeveloperSection> section_;
+    std::unique_ptr<developer::DeveloperSection> section_;
 };

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace devicesui;
+
 namespace {
 
 using testing::ElementsAre;

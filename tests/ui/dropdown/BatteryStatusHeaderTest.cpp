@@ -13,6 +13,8 @@
 
 #include <functional>
 
+using namespace dropdown;
+
 namespace {
 
 using namespace batteryheader;

@@ -13,6 +13,7 @@
 #include <functional>
 
 using namespace charging;
+using namespace dropdown;
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace dropdown;
+
 namespace {
 
 TEST(DropdownLayout, TargetHeightStaysBetween360AndTheScreensCap)

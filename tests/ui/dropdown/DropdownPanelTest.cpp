@@ -23,6 +23,9 @@
 
 #include <memory>
 
+using namespace dropdown;
+using namespace devicesui;
+
 namespace {
 
 struct PlacementCase {
@@ -337,7 +340,7 @@ TEST_F(DropdownPanelTest, APublishThatChangesNothingShownPaintsNothing)
     // A new level does repaint the row that shows it.
     e.devices.show({liveMouse(55, seen.addSecs(2))});
     QApplication::processEvents();
-    EXPECT_TRUE(counter.painted.contains(QStringLiteral("DeviceRowView")));
+    EXPECT_TRUE(counter.painted.contains(QStringLiteral("devicesui::DeviceRowView")));
 }
 
 TEST_F(DropdownPanelTest, AClosedPanelHoldsNoSubscriptionsAndShowsTheNewStateWhenItOpens)

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace dropdownbattery;
+using namespace devicesui;
+using namespace energyui;
+
 namespace {
 
 // The three sections one under the other as the dropdown stacks them: the battery details open, the energy list

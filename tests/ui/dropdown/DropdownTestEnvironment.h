@@ -72,7 +72,7 @@ public:
     // The names of the actions called, in order.
     QStringList actions;
 
-    DropdownEnvironment env{
+    dropdown::DropdownEnvironment env{
         *h.battery,      *h.service,      lowPowerMode,    bluetooth, energy,        translationFeedback, localization,
         *h.mac.defaults, h.notifications, h.mac.scheduler, haptics,   *h.mac.logger, recordingActions()};
 
@@ -94,9 +94,9 @@ public:
     }
 
 private:
-    DropdownActions recordingActions()
+    dropdown::DropdownActions recordingActions()
     {
-        DropdownActions a;
+        dropdown::DropdownActions a;
         a.closeKeyWindow = [this] { actions << QStringLiteral("closeKeyWindow"); };
         a.openSettingsWindow = [this] { actions << QStringLiteral("openSettingsWindow"); };
         a.openURL = [this](const QUrl& url) { actions << QStringLiteral("openURL ") + url.toString(); };

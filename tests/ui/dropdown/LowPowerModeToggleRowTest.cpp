@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace dropdown;
+
 namespace {
 
 using helperproto::Method;

@@ -33,6 +33,8 @@
 #include <gtest/gtest.h>
 
 using namespace charging;
+using namespace dropdown;
+using namespace devicesui;
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+using namespace dropdown;
+
 namespace {
 
 using S = MenuBarSection;

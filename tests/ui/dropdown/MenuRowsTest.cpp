@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+using namespace dropdown;
+
 namespace {
 
 using K = MenuRowKind;

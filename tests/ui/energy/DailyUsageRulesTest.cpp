@@ -8,6 +8,8 @@
 #include <limits>
 #include <utility>
 
+using namespace energyui;
+
 namespace {
 
 using dailyusage::ChartKind;

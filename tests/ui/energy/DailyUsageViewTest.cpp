@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using namespace energyui;
+
 namespace {
 
 using dailyusage::Range;

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace energyui;
+
 namespace {
 
 using energydetail::StatKind;

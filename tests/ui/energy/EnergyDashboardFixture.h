@@ -48,7 +48,7 @@ protected:
 
     void setForceEmpty(bool empty) { EnergySamplerService::kForceEmptyEnergyData.writeTo(defaults, empty); }
 
-    EnergyInsightsSection::Dependencies insightDependencies() { return {terminator, workspace, work}; }
+    energyui::EnergyInsightsSection::Dependencies insightDependencies() { return {terminator, workspace, work}; }
 
     static LiveEnergyRow live(const char* id, double share)
     {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace energyui;
+
 namespace {
 
 using namespace energydashboard;

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+using namespace energyui;
+
 namespace {
 
 class EnergyDashboardViewTest : public EnergyDashboardFixture {

@@ -30,6 +30,8 @@
 
 #include <memory>
 
+using namespace energyui;
+
 namespace {
 
 namespace rules = energydatapanel;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace energyui;
+
 namespace {
 
 using testing::ElementsAre;

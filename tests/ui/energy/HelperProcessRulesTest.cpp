@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace energyui;
 using namespace helperprocesses;
 
 namespace {

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <memory>
 
+using namespace energyui;
 using namespace helperprocesses;
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace energyui;
+
 namespace {
 
 class MenuBarEnergyTopListTest : public testing::Test {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace iconhelp;
+
 namespace {
 
 TEST(HelpCardGallery, WritesEveryVariantTheRescueTheCelebrationAndThePicker)

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace iconhelp;
+
 namespace {
 
 TEST(PopoverCardShape, TheTipStandsTheOffsetFromTheRightEdgeButClearOfTheLeftCorner)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace insights;
+
 namespace {
 
 using insights::LevelSample;

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace insights;
+
 namespace {
 
 ChargerHistoryEntry entry(const char* id, double capableWatts, int daysAgo = 0)

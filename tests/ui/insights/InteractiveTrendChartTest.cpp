@@ -9,6 +9,8 @@
 #include "support/PictureChecks.h"
 #include <gtest/gtest.h>
 
+using namespace insights;
+
 namespace {
 
 QDateTime day(int n)

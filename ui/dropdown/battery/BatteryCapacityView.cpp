@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+namespace dropdownbattery {
+
 // A plain-style button across the full width offered to it: its text centred, 2 points of padding on top, every
 // point of the line taking the tap.
 class BatteryCapacityView::Note final : public QAbstractButton {
@@ -129,3 +131,5 @@ void BatteryCapacityView::render()
     setLabelColor(design_, systemColor(SystemColor::gray, scheme));
     note_->update();
 }
+
+} // namespace dropdownbattery

@@ -2,9 +2,12 @@
 
 #include "ui/dropdown/battery/DetailBlock.h"
 
-class InfoButton;
 class QAbstractButton;
 class QLabel;
+
+namespace dropdownbattery {
+
+class InfoButton;
 
 // The "Capacity Details" block of the dropdown's battery section: the remaining, current full and design capacities
 // in mAh (each "—" until the service has read it), shown as read, nothing compared or clamped, and the refresh note,
@@ -29,3 +32,5 @@ private:
     QLabel* design_ = nullptr;
     Note* note_ = nullptr;
 };
+
+} // namespace dropdownbattery

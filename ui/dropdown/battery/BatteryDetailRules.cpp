@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <locale.h>
 
+namespace dropdownbattery {
+
 namespace {
 
 const QString kMissing = QStringLiteral("\u2014");
@@ -317,3 +319,5 @@ QString capacityPopoverText()
                                     "These numbers show exactly how much capacity you've lost over time."),
                      "Popover of the dropdown's capacity block");
 }
+
+} // namespace dropdownbattery

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace dropdownbattery {
+
 // The rules of the dropdown's battery details: which verdict, colour, symbol and text each block shows for the
 // battery service's current values. Plain functions, evaluated afresh on every redraw; the widgets only lay them out.
 //
@@ -96,3 +98,5 @@ QString fillNumberFormat(const QString& localizedFormat, const char* englishForm
                          double value);
 QString fillNumberFormat(const QString& localizedFormat, const char* englishFormat, const char* conversion,
                          long long value);
+
+} // namespace dropdownbattery

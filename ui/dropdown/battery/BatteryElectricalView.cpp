@@ -12,6 +12,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace dropdownbattery {
+
 namespace {
 
 // The card's height budget in this block, in points.
@@ -167,3 +169,5 @@ void BatteryElectricalView::render()
     voltageLabel_->setText(volts.label);
     setLabelColor(voltageLabel_, voltsColor);
 }
+
+} // namespace dropdownbattery

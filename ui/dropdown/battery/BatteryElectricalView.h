@@ -5,7 +5,6 @@
 #include <functional>
 
 class ChargerCheckService;
-class InfoButton;
 class PowerFlowView;
 class QLabel;
 class SymbolGlyph;
@@ -14,6 +13,10 @@ class USBPeripheralService;
 namespace platform {
 class Scheduler;
 }
+
+namespace dropdownbattery {
+
+class InfoButton;
 
 // The "Power & Electrical" block of the dropdown's battery section: the title with its info button, the power,
 // voltage and current figures with the current's arrow, the charge state and the voltage verdict, and under them the
@@ -64,3 +67,5 @@ private:
     QLabel* voltageLabel_ = nullptr;
     PowerFlowView* powerFlow_ = nullptr;
 };
+
+} // namespace dropdownbattery

@@ -13,6 +13,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace dropdownbattery {
+
 // Two 6-point capsules on each other: the track across the whole width and the fill, as wide as the health's share.
 class BatteryHealthView::HealthBar final : public QWidget {
 public:
@@ -118,3 +120,5 @@ void BatteryHealthView::render()
     setLabelColor(advice_, secondaryTextColor(0.65));
     advice_->setVisible(!advice.isEmpty());
 }
+
+} // namespace dropdownbattery

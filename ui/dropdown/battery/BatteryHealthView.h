@@ -2,9 +2,12 @@
 
 #include "ui/dropdown/battery/DetailBlock.h"
 
-class InfoButton;
 class QLabel;
 class SymbolGlyph;
+
+namespace dropdownbattery {
+
+class InfoButton;
 
 // The health block of the dropdown's battery section: the status symbol and "Battery Health" with its info button;
 // the health percentage and its verdict beside the cycle count against 1000; a 6-point health bar; and, for a fair
@@ -29,3 +32,5 @@ private:
     HealthBar* bar_ = nullptr;
     QLabel* advice_ = nullptr;
 };
+
+} // namespace dropdownbattery

@@ -30,6 +30,7 @@
 #include <cmath>
 
 using namespace charging;
+namespace dropdownbattery {
 
 namespace {
 
@@ -387,3 +388,5 @@ void BatterySpecsView::render()
     for (auto* glyph : insightsLink_->findChildren<SymbolGlyph*>())
         glyph->setColor(linkColor);
 }
+
+} // namespace dropdownbattery

@@ -7,13 +7,8 @@
 
 #include <functional>
 
-class BatteryCapacityView;
-class BatteryElectricalView;
-class BatteryHealthView;
 class BatteryService;
-class BatteryTemperatureView;
 class ChargerCheckService;
-class DimmedInLightEffect;
 class QAbstractButton;
 class QLabel;
 class USBPeripheralService;
@@ -22,6 +17,14 @@ namespace platform {
 class Scheduler;
 class UserDefaults;
 } // namespace platform
+
+namespace dropdownbattery {
+
+class BatteryCapacityView;
+class BatteryElectricalView;
+class BatteryHealthView;
+class BatteryTemperatureView;
+class DimmedInLightEffect;
 
 // The dropdown's "Battery Information" section: a collapsible card whose header carries a "Draining" pill while the
 // Mac drains on its charger (isDrainingOnCharger), and whose body shows the health, temperature, electrical and
@@ -118,3 +121,5 @@ private:
     // While live: the last-updated line's minutes move on even when no value the service publishes changes.
     platform::TimerHandle lineTimer_;
 };
+
+} // namespace dropdownbattery

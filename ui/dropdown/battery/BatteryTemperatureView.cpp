@@ -11,6 +11,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace dropdownbattery {
+
 BatteryTemperatureView::BatteryTemperatureView(BatteryService& battery, QWidget* parent) : DetailBlock(battery, parent)
 {
     setObjectName(QStringLiteral("BatteryTemperatureView"));
@@ -95,3 +97,5 @@ void BatteryTemperatureView::render()
     advice_->setText(status.advice);
     setLabelColor(advice_, secondaryTextColor(0.65));
 }
+
+} // namespace dropdownbattery

@@ -2,9 +2,12 @@
 
 #include "ui/dropdown/battery/DetailBlock.h"
 
-class InfoButton;
 class QLabel;
 class SymbolGlyph;
+
+namespace dropdownbattery {
+
+class InfoButton;
 
 // The temperature block of the dropdown's battery section: the status symbol and "Temperature" with its info button;
 // the reading in °C with °F beneath it and, on the right, the verdict with its advice. Before the service's first
@@ -28,3 +31,5 @@ private:
     QLabel* statusLabel_ = nullptr;
     QLabel* advice_ = nullptr;
 };
+
+} // namespace dropdownbattery

@@ -12,6 +12,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace dropdownbattery {
+
 DetailBlock::DetailBlock(BatteryService& battery, QWidget* parent) : QWidget(parent), battery_(battery)
 {
     column_ = new QVBoxLayout(this);
@@ -66,3 +68,5 @@ void DetailBlock::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) render();
 }
+
+} // namespace dropdownbattery

@@ -5,11 +5,14 @@
 #include <QtWidgets/QWidget>
 
 class BatteryService;
-class InfoButton;
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class SymbolGlyph;
+
+namespace dropdownbattery {
+
+class InfoButton;
 
 // What the four detail blocks of the dropdown's battery section share: each observes the battery service and draws
 // again from its current values on every change it publishes and on every change of appearance, keeping nothing
@@ -43,3 +46,5 @@ protected:
 private:
     QBoxLayout* column_ = nullptr;
 };
+
+} // namespace dropdownbattery

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace dropdownbattery {
+
 DimmedInLightEffect::DimmedInLightEffect(double whiteLevel, QObject* parent)
     : QGraphicsEffect(parent), whiteLevel_(std::clamp(whiteLevel, 0.0, 1.0))
 {
@@ -27,3 +29,5 @@ void DimmedInLightEffect::draw(QPainter* painter)
     painter->drawPixmap(offset, pixmap);
     painter->restore();
 }
+
+} // namespace dropdownbattery

@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QGraphicsEffect>
 
+namespace dropdownbattery {
+
 // Multiplies every colour its widget draws, children included, by a grey of white level `whiteLevel` (0.85 for the
 // battery section's detail blocks), keeping each pixel's alpha: the light appearance's colour multiply, which makes
 // the blocks' saturated greens and blues read less glaring on the light material. The section switches it off in
@@ -20,3 +22,5 @@ protected:
 private:
     double whiteLevel_;
 };
+
+} // namespace dropdownbattery

@@ -10,6 +10,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+namespace dropdownbattery {
+
 namespace {
 
 constexpr double kButtonPointSize = 12;
@@ -93,3 +95,5 @@ void InfoButton::showPopover()
     popover_ = popover;
     popover->present();
 }
+
+} // namespace dropdownbattery

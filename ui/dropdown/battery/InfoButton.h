@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace dropdownbattery {
+
 // The info icon at the end of each detail block's title row: "info.circle" at 12 points in the secondary colour.
 // A click opens a popover below it (arrow on its top edge) holding the block's symbol and title, when both are given,
 // over the message in a scroll area 300 points high, in a frame 320 points wide. The click only opens: the popover
@@ -40,3 +42,5 @@ private:
     QString message_;
     QPointer<AnchoredPopover> popover_;
 };
+
+} // namespace dropdownbattery

@@ -102,7 +102,7 @@ DevicesSupportMail devicesSupportMail()
 }
 
 DevicesSettingsView::DevicesSettingsView(Dependencies dependencies, QWidget* parent)
-    : QWidget(parent), deps_(std::move(dependencies)), hasSeenTip_(deps_.defaults, menubarpins::kHasSeenMenuBarPinTip)
+    : QWidget(parent), deps_(std::move(dependencies)), hasSeenTip_(deps_.defaults, devicesui::kHasSeenMenuBarPinTip)
 {
     setObjectName(QStringLiteral("devicesSettingsView"));
     authorization_ =

@@ -251,7 +251,7 @@ void DeviceBatteriesSection::addDevice(const QString& deviceID)
         std::find_if(devices.begin(), devices.end(), [&](const BluetoothDevice& d) { return d.id == deviceID; });
     if (device == devices.end()) return;
     deps_.pinsManager.pin(*device);
-    menubarpins::kHasSeenMenuBarPinTip.writeTo(deps_.defaults, true);
+    devicesui::kHasSeenMenuBarPinTip.writeTo(deps_.defaults, true);
 }
 
 QMimeData* DeviceBatteriesSection::beginStripDrag(const QString& id)

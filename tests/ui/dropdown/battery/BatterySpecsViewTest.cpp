@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace charging;
+using namespace dropdownbattery;
 
 namespace {
 

@@ -34,6 +34,8 @@
 
 #include <memory>
 
+using namespace devicesui;
+
 namespace {
 
 using namespace menubarpage;
@@ -235,7 +237,7 @@ TEST_F(MenuBarSettingsViewTest, TheAddDeviceMenuOffersUnpinnedDevicesAndPinningS
 
     addFromMenu("hid:mouse");
     EXPECT_EQ(pins.pins().size(), 1u);
-    EXPECT_TRUE(menubarpins::kHasSeenMenuBarPinTip.readFrom(defaults));
+    EXPECT_TRUE(devicesui::kHasSeenMenuBarPinTip.readFrom(defaults));
     EXPECT_TRUE(section().pinnedGroup()->isVisibleTo(&page()));
     EXPECT_EQ(chipIDs(), (QStringList{"hid:mouse", "ambrel.icon"})) << "one pin: the device, then the icon";
     EXPECT_TRUE(section().hint()->isVisibleTo(&page()));
