@@ -51,6 +51,8 @@
 
 #include <QtWidgets/QApplication>
 
+using namespace kit;
+
 namespace {
 
 QString key(const char* name)

@@ -26,6 +26,8 @@
 #include "ui/whatsnew/WhatsNewWindowManager.h"
 #include "widgets/bridge/WidgetBridge.h"
 #include "widgets/bridge/WidgetBridgeSettingKeys.h"
+
+using namespace kit;
 #endif
 
 namespace {

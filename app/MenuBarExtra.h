@@ -16,8 +16,10 @@ class LocalizationManager;
 class LogManager;
 class MenuBarPreferences;
 class OnboardingManager;
-class WindowAppearancePinner;
 struct DropdownEnvironment;
+namespace kit {
+class WindowAppearancePinner;
+} // namespace kit
 
 namespace platform {
 class Scheduler;
@@ -51,8 +53,8 @@ public:
 
     platform::StatusItem* statusItem() const { return item_.get(); }
     // The label's image, or none to show labelText().
-    void setLabelImage(const std::optional<TemplateImage>& image);
-    const std::optional<TemplateImage>& labelImage() const { return image_; }
+    void setLabelImage(const std::optional<kit::TemplateImage>& image);
+    const std::optional<kit::TemplateImage>& labelImage() const { return image_; }
     // The battery's effective percentage, "85%".
     QString labelText() const;
 
@@ -81,10 +83,10 @@ private:
 
     Services services_;
     std::unique_ptr<platform::StatusItem> item_;
-    std::optional<TemplateImage> image_;
+    std::optional<kit::TemplateImage> image_;
     std::unique_ptr<DropdownPanel> panel_;
     std::vector<std::unique_ptr<DropdownPanel>> retiredPanels_;
-    QPointer<WindowAppearancePinner> pinner_;
+    QPointer<kit::WindowAppearancePinner> pinner_;
     QRect lastAnchor_;
     bool appearedOnce_ = false;
 };

@@ -31,6 +31,8 @@
 
 #include <cstring>
 
+using namespace kit;
+
 MenuBarServices::MenuBarServices(Services services, QObject* parent)
     : QObject(parent), services_(services), steps_(services.scheduler)
 {

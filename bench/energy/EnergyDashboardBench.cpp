@@ -43,6 +43,8 @@
 #include <memory>
 #include <vector>
 
+using namespace kit;
+
 namespace {
 
 using namespace energybench;

@@ -24,6 +24,8 @@
 
 #include <memory>
 
+using namespace kit;
+
 namespace {
 
 const QString kOrbit = QStringLiteral("com.example.orbit");

@@ -15,6 +15,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+using namespace kit;
+
 namespace {
 
 // The Battery page's column: the settings window's detail width less the page's margins.

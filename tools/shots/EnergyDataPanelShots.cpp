@@ -20,6 +20,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
+
 platform::Result<QStringList, QString> renderEnergyDataPanelShots(const QString& dir)
 {
     using Rendered = platform::Result<QStringList, QString>;

@@ -15,6 +15,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
+
 namespace {
 
 constexpr int kInsightsWidth = 520;

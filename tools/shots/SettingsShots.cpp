@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 bool hasOwnSettingsShots(SettingsPage page)
 {
     switch (page) {

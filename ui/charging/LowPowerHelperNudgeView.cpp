@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 using Button = LowPowerHelperNudgeButton;

@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 // The screen under the mouse pointer, else the primary one; null without screens.

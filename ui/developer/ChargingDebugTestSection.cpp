@@ -29,6 +29,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace rules = chargingdebug;
 
 namespace {

@@ -14,6 +14,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
+
 using devcardlayout::hbox;
 using devcardlayout::miniSlider;
 using devcardlayout::SwitchRow;

@@ -6,6 +6,8 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
+
 using devcardlayout::hbox;
 
 DevOnboardingCard::DevOnboardingCard(DeveloperTests& tests, QWidget* parent)

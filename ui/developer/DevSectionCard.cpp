@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 constexpr double kSymbolColumn = 14;
 constexpr double kButtonTitleSize = 10;

@@ -23,6 +23,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 // A button in the plain style: its text only, no bezel.

@@ -10,8 +10,10 @@
 
 struct DeveloperEnvironment;
 class QLabel;
-class ModernSlider;
 class QVBoxLayout;
+namespace kit {
+class ModernSlider;
+} // namespace kit
 
 // The developer section of the dropdown, built only in a build with the developer tools and only while
 // "developerModeVisible" is true: a 360-point-high scrolling box on the dropdown's card, 8 points below the rows
@@ -21,7 +23,7 @@ class DeveloperSection : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr const char* kVisibleKey = developersettings::kDeveloperModeVisible.name;
+    static constexpr const char* kVisibleKey = kit::developersettings::kDeveloperModeVisible.name;
     static constexpr int kScrollHeight = 360;
     static constexpr int kStackSpacing = 6;
 
@@ -41,6 +43,6 @@ private:
     std::unique_ptr<DeveloperTests> tests_;
     QVBoxLayout* stack_ = nullptr;
     QLabel* delayLabel_ = nullptr;
-    ModernSlider* delaySlider_ = nullptr;
+    kit::ModernSlider* delaySlider_ = nullptr;
     platform::ObserverToken delayObserver_;
 };

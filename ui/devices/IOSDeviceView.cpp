@@ -28,6 +28,7 @@
 #include <cmath>
 
 using namespace iosdevicepage;
+using namespace kit;
 
 // The header's pull-down: a capsule (primary at 8 %) holding the selected name and "chevron.up.chevron.down",
 // with one item per device.

@@ -15,6 +15,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace iosdevicepage;
+using namespace kit;
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include <algorithm>
 
 using namespace chargelimitfooter;
+using namespace kit;
 
 namespace {
 

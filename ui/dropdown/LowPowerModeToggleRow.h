@@ -8,12 +8,14 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QAbstractButton>
 
-class SymbolReplacement;
 struct DropdownEnvironment;
+namespace kit {
+class SymbolReplacement;
+} // namespace kit
 
 // What the Low Power Mode row shows for the state it reads and whether a request is outstanding.
 struct LowPowerModeToggleLook {
-    SymbolName leaf;
+    kit::SymbolName leaf;
     QColor leafColor;
     QColor trackColor;
     // The knob's distance from the track's centre, in points: right of it while on.
@@ -22,9 +24,9 @@ struct LowPowerModeToggleLook {
 
     friend bool operator==(const LowPowerModeToggleLook&, const LowPowerModeToggleLook&) = default;
 };
-LowPowerModeToggleLook lowPowerModeToggleLook(bool isOn, bool isToggling, ColorScheme scheme);
+LowPowerModeToggleLook lowPowerModeToggleLook(bool isOn, bool isToggling, kit::ColorScheme scheme);
 // The colour of the on state: "EBB800" in the light appearance, the system yellow in the dark.
-QColor lowPowerModeOnColor(ColorScheme scheme);
+QColor lowPowerModeOnColor(kit::ColorScheme scheme);
 
 // The dropdown's Low Power Mode row: the leaf, the title and a drawn switch. A click, or the dropdown's shortcut
 // notification while the row exists, asks the Low Power Mode controller for the opposite of the state shown. The row
@@ -74,7 +76,7 @@ private:
 
     DropdownEnvironment& env_;
     // The leaf swaps with the system's replace effect.
-    SymbolReplacement* leaf_ = nullptr;
+    kit::SymbolReplacement* leaf_ = nullptr;
     bool isToggling_ = false;
     bool isOn_ = false;
     qreal switchPosition_ = 0;

@@ -28,6 +28,7 @@
 #include <cmath>
 
 using namespace batteryheader;
+using namespace kit;
 
 namespace {
 

@@ -10,7 +10,9 @@
 
 struct DropdownEnvironment;
 class ChargeLimitInlineFooter;
+namespace kit {
 class SymbolGlyph;
+} // namespace kit
 
 namespace batteryheader {
 class DrainingLink;
@@ -69,7 +71,7 @@ private:
 // publishes a change, a charging setting it shows changes, or its appearance changes. Its own state is the
 // pointer over "Draining"; a click there posts kExpandBatteryInfoNotification. Main thread only; the environment
 // outlives it.
-class MenuBarBatteryStatusHeaderView : public Card {
+class MenuBarBatteryStatusHeaderView : public kit::Card {
     Q_OBJECT
 
 public:
@@ -91,7 +93,7 @@ private:
     DropdownEnvironment& env_;
     batteryheader::Inputs inputs_;
     batteryheader::PercentageLine* percentage_ = nullptr;
-    SymbolGlyph* stateSymbol_ = nullptr;
+    kit::SymbolGlyph* stateSymbol_ = nullptr;
     ShrinkingLabel* stateLabel_ = nullptr;
     QWidget* drainingRow_ = nullptr;
     ShrinkingLabel* pluggedIn_ = nullptr;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 namespace {
 
 constexpr std::array<RawCase<MenuBarSection>, 3> kCases{{

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 std::optional<int> indexOf(const std::vector<MenuBarSection>& list, MenuBarSection section)

@@ -18,7 +18,9 @@ class EnergyReads;
 class EnergySamplerService;
 class InfoCaption;
 class QLabel;
+namespace kit {
 class SymbolGlyph;
+} // namespace kit
 
 // One bar chart of the daily usage section, 130 points high, drawn from the rows it was last given.
 class DailyUsageBarChart final : public QWidget {
@@ -60,7 +62,7 @@ private:
     DailyUsageBarChart* chart_ = nullptr;
     InfoCaption* caption_ = nullptr;
     QWidget* emptyCard_ = nullptr;
-    SymbolGlyph* emptySymbol_ = nullptr;
+    kit::SymbolGlyph* emptySymbol_ = nullptr;
 };
 
 // A range chip: the range's short name on a capsule, filled with the accent colour while selected.
@@ -165,7 +167,7 @@ private:
     QWidget* chipRow_ = nullptr;
     std::array<DailyUsageRangeChip*, 3> chips_{};
     QWidget* collecting_ = nullptr;
-    SymbolGlyph* collectingSymbol_ = nullptr;
+    kit::SymbolGlyph* collectingSymbol_ = nullptr;
     QLabel* daysPill_ = nullptr;
     QWidget* charts_ = nullptr;
     DailyUsageChartSection* energy_ = nullptr;

@@ -28,6 +28,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 using energydetail::StatKind;
 
 namespace {

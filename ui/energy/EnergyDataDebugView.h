@@ -14,8 +14,10 @@
 #include <functional>
 #include <optional>
 
-class PushButton;
 class QLabel;
+namespace kit {
+class PushButton;
+} // namespace kit
 
 // The energy data panel: what the local energy database holds (its file's size, the raw samples, the two kinds of
 // daily rollup, the span of the samples), its export as a JSON file to a place the user picks, a wipe of every table
@@ -87,8 +89,8 @@ private:
     QLabel* appRollupsValue_ = nullptr;
     QLabel* batteryRollupsValue_ = nullptr;
     QLabel* dateRangeValue_ = nullptr;
-    PushButton* revealButton_ = nullptr;
-    PushButton* wipeButton_ = nullptr;
+    kit::PushButton* revealButton_ = nullptr;
+    kit::PushButton* wipeButton_ = nullptr;
     QLabel* messageLabel_ = nullptr;
     QWidget* wipeConfirmation_ = nullptr;
     platform::ObserverToken developerModeObserver_;

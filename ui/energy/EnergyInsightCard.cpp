@@ -15,6 +15,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
+
 namespace energyinsightcard {
 
 // A fixed square that paints either a symbol or an app's icon.

@@ -13,6 +13,7 @@
 #include <cmath>
 
 using namespace helperprocesses;
+using namespace kit;
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace kit {
 class FoldingBox;
+} // namespace kit
 
 // The header row of one group: its category symbol, its name (and second line), its figure and, for a group that
 // opens, the chevron. Painted from the rules; clicking it is the block's business.
@@ -87,6 +89,6 @@ private:
     std::uint64_t helperTotal_ = 0;
     bool expanded_ = false;
     HelperGroupHeader* header_ = nullptr;
-    FoldingBox* fold_ = nullptr;
+    kit::FoldingBox* fold_ = nullptr;
     QWidget* members_ = nullptr;
 };

@@ -21,6 +21,7 @@
 #include <cmath>
 
 using namespace helperprocesses;
+using namespace kit;
 
 namespace {
 

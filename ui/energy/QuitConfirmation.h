@@ -9,8 +9,10 @@
 #include <optional>
 #include <vector>
 
-class PushButton;
 class QLabel;
+namespace kit {
+class PushButton;
+} // namespace kit
 
 // What Quit would ask to quit for bundleId among the running applications, as the terminator chooses them
 // (AppTerminator::matchingApps): none when nothing matches, so Quit is not offered; an empty list when the app itself
@@ -33,8 +35,8 @@ public:
     // of "the app".
     void setQuestion(const std::optional<QString>& appName, const QStringList& otherApps);
 
-    PushButton* cancelButton() const { return cancel_; }
-    PushButton* quitButton() const { return quit_; }
+    kit::PushButton* cancelButton() const { return cancel_; }
+    kit::PushButton* quitButton() const { return quit_; }
 
 Q_SIGNALS:
     void cancelled();
@@ -44,6 +46,6 @@ private:
     QLabel* title_ = nullptr;
     QLabel* message_ = nullptr;
     QLabel* apps_ = nullptr;
-    PushButton* cancel_ = nullptr;
-    PushButton* quit_ = nullptr;
+    kit::PushButton* cancel_ = nullptr;
+    kit::PushButton* quit_ = nullptr;
 };

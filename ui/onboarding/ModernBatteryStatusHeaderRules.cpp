@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 namespace statusheader {
 
 Inputs inputsFrom(const BatteryService& battery, const ChargingService* charging)

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 namespace {
 
 constexpr double kTopRowSpacing = 16;

@@ -48,5 +48,5 @@ private:
     BatteryService& battery_;
     const ChargingService* charging_;
     const LocalizationManager* localization_;
-    AnimatedValue fillPercent_;
+    kit::AnimatedValue fillPercent_;
 };

@@ -41,6 +41,8 @@
 #include <functional>
 #include <optional>
 
+using namespace kit;
+
 namespace {
 
 TEST(ChargerShots, WritesTheChainAndHistoryImages)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 using Action = LowPowerHelperNudgeButton::Action;

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace kit;
+
 namespace {
 
 namespace rules = chargingdebug;

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+using namespace kit;
+
 namespace {
 
 using ::testing::ElementsAre;

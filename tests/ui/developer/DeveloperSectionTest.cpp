@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 // The cards of the section's stack, in stack order.

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+using namespace kit;
+
 namespace {
 
 using namespace batteryheader;

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+using namespace kit;
+
 namespace {
 
 using namespace chargelimitfooter;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 const QString kKey = QString::fromLatin1(NoBatteryHeaderView::kExpanded.name);

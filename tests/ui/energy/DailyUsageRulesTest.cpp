@@ -8,6 +8,8 @@
 #include <limits>
 #include <utility>
 
+using namespace kit;
+
 namespace {
 
 using dailyusage::ChartKind;

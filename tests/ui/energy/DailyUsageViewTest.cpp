@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using namespace kit;
+
 namespace {
 
 using dailyusage::Range;

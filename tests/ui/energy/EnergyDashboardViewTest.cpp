@@ -12,6 +12,8 @@
 
 #include <memory>
 
+using namespace kit;
+
 namespace {
 
 class EnergyDashboardViewTest : public EnergyDashboardFixture {

@@ -30,6 +30,8 @@
 
 #include <memory>
 
+using namespace kit;
+
 namespace {
 
 namespace rules = energydatapanel;

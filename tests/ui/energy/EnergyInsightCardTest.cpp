@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 // A dominator whose See details and Quit are counted.

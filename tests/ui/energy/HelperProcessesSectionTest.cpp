@@ -22,6 +22,7 @@
 #include <memory>
 
 using namespace helperprocesses;
+using namespace kit;
 
 namespace {
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 class MenuBarEnergyTopListTest : public testing::Test {

@@ -33,6 +33,8 @@
 #include <deque>
 #include <variant>
 
+using namespace kit;
+
 namespace {
 
 using namespace std::chrono_literals;

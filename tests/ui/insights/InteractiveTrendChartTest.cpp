@@ -9,6 +9,8 @@
 #include "support/PictureChecks.h"
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 QDateTime day(int n)

@@ -4,7 +4,9 @@
 
 class InfoButton;
 class QLabel;
+namespace kit {
 class SymbolGlyph;
+} // namespace kit
 
 // The health block of the dropdown's battery section: the status symbol and "Battery Health" with its info button;
 // the health percentage and its verdict beside the cycle count against 1000; a 6-point health bar; and, for a fair
@@ -20,7 +22,7 @@ public:
 private:
     class HealthBar;
 
-    SymbolGlyph* icon_ = nullptr;
+    kit::SymbolGlyph* icon_ = nullptr;
     InfoButton* info_ = nullptr;
     QLabel* percent_ = nullptr;
     QLabel* label_ = nullptr;

@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 constexpr double kIconPointSize = 12;

@@ -4,7 +4,9 @@
 
 class InfoButton;
 class QLabel;
+namespace kit {
 class SymbolGlyph;
+} // namespace kit
 
 // The temperature block of the dropdown's battery section: the status symbol and "Temperature" with its info button;
 // the reading in °C with °F beneath it and, on the right, the verdict with its advice. Before the service's first
@@ -18,13 +20,13 @@ public:
     void render() override;
 
 private:
-    SymbolGlyph* icon_ = nullptr;
+    kit::SymbolGlyph* icon_ = nullptr;
     InfoButton* info_ = nullptr;
     QLabel* celsius_ = nullptr;
     QLabel* fahrenheit_ = nullptr;
     QLabel* notAvailable_ = nullptr;
     QWidget* statusColumn_ = nullptr;
-    SymbolGlyph* statusIcon_ = nullptr;
+    kit::SymbolGlyph* statusIcon_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     QLabel* advice_ = nullptr;
 };

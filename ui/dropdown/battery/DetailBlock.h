@@ -9,7 +9,9 @@ class InfoButton;
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
+namespace kit {
 class SymbolGlyph;
+} // namespace kit
 
 // What the four detail blocks of the dropdown's battery section share: each observes the battery service and draws
 // again from its current values on every change it publishes and on every change of appearance, keeping nothing
@@ -26,7 +28,7 @@ protected:
     DetailBlock(BatteryService& battery, QWidget* parent);
 
     // The title row: the status symbol, the title (14 points, semibold, primary), flexible space and the info button.
-    void addTitleRow(SymbolGlyph* icon, const QString& title, InfoButton* info);
+    void addTitleRow(kit::SymbolGlyph* icon, const QString& title, InfoButton* info);
     QBoxLayout* column() const { return column_; }
 
     // A plain-text label with an object name.

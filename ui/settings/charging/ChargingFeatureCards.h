@@ -7,7 +7,9 @@
 
 class BatteryService;
 class ChargingService;
+namespace kit {
 class ModernSettingsRow;
+} // namespace kit
 
 // The charging page's feature cards over the real charging service: each switch shows the stored setting and a
 // write follows charging_features::switchWrite. The controls under each header are built by the page (sliders,
@@ -29,7 +31,7 @@ ChargingFeatureCard* makeFeatureCard(ChargingService& service, FeatureSwitch whi
                                      QWidget* parent = nullptr);
 
 // The cable status light row: "cable.connector" in green, its info button and its switch.
-ModernSettingsRow* makeCableLightRow(ChargingService& service, QWidget* parent = nullptr);
+kit::ModernSettingsRow* makeCableLightRow(ChargingService& service, QWidget* parent = nullptr);
 
 // The blocks of the Charge Limit card that other views build; an empty factory leaves its place empty. The card
 // pads each block as the page lays it out.

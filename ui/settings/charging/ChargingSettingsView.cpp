@@ -24,6 +24,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace charging_page;
+using namespace kit;
 using charging_features::FeatureSwitch;
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QtWidgets/QLabel>
 
 using namespace chargingstatus;
+using namespace kit;
 
 namespace {
 

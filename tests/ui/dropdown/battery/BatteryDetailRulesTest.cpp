@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+using namespace kit;
+
 namespace {
 
 const QString kDash = QStringLiteral("\u2014");

@@ -24,6 +24,7 @@
 
 using namespace charging_page;
 using namespace std::chrono_literals;
+using namespace kit;
 using Block = ChargingPageBlock;
 
 namespace {

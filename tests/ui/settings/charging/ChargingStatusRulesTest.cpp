@@ -5,6 +5,7 @@
 #include <functional>
 
 using namespace chargingstatus;
+using namespace kit;
 
 namespace {
 
