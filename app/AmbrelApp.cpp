@@ -51,6 +51,7 @@
 
 #include <QtWidgets/QApplication>
 
+using namespace kit;
 using namespace charging;
 using namespace chargingui;
 using namespace iconhelp;

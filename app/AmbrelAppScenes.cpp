@@ -71,6 +71,7 @@
 
 #include <limits>
 
+using namespace kit;
 using namespace charging;
 using namespace chargingui;
 using namespace iconhelp;

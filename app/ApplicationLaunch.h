@@ -14,9 +14,11 @@
 #include <optional>
 
 class AmbrelApp;
-class AnimationClock;
 class LogManager;
 class OverlayWindow;
+namespace kit {
+class AnimationClock;
+} // namespace kit
 
 namespace platform {
 class MenuBarStripStatusBar;
@@ -37,7 +39,7 @@ struct ApplicationLaunch {
         // What presents the fired alerts' toasts and glow.
         OverlayWindow& overlays;
         // The clock of every animation.
-        AnimationClock& animation;
+        kit::AnimationClock& animation;
         // The window that draws the bar, or null when the desktop draws it (a tray).
         platform::MenuBarStripStatusBar* strip = nullptr;
     };

@@ -27,6 +27,7 @@
 #include "widgets/bridge/WidgetBridge.h"
 #include "widgets/bridge/WidgetBridgeSettingKeys.h"
 
+using namespace kit;
 using namespace dropdown;
 using namespace developer;
 #endif

@@ -11,6 +11,7 @@
 #include "ui/dropdown/DropdownPanel.h"
 #include "ui/kit/WindowAppearancePinner.h"
 
+using namespace kit;
 using namespace dropdown;
 
 MenuBarExtra::MenuBarExtra(Services services, QObject* parent) : QObject(parent), services_(services)

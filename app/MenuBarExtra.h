@@ -15,7 +15,9 @@ class LocalizationManager;
 class LogManager;
 class MenuBarPreferences;
 class OnboardingManager;
+namespace kit {
 class WindowAppearancePinner;
+} // namespace kit
 
 namespace platform {
 class Scheduler;
@@ -54,8 +56,8 @@ public:
 
     platform::StatusItem* statusItem() const { return item_.get(); }
     // The label's image, or none to show labelText().
-    void setLabelImage(const std::optional<TemplateImage>& image);
-    const std::optional<TemplateImage>& labelImage() const { return image_; }
+    void setLabelImage(const std::optional<kit::TemplateImage>& image);
+    const std::optional<kit::TemplateImage>& labelImage() const { return image_; }
     // The battery's effective percentage, "85%".
     QString labelText() const;
 
@@ -84,10 +86,10 @@ private:
 
     Services services_;
     std::unique_ptr<platform::StatusItem> item_;
-    std::optional<TemplateImage> image_;
+    std::optional<kit::TemplateImage> image_;
     std::unique_ptr<dropdown::DropdownPanel> panel_;
     std::vector<std::unique_ptr<dropdown::DropdownPanel>> retiredPanels_;
-    QPointer<WindowAppearancePinner> pinner_;
+    QPointer<kit::WindowAppearancePinner> pinner_;
     QRect lastAnchor_;
     bool appearedOnce_ = false;
 };

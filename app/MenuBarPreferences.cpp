@@ -3,6 +3,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/settings/GeneralSettingsRules.h"
 
+using namespace kit;
+
 namespace mbs = menubarsettings;
 
 MenuBarPreferences::MenuBarPreferences(platform::UserDefaults& defaults, QObject* parent)

@@ -41,7 +41,7 @@ public:
     MenuBarIconSize menuBarIconSize() const;
     bool showAmbrelIconInMenuBar() const { return showAmbrelIconInMenuBar_.get(); }
     bool menuBarDevicePinBars() const { return menuBarDevicePinBars_.get(); }
-    AppAppearance appAppearance() const;
+    kit::AppAppearance appAppearance() const;
     bool menuBarIconInserted() const { return menuBarIconInserted_.get(); }
     void setMenuBarIconInserted(bool inserted) { menuBarIconInserted_.set(inserted); }
     bool showAboutOnLaunch() const { return showAboutOnLaunch_.get(); }

@@ -31,6 +31,7 @@
 
 #include <cstring>
 
+using namespace kit;
 using namespace charging;
 using namespace iconhelp;
 

@@ -84,14 +84,14 @@ public:
     void handleWake();
 
     // The status-item image last drawn; none before the first drawing or after one that failed.
-    const std::optional<TemplateImage>& menuBarIconImage() const { return menuBarIconImage_; }
+    const std::optional<kit::TemplateImage>& menuBarIconImage() const { return menuBarIconImage_; }
     // What the next image is drawn from, as read now.
     StatusItemImageInput imageInput() const;
     // Pixels per point of the images: the status bar screen's scale, else the primary screen's.
     qreal imageDevicePixelRatio() const;
 
 Q_SIGNALS:
-    void menuBarIconImageChanged(const std::optional<TemplateImage>& image);
+    void menuBarIconImageChanged(const std::optional<kit::TemplateImage>& image);
 
 private:
     // The launch's celebration of a relaunch that restored the icon: within 30 s of the relaunch, once the icon
@@ -104,7 +104,7 @@ private:
     DelayedSteps steps_;
     bool started_ = false;
     bool hasPresentedStartupSurfaceThisSession_ = false;
-    std::optional<TemplateImage> menuBarIconImage_;
+    std::optional<kit::TemplateImage> menuBarIconImage_;
     platform::ObserverToken startupOpenObserver_;
     platform::ObserverToken themeChangeObserver_;
     platform::ObserverToken widgetLinkObserver_;

@@ -32,6 +32,7 @@
 #include "widgets/bridge/SnapshotWidgetBridge.h"
 #include "widgets/model/WidgetSnapshotStore.h"
 
+using namespace kit;
 using namespace charging;
 using namespace iconhelp;
 using namespace devicesui;

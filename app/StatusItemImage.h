@@ -101,14 +101,16 @@ public:
     explicit StatusItemImageRenderer(LogManager& log) : log_(log) {}
 
     // The image for the status item, or none when drawing failed. bakedOnly forbids a template image.
-    std::optional<TemplateImage> renderStatusItemImage(const StatusItemImageInput& input, bool bakedOnly,
-                                                       qreal devicePixelRatio) const;
+    std::optional<kit::TemplateImage> renderStatusItemImage(const StatusItemImageInput& input, bool bakedOnly,
+                                                            qreal devicePixelRatio) const;
     // With pinned devices: the icon between the device strips.
-    std::optional<TemplateImage> composeStatusItemImage(const StatusItemImageInput& input, StaticLogoColor logoColor,
-                                                        BatteryIconAppearance minimalAppearance, bool bakedOnly,
-                                                        qreal devicePixelRatio) const;
+    std::optional<kit::TemplateImage> composeStatusItemImage(const StatusItemImageInput& input,
+                                                             StaticLogoColor logoColor,
+                                                             BatteryIconAppearance minimalAppearance, bool bakedOnly,
+                                                             qreal devicePixelRatio) const;
     // Logs, once per renderer, that a template image came out empty and the baked one is used.
-    void templateStatusItemImage(const TemplateImage& image, const std::vector<platform::StatusBarScreen>& screens);
+    void templateStatusItemImage(const kit::TemplateImage& image,
+                                 const std::vector<platform::StatusBarScreen>& screens);
 
 private:
     LogManager& log_;

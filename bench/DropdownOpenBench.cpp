@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace kit;
+
 namespace {
 
 double residentMegabytes()

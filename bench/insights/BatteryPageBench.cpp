@@ -35,6 +35,7 @@
 #include <memory>
 #include <vector>
 
+using namespace kit;
 using namespace insights;
 
 namespace {

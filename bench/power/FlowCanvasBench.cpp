@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace kit;
+
 namespace {
 
 std::vector<FlowEndpoint> threeFlows()

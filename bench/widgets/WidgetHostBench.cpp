@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace kit;
+
 namespace {
 
 constexpr double kRenderGoalMs = 100;

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace kit;
+
 namespace {
 
 constexpr double kGoalMs = 20;

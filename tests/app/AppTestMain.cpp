@@ -6,6 +6,8 @@
 #include "support/WaitingCallCheck.h"
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 // The shell builds windows and draws images, so its tests run under a QApplication on the offscreen
 // platform, with the kit's font as in the program. AMBREL_HOME points into a temporary folder. Every
 // service, the sounds included, belongs to the run of the application a test builds, so nothing here

@@ -24,6 +24,7 @@
 
 #include <memory>
 
+using namespace kit;
 using namespace energyui;
 using namespace insights;
 

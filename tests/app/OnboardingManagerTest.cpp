@@ -30,6 +30,7 @@
 #include <memory>
 
 using namespace std::chrono_literals;
+using namespace kit;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::Not;

@@ -28,6 +28,8 @@
 
 #include <memory>
 
+using namespace kit;
+
 namespace {
 
 namespace hk = platform::simproto::hotkeys;

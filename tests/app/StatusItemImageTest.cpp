@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 constexpr qreal kRetina = 2.0;

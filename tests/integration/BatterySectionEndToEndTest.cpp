@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
 using namespace dropdownbattery;
 using namespace dropdown;
 

@@ -54,7 +54,7 @@ protected:
     // The developer section the dropdown builds once developer mode is on.
     QWidget* developerSection(dropdown::MenuBarDropdownView& view)
     {
-        developersettings::kDeveloperModeVisible.writeTo(dropdown().defaults, true);
+        kit::developersettings::kDeveloperModeVisible.writeTo(dropdown().defaults, true);
         return view.developerSection();
     }
     bool inhibited() const { return chargeInhibited(home_.simulatorJson({QStringLiteral("status")})); }

@@ -25,6 +25,8 @@
 
 #include <memory>
 
+using namespace kit;
+
 namespace {
 
 using testing_support::InProcessApp;

@@ -23,7 +23,7 @@ public:
     AnimationTestClock(const AnimationTestClock&) = delete;
     AnimationTestClock& operator=(const AnimationTestClock&) = delete;
 
-    AnimationClock& clock() { return clock_; }
+    kit::AnimationClock& clock() { return clock_; }
 
     // Starts what was asked to start, moves time by `by` frame by frame and brings every animation to that instant.
     void advance(platform::Duration by)
@@ -38,8 +38,9 @@ public:
     void settle(platform::Duration limit = std::chrono::seconds(10))
     {
         deliver();
-        for (platform::Duration spent{0}; clock_.isRunning() && spent < limit; spent += AnimationClock::kFrameInterval)
-            advance(AnimationClock::kFrameInterval);
+        for (platform::Duration spent{0}; clock_.isRunning() && spent < limit;
+             spent += kit::AnimationClock::kFrameInterval)
+            advance(kit::AnimationClock::kFrameInterval);
     }
 
 private:
@@ -51,5 +52,5 @@ private:
     }
 
     platform::ManualScheduler& scheduler_;
-    AnimationClock clock_;
+    kit::AnimationClock clock_;
 };

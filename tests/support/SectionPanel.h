@@ -20,17 +20,17 @@ class SectionPanel {
 public:
     static constexpr int kWidth = 320;
 
-    explicit SectionPanel(ColorScheme scheme)
-        : window_(VisualEffectMaterial::popover, VisualEffectBlendingMode::behindWindow)
+    explicit SectionPanel(kit::ColorScheme scheme)
+        : window_(kit::VisualEffectMaterial::popover, kit::VisualEffectBlendingMode::behindWindow)
     {
         setWindowColorScheme(&window_, scheme);
         layout_ = new QVBoxLayout(&window_);
         layout_->setContentsMargins(12, 12, 12, 12);
         layout_->setSpacing(0);
-        auto* header = new Card(&window_);
+        auto* header = new kit::Card(&window_);
         header->setFixedHeight(64);
         auto* label = new QLabel(QStringLiteral("battery header"), header);
-        label->setFont(systemFont(11));
+        label->setFont(kit::systemFont(11));
         label->setEnabled(false);
         header->contentLayout()->addWidget(label);
         layout_->addWidget(header);
@@ -75,6 +75,6 @@ private:
     // Declared before the window, so the clock outlives what it drives.
     platform::ManualScheduler scheduler_;
     AnimationTestClock clock_{scheduler_};
-    VisualEffectView window_;
+    kit::VisualEffectView window_;
     QVBoxLayout* layout_ = nullptr;
 };

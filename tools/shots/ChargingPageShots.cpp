@@ -33,6 +33,7 @@
 
 #include <memory>
 
+using namespace kit;
 using namespace charging;
 
 namespace {

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+using namespace kit;
+
 namespace {
 
 constexpr qreal kRatio = 2.0;

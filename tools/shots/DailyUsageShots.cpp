@@ -15,6 +15,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+using namespace kit;
 using namespace energyui;
 
 namespace {

@@ -20,6 +20,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
 using namespace energyui;
 
 platform::Result<QStringList, QString> renderEnergyDataPanelShots(const QString& dir)

@@ -15,6 +15,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
 using namespace energyui;
 
 namespace {

@@ -21,6 +21,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+using namespace kit;
 using namespace devicesui;
 
 namespace {

@@ -28,6 +28,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace kit;
+
 namespace {
 
 using platform::Value;

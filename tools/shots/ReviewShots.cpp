@@ -70,6 +70,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
+using namespace kit;
 using namespace charging;
 using namespace iconhelp;
 using namespace dropdown;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+using namespace kit;
 using namespace devicesui;
 
 bool hasOwnSettingsShots(SettingsPage page)

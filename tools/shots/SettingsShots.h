@@ -25,7 +25,7 @@ bool hasOwnSettingsShots(SettingsPage page);
 // files written, or the reason one could not be. Needs a QApplication.
 platform::Result<QStringList, QString> renderSettingsShots(const QString& dir,
                                                            SettingsWindowView::PageFactory pages = {},
-                                                           std::function<void(ColorScheme)> chooseAppearance = {},
+                                                           std::function<void(kit::ColorScheme)> chooseAppearance = {},
                                                            bool appleSilicon = true);
 
 // The size a settings window is shot at before it grows to its page.

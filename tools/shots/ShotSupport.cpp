@@ -10,6 +10,8 @@
 #include <cmath>
 #include <optional>
 
+using namespace kit;
+
 namespace {
 
 ShotPass* currentPass = nullptr;

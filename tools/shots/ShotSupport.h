@@ -21,7 +21,7 @@ class QImage;
 class QPixmap;
 
 // "light" or "dark", as the shots' file names carry the scheme.
-QString schemeName(ColorScheme scheme);
+QString schemeName(kit::ColorScheme scheme);
 
 // A log that keeps nothing on disk: the shots write only their pictures.
 LogManager::Environment memoryOnlyLog();

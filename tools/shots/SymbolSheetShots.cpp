@@ -9,6 +9,8 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 
+using namespace kit;
+
 namespace {
 
 constexpr int kColumns = 8;

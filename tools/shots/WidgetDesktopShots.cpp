@@ -17,6 +17,8 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
+using namespace kit;
+
 namespace {
 
 using Written = platform::Result<QStringList, QString>;

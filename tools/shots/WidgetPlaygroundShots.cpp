@@ -15,6 +15,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
+
 platform::Result<QStringList, QString> renderWidgetPlaygroundShots(const QString& dir)
 {
     using Rendered = platform::Result<QStringList, QString>;

@@ -18,6 +18,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
+
 namespace {
 
 const char* const kCardNames[] = {"intro", "energy",      "drainer", "cycles", "hour",

@@ -20,6 +20,7 @@
 #include <cmath>
 
 using namespace charging;
+using namespace kit;
 namespace chargingui {
 
 namespace {

@@ -24,7 +24,7 @@ struct LowPowerHelperNudgeButton {
     enum class Shortcut { cancelAction, defaultAction };
 
     QString title;
-    std::optional<SymbolName> symbol;
+    std::optional<kit::SymbolName> symbol;
     Style style = Style::bordered;
     Shortcut shortcut = Shortcut::cancelAction;
     Action action = Action::closeOfferWindow;
@@ -54,8 +54,8 @@ struct LowPowerHelperNudgeContent {
     enum class Kind { offer, installing, approval, done, failed };
 
     Kind kind = Kind::offer;
-    SymbolName badgeSymbol = "leaf.circle.fill"_sym;
-    SystemColor badgeColor = SystemColor::yellow;
+    kit::SymbolName badgeSymbol = kit::SymbolName::fromString(QStringLiteral("leaf.circle.fill"));
+    kit::SystemColor badgeColor = kit::SystemColor::yellow;
     std::vector<LowPowerHelperNudgeText> texts;
     std::optional<LowPowerHelperNudgeButton> leadingButton;
     std::optional<LowPowerHelperNudgeButton> trailingButton;
@@ -75,7 +75,7 @@ std::optional<LowPowerHelperNudgeButton::Action> lowPowerHelperNudgeKeyAction(co
 
 // The translucent dark glass behind the offer: the HUD window's material blended with what lies behind the
 // window, always active and always dark, whatever the window's appearance.
-class LowPowerGlassBackground : public VisualEffectView {
+class LowPowerGlassBackground : public kit::VisualEffectView {
     Q_OBJECT
 public:
     explicit LowPowerGlassBackground(QWidget* parent = nullptr);

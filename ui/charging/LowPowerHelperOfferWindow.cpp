@@ -17,6 +17,7 @@
 #include <cmath>
 
 using namespace charging;
+using namespace kit;
 namespace chargingui {
 
 namespace {

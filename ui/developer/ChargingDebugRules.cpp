@@ -7,6 +7,7 @@
 #include <cmath>
 
 using namespace charging;
+using namespace kit;
 namespace developer {
 
 namespace chargingdebug {

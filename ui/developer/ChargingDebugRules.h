@@ -26,7 +26,7 @@ struct EmulationSwitchInfo {
     EmulationSwitch which;
     const char* label; // shown as written
     bool charging::ChargingDebugEmulation::*flag;
-    SystemColor tint;
+    kit::SystemColor tint;
     QString tooltip; // localized
 };
 
@@ -38,11 +38,11 @@ bool isDisabled(EmulationSwitch which, const charging::ChargingDebugEmulation& e
 
 // The Intel layout switch of the charging card.
 QString intelSwitchTitle(bool on); // "Emulate Intel UI: ON" / "… OFF"
-SystemColor intelSwitchTint(bool on);
+kit::SystemColor intelSwitchTint(bool on);
 
 struct HelperStatusLook {
     QString word;
-    SystemColor color;
+    kit::SystemColor color;
     friend bool operator==(const HelperStatusLook&, const HelperStatusLook&) = default;
 };
 // "running" green, "needs approval" orange, "not registered" secondary, "error" red (its message is not shown).
@@ -65,8 +65,8 @@ inline constexpr int kPreviewLimitInitial = 80;
 QString previewLimitText(double previewLimit);
 
 struct PreviewTile {
-    SymbolName symbol;
-    SystemColor tint;
+    kit::SymbolName symbol;
+    kit::SystemColor tint;
     QString title;    // shown as written
     QString subtitle; // shown as written
     // The charging toast it previews; none for the generic (legacy) battery toast.
@@ -76,9 +76,9 @@ struct PreviewTile {
 std::array<PreviewTile, 6> previewTiles(double previewLimit);
 
 struct PauseButtonLook {
-    SymbolName symbol;
+    kit::SymbolName symbol;
     QString title; // localized
-    SystemColor tint;
+    kit::SystemColor tint;
 };
 // While paused: "play.fill", "Simulate: Resume", blue; otherwise "pause.fill", "Simulate: Pause", orange.
 PauseButtonLook pauseButtonLook(bool pausedByUs);

@@ -30,6 +30,7 @@
 #include <cmath>
 
 using namespace dropdown;
+using namespace kit;
 
 namespace developer {
 

@@ -13,11 +13,13 @@
 namespace charging {
 class ChargingService;
 } // namespace charging
-class ModernSlider;
-class PopUpButton;
 class QLabel;
 class QScrollArea;
+namespace kit {
+class ModernSlider;
+class PopUpButton;
 class SettingsSwitch;
+} // namespace kit
 
 namespace developer {
 
@@ -31,11 +33,11 @@ class DebugPanelButton final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    DebugPanelButton(const SymbolName& symbol, const QString& title, SystemColor tint, double verticalPadding,
+    DebugPanelButton(const kit::SymbolName& symbol, const QString& title, kit::SystemColor tint, double verticalPadding,
                      QWidget* parent = nullptr);
-    void setLook(const SymbolName& symbol, const QString& title, SystemColor tint);
-    SystemColor tint() const { return tint_; }
-    const SymbolName& symbol() const { return symbol_; }
+    void setLook(const kit::SymbolName& symbol, const QString& title, kit::SystemColor tint);
+    kit::SystemColor tint() const { return tint_; }
+    const kit::SymbolName& symbol() const { return symbol_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -50,8 +52,8 @@ private:
     // Where the title's lines lie at `width`, from the top left of their own block.
     QRectF titleBounds(int width) const;
 
-    SymbolName symbol_;
-    SystemColor tint_;
+    kit::SymbolName symbol_;
+    kit::SystemColor tint_;
     double verticalPadding_;
 };
 
@@ -103,17 +105,17 @@ private:
 
     DevLabel* previewStatus_ = nullptr;
     QLabel* previewLimitLabel_ = nullptr;
-    ModernSlider* previewSlider_ = nullptr;
+    kit::ModernSlider* previewSlider_ = nullptr;
     std::vector<QAbstractButton*> tiles_;
     DebugPanelButton* pauseButton_ = nullptr;
-    std::vector<SettingsSwitch*> emulationSwitches_;
+    std::vector<kit::SettingsSwitch*> emulationSwitches_;
     DevLabel* ledStatus_ = nullptr;
     QLabel* ledInstruction_ = nullptr;
     QScrollArea* ledResultBox_ = nullptr;
     QLabel* ledResultText_ = nullptr;
-    PopUpButton* ledKeyPicker_ = nullptr;
+    kit::PopUpButton* ledKeyPicker_ = nullptr;
     QLabel* ledValueReadout_ = nullptr;
-    ModernSlider* ledSlider_ = nullptr;
+    kit::ModernSlider* ledSlider_ = nullptr;
     DebugPanelButton* restoreButton_ = nullptr;
 };
 

@@ -7,6 +7,8 @@
 
 #include <QtWidgets/QHBoxLayout>
 
+using namespace kit;
+
 namespace developer {
 
 using devcardlayout::hbox;

@@ -8,6 +8,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
+using namespace kit;
+
 namespace developer {
 
 namespace devcardlayout {

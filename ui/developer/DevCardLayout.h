@@ -10,7 +10,9 @@
 class QFrame;
 class QLayout;
 class QWidget;
+namespace kit {
 class SettingsSwitch;
+} // namespace kit
 
 namespace developer {
 
@@ -26,13 +28,13 @@ void clearLayout(QLayout* layout);
 // A mini switch of the tint with its label at 10 points beside it, wrapping; the switch is named `name`.
 struct SwitchRow {
     QWidget* row;
-    SettingsSwitch* toggle;
+    kit::SettingsSwitch* toggle;
 };
-SwitchRow switchRow(const QString& label, SystemColor tint, QWidget* parent, const char* name);
+SwitchRow switchRow(const QString& label, kit::SystemColor tint, QWidget* parent, const char* name);
 
 // The kit's slider over 0…maximum in whole steps, in an accent colour, bound to `binding`.
-ModernSlider* miniSlider(int maximum, SystemColor accent, QWidget* parent, const char* name,
-                         ModernSlider::Binding binding);
+kit::ModernSlider* miniSlider(int maximum, kit::SystemColor accent, QWidget* parent, const char* name,
+                              kit::ModernSlider::Binding binding);
 
 // A row of the widgets, `spacing` apart, reparented to it; labels wrap so a long one never pushes the row past the
 // card. With stretch, the widgets keep to the leading end.

@@ -16,6 +16,7 @@
 
 using namespace charging;
 using namespace dropdown;
+using namespace kit;
 
 namespace developer {
 

@@ -19,6 +19,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace dropdown;
+using namespace kit;
 
 namespace developer {
 

@@ -6,6 +6,8 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
+
 namespace developer {
 
 using devcardlayout::hbox;

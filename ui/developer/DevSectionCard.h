@@ -27,50 +27,50 @@ class DevCardFrame : public QWidget {
     Q_OBJECT
 
 public:
-    explicit DevCardFrame(SystemColor tint, QWidget* parent = nullptr);
-    SystemColor tint() const { return tint_; }
+    explicit DevCardFrame(kit::SystemColor tint, QWidget* parent = nullptr);
+    kit::SystemColor tint() const { return tint_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    SystemColor tint_;
+    kit::SystemColor tint_;
 };
 
 // A symbol at a point size and weight in a system colour, centred in a fixed frame; `gradient` fills it with the
 // colour's standard gradient.
 class DevSymbolView final : public QWidget {
 public:
-    DevSymbolView(SymbolName name, double pointSize, FontWeight weight, SystemColor color, QSize frame,
+    DevSymbolView(kit::SymbolName name, double pointSize, kit::FontWeight weight, kit::SystemColor color, QSize frame,
                   QWidget* parent = nullptr, bool gradient = false);
     // The symbol's natural size at that point size, rounded up.
-    static QSize naturalFrame(const SymbolName& name, double pointSize, FontWeight weight);
+    static QSize naturalFrame(const kit::SymbolName& name, double pointSize, kit::FontWeight weight);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    SymbolName name_;
+    kit::SymbolName name_;
     double pointSize_;
-    FontWeight weight_;
-    SystemColor color_;
+    kit::FontWeight weight_;
+    kit::SystemColor color_;
     bool gradient_;
 };
 
 // A label whose text colour is a system colour of the window's appearance.
 class DevLabel final : public QLabel {
 public:
-    DevLabel(const QString& text, const QFont& font, SystemColor color, QWidget* parent = nullptr);
-    void setColor(SystemColor color);
+    DevLabel(const QString& text, const QFont& font, kit::SystemColor color, QWidget* parent = nullptr);
+    void setColor(kit::SystemColor color);
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void apply();
-    SystemColor color_;
+    kit::SystemColor color_;
     bool applying_ = false;
 };
 
@@ -81,7 +81,7 @@ class DevSectionCard : public DevCardFrame {
     Q_OBJECT
 
 public:
-    DevSectionCard(const SymbolName& icon, const QString& title, SystemColor tint,
+    DevSectionCard(const kit::SymbolName& icon, const QString& title, kit::SystemColor tint,
                    const std::optional<QString>& subtitle = std::nullopt, QWidget* parent = nullptr);
 
     // The view at the trailing end of the header (a badge); replaces an earlier one.
@@ -90,10 +90,10 @@ public:
     // Where the card's tools go: a leading-aligned stack, 6 points apart unless its user says otherwise.
     QVBoxLayout* contentLayout() const { return content_; }
     QString title() const { return title_; }
-    const SymbolName& icon() const { return icon_; }
+    const kit::SymbolName& icon() const { return icon_; }
 
 private:
-    SymbolName icon_;
+    kit::SymbolName icon_;
     QString title_;
     QHBoxLayout* header_ = nullptr;
     QVBoxLayout* content_ = nullptr;
@@ -107,13 +107,13 @@ class DevActionButton final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    DevActionButton(const SymbolName& icon, const QString& title, SystemColor tint, bool prominent,
+    DevActionButton(const kit::SymbolName& icon, const QString& title, kit::SystemColor tint, bool prominent,
                     std::function<void()> action, QWidget* parent = nullptr);
 
-    const SymbolName& icon() const { return icon_; }
-    SystemColor tint() const { return tint_; }
+    const kit::SymbolName& icon() const { return icon_; }
+    kit::SystemColor tint() const { return tint_; }
     // For a button whose look follows a state (the Intel layout switch).
-    void setTint(SystemColor tint)
+    void setTint(kit::SystemColor tint)
     {
         tint_ = tint;
         update();
@@ -127,8 +127,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    SymbolName icon_;
-    SystemColor tint_;
+    kit::SymbolName icon_;
+    kit::SystemColor tint_;
     bool prominent_;
     std::function<void()> action_;
 };

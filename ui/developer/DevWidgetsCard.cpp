@@ -13,6 +13,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace dropdown;
+using namespace kit;
 
 namespace developer {
 

@@ -24,6 +24,7 @@
 
 using namespace charging;
 using namespace dropdown;
+using namespace kit;
 
 namespace developer {
 

@@ -24,6 +24,7 @@
 #include <cmath>
 
 using namespace dropdown;
+using namespace kit;
 
 namespace developer {
 

@@ -9,8 +9,10 @@
 #include <memory>
 
 class QLabel;
-class ModernSlider;
 class QVBoxLayout;
+namespace kit {
+class ModernSlider;
+} // namespace kit
 
 namespace developer {
 
@@ -24,7 +26,7 @@ class DeveloperSection : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr const char* kVisibleKey = developersettings::kDeveloperModeVisible.name;
+    static constexpr const char* kVisibleKey = kit::developersettings::kDeveloperModeVisible.name;
     static constexpr int kScrollHeight = 360;
     static constexpr int kStackSpacing = 6;
 
@@ -44,7 +46,7 @@ private:
     std::unique_ptr<DeveloperTests> tests_;
     QVBoxLayout* stack_ = nullptr;
     QLabel* delayLabel_ = nullptr;
-    ModernSlider* delaySlider_ = nullptr;
+    kit::ModernSlider* delaySlider_ = nullptr;
     platform::ObserverToken delayObserver_;
 };
 

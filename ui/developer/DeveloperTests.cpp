@@ -22,6 +22,7 @@
 
 using namespace iconhelp;
 using namespace dropdown;
+using namespace kit;
 
 namespace developer {
 

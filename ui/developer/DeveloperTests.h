@@ -21,7 +21,7 @@ struct DeveloperEnvironment;
 // whenever the section is built) and the firing step of the battery alert tests. Main thread only.
 class DeveloperTests {
 public:
-    static constexpr const platform::SettingKey<double>& kTestAlertDelay = developersettings::kTestAlertDelay;
+    static constexpr const platform::SettingKey<double>& kTestAlertDelay = kit::developersettings::kTestAlertDelay;
     // Whole seconds, as the delay slider offers them.
     static constexpr int kMaximumTestAlertDelay = 10;
 
@@ -46,7 +46,7 @@ public:
         std::int64_t level;
         const char* symbol;
         const char* title;
-        SystemColor color;
+        kit::SystemColor color;
         bool hasTooltip; // only the critical preset explains its effects
     };
     static const std::vector<Preset>& presets();

@@ -27,6 +27,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace devicesui {
 
 namespace {

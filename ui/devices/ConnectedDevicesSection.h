@@ -15,8 +15,10 @@
 #include <vector>
 
 class BluetoothDeviceService;
-class HoverTracker;
 class QLabel;
+namespace kit {
+class HoverTracker;
+} // namespace kit
 
 namespace platform {
 class UserDefaults;
@@ -35,7 +37,7 @@ namespace devicesui {
 // The permission is asked for when the section is made, each time it is shown and after a permission request;
 // nothing else updates it. The two delayed resets of the refresh button run on the scheduler, never cancelled by a
 // later click, and do nothing once the section is gone. Main thread; everything handed in outlives the view.
-class ConnectedDevicesSection : public CollapsibleSectionCard {
+class ConnectedDevicesSection : public kit::CollapsibleSectionCard {
     Q_OBJECT
 
 public:
@@ -114,7 +116,7 @@ private:
     QLabel* emptyTitle_ = nullptr;
     QLabel* emptyText_ = nullptr;
     RefreshButton* refresh_ = nullptr;
-    HoverTracker* headerHover_ = nullptr;
+    kit::HoverTracker* headerHover_ = nullptr;
     // The refresh clicks' pending resets; dropped with the section, so none reaches a closed dropdown.
     std::vector<platform::TimerHandle> resets_;
     platform::ObserverToken expandedObserver_;
@@ -129,7 +131,7 @@ private:
         bool operator==(const ShownBody&) const = default;
     };
     std::optional<ShownBody> shownBody_;
-    WhileShown* whileShown_ = nullptr;
+    kit::WhileShown* whileShown_ = nullptr;
 };
 
 } // namespace devicesui

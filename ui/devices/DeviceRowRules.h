@@ -15,10 +15,10 @@ namespace devicesui {
 
 // A colour of the row as a system colour at an opacity; resolved for the scheme the row is drawn in.
 struct RowColor {
-    SystemColor color = SystemColor::label;
+    kit::SystemColor color = kit::SystemColor::label;
     double opacity = 1.0;
 
-    QColor resolve(ColorScheme scheme) const { return withOpacity(systemColor(color, scheme), opacity); }
+    QColor resolve(kit::ColorScheme scheme) const { return kit::withOpacity(kit::systemColor(color, scheme), opacity); }
     bool operator==(const RowColor&) const = default;
 };
 

@@ -92,7 +92,7 @@ public:
     QAbstractButton* lockHintButton() const { return hintButton_; }
     bool isLockHintShown() const { return hintPopover_ != nullptr; }
     // The open lock-hint popover, or null.
-    AnchoredPopover* lockHintPopover() const { return hintPopover_; }
+    kit::AnchoredPopover* lockHintPopover() const { return hintPopover_; }
     // Opens or closes the lock-hint popover; a row without the hint ignores it.
     void setLockHintShown(bool shown);
 
@@ -104,7 +104,7 @@ private:
 
     BluetoothDevice device_;
     QAbstractButton* hintButton_ = nullptr;
-    QPointer<AnchoredPopover> hintPopover_;
+    QPointer<kit::AnchoredPopover> hintPopover_;
 };
 
 } // namespace devicesui

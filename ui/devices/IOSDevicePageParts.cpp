@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace devicesui {
 
 namespace detail {

@@ -10,8 +10,10 @@
 #include <functional>
 #include <vector>
 
-class Card;
 class QWidget;
+namespace kit {
+class Card;
+} // namespace kit
 
 namespace devicesui {
 
@@ -19,13 +21,13 @@ namespace devicesui {
 // looks exactly like the live page it stands for.
 namespace detail {
 
-DynamicColor primary();
-DynamicColor secondary();
-QFont trackedFont(double pointSize, FontWeight weight, qreal tracking);
+kit::DynamicColor primary();
+kit::DynamicColor secondary();
+QFont trackedFont(double pointSize, kit::FontWeight weight, qreal tracking);
 
 // The rounded rectangle the page's blocks sit on: primary colour at 5 %, continuous corners, no outline.
-Card* roundedPanel(QWidget* parent, int padding, DynamicColor fill = primary().opacity(0.05),
-                   DynamicColor stroke = dynamicColor(SystemColor::clear), qreal radius = 14);
+kit::Card* roundedPanel(QWidget* parent, int padding, kit::DynamicColor fill = primary().opacity(0.05),
+                        kit::DynamicColor stroke = dynamicColor(kit::SystemColor::clear), qreal radius = 14);
 // A column without margins.
 QWidget* vstack(QWidget* parent, int spacing);
 // The statistics cards side by side, equally wide.
@@ -33,7 +35,7 @@ QWidget* statRow(const std::vector<IOSStatFigure>& figures, QWidget* parent);
 
 // The copy button of a copyable row: "doc.on.doc" in the secondary colour, a green "checkmark" while its value
 // is the one last copied.
-class CopyButton final : public SymbolButton {
+class CopyButton final : public kit::SymbolButton {
 public:
     CopyButton(QString value, QWidget* parent);
 

@@ -43,7 +43,7 @@ inline bool showsIOSDevicePicker(const std::vector<IOSDevice>& devices)
     return devices.size() >= 2;
 }
 // "ipad" for a device whose osName is exactly "iPadOS", "iphone.gen3" for any other.
-SymbolName iosDeviceSymbol(const IOSDevice& device);
+kit::SymbolName iosDeviceSymbol(const IOSDevice& device);
 // "iOS 18.5 · 256 GB": the system and, when known, the storage in decimal units.
 QString iosDeviceSystemLine(const IOSDevice& device);
 // The selected device's marketing name, or the localized "Device" without one.
@@ -66,10 +66,10 @@ struct IOSMessageCard {
     enum class Kind { error, connecting, noReader, noDevice, pairing, noBattery };
 
     Kind kind = Kind::noDevice;
-    SymbolName icon;
+    kit::SymbolName icon;
     QString title;
     QString text;
-    SystemColor tint = SystemColor::secondaryLabel;
+    kit::SystemColor tint = kit::SystemColor::secondaryLabel;
 
     bool operator==(const IOSMessageCard&) const = default;
 };
@@ -82,11 +82,11 @@ std::vector<IOSMessageCard> iosMessageCards(const IOSDevicePageState& state, con
 // One statistics card of the live page.
 struct IOSStatFigure {
     QString key;
-    SymbolName icon;
+    kit::SymbolName icon;
     QString label;
     QString value;
     QString caption;
-    SystemColor accent = SystemColor::label;
+    kit::SystemColor accent = kit::SystemColor::label;
     QString help;
 
     bool operator==(const IOSStatFigure&) const = default;
@@ -111,8 +111,8 @@ struct IOSRowFigure {
 // A section card: header, optional explanation (expanded by its key), rows.
 struct IOSSectionFigure {
     QString key;
-    SymbolName icon;
-    SystemColor tint = SystemColor::label;
+    kit::SymbolName icon;
+    kit::SystemColor tint = kit::SystemColor::label;
     QString title;
     QString explanation;
     std::vector<IOSRowFigure> rows;

@@ -17,6 +17,7 @@
 namespace devicesui {
 
 using namespace detail;
+using namespace kit;
 
 namespace {
 

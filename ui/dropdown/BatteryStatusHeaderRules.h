@@ -38,11 +38,11 @@ struct Inputs {
     bool chargeLimitOverrideActive = false;
     bool heatPausedByUs = false;
     bool dischargingByUs = false;
-    ColorScheme scheme = ColorScheme::light;
+    kit::ColorScheme scheme = kit::ColorScheme::light;
 };
 
 // The inputs as both services publish them now.
-Inputs inputsFrom(const BatteryService& battery, const charging::ChargingService& charging, ColorScheme scheme);
+Inputs inputsFrom(const BatteryService& battery, const charging::ChargingService& charging, kit::ColorScheme scheme);
 
 // Plugged in, yet losing charge, and not because charge control discharges it.
 bool showsDrainingOnAC(const Inputs& in);
@@ -50,7 +50,7 @@ bool showsDrainingOnAC(const Inputs& in);
 // confirmed hold).
 bool isHoldingCharge(const Inputs& in);
 QString powerSourceLabel(const Inputs& in);
-SymbolName powerSourceSymbol(const Inputs& in);
+kit::SymbolName powerSourceSymbol(const Inputs& in);
 QColor powerSourceSymbolColor(const Inputs& in);
 QColor levelColor(const Inputs& in);
 // Leading stop at 80 %, trailing stop opaque.

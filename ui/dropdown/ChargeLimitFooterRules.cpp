@@ -5,6 +5,7 @@
 #include "ui/kit/SystemColor.h"
 
 using namespace charging;
+using namespace kit;
 namespace dropdown {
 
 namespace chargelimitfooter {

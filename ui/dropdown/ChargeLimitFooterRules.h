@@ -31,16 +31,16 @@ struct Inputs {
     bool isDischargingByUs = false;
     std::int64_t limitPercent = 80;
     bool overrideActive = false;
-    ColorScheme scheme = ColorScheme::light;
+    kit::ColorScheme scheme = kit::ColorScheme::light;
 };
 
 // Reads the hold state too, which moves the service's "stuck above the limit" clock on its first sighting.
-Inputs inputsFrom(const charging::ChargingService& charging, ColorScheme scheme);
+Inputs inputsFrom(const charging::ChargingService& charging, kit::ColorScheme scheme);
 
 enum class StatusTint { green, orange, purple, red, secondary };
 
 struct StatusLine {
-    SymbolName icon;
+    kit::SymbolName icon;
     StatusTint tint = StatusTint::green;
     QString label;
     friend bool operator==(const StatusLine&, const StatusLine&) = default;
@@ -50,7 +50,7 @@ bool isNativeLimitMode(const Inputs& in);
 bool isUnsupportedMode(const Inputs& in);
 StatusLine statusLine(const Inputs& in);
 // The healthy green is "2E9E44" in light and "8FC866" in dark; the others are the system's colours.
-QColor tintColor(StatusTint tint, ColorScheme scheme);
+QColor tintColor(StatusTint tint, kit::ColorScheme scheme);
 bool needsSetup(const Inputs& in);
 QString tapHint(const Inputs& in);
 bool showsOverrideRow(const Inputs& in);
@@ -59,7 +59,7 @@ QString limitBadgeText(std::int64_t limitPercent);
 QString setUpText();
 
 // The override row, `on` being the service's chargeLimitOverrideActive.
-SymbolName overrideSymbol(bool on);
+kit::SymbolName overrideSymbol(bool on);
 QString overrideLabel(bool on);
 QString overrideTooltip(bool on, std::int64_t limitPercent);
 

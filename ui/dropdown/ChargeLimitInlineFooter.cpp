@@ -26,6 +26,7 @@ using namespace charging;
 namespace dropdown {
 
 using namespace chargelimitfooter;
+using namespace kit;
 
 namespace {
 

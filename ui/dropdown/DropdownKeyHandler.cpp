@@ -12,6 +12,8 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QWidget>
 
+using namespace kit;
+
 namespace dropdown {
 
 KeyWindowInfo currentKeyWindow()

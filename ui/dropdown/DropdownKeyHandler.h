@@ -35,9 +35,9 @@ KeyWindowInfo currentKeyWindow();
 // inside the panel the four menu shortcuts post their notifications on env.notifications. Keys typed into a text
 // field are left alone, command-comma included. True when the key is consumed. A false answer has no effect, so
 // asking twice about the same press is harmless. Main thread.
-bool handleKeyDown(const MacKeyEvent& event, const KeyWindowInfo& keyWindow, DropdownEnvironment& env);
+bool handleKeyDown(const kit::MacKeyEvent& event, const KeyWindowInfo& keyWindow, DropdownEnvironment& env);
 // The same over the two pieces of the environment it reads.
-bool handleKeyDown(const MacKeyEvent& event, const KeyWindowInfo& keyWindow, const DropdownActions& actions,
+bool handleKeyDown(const kit::MacKeyEvent& event, const KeyWindowInfo& keyWindow, const DropdownActions& actions,
                    platform::NotificationCenter& notifications);
 
 // The dropdown's key monitor while it is open: an application-wide filter that hands each key press to

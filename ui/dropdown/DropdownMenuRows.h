@@ -35,7 +35,7 @@ std::vector<MenuRowKind> menuRowOrder(bool showsBatterySettings, std::optional<A
 
 // The footer's version label: "v" + the short version ("1.0" without one) + "✴︎" (U+2734 U+FE0E).
 QString menuFooterVersionText(const std::optional<QString>& shortVersion);
-QColor menuFooterVersionColor(ColorScheme scheme);
+QColor menuFooterVersionColor(kit::ColorScheme scheme);
 
 // The command column of the dropdown: Settings, Battery Settings, the Low Power Mode row, Check for Updates, the
 // translation nudge, Send Us Feedback and the footer (Quit and the version), with 42-point-inset dividers between

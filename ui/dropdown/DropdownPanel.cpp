@@ -24,6 +24,8 @@
 #include <array>
 #include <cmath>
 
+using namespace kit;
+
 namespace dropdown {
 
 namespace {
@@ -206,7 +208,7 @@ void MenuBarExtraWindow::paintShadow(QPainter& painter)
     constexpr int kSteady = kShadowCornerExtent + kShadowReach;
     constexpr int kTileSide = 2 * kSteady + 1;
     if (content.width() < kTileSide || content.height() < kTileSide) {
-        ::paintShadow(painter, continuousRoundedRect(QRectF(content), kCornerRadius), style);
+        kit::paintShadow(painter, continuousRoundedRect(QRectF(content), kCornerRadius), style);
         return;
     }
     const qreal ratio = devicePixelRatioF();
@@ -218,7 +220,7 @@ void MenuBarExtraWindow::paintShadow(QPainter& painter)
         QPainter tilePainter(&shadowTile_);
         tilePainter.setRenderHint(QPainter::Antialiasing);
         const QRectF square(margins.left(), margins.top(), kTileSide, kTileSide);
-        ::paintShadow(tilePainter, continuousRoundedRect(square, kCornerRadius), style);
+        kit::paintShadow(tilePainter, continuousRoundedRect(square, kCornerRadius), style);
         shadowTileLight_ = light;
     }
     // Nine slices: the tile's corners as they are, its middle row and column stretched along the edges.

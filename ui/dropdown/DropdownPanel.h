@@ -112,7 +112,7 @@ public:
     static constexpr int kWidth = 320;
 
     // appearance: the appearance pinned on the window (none follows the system), applied before the view is built.
-    DropdownPanel(DropdownEnvironment& env, std::optional<ColorScheme> appearance, QObject* parent = nullptr);
+    DropdownPanel(DropdownEnvironment& env, std::optional<kit::ColorScheme> appearance, QObject* parent = nullptr);
     ~DropdownPanel() override;
     DropdownPanel(const DropdownPanel&) = delete;
     DropdownPanel& operator=(const DropdownPanel&) = delete;

@@ -8,7 +8,9 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QAbstractButton>
 
+namespace kit {
 class SymbolReplacement;
+} // namespace kit
 
 namespace dropdown {
 
@@ -16,7 +18,7 @@ struct DropdownEnvironment;
 
 // What the Low Power Mode row shows for the state it reads and whether a request is outstanding.
 struct LowPowerModeToggleLook {
-    SymbolName leaf;
+    kit::SymbolName leaf;
     QColor leafColor;
     QColor trackColor;
     // The knob's distance from the track's centre, in points: right of it while on.
@@ -25,9 +27,9 @@ struct LowPowerModeToggleLook {
 
     friend bool operator==(const LowPowerModeToggleLook&, const LowPowerModeToggleLook&) = default;
 };
-LowPowerModeToggleLook lowPowerModeToggleLook(bool isOn, bool isToggling, ColorScheme scheme);
+LowPowerModeToggleLook lowPowerModeToggleLook(bool isOn, bool isToggling, kit::ColorScheme scheme);
 // The colour of the on state: "EBB800" in the light appearance, the system yellow in the dark.
-QColor lowPowerModeOnColor(ColorScheme scheme);
+QColor lowPowerModeOnColor(kit::ColorScheme scheme);
 
 // The dropdown's Low Power Mode row: the leaf, the title and a drawn switch. A click, or the dropdown's shortcut
 // notification while the row exists, asks the Low Power Mode controller for the opposite of the state shown. The row
@@ -77,7 +79,7 @@ private:
 
     DropdownEnvironment& env_;
     // The leaf swaps with the system's replace effect.
-    SymbolReplacement* leaf_ = nullptr;
+    kit::SymbolReplacement* leaf_ = nullptr;
     bool isToggling_ = false;
     bool isOn_ = false;
     qreal switchPosition_ = 0;

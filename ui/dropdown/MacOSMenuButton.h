@@ -20,7 +20,7 @@ struct MacOSMenuButtonColors {
 
     friend bool operator==(const MacOSMenuButtonColors&, const MacOSMenuButtonColors&) = default;
 };
-MacOSMenuButtonColors macOSMenuButtonColors(ColorScheme scheme);
+MacOSMenuButtonColors macOSMenuButtonColors(kit::ColorScheme scheme);
 
 // The menu-style row of the dropdown: a symbol in an 18-point frame, the title with an optional second line (which
 // wraps onto more lines where the row is too narrow for it, the row growing to fit: heightForWidth), and
@@ -38,13 +38,13 @@ public:
     static constexpr int kTextSpacing = 1;
 
     // `action` runs once per click, on the main thread; an empty one does nothing.
-    MacOSMenuButton(SymbolName icon, QString title, std::optional<QString> subtitle, DynamicColor iconColor,
+    MacOSMenuButton(kit::SymbolName icon, QString title, std::optional<QString> subtitle, kit::DynamicColor iconColor,
                     bool showChevron, std::function<void()> action, QWidget* parent = nullptr);
 
-    const SymbolName& icon() const { return icon_; }
+    const kit::SymbolName& icon() const { return icon_; }
     const QString& title() const { return title_; }
     const std::optional<QString>& subtitle() const { return subtitle_; }
-    const DynamicColor& iconColor() const { return iconColor_; }
+    const kit::DynamicColor& iconColor() const { return iconColor_; }
     bool showsChevron() const { return showChevron_; }
 
     // Where the parts sit in the row's own coordinates (the text block is the title and subtitle together).
@@ -70,10 +70,10 @@ private:
     qreal rowHeight(qreal textBlock) const;
     QSizeF chevronSize() const;
 
-    SymbolName icon_;
+    kit::SymbolName icon_;
     QString title_;
     std::optional<QString> subtitle_;
-    DynamicColor iconColor_;
+    kit::DynamicColor iconColor_;
     bool showChevron_;
     std::function<void()> action_;
 };

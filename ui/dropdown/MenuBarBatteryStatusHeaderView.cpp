@@ -31,6 +31,7 @@ using namespace charging;
 namespace dropdown {
 
 using namespace batteryheader;
+using namespace kit;
 
 namespace {
 

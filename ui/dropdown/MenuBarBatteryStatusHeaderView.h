@@ -8,7 +8,9 @@
 
 #include <vector>
 
+namespace kit {
 class SymbolGlyph;
+} // namespace kit
 
 namespace dropdown {
 
@@ -72,7 +74,7 @@ private:
 // publishes a change, a charging setting it shows changes, or its appearance changes. Its own state is the
 // pointer over "Draining"; a click there posts kExpandBatteryInfoNotification. Main thread only; the environment
 // outlives it.
-class MenuBarBatteryStatusHeaderView : public Card {
+class MenuBarBatteryStatusHeaderView : public kit::Card {
     Q_OBJECT
 
 public:
@@ -94,7 +96,7 @@ private:
     DropdownEnvironment& env_;
     batteryheader::Inputs inputs_;
     batteryheader::PercentageLine* percentage_ = nullptr;
-    SymbolGlyph* stateSymbol_ = nullptr;
+    kit::SymbolGlyph* stateSymbol_ = nullptr;
     ShrinkingLabel* stateLabel_ = nullptr;
     QWidget* drainingRow_ = nullptr;
     ShrinkingLabel* pluggedIn_ = nullptr;

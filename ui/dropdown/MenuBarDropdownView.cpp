@@ -36,6 +36,7 @@
 using namespace dropdownbattery;
 using namespace devicesui;
 using namespace energyui;
+using namespace kit;
 
 namespace dropdown {
 

@@ -11,11 +11,13 @@
 #include <optional>
 #include <set>
 
-class Card;
 class QScrollArea;
 class QVBoxLayout;
+namespace kit {
+class Card;
 class VisualEffectView;
 class WhileShown;
+} // namespace kit
 
 namespace dropdown {
 
@@ -32,7 +34,8 @@ class MenuBarDropdownView : public QWidget {
     Q_OBJECT
 public:
     // The developer section's switch (declared below the views that read it).
-    static constexpr const platform::SettingKey<bool>& kDeveloperModeVisible = developersettings::kDeveloperModeVisible;
+    static constexpr const platform::SettingKey<bool>& kDeveloperModeVisible =
+        kit::developersettings::kDeveloperModeVisible;
     static constexpr int kWidth = 320;
     // Above the menu rows card.
     static constexpr int kRowsCardSpacing = 12;
@@ -55,7 +58,7 @@ public:
 
     QWidget* header() const { return header_; }
     ReorderableMenuBarSections* sections() const { return sections_; }
-    Card* menuRowsCard() const { return rowsCard_; }
+    kit::Card* menuRowsCard() const { return rowsCard_; }
     // Null while developer mode is off.
     QWidget* developerSection() const;
     QScrollArea* scrollArea() const { return scroll_; }
@@ -86,17 +89,17 @@ private:
     QWidget* makeSection(MenuBarSection section, QWidget* parent);
 
     DropdownEnvironment& env_;
-    VisualEffectView* material_ = nullptr;
+    kit::VisualEffectView* material_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     OverlayScroller* overlayScroller_ = nullptr;
     QWidget* header_ = nullptr;
     ReorderableMenuBarSections* sections_ = nullptr;
-    Card* rowsCard_ = nullptr;
+    kit::Card* rowsCard_ = nullptr;
     QPointer<QWidget> developer_;
     DropdownKeyMonitor* keyMonitor_ = nullptr;
-    WhileShown* whileShown_ = nullptr;
+    kit::WhileShown* whileShown_ = nullptr;
 
     std::optional<bool> headerHasBattery_;
     bool hasBattery_ = true;

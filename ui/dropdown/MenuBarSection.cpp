@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 namespace dropdown {
 
 namespace {

@@ -22,14 +22,14 @@ namespace dropdown {
 
 // The capsule's look in one state and appearance.
 struct NoBatteryCapsuleLook {
-    SymbolName symbol;
+    kit::SymbolName symbol;
     QColor symbolColor;
     QColor textColor;
     QColor fill;
 
     friend bool operator==(const NoBatteryCapsuleLook&, const NoBatteryCapsuleLook&) = default;
 };
-NoBatteryCapsuleLook noBatteryCapsuleLook(bool isExpanded, ColorScheme scheme);
+NoBatteryCapsuleLook noBatteryCapsuleLook(bool isExpanded, kit::ColorScheme scheme);
 
 // A one-line text in the system font fitted to a width: first shrunk, down to `minimumScale` of its size, then cut
 // with an ellipsis.
@@ -39,7 +39,7 @@ struct FittedLine {
 
     friend bool operator==(const FittedLine&, const FittedLine&) = default;
 };
-FittedLine fitLine(const QString& text, double pointSize, FontWeight weight, qreal width, double minimumScale);
+FittedLine fitLine(const QString& text, double pointSize, kit::FontWeight weight, qreal width, double minimumScale);
 
 // The dropdown's header on a Mac without a battery: the application's icon and name, and a capsule button, "No
 // built-in battery", that opens and closes a one-paragraph explainer below. Whether it is open is stored under
@@ -80,7 +80,7 @@ private:
     QLabel* explainer_ = nullptr;
     QGraphicsOpacityEffect* explainerOpacity_ = nullptr;
     // 0 closed … 1 open while the explainer opens; the spring may carry it a little past 1.
-    AnimatedValue revealed_{this, 1};
+    kit::AnimatedValue revealed_{this, 1};
     platform::ObserverToken observer_;
 };
 

@@ -135,7 +135,7 @@ private:
     platform::HapticFeedback& haptics_;
     Content content_;
     // Handed to the model and to every section card; declared before the model, which lets it go at teardown.
-    SectionDragFlag dragFlag_;
+    kit::SectionDragFlag dragFlag_;
     std::unique_ptr<SectionDragModel> model_;
     std::map<MenuBarSection, ReorderableSectionSlot*> slots_;
     std::optional<Press> press_;

@@ -11,7 +11,9 @@
 #include <set>
 #include <vector>
 
+namespace kit {
 class SectionDragFlag;
+} // namespace kit
 
 namespace platform {
 class Scheduler;
@@ -51,7 +53,7 @@ public:
     // scheduler, effects and flag must outlive the model; the model sets the flag at a lift and resets it after a
     // drop or a cancel.
     SectionDragModel(std::vector<MenuBarSection> fullOrder, bool hasCustomOrder, platform::Scheduler& scheduler,
-                     SectionDragEffects& effects, SectionDragFlag& flag);
+                     SectionDragEffects& effects, kit::SectionDragFlag& flag);
     ~SectionDragModel();
     SectionDragModel(const SectionDragModel&) = delete;
     SectionDragModel& operator=(const SectionDragModel&) = delete;
@@ -107,7 +109,7 @@ private:
     bool devicesFirst_ = false;
     platform::Scheduler& scheduler_;
     SectionDragEffects& effects_;
-    SectionDragFlag& flag_;
+    kit::SectionDragFlag& flag_;
 
     std::optional<MenuBarSection> dragged_;
     double dragY_ = 0;

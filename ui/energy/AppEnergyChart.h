@@ -18,14 +18,14 @@ namespace energydetail {
 
 // The detail chart's frame: automatic scales over the series (the y scale from 0 at least), the energy scores on
 // the leading axis and an automatic time axis. A series without points still gets a frame, so the plot shows empty.
-charts::Chart energyChartFrame(const std::vector<EnergyBucket>& series, ColorScheme scheme, const QTimeZone& zone,
+charts::Chart energyChartFrame(const std::vector<EnergyBucket>& series, kit::ColorScheme scheme, const QTimeZone& zone,
                                const QLocale& locale);
 // The marks in drawing order: the area under the points (straight segments, the accent colour from 50 % at the top
 // to 5 % at the bottom) and the monotone line over it, then, for a hovered bucket, the dashed rule and the dot.
 std::vector<charts::Mark> energyChartMarks(const std::vector<EnergyBucket>& series,
-                                           const std::optional<EnergyBucket>& hover, ColorScheme scheme);
+                                           const std::optional<EnergyBucket>& hover, kit::ColorScheme scheme);
 // The read-out of a hovered bucket: its score in the accent colour beside its month, day and time.
-charts::Readout energyChartReadout(const EnergyBucket& bucket, ColorScheme scheme, const QTimeZone& zone,
+charts::Readout energyChartReadout(const EnergyBucket& bucket, kit::ColorScheme scheme, const QTimeZone& zone,
                                    const QLocale& locale);
 
 } // namespace energydetail

@@ -9,6 +9,8 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 
+using namespace kit;
+
 namespace energyui {
 
 namespace {

@@ -16,6 +16,6 @@ namespace energyui {
 // its display name (of the bundle's file name without one); system processes get "gearshape.2"; any other app the same
 // tile with the initial of its display name (of its identifier's last part without one). Main thread.
 void paintAppIcon(QPainter& painter, const QRectF& box, const QString& bundleId, const std::optional<QString>& appPath,
-                  ColorScheme scheme, const QString& displayName = {});
+                  kit::ColorScheme scheme, const QString& displayName = {});
 
 } // namespace energyui

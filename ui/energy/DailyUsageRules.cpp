@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
+using namespace kit;
+
 namespace energyui {
 
 namespace dailyusage {

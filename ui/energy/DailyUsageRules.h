@@ -42,7 +42,7 @@ int daysCollected(const Rows& rows);
 // The live sampling status, by the age of the last sample (fractional seconds; negative when it lies ahead).
 enum class StatusDot { grey, green, yellow, orange };
 StatusDot statusDot(const std::optional<QDateTime>& lastSampleAt, const QDateTime& now);
-SystemColor statusDotColor(StatusDot dot);
+kit::SystemColor statusDotColor(StatusDot dot);
 QString statusText(const std::optional<QDateTime>& lastSampleAt, const QDateTime& now);
 QString statusTooltip();
 
@@ -74,11 +74,12 @@ struct ChartTexts {
     QString emptyBody;
 };
 ChartTexts chartTexts(ChartKind kind);
-SymbolName emptySymbol(ChartKind kind);
+kit::SymbolName emptySymbol(ChartKind kind);
 
 // The bar chart of the rows: one category per row in row order, automatic y marks on the trailing side with grid
 // lines, day labels at the stride positions.
-charts::Chart dailyUsageChart(ChartKind kind, const Rows& rows, ColorScheme scheme, const QLocale& locale = QLocale());
+charts::Chart dailyUsageChart(ChartKind kind, const Rows& rows, kit::ColorScheme scheme,
+                              const QLocale& locale = QLocale());
 
 } // namespace dailyusage
 

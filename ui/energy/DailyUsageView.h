@@ -18,7 +18,9 @@ class EnergyReads;
 class EnergySamplerService;
 class InfoCaption;
 class QLabel;
+namespace kit {
 class SymbolGlyph;
+} // namespace kit
 
 namespace energyui {
 
@@ -62,7 +64,7 @@ private:
     DailyUsageBarChart* chart_ = nullptr;
     InfoCaption* caption_ = nullptr;
     QWidget* emptyCard_ = nullptr;
-    SymbolGlyph* emptySymbol_ = nullptr;
+    kit::SymbolGlyph* emptySymbol_ = nullptr;
 };
 
 // A range chip: the range's short name on a capsule, filled with the accent colour while selected.
@@ -167,7 +169,7 @@ private:
     QWidget* chipRow_ = nullptr;
     std::array<DailyUsageRangeChip*, 3> chips_{};
     QWidget* collecting_ = nullptr;
-    SymbolGlyph* collectingSymbol_ = nullptr;
+    kit::SymbolGlyph* collectingSymbol_ = nullptr;
     QLabel* daysPill_ = nullptr;
     QWidget* charts_ = nullptr;
     DailyUsageChartSection* energy_ = nullptr;

@@ -26,7 +26,7 @@ class EnergyCardFrame : public QWidget {
     Q_OBJECT
 public:
     struct Look {
-        SystemColor tint = SystemColor::secondaryLabel;
+        kit::SystemColor tint = kit::SystemColor::secondaryLabel;
         double fillOpacity = 0.06;
         double strokeOpacity = 0.14;
     };
@@ -51,7 +51,7 @@ struct RankedAppCells {
     std::optional<QString> appPath;
     double fraction = 0;
 };
-void paintRankedAppCells(QPainter& painter, const QRectF& cells, const RankedAppCells& app, ColorScheme scheme);
+void paintRankedAppCells(QPainter& painter, const QRectF& cells, const RankedAppCells& app, kit::ColorScheme scheme);
 
 // One app of the RIGHT NOW card: the shared cells and the share, 44 points wide.
 class RightNowRow final : public QWidget {
@@ -117,7 +117,7 @@ private:
 class PlaceholderCard final : public EnergyCardFrame {
     Q_OBJECT
 public:
-    PlaceholderCard(SymbolName symbol, const QString& title, SystemColor tint, QWidget* parent = nullptr);
+    PlaceholderCard(kit::SymbolName symbol, const QString& title, kit::SystemColor tint, QWidget* parent = nullptr);
 };
 
 // TOP DRAINERS: the first five of the window's rows with their battery cost; the placeholder while there are none.

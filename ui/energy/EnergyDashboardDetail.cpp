@@ -28,6 +28,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace energyui {
 
 using energydetail::StatKind;

@@ -14,9 +14,11 @@
 
 class AppTerminator;
 class EnergyReads;
+class QLabel;
+namespace kit {
 class FoldingBox;
 class PushButton;
-class QLabel;
+} // namespace kit
 namespace platform {
 class BackgroundWork;
 }
@@ -120,7 +122,7 @@ public:
     // What is on the page, for tests and the review shots.
     QAbstractButton* topBackButton() const;
     QAbstractButton* bottomBackButton() const;
-    PushButton* quitButton() const { return quit_; }
+    kit::PushButton* quitButton() const { return quit_; }
     QuitConfirmation* quitConfirmation() const { return confirmation_; }
     energydetail::StatTile* statTile(energydetail::StatKind kind) const;
     energydetail::WindowSelectorTile* windowTile() const { return windowTile_; }
@@ -160,16 +162,16 @@ private:
     std::optional<std::vector<EnergyBucket>> storedSeries_;
     EnergyTimeWindow seriesWindow_ = EnergyTimeWindow::last24h;
 
-    PushButton* topBack_ = nullptr;
-    PushButton* bottomBack_ = nullptr;
+    kit::PushButton* topBack_ = nullptr;
+    kit::PushButton* bottomBack_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* bundleId_ = nullptr;
     QWidget* icon_ = nullptr;
-    PushButton* quit_ = nullptr;
+    kit::PushButton* quit_ = nullptr;
     QuitConfirmation* confirmation_ = nullptr;
     std::map<energydetail::StatKind, energydetail::StatTile*> tiles_;
     energydetail::WindowSelectorTile* windowTile_ = nullptr;
-    FoldingBox* explanation_ = nullptr;
+    kit::FoldingBox* explanation_ = nullptr;
     std::optional<energydetail::StatKind> explanationShown_;
     AppEnergyChart* chart_ = nullptr;
     QLabel* peak_ = nullptr;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+using namespace kit;
+
 namespace energyui {
 
 namespace energydetail {

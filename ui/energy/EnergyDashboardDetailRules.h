@@ -29,7 +29,7 @@ struct StatTileTexts {
     QString icon; // system symbol name
     QString label;
     QString value;
-    SystemColor color = SystemColor::gray;
+    kit::SystemColor color = kit::SystemColor::gray;
     bool operator==(const StatTileTexts&) const = default;
 };
 // Battery cost ("On AC" in gray without minutes on battery), share of total, peak score; the window place has none.
@@ -37,7 +37,7 @@ std::optional<StatTileTexts> statTile(StatKind kind, const EnergyAppAggregate& a
 // The tile's help text: "Tap to learn what <label in lower case> means".
 QString statTileHelp(const QString& label);
 // The kind's accent: orange (gray on AC), blue, purple; gray for the window place.
-SystemColor statAccent(StatKind kind, const EnergyAppAggregate& app);
+kit::SystemColor statAccent(StatKind kind, const EnergyAppAggregate& app);
 // A tap on a tile: the same kind closes its card, another opens its own instead.
 std::optional<StatKind> toggledStat(const std::optional<StatKind>& expanded, StatKind tapped);
 

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace energyui {
 
 namespace {

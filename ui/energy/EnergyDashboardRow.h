@@ -27,7 +27,7 @@ namespace energyui {
 class PaintedBox final : public QWidget {
     Q_OBJECT
 public:
-    using Painter = std::function<void(QPainter&, const QRectF&, ColorScheme)>;
+    using Painter = std::function<void(QPainter&, const QRectF&, kit::ColorScheme)>;
     PaintedBox(QSizeF size, Painter paint, QWidget* parent = nullptr);
 
 protected:
@@ -37,8 +37,8 @@ private:
     Painter paint_;
 };
 // A symbol at its natural size in `color` at `opacity`.
-PaintedBox* symbolBox(const SymbolName& symbol, double pointSize, FontWeight weight, SystemColor color, double opacity,
-                      QWidget* parent = nullptr);
+PaintedBox* symbolBox(const kit::SymbolName& symbol, double pointSize, kit::FontWeight weight, kit::SystemColor color,
+                      double opacity, QWidget* parent = nullptr);
 
 // The energy sections' header: the symbol at 11 points, medium, then 6 points on the upper-case title at 10
 // points, semibold, tracked 0.4; with a trailing text (10 points, secondary) at the far end when one is set.
@@ -46,10 +46,10 @@ class DashboardSectionHeader final : public QWidget {
     Q_OBJECT
 public:
     struct Tint {
-        SystemColor color = SystemColor::secondaryLabel;
+        kit::SystemColor color = kit::SystemColor::secondaryLabel;
         double opacity = 1;
     };
-    DashboardSectionHeader(SymbolName symbol, QString title, Tint symbolTint, Tint titleTint,
+    DashboardSectionHeader(kit::SymbolName symbol, QString title, Tint symbolTint, Tint titleTint,
                            QWidget* parent = nullptr);
 
     const QString& title() const { return title_; }
@@ -63,7 +63,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SymbolName symbol_;
+    kit::SymbolName symbol_;
     QString title_;
     QString trailing_;
     Tint symbolTint_;
@@ -90,7 +90,7 @@ private:
     std::vector<double> values_;
     // The drawn line, kept until its values, size or colours change: the list is repainted whenever the page relays
     // out or scrolls, and the antialiased area is the costliest part of a row to draw.
-    KeptPicture picture_;
+    kit::KeptPicture picture_;
 };
 
 // One row of the TOP ENERGY CONSUMERS list: icon, name over bundle identifier, the sparkline, the share over "of

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 namespace energyui {
 
 namespace energydashboard {

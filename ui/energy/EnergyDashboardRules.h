@@ -85,7 +85,7 @@ bool showsBatteryCost(const std::optional<double>& batteryMinutesCost);
 // edge and its largest on the top; one value sits at x 0. Empty for no values.
 std::vector<QPointF> sparklinePoints(const std::vector<double>& values, QSizeF size);
 // Green below 10, yellow below 30, orange below 60, red from there, by the largest value (0 without values).
-SystemColor sparklineColor(const std::vector<double>& values);
+kit::SystemColor sparklineColor(const std::vector<double>& values);
 std::vector<double> seriesValues(const std::vector<EnergyBucket>& series);
 
 } // namespace energydashboard

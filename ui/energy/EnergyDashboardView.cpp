@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace energyui {
 
 namespace {

@@ -14,8 +14,10 @@
 #include <functional>
 #include <optional>
 
-class PushButton;
 class QLabel;
+namespace kit {
+class PushButton;
+} // namespace kit
 
 namespace energyui {
 
@@ -89,8 +91,8 @@ private:
     QLabel* appRollupsValue_ = nullptr;
     QLabel* batteryRollupsValue_ = nullptr;
     QLabel* dateRangeValue_ = nullptr;
-    PushButton* revealButton_ = nullptr;
-    PushButton* wipeButton_ = nullptr;
+    kit::PushButton* revealButton_ = nullptr;
+    kit::PushButton* wipeButton_ = nullptr;
     QLabel* messageLabel_ = nullptr;
     QWidget* wipeConfirmation_ = nullptr;
     platform::ObserverToken developerModeObserver_;

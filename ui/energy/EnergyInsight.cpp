@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+using namespace kit;
+
 namespace energyui {
 
 namespace {

@@ -58,7 +58,7 @@ struct EnergyInsight {
     QString id;
     Severity severity = Severity::info;
     QString icon; // system symbol name
-    SystemColor iconColor = SystemColor::green;
+    kit::SystemColor iconColor = kit::SystemColor::green;
     QString title;
     QString detail;
     std::optional<QString> appBundleId;

@@ -15,6 +15,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
+
 namespace energyui {
 
 namespace energyinsightcard {

@@ -43,7 +43,7 @@ public:
         QColor secondaryButtonText;
         bool operator==(const Colors&) const = default;
     };
-    static Colors colors(const EnergyInsight& insight, bool isPrimary, ColorScheme scheme);
+    static Colors colors(const EnergyInsight& insight, bool isPrimary, kit::ColorScheme scheme);
 
     static constexpr int kPadding = 14;
     static constexpr qreal kCornerRadius = 10;

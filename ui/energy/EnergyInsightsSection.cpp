@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 namespace energyui {
 
 EnergyInsightsSection::EnergyInsightsSection(Dependencies dependencies,

@@ -15,6 +15,7 @@
 namespace energyui {
 
 using namespace helperprocesses;
+using namespace kit;
 
 namespace {
 

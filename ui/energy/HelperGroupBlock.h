@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace kit {
 class FoldingBox;
+} // namespace kit
 
 namespace energyui {
 
@@ -89,7 +91,7 @@ private:
     std::uint64_t helperTotal_ = 0;
     bool expanded_ = false;
     HelperGroupHeader* header_ = nullptr;
-    FoldingBox* fold_ = nullptr;
+    kit::FoldingBox* fold_ = nullptr;
     QWidget* members_ = nullptr;
 };
 

@@ -20,8 +20,8 @@ namespace helperprocesses {
 using ProcessHelpers::Category;
 using ProcessHelpers::HelperInfo;
 
-SymbolName categorySymbol(Category category);
-SystemColor categoryColor(Category category);
+kit::SymbolName categorySymbol(Category category);
+kit::SystemColor categoryColor(Category category);
 // The category's chip label ("Renderers"), translated.
 QString categoryLabel(Category category);
 // "open tabs / windows" and the like, as the summary sentence names the category.

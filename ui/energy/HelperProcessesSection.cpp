@@ -23,6 +23,7 @@
 namespace energyui {
 
 using namespace helperprocesses;
+using namespace kit;
 
 namespace {
 

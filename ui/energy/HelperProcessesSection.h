@@ -11,10 +11,12 @@
 #include <optional>
 #include <vector>
 
-class FoldingBox;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
+namespace kit {
+class FoldingBox;
+} // namespace kit
 
 namespace platform {
 class ProcessList;
@@ -91,7 +93,7 @@ public:
     QAbstractButton* activityMonitorButton() const { return activityMonitor_; }
     QLabel* summaryLabel() const { return summary_; }
     std::vector<HelperCategoryChip*> chips() const { return chips_; }
-    FoldingBox* explanationBox() const { return explanation_; }
+    kit::FoldingBox* explanationBox() const { return explanation_; }
     QLabel* explanationText() const { return explanationText_; }
     QLabel* listHeaderLabel() const { return listHeader_; }
     QAbstractButton* showAllButton() const { return showAll_; }
@@ -121,7 +123,7 @@ private:
     QLabel* summary_ = nullptr;
     QHBoxLayout* chipRow_ = nullptr;
     std::vector<HelperCategoryChip*> chips_;
-    FoldingBox* explanation_ = nullptr;
+    kit::FoldingBox* explanation_ = nullptr;
     QLabel* explanationText_ = nullptr;
     QLabel* listHeader_ = nullptr;
     QAbstractButton* showAll_ = nullptr;

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 namespace energyui {
 
 namespace {

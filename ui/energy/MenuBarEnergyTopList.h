@@ -32,7 +32,7 @@ double maxShare(std::span<const LiveEnergyRow> rows);
 double barFraction(double share, double maxShare);
 // The bar's colour follows the row's own share of the sample: green below 10 %, yellow below 25 %, orange below
 // 50 %, red from there.
-SystemColor shareColor(double share);
+kit::SystemColor shareColor(double share);
 } // namespace energytoplist
 
 // The dropdown's "Apps Using Significant Energy" section: a collapsible card whose expansion is the stored setting
@@ -43,7 +43,7 @@ SystemColor shareColor(double share);
 // "Collecting data…" until the first sample. The dropdown places the section only while the sampler is available,
 // so one that is not has no section listening. Main thread; the sampler, the defaults and the centre must outlive
 // the view.
-class MenuBarEnergyTopList : public CollapsibleSectionCard {
+class MenuBarEnergyTopList : public kit::CollapsibleSectionCard {
     Q_OBJECT
 
 public:
@@ -119,7 +119,7 @@ public:
 
     const LiveEnergyRow& row() const { return row_; }
     double fraction() const;
-    SystemColor barColor() const { return energytoplist::shareColor(row_.share); }
+    kit::SystemColor barColor() const { return energytoplist::shareColor(row_.share); }
     QString percentText() const;
 
     QSize sizeHint() const override;

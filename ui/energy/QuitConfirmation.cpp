@@ -10,6 +10,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
+
 namespace energyui {
 
 std::optional<QStringList> quitOtherApps(const std::vector<platform::RunningApplication>& running,

@@ -9,8 +9,10 @@
 #include <optional>
 #include <vector>
 
-class PushButton;
 class QLabel;
+namespace kit {
+class PushButton;
+} // namespace kit
 
 namespace energyui {
 
@@ -35,8 +37,8 @@ public:
     // of "the app".
     void setQuestion(const std::optional<QString>& appName, const QStringList& otherApps);
 
-    PushButton* cancelButton() const { return cancel_; }
-    PushButton* quitButton() const { return quit_; }
+    kit::PushButton* cancelButton() const { return cancel_; }
+    kit::PushButton* quitButton() const { return quit_; }
 
 Q_SIGNALS:
     void cancelled();
@@ -46,8 +48,8 @@ private:
     QLabel* title_ = nullptr;
     QLabel* message_ = nullptr;
     QLabel* apps_ = nullptr;
-    PushButton* cancel_ = nullptr;
-    PushButton* quit_ = nullptr;
+    kit::PushButton* cancel_ = nullptr;
+    kit::PushButton* quit_ = nullptr;
 };
 
 } // namespace energyui

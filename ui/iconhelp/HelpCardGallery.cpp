@@ -19,6 +19,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
+using namespace kit;
+
 namespace iconhelp {
 
 namespace {

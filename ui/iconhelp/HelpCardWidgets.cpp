@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace iconhelp {
 
 namespace {

@@ -47,7 +47,7 @@ private:
 class SymbolView final : public QWidget {
     Q_OBJECT
 public:
-    SymbolView(SymbolName name, SymbolStyle style, double columnWidth = 0, QWidget* parent = nullptr);
+    SymbolView(kit::SymbolName name, kit::SymbolStyle style, double columnWidth = 0, QWidget* parent = nullptr);
     // Moves the symbol down so that its centre meets the centre of the first line of `text`.
     void alignToFirstLineOf(const WrappedText* text);
     QSize sizeHint() const override;
@@ -56,8 +56,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SymbolName name_;
-    SymbolStyle style_;
+    kit::SymbolName name_;
+    kit::SymbolStyle style_;
     double columnWidth_;
     double topOffset_ = 0;
 };

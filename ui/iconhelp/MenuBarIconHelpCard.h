@@ -38,7 +38,7 @@ MenuBarIconHelpVariant helpCardVariant(bool hasRemoval, bool managerRunning, std
 struct MenuBarIconHelpButton {
     enum class Action { quit, restore, dismiss, openManager, openSettings, moveToFront };
 
-    SymbolName symbol;
+    kit::SymbolName symbol;
     bool semiboldSymbol = false;
     QString title;
     // Bordered prominent, tinted with the brand green; else bordered.
@@ -53,7 +53,7 @@ struct MenuBarIconHelpButton {
 };
 
 struct MenuBarIconHelpTip {
-    SymbolName symbol;
+    kit::SymbolName symbol;
     QString text;
 
     bool operator==(const MenuBarIconHelpTip&) const = default;

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 namespace iconhelp {
 
 namespace {

@@ -68,7 +68,7 @@ public:
     void heartbeatTick();
     // Cancels the heartbeat and a pending dismissal: the card is closing.
     void stopTimers();
-    static AnimationCurve contentChangeCurve() { return AnimationCurve::spring(0.35, 0.75); }
+    static kit::AnimationCurve contentChangeCurve() { return kit::AnimationCurve::spring(0.35, 0.75); }
     // True while the contents change; then the view draws them as this gives.
     bool isChangingContent() const { return changeProgress_.isMoving(); }
     HelpCardContentTransition contentTransition() const;
@@ -106,7 +106,7 @@ private:
     QPixmap leavingPicture_;
     QPixmap enteringPicture_;
     bool toCelebration_ = false;
-    AnimatedValue changeProgress_{this, 1};
+    kit::AnimatedValue changeProgress_{this, 1};
 };
 
 } // namespace iconhelp

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace iconhelp {
 
 namespace {

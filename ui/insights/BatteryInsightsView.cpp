@@ -21,6 +21,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
+using namespace kit;
+
 namespace insights {
 
 namespace {

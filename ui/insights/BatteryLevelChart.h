@@ -23,7 +23,7 @@ namespace insights {
 // The level chart's scales, axes and bars: x over the domain with about six round times labelled by hour or by
 // day, y over 0…100 with 0, 50 and 100 on the trailing side, one bar of `barWidth` points per bar.
 charts::Chart levelChart(const std::vector<LevelSample>& bars, const LevelDomain& domain, double barWidth,
-                         ColorScheme scheme, const QTimeZone& zone, const QLocale& locale);
+                         kit::ColorScheme scheme, const QTimeZone& zone, const QLocale& locale);
 
 // Everything the level chart's picture is drawn from, as values copied on the main thread, so that the picture can
 // be drawn on any thread.
@@ -33,7 +33,7 @@ struct LevelChartScene {
     std::vector<std::pair<QDateTime, QDateTime>> gaps;
     LevelDomain domain;
     double barWidth;
-    ColorScheme scheme;
+    kit::ColorScheme scheme;
     QTimeZone zone;
     QLocale locale;
     charts::ChartProxy proxy;
@@ -145,7 +145,7 @@ private:
     mutable std::optional<charts::ChartProxy> proxy_;
     // The drawn chart, kept until its bars, size or colours change: a page relaid out or scrolled repaints the chart
     // often, and its bands' antialiased outlines are the costliest part of the page to draw.
-    mutable KeptPicture picture_;
+    mutable kit::KeptPicture picture_;
     // Drawn off the main thread (with a scheduler): the last picture taken and the state it was drawn for.
     platform::Scheduler* scheduler_ = nullptr;
     // What a drawing on the pool posts its picture through. The chart closes it as it goes, so a drawing that

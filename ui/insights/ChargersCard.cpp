@@ -24,6 +24,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 namespace insights {
 
 namespace chargerscard {

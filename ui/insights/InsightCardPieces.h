@@ -12,7 +12,9 @@
 
 #include <functional>
 
+namespace kit {
 class FoldingBox;
+} // namespace kit
 
 namespace insights {
 
@@ -22,16 +24,17 @@ namespace insights {
 // resolved for the scheme they are drawn in at every paint, so they follow the window into dark mode. Main thread.
 
 // The kit's colour of a tint of the page's rules.
-SystemColor systemColorOf(InsightTint tint);
+kit::SystemColor systemColorOf(InsightTint tint);
 
 // The chrome the level, health, cycles, temperature and chargers cards share: the secondary colour at 8 % in a
 // continuous rounded rectangle of radius 12, stroked with it at 12 % (1 point), content inset 16 on every side.
-Card::Style insightCardStyle();
+kit::Card::Style insightCardStyle();
 
 // A card's title label: the symbol at 12 points semibold in `tint`, 6 points before the title at 14 points semibold
 // in the label colour, centred vertically. Named "insightCardTitle", its text "insightCardTitleText"; the caller
 // places it in its title row.
-QWidget* cardTitle(const SymbolName& symbol, SystemColor tint, const QString& title, QWidget* parent = nullptr);
+QWidget* cardTitle(const kit::SymbolName& symbol, kit::SystemColor tint, const QString& title,
+                   QWidget* parent = nullptr);
 
 // A centred column, 6 points apart, of "hourglass" at 18 points above `message` at 12 points, both in the secondary
 // colour; the message wraps. Named "insightPlaceholder", its text "insightPlaceholderText"; the caller frames it.
@@ -47,7 +50,7 @@ QWidget* notEnoughHistoryView(QWidget* parent = nullptr);
 QString infoButtonTooltip();
 
 // The page's card in the chrome of insights::insightCardStyle(), its children 12 points apart.
-class InsightCard : public Card {
+class InsightCard : public kit::Card {
     Q_OBJECT
 public:
     explicit InsightCard(QWidget* parent = nullptr);
@@ -56,28 +59,28 @@ public:
 // The explainer toggle of a card's title row: "info.circle.fill" at 14 points semibold in the tint while open,
 // "info.circle" in the secondary colour at 65 % while closed; its tooltip is insights::infoButtonTooltip(). A click
 // flips the state and emits toggled(bool) with the new one; it animates nothing itself.
-class InsightInfoButton final : public SymbolButton {
+class InsightInfoButton final : public kit::SymbolButton {
     Q_OBJECT
 public:
-    explicit InsightInfoButton(SystemColor tint, QWidget* parent = nullptr);
+    explicit InsightInfoButton(kit::SystemColor tint, QWidget* parent = nullptr);
     // The tint of the open state (the health card's follows the health band).
-    void setTint(SystemColor tint);
+    void setTint(kit::SystemColor tint);
     // Sets the state without emitting.
     void setOpen(bool open);
     bool isOpen() const { return isChecked(); }
 
 private:
     void showState();
-    SystemColor tint_;
+    kit::SystemColor tint_;
 };
 
 // The explainer's frame: its content stretched to the width, padded 14 points, on the tint at 7 % in a 12-point
 // continuous rounded rectangle outlined in the tint at 18 %. Its layout is the explainer's body, stacking the
 // children 12 points apart. Named "insightExplainerPanel".
-class InsightExplainerPanel final : public Card {
+class InsightExplainerPanel final : public kit::Card {
     Q_OBJECT
 public:
-    explicit InsightExplainerPanel(SystemColor tint, QWidget* parent = nullptr);
+    explicit InsightExplainerPanel(kit::SystemColor tint, QWidget* parent = nullptr);
 };
 
 // A card's explainer below its title row: a folding box whose panel is built each time it opens (so the highlight
@@ -86,7 +89,7 @@ class InsightExplainerSlot final : public QWidget {
     Q_OBJECT
 public:
     explicit InsightExplainerSlot(QWidget* parent = nullptr);
-    static AnimationCurve curve() { return AnimationCurve::easeOut(0.2); }
+    static kit::AnimationCurve curve() { return kit::AnimationCurve::easeOut(0.2); }
 
     // Shows `panel` (taking it over) and opens; null closes and drops what it held once closed.
     void open(QWidget* panel);
@@ -94,10 +97,10 @@ public:
     bool isOpen() const;
     // The panel while open, else null.
     QWidget* panel() const;
-    FoldingBox* box() const { return box_; }
+    kit::FoldingBox* box() const { return box_; }
 
 private:
-    FoldingBox* box_ = nullptr;
+    kit::FoldingBox* box_ = nullptr;
 };
 
 // One capsule of a card's segmented picker (the level card's ranges, the temperature card's scales): the label at
@@ -108,15 +111,15 @@ class InsightChip final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    InsightChip(const QString& label, SystemColor tint, QWidget* parent = nullptr);
+    InsightChip(const QString& label, kit::SystemColor tint, QWidget* parent = nullptr);
 
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
-    SystemColor tint() const { return tint_; }
+    kit::SystemColor tint() const { return tint_; }
 
     // The fill and text colours of the current state in `scheme`.
-    QColor fillColor(ColorScheme scheme) const;
-    QColor textColor(ColorScheme scheme) const;
+    QColor fillColor(kit::ColorScheme scheme) const;
+    QColor textColor(kit::ColorScheme scheme) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -127,7 +130,7 @@ protected:
 private:
     QFont labelFont() const;
 
-    SystemColor tint_;
+    kit::SystemColor tint_;
     bool selected_ = false;
 };
 
@@ -137,7 +140,7 @@ class InsightChipRow final : public QWidget {
     Q_OBJECT
 
 public:
-    InsightChipRow(const QStringList& labels, int selected, SystemColor tint, std::function<void(int)> chosen,
+    InsightChipRow(const QStringList& labels, int selected, kit::SystemColor tint, std::function<void(int)> chosen,
                    QWidget* parent = nullptr);
 
     int selectedIndex() const { return selected_; }

@@ -19,7 +19,7 @@ struct ThresholdRow {
     QString range;  // "80–89%"; the health and cycle ranges are plain, the temperature ones localized
     QString label;  // the tier's name; empty in the cycle table
     QString detail; // one line on what the tier means
-    DynamicColor color;
+    kit::DynamicColor color;
     bool operator==(const ThresholdRow&) const = default;
 };
 
@@ -29,7 +29,7 @@ std::vector<ThresholdRow> temperatureThresholds();
 
 // The explainer panels, tinted as their cards are, their highlighted rows picked from `live`. Each is new on every
 // call, so the caller builds one each time the explainer opens and again when `live` changes while it is open.
-QWidget* healthExplainer(const InsightBatteryFields& live, SystemColor tint, QWidget* parent = nullptr);
+QWidget* healthExplainer(const InsightBatteryFields& live, kit::SystemColor tint, QWidget* parent = nullptr);
 QWidget* cyclesExplainer(const InsightBatteryFields& live, QWidget* parent = nullptr);
 QWidget* temperatureExplainer(const InsightBatteryFields& live, QWidget* parent = nullptr);
 

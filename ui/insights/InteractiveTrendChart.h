@@ -20,12 +20,12 @@ namespace insights {
 // min–max band, the y domain (used unchanged), the x marks and the texts of axes and read-out.
 struct TrendChartInputs {
     std::vector<TrendPoint> points; // in the creator's order, which also breaks hover ties
-    DynamicColor color;             // band, fill, rule, dot, read-out; the line too without a gradient
+    kit::DynamicColor color;        // band, fill, rule, dot, read-out; the line too without a gradient
     double height = 120;            // the chart's fixed height in points
     bool filled = false;            // the gradient fill under the line
     bool banded = false;            // the min–max band of points with both edges
     // The line's colour stops, from the plot's bottom (0) to its top (1); none: the line is drawn in `color`.
-    std::optional<std::vector<std::pair<double, DynamicColor>>> lineGradient;
+    std::optional<std::vector<std::pair<double, kit::DynamicColor>>> lineGradient;
     insights::ValueRange yDomain;
     std::function<QString(const QDateTime&)> xLabel;    // an x-axis mark's text
     std::function<QString(double)> yAxisLabel;          // a y-axis mark's text, shown verbatim
@@ -36,11 +36,11 @@ struct TrendChartInputs {
 
 // The chart without its marks: x over the series' dates (the axis dates, or about four round times in `zone`), y
 // over the series' domain with round values on the leading side, grid lines and the label texts it is given.
-charts::Chart trendChartFrame(const TrendChartInputs& inputs, ColorScheme scheme, const QTimeZone& zone);
+charts::Chart trendChartFrame(const TrendChartInputs& inputs, kit::ColorScheme scheme, const QTimeZone& zone);
 // The series' marks, in drawing order: the band (points with both edges only), the fill, the line, all monotone;
 // then, for a selected point, the dashed rule and the dot.
 std::vector<charts::Mark> trendChartMarks(const TrendChartInputs& inputs, const std::optional<TrendPoint>& selected,
-                                          ColorScheme scheme);
+                                          kit::ColorScheme scheme);
 
 // A history of one quantity over time that selects, while the pointer is over it, the point nearest in time and
 // shows a dashed rule, a dot and a read-out of its value and date. Draws only; no animation. Main thread.
@@ -81,7 +81,7 @@ class ActiveBandHighlight final : public QWidget {
     Q_OBJECT
 
 public:
-    ActiveBandHighlight(QWidget* content, bool active, DynamicColor color, QWidget* parent = nullptr);
+    ActiveBandHighlight(QWidget* content, bool active, kit::DynamicColor color, QWidget* parent = nullptr);
     void setActive(bool active);
     bool isActive() const { return active_; }
 
@@ -90,7 +90,7 @@ protected:
 
 private:
     bool active_ = false;
-    DynamicColor color_;
+    kit::DynamicColor color_;
 };
 
 } // namespace insights

@@ -24,7 +24,7 @@ namespace insights {
 // the cycles chart 120 high in blue with " cycles"; the y domain from `values`, five x marks, the month and day on
 // the axis and the weekday, month and day in the read-out.
 TrendChartInputs healthChartInputs(const std::vector<TrendPoint>& points, const std::vector<double>& values,
-                                   SystemColor tint, const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                                   kit::SystemColor tint, const QTimeZone& zone = QTimeZone::systemTimeZone(),
                                    const QLocale& locale = QLocale());
 TrendChartInputs cyclesChartInputs(const std::vector<TrendPoint>& points, const std::vector<double>& values,
                                    const QTimeZone& zone = QTimeZone::systemTimeZone(),
@@ -87,7 +87,7 @@ public:
     QString verdictText() const;
     // Empty while the capacity text is hidden.
     QString capacityText() const;
-    SystemColor tint() const;
+    kit::SystemColor tint() const;
 
 private:
     void showLive() override;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace kit {
+
 namespace {
 
 // The arrow never sits on the rounded corners.
@@ -222,3 +224,5 @@ void AnchoredPopover::sendClosed()
     closedSent_ = true;
     Q_EMIT closed();
 }
+
+} // namespace kit

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace kit {
+
 // A popover attached to the bounds of a control: a transient window in the popover material with an arrow at the
 // control. With ArrowEdge::topOrBottom it stands below the control when the screen has room and above it otherwise
 // (the platform's choice of arrow edge); ArrowEdge::top keeps it below, ArrowEdge::leading puts it on the control's
@@ -77,3 +79,5 @@ private:
     bool swallowsAnchorPress_ = false;
     bool closedSent_ = false;
 };
+
+} // namespace kit

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace kit {
+
 namespace {
 
 double easeInCubic(double t)
@@ -269,3 +271,5 @@ double secondsSinceReferenceDate(const QDateTime& time)
     static const qint64 referenceMs = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
     return static_cast<double>(time.toMSecsSinceEpoch() - referenceMs) / 1000.0;
 }
+
+} // namespace kit

@@ -11,6 +11,8 @@
 class QObject;
 class QWidget;
 
+namespace kit {
+
 // Seconds since the platform's reference date, 1 January 2001 00:00:00 UTC, of a wall-clock time: the instant that
 // timeline-driven drawings take their phase at.
 double secondsSinceReferenceDate(const QDateTime& time);
@@ -119,3 +121,5 @@ private:
     QPointer<QVariantAnimation> animation_;
     std::function<void(double)> onChange_;
 };
+
+} // namespace kit

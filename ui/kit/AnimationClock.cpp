@@ -2,6 +2,8 @@
 
 #include "platform/InterfacePreferences.h"
 
+namespace kit {
+
 namespace {
 
 // Qt's driver is per thread and the kit animates on the main thread only.
@@ -58,3 +60,5 @@ double animationDurationFactor()
     const AnimationClock* clock = AnimationClock::installed();
     return clock != nullptr ? clock->durationFactor() : 1.0;
 }
+
+} // namespace kit

@@ -8,6 +8,8 @@ namespace platform {
 class InterfacePreferences;
 }
 
+namespace kit {
+
 // The clock every Qt animation of the process runs on: a frame tick on platform::Scheduler, held only between
 // Qt's start() and stop(), so nothing ticks while nothing moves and, under the manual scheduler, advancing time
 // moves every animation to the frame it would show then. Constructing one installs it in place of Qt's timer;
@@ -54,3 +56,5 @@ private:
 
 // The share of a stated duration kit animations take now: the installed clock's factor, 1 without a clock.
 double animationDurationFactor();
+
+} // namespace kit

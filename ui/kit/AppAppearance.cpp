@@ -5,6 +5,8 @@
 
 #include <QtWidgets/QApplication>
 
+namespace kit {
+
 namespace {
 
 constexpr std::array<RawCase<AppAppearance>, 3> kCases{{
@@ -74,3 +76,5 @@ void applyAppAppearance(AppAppearance appearance)
     const std::optional<ColorScheme> scheme = colorScheme(appearance);
     QApplication::setPalette(scheme ? paletteFor(*scheme) : platformPalette);
 }
+
+} // namespace kit

@@ -9,6 +9,8 @@
 #include <array>
 #include <optional>
 
+namespace kit {
+
 // The user's choice of light or dark appearance for the application, stored under "appAppearance".
 // `automatic` has the raw value "auto" (a C++ keyword as a name) and follows the system.
 enum class AppAppearance { automatic, light, dark };
@@ -34,3 +36,5 @@ std::optional<ColorScheme> colorScheme(AppAppearance appearance);
 // Gives the whole application the chosen appearance through its palette; `automatic` restores the
 // palette the platform gave it. Main thread; needs a QApplication.
 void applyAppAppearance(AppAppearance appearance);
+
+} // namespace kit

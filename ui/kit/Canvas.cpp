@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kit {
+
 QImage makeCanvas(QSizeF size, qreal devicePixelRatio)
 {
     const qreal dpr = devicePixelRatio > 0 && std::isfinite(devicePixelRatio) ? devicePixelRatio : 1;
@@ -128,3 +130,5 @@ bool paintDeviceLayer(QPainter& target, const QRectF& rect, const LayerPainter& 
     target.restore();
     return true;
 }
+
+} // namespace kit

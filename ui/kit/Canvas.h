@@ -8,6 +8,8 @@
 
 class QPainter;
 
+namespace kit {
+
 // A transparent image `size` points large at `devicePixelRatio` (ARGB32 premultiplied), its pixel size
 // rounded up. Its DPI makes one QFont point of systemFont() one of our points, as on screen. A size that
 // is not finite or exceeds kMaxCanvasPixels on a side gives a null image instead of a huge allocation.
@@ -55,3 +57,5 @@ private:
     QPointF offset_;
     bool active_ = true;
 };
+
+} // namespace kit

@@ -9,6 +9,8 @@
 
 #include <utility>
 
+namespace kit {
+
 CapsuleBadge::CapsuleBadge(const QString& text, SystemColor fill, QWidget* parent)
     : CapsuleBadge(text, Look{systemFont(8, FontWeight::bold), QMargins(6, 2, 6, 2), Corners::continuous, 4}, fill,
                    parent)
@@ -65,3 +67,5 @@ void CapsuleBadge::paintEvent(QPaintEvent* event)
     }
     QLabel::paintEvent(event);
 }
+
+} // namespace kit

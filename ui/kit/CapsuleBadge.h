@@ -9,6 +9,8 @@
 
 #include <variant>
 
+namespace kit {
+
 // A badge: a short text on a rounded rectangle filled with a tint, and outlined in it when the look says so. The
 // text keeps the label's own colour; callers set it (setTextSystemColor) where it is not the palette's.
 class CapsuleBadge final : public QLabel {
@@ -47,3 +49,5 @@ private:
     Look look_;
     std::variant<SystemColor, QColor> tint_;
 };
+
+} // namespace kit

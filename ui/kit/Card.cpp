@@ -7,6 +7,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 
+namespace kit {
+
 // The outline lies over the card's children, so it is a child of its own, kept on top and transparent to
 // the pointer.
 class Card::Outline : public QWidget {
@@ -106,3 +108,5 @@ void Card::childEvent(QChildEvent* event)
         outline_->raise();
     }
 }
+
+} // namespace kit

@@ -11,6 +11,8 @@
 
 class QVBoxLayout;
 
+namespace kit {
+
 // The rounded container most views sit in: a material or colour fill in a continuous rounded rectangle,
 // a hairline outline drawn over the content, an optional shadow, and a vertical layout inset by the
 // padding. The default is the dropdown's card: ultra-thin material, radius 12, primary at 10 % for a 1-point
@@ -54,3 +56,5 @@ private:
     QVBoxLayout* layout_ = nullptr;
     Outline* outline_ = nullptr;
 };
+
+} // namespace kit

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+namespace kit {
+
 // A plain-style button: no bezel and no focus ring, its whole rectangle takes clicks. It takes no keyboard focus,
 // so the dropdown's single-key shortcuts never press it.
 class CollapsibleSectionCard::HeaderButton final : public QAbstractButton {
@@ -201,3 +203,5 @@ void SectionDivider::paintEvent(QPaintEvent*)
     const QRect line = rect().adjusted(leading_, 0, -trailing_, 0);
     if (line.width() > 0) painter.fillRect(line, systemColor(SystemColor::separator, colorSchemeOf(this)));
 }
+
+} // namespace kit

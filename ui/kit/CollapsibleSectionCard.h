@@ -10,10 +10,13 @@
 #include <functional>
 #include <optional>
 
-class Card;
 class QLabel;
 class QVariantAnimation;
 class QVBoxLayout;
+
+namespace kit {
+
+class Card;
 class SectionDisclosureChevron;
 class SectionDragFlag;
 
@@ -108,3 +111,5 @@ private:
     int leading_;
     int trailing_;
 };
+
+} // namespace kit

@@ -5,6 +5,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QWidget>
 
+namespace kit {
+
 namespace {
 
 // Window property holding the pinned scheme as an int (0 light, 1 dark); absent when the window follows
@@ -93,3 +95,5 @@ QPalette paletteFor(ColorScheme scheme)
     }
     return palette;
 }
+
+} // namespace kit

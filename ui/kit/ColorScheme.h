@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace kit {
+
 // The light or dark rendering of views, as the system's appearance or a window's pinned appearance gives it.
 enum class ColorScheme { light, dark };
 
@@ -25,3 +27,5 @@ std::optional<ColorScheme> pinnedColorScheme(const QWidget* widget);
 
 // A complete widget palette in the system colours of `scheme`.
 QPalette paletteFor(ColorScheme scheme);
+
+} // namespace kit

@@ -5,6 +5,8 @@
 
 #include <QtGui/QPainter>
 
+namespace kit {
+
 ColorSwatch::ColorSwatch(std::optional<SystemColor> color, QWidget* parent) : QAbstractButton(parent), color_(color)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -34,3 +36,5 @@ void ColorSwatch::paintEvent(QPaintEvent*)
         painter.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
     }
 }
+
+} // namespace kit

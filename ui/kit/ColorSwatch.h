@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace kit {
+
 // A checkable colour swatch, 18 points square: no colour ("Auto") is an outlined circle, a colour a circle filled with
 // its standard gradient; while checked it wears a white ring.
 class ColorSwatch final : public QAbstractButton {
@@ -18,3 +20,5 @@ protected:
 private:
     std::optional<SystemColor> color_;
 };
+
+} // namespace kit

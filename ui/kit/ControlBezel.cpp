@@ -7,6 +7,8 @@
 
 #include <QtGui/QPainter>
 
+namespace kit {
+
 ControlMetrics controlMetrics(ControlSize size)
 {
     switch (size) {
@@ -75,3 +77,5 @@ void paintFocusRing(QPainter& painter, const QRectF& bezel, qreal radius, ColorS
     painter.drawPath(continuousRoundedRect(ring, radius + width / 2));
     painter.restore();
 }
+
+} // namespace kit

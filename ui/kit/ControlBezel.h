@@ -9,6 +9,8 @@
 
 class QPainter;
 
+namespace kit {
+
 // What the kit's push buttons and pop-up buttons share: the Mac's control sizes, the bordered bezel and the
 // keyboard focus ring. Sizes are in points.
 
@@ -51,3 +53,5 @@ bool keyboardFocusAfter(Qt::FocusReason reason, bool gainingFocus, bool before);
 
 // The keyboard focus ring: the accent colour, half transparent, 3 pt wide just outside the bezel's outline.
 void paintFocusRing(QPainter& painter, const QRectF& bezel, qreal radius, ColorScheme scheme);
+
+} // namespace kit

@@ -2,6 +2,8 @@
 
 #include "platform/Setting.h"
 
+namespace kit {
+
 // Switches of the developer tools that views in several libraries read: declared here, below all of them.
 namespace developersettings {
 // Whether this program was built with the developer tools (the AMBREL_DEVELOPER_TOOLS build option). Without them
@@ -33,3 +35,5 @@ inline constexpr platform::SettingKey<bool> kDeveloperModeVisible = developerMod
 // never written. Kept across launches in a developer build.
 inline constexpr platform::SettingKey<double> kTestAlertDelay{"testAlertDelay", 0.0, platform::settingread::macDouble};
 } // namespace developersettings
+
+} // namespace kit

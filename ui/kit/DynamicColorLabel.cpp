@@ -4,6 +4,8 @@
 
 #include <QtCore/QEvent>
 
+namespace kit {
+
 DynamicColorLabel::DynamicColorLabel(const QString& text, const QFont& font, DynamicColor color, QWidget* parent)
     : QLabel(text, parent), color_(color)
 {
@@ -40,3 +42,5 @@ void DynamicColorLabel::apply()
     p.setColor(QPalette::Text, color);
     setPalette(p);
 }
+
+} // namespace kit

@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QLabel>
 
+namespace kit {
+
 // A plain-text label whose text colour is a light/dark pair, resolved in the scheme the label is drawn in: it follows
 // a change of appearance (palette or parent) and is resolved again each time it is shown.
 class DynamicColorLabel : public QLabel {
@@ -21,3 +23,5 @@ private:
 
     DynamicColor color_;
 };
+
+} // namespace kit

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kit {
+
 // Draws the view at an opacity and a scale about the middle of its top edge.
 class FoldingBox::FadeScale final : public QGraphicsEffect {
 public:
@@ -171,3 +173,5 @@ void FoldingBox::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     placeContent();
 }
+
+} // namespace kit

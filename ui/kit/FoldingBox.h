@@ -9,6 +9,8 @@
 
 class QGraphicsEffect;
 
+namespace kit {
+
 // A box for one view that comes and goes with a transition. Coming, the box grows from no height to the view's along
 // the curve while the view fades in and, with a starting scale below 1, grows from that scale about its top edge;
 // going runs the same backwards and hides the box at the end. The layout around the box follows its height, so what
@@ -62,3 +64,5 @@ private:
     QPointer<QWidget> content_;
     QPointer<FadeScale> effect_;
 };
+
+} // namespace kit

@@ -3,6 +3,8 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QWidget>
 
+namespace kit {
+
 HoverTracker::HoverTracker(QWidget* target) : QObject(target), target_(target)
 {
     target_->setAttribute(Qt::WA_Hover);
@@ -42,3 +44,5 @@ void HoverTracker::setHovered(bool hovered)
         Q_EMIT hoveredChanged(hovered);
     }
 }
+
+} // namespace kit

@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace kit {
+
 // Follows the pointer over a widget: hovered from enter to leave (and not while the widget is hidden or
 // disabled). Owned by the widget it watches.
 class HoverTracker : public QObject {
@@ -25,3 +27,5 @@ private:
     QWidget* target_;
     bool hovered_ = false;
 };
+
+} // namespace kit

@@ -15,10 +15,17 @@
 
 // Q_INIT_RESOURCE declares the resource's initialiser in the enclosing namespace, so it must run from a
 // function in the global one.
+static void initKitResourceData()
+{
+    Q_INIT_RESOURCE(ambrel_kit_resources);
+}
+
+namespace kit {
+
 void initKitResources()
 {
     static std::once_flag once;
-    std::call_once(once, [] { Q_INIT_RESOURCE(ambrel_kit_resources); });
+    std::call_once(once, [] { initKitResourceData(); });
 }
 
 namespace {
@@ -119,3 +126,5 @@ void paintApplicationIcon(QPainter& painter, const QRectF& rect)
     const QRectF mark(tile.center() - QPointF(markSide / 2, markSide / 2), QSizeF(markSide, markSide));
     paintImageAsset(painter, mark, QStringLiteral("AmbrelLogo"), QColor(Qt::white));
 }
+
+} // namespace kit

@@ -9,6 +9,8 @@
 
 class QPainter;
 
+namespace kit {
+
 // The application's own image assets (resources/images), embedded at build time and named as in the
 // bundle: "AmbrelLogo".
 
@@ -32,3 +34,5 @@ QImage renderImageAsset(const QString& name, QSizeF size, qreal devicePixelRatio
 // corner radius 22.37 % of the tile) in the brand's green, lit from above, with a thin light rim, the mark in white
 // and a soft drop shadow that scales with the icon.
 void paintApplicationIcon(QPainter& painter, const QRectF& rect);
+
+} // namespace kit

@@ -3,6 +3,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QWidget>
 
+namespace kit {
+
 void KeptPicture::paint(QWidget& widget, const std::function<void(QPainter&)>& draw)
 {
     const qreal ratio = widget.devicePixelRatioF();
@@ -17,3 +19,5 @@ void KeptPicture::paint(QWidget& widget, const std::function<void(QPainter&)>& d
     QPainter painter(&widget);
     painter.drawPixmap(0, 0, picture_);
 }
+
+} // namespace kit

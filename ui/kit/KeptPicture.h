@@ -7,6 +7,8 @@
 class QWidget;
 class QPainter;
 
+namespace kit {
+
 // A widget's costly drawing kept as a picture at the widget's size and scale: a page that relays out or scrolls
 // repaints its widgets far more often than their data, size or colours change. The owner drops the picture with
 // invalidate() on each such change (resizes and new scales are noticed here).
@@ -20,3 +22,5 @@ public:
 private:
     QPixmap picture_;
 };
+
+} // namespace kit

@@ -2,6 +2,8 @@
 
 #include <QtGui/QMouseEvent>
 
+namespace kit {
+
 LinkLabel::LinkLabel(const QString& text, const QFont& font, DynamicColor color, std::function<void()> action,
                      QWidget* parent)
     : DynamicColorLabel(text, font, color, parent), action_(std::move(action))
@@ -15,3 +17,5 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
 }
+
+} // namespace kit

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace kit {
+
 // A text that acts as a plain-style button (a contact link): centred, wrapping, with the pointing hand; a left-button
 // release inside it runs the action.
 class LinkLabel final : public DynamicColorLabel {
@@ -17,3 +19,5 @@ protected:
 private:
     std::function<void()> action_;
 };
+
+} // namespace kit

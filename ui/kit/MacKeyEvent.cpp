@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace kit {
+
 namespace {
 
 struct KeyRow {
@@ -188,3 +190,5 @@ MacKeyEvent macKeyEvent(const QKeyEvent& event)
     return MacKeyEvent{key ? key->keyCode : kUnknownMacKeyCode, macModifierFlags(modifiers),
                        key ? key->charactersIgnoringModifiers : QString()};
 }
+
+} // namespace kit

@@ -8,6 +8,8 @@
 
 class QKeyEvent;
 
+namespace kit {
+
 // A key press as the Mac describes it (NSEvent): the virtual key code of the ANSI layout, the device-independent
 // modifier-flag bits and the key's character. Shortcuts are stored and compared in these terms, so a key pressed
 // here matches one recorded on a Mac.
@@ -43,3 +45,5 @@ std::optional<MacKey> macKeyForQtKey(int qtKey, bool keypad);
 // Qt's modifiers as the Mac's flags, mapped the way Qt itself maps them on a Mac: Qt's Control is the command key,
 // Meta is control, Alt is option.
 std::uint64_t macModifierFlags(Qt::KeyboardModifiers modifiers);
+
+} // namespace kit

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace kit {
+
 namespace {
 
 bool canAsk(const ModalAlert& alert)
@@ -130,3 +132,5 @@ ModalAlertAnswer runModalAlertPanel(const ModalAlert& alert)
     const auto pressed = std::find(buttons.begin(), buttons.end(), box.clickedButton());
     return ModalAlertAnswer{pressed == buttons.end() ? -1 : static_cast<int>(pressed - buttons.begin()), QString()};
 }
+
+} // namespace kit

@@ -2,6 +2,8 @@
 
 #include "foundation/ModalAlert.h"
 
+namespace kit {
+
 // Runs `alert` as a modal message box in front of every application, its buttons in order (the first the default,
 // the last the escape button when there are several), with the warning or information icon of its style. Answers
 // the index of the button pressed, -1 when the box was closed otherwise or there is no widget application (tests,
@@ -10,3 +12,5 @@ int runModalAlert(const ModalAlert& alert);
 // The same, answering also what was typed into the alert's secure field (runModalAlert ignores it). The field is
 // never logged.
 ModalAlertAnswer runModalAlertPanel(const ModalAlert& alert);
+
+} // namespace kit

@@ -13,6 +13,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
+namespace kit {
+
 using namespace settings_layout;
 
 ModernSettingsRow::ModernSettingsRow(Fields fields, QWidget* parent)
@@ -76,3 +78,5 @@ QWidget* settingsRowDivider(QWidget* parent)
     layout->addWidget(line);
     return holder;
 }
+
+} // namespace kit

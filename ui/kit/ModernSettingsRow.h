@@ -8,13 +8,16 @@
 #include <optional>
 
 class QLabel;
-class SettingsIcon;
-class SettingsSwitch;
 
 namespace platform {
 class UserDefaults;
 template <typename T> struct SettingKey;
 } // namespace platform
+
+namespace kit {
+
+class SettingsIcon;
+class SettingsSwitch;
 
 // One row of a settings card: an icon tile, a title with a one-sentence explanation under it, and the caller's
 // control at the trailing end. No background, divider or hover of its own; rows touch directly in a card. Pure
@@ -79,3 +82,5 @@ SettingSwitchRow settingSwitchRow(platform::UserDefaults& defaults, const platfo
 
 // The divider between two rows of a settings card: a 1 pt line inset 16 pt on both sides.
 QWidget* settingsRowDivider(QWidget* parent = nullptr);
+
+} // namespace kit

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kit {
+
 namespace {
 
 constexpr double kHeight = 20;
@@ -119,3 +121,5 @@ void ModernSlider::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) dragging_ = false;
     QWidget::mouseReleaseEvent(event);
 }
+
+} // namespace kit

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace kit {
+
 // The value a slider of width `width` writes for a pointer at `x` (both in the slider's own points): x / width as a
 // fraction (0 when below 0 or not a number, 1 above 1), spread over lower…upper, brought to the nearest whole
 // multiple of `step` (halves away from zero), then held inside lower…upper. So range 80…100 step 5 at 30 % gives
@@ -58,3 +60,5 @@ private:
     SystemColor color_;
     bool dragging_ = false;
 };
+
+} // namespace kit

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace kit {
+
 void presentOpenPanel(const OpenPanelRequest& request, QWidget* parent, OpenPanelCompletion completion)
 {
     auto* dialog = new QFileDialog(parent, request.message);
@@ -26,3 +28,5 @@ void presentOpenPanel(const OpenPanelRequest& request, QWidget* parent, OpenPane
     dialog->setWindowModality(Qt::NonModal);
     dialog->show();
 }
+
+} // namespace kit

@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace kit {
+
 // What an open panel asks for: one file, never a folder.
 struct OpenPanelRequest {
     QString message; // shown above the file list
@@ -24,3 +26,5 @@ using OpenPanelCompletion = std::function<void(std::optional<QString> path)>;
 // Opens the panel as a window of its own, next to `parent` (may be null), and returns at once: the windows behind it
 // stay usable. `completion` runs once, on the main thread, when the panel closes; the panel frees itself.
 void presentOpenPanel(const OpenPanelRequest& request, QWidget* parent, OpenPanelCompletion completion);
+
+} // namespace kit

@@ -2,6 +2,8 @@
 
 #include "platform/Setting.h"
 
+namespace kit {
+
 // The settings window's open-once flags of the standard defaults: a caller sets one before the window opens, and the
 // window goes to that page once and clears it. Read as the Mac reads a Boolean (absent is false). The window owns them;
 // they are declared here because the dropdown, below the settings library, sets the Charging one.
@@ -15,3 +17,5 @@ inline constexpr SettingKey<bool> kCharging{"ambrel_openSettingsToChargingOnce",
 inline constexpr SettingKey<bool> kEnergy{"ambrel_openSettingsToEnergyOnce", false, sr::macBool};
 inline constexpr SettingKey<bool> kBattery{"ambrel_openSettingsToBatteryOnce", false, sr::macBool};
 } // namespace opensettingsonce
+
+} // namespace kit

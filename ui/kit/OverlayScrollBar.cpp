@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kit {
+
 OverlayThumb overlayThumb(double track, int minimum, int maximum, int pageStep, int value, double minimumLength)
 {
     const double span = static_cast<double>(maximum) - minimum;
@@ -174,3 +176,5 @@ OverlayScrollBar* installOverlayScrollBar(QAbstractScrollArea* area, Qt::Orienta
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return new OverlayScrollBar(area, orientation);
 }
+
+} // namespace kit

@@ -9,6 +9,8 @@
 class QAbstractScrollArea;
 class QScrollBar;
 
+namespace kit {
+
 // Where the thumb of an overlay scroll bar lies along a track of `track` points: its start and length, for a scroll
 // bar at `value` within `minimum`…`maximum` showing `pageStep` of the content at a time. The thumb is never shorter
 // than `minimumLength` (nor longer than the track), and a value outside the range pins it to that end; an empty
@@ -83,3 +85,5 @@ private:
 
 // Hides `area`'s Qt scroll bar of `orientation` for good and puts an overlay scroller in its place.
 OverlayScrollBar* installOverlayScrollBar(QAbstractScrollArea* area, Qt::Orientation orientation);
+
+} // namespace kit

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace kit {
+
 namespace {
 
 // The accent square's width and its inset from the bezel's edges.
@@ -386,3 +388,5 @@ void PopUpButton::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) updateGeometry();
     QWidget::changeEvent(event);
 }
+
+} // namespace kit

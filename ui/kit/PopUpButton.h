@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace kit {
+
 // The Mac's pop-up button: the chosen item's title (and symbol) in a bezel, with the double chevron at its right,
 // opening its menu over itself so that the chosen item sits over the title. The bordered style is the standard
 // bezel with the chevrons on the accent colour's rounded square; the borderless style is the title and chevrons
@@ -98,3 +100,5 @@ private:
     QPointer<PopUpMenu> menu_;
     bool keyboardFocus_ = false;
 };
+
+} // namespace kit

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kit {
+
 namespace {
 
 // The check mark's column, before every title.
@@ -348,3 +350,5 @@ void PopUpMenu::paintEvent(QPaintEvent*)
         }
     }
 }
+
+} // namespace kit

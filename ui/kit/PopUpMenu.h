@@ -13,6 +13,8 @@
 
 class QPainter;
 
+namespace kit {
+
 // One row of a pop-up button's menu: a choosable item (a title, an optional second line describing it and an
 // optional symbol or colour swatch before the title), a disabled heading, or a separator line.
 struct PopUpItem {
@@ -118,3 +120,5 @@ private:
     QPoint openingPressAt_;
     bool closedSent_ = false;
 };
+
+} // namespace kit

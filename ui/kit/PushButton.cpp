@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace kit {
+
 PushButton::PushButton(const QString& title, QWidget* parent)
     : PushButton(title, Style::bordered, ControlSize::regular, parent)
 {
@@ -196,3 +198,5 @@ void PushButton::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) updateGeometry();
     QAbstractButton::changeEvent(event);
 }
+
+} // namespace kit

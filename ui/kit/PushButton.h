@@ -10,6 +10,8 @@
 
 class QShortcut;
 
+namespace kit {
+
 // The Mac's push button: a title, an optional symbol before it, in one of the system's button styles at a control
 // size. Its colours come from the scheme it is drawn in (colorSchemeOf) at every paint, symbol included, so it reads
 // in light and dark alike. Clicks, auto-repeat and keyboard activation (Space) are QAbstractButton's. The widget
@@ -73,3 +75,5 @@ private:
     bool keyboardFocus_ = false;
     QShortcut* defaultShortcuts_[2] = {nullptr, nullptr};
 };
+
+} // namespace kit

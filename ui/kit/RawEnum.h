@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <optional>
 
+namespace kit {
+
 // Helpers for enumerations stored by a text raw value: one table of cases per enumeration, in declaration
 // order, drives construction from text, JSON coding and stored preferences alike.
 
@@ -79,3 +81,5 @@ E storedCase(const std::array<RawCase<E>, N>& cases, const platform::UserDefault
     }
     return caseFromRaw(cases, *raw).value_or(fallback);
 }
+
+} // namespace kit

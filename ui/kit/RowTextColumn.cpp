@@ -3,6 +3,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
+namespace kit {
+
 RowTextColumn::RowTextColumn(int spacing, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("rowTexts"));
@@ -37,3 +39,5 @@ void RowTextColumn::placeIn(QBoxLayout* row, Qt::Alignment vertical)
     // Only a vertical alignment: the column keeps the full width the row gives it.
     row->addWidget(this, 1, vertical & Qt::AlignVertical_Mask);
 }
+
+} // namespace kit

@@ -7,6 +7,8 @@ class QLabel;
 class QLayout;
 class QVBoxLayout;
 
+namespace kit {
+
 // The texts of a settings row (a title over a subtitle, and what else a row stacks under them): lines packed from
 // the top, `spacing` points apart. Placed in its row with a vertical alignment, the column takes exactly the height
 // its lines need at the width it gets, so height the row has for its tile or control stays above and below the
@@ -34,3 +36,5 @@ public:
 private:
     QVBoxLayout* lines_ = nullptr;
 };
+
+} // namespace kit

@@ -2,6 +2,8 @@
 
 #include "ui/kit/OverlayScrollBar.h"
 
+namespace kit {
+
 ScrollArea::ScrollArea(Qt::Orientations orientations, QWidget* parent) : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -24,3 +26,5 @@ OverlayScrollBar* ScrollArea::overlayBar(Qt::Orientation orientation) const
 {
     return orientation == Qt::Vertical ? vertical_ : horizontal_;
 }
+
+} // namespace kit

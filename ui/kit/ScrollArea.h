@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QScrollArea>
 
+namespace kit {
+
 class OverlayScrollBar;
 
 // The kit's scroll area: a frameless QScrollArea whose content takes its whole width and height, scrolled with the
@@ -22,3 +24,5 @@ private:
     OverlayScrollBar* vertical_ = nullptr;
     OverlayScrollBar* horizontal_ = nullptr;
 };
+
+} // namespace kit

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace kit {
+
 namespace {
 
 const SymbolName& chevronSymbol()
@@ -65,3 +67,5 @@ void SectionDisclosureChevron::paintEvent(QPaintEvent*)
     painter.translate(-centre);
     SymbolProvider::shared().paint(painter, rect(), chevronSymbol(), {kPointSize, FontWeight::medium, color});
 }
+
+} // namespace kit

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace kit {
+
 // The expand and collapse chevron of the dropdown's section headers: "chevron.down" at 10 points, medium, in the
 // primary colour at 50 % in the light appearance and the secondary colour otherwise, turned a half turn (pointing up)
 // while expanded. It has no animation of its own: the header passes the curve it opens or closes its section with.
@@ -35,3 +37,5 @@ private:
     bool expanded_ = false;
     qreal rotation_ = 0;
 };
+
+} // namespace kit

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace kit {
+
 void SectionDragFlag::beginDrag()
 {
     ++generation_;
@@ -15,3 +17,5 @@ void SectionDragFlag::scheduleReset(platform::Scheduler& scheduler)
         if (generation_ == mine) dragging_ = false;
     });
 }
+
+} // namespace kit

@@ -2,6 +2,8 @@
 
 #include "platform/Scheduler.h"
 
+namespace kit {
+
 // The dropdown's "a section is being dragged" flag: true from a section's lift until 0.25 s after its drop. The
 // headers of the dropdown's sections ignore clicks while it is true (their shortcuts still act), so a drop never reads
 // as a click on the header under the pointer. A generation counter orders the delayed resets against later lifts: a
@@ -32,3 +34,5 @@ private:
     // The reset of the last drop; a later drop replaces it (the older reset would find its generation stale anyway).
     platform::TimerHandle pendingReset_;
 };
+
+} // namespace kit

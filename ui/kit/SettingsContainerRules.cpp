@@ -1,5 +1,7 @@
 #include "ui/kit/SettingsContainerRules.h"
 
+namespace kit {
+
 SettingsIconLook cardHeaderIconLook(const std::optional<QString>& customAsset)
 {
     if (customAsset) return {true, 16, 0, FontWeight::regular, 20};
@@ -11,3 +13,5 @@ SettingsIconLook rowIconLook(const std::optional<QString>& customAsset, double i
     if (customAsset) return {true, 14, 0, FontWeight::regular, 24};
     return {false, 0, iconSize, FontWeight::medium, 24};
 }
+
+} // namespace kit

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace kit {
+
 // How the icon of a settings card header or of a settings row is drawn. With an asset, the named image of the
 // application's assets is drawn as a template (tinted) and fitted into a square of `side` points; otherwise the
 // symbol is drawn at `pointSize` in `weight`. Either one stands centred in a frame of `frameSide` points.
@@ -42,3 +44,5 @@ inline constexpr double kRowTileCornerRadius = 6;
 inline constexpr double kRowTileOpacity = 0.15;
 inline constexpr int kRowTextSpacing = 1;
 } // namespace settings_layout
+
+} // namespace kit

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace kit {
+
 SettingsIcon::SettingsIcon(SymbolName symbol, QColor tint, std::optional<QString> customAsset, SettingsIconLook look,
                            bool withTile, QWidget* parent)
     : QWidget(parent), symbol_(std::move(symbol)), tint_(std::move(tint)), customAsset_(std::move(customAsset)),
@@ -61,3 +63,5 @@ void SettingsIcon::paintEvent(QPaintEvent*)
     }
     painter.drawImage(frame, mask);
 }
+
+} // namespace kit

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace kit {
+
 // The icon of a card header or a row: a symbol or a template asset filled with the standard gradient of the tint,
 // centred in its square frame; a row's icon also stands on a rounded tile of the tint at 15 % opacity.
 class SettingsIcon final : public QWidget {
@@ -36,3 +38,5 @@ private:
     SettingsIconLook look_;
     bool withTile_;
 };
+
+} // namespace kit

@@ -8,6 +8,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+namespace kit {
+
 namespace {
 
 // A child of its switch, so the key's observer goes with the switch.
@@ -75,3 +77,5 @@ void bindSwitch(SettingsSwitch* toggle, platform::UserDefaults& defaults, const 
 {
     new SwitchSettingBinding(toggle, defaults, key);
 }
+
+} // namespace kit

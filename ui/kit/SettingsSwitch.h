@@ -8,6 +8,8 @@ class UserDefaults;
 template <typename T> struct SettingKey;
 } // namespace platform
 
+namespace kit {
+
 // The switch-style toggle of the settings pages: a capsule filled with the tint while on, its knob sliding to the
 // trailing end. Checkable; the label is hidden (the row beside it names it), but kept as the accessible name.
 class SettingsSwitch final : public QAbstractButton {
@@ -36,3 +38,5 @@ private:
 // and follows a change from anywhere else (another page, another process, a defaults write) without emitting. The
 // binding lives as long as the switch; defaults must outlive it.
 void bindSwitch(SettingsSwitch* toggle, platform::UserDefaults& defaults, const platform::SettingKey<bool>& key);
+
+} // namespace kit

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace kit {
+
 namespace {
 
 qreal deviceScale(const QPainter& painter)
@@ -242,3 +244,5 @@ void paintGlow(QPainter& painter, const QPainterPath& shape, const QColor& color
 {
     paintShadow(painter, shape, {color, radius, QPointF()});
 }
+
+} // namespace kit

@@ -13,6 +13,8 @@
 
 class QPainter;
 
+namespace kit {
+
 // Effects views layer on shapes: gradients between unit points, strokes, shadows, glows and blur.
 // Radii and widths are in points; a blur radius is twice the Gaussian's standard deviation, as the
 // system's blur and shadow radii are.
@@ -103,3 +105,5 @@ void paintShadow(QPainter& painter, const QPainterPath& shape, const ShadowStyle
 
 // A glow: the shape filled with `color`, blurred by `radius`, in place.
 void paintGlow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius);
+
+} // namespace kit

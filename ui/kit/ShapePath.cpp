@@ -9,6 +9,8 @@
 #include <numbers>
 #include <vector>
 
+namespace kit {
+
 namespace {
 
 constexpr double kDegrees = std::numbers::pi / 180.0;
@@ -231,3 +233,5 @@ void paintOutlinedPanel(QPainter& painter, const QRectF& rect, qreal radius, con
     if (stroke) painter.strokePath(shape, QPen(*stroke, 1));
     painter.restore();
 }
+
+} // namespace kit

@@ -9,6 +9,8 @@
 
 class QPainter;
 
+namespace kit {
+
 // Outlines of the shapes views are built from. All take logical coordinates (points).
 
 // A rounded rectangle with continuous ("squircle") corners: each corner eases out of its straight edges
@@ -37,3 +39,5 @@ QPainterPath trimmedPath(const QPainterPath& path, qreal from, qreal to);
 // filled with `fill` and, when given, outlined 1 point wide with `stroke`. Antialiased; the painter is left as it was.
 void paintOutlinedPanel(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill,
                         const std::optional<QColor>& stroke);
+
+} // namespace kit

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace kit {
+
 SpacedParagraph::SpacedParagraph(QString text, const QFont& font, DynamicColor color, qreal lineSpacing,
                                  QWidget* parent)
     : QWidget(parent), text_(std::move(text)), color_(color), lineSpacing_(lineSpacing)
@@ -48,3 +50,5 @@ qreal SpacedParagraph::lay(QTextLayout& layout, int width) const
 {
     return layOutSpacedText(layout, text_, font(), width, lineSpacing_);
 }
+
+} // namespace kit

@@ -6,6 +6,8 @@
 
 class QTextLayout;
 
+namespace kit {
+
 // A wrapping paragraph with extra space between its lines, which QLabel cannot set; as tall as its width needs
 // (height for width). Its text is also its accessible name.
 class SpacedParagraph final : public QWidget {
@@ -33,3 +35,5 @@ private:
     DynamicColor color_;
     qreal lineSpacing_;
 };
+
+} // namespace kit

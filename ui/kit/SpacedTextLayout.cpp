@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace kit {
+
 qreal layOutSpacedText(QTextLayout& layout, const QString& text, const QFont& font, int width, qreal lineSpacing)
 {
     if (text.isEmpty()) return 0;
@@ -25,3 +27,5 @@ qreal layOutSpacedText(QTextLayout& layout, const QString& text, const QFont& fo
     layout.endLayout();
     return y;
 }
+
+} // namespace kit

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace kit {
+
 SymbolButton::SymbolButton(SymbolName symbol, double pointSize, FontWeight weight, DynamicColor color, QWidget* parent,
                            qreal pad)
     : QAbstractButton(parent), symbol_(std::move(symbol)), pointSize_(pointSize), weight_(weight), color_(color)
@@ -44,3 +46,5 @@ void SymbolButton::paintEvent(QPaintEvent*)
         painter, QRectF(rect()), symbol_,
         {pointSize_, weight_, underMouse() && isEnabled() ? resolved.darker(115) : resolved});
 }
+
+} // namespace kit

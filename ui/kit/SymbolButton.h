@@ -5,6 +5,8 @@
 
 #include <QtWidgets/QAbstractButton>
 
+namespace kit {
+
 // A plain-style button that is just a symbol: dimmed while disabled, lighter while pressed, a little stronger under
 // the pointer. Its colour has a light and a dark member and is resolved for the scheme the button is drawn in at
 // every paint, so it follows a change of appearance (an icon rendered once would keep the scheme it was made in).
@@ -31,3 +33,5 @@ private:
     FontWeight weight_;
     DynamicColor color_;
 };
+
+} // namespace kit

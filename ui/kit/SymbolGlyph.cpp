@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace kit {
+
 SymbolGlyph::SymbolGlyph(SymbolName symbol, SymbolStyle style, Fill fill, QWidget* parent)
     : QWidget(parent), symbol_(std::move(symbol)), style_(style), fill_(fill)
 {
@@ -64,3 +66,5 @@ void SymbolGlyph::paintEvent(QPaintEvent*)
         SymbolProvider::shared().paint(painter, QRectF(rect()), symbol_, style);
     }
 }
+
+} // namespace kit

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace kit {
+
 // One system symbol at its natural size, rounded up to whole points, and nothing else. Its colour is either fixed
 // or a system colour of the scheme the widget is drawn in (read at every paint, so it follows a change of
 // appearance); the symbol is drawn plain in that colour or filled with the colour's standard gradient.
@@ -41,3 +43,5 @@ private:
     std::optional<SystemColor> systemColor_;
     Fill fill_;
 };
+
+} // namespace kit

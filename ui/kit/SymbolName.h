@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace kit {
+
 // The name of a system symbol, such as "bolt.fill" or "battery.100percent".
 //
 // Write names in code as literals with the _sym suffix ("bolt.fill"_sym): the kit's tests scan the sources
@@ -34,3 +36,5 @@ inline size_t qHash(const SymbolName& name, size_t seed = 0)
 {
     return qHash(name.toString(), seed);
 }
+
+} // namespace kit

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kit {
+
 namespace {
 
 constexpr const char* kMapResource = ":/ambrel/symbols/map.json";
@@ -269,3 +271,5 @@ QPixmap SymbolProvider::pixmap(const SymbolName& name, const SymbolStyle& style,
 {
     return QPixmap::fromImage(image(name, style, devicePixelRatio));
 }
+
+} // namespace kit

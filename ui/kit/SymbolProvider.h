@@ -16,6 +16,8 @@
 class QPainter;
 class QSvgRenderer;
 
+namespace kit {
+
 // How a symbol is drawn: its point size (as for text beside it), weight and tint.
 struct SymbolStyle {
     double pointSize = 13;
@@ -91,3 +93,5 @@ private:
     mutable std::mutex mutex_;
     mutable QHash<QString, std::shared_ptr<Glyph>> glyphs_; // "file@weight" → loaded renderers
 };
+
+} // namespace kit

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace kit {
+
 namespace {
 
 SymbolReplacement::Layer layer(const SymbolName& symbol, const SymbolStyle& style, double visible)
@@ -69,3 +71,5 @@ void SymbolReplacement::paint(QPainter& painter, const QRectF& frame, const Draw
         }
     }
 }
+
+} // namespace kit

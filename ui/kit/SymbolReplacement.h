@@ -13,6 +13,8 @@
 class QPainter;
 class QWidget;
 
+namespace kit {
+
 // The replace effect of a symbol that changes to another, as the system runs it by default: the old symbol shrinks
 // to half its size while it fades out, and the new one grows from half its size while it fades in, both about the
 // centre of the symbol's frame. A widget keeps one per symbol it swaps, shows each new symbol through it and draws
@@ -58,3 +60,5 @@ private:
     bool shown_ = false;
     AnimatedValue progress_;
 };
+
+} // namespace kit

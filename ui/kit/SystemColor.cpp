@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace kit {
+
 namespace {
 
 bool isAlphanumeric(char32_t c)
@@ -249,3 +251,5 @@ QLabel* systemColorLabel(const QString& text, const QFont& font, SystemColor col
     setTextSystemColor(label, color);
     return label;
 }
+
+} // namespace kit

@@ -12,6 +12,8 @@ class QLabel;
 class QString;
 class QWidget;
 
+namespace kit {
+
 // Colour text such as "04BB66" or "#80FF0000" to an sRGB colour. Leading and trailing characters that are
 // neither letters, marks nor digits are ignored; an optional 0x prefix is allowed; 3 characters repeat
 // each digit (F → FF), 6 are RRGGBB and 8 are AARRGGBB (alpha first). The length counts every character
@@ -79,3 +81,5 @@ QLabel* systemColorLabel(const QString& text, const QFont& font, SystemColor col
 
 // The soft top-to-bottom "standard gradient" of a colour: a lighter tint at `start`, the colour at `end`.
 QLinearGradient standardGradient(const QColor& color, QPointF start, QPointF end);
+
+} // namespace kit

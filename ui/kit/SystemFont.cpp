@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace kit {
+
 namespace {
 
 QFont::Weight qtWeight(FontWeight weight)
@@ -407,3 +409,5 @@ QFont fontCoveringText(const QFont& font, QStringView text)
     }
     return font;
 }
+
+} // namespace kit

@@ -6,6 +6,8 @@
 
 class QPainter;
 
+namespace kit {
+
 // Type for every view. Sizes are in points, and one point is one logical pixel on screen and in kit
 // canvases (see makeCanvas), as on the Mac. Inter stands in for the system font, Quicksand for its
 // rounded design and JetBrains Mono (whose x-height and weights match Inter's) for its monospaced design; Noto
@@ -69,3 +71,5 @@ int numericWeight(FontWeight weight);
 // Dots per inch at which a QFont point equals one of our points: the primary screen's logical DPI, or 72
 // without a screen. Kit canvases carry this DPI so that text measures alike on screen and in images.
 double referenceDpi();
+
+} // namespace kit

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace kit {
+
 namespace {
 
 // The image's pixels as 8-bit premultiplied RGBA with alpha last, rows of exactly 4 × width bytes;
@@ -126,3 +128,5 @@ TemplateImage makeTemplateImage(const TemplateImage& input)
     result.setDevicePixelRatio(input.image.devicePixelRatio());
     return {result, true};
 }
+
+} // namespace kit

@@ -2,6 +2,8 @@
 
 #include <QtGui/QImage>
 
+namespace kit {
+
 // An image with the menu bar's template flag beside it: a template image carries shape only (its alpha),
 // and whoever shows it tints it to match its surroundings.
 //
@@ -28,3 +30,5 @@ TemplateImage trimmedToContent(const TemplateImage& image, double leadingMargin,
 // A template copy: every pixel black with the alpha it had, flagged as a template whatever the input's
 // flag. Returns the input (with its own flag) when it is empty.
 TemplateImage makeTemplateImage(const TemplateImage& image);
+
+} // namespace kit

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kit {
+
 TileButton::TileButton(std::vector<Line> lines, SystemColor color, double fill, double strokeOpacity,
                        double strokeWidth, QWidget* parent)
     : QAbstractButton(parent), lines_(std::move(lines)), color_(color), fill_(fill), strokeOpacity_(strokeOpacity),
@@ -87,3 +89,5 @@ QSizeF TileButton::lineSize(const Line& line)
     }
     return {};
 }
+
+} // namespace kit

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace kit {
+
 // A plain-style tile button: a tinted continuous rounded rectangle (radius 4) behind lines of centred content (a
 // symbol, a text or a dot of the tint), 4 points inset above and below and 1 point apart. It grows to share its
 // row's width with its neighbours; a press deepens the fill. Its text (for accessibility and tests) is its text
@@ -40,3 +42,5 @@ private:
     double strokeOpacity_;
     double strokeWidth_;
 };
+
+} // namespace kit

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace kit {
+
 TintedMiniButton::TintedMiniButton(const QString& title, SystemColor tint, QWidget* parent)
     : QAbstractButton(parent), tint_(tint)
 {
@@ -37,3 +39,5 @@ void TintedMiniButton::paintEvent(QPaintEvent*)
     painter.setPen(tint);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
 }
+
+} // namespace kit

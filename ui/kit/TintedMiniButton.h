@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QAbstractButton>
 
+namespace kit {
+
 // A mini button: its title at 9 points in a tint, on a continuous rounded rectangle (radius 4) filled with the tint at
 // 14 % (30 % while pressed). Fixed at its title's size plus 6 points each side and 2 above and below.
 class TintedMiniButton final : public QAbstractButton {
@@ -17,3 +19,5 @@ protected:
 private:
     SystemColor tint_;
 };
+
+} // namespace kit

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace kit {
+
 TintedSymbolView::TintedSymbolView(SymbolName name, SymbolStyle style, DynamicColor color, QWidget* parent, qreal width)
     : QWidget(parent), name_(std::move(name)), style_(style), color_(color)
 {
@@ -24,3 +26,5 @@ void TintedSymbolView::paintEvent(QPaintEvent*)
     style.color = color_.resolve(colorSchemeOf(this));
     SymbolProvider::shared().paint(painter, QRectF(rect()), name_, style);
 }
+
+} // namespace kit

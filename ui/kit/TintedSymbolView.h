@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace kit {
+
 // One system symbol at its natural size (or centred in a box of a fixed width), tinted with a light/dark pair resolved
 // in the scheme it is drawn in. It takes no clicks. `opacity`, when set, is read at every paint (a pulsing symbol).
 class TintedSymbolView final : public QWidget {
@@ -25,3 +27,5 @@ private:
     SymbolStyle style_;
     DynamicColor color_;
 };
+
+} // namespace kit

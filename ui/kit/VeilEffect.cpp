@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kit {
+
 VeilEffect::VeilEffect(double blurRadius, double saturation, double opacity, QObject* parent)
     : QGraphicsEffect(parent), blurRadius_(blurRadius), saturation_(saturation), opacity_(opacity)
 {
@@ -52,3 +54,5 @@ void VeilEffect::desaturate(QImage& image) const
         }
     }
 }
+
+} // namespace kit

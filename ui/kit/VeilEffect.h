@@ -4,6 +4,8 @@
 
 class QImage;
 
+namespace kit {
+
 // A veil over a whole widget: its picture blurred, desaturated and faded, as one effect, so a sample of a page can sit
 // behind a notice without reading as live. The blur grows the drawn area by twice its radius on each side.
 class VeilEffect final : public QGraphicsEffect {
@@ -24,3 +26,5 @@ private:
     double saturation_;
     double opacity_;
 };
+
+} // namespace kit

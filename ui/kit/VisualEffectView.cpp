@@ -7,6 +7,8 @@
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
 
+namespace kit {
+
 namespace {
 
 struct Tint {
@@ -137,3 +139,5 @@ void VisualEffectView::changeEvent(QEvent* event)
     }
     QWidget::changeEvent(event);
 }
+
+} // namespace kit

@@ -6,6 +6,8 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QWidget>
 
+namespace kit {
+
 // The system's translucent materials: the window-level materials of the visual-effect view and the
 // thickness scale of view backgrounds (ultra thin … ultra thick).
 enum class VisualEffectMaterial {
@@ -71,3 +73,5 @@ private:
     QImage backdrop_;
     qreal cornerRadius_ = 0;
 };
+
+} // namespace kit

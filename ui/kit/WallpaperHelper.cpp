@@ -1,5 +1,7 @@
 #include "ui/kit/WallpaperHelper.h"
 
+namespace kit {
+
 WallpaperHelper::WallpaperHelper(QObject* parent) : QObject(parent) {}
 
 void WallpaperHelper::setCurrentWallpaper(std::optional<QImage> wallpaper)
@@ -10,3 +12,5 @@ void WallpaperHelper::setCurrentWallpaper(std::optional<QImage> wallpaper)
     currentWallpaper_ = std::move(wallpaper);
     Q_EMIT currentWallpaperChanged();
 }
+
+} // namespace kit

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace kit {
+
 // An observable holder of an optional desktop-picture image for previews (the alert settings page and an
 // onboarding page keep one). Nothing in the system assigns a picture, so observers see it empty unless a
 // caller sets one.
@@ -23,3 +25,5 @@ Q_SIGNALS:
 private:
     std::optional<QImage> currentWallpaper_;
 };
+
+} // namespace kit

@@ -3,6 +3,8 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QWidget>
 
+namespace kit {
+
 WhileShown::WhileShown(QWidget* view, std::function<void()> catchUp) : QObject(view), catchUp_(std::move(catchUp))
 {
     view->installEventFilter(this);
@@ -43,3 +45,5 @@ void WhileShown::unsubscribe()
     subscribed_ = false;
     held_.clear();
 }
+
+} // namespace kit

@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace kit {
+
 // The subscriptions a view holds only while it is shown. At the view's show event each one is made and `catchUp`
 // runs once, so what changed meanwhile is on screen before the first frame; at its hide event every one is let go.
 // A view kept in a closed window so does no work for publishes nobody can see. A view shown when this is made is
@@ -47,3 +49,5 @@ private:
     std::vector<platform::ObserverToken> held_;
     bool subscribed_ = false;
 };
+
+} // namespace kit

@@ -4,6 +4,8 @@
 
 #include <QtCore/QPointer>
 
+namespace kit {
+
 WindowAppearancePinner::WindowAppearancePinner(platform::Scheduler& scheduler, std::optional<ColorScheme> appearance,
                                                QWidget* parent)
     : QWidget(parent), scheduler_(scheduler), appearance_(appearance)
@@ -29,3 +31,5 @@ void WindowAppearancePinner::queueStep()
         setWindowColorScheme(self->window(), self->appearance_);
     });
 }
+
+} // namespace kit

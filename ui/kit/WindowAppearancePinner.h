@@ -10,6 +10,8 @@ namespace platform {
 class Scheduler;
 }
 
+namespace kit {
+
 // An invisible, zero-sized widget that sets the appearance of the window it is placed in: on creation and
 // on every update it queues one step on the main thread (through the scheduler), which pins the window
 // holding it to `appearance`, or with none lets the window follow the system again. A pinner that has no
@@ -30,3 +32,5 @@ private:
     platform::Scheduler& scheduler_;
     std::optional<ColorScheme> appearance_;
 };
+
+} // namespace kit

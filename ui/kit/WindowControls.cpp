@@ -7,6 +7,8 @@
 
 #include <utility>
 
+namespace kit {
+
 WindowControls::WindowControls(QWidget* window) : QWidget(window)
 {
     setObjectName(QStringLiteral("windowControls"));
@@ -73,3 +75,5 @@ void WindowControls::setHovered(bool hovered)
     hovered_ = hovered;
     update();
 }
+
+} // namespace kit

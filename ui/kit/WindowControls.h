@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QWidget>
 
+namespace kit {
+
 // The close, minimise and zoom controls of a titled window whose title bar is hidden and transparent, drawn as the
 // system does: 12-point circles 8 points apart in the 28-point title bar at the window's top-left corner. Only close
 // is enabled (such windows are neither miniaturisable nor resizable); its cross shows while the pointer is over the
@@ -34,3 +36,5 @@ private:
     bool hovered_ = false;
     bool pressedClose_ = false;
 };
+
+} // namespace kit

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace kit {
+
 void releaseBackingStorePixels(QWidget& window)
 {
     if (QBackingStore* store = window.backingStore(); store && store->size() != QSize(1, 1)) store->resize(QSize(1, 1));
@@ -18,3 +20,5 @@ void writeBackingStorePixels(QWidget& window)
     if (auto* pixels = dynamic_cast<QImage*>(store->paintDevice()); pixels && !pixels->isNull())
         std::memset(pixels->bits(), 0, static_cast<std::size_t>(pixels->sizeInBytes()));
 }
+
+} // namespace kit

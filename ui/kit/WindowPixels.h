@@ -2,6 +2,8 @@
 
 class QWidget;
 
+namespace kit {
+
 // Lets a hidden top-level window that is kept for its next showing drop its backing store's pixels, four bytes a
 // pixel of the whole window. Qt's repaint manager sizes the store to the window again before the first paint after
 // the next show, so the window looks the same. One pixel, not none: an empty size is not one every platform's store
@@ -15,3 +17,5 @@ void releaseBackingStorePixels(QWidget& window);
 // translation cache. Written here first, the pages are mapped writable once, on one thread. Does nothing for a
 // window whose store already has its size or is no image. Main thread, before the window's first paint.
 void writeBackingStorePixels(QWidget& window);
+
+} // namespace kit

@@ -28,7 +28,8 @@ std::optional<BatteryIconAppearance> batteryIconAppearanceFromRaw(QStringView ra
 QString displayName(BatteryIconAppearance appearance);
 
 QJsonValue toJson(BatteryIconAppearance appearance);
-platform::Result<BatteryIconAppearance, RawValueDecodingError> batteryIconAppearanceFromJson(const QJsonValue& json);
+platform::Result<BatteryIconAppearance, kit::RawValueDecodingError>
+batteryIconAppearanceFromJson(const QJsonValue& json);
 // The appearance stored under `key` (one of the two keys above); `fallback` when none is usable.
 BatteryIconAppearance storedBatteryIconAppearance(const platform::UserDefaults& defaults,
                                                   const platform::SettingKey<QString>& key,

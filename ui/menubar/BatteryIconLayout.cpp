@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 // Rounds to the nearest half point (twice the value to a whole number, halved).

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 void fillShape(QPainter& p, const QRectF& rect, qreal radius, const QColor& color)

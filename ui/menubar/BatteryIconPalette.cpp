@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+using namespace kit;
+
 namespace {
 
 // The lookup relies on it: every mode's last row holds always and colours every part.

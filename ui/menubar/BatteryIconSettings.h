@@ -14,7 +14,7 @@
 // clamped on input.
 struct BatteryIconSettings {
     // The environment's colour scheme; only resolves the automatic appearance.
-    ColorScheme colorScheme = ColorScheme::light;
+    kit::ColorScheme colorScheme = kit::ColorScheme::light;
     int batteryLevel = 100;
     bool isCharging = false;
     // The charging service discharges the battery while the Mac is on the adapter.

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+using namespace kit;
+
 namespace {
 
 // A whole number the way the time texts write them: an optional sign, then decimal digits only.

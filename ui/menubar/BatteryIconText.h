@@ -16,7 +16,7 @@ struct BatteryIconText {
     // A time rather than the percentage; "instead" counts even without a time to show.
     bool isTimeShown = false;
     double fontSize = 0;
-    FontWeight weight = FontWeight::regular;
+    kit::FontWeight weight = kit::FontWeight::regular;
     // From the centre of the body.
     double offsetX = 0;
     double offsetY = 0;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 void BatteryIconView::paint(QPainter& painter, const QRectF& frame) const
 {
     const BatteryIconLayout l = layout();

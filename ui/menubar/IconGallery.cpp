@@ -16,6 +16,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace kit;
+
 namespace {
 
 // The menu bar the icons sit on: 24 points high, light or dark.

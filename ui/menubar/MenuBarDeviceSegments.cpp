@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 namespace {
 
 QFont percentFont()

@@ -4,7 +4,9 @@
 
 #include <QtWidgets/QWidget>
 
+namespace kit {
 class PopUpButton;
+} // namespace kit
 
 // A compact menu-style picker of the icon style, labelled "Appearance", in a softly filled rounded frame.
 // It lists every style in declaration order (battery, minimal, logo), each with its name and description.
@@ -19,7 +21,7 @@ public:
     void setValue(MenuBarIconType value);
 
     // The picker's menu button; tests and the review shots open it.
-    PopUpButton* comboBox() const { return combo_; }
+    kit::PopUpButton* comboBox() const { return combo_; }
 
 Q_SIGNALS:
     void valueChanged(MenuBarIconType value);
@@ -32,5 +34,5 @@ private:
     void retranslate();
 
     MenuBarIconType value_;
-    PopUpButton* combo_ = nullptr;
+    kit::PopUpButton* combo_ = nullptr;
 };

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 // The sample battery glyph's natural size, before the preview scales it down.

@@ -43,9 +43,9 @@ public:
     void setInputs(Inputs inputs);
 
     // What is drawn for `inputs` in `scheme`: the battery glyph with the sample state, or the logo.
-    static std::variant<BatteryIconView, StaticLogoIconView> sample(const Inputs& inputs, ColorScheme scheme);
+    static std::variant<BatteryIconView, StaticLogoIconView> sample(const Inputs& inputs, kit::ColorScheme scheme);
     // The sample drawn into a transparent raster of `size` points, centred; for tests and review shots.
-    static QImage render(const Inputs& inputs, ColorScheme scheme, QSizeF size, qreal devicePixelRatio);
+    static QImage render(const Inputs& inputs, kit::ColorScheme scheme, QSizeF size, qreal devicePixelRatio);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

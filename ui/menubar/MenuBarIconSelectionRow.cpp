@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 constexpr double kNameSize = 14;

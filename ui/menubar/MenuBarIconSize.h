@@ -24,7 +24,7 @@ std::optional<MenuBarIconSize> menuBarIconSizeFromRaw(QStringView raw);
 QString displayName(MenuBarIconSize size);
 
 QJsonValue toJson(MenuBarIconSize size);
-platform::Result<MenuBarIconSize, RawValueDecodingError> menuBarIconSizeFromJson(const QJsonValue& json);
+platform::Result<MenuBarIconSize, kit::RawValueDecodingError> menuBarIconSizeFromJson(const QJsonValue& json);
 MenuBarIconSize storedMenuBarIconSize(const platform::UserDefaults& defaults,
                                       MenuBarIconSize fallback = kDefaultMenuBarIconSize);
 

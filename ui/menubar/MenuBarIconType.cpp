@@ -2,6 +2,8 @@
 
 #include "foundation/Localized.h"
 
+using namespace kit;
+
 namespace {
 
 constexpr std::array<RawCase<MenuBarIconType>, 3> kCases{{

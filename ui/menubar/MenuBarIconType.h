@@ -33,7 +33,7 @@ QString displayName(MenuBarIconType type);
 QString description(MenuBarIconType type);
 
 QJsonValue toJson(MenuBarIconType type);
-platform::Result<MenuBarIconType, RawValueDecodingError> menuBarIconTypeFromJson(const QJsonValue& json);
+platform::Result<MenuBarIconType, kit::RawValueDecodingError> menuBarIconTypeFromJson(const QJsonValue& json);
 // The stored style; `fallback` when nothing or no known style is stored.
 MenuBarIconType storedMenuBarIconType(const platform::UserDefaults& defaults,
                                       MenuBarIconType fallback = kDefaultMenuBarIconType);

@@ -26,7 +26,7 @@ std::optional<StaticLogoColor> staticLogoColorFromRaw(QStringView raw);
 QString displayName(StaticLogoColor color);
 
 QJsonValue toJson(StaticLogoColor color);
-platform::Result<StaticLogoColor, RawValueDecodingError> staticLogoColorFromJson(const QJsonValue& json);
+platform::Result<StaticLogoColor, kit::RawValueDecodingError> staticLogoColorFromJson(const QJsonValue& json);
 StaticLogoColor storedStaticLogoColor(const platform::UserDefaults& defaults,
                                       StaticLogoColor fallback = kDefaultStaticLogoColor);
 

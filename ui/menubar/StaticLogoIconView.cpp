@@ -8,6 +8,8 @@
 
 #include <QtGui/QPainter>
 
+using namespace kit;
+
 void StaticLogoIconView::paint(QPainter& painter, const QRectF& frame) const
 {
     const QRectF square(frame.center().x() - iconSize / 2, frame.center().y() - iconSize / 2, iconSize, iconSize);

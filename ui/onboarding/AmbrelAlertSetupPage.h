@@ -61,7 +61,7 @@ private:
     BatteryService& battery_;
     const AlertsPageServices& services_;
     std::optional<QUuid> selectedAlertId_;
-    AnimatedValue contentOpacity_;
+    kit::AnimatedValue contentOpacity_;
     bool appeared_ = false;
     QWidget* header_ = nullptr;
     QWidget* mainRow_ = nullptr;

@@ -21,7 +21,9 @@ class OnboardingActionsCard;
 class OnboardingMenuBarCard;
 class OnboardingStatusCard;
 class QLabel;
+namespace kit {
 class SettingsSwitch;
+} // namespace kit
 
 namespace platform {
 class Scheduler;
@@ -76,7 +78,7 @@ public:
     OnboardingStatusCard* statusCard() const { return statusCard_; }
     OnboardingMenuBarCard* menuBarCard() const { return menuBarCard_; }
     OnboardingActionsCard* actionsCard() const { return actionsCard_; }
-    SettingsSwitch* telemetrySwitch() const { return telemetrySwitch_; }
+    kit::SettingsSwitch* telemetrySwitch() const { return telemetrySwitch_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -88,8 +90,8 @@ private:
 
     Services services_;
     Bindings bindings_;
-    AnimatedValue contentOpacity_;
-    AnimatedValue checkmarkScale_;
+    kit::AnimatedValue contentOpacity_;
+    kit::AnimatedValue checkmarkScale_;
     bool appeared_ = false;
     QWidget* header_ = nullptr;
     QWidget* cards_ = nullptr;
@@ -98,7 +100,7 @@ private:
     OnboardingStatusCard* statusCard_ = nullptr;
     OnboardingMenuBarCard* menuBarCard_ = nullptr;
     OnboardingActionsCard* actionsCard_ = nullptr;
-    SettingsSwitch* telemetrySwitch_ = nullptr;
+    kit::SettingsSwitch* telemetrySwitch_ = nullptr;
     QPointer<QWidget> telemetryInfo_;
     platform::TimerHandle checkmarkStep_;
 };

@@ -22,7 +22,7 @@ struct AmbrelOnboardingButtonStyle {
     };
     static Look look(Style style);
     static double pressedScale(bool pressed) { return pressed ? 0.95 : 1.0; }
-    static AnimationCurve pressCurve() { return AnimationCurve::easeInOut(0.1); }
+    static kit::AnimationCurve pressCurve() { return kit::AnimationCurve::easeInOut(0.1); }
 };
 
 // A button drawn in that style: its title (system 16 semibold) and an optional symbol after it, 8 pt apart, inset
@@ -38,8 +38,8 @@ public:
     Style style() const { return style_; }
     void setTitle(const QString& title);
     // The symbol after the title, drawn at 14 pt semibold; none shows the title alone.
-    void setTrailingSymbol(std::optional<SymbolName> symbol);
-    const std::optional<SymbolName>& trailingSymbol() const { return symbol_; }
+    void setTrailingSymbol(std::optional<kit::SymbolName> symbol);
+    const std::optional<kit::SymbolName>& trailingSymbol() const { return symbol_; }
     // The scale the button is drawn at now.
     double drawnScale() const { return scale_.value(); }
 
@@ -51,6 +51,6 @@ protected:
 
 private:
     Style style_;
-    std::optional<SymbolName> symbol_;
-    AnimatedValue scale_;
+    std::optional<kit::SymbolName> symbol_;
+    kit::AnimatedValue scale_;
 };

@@ -31,6 +31,6 @@ protected:
 private:
     double textBlockHeight(double width) const;
 
-    AnimatedValue logoScale_;
-    AnimatedValue textOpacity_;
+    kit::AnimatedValue logoScale_;
+    kit::AnimatedValue textOpacity_;
 };

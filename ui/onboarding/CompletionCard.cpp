@@ -5,6 +5,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
+
 CompletionCard::CompletionCard(QWidget* content, std::optional<int> minimumHeight, QWidget* parent)
     : QWidget(parent), content_(content)
 {

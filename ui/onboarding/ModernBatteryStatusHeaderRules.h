@@ -42,15 +42,15 @@ bool showsBatteryCard(const Inputs& in);
 // In the in-app language.
 QString statusText(const Inputs& in);
 // Green on external power; else red to 20 %, orange to 50 %, green above.
-SystemColor levelColor(const Inputs& in);
+kit::SystemColor levelColor(const Inputs& in);
 // The status line's symbol: "bolt.fill" on external power, else the level's battery.
-SymbolName statusSymbol(const Inputs& in);
+kit::SymbolName statusSymbol(const Inputs& in);
 // Yellow on external power, else the level colour.
-SystemColor statusSymbolColor(const Inputs& in);
+kit::SystemColor statusSymbolColor(const Inputs& in);
 // Off external power: "battery.25" to 20 %, "battery.50" to 50, "battery.75" to 75, "battery.100" above.
-SymbolName batterySymbolName(std::int64_t percent);
+kit::SymbolName batterySymbolName(std::int64_t percent);
 // The bar's two stops: the level colour at 0.8 opacity, then opaque.
-std::pair<QColor, QColor> levelGradientColors(const Inputs& in, ColorScheme scheme);
+std::pair<QColor, QColor> levelGradientColors(const Inputs& in, kit::ColorScheme scheme);
 // "Until Full" on external power, else "Time Left" (upper case as drawn).
 QString timeLabel(const Inputs& in);
 
@@ -60,7 +60,7 @@ struct BadgeColors {
     QColor foreground;
     QColor background;
 };
-BadgeColors lowPowerBadgeColors(ColorScheme scheme);
+BadgeColors lowPowerBadgeColors(kit::ColorScheme scheme);
 
 // The fill's width for a bar `width` wide at `percent` (which may lie between two whole percents while it moves),
 // held inside the bar.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+using namespace kit;
 using namespace charging;
 
 namespace {

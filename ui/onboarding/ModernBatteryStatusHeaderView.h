@@ -50,5 +50,5 @@ private:
     BatteryService& battery_;
     const charging::ChargingService* charging_;
     const LocalizationManager* localization_;
-    AnimatedValue fillPercent_;
+    kit::AnimatedValue fillPercent_;
 };

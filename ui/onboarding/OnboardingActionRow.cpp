@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 // The lines of `text` laid out at `width`; `limit` lines at most.

@@ -6,7 +6,9 @@
 
 #include <QtWidgets/QWidget>
 
+namespace kit {
 class SymbolGlyph;
+} // namespace kit
 
 // A text of at most `maxLines` lines that first shrinks, down to `minimumScale` of its size, to fit them, and is cut
 // after the last line only then. Its height follows its text (height for width); never clipped.
@@ -14,7 +16,7 @@ class FittingText final : public QWidget {
     Q_OBJECT
 
 public:
-    FittingText(QString text, QFont font, SystemColor color, int maxLines, double minimumScale,
+    FittingText(QString text, QFont font, kit::SystemColor color, int maxLines, double minimumScale,
                 QWidget* parent = nullptr);
 
     QString text() const { return text_; }
@@ -34,7 +36,7 @@ protected:
 private:
     QString text_;
     QFont font_;
-    SystemColor color_;
+    kit::SystemColor color_;
     int maxLines_;
     double minimumScale_;
 };
@@ -47,16 +49,16 @@ class OnboardingActionRow final : public QWidget {
 
 public:
     // Takes `control` (may be null) as its child.
-    OnboardingActionRow(SymbolName icon, SystemColor iconColor, const QString& title, const QString& subtitle,
+    OnboardingActionRow(kit::SymbolName icon, kit::SystemColor iconColor, const QString& title, const QString& subtitle,
                         QWidget* control, QWidget* parent = nullptr);
 
     FittingText* title() const { return title_; }
     FittingText* subtitle() const { return subtitle_; }
     QWidget* control() const { return control_; }
-    SymbolGlyph* icon() const { return icon_; }
+    kit::SymbolGlyph* icon() const { return icon_; }
 
 private:
-    SymbolGlyph* icon_ = nullptr;
+    kit::SymbolGlyph* icon_ = nullptr;
     FittingText* title_ = nullptr;
     FittingText* subtitle_ = nullptr;
     QWidget* control_ = nullptr;

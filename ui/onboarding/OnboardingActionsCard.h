@@ -6,9 +6,11 @@
 
 #include <functional>
 
-class AnchoredPopover;
 class OnboardingActionRow;
+namespace kit {
+class AnchoredPopover;
 class SettingsSwitch;
+} // namespace kit
 
 // The completion page's right card: the start-at-login switch (the pager's temporary choice, registered with the
 // system only at Finish), the nudge popover on that row while the pager asks for it, and the maker's profile row,
@@ -33,13 +35,13 @@ public:
     // Shows or hides the nudge as the pager's flag says.
     void setNudgeShown(bool shown);
     bool isNudgeShown() const { return nudge_ != nullptr; }
-    AnchoredPopover* nudge() const { return nudge_; }
+    kit::AnchoredPopover* nudge() const { return nudge_; }
     // Follows the bound choice again.
     void refresh();
     // The press of the maker-profile row.
     void openProfile();
 
-    SettingsSwitch* startAtLoginSwitch() const { return switch_; }
+    kit::SettingsSwitch* startAtLoginSwitch() const { return switch_; }
     OnboardingActionRow* startAtLoginRow() const { return loginRow_; }
     QWidget* profileButton() const { return profileButton_; }
 
@@ -47,9 +49,9 @@ private:
     Bindings bindings_;
     QString profileUrl_;
     std::function<void(const QUrl&)> openURL_;
-    SettingsSwitch* switch_ = nullptr;
+    kit::SettingsSwitch* switch_ = nullptr;
     OnboardingActionRow* loginRow_ = nullptr;
     QWidget* profileButton_ = nullptr;
-    QPointer<AnchoredPopover> nudge_;
+    QPointer<kit::AnchoredPopover> nudge_;
     bool closingNudge_ = false;
 };

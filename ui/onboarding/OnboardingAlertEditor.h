@@ -9,13 +9,15 @@
 #include <vector>
 
 class CompactSoundDropdown;
-class FoldingBox;
-class ModernSlider;
 class QAbstractButton;
 class QLabel;
-class SettingsSwitch;
 class SoundPlayer;
 class SoundRegistry;
+namespace kit {
+class FoldingBox;
+class ModernSlider;
+class SettingsSwitch;
+} // namespace kit
 
 // One row of the onboarding's alert list: a card naming the alert ("15% Battery Alert") beside a dot in its colour;
 // while selected it opens to the threshold slider (1 to 100, whole percents), the colour swatches of its type, the
@@ -50,8 +52,8 @@ public:
     std::vector<Swatch> swatches() const;
     // What a click on the swatch of `color` does.
     void pickColor(AlertColor color);
-    ModernSlider* slider() const { return slider_; }
-    SettingsSwitch* glowSwitch() const { return glow_; }
+    kit::ModernSlider* slider() const { return slider_; }
+    kit::SettingsSwitch* glowSwitch() const { return glow_; }
     CompactSoundDropdown* soundPicker() const { return sound_; }
     // The chevron's turn, in degrees (90 while selected).
     double chevronAngle() const;
@@ -74,16 +76,16 @@ private:
     SoundRegistry& sounds_;
     SoundPlayer& player_;
     bool selected_;
-    AnimatedValue selection_;
+    kit::AnimatedValue selection_;
     QWidget* dot_ = nullptr;
     QLabel* title_ = nullptr;
     QWidget* chevron_ = nullptr;
-    FoldingBox* expanded_ = nullptr;
+    kit::FoldingBox* expanded_ = nullptr;
     QWidget* sliderHost_ = nullptr;
-    ModernSlider* slider_ = nullptr;
+    kit::ModernSlider* slider_ = nullptr;
     QWidget* swatchRow_ = nullptr;
     std::vector<QAbstractButton*> swatchButtons_;
-    SettingsSwitch* glow_ = nullptr;
+    kit::SettingsSwitch* glow_ = nullptr;
     CompactSoundDropdown* sound_ = nullptr;
     AlertColor sliderColor_ = AlertColor::red;
 };

@@ -85,7 +85,7 @@ public:
     // The language menu.
     void openLanguageMenu();
     void chooseLanguage(AppLanguage language);
-    PopUpMenu* languageMenu() const { return languageMenu_; }
+    kit::PopUpMenu* languageMenu() const { return languageMenu_; }
     QString languageMenuLabel() const;
 
     // Where the strip stands now (its x in the pager), and the pages and buttons of the current build.
@@ -128,9 +128,9 @@ private:
     bool completed_ = false;
 
     // The strip's x when not dragged: -currentPage × the pager's width, moving there over 0.6 s.
-    AnimatedValue pageOffset_;
+    kit::AnimatedValue pageOffset_;
     // The drag's share, going back to 0 over 0.3 s when the drag ends.
-    AnimatedValue dragReturn_;
+    kit::AnimatedValue dragReturn_;
 
     QWidget* content_ = nullptr;
     QWidget* viewport_ = nullptr;
@@ -142,5 +142,5 @@ private:
     AmbrelOnboardingButton* back_ = nullptr;
     AmbrelOnboardingButton* primary_ = nullptr;
     QAbstractButton* languageButton_ = nullptr;
-    QPointer<PopUpMenu> languageMenu_;
+    QPointer<kit::PopUpMenu> languageMenu_;
 };

@@ -9,6 +9,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
+
 StartAtLoginNudgePopover::StartAtLoginNudgePopover(std::function<void()> onAccept, std::function<void()> onDecline,
                                                    QWidget* parent)
     : QWidget(parent)

@@ -4,7 +4,9 @@
 
 #include <functional>
 
+namespace kit {
 class PushButton;
+} // namespace kit
 
 // The content of the popover that asks for start at login: a green power symbol with "Enable Start at Login?", why it
 // helps, and "Not Now" and "Enable", each of which runs only its own action. 320 pt wide; it never closes itself:
@@ -18,10 +20,10 @@ public:
     StartAtLoginNudgePopover(std::function<void()> onAccept, std::function<void()> onDecline,
                              QWidget* parent = nullptr);
 
-    PushButton* enableButton() const { return enable_; }
-    PushButton* notNowButton() const { return notNow_; }
+    kit::PushButton* enableButton() const { return enable_; }
+    kit::PushButton* notNowButton() const { return notNow_; }
 
 private:
-    PushButton* enable_ = nullptr;
-    PushButton* notNow_ = nullptr;
+    kit::PushButton* enable_ = nullptr;
+    kit::PushButton* notNow_ = nullptr;
 };

@@ -81,8 +81,8 @@ public:
     // The trail is set to `fraction` at once, then the sweep and the trail run linearly as timed above.
     void startSweep(double fraction);
 
-    AnimatedValue chargingAnimation;
-    AnimatedValue trailAnimation;
+    kit::AnimatedValue chargingAnimation;
+    kit::AnimatedValue trailAnimation;
 };
 
 // The ring as a view that takes all the space it is given and lets clicks through. It runs the sweep each time it is

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace kit;
+
 namespace {
 
 constexpr double kFontSize = 14;

@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "ui/kit/SystemColor.h"
 
+using namespace kit;
 using namespace charging;
 
 namespace {

@@ -14,7 +14,7 @@
 struct ChargingToastContent {
     QString title;
     QString subtitle;
-    SymbolName symbol;
+    kit::SymbolName symbol;
     QColor tint;
 
     bool operator==(const ChargingToastContent&) const = default;

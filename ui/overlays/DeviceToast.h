@@ -23,9 +23,9 @@ struct OverlayContext;
 // "%lld%% Remaining" for a low-battery alert, "%lld%% Charged" for a charged one, filled with `percent`.
 QString deviceToastPercentText(AlertType type, std::int64_t percent);
 // The symbols the device's kind offers, best first.
-std::vector<SymbolName> deviceSymbolCandidates(const BluetoothDevice& device);
+std::vector<kit::SymbolName> deviceSymbolCandidates(const BluetoothDevice& device);
 // The first candidate the symbol set can draw, else "battery.100".
-SymbolName resolveDeviceSymbol(const std::vector<SymbolName>& candidates);
+kit::SymbolName resolveDeviceSymbol(const std::vector<kit::SymbolName>& candidates);
 
 // The name line: the 20-point bold font shrunk as far as 0.75 of its size to fit `width`, and the text cut at
 // the tail when even that is too wide.
@@ -69,17 +69,17 @@ public:
     ~DeviceToast() override;
 
     const DeviceToastContent& content() const { return content_; }
-    SymbolName symbolName() const { return symbol_; }
+    kit::SymbolName symbolName() const { return symbol_; }
     QString percentText() const;
     // The factor of "notificationScale" now in effect.
     double scaleFactor() const { return scaleFactor_; }
 
     // View state. The animated values move along the curve of the step that set them and repaint the view.
-    AnimatedValue slideOffset{this, -150};
-    AnimatedValue animationScale{this, 0.85};
-    AnimatedValue animationOpacity{this, 0};
+    kit::AnimatedValue slideOffset{this, -150};
+    kit::AnimatedValue animationScale{this, 0.85};
+    kit::AnimatedValue animationOpacity{this, 0};
     // 0 → 1 over the hover ease, for the capsule fills.
-    AnimatedValue hoverAmount{this, 0};
+    kit::AnimatedValue hoverAmount{this, 0};
     // Shown while the pointer is over the toast, until the exit.
     ToastCloseMotion closeControl{this};
     bool isHovering() const { return isHovering_; }
@@ -107,7 +107,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void animate(AnimatedValue& value, double to, const AnimationCurve& curve);
+    void animate(kit::AnimatedValue& value, double to, const kit::AnimationCurve& curve);
     void spreadOverParent();
     // Maps a point of this widget into the toast's own 340 × 90 frame, undoing its scale and offset.
     QPointF toToast(const QPointF& point) const;
@@ -116,7 +116,7 @@ private:
     DeviceToastContent content_;
     QPointer<ToastManager> manager_;
     std::function<void()> onDismiss_;
-    SymbolName symbol_;
+    kit::SymbolName symbol_;
     double scaleFactor_ = 1.0;
     platform::ObserverToken scaleObserver_;
     platform::TimerHandle settleTask_;

@@ -17,6 +17,8 @@
 
 #include <chrono>
 
+using namespace kit;
+
 QPainterPath glowBandPath(const QRectF& bounds, qreal width)
 {
     QPainterPath band;

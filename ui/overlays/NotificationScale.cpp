@@ -3,6 +3,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/kit/RawEnum.h"
 
+using namespace kit;
+
 namespace {
 
 constexpr std::array<RawCase<NotificationScale>, 4> kCases{{

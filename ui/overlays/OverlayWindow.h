@@ -65,7 +65,7 @@ public:
     // Shows the toast at once or queues it behind the one on screen. Priority 10, or 5 with a custom title.
     void showToast(std::optional<BatteryAlert> alert, std::int64_t level, bool isCharging,
                    std::optional<AlertType> alertType, std::optional<QString> customTitle,
-                   std::optional<QString> customSubtitle, std::optional<SymbolName> customIcon,
+                   std::optional<QString> customSubtitle, std::optional<kit::SymbolName> customIcon,
                    std::optional<QColor> customIconTint, bool useHollowBorder, std::optional<QString> timeRemaining);
     // The same with the arguments in one value; its isCentered is decided here and ignored.
     void showToast(const ToastContent& content);

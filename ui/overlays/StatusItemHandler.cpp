@@ -3,6 +3,8 @@
 #include "platform/StatusBar.h"
 #include "ui/kit/SymbolProvider.h"
 
+using namespace kit;
+
 namespace {
 
 // The menu bar's symbol size, at the Mac's Retina scale.

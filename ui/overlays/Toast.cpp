@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -18,8 +18,10 @@
 
 class CalculatingIndicator;
 struct OverlayContext;
-class HoverTracker;
 class ToastCloseButton;
+namespace kit {
+class HoverTracker;
+} // namespace kit
 
 // The on-screen battery toast: a dark 340 × 90 capsule with the battery or bolt symbol, the title, the time left (or
 // a warning, or a custom text), the level border or two hollow rings, and a close button that shows on hover. It
@@ -69,17 +71,17 @@ public:
 
     // The animation state, as named in the view's choreography: each value moves along the curve of the step that
     // set it and repaints the view.
-    AnimatedValue slideOffset{this, -150};
+    kit::AnimatedValue slideOffset{this, -150};
     // Scale of the whole toast before the size setting.
-    AnimatedValue animationScale{this, 0.85};
-    AnimatedValue animationOpacity{this, 0};
-    AnimatedValue chargingIconOpacity{this, 0.3};
+    kit::AnimatedValue animationScale{this, 0.85};
+    kit::AnimatedValue animationOpacity{this, 0};
+    kit::AnimatedValue chargingIconOpacity{this, 0.3};
     // Scale of the blurred background while critical.
-    AnimatedValue criticalPulse{this, 1.0};
+    kit::AnimatedValue criticalPulse{this, 1.0};
     // The red ring's opacity while critical; the red symbol is drawn at 1.2 times it.
-    AnimatedValue criticalGlowOpacity{this, 0.7};
+    kit::AnimatedValue criticalGlowOpacity{this, 0.7};
     // 0 … 1 between the resting and the hovered look of the capsule (base 50 % → 40 %, wash 0 % → 5 %).
-    AnimatedValue hoverAmount{this, 0};
+    kit::AnimatedValue hoverAmount{this, 0};
     // Shown while the pointer is over the toast, until the exit.
     ToastCloseMotion closeControl{this};
 
@@ -96,7 +98,7 @@ private:
     struct Layout;
 
     void after(platform::Duration delay, std::function<void()> step);
-    void animate(AnimatedValue& value, double to, const AnimationCurve& curve);
+    void animate(kit::AnimatedValue& value, double to, const kit::AnimationCurve& curve);
     void startCriticalPulses();
     void animateEntrance();
     void animateCriticalBump();
@@ -121,5 +123,5 @@ private:
     std::vector<platform::TimerHandle> steps_;
     ToastCloseButton* closeButton_ = nullptr;
     CalculatingIndicator* indicator_ = nullptr;
-    HoverTracker* hover_ = nullptr;
+    kit::HoverTracker* hover_ = nullptr;
 };

@@ -18,7 +18,7 @@ struct ToastContent {
     std::optional<AlertType> alertType;
     std::optional<QString> customTitle;
     std::optional<QString> customSubtitle;
-    std::optional<SymbolName> customIcon;
+    std::optional<kit::SymbolName> customIcon;
     std::optional<QColor> customIconTint;
     bool useHollowBorder = false;
     std::optional<QString> timeRemaining; // as its source formatted it

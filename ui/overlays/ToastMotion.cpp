@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QWidget>
 
+using namespace kit;
+
 namespace {
 
 const AnimationCurve kCloseControlSpring = AnimationCurve::spring(0.3, 0.7);

@@ -10,9 +10,9 @@ class QWidget;
 // ticking: its steps jump to where they lead, and hiding it ends what still moves.
 
 // Moves `value` to `to` along `curve` while `view` is shown; otherwise sets it there at once.
-void moveWhileShown(const QWidget& view, AnimatedValue& value, double to, const AnimationCurve& curve);
+void moveWhileShown(const QWidget& view, kit::AnimatedValue& value, double to, const kit::AnimationCurve& curve);
 // Ends each motion at the value it was heading for.
-void finishMotions(std::initializer_list<AnimatedValue*> values);
+void finishMotions(std::initializer_list<kit::AnimatedValue*> values);
 
 // The close control's own motion: its opacity follows whether it shows, and its scale is 1.0 while it shows and 0.8
 // while it does not. Both move on one spring (response 0.3, damping 0.7) from the moment that changes: the control
@@ -25,8 +25,8 @@ public:
     bool isShown() const { return shown_; }
     void setShown(bool shown);
 
-    AnimatedValue opacity;
-    AnimatedValue scale;
+    kit::AnimatedValue opacity;
+    kit::AnimatedValue scale;
 
 private:
     QWidget* owner_;

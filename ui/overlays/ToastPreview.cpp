@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 constexpr qreal kBorderInset = 8;

@@ -14,13 +14,13 @@ class ToastCloseButton;
 // What the static preview of the battery toast shows for a level and a charging state. The preview counts a level
 // as critical below 5 while not charging; its title turns red at 4 or less.
 struct ToastPreviewLook {
-    SymbolName symbol;
+    kit::SymbolName symbol;
     QColor symbolColor;
     QString title;
     QColor titleColor;
     QString subtitle;
     QColor subtitleColor;
-    ShadowStyle shadow;
+    kit::ShadowStyle shadow;
     bool isCritical = false;
 };
 ToastPreviewLook toastPreviewLook(std::int64_t level, bool isCharging);

@@ -28,7 +28,7 @@ std::optional<QColor> toastAlertColor(const ToastContent& content);
 enum class ToastSymbolOpacity { full, chargingFadeIn, criticalGlow };
 
 struct ToastSymbol {
-    SymbolName name;
+    kit::SymbolName name;
     QColor color;
     ToastSymbolOpacity opacity = ToastSymbolOpacity::full;
 
@@ -37,7 +37,7 @@ struct ToastSymbol {
 // The custom symbol, else the bolt while charging, else the battery step of the level.
 ToastSymbol toastSymbol(const ToastContent& content);
 // "battery.0" for 0…5, "battery.25" for 6…30, "battery.50" for 31…60, "battery.75" for 61…85, "battery.100" above.
-SymbolName batterySymbolForLevel(std::int64_t level);
+kit::SymbolName batterySymbolForLevel(std::int64_t level);
 
 QString toastTitleText(const ToastContent& content);
 QColor toastTitleColor(const ToastContent& content);

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <set>
 
+using namespace kit;
+
 namespace {
 
 using Case = ChargerCheckSnapshot::CableKind::Case;

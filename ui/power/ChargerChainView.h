@@ -8,9 +8,11 @@
 #include <array>
 #include <optional>
 
-class AnchoredPopover;
 class ChargerLinkDetail;
 class QHBoxLayout;
+namespace kit {
+class AnchoredPopover;
+} // namespace kit
 
 // The charging chain of one charger check: three chips (charger, cable, Mac) joined by short connectors, the weak
 // link in orange with a dashed connector in front of the cable. A click on a chip opens that link's popover under
@@ -63,5 +65,5 @@ private:
     std::optional<Link> hovered_;
     std::array<Chip*, 3> chips_{};
     std::array<Connector*, 2> connectors_{};
-    QPointer<AnchoredPopover> popover_;
+    QPointer<kit::AnchoredPopover> popover_;
 };

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 constexpr qreal kInset = 14;

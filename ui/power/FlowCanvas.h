@@ -86,4 +86,4 @@ private:
 };
 
 // Paints `geometry` on `painter` (in points, origin at the canvas's top-left) in the colours of `scheme`.
-void paintFlowCanvas(QPainter& painter, const FlowCanvasGeometry& geometry, ColorScheme scheme);
+void paintFlowCanvas(QPainter& painter, const FlowCanvasGeometry& geometry, kit::ColorScheme scheme);

@@ -44,11 +44,11 @@ bool animating(const PowerFlowCardState& state);
 bool warning(const PowerFlowCardState& state);
 
 // The source tile: the plug, or the battery while on battery, over the watts coming in.
-SymbolName sourceSymbol(const PowerFlowCardState& state);
+kit::SymbolName sourceSymbol(const PowerFlowCardState& state);
 QString sourceLabel(const PowerFlowCardState& state);
 
-SymbolName statusIcon(const PowerFlowCardState& state);
-DynamicColor statusColor(const PowerFlowCardState& state);
+kit::SymbolName statusIcon(const PowerFlowCardState& state);
+kit::DynamicColor statusColor(const PowerFlowCardState& state);
 QString statusText(const PowerFlowCardState& state);
 StatusLineKind statusLineKind(const PowerFlowCardState& state);
 // Every branch gives a text, so the detail line is always shown.

@@ -12,10 +12,12 @@
 
 class BatteryService;
 class ChargerChainView;
-class FoldingBox;
 class ChargerCheckService;
 class QVBoxLayout;
 class USBPeripheralService;
+namespace kit {
+class FoldingBox;
+} // namespace kit
 
 namespace platform {
 class Scheduler;
@@ -100,6 +102,6 @@ private:
     QStringList sinkOrder_;
     StatusLine* statusLine_ = nullptr;
     DetailLine* detail_ = nullptr;
-    FoldingBox* chainHolder_ = nullptr;
+    kit::FoldingBox* chainHolder_ = nullptr;
     ChargerChainView* chain_ = nullptr;
 };

@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace report {
 
 namespace {

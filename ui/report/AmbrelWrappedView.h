@@ -99,14 +99,14 @@ private:
     // The card on screen and those still leaving.
     std::vector<QPointer<WrappedCardFrame>> frames_;
 
-    std::vector<std::unique_ptr<AnimatedValue>> segments_;
+    std::vector<std::unique_ptr<kit::AnimatedValue>> segments_;
     // 0 → 1 from the previous card's tint to this one's: the body's spring for the outline and the next capsule,
     // an ease-in-out of 0.6 s for the glow.
     QColor tintFrom_;
     QColor glowFrom_;
-    AnimatedValue tintMix_;
-    AnimatedValue glowMix_;
-    AnimatedValue backOpacity_;
+    kit::AnimatedValue tintMix_;
+    kit::AnimatedValue glowMix_;
+    kit::AnimatedValue backOpacity_;
 };
 
 } // namespace report

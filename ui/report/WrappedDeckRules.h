@@ -27,8 +27,8 @@ inline constexpr std::array<WrappedCard, 9> kAllWrappedCards{
 inline constexpr int kLastWrappedStep = static_cast<int>(kAllWrappedCards.size()) - 1;
 
 struct WrappedCardStyle {
-    SymbolName symbol;
-    SystemColor tint = SystemColor::yellow;
+    kit::SymbolName symbol;
+    kit::SystemColor tint = kit::SystemColor::yellow;
     QString kicker; // already localized
 };
 // The cards' kicker rows and accents. Each card's style is made the first time it is asked for (its kicker looked

@@ -64,7 +64,7 @@ private:
     double delay_;
     QWidget* content_;
     WrappedLookEffect* effect_;
-    AnimatedValue progress_;
+    kit::AnimatedValue progress_;
     bool started_ = false;
 };
 QWidget* appearModifier(QWidget* content, double delay, double topSpace = 0);
@@ -75,7 +75,7 @@ class ReportText final : public QWidget {
     Q_OBJECT
 
 public:
-    ReportText(QString text, QFont font, SystemColor color, double opacity = 1, double maxWidth = 0,
+    ReportText(QString text, QFont font, kit::SystemColor color, double opacity = 1, double maxWidth = 0,
                QWidget* parent = nullptr);
 
     QString text() const { return text_; }
@@ -93,7 +93,7 @@ private:
 
     QString text_;
     QFont font_;
-    SystemColor color_;
+    kit::SystemColor color_;
     double opacity_;
     double maxWidth_;
 };
@@ -103,18 +103,19 @@ class WrappedSymbol final : public QWidget {
     Q_OBJECT
 
 public:
-    WrappedSymbol(SymbolName name, double pointSize, FontWeight weight, SystemColor color, QWidget* parent = nullptr);
-    const SymbolName& name() const { return name_; }
+    WrappedSymbol(kit::SymbolName name, double pointSize, kit::FontWeight weight, kit::SystemColor color,
+                  QWidget* parent = nullptr);
+    const kit::SymbolName& name() const { return name_; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SymbolName name_;
+    kit::SymbolName name_;
     double pointSize_;
-    FontWeight weight_;
-    SystemColor color_;
+    kit::FontWeight weight_;
+    kit::SystemColor color_;
 };
 
 // CountUp: a number counting from 0 to `value` along an ease-out of `duration` after `delay`, written with
@@ -128,7 +129,7 @@ public:
         double duration = 1.1;
         double delay = 0.15;
         QFont font;
-        SystemColor color = SystemColor::label;
+        kit::SystemColor color = kit::SystemColor::label;
         int decimals = 0;
         QString suffix;
     };
@@ -146,7 +147,7 @@ protected:
 
 private:
     Options options_;
-    AnimatedValue shown_;
+    kit::AnimatedValue shown_;
     bool started_ = false;
 };
 
@@ -156,7 +157,7 @@ class ProgressRing final : public QWidget {
     Q_OBJECT
 
 public:
-    ProgressRing(double progress, SystemColor color, double lineWidth, double size, QWidget* parent = nullptr);
+    ProgressRing(double progress, kit::SystemColor color, double lineWidth, double size, QWidget* parent = nullptr);
     double shown() const { return shown_.value(); }
     QSize sizeHint() const override;
 
@@ -166,10 +167,10 @@ protected:
 
 private:
     double progress_;
-    SystemColor color_;
+    kit::SystemColor color_;
     double lineWidth_;
     double size_;
-    AnimatedValue shown_;
+    kit::AnimatedValue shown_;
     bool started_ = false;
 };
 
@@ -184,12 +185,12 @@ public:
     virtual std::vector<WrappedChartBar> bars() const = 0;
 
 protected:
-    WrappedBellChart(SystemColor accent, double minimumHeight, QWidget* parent);
+    WrappedBellChart(kit::SystemColor accent, double minimumHeight, QWidget* parent);
     void showEvent(QShowEvent* event) override;
-    SystemColor accent_;
+    kit::SystemColor accent_;
 
 private:
-    AnimatedValue progress_;
+    kit::AnimatedValue progress_;
     bool started_ = false;
 };
 
@@ -197,7 +198,7 @@ class HourCurveChart final : public WrappedBellChart {
     Q_OBJECT
 
 public:
-    HourCurveChart(int peakHour, SystemColor accent, QWidget* parent = nullptr);
+    HourCurveChart(int peakHour, kit::SystemColor accent, QWidget* parent = nullptr);
     std::vector<WrappedChartBar> bars() const override;
     QSize sizeHint() const override { return {460, 96}; }
 
@@ -212,7 +213,7 @@ class MonthBarChart final : public WrappedBellChart {
     Q_OBJECT
 
 public:
-    MonthBarChart(int peakMonth, SystemColor accent, QStringList initials, QWidget* parent = nullptr);
+    MonthBarChart(int peakMonth, kit::SystemColor accent, QStringList initials, QWidget* parent = nullptr);
     std::vector<WrappedChartBar> bars() const override;
     QSize sizeHint() const override { return {460, 110}; }
 
@@ -285,7 +286,7 @@ private:
     WrappedReport::AppSummary app_;
     double fraction_;
     QString energyLabel_;
-    AnimatedValue grown_;
+    kit::AnimatedValue grown_;
     bool started_ = false;
 };
 

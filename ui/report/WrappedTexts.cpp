@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace report {
 
 WrappedEnergyText wrappedEnergyText(double joules)

@@ -34,8 +34,8 @@ QString wrappedPeakHourBlurb(int hour);
 
 struct WrappedHealthCategory {
     QString title;
-    SymbolName symbol;
-    SystemColor color = SystemColor::green;
+    kit::SymbolName symbol;
+    kit::SystemColor color = kit::SystemColor::green;
     QString recommendation;
     bool operator==(const WrappedHealthCategory&) const = default;
 };

@@ -6,6 +6,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
+using namespace kit;
+
 AboutActionRow::AboutActionRow(SymbolName icon, SystemColor iconColor, const QString& title, QWidget* control,
                                QWidget* parent)
     : QWidget(parent), control_(control)

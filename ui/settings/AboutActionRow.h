@@ -14,7 +14,7 @@ class AboutActionRow final : public QWidget {
     Q_OBJECT
 
 public:
-    AboutActionRow(SymbolName icon, SystemColor iconColor, const QString& title, QWidget* control,
+    AboutActionRow(kit::SymbolName icon, kit::SystemColor iconColor, const QString& title, QWidget* control,
                    QWidget* parent = nullptr);
 
     QLabel* titleLabel() const { return title_; }

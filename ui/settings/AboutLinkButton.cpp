@@ -1,5 +1,7 @@
 #include "ui/settings/AboutLinkButton.h"
 
+using namespace kit;
+
 AboutLinkButton::AboutLinkButton(const QString& title, std::function<void()> action, QWidget* parent)
     : PushButton(title, PushButton::Style::bordered, ControlSize::small, parent), action_(std::move(action))
 {

@@ -6,7 +6,7 @@
 
 // One of the About page's link buttons ("Export Logs...", "Visit Website", …): a small bordered button with its
 // title (a localization key, looked up by the caller) in the secondary colour, running `action` when clicked.
-class AboutLinkButton final : public PushButton {
+class AboutLinkButton final : public kit::PushButton {
     Q_OBJECT
 
 public:

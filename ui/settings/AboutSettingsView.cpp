@@ -31,6 +31,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace about_page;
+using namespace kit;
 
 namespace {
 

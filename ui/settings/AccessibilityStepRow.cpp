@@ -8,6 +8,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
+using namespace kit;
+
 AccessibilityStepRow::AccessibilityStepRow(int number, const QString& text, QWidget* parent)
     : QWidget(parent), number_(number)
 {

@@ -8,9 +8,11 @@
 #include <functional>
 #include <vector>
 
-class PushButton;
 class QAbstractButton;
 class QScrollArea;
+namespace kit {
+class PushButton;
+} // namespace kit
 
 // The acknowledgements sheet, 460 × 540 points: a header with the title and a close symbol, a scrolling middle
 // (introduction, one row per library, the two licence texts, a closing note) and a footer whose "Done" is the
@@ -38,7 +40,7 @@ public:
     std::vector<QAbstractButton*> libraryRows() const;
     std::vector<QAbstractButton*> licenseLinks() const;
     QAbstractButton* closeButton() const { return close_; }
-    PushButton* doneButton() const { return done_; }
+    kit::PushButton* doneButton() const { return done_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
 private:
@@ -47,6 +49,6 @@ private:
     Actions actions_;
     std::vector<AckLibrary> libraries_;
     QAbstractButton* close_ = nullptr;
-    PushButton* done_ = nullptr;
+    kit::PushButton* done_ = nullptr;
     QScrollArea* scroll_ = nullptr;
 };

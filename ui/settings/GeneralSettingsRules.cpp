@@ -1,5 +1,7 @@
 #include "ui/settings/GeneralSettingsRules.h"
 
+using namespace kit;
+
 QString loginItemStatusName(platform::LoginItemStatus status)
 {
     switch (status) {

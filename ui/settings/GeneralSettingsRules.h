@@ -31,7 +31,7 @@ QString loginItemStatusName(platform::LoginItemStatus status);
 bool launchesAtLogin(platform::LoginItemStatus status);
 
 // The glow colour of the in-page preview: red below 11, green from 41 on, orange between.
-SystemColor previewGlowColor(std::int64_t level);
+kit::SystemColor previewGlowColor(std::int64_t level);
 
 // The strength the preview draws from the stored raw value: a missing or unknown one is `normal`.
 ScreenGlowIntensity previewGlowIntensity(const std::optional<QString>& stored);

@@ -39,6 +39,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace general_settings;
+using namespace kit;
 
 namespace {
 

@@ -16,15 +16,17 @@
 
 class LocalizationManager;
 class LogManager;
-class PopUpButton;
 class QLabel;
-class PushButton;
 class QAbstractButton;
 class SettingsCardSection;
-class SettingsSwitch;
 class ScreenGlowPreview;
 class ToastPreview;
 class QStackedLayout;
+namespace kit {
+class PopUpButton;
+class PushButton;
+class SettingsSwitch;
+} // namespace kit
 
 namespace platform {
 class Accessibility;
@@ -135,21 +137,21 @@ private:
     platform::TimerHandle poll_;
     std::vector<platform::ObserverToken> observers_;
 
-    PopUpButton* languagePicker_ = nullptr;
-    PopUpButton* appearancePicker_ = nullptr;
-    SettingsSwitch* launchAtLoginSwitch_ = nullptr;
+    kit::PopUpButton* languagePicker_ = nullptr;
+    kit::PopUpButton* appearancePicker_ = nullptr;
+    kit::SettingsSwitch* launchAtLoginSwitch_ = nullptr;
     QLabel* approvalHint_ = nullptr;
     QWidget* dismissalExtra_ = nullptr;
     QWidget* grantedLine_ = nullptr;
     QWidget* guide_ = nullptr;
-    PopUpButton* scalePicker_ = nullptr;
-    PopUpButton* glowPicker_ = nullptr;
-    SettingsSwitch* showGlowSwitch_ = nullptr;
+    kit::PopUpButton* scalePicker_ = nullptr;
+    kit::PopUpButton* glowPicker_ = nullptr;
+    kit::SettingsSwitch* showGlowSwitch_ = nullptr;
     QWidget* stage_ = nullptr;
     ScreenGlowPreview* glowPreview_ = nullptr;
     ToastPreview* toastPreview_ = nullptr;
     QAbstractButton* telemetryInfoButton_ = nullptr;
-    SettingsSwitch* telemetrySwitch_ = nullptr;
+    kit::SettingsSwitch* telemetrySwitch_ = nullptr;
     QPointer<QWidget> telemetryPopover_;
     QList<SettingsCardSection*> cards_;
 };

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 // The "info.circle" glyph, sized to sit on the text's first line.

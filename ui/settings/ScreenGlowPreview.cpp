@@ -5,6 +5,8 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 
+using namespace kit;
+
 ScreenGlowPreviewBand screenGlowPreviewBand(ScreenGlowIntensity intensity)
 {
     // A 0.15 scale model of the glow on screen, at the glow's own opacity.

@@ -8,7 +8,9 @@
 #include <optional>
 
 class QLabel;
+namespace kit {
 class SettingsIcon;
+} // namespace kit
 
 // The card behind a settings section's rows, over the whole of `card`: a translucent control background, a faint
 // shadow and a hairline outline. For the card's own paintEvent.
@@ -27,7 +29,7 @@ class SettingsCardSection : public QWidget {
 public:
     struct Fields {
         QString title;
-        SymbolName icon;
+        kit::SymbolName icon;
         QColor iconColor;
         std::optional<QString> customAsset; // an image asset's name; replaces the symbol when set
         QWidget* content = nullptr;         // the rows; may be null for an empty card
@@ -35,12 +37,12 @@ public:
     };
 
     explicit SettingsCardSection(Fields fields, QWidget* parent = nullptr);
-    SettingsCardSection(const QString& title, SymbolName icon, QColor iconColor, QWidget* content,
+    SettingsCardSection(const QString& title, kit::SymbolName icon, QColor iconColor, QWidget* content,
                         QWidget* parent = nullptr);
 
     const QString& titleKey() const { return titleKey_; }
     QLabel* titleLabel() const { return titleLabel_; }
-    SettingsIcon* headerIcon() const { return icon_; }
+    kit::SettingsIcon* headerIcon() const { return icon_; }
     QWidget* header() const { return header_; }
     // The rounded card; its layout holds `content`.
     QWidget* card() const { return card_; }
@@ -50,7 +52,7 @@ public:
 private:
     QString titleKey_;
     QWidget* header_ = nullptr;
-    SettingsIcon* icon_ = nullptr;
+    kit::SettingsIcon* icon_ = nullptr;
     QLabel* titleLabel_ = nullptr;
     QWidget* card_ = nullptr;
     QWidget* content_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include "platform/UserDefaults.h"
 
+using namespace kit;
+
 const std::array<OpenOnceFlag, 6>& openOnceFlags()
 {
     static const std::array<OpenOnceFlag, 6> flags{{

@@ -36,7 +36,7 @@ QString titleKey(SettingsPage page);
 // The title in the language in effect (a key without a translation shows itself).
 QString localizedTitle(SettingsPage page);
 // The page's system symbol. The sidebar and header draw Devices with the application's own image instead.
-SymbolName pageSymbol(SettingsPage page);
+kit::SymbolName pageSymbol(SettingsPage page);
 // The page's accent colour as six hex digits ("84CC16"), and as a colour.
 QString pageColorHex(SettingsPage page);
 QColor pageColor(SettingsPage page);

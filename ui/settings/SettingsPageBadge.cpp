@@ -8,6 +8,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+using namespace kit;
+
 namespace {
 
 // The application's "devices" template image: a phone beside an earbud, one colour so it takes the tint. Drawn in a

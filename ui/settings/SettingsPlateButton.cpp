@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 SettingsPlateButton::SettingsPlateButton(const QString& text, Look look, QWidget* parent)
     : QAbstractButton(parent), look_(std::move(look)), hover_(new HoverTracker(this))
 {

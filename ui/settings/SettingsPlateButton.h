@@ -8,7 +8,9 @@
 
 #include <QtWidgets/QAbstractButton>
 
+namespace kit {
 class HoverTracker;
+} // namespace kit
 
 // The plain buttons of the settings pages ("Add …", "Reset All Alerts", "Import"): a symbol and a text side by side,
 // centred, on a rounded plate of the secondary colour at 10 %, 20 % while the pointer is over it, fading between the
@@ -18,9 +20,9 @@ class SettingsPlateButton final : public QAbstractButton {
 
 public:
     struct Look {
-        SymbolName symbol;
-        SystemColor contentColor = SystemColor::secondaryLabel; // the symbol and the text
-        double fontSize = 13;                                   // medium weight, for both
+        kit::SymbolName symbol;
+        kit::SystemColor contentColor = kit::SystemColor::secondaryLabel; // the symbol and the text
+        double fontSize = 13;                                             // medium weight, for both
         double paddingX = 14;
         double paddingY = 8;
         double cornerRadius = 8;
@@ -40,9 +42,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SymbolStyle symbolStyle(const QColor& color) const;
+    kit::SymbolStyle symbolStyle(const QColor& color) const;
 
     Look look_;
-    HoverTracker* hover_ = nullptr;
-    AnimatedValue hoverFade_{this};
+    kit::HoverTracker* hover_ = nullptr;
+    kit::AnimatedValue hoverFade_{this};
 };

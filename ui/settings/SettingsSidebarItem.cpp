@@ -10,6 +10,8 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
+using namespace kit;
+
 namespace {
 
 constexpr int kHorizontalPadding = 12;

@@ -44,4 +44,4 @@ struct SidebarRowStyle {
     QColor borderBottom;
     QColor title;
 };
-SidebarRowStyle sidebarRowStyle(bool selected, ColorScheme scheme);
+SidebarRowStyle sidebarRowStyle(bool selected, kit::ColorScheme scheme);

@@ -11,10 +11,12 @@
 
 #include <optional>
 
+class ShortcutEditing;
+namespace kit {
 class AnchoredPopover;
 class HoverTracker;
-class ShortcutEditing;
 class SymbolButton;
+} // namespace kit
 
 namespace platform {
 class SystemSounds;
@@ -48,13 +50,13 @@ struct KeyOutcome {
 // or command (shift alone is not enough); a key with no character is refused; otherwise the combination is the key
 // code, the four modifier bits (caps lock, keypad, help and function dropped) and the key's shown character, refused
 // when another action holds it.
-KeyOutcome keyDownOutcome(ShortcutAction action, const MacKeyEvent& event, const ShortcutEditing& shortcuts);
+KeyOutcome keyDownOutcome(ShortcutAction action, const kit::MacKeyEvent& event, const ShortcutEditing& shortcuts);
 
 // The field's label and look in one state.
 struct FieldLook {
     QString text;
-    SystemColor textColor = SystemColor::label;
-    DynamicColor border;
+    kit::SystemColor textColor = kit::SystemColor::label;
+    kit::DynamicColor border;
     double borderWidth = 1;
 
     bool operator==(const FieldLook&) const = default;
@@ -87,7 +89,7 @@ class ShortcutRecorderField final : public QWidget {
 public:
     static constexpr int kFieldHeight = 24;
     static constexpr int kFieldMinimumWidth = 76;
-    static AnimationCurve stateCurve() { return AnimationCurve::easeOut(0.12); }
+    static kit::AnimationCurve stateCurve() { return kit::AnimationCurve::easeOut(0.12); }
 
     // sounds: the system beep; null beeps nothing.
     ShortcutRecorderField(ShortcutAction action, ShortcutEditing& shortcuts, platform::SystemSounds* sounds,
@@ -103,12 +105,12 @@ public:
     QAbstractButton* field() const { return field_; }
     QAbstractButton* removeButton() const;
     // The refusal popover while it shows.
-    AnchoredPopover* refusalPopover() const;
+    kit::AnchoredPopover* refusalPopover() const;
 
     void toggleRecording();
     void startRecording();
     void stopRecording();
-    void handleKeyDown(const MacKeyEvent& event);
+    void handleKeyDown(const kit::MacKeyEvent& event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -130,7 +132,7 @@ private:
     bool monitorInstalled_ = false;
     std::optional<ShortcutAction> conflictWith_;
     QAbstractButton* field_ = nullptr;
-    SymbolButton* remove_ = nullptr;
-    HoverTracker* hover_ = nullptr;
-    QPointer<AnchoredPopover> popover_;
+    kit::SymbolButton* remove_ = nullptr;
+    kit::HoverTracker* hover_ = nullptr;
+    QPointer<kit::AnchoredPopover> popover_;
 };

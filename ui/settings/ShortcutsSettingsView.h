@@ -22,8 +22,8 @@ namespace shortcuts_page {
 // One row of the page: its card, its action and its icon. The titles are the actions' own (shortcutTitle).
 struct RowSpec {
     ShortcutAction action;
-    SymbolName icon;
-    SystemColor iconColor;
+    kit::SymbolName icon;
+    kit::SystemColor iconColor;
     std::optional<QString> customAsset;
     QString subtitleKey;
     bool global = false; // the "Global Shortcut" card, else "Menu Shortcuts"

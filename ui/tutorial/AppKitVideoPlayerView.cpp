@@ -15,6 +15,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace kit;
+
 namespace {
 
 constexpr qreal kCornerRadius = 8;

@@ -9,6 +9,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
+
 namespace {
 
 class NumberBadge final : public QWidget {

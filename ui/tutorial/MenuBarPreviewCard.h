@@ -19,7 +19,9 @@
 
 class MenuBarIconPicker;
 class QAbstractButton;
+namespace kit {
 class WallpaperHelper;
+} // namespace kit
 
 namespace platform {
 class UserDefaults;
@@ -75,7 +77,7 @@ public:
 
     MenuBarPreviewCard(MenuBarIconTypeBinding menuBarIconType, bool showAppearanceSelector,
                        platform::UserDefaults& defaults, const TutorialEnvironment& env,
-                       WallpaperHelper* wallpaper = nullptr, QWidget* parent = nullptr);
+                       kit::WallpaperHelper* wallpaper = nullptr, QWidget* parent = nullptr);
     ~MenuBarPreviewCard() override;
 
     MenuBarIconPreviewView* preview() const { return preview_; }
@@ -85,8 +87,8 @@ public:
     QAbstractButton* tutorialButton() const { return tutorialButton_; }
     bool showingHelpPopover() const { return helpPopover_ != nullptr; }
     bool showingVideoTutorial() const { return tutorialPopover_ != nullptr; }
-    AnchoredPopover* helpPopover() const { return helpPopover_; }
-    AnchoredPopover* tutorialPopover() const { return tutorialPopover_; }
+    kit::AnchoredPopover* helpPopover() const { return helpPopover_; }
+    kit::AnchoredPopover* tutorialPopover() const { return tutorialPopover_; }
 
     // Reads the style and the settings again and redraws the sample.
     void refresh();
@@ -97,7 +99,7 @@ protected:
 
 private:
     void layoutMenuBar();
-    QWidget* makeStep(const SymbolName& symbol, const QString& title, const QString& hint, qreal hintInset,
+    QWidget* makeStep(const kit::SymbolName& symbol, const QString& title, const QString& hint, qreal hintInset,
                       QAbstractButton** button);
     void showHelpPopover();
     void showVideoTutorial();
@@ -105,14 +107,14 @@ private:
     MenuBarIconTypeBinding binding_;
     platform::UserDefaults& defaults_;
     TutorialEnvironment env_;
-    QPointer<WallpaperHelper> wallpaper_;
+    QPointer<kit::WallpaperHelper> wallpaper_;
     QWidget* menuBar_ = nullptr;
     MenuBarIconPreviewView* preview_ = nullptr;
     QWidget* previewHost_ = nullptr;
     MenuBarIconPicker* picker_ = nullptr;
     QAbstractButton* helpButton_ = nullptr;
     QAbstractButton* tutorialButton_ = nullptr;
-    QPointer<AnchoredPopover> helpPopover_;
-    QPointer<AnchoredPopover> tutorialPopover_;
+    QPointer<kit::AnchoredPopover> helpPopover_;
+    QPointer<kit::AnchoredPopover> tutorialPopover_;
     std::vector<platform::ObserverToken> observers_;
 };

@@ -16,6 +16,8 @@
 
 #include <array>
 
+using namespace kit;
+
 namespace {
 
 constexpr int kPadding = 16;

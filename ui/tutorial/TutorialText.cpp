@@ -8,6 +8,8 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 
+using namespace kit;
+
 namespace tutorial_text {
 
 namespace {

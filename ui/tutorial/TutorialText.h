@@ -17,6 +17,6 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
 // not opened by the label; connect linkActivated.
 QLabel* markdownLabel(const QString& markdown, const QFont& font, const QColor& color, QWidget* parent);
 // The symbol at its natural size, drawn for the screen's pixel ratio.
-QLabel* symbolLabel(const SymbolName& name, const SymbolStyle& style, QWidget* parent);
+QLabel* symbolLabel(const kit::SymbolName& name, const kit::SymbolStyle& style, QWidget* parent);
 
 } // namespace tutorial_text

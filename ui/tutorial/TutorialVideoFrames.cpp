@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 // The scene is a close-up of the right end of the menu bar, drawn in bar points scaled by kZoom.

@@ -9,6 +9,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
+
 namespace {
 
 constexpr qreal kCornerRadius = 8;

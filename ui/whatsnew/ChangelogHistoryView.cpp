@@ -24,6 +24,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 const QColor kGreen = colorFromHex(u"04BB66");

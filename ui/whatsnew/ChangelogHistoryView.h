@@ -10,8 +10,10 @@
 #include <functional>
 #include <vector>
 
-class FoldingBox;
 class QGraphicsOpacityEffect;
+namespace kit {
+class FoldingBox;
+} // namespace kit
 
 // The release date as a card shows it: the locale's medium date, no time.
 QString changelogDateText(const QDateTime& releaseDate, const QLocale& locale);
@@ -38,7 +40,7 @@ private:
     QString version_;
     QString date_;
     bool isLatest_;
-    AnimatedValue open_;
+    kit::AnimatedValue open_;
 };
 
 // One release of the history: its header and, while open, one row per visible item, each with an icon tile coloured by
@@ -59,7 +61,7 @@ private:
     bool isLatest_;
     bool expanded_;
     VersionCardHeader* header_ = nullptr;
-    FoldingBox* notes_ = nullptr;
+    kit::FoldingBox* notes_ = nullptr;
 };
 
 // The history window's content, 520 × 640: the application's icon, "Release Notes" and a close button, a divider,
@@ -83,6 +85,6 @@ protected:
 
 private:
     std::function<void()> onDismiss_;
-    AnimatedValue progress_;
+    kit::AnimatedValue progress_;
     bool entered_ = false;
 };

@@ -7,6 +7,8 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
 
+using namespace kit;
+
 FloatingPanelWindow::FloatingPanelWindow(QWidget* content, const QString& title, bool translucent)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), content_(content)
 {

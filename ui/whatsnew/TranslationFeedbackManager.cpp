@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 namespace {
 
 QSet<QString> readSubmitted(const platform::UserDefaults& defaults)

@@ -12,9 +12,11 @@
 #include <set>
 #include <vector>
 
-class PushButton;
 class QLabel;
 class QPlainTextEdit;
+namespace kit {
+class PushButton;
+} // namespace kit
 
 // The kinds of issue a rating can mark, in the order of the chips and of the issues handed over.
 enum class TranslationIssueTag { unnatural, tooFormal, wrongMeaning, typo, cutOff };
@@ -136,5 +138,5 @@ private:
     QPlainTextEdit* comment_ = nullptr;
     QLabel* placeholder_ = nullptr;
     QLabel* error_ = nullptr;
-    PushButton* send_ = nullptr;
+    kit::PushButton* send_ = nullptr;
 };

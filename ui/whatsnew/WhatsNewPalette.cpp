@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 const std::array<QColor, 9>& whatsNewGradientPalette()
 {
     static const std::array<QColor, 9> palette = [] {

@@ -74,8 +74,8 @@ protected:
 private:
     WhatsNewVersion version_;
     std::function<void()> onDismiss_;
-    AnimatedValue progress_;
-    AnimatedValue features_;
+    kit::AnimatedValue progress_;
+    kit::AnimatedValue features_;
     QGraphicsOpacityEffect* headerOpacity_ = nullptr;
     QGraphicsOpacityEffect* buttonOpacity_ = nullptr;
     QGraphicsOpacityEffect* listOpacity_ = nullptr;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 WhatsNewWindowManager::WhatsNewWindowManager(QObject* parent) : QObject(parent) {}
 
 WhatsNewWindowManager::~WhatsNewWindowManager()

@@ -71,7 +71,7 @@ public:
 private:
     void rebuild();
     widgetviews::Node content(widgetviews::WidgetKind widget, const widgetviews::WidgetRenderContext& context,
-                              ColorScheme scheme) const;
+                              kit::ColorScheme scheme) const;
 
     int operatingSystemMajor_;
     QWidget* macHeader_;

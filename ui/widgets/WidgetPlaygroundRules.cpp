@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 namespace widgetpages {
 
 namespace {

@@ -70,7 +70,7 @@ struct PlaygroundState {
     WidgetGalleryKind galleryKind = WidgetGalleryKind::all;
     widgetviews::WidgetRenderContext::Mode mode = widgetviews::WidgetRenderContext::Mode::fullColor;
     // None follows the system.
-    std::optional<ColorScheme> forcedScheme;
+    std::optional<kit::ColorScheme> forcedScheme;
     // The moment of samples and previews, renewed every 5 s.
     QDateTime tick;
 };
@@ -103,7 +103,7 @@ std::vector<PickerRow<widgetmodel::WidgetMacGaugeStyle>> gaugeRows();
 // "First device (automatic)", then the snapshot's Mac, its devices and its remembered devices (" (away)").
 std::vector<PickerRow<std::optional<QString>>> deviceRows(const std::optional<widgetmodel::WidgetSnapshot>& displayed);
 std::vector<PickerRow<widgetviews::WidgetRenderContext::Mode>> modeRows();
-std::vector<PickerRow<std::optional<ColorScheme>>> appearanceRows();
+std::vector<PickerRow<std::optional<kit::ColorScheme>>> appearanceRows();
 std::vector<PickerRow<WidgetGalleryKind>> galleryRows();
 
 // The seven background styles of the placed widgets on macOS 26, in the picker's order.

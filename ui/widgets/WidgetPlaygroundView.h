@@ -10,10 +10,12 @@
 #include <optional>
 
 class LogManager;
-class PopUpButton;
-class PushButton;
 class QLabel;
 class QVBoxLayout;
+namespace kit {
+class PopUpButton;
+class PushButton;
+} // namespace kit
 
 namespace platform {
 class FileRevealer;
@@ -79,17 +81,17 @@ public:
 
     // The controls, for tests and review.
     PlaygroundCheckbox* feedCheckbox() const { return feed_; }
-    PopUpButton* sourcePicker() const { return sourcePicker_; }
+    kit::PopUpButton* sourcePicker() const { return sourcePicker_; }
     QWidget* feedWarning() const { return feedWarning_; }
     QWidget* customSection() const { return customSection_; }
-    PopUpButton* selectionPicker() const { return selectionPicker_; }
-    PopUpButton* devicePicker() const { return devicePicker_; }
-    PopUpButton* backgroundPicker() const { return backgroundPicker_; }
+    kit::PopUpButton* selectionPicker() const { return selectionPicker_; }
+    kit::PopUpButton* devicePicker() const { return devicePicker_; }
+    kit::PopUpButton* backgroundPicker() const { return backgroundPicker_; }
     PlaygroundChoice* modePicker() const { return modePicker_; }
     PlaygroundChoice* showPicker() const { return showPicker_; }
     WidgetDesignGallery* gallery() const { return gallery_; }
-    PushButton* revealButton() const { return reveal_; }
-    PushButton* recountButton() const { return recount_; }
+    kit::PushButton* revealButton() const { return reveal_; }
+    kit::PushButton* recountButton() const { return recount_; }
     // The strip's rows as shown, column by column.
     std::vector<std::vector<DiagnosticsRow>> diagnostics() const;
     // The playground's own last failure (a background style it could not store); cleared by the next good one.
@@ -128,22 +130,22 @@ private:
     std::vector<std::function<void()>> syncs_;
 
     PlaygroundCheckbox* feed_ = nullptr;
-    PopUpButton* sourcePicker_ = nullptr;
+    kit::PopUpButton* sourcePicker_ = nullptr;
     QWidget* feedWarning_ = nullptr;
     QWidget* customSection_ = nullptr;
-    PopUpButton* presetPicker_ = nullptr;
+    kit::PopUpButton* presetPicker_ = nullptr;
     QLabel* percentLabel_ = nullptr;
     QWidget* percentSlider_ = nullptr;
-    PopUpButton* selectionPicker_ = nullptr;
-    PopUpButton* devicePicker_ = nullptr;
-    PopUpButton* backgroundPicker_ = nullptr;
+    kit::PopUpButton* selectionPicker_ = nullptr;
+    kit::PopUpButton* devicePicker_ = nullptr;
+    kit::PopUpButton* backgroundPicker_ = nullptr;
     PlaygroundChoice* modePicker_ = nullptr;
     PlaygroundChoice* appearancePicker_ = nullptr;
     PlaygroundChoice* showPicker_ = nullptr;
     WidgetDesignGallery* gallery_ = nullptr;
     QVBoxLayout* diagnosticsColumns_[3] = {nullptr, nullptr, nullptr};
-    PushButton* reveal_ = nullptr;
-    PushButton* recount_ = nullptr;
+    kit::PushButton* reveal_ = nullptr;
+    kit::PushButton* recount_ = nullptr;
     std::vector<std::vector<DiagnosticsRow>> shownDiagnostics_;
 };
 

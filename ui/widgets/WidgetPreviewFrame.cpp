@@ -8,6 +8,8 @@
 
 #include <QtGui/QPainter>
 
+using namespace kit;
+
 namespace widgetpages {
 
 using widgetviews::Node;

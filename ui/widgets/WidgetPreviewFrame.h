@@ -45,7 +45,7 @@ struct WidgetPreviewChrome {
 
     bool operator==(const WidgetPreviewChrome&) const = default;
 };
-WidgetPreviewChrome previewChrome(int operatingSystemMajor, ColorScheme scheme);
+WidgetPreviewChrome previewChrome(int operatingSystemMajor, kit::ColorScheme scheme);
 
 // One widget as the desktop shows it, for the application's own windows: the content drawn at the real size of
 // its family with the widget's 16 pt margins, in a continuous rounded rectangle of radius 22 with the chrome above,
@@ -57,7 +57,7 @@ class WidgetPreviewFrame final : public QWidget {
 public:
     // Builds the content for a render context, in the appearance it is drawn in.
     using Content =
-        std::function<widgetviews::Node(const widgetviews::WidgetRenderContext& context, ColorScheme scheme)>;
+        std::function<widgetviews::Node(const widgetviews::WidgetRenderContext& context, kit::ColorScheme scheme)>;
 
     static constexpr int kShadowMargin = 16;
 
@@ -78,13 +78,13 @@ public:
     // Where the widget's shape lies in this widget.
     QRectF widgetRect() const;
     // The whole frame, shadow margin included, drawn in `scheme` on a transparent image.
-    QImage renderImage(ColorScheme scheme, qreal ratio = 2) const;
+    QImage renderImage(kit::ColorScheme scheme, qreal ratio = 2) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintFrame(QPainter& painter, const QRectF& widget, ColorScheme scheme, qreal ratio) const;
+    void paintFrame(QPainter& painter, const QRectF& widget, kit::ColorScheme scheme, qreal ratio) const;
 
     widgetmodel::WidgetFamily family_;
     Content content_;

@@ -22,7 +22,7 @@ std::span<const WidgetType> allWidgetTypes();
 QString rawValue(WidgetType type);
 
 QString chipTitle(WidgetType type);
-SymbolName chipSymbol(WidgetType type);
+kit::SymbolName chipSymbol(WidgetType type);
 QString description(WidgetType type);
 // The sizes the page offers, in order; extra large is never offered.
 const std::vector<widgetmodel::WidgetFamily>& families(WidgetType type);
@@ -39,7 +39,7 @@ widgetviews::WidgetKind widgetKind(WidgetType type);
 
 // One row under "What you can modify": a symbol, an optional title and its detail.
 struct OptionRow {
-    SymbolName symbol;
+    kit::SymbolName symbol;
     std::optional<QString> title;
     QString detail;
 

@@ -10,10 +10,12 @@
 #include <functional>
 #include <vector>
 
-class AnimatedValue;
-class PushButton;
 class QLabel;
 class SettingsCardSection;
+namespace kit {
+class AnimatedValue;
+class PushButton;
+} // namespace kit
 
 namespace platform {
 class UserDefaults;
@@ -35,7 +37,7 @@ class WidgetsPageChip final : public QAbstractButton {
 public:
     enum class Kind { type, size };
 
-    WidgetsPageChip(Kind kind, const QString& title, SymbolName symbol, QWidget* parent = nullptr);
+    WidgetsPageChip(Kind kind, const QString& title, kit::SymbolName symbol, QWidget* parent = nullptr);
     ~WidgetsPageChip() override;
 
     bool isSelected() const { return selected_; }
@@ -51,9 +53,9 @@ private:
     QFont titleFont() const;
 
     Kind kind_;
-    SymbolName symbol_;
+    kit::SymbolName symbol_;
     bool selected_ = false;
-    AnimatedValue* selection_ = nullptr;
+    kit::AnimatedValue* selection_ = nullptr;
 };
 
 // The settings window's Widgets page: the three widgets with a live preview of the chosen one in each size the page
@@ -95,7 +97,7 @@ public:
     // The developer row, its warning and its button (hidden unless the row is shown).
     QWidget* developerRow() const { return developerRow_; }
     QWidget* sampleWarning() const { return sampleWarning_; }
-    PushButton* playgroundButton() const { return playgroundButton_; }
+    kit::PushButton* playgroundButton() const { return playgroundButton_; }
     QLabel* descriptionLabel() const { return description_; }
     // The texts of the option rows now shown.
     QStringList optionTexts() const;
@@ -126,7 +128,7 @@ private:
     QList<SettingsCardSection*> cards_;
     QWidget* developerRow_ = nullptr;
     QWidget* sampleWarning_ = nullptr;
-    PushButton* playgroundButton_ = nullptr;
+    kit::PushButton* playgroundButton_ = nullptr;
 };
 
 } // namespace widgetpages

@@ -34,7 +34,7 @@ bool showsRefreshButton(widgetmodel::WidgetFreshness freshness);
 QUrl tapURL(const widgetmodel::WidgetSnapshot* snapshot, widgetmodel::WidgetFreshness freshness, const QUrl& url);
 // Before macOS 26 the solid look whatever the style; from 26 the style's (regular for anything unknown).
 widgetviews::Node background(const platform::OperatingSystemVersion& os, const std::optional<QString>& style,
-                             ColorScheme scheme);
+                             kit::ColorScheme scheme);
 // The refresh button: "arrow.clockwise" at 9 pt bold, inset 5, on a faint circle.
 widgetviews::Node refreshButton(const widgetviews::WidgetEnvironment& env);
 

@@ -63,7 +63,7 @@ struct WidgetHostEnvironment {
     widgetmodel::WidgetFamily family = widgetmodel::WidgetFamily::systemSmall;
     WidgetRenderingMode renderingMode = WidgetRenderingMode::fullColor;
     bool showsBackground = true;
-    ColorScheme scheme = ColorScheme::light;
+    kit::ColorScheme scheme = kit::ColorScheme::light;
     // The host's current locale: the content's language when the snapshot names none.
     QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates);
 };

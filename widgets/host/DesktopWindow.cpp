@@ -7,6 +7,8 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
+using namespace kit;
+
 namespace widgethost {
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QtGui/QPainter>
 
 using namespace widgetviews;
+using namespace kit;
 
 namespace widgethost {
 

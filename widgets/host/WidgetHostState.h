@@ -57,7 +57,7 @@ QByteArray serializePlaced(const std::vector<PlacedWidget>& widgets);
 struct HostEnvironment {
     widgetext::WidgetRenderingMode mode = widgetext::WidgetRenderingMode::fullColor;
     bool showsBackground = true;
-    ColorScheme scheme = ColorScheme::light;
+    kit::ColorScheme scheme = kit::ColorScheme::light;
     QColor accent = QColor(0x0A, 0x84, 0xFF);
     QString locale = QStringLiteral("en_US");
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace widgetviews {
 
 double gaugeFilledFraction(std::optional<std::int64_t> percent, double least)

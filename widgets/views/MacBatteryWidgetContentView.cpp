@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 namespace widgetviews {
 
 MacWidgetState macWidgetState(const widgetmodel::WidgetSnapshot* snapshot, const WidgetRenderContext& context)

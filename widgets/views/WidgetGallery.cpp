@@ -17,6 +17,8 @@
 
 #include <map>
 
+using namespace kit;
+
 namespace widgetviews {
 
 QSizeF widgetFamilySize(widgetmodel::WidgetFamily family)

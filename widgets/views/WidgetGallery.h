@@ -31,9 +31,9 @@ inline constexpr double kWidgetCornerRadius = 22;
 // A desktop's look around a widget whose container is at `frame`, shared by the gallery and the widget host's desktop:
 // the wallpaper behind the widgets (so the translucent container reads as it does on a Mac), a soft shadow under the
 // container, painted before it, and a hairline edge over it, painted after.
-void paintWidgetWallpaper(QPainter& painter, const QRectF& rect, ColorScheme scheme);
+void paintWidgetWallpaper(QPainter& painter, const QRectF& rect, kit::ColorScheme scheme);
 void paintWidgetShadow(QPainter& painter, const QRectF& frame);
-void paintWidgetEdge(QPainter& painter, const QRectF& frame, ColorScheme scheme);
+void paintWidgetEdge(QPainter& painter, const QRectF& frame, kit::ColorScheme scheme);
 
 // One state to draw: a snapshot (none: no snapshot could be read), the three configurations (each kind reads its
 // own) and the moment drawn for.
@@ -63,14 +63,14 @@ Node widgetContent(const WidgetGalleryState& state, const WidgetEnvironment& env
 // The environment a host builds for a state: the family, mode and appearance given, the state's now, and the
 // translator of the snapshot's language (else English).
 WidgetEnvironment galleryEnvironment(const WidgetGalleryState& state, widgetmodel::WidgetFamily family,
-                                     WidgetRenderContext::Mode mode, ColorScheme scheme);
+                                     WidgetRenderContext::Mode mode, kit::ColorScheme scheme);
 
 struct RenderedWidget {
     QImage image;     // the whole widget with its container, on a desktop backdrop
     QJsonObject dump; // the content's render tree, in content coordinates
 };
 RenderedWidget renderWidget(const WidgetGalleryState& state, widgetmodel::WidgetFamily family,
-                            WidgetRenderContext::Mode mode, ColorScheme scheme, qreal ratio = 2);
+                            WidgetRenderContext::Mode mode, kit::ColorScheme scheme, qreal ratio = 2);
 
 // Writes the gallery into `dir` (made when missing), with the states of the snapshot documents in
 // `fixtureFolders`; the written paths, or why it failed.

@@ -10,6 +10,8 @@
 #include <numeric>
 #include <unordered_map>
 
+using namespace kit;
+
 namespace widgetviews {
 
 namespace {

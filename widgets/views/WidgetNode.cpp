@@ -1,5 +1,7 @@
 #include "widgets/views/WidgetNode.h"
 
+using namespace kit;
+
 namespace widgetviews {
 
 // ---- modifiers -------------------------------------------------------------------------------------------------

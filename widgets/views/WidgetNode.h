@@ -112,8 +112,8 @@ struct Node {
     QString text;
     TextFormat textStyle;
     // symbol
-    SymbolName symbol;
-    SymbolStyle symbolStyle;
+    kit::SymbolName symbol;
+    kit::SymbolStyle symbolStyle;
     // image asset ("AmbrelLogo"), drawn at this size and tint
     QString asset;
     QSizeF assetSize;
@@ -168,7 +168,7 @@ Node firstThatFits(std::vector<Node> candidates);
 // A clear cell that grows like a spacer in both directions (an empty view).
 Node empty();
 Node text(QString content, TextFormat style);
-Node symbol(SymbolName name, SymbolStyle style);
+Node symbol(kit::SymbolName name, kit::SymbolStyle style);
 Node imageAsset(QString name, QSizeF size, std::optional<QColor> tint);
 // A canvas that fills the size offered.
 Node canvas(CanvasDrawer draw);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace widgetviews {
 
 namespace {

@@ -6,6 +6,8 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 
+using namespace kit;
+
 namespace widgetviews {
 
 QColor WidgetEnvironment::primary(double opacity) const

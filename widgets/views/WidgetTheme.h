@@ -35,7 +35,7 @@ struct WidgetRenderContext {
 // their parent hands down from it.
 struct WidgetEnvironment {
     WidgetRenderContext context;
-    ColorScheme scheme = ColorScheme::light;
+    kit::ColorScheme scheme = kit::ColorScheme::light;
     WidgetTranslator translator;
 
     // Text colours of the appearance.
@@ -47,9 +47,9 @@ struct WidgetEnvironment {
 // The widgets' shared look.
 namespace WidgetTheme {
 
-QColor green(ColorScheme scheme);
-QColor orange(ColorScheme scheme);
-QColor red(ColorScheme scheme);
+QColor green(kit::ColorScheme scheme);
+QColor orange(kit::ColorScheme scheme);
+QColor red(kit::ColorScheme scheme);
 
 // The colour of a battery level, first rule that applies: primary outside fullColor; secondary without a
 // level; green while charging; red up to 9 %, orange up to 19 %, primary at 0.85 up to 79 %, green from 80 %.
@@ -66,11 +66,11 @@ enum class BackgroundStyle { clear, ultraThin, thin, regular, frosted, thick, so
 BackgroundStyle backgroundStyle(const std::optional<QString>& raw);
 
 // The window background with a faint primary gradient from top to bottom.
-Node background(ColorScheme scheme);
+Node background(kit::ColorScheme scheme);
 // A light or dark tint, a sheen from the top-leading corner and a one-point highlight along the top.
-Node frostedBackground(ColorScheme scheme);
+Node frostedBackground(kit::ColorScheme scheme);
 // The container background a host draws for `style`; before macOS 26 (`honoursStyle` false) always the solid one.
-Node containerBackground(BackgroundStyle style, ColorScheme scheme, bool honoursStyle);
+Node containerBackground(BackgroundStyle style, kit::ColorScheme scheme, bool honoursStyle);
 
 } // namespace WidgetTheme
 
@@ -90,6 +90,6 @@ struct PercentText {
 Node accentableInAccentedMode(Node node, const WidgetRenderContext& context);
 
 // The widgets' fonts (the system font at a point size, weight and design).
-QFont widgetFont(double size, FontWeight weight, FontDesign design = FontDesign::standard);
+QFont widgetFont(double size, kit::FontWeight weight, kit::FontDesign design = kit::FontDesign::standard);
 
 } // namespace widgetviews

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace widgetviews {
 
 QString colorText(const QColor& color)

@@ -2,6 +2,8 @@
 
 #include <QtGui/QPainter>
 
+using namespace kit;
+
 namespace widgetviews {
 
 WidgetTreeView::WidgetTreeView(QWidget* parent) : QWidget(parent)

@@ -16,7 +16,7 @@ class WidgetTreeView final : public QWidget {
     Q_OBJECT
 
 public:
-    using Builder = std::function<Node(ColorScheme scheme)>;
+    using Builder = std::function<Node(kit::ColorScheme scheme)>;
 
     explicit WidgetTreeView(QWidget* parent = nullptr);
 

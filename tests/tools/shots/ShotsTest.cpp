@@ -41,6 +41,7 @@
 #include <functional>
 #include <optional>
 
+using namespace kit;
 using namespace devicesui;
 using namespace energyui;
 

@@ -16,6 +16,7 @@
 
 #include <chrono>
 
+using namespace kit;
 using namespace devicesui;
 using namespace developer;
 

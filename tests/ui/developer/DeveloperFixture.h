@@ -14,7 +14,7 @@
 #include <vector>
 
 // Drags `slider` to `value`, as a press at that point of its track does.
-inline void slideTo(ModernSlider& slider, double value)
+inline void slideTo(kit::ModernSlider& slider, double value)
 {
     if (slider.width() < 100) slider.resize(100, slider.height());
     slider.deliverAt((value - slider.lower()) / (slider.upper() - slider.lower()) * slider.width());

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
 using namespace developer;
 
 namespace {

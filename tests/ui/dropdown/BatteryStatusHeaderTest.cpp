@@ -13,6 +13,7 @@
 
 #include <functional>
 
+using namespace kit;
 using namespace dropdown;
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+using namespace kit;
 using namespace charging;
 using namespace dropdown;
 

@@ -18,6 +18,7 @@
 #include <functional>
 
 using namespace std::chrono_literals;
+using namespace kit;
 using namespace dropdown;
 
 namespace {

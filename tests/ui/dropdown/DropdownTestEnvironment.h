@@ -88,7 +88,7 @@ public:
     {
         QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
-        image.fill(paletteFor(colorSchemeOf(&widget)).window().color());
+        image.fill(kit::paletteFor(kit::colorSchemeOf(&widget)).window().color());
         widget.render(&image);
         return image;
     }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
 using namespace dropdown;
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+using namespace kit;
 using namespace energyui;
 
 namespace {

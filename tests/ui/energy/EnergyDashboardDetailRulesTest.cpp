@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+using namespace kit;
 using namespace energyui;
 
 namespace {

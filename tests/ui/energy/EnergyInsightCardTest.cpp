@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
 using namespace energyui;
 
 namespace {

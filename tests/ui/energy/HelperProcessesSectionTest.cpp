@@ -23,6 +23,7 @@
 
 using namespace energyui;
 using namespace helperprocesses;
+using namespace kit;
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <memory>
 
+using namespace kit;
 using namespace insights;
 
 namespace {

@@ -9,6 +9,7 @@
 #include "support/PictureChecks.h"
 #include <gtest/gtest.h>
 
+using namespace kit;
 using namespace insights;
 
 namespace {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+using namespace kit;
+
 namespace {
 
 void sendMouse(QWidget* widget, QEvent::Type type, QPointF local, Qt::MouseButtons buttons)

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <vector>
 
+using namespace kit;
+
 namespace {
 
 struct MappingCase {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 TEST(ContinuousRoundedRect, FillsItsRectangleLessTheCorners)

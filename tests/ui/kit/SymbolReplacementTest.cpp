@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+using namespace kit;
 
 namespace {
 

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+using namespace kit;
+
 namespace {
 
 // The horizontal extents of the glyphs in an image: runs of columns holding ink, left to right.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 // A transparent image `w` × `h` pixels at `dpr` with opaque red in columns first…last of every row.

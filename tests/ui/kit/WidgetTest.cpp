@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 void saveScreenshot(const QImage& image, const QString& name)

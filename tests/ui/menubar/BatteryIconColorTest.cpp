@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 QColor named(SystemColor color, double opacity)

@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+using namespace kit;
+
 namespace {
 
 using namespace statusheader;

@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <chrono>
 
+using namespace kit;
+
 namespace {
 
 using namespace std::chrono_literals;

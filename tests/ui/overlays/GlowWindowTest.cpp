@@ -23,6 +23,8 @@
 
 #include <chrono>
 
+using namespace kit;
+
 namespace {
 
 using namespace std::chrono_literals;

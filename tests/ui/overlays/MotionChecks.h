@@ -6,7 +6,7 @@
 #include <chrono>
 
 // Where a motion from `from` to `to` along `curve` (one run, no delay) stands `elapsed` after it started.
-inline double along(const AnimationCurve& curve, double from, double to, platform::Duration elapsed)
+inline double along(const kit::AnimationCurve& curve, double from, double to, platform::Duration elapsed)
 {
     const double seconds = std::chrono::duration<double>(elapsed).count();
     return from + (to - from) * curve.value(seconds / curve.duration());

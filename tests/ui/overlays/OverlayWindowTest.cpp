@@ -20,6 +20,7 @@
 
 #include <chrono>
 
+using namespace kit;
 using namespace charging;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+using namespace kit;
+
 namespace {
 
 class StatusItemHandlerTest : public ::testing::Test {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 QColor standard(SystemColor color)

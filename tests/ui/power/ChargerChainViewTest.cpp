@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+using namespace kit;
+
 namespace {
 
 using Snapshot = ChargerCheckSnapshot;

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+using namespace kit;
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -15,6 +15,7 @@
 #include <chrono>
 
 using namespace report;
+using namespace kit;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace report;
+using namespace kit;
 
 namespace {
 

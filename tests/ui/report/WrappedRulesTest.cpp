@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace report;
+using namespace kit;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace report;
+using namespace kit;
 
 namespace {
 

@@ -25,6 +25,8 @@
 
 #include <memory>
 
+using namespace kit;
+
 namespace {
 
 using namespace about_page;

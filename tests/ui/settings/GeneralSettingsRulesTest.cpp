@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 using platform::LoginItemStatus;

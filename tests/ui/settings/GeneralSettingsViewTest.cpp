@@ -30,6 +30,8 @@
 #include <memory>
 #include <mutex>
 
+using namespace kit;
+
 namespace {
 
 using platform::LoginItemStatus;

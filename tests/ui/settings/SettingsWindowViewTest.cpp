@@ -20,6 +20,8 @@
 
 #include <iostream>
 
+using namespace kit;
+
 namespace {
 
 using platform::ActivationPolicy;

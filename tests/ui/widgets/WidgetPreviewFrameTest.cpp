@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace widgetpages;
+using namespace kit;
 
 using Mode = widgetviews::WidgetRenderContext::Mode;
 using F = widgetmodel::WidgetFamily;

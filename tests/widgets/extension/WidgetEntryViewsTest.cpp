@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace widgetext;
+using namespace kit;
 
 using namespace exttest;
 namespace reader = WidgetEnvironmentReader;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 using namespace widgethost;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using namespace widgethost;
+using namespace kit;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace widgetviews;
+using namespace kit;
 
 namespace {
 

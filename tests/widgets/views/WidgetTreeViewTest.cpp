@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using namespace widgetviews;
+using namespace kit;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <string>
 
 using namespace widgetviews;
+using namespace kit;
 
 namespace {
 

@@ -19,8 +19,8 @@ namespace dropdownbattery {
 
 // A verdict of a detail block: the symbol, its semantic colour, the label and, where the block shows one, the advice.
 struct DetailStatus {
-    SymbolName icon;
-    SystemColor color = SystemColor::secondaryLabel;
+    kit::SymbolName icon;
+    kit::SystemColor color = kit::SystemColor::secondaryLabel;
     QString label;
     QString advice;
 
@@ -72,7 +72,7 @@ QString currentText(double amperes);
 // The arrow turns at 0 A, not at the charge state's ±0.1 A: up and green only while current flows in.
 bool currentArrowUp(double amperes);
 // Green on the adapter unless it drains there; orange on battery or while draining on the charger.
-SystemColor electricalTitleColor(bool isCharging, bool drainingOnCharger);
+kit::SystemColor electricalTitleColor(bool isCharging, bool drainingOnCharger);
 
 // --- capacity block ---
 

@@ -7,8 +7,10 @@
 class ChargerCheckService;
 class PowerFlowView;
 class QLabel;
-class SymbolGlyph;
 class USBPeripheralService;
+namespace kit {
+class SymbolGlyph;
+} // namespace kit
 
 namespace platform {
 class Scheduler;
@@ -54,16 +56,16 @@ private:
     std::function<ChargerCheckService*()> chargerCheck_;
     platform::Scheduler* scheduler_ = nullptr;
     bool isLive_ = false;
-    SymbolGlyph* icon_ = nullptr;
+    kit::SymbolGlyph* icon_ = nullptr;
     InfoButton* info_ = nullptr;
     std::vector<QLabel*> captions_;
     QLabel* power_ = nullptr;
     QLabel* voltage_ = nullptr;
     QLabel* current_ = nullptr;
-    SymbolGlyph* arrow_ = nullptr;
-    SymbolGlyph* stateIcon_ = nullptr;
+    kit::SymbolGlyph* arrow_ = nullptr;
+    kit::SymbolGlyph* stateIcon_ = nullptr;
     QLabel* stateLabel_ = nullptr;
-    SymbolGlyph* voltageIcon_ = nullptr;
+    kit::SymbolGlyph* voltageIcon_ = nullptr;
     QLabel* voltageLabel_ = nullptr;
     PowerFlowView* powerFlow_ = nullptr;
 };

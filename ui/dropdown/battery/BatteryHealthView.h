@@ -3,7 +3,9 @@
 #include "ui/dropdown/battery/DetailBlock.h"
 
 class QLabel;
+namespace kit {
 class SymbolGlyph;
+} // namespace kit
 
 namespace dropdownbattery {
 
@@ -23,7 +25,7 @@ public:
 private:
     class HealthBar;
 
-    SymbolGlyph* icon_ = nullptr;
+    kit::SymbolGlyph* icon_ = nullptr;
     InfoButton* info_ = nullptr;
     QLabel* percent_ = nullptr;
     QLabel* label_ = nullptr;

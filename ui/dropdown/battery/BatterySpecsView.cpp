@@ -30,6 +30,7 @@
 #include <cmath>
 
 using namespace charging;
+using namespace kit;
 namespace dropdownbattery {
 
 namespace {

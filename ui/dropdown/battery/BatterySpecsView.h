@@ -38,7 +38,7 @@ class DimmedInLightEffect;
 // Its header toggles it (not while a section is dragged), so does ambrelShortcutToggleBatteryInfo (drag or not),
 // and ambrelExpandBatteryInfo only opens it. Opening springs; closing is immediate. It starts collapsed.
 // Main thread; every reference must outlive the view.
-class BatterySpecsView : public CollapsibleSectionCard {
+class BatterySpecsView : public kit::CollapsibleSectionCard {
     Q_OBJECT
 
 public:

@@ -3,7 +3,9 @@
 #include "ui/dropdown/battery/DetailBlock.h"
 
 class QLabel;
+namespace kit {
 class SymbolGlyph;
+} // namespace kit
 
 namespace dropdownbattery {
 
@@ -21,13 +23,13 @@ public:
     void render() override;
 
 private:
-    SymbolGlyph* icon_ = nullptr;
+    kit::SymbolGlyph* icon_ = nullptr;
     InfoButton* info_ = nullptr;
     QLabel* celsius_ = nullptr;
     QLabel* fahrenheit_ = nullptr;
     QLabel* notAvailable_ = nullptr;
     QWidget* statusColumn_ = nullptr;
-    SymbolGlyph* statusIcon_ = nullptr;
+    kit::SymbolGlyph* statusIcon_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     QLabel* advice_ = nullptr;
 };

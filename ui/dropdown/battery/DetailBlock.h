@@ -8,7 +8,9 @@ class BatteryService;
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
+namespace kit {
 class SymbolGlyph;
+} // namespace kit
 
 namespace dropdownbattery {
 
@@ -29,7 +31,7 @@ protected:
     DetailBlock(BatteryService& battery, QWidget* parent);
 
     // The title row: the status symbol, the title (14 points, semibold, primary), flexible space and the info button.
-    void addTitleRow(SymbolGlyph* icon, const QString& title, InfoButton* info);
+    void addTitleRow(kit::SymbolGlyph* icon, const QString& title, InfoButton* info);
     QBoxLayout* column() const { return column_; }
 
     // A plain-text label with an object name.

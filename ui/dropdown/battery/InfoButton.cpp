@@ -10,6 +10,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace kit;
+
 namespace dropdownbattery {
 
 namespace {

@@ -15,32 +15,32 @@ namespace dropdownbattery {
 // closes the platform's way (a click elsewhere, Escape), and the click that closes it never reopens it.
 //
 // The texts are shown as given (the caller localizes them). The popover goes with the button. Main thread only.
-class InfoButton final : public SymbolButton {
+class InfoButton final : public kit::SymbolButton {
     Q_OBJECT
 
 public:
     static constexpr int kPopoverWidth = 320;
     static constexpr int kScrollHeight = 300;
 
-    InfoButton(std::optional<SymbolName> icon, std::optional<QString> title, QString message,
+    InfoButton(std::optional<kit::SymbolName> icon, std::optional<QString> title, QString message,
                QWidget* parent = nullptr);
     ~InfoButton() override;
 
     bool showingPopover() const { return popover_ != nullptr; }
     // The open popover, else null.
-    AnchoredPopover* popover() const { return popover_; }
+    kit::AnchoredPopover* popover() const { return popover_; }
 
     // Builds the popover's content: what the popover shows, also for pictures of it.
-    static QWidget* makePopoverContent(const std::optional<SymbolName>& icon, const std::optional<QString>& title,
+    static QWidget* makePopoverContent(const std::optional<kit::SymbolName>& icon, const std::optional<QString>& title,
                                        const QString& message);
 
 private:
     void showPopover();
 
-    std::optional<SymbolName> icon_;
+    std::optional<kit::SymbolName> icon_;
     std::optional<QString> title_;
     QString message_;
-    QPointer<AnchoredPopover> popover_;
+    QPointer<kit::AnchoredPopover> popover_;
 };
 
 } // namespace dropdownbattery

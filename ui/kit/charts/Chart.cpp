@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace charts {
 
 ChartProxy::ChartProxy(QRectF bounds, QRectF plot, std::variant<LinearScale, CategoryScale> x, LinearScale y)

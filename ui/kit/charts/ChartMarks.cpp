@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace kit;
+
 namespace charts {
 
 MarkPaint MarkPaint::standard(const QColor& color)

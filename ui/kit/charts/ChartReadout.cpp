@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace kit;
+
 namespace charts {
 
 namespace {

@@ -24,8 +24,8 @@ struct ReadoutRow {
     QString text;
     QFont font;
     QColor color;
-    std::optional<SymbolName> symbol; // before the text, 4 points from it, centred on the row
-    SymbolStyle symbolStyle;
+    std::optional<kit::SymbolName> symbol; // before the text, 4 points from it, centred on the row
+    kit::SymbolStyle symbolStyle;
 };
 
 struct Readout {
@@ -44,6 +44,6 @@ struct Readout {
 QSizeF readoutSize(const Readout& readout);
 // The box at the top of `area`, `topInset` below its top: centred, or at its leading edge.
 QRectF readoutRect(const Readout& readout, const QRectF& area, bool centred, double topInset = 4);
-void paintReadout(QPainter& painter, const Readout& readout, const QRectF& box, ColorScheme scheme);
+void paintReadout(QPainter& painter, const Readout& readout, const QRectF& box, kit::ColorScheme scheme);
 
 } // namespace charts

@@ -13,8 +13,10 @@ class CompactSoundDropdown;
 class ModernAlertCard;
 class QHBoxLayout;
 class QVBoxLayout;
-class SettingsSwitch;
 struct AlertsPageServices;
+namespace kit {
+class SettingsSwitch;
+} // namespace kit
 
 // One colour swatch of the editor: a 24 pt circle in the colour's gradient; while selected, ringed 2 pt in the
 // colour and drawn at 110 %.
@@ -72,13 +74,13 @@ public:
 
     void refresh();
 
-    ModernSlider* slider() const { return slider_; }
+    kit::ModernSlider* slider() const { return slider_; }
     // Null for a colour the type does not offer.
     AlertColorSwatch* swatch(AlertColor color) const;
     AlertPositionButton* positionButton(AlertPosition position) const;
     CompactSoundDropdown* soundPicker() const { return soundPicker_; }
-    SettingsSwitch* glowSwitch() const { return glowSwitch_; }
-    SettingsSwitch* persistentSwitch() const { return persistentSwitch_; }
+    kit::SettingsSwitch* glowSwitch() const { return glowSwitch_; }
+    kit::SettingsSwitch* persistentSwitch() const { return persistentSwitch_; }
 
 private:
     void placeSlider();
@@ -86,10 +88,10 @@ private:
     ModernAlertCard& card_;
     QVBoxLayout* percentageRow_ = nullptr;
     // The slider's colour is fixed when it is made, so a colour change replaces it.
-    QPointer<ModernSlider> slider_;
+    QPointer<kit::ModernSlider> slider_;
     std::map<AlertColor, AlertColorSwatch*> swatches_;
     std::map<AlertPosition, AlertPositionButton*> positions_;
     CompactSoundDropdown* soundPicker_ = nullptr;
-    SettingsSwitch* glowSwitch_ = nullptr;
-    SettingsSwitch* persistentSwitch_ = nullptr;
+    kit::SettingsSwitch* glowSwitch_ = nullptr;
+    kit::SettingsSwitch* persistentSwitch_ = nullptr;
 };

@@ -16,9 +16,9 @@ class SoundRegistry;
 // The rules of an alert card and its editor, without widgets.
 
 // The type symbol of the card's summary: "battery.25" for low battery, "battery.100.bolt" for charged.
-SymbolName alertTypeSymbol(AlertType type);
+kit::SymbolName alertTypeSymbol(AlertType type);
 // The system's named colour an alert colour is drawn in.
-SystemColor alertSystemColor(AlertColor color);
+kit::SystemColor alertSystemColor(AlertColor color);
 // The colours the editor offers for an alert of `type`, in order: low battery red, orange; charged green, yellow.
 std::array<AlertColor, 2> alertSwatches(AlertType type);
 

@@ -2,6 +2,8 @@
 
 #include "ui/kit/ModalAlertPanel.h"
 
+using namespace kit;
+
 int AlertsPageServices::modal(const ModalAlert& alert) const
 {
     return runModal ? runModal(alert) : runModalAlert(alert);
@@ -13,7 +15,7 @@ void AlertsPageServices::presentOpenPanel(const OpenPanelRequest& request, QWidg
     if (openPanel)
         openPanel(request, parent, std::move(completion));
     else
-        ::presentOpenPanel(request, parent, std::move(completion));
+        kit::presentOpenPanel(request, parent, std::move(completion));
 }
 
 void AlertsPageServices::presentToast(const ToastContent& content) const

@@ -34,7 +34,7 @@ struct AlertsPageServices {
     // Runs a modal alert and answers the index of the button pressed (-1: none). Empty runs runModalAlert.
     std::function<int(const ModalAlert&)> runModal = {};
     // Opens the file panel as a window of its own. Empty runs presentOpenPanel.
-    std::function<void(const OpenPanelRequest&, QWidget* parent, OpenPanelCompletion)> openPanel = {};
+    std::function<void(const kit::OpenPanelRequest&, QWidget* parent, kit::OpenPanelCompletion)> openPanel = {};
     // The toast presenter's showToast, as the preview's "Test" calls it. Empty shows nothing.
     std::function<void(const ToastContent&)> showToast = {};
     // Brings the settings window forward and the application to the front (the card's "Info" link, after it has
@@ -43,6 +43,7 @@ struct AlertsPageServices {
 
     // The hooks with their defaults filled in.
     int modal(const ModalAlert& alert) const;
-    void presentOpenPanel(const OpenPanelRequest& request, QWidget* parent, OpenPanelCompletion completion) const;
+    void presentOpenPanel(const kit::OpenPanelRequest& request, QWidget* parent,
+                          kit::OpenPanelCompletion completion) const;
     void presentToast(const ToastContent& content) const;
 };

@@ -28,7 +28,7 @@ public:
     struct Fields {
         QString title; // localization keys
         QString subtitle;
-        SymbolName icon;
+        kit::SymbolName icon;
         QColor iconColor;
         AlertType alertType;
     };

@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 constexpr int kLabelGraphemes = 12;

@@ -56,7 +56,7 @@ public:
     // Opens the menu over the control (tests may close it at once).
     void openMenu();
     // The menu opened last, while it is open.
-    PopUpMenu* menu() const { return menu_; }
+    kit::PopUpMenu* menu() const { return menu_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -72,6 +72,6 @@ private:
     SoundPlayer& player_;
     // A window of its own, not a child: a choice may lead the host to destroy this control while the menu is still
     // inside its own event handling.
-    QPointer<PopUpMenu> menu_;
+    QPointer<kit::PopUpMenu> menu_;
     QString shownLabel_;
 };

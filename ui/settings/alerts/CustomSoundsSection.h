@@ -11,16 +11,18 @@
 #include <functional>
 #include <vector>
 
-class HoverTracker;
 class QAbstractButton;
 class QLabel;
 class SettingsCardSection;
 struct AlertsPageServices;
+namespace kit {
+class HoverTracker;
+} // namespace kit
 
 // What the import button asks the open panel for. Qt filters by file name, not by content type: the first filter
 // takes the accepted types and other common audio files, the last takes any file, and the custom-sound manager's
 // extension check decides.
-OpenPanelRequest customSoundImportRequest();
+kit::OpenPanelRequest customSoundImportRequest();
 
 // One imported sound: its waveform tile, its name shown as data (never looked up), a play button and a delete
 // button, on a faint plate that fades in over 0.1 s while the pointer is over the row. Deleting is whatever
@@ -53,8 +55,8 @@ private:
     QLabel* name_ = nullptr;
     QAbstractButton* play_ = nullptr;
     QAbstractButton* delete_ = nullptr;
-    HoverTracker* hover_ = nullptr;
-    AnimatedValue hoverFade_{this};
+    kit::HoverTracker* hover_ = nullptr;
+    kit::AnimatedValue hoverFade_{this};
 };
 
 // The "Custom Sounds" card of the Alerts page: the import row, and one row per imported sound. Imports go through the

@@ -25,6 +25,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 constexpr qreal kPillTopInset = 16;

@@ -7,9 +7,11 @@
 #include <QtWidgets/QWidget>
 
 class CompactAlertPill;
+struct AlertsPageServices;
+namespace kit {
 class PushButton;
 class WallpaperHelper;
-struct AlertsPageServices;
+} // namespace kit
 
 // Where the miniature toast sits on the 180 pt high preview screen of width `screenWidth`: centred across, 16 pt
 // below the top for a top alert, centred down for a centred one.
@@ -39,12 +41,12 @@ public:
     // The test action.
     void test();
 
-    PushButton* testButton() const { return testButton_; }
+    kit::PushButton* testButton() const { return testButton_; }
     CompactAlertPill* pill() const { return pill_; }
     // The miniature screen, in panel coordinates.
     QRect screenRect() const;
     // Held for the panel's lifetime; its picture is never drawn.
-    const WallpaperHelper& wallpaperHelper() const { return *wallpaperHelper_; }
+    const kit::WallpaperHelper& wallpaperHelper() const { return *wallpaperHelper_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,8 +57,8 @@ private:
     BatteryAlert alert_;
     bool isCharging_;
     const AlertsPageServices& services_;
-    WallpaperHelper* wallpaperHelper_ = nullptr;
-    PushButton* testButton_ = nullptr;
+    kit::WallpaperHelper* wallpaperHelper_ = nullptr;
+    kit::PushButton* testButton_ = nullptr;
     QWidget* screen_ = nullptr;
     CompactAlertPill* pill_ = nullptr;
 };

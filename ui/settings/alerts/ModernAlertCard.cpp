@@ -31,6 +31,8 @@
 #include <cmath>
 #include <functional>
 
+using namespace kit;
+
 namespace {
 
 constexpr double kCornerRadius = 12;

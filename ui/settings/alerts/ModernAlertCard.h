@@ -11,13 +11,15 @@
 #include <functional>
 
 class AlertCardEditor;
-class FoldingBox;
 class IntegratedPreviewPanel;
 class QAbstractButton;
 class QLabel;
+struct AlertsPageServices;
+namespace kit {
+class FoldingBox;
 class PushButton;
 class SettingsSwitch;
-struct AlertsPageServices;
+} // namespace kit
 
 // One Mac battery alert on the Alerts page. Collapsed: the type symbol, the percentage pill (with the "Charge Limit"
 // tag once the stored alert is linked), the summary line, the settings button and the delete button. Expanded, it adds
@@ -70,7 +72,7 @@ public:
 
     // The parts, for the page and tests. Null while not shown.
     QString summaryLine() const;
-    PushButton* saveButton() const;
+    kit::PushButton* saveButton() const;
     QWidget* chargeLimitSection() const;
     IntegratedPreviewPanel* previewPanel() const;
     QWidget* editor() const;
@@ -80,7 +82,7 @@ public:
     QWidget* chargeLimitTag() const { return tag_; }
     // The editor's controls; null while collapsed.
     AlertCardEditor* controls() const;
-    SettingsSwitch* chargeLimitSwitch() const;
+    kit::SettingsSwitch* chargeLimitSwitch() const;
     QLabel* chargeLimitExplanationLabel() const;
     QAbstractButton* infoButton() const;
 
@@ -111,16 +113,16 @@ private:
     QLabel* pill_ = nullptr;
     QWidget* tag_ = nullptr;
     QLabel* summary_ = nullptr;
-    PushButton* save_ = nullptr;
+    kit::PushButton* save_ = nullptr;
     QAbstractButton* settings_ = nullptr;
     QAbstractButton* delete_ = nullptr;
     // The editor section and its parts, rebuilt on each expansion and null from the moment the card collapses; the
     // fold holds the section until it has folded away.
-    FoldingBox* editorFold_ = nullptr;
+    kit::FoldingBox* editorFold_ = nullptr;
     QPointer<QWidget> editorSection_;
     QPointer<AlertCardEditor> controls_;
     QPointer<QWidget> chargeLimit_;
-    QPointer<SettingsSwitch> chargeLimitSwitch_;
+    QPointer<kit::SettingsSwitch> chargeLimitSwitch_;
     QPointer<QLabel> explanation_;
     QPointer<QAbstractButton> info_;
     QPointer<IntegratedPreviewPanel> preview_;

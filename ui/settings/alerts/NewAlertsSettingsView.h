@@ -10,7 +10,9 @@ class CleanAlertSection;
 class CustomSoundsSection;
 class PowerSourceSettingsRow;
 class SettingsPlateButton;
+namespace kit {
 class SettingsSwitch;
+} // namespace kit
 
 // The Alerts page of the settings window: the master switch, the Mac's low-battery and charged alerts, the plug and
 // unplug alerts, the imported sounds and "Reset All Alerts". It keeps no alert data: every control reads and writes
@@ -31,7 +33,7 @@ public:
     void confirmReset();
 
     const AlertsPageServices& services() const { return services_; }
-    SettingsSwitch* masterSwitch() const { return masterSwitch_; }
+    kit::SettingsSwitch* masterSwitch() const { return masterSwitch_; }
     CleanAlertSection* lowBatterySection() const { return lowBattery_; }
     CleanAlertSection* chargedSection() const { return charged_; }
     PowerSourceSettingsRow* pluggedInRow() const { return pluggedIn_; }
@@ -53,7 +55,7 @@ private:
     AlertsPageServices services_;
     QWidget* body_ = nullptr;
     bool soundsRebuildPending_ = false;
-    SettingsSwitch* masterSwitch_ = nullptr;
+    kit::SettingsSwitch* masterSwitch_ = nullptr;
     CleanAlertSection* lowBattery_ = nullptr;
     CleanAlertSection* charged_ = nullptr;
     PowerSourceSettingsRow* pluggedIn_ = nullptr;

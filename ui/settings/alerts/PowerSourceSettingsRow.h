@@ -9,11 +9,13 @@
 
 class AlertManager;
 class CompactSoundDropdown;
+struct AlertsPageServices;
+struct PowerSourceAlert;
+namespace kit {
 class FoldingBox;
 class ModernSettingsRow;
 class SettingsSwitch;
-struct AlertsPageServices;
-struct PowerSourceAlert;
+} // namespace kit
 
 // One of the two rows of the "Power Source Alerts" card: a settings row with an on/off switch and, while the alert is
 // on, a "Sound" line with the sound picker folding open under it over 0.2 s. Both values live in the alert store's
@@ -33,7 +35,7 @@ public:
         std::function<void(const QString&)> set;
     };
     struct Fields {
-        SymbolName icon;
+        kit::SymbolName icon;
         QColor iconColor;
         QString title; // localization keys
         QString subtitle;
@@ -52,17 +54,17 @@ public:
 
     // Whether the sound line is shown or on its way in.
     bool isSoundLineShown() const;
-    SettingsSwitch* enabledSwitch() const { return switch_; }
+    kit::SettingsSwitch* enabledSwitch() const { return switch_; }
     CompactSoundDropdown* soundPicker() const { return picker_; }
-    ModernSettingsRow* settingsRow() const { return row_; }
+    kit::ModernSettingsRow* settingsRow() const { return row_; }
 
 private:
     Fields fields_;
     const AlertsPageServices& services_;
     bool lastEnabled_ = false;
-    ModernSettingsRow* row_ = nullptr;
-    SettingsSwitch* switch_ = nullptr;
-    FoldingBox* soundFold_ = nullptr;
+    kit::ModernSettingsRow* row_ = nullptr;
+    kit::SettingsSwitch* switch_ = nullptr;
+    kit::FoldingBox* soundFold_ = nullptr;
     QWidget* soundLine_ = nullptr;
     CompactSoundDropdown* picker_ = nullptr;
 };

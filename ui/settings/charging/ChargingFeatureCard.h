@@ -12,8 +12,10 @@
 
 class QLabel;
 class QVBoxLayout;
+namespace kit {
 class SettingsIcon;
 class SettingsSwitch;
+} // namespace kit
 
 // The card of one charge-control feature: a header row (icon tile, title with an optional "BETA" badge, subtitle,
 // optional info button, the feature's switch) and under it the caller's expanded content, shown whatever the
@@ -27,7 +29,7 @@ class ChargingFeatureCard final : public QWidget {
 public:
     struct Fields {
         QString title;
-        SymbolName icon;
+        kit::SymbolName icon;
         QColor iconColor;
         bool beta = false;
         QString subtitle;
@@ -50,12 +52,12 @@ public:
 
     const Fields& fields() const { return fields_; }
     QWidget* headerRow() const { return header_; }
-    SettingsIcon* iconTile() const { return icon_; }
+    kit::SettingsIcon* iconTile() const { return icon_; }
     QLabel* titleLabel() const { return titleLabel_; }
     QLabel* subtitleLabel() const { return subtitleLabel_; }
     QLabel* betaBadge() const { return betaBadge_; }        // null without `beta`
     InfoPopoverButton* infoButton() const { return info_; } // null without `info`
-    SettingsSwitch* toggle() const { return switch_; }
+    kit::SettingsSwitch* toggle() const { return switch_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,11 +67,11 @@ private:
     Binding isOn_;
     QVBoxLayout* column_ = nullptr;
     QWidget* header_ = nullptr;
-    SettingsIcon* icon_ = nullptr;
+    kit::SettingsIcon* icon_ = nullptr;
     QLabel* titleLabel_ = nullptr;
     QLabel* subtitleLabel_ = nullptr;
     QLabel* betaBadge_ = nullptr;
     InfoPopoverButton* info_ = nullptr;
-    SettingsSwitch* switch_ = nullptr;
+    kit::SettingsSwitch* switch_ = nullptr;
     QWidget* expanded_ = nullptr;
 };

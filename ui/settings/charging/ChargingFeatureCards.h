@@ -9,7 +9,9 @@ class BatteryService;
 namespace charging {
 class ChargingService;
 } // namespace charging
+namespace kit {
 class ModernSettingsRow;
+} // namespace kit
 
 // The charging page's feature cards over the real charging service: each switch shows the stored setting and a
 // write follows charging_features::switchWrite. The controls under each header are built by the page (sliders,
@@ -31,7 +33,7 @@ ChargingFeatureCard* makeFeatureCard(charging::ChargingService& service, Feature
                                      QWidget* expanded = nullptr, QWidget* parent = nullptr);
 
 // The cable status light row: "cable.connector" in green, its info button and its switch.
-ModernSettingsRow* makeCableLightRow(charging::ChargingService& service, QWidget* parent = nullptr);
+kit::ModernSettingsRow* makeCableLightRow(charging::ChargingService& service, QWidget* parent = nullptr);
 
 // The blocks of the Charge Limit card that other views build; an empty factory leaves its place empty. The card
 // pads each block as the page lays it out.

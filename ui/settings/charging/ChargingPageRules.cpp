@@ -5,6 +5,7 @@
 #include "foundation/Localized.h"
 #include "ui/settings/charging/ChargingFeatureRules.h"
 
+using namespace kit;
 using namespace charging;
 
 namespace charging_page {

@@ -97,8 +97,8 @@ inline double featureGroupOpacity(bool enabled)
 struct NativeLimitFooterRow {
     enum class Kind { writeFailed, chargingToFull, draining, stuckAboveLimit, holding, limitSet };
     Kind kind = Kind::limitSet;
-    SymbolName symbol;
-    SystemColor color = SystemColor::green;
+    kit::SymbolName symbol;
+    kit::SystemColor color = kit::SystemColor::green;
     QString title; // localized and formatted
     QString subtitle;
 

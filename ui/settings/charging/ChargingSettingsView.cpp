@@ -26,6 +26,7 @@
 using namespace charging;
 
 using namespace charging_page;
+using namespace kit;
 using charging_features::FeatureSwitch;
 
 namespace {

@@ -97,7 +97,7 @@ private:
     QWidget* chargeLimitContent_ = nullptr;
 
     // The helper flip: its eased share, from 0 at the flip to 1 once it has landed.
-    AnimatedValue flip_{this};
+    kit::AnimatedValue flip_{this};
     bool flipping_ = false;
     bool flipTowardsRunning_ = false;
     QGraphicsOpacityEffect* groupOpacity_ = nullptr;

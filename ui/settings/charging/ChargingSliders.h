@@ -10,8 +10,10 @@ class BatteryService;
 namespace charging {
 class ChargingService;
 } // namespace charging
-class ModernSlider;
 class QLabel;
+namespace kit {
+class ModernSlider;
+} // namespace kit
 
 // One slider block of the charging page: its value row (label, value badge, and in the heat block the battery
 // temperature), the charge limit's hint, the slider and its scale. Each value the slider delivers is written to the
@@ -29,7 +31,7 @@ public:
     enum class Kind { limit, sailingThreshold, heatThreshold };
 
     Kind kind() const { return kind_; }
-    ModernSlider* slider() const { return slider_; }
+    kit::ModernSlider* slider() const { return slider_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* badge() const { return badge_; }
     // Only the charge limit has a hint, and only the heat threshold a temperature; null otherwise.
@@ -55,7 +57,7 @@ private:
     charging::ChargingService& service_;
     const BatteryService* battery_;
     QString badgeFormat_;
-    ModernSlider* slider_ = nullptr;
+    kit::ModernSlider* slider_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* badge_ = nullptr;
     QLabel* hint_ = nullptr;

@@ -16,6 +16,7 @@
 using namespace charging;
 
 using namespace chargingstatus;
+using namespace kit;
 
 namespace {
 

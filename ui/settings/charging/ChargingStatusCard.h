@@ -8,7 +8,9 @@ namespace charging {
 class ChargingService;
 } // namespace charging
 class QLabel;
+namespace kit {
 class PushButton;
+} // namespace kit
 
 // The strip that closes the Charge Limit card while the helper runs: the state's symbol badge, title and subtitle on
 // the state colour at 7 %, bottom corners rounded. Built from the service's state at that moment; the page rebuilds
@@ -28,7 +30,7 @@ protected:
 
 private:
     chargingstatus::ChargingState state_;
-    SystemColor color_;
+    kit::SystemColor color_;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
 };
@@ -46,8 +48,8 @@ public:
     chargingstatus::BannerAction action() const { return action_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
-    PushButton* actionButton() const { return actionButton_; }
-    PushButton* recheckButton() const { return recheckButton_; }
+    kit::PushButton* actionButton() const { return actionButton_; }
+    kit::PushButton* recheckButton() const { return recheckButton_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,11 +58,11 @@ private:
     charging::ChargingService& service_;
     chargingstatus::ChargingState state_;
     chargingstatus::BannerAction action_;
-    SystemColor color_;
+    kit::SystemColor color_;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
-    PushButton* actionButton_ = nullptr;
-    PushButton* recheckButton_ = nullptr;
+    kit::PushButton* actionButton_ = nullptr;
+    kit::PushButton* recheckButton_ = nullptr;
 };
 
 // Runs the banner's action on the service: reinstall, open the Login Items pane, or register the helper.

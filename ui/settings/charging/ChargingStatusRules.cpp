@@ -3,6 +3,7 @@
 #include "charging/ChargingService.h"
 #include "foundation/Localized.h"
 
+using namespace kit;
 using namespace charging;
 
 namespace chargingstatus {

@@ -23,7 +23,7 @@ struct SliderSetup {
     double lower = 0;
     double upper = 100;
     double step = 1;
-    SystemColor color = SystemColor::green;
+    kit::SystemColor color = kit::SystemColor::green;
     QString label;           // localized
     QString badgeFormat;     // the localization key of the value badge ("%lld%%", "%lld°C")
     QStringList scaleLabels; // left to right, finished
@@ -78,8 +78,8 @@ enum class ChargingState {
 };
 ChargingState chargingState(const StatusInputs& inputs);
 
-SymbolName statusIcon(const StatusInputs& inputs);
-SystemColor statusColor(const StatusInputs& inputs);
+kit::SymbolName statusIcon(const StatusInputs& inputs);
+kit::SystemColor statusColor(const StatusInputs& inputs);
 QString statusTitle(const StatusInputs& inputs);
 // An error's own message verbatim; the others localized and filled in.
 QString statusSubtitle(const StatusInputs& inputs);

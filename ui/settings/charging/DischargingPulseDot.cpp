@@ -6,6 +6,8 @@
 
 #include <QtGui/QPainter>
 
+using namespace kit;
+
 DischargingPulseDot::DischargingPulseDot(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dischargingPulseDot"));

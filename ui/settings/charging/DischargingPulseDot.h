@@ -34,5 +34,5 @@ protected:
 private:
     bool pulsing_ = false;
     // Share (0…1) of the current run, eased; it starts again from 0 every period.
-    AnimatedValue progress_{this};
+    kit::AnimatedValue progress_{this};
 };

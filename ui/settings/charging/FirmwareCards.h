@@ -32,8 +32,9 @@ void openBatterySettings(platform::Workspace& workspace, platform::BackgroundWor
 class NoteSymbol final : public QWidget {
     Q_OBJECT
 public:
-    NoteSymbol(SymbolName name, double pointSize, DynamicColor color, const QFont& lineFont, QWidget* parent = nullptr);
-    const SymbolName& name() const { return name_; }
+    NoteSymbol(kit::SymbolName name, double pointSize, kit::DynamicColor color, const QFont& lineFont,
+               QWidget* parent = nullptr);
+    const kit::SymbolName& name() const { return name_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -41,9 +42,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SymbolName name_;
+    kit::SymbolName name_;
     double pointSize_;
-    DynamicColor color_;
+    kit::DynamicColor color_;
     int lineHeight_;
 };
 
@@ -51,7 +52,8 @@ private:
 class NoteText final : public QLabel {
     Q_OBJECT
 public:
-    NoteText(const QString& text, const QFont& font, DynamicColor color, bool wraps = true, QWidget* parent = nullptr);
+    NoteText(const QString& text, const QFont& font, kit::DynamicColor color, bool wraps = true,
+             QWidget* parent = nullptr);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -59,7 +61,7 @@ protected:
 
 private:
     void applyTone();
-    DynamicColor color_;
+    kit::DynamicColor color_;
     bool applying_ = false;
 };
 
@@ -68,7 +70,7 @@ private:
 QWidget* noteRow(NoteSymbol* symbol, QWidget* column, QWidget* parent = nullptr);
 
 // "Open Battery Settings": 11 pt medium, small, bordered; `open` runs on each click.
-PushButton* openBatterySettingsButton(std::function<void()> open, QWidget* parent = nullptr);
+kit::PushButton* openBatterySettingsButton(std::function<void()> open, QWidget* parent = nullptr);
 
 // The hint that macOS's own controls are in the way: "pause.circle.fill" in orange, the text for `interference`
 // and the button.

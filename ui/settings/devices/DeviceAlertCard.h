@@ -16,14 +16,16 @@ class AlertColorSwatch;
 class AlertPositionButton;
 class CompactSoundDropdown;
 class DeviceAlertPreviewPanel;
-class PushButton;
 class QLabel;
 class QVBoxLayout;
 class RoundSymbolButton;
-class SettingsSwitch;
 class SoundPlayer;
 class SoundRegistry;
 class SymbolGlyphView;
+namespace kit {
+class PushButton;
+class SettingsSwitch;
+} // namespace kit
 
 // What the device alert views reach besides the alert store: the sound catalogue and player, and the real device
 // toast that "Test" shows. Everything named outlives the views.
@@ -82,16 +84,16 @@ public:
     // The parts, for tests; null while not shown.
     QLabel* badge() const { return badge_; }
     QLabel* summaryLabel() const { return summary_; }
-    PushButton* saveButton() const;
+    kit::PushButton* saveButton() const;
     RoundSymbolButton* expandButton() const;
     RoundSymbolButton* deleteButton() const { return delete_; }
     QWidget* panel() const { return panel_; }
-    ModernSlider* slider() const { return slider_; }
+    kit::ModernSlider* slider() const { return slider_; }
     AlertColorSwatch* swatch(AlertColor color) const;
     AlertPositionButton* positionButton(AlertPosition position) const;
     CompactSoundDropdown* soundPicker() const { return soundPicker_; }
-    SettingsSwitch* glowSwitch() const { return glow_; }
-    SettingsSwitch* persistentSwitch() const { return persistent_; }
+    kit::SettingsSwitch* glowSwitch() const { return glow_; }
+    kit::SettingsSwitch* persistentSwitch() const { return persistent_; }
     DeviceAlertPreviewPanel* previewPanel() const { return preview_; }
 
 protected:
@@ -120,19 +122,19 @@ private:
     SymbolGlyphView* typeIcon_ = nullptr;
     QLabel* badge_ = nullptr;
     QLabel* summary_ = nullptr;
-    PushButton* draftSave_ = nullptr;
-    PushButton* save_ = nullptr;
+    kit::PushButton* draftSave_ = nullptr;
+    kit::PushButton* save_ = nullptr;
     RoundSymbolButton* expand_ = nullptr;
     RoundSymbolButton* delete_ = nullptr;
 
     QWidget* panel_ = nullptr;
     QLabel* panelBadge_ = nullptr;
     QVBoxLayout* sliderHolder_ = nullptr;
-    QPointer<ModernSlider> slider_;
+    QPointer<kit::ModernSlider> slider_;
     std::map<AlertColor, AlertColorSwatch*> swatches_;
     std::map<AlertPosition, AlertPositionButton*> positions_;
     CompactSoundDropdown* soundPicker_ = nullptr;
-    SettingsSwitch* glow_ = nullptr;
-    SettingsSwitch* persistent_ = nullptr;
+    kit::SettingsSwitch* glow_ = nullptr;
+    kit::SettingsSwitch* persistent_ = nullptr;
     DeviceAlertPreviewPanel* preview_ = nullptr;
 };

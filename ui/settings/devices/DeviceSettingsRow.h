@@ -60,9 +60,9 @@ public:
     RoundSymbolButton* pinButton() const { return pin_; }
     RoundSymbolButton* eyeButton() const { return eye_; }
     // Null while not presented.
-    AnchoredPopover* alertEditorPopover() const { return editorPopover_; }
+    kit::AnchoredPopover* alertEditorPopover() const { return editorPopover_; }
     DeviceAlertEditorCard* alertEditor() const;
-    AnchoredPopover* pinTipPopover() const { return tipPopover_; }
+    kit::AnchoredPopover* pinTipPopover() const { return tipPopover_; }
     MenuBarPinTipCard* pinTip() const;
     double iconOpacity() const;
 
@@ -84,6 +84,6 @@ private:
     RoundSymbolButton* bell_ = nullptr;
     RoundSymbolButton* pin_ = nullptr;
     RoundSymbolButton* eye_ = nullptr;
-    QPointer<AnchoredPopover> editorPopover_;
-    QPointer<AnchoredPopover> tipPopover_;
+    QPointer<kit::AnchoredPopover> editorPopover_;
+    QPointer<kit::AnchoredPopover> tipPopover_;
 };

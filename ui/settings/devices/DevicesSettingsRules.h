@@ -64,9 +64,9 @@ QString deviceDetailLine(const BluetoothDevice& device, bool hasEnabledAlerts, c
 
 // One of the row's three round buttons as its state draws it.
 struct RowButtonLook {
-    SymbolName symbol;
-    DynamicColor symbolColor;
-    DynamicColor circleFill;
+    kit::SymbolName symbol;
+    kit::DynamicColor symbolColor;
+    kit::DynamicColor circleFill;
     QString toolTip;
     bool operator==(const RowButtonLook&) const = default;
 };

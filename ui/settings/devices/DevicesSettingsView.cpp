@@ -32,6 +32,7 @@
 #include <algorithm>
 
 using namespace devices_page;
+using namespace kit;
 
 namespace {
 

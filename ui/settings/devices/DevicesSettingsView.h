@@ -23,7 +23,9 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class SettingsCardSection;
+namespace kit {
 class SettingsSwitch;
+} // namespace kit
 
 namespace platform {
 class NotificationCenter;
@@ -110,9 +112,9 @@ public:
 
     // The parts, for tests and shots.
     SettingsCardSection* monitoringCard() const { return monitoringCard_; }
-    SettingsSwitch* monitoringSwitch() const { return monitoringSwitch_; }
+    kit::SettingsSwitch* monitoringSwitch() const { return monitoringSwitch_; }
     SettingsCardSection* watchCard() const { return watchCard_; }
-    SettingsSwitch* watchRelaySwitch() const { return relaySwitch_; }
+    kit::SettingsSwitch* watchRelaySwitch() const { return relaySwitch_; }
     QLabel* watchStatusLabel() const { return relayStatus_; }
     SettingsCardSection* permissionCard() const { return permissionCard_; }
     SettingsCardSection* devicesCard() const { return devicesCard_; }
@@ -150,9 +152,9 @@ private:
     platform::Setting<bool> hasSeenTip_;
 
     SettingsCardSection* monitoringCard_ = nullptr;
-    SettingsSwitch* monitoringSwitch_ = nullptr;
+    kit::SettingsSwitch* monitoringSwitch_ = nullptr;
     SettingsCardSection* watchCard_ = nullptr;
-    SettingsSwitch* relaySwitch_ = nullptr;
+    kit::SettingsSwitch* relaySwitch_ = nullptr;
     QLabel* relayStatus_ = nullptr;
     SettingsCardSection* permissionCard_ = nullptr;
     SettingsCardSection* devicesCard_ = nullptr;

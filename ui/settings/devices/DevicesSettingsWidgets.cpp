@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 RoundSymbolButton::RoundSymbolButton(devices_page::RowButtonLook look, double diameter, double pointSize,
                                      FontWeight weight, QWidget* parent)
     : QAbstractButton(parent), diameter_(diameter), pointSize_(pointSize), weight_(weight)

@@ -16,7 +16,7 @@
 class RoundSymbolButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    RoundSymbolButton(devices_page::RowButtonLook look, double diameter, double pointSize, FontWeight weight,
+    RoundSymbolButton(devices_page::RowButtonLook look, double diameter, double pointSize, kit::FontWeight weight,
                       QWidget* parent = nullptr);
 
     const devices_page::RowButtonLook& look() const { return look_; }
@@ -32,7 +32,7 @@ private:
     devices_page::RowButtonLook look_;
     double diameter_;
     double pointSize_;
-    FontWeight weight_;
+    kit::FontWeight weight_;
 };
 
 // A capsule filled with a colour's gradient holding a white symbol and text side by side: "Open System Settings",
@@ -41,7 +41,7 @@ class CapsuleButton final : public QAbstractButton {
     Q_OBJECT
 public:
     struct Look {
-        SymbolName symbol;
+        kit::SymbolName symbol;
         double symbolSize = 11;
         double textSize = 12;
         double paddingX = 14;
@@ -68,11 +68,11 @@ private:
 class SymbolGlyphView final : public QWidget {
     Q_OBJECT
 public:
-    SymbolGlyphView(SymbolName symbol, double pointSize, FontWeight weight, DynamicColor color, QSizeF frame,
-                    bool gradient, QWidget* parent = nullptr);
+    SymbolGlyphView(kit::SymbolName symbol, double pointSize, kit::FontWeight weight, kit::DynamicColor color,
+                    QSizeF frame, bool gradient, QWidget* parent = nullptr);
 
-    const SymbolName& symbol() const { return symbol_; }
-    void setSymbol(const SymbolName& symbol, DynamicColor color);
+    const kit::SymbolName& symbol() const { return symbol_; }
+    void setSymbol(const kit::SymbolName& symbol, kit::DynamicColor color);
 
     QSize sizeHint() const override;
 
@@ -80,10 +80,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SymbolName symbol_;
+    kit::SymbolName symbol_;
     double pointSize_;
-    FontWeight weight_;
-    DynamicColor color_;
+    kit::FontWeight weight_;
+    kit::DynamicColor color_;
     QSizeF frame_;
     bool gradient_;
 };
@@ -92,7 +92,7 @@ private:
 class TailTruncatedLabel final : public QLabel {
     Q_OBJECT
 public:
-    TailTruncatedLabel(const QFont& font, SystemColor color, QWidget* parent = nullptr);
+    TailTruncatedLabel(const QFont& font, kit::SystemColor color, QWidget* parent = nullptr);
 
     QSize minimumSizeHint() const override;
 
@@ -101,5 +101,5 @@ protected:
 };
 
 // A plain-text label that wraps onto as many lines as it needs.
-QLabel* wrappingLabel(const QString& text, const QFont& font, SystemColor color, double opacity = 1.0,
+QLabel* wrappingLabel(const QString& text, const QFont& font, kit::SystemColor color, double opacity = 1.0,
                       QWidget* parent = nullptr);

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 constexpr double kPaddingX = 16;

@@ -33,5 +33,5 @@ private:
     bool expanded_ = false;
     QAbstractButton* question_ = nullptr;
     QLabel* answer_ = nullptr;
-    AnimatedValue turn_{this};
+    kit::AnimatedValue turn_{this};
 };

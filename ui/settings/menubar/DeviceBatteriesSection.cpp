@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 constexpr double kButtonTextSize = 12;

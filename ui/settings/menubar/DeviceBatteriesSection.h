@@ -18,7 +18,9 @@ class MenuBarDevicePinsManager;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
+namespace kit {
 class SettingsSwitch;
+} // namespace kit
 
 namespace platform {
 class UserDefaults;
@@ -30,15 +32,15 @@ class AddDeviceMenuButton final : public QAbstractButton {
     Q_OBJECT
 public:
     // The menu's rows: one per device (its id as the data), or a single disabled line.
-    using Items = std::function<std::vector<PopUpItem>()>;
+    using Items = std::function<std::vector<kit::PopUpItem>()>;
 
     AddDeviceMenuButton(Items items, std::function<void(const QString& deviceID)> onChoose, QWidget* parent = nullptr);
 
-    std::vector<PopUpItem> items() const { return items_ ? items_() : std::vector<PopUpItem>{}; }
+    std::vector<kit::PopUpItem> items() const { return items_ ? items_() : std::vector<kit::PopUpItem>{}; }
     // Chooses the row as the menu does; a row that is not a device does nothing.
-    void choose(const PopUpItem& item);
+    void choose(const kit::PopUpItem& item);
     void openMenu();
-    PopUpMenu* menu() const { return menu_; }
+    kit::PopUpMenu* menu() const { return menu_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -49,7 +51,7 @@ protected:
 private:
     Items items_;
     std::function<void(const QString&)> onChoose_;
-    QPointer<PopUpMenu> menu_;
+    QPointer<kit::PopUpMenu> menu_;
 };
 
 // The content of the "Device Batteries" card: the "Devices in the menu bar" row with the Add Device menu, and while
@@ -89,11 +91,11 @@ public:
     // Rows 2 to 7: the strip, its hint and the two switches.
     QWidget* pinnedGroup() const { return pinnedGroup_; }
     QLabel* hint() const { return hint_; }
-    SettingsSwitch* showIconSwitch() const { return showIconSwitch_; }
-    SettingsSwitch* pinBarsSwitch() const { return pinBarsSwitch_; }
+    kit::SettingsSwitch* showIconSwitch() const { return showIconSwitch_; }
+    kit::SettingsSwitch* pinBarsSwitch() const { return pinBarsSwitch_; }
 
 private:
-    std::vector<PopUpItem> addDeviceItems() const;
+    std::vector<kit::PopUpItem> addDeviceItems() const;
     // Brings the chips, the group's visibility and the switches in line with the manager and the keys.
     void sync();
 
@@ -104,8 +106,8 @@ private:
     QWidget* chipRow_ = nullptr;
     QHBoxLayout* chipLayout_ = nullptr;
     QLabel* hint_ = nullptr;
-    SettingsSwitch* showIconSwitch_ = nullptr;
-    SettingsSwitch* pinBarsSwitch_ = nullptr;
+    kit::SettingsSwitch* showIconSwitch_ = nullptr;
+    kit::SettingsSwitch* pinBarsSwitch_ = nullptr;
     // The chips by item id, kept across changes so the chip under a drag stays the same widget while it moves.
     std::map<QString, QPointer<StripChip>> chips_;
     std::vector<QString> order_;

@@ -27,6 +27,7 @@
 #include <algorithm>
 
 using namespace menubarpage;
+using namespace kit;
 
 namespace {
 

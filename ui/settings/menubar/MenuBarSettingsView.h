@@ -18,9 +18,11 @@ class DeviceBatteriesSection;
 class MenuBarDevicePinsManager;
 class MenuBarIconSelectionRow;
 class MenuBarPreviewCard;
-class PopUpButton;
 class SettingsCardSection;
+namespace kit {
+class PopUpButton;
 class SettingsSwitch;
+} // namespace kit
 
 namespace platform {
 class UserDefaults;
@@ -57,11 +59,11 @@ public:
     // The setting rows now on the page, in order.
     std::vector<menubarpage::SettingRow> shownRows() const;
     QWidget* row(menubarpage::SettingRow row) const;
-    PopUpButton* displayPicker() const { return displayPicker_; }
-    PopUpButton* appearancePicker() const { return appearancePicker_; }
-    PopUpButton* sizePicker() const { return sizePicker_; }
-    PopUpButton* logoColorPicker() const { return logoColorPicker_; }
-    SettingsSwitch* statusColorsSwitch() const { return statusColorsSwitch_; }
+    kit::PopUpButton* displayPicker() const { return displayPicker_; }
+    kit::PopUpButton* appearancePicker() const { return appearancePicker_; }
+    kit::PopUpButton* sizePicker() const { return sizePicker_; }
+    kit::PopUpButton* logoColorPicker() const { return logoColorPicker_; }
+    kit::SettingsSwitch* statusColorsSwitch() const { return statusColorsSwitch_; }
     const std::vector<MenuBarIconSelectionRow*>& typeSelectionRows() const { return typeRows_; }
     MenuBarPreviewCard* previewCard() const { return preview_; }
     DeviceBatteriesSection* deviceBatteries() const { return deviceBatteries_; }
@@ -72,8 +74,8 @@ protected:
 
 private:
     QWidget* buildIconSection();
-    QWidget* settingRow(menubarpage::SettingRow kind, SymbolName symbol, SystemColor color, const QString& title,
-                        const QString& subtitle, QWidget* control, bool wrapSubtitle = false);
+    QWidget* settingRow(menubarpage::SettingRow kind, kit::SymbolName symbol, kit::SystemColor color,
+                        const QString& title, const QString& subtitle, QWidget* control, bool wrapSubtitle = false);
     void fillLogoColors();
     // Shows the rows of the stored type and puts every control on its stored value.
     void followDefaults();
@@ -88,11 +90,11 @@ private:
     QWidget* batteryBlock_ = nullptr;
     QWidget* previewDivider_ = nullptr;
     std::map<menubarpage::SettingRow, QWidget*> rows_;
-    PopUpButton* logoColorPicker_ = nullptr;
-    PopUpButton* displayPicker_ = nullptr;
-    PopUpButton* appearancePicker_ = nullptr;
-    PopUpButton* sizePicker_ = nullptr;
-    SettingsSwitch* statusColorsSwitch_ = nullptr;
+    kit::PopUpButton* logoColorPicker_ = nullptr;
+    kit::PopUpButton* displayPicker_ = nullptr;
+    kit::PopUpButton* appearancePicker_ = nullptr;
+    kit::PopUpButton* sizePicker_ = nullptr;
+    kit::SettingsSwitch* statusColorsSwitch_ = nullptr;
     MenuBarPreviewCard* preview_ = nullptr;
     DeviceBatteriesSection* deviceBatteries_ = nullptr;
     QList<SettingsCardSection*> cards_;

@@ -21,6 +21,8 @@
 
 #include <cmath>
 
+using namespace kit;
+
 namespace {
 
 constexpr int kHorizontalInset = 10;

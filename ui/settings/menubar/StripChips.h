@@ -13,8 +13,10 @@
 class MenuBarDevicePinsManager;
 class QLabel;
 class QMimeData;
+namespace kit {
 class SymbolButton;
 class SymbolGlyph;
+} // namespace kit
 
 // The strip's drag as the page holds it: the id of the item the user last started to drag (none while no strip drag
 // is under way) and the token that marks the page's own drags.
@@ -83,7 +85,7 @@ public:
 
     const MenuBarDevicePin& pin() const { return pin_; }
     void setPin(const MenuBarDevicePin& pin);
-    SymbolButton* removeButton() const { return remove_; }
+    kit::SymbolButton* removeButton() const { return remove_; }
     QLabel* nameLabel() const { return name_; }
 
 protected:
@@ -91,9 +93,9 @@ protected:
 
 private:
     MenuBarDevicePin pin_;
-    SymbolGlyph* symbol_ = nullptr;
+    kit::SymbolGlyph* symbol_ = nullptr;
     QLabel* name_ = nullptr;
-    SymbolButton* remove_ = nullptr;
+    kit::SymbolButton* remove_ = nullptr;
 };
 
 // The application's own icon in the strip: the logo (white in dark, black in light) and "Ambrel", in cyan. It has no

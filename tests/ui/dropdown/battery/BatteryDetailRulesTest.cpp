@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+using namespace kit;
 using namespace dropdownbattery;
 
 namespace {

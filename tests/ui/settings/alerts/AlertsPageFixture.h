@@ -43,7 +43,7 @@ public:
                 modalAnswers.pop_front();
                 return answer;
             },
-            [this](const OpenPanelRequest& request, QWidget*, OpenPanelCompletion completion) {
+            [this](const kit::OpenPanelRequest& request, QWidget*, kit::OpenPanelCompletion completion) {
                 panels.push_back(request);
                 std::optional<QString> answer;
                 if (!panelAnswers.empty()) {
@@ -79,7 +79,7 @@ public:
 
     std::vector<ModalAlert> modals;
     std::deque<int> modalAnswers;
-    std::vector<OpenPanelRequest> panels;
+    std::vector<kit::OpenPanelRequest> panels;
     std::deque<std::optional<QString>> panelAnswers;
     std::vector<ToastContent> toasts;
     int settingsWindowOpens = 0;

@@ -16,6 +16,7 @@
 #include <memory>
 
 using namespace std::chrono_literals;
+using namespace kit;
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace kit;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 enum class Tint { alert, red, white };

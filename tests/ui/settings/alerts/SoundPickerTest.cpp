@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace kit;
+
 namespace {
 
 TEST(SoundPickerLabel, CutsAfterTwelveGraphemeClusters)

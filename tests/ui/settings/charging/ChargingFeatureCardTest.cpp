@@ -21,6 +21,7 @@
 
 #include <chrono>
 
+using namespace kit;
 using namespace charging;
 
 namespace {

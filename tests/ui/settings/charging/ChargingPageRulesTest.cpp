@@ -11,6 +11,7 @@ using namespace charging;
 
 using namespace charging_page;
 using namespace std::chrono_literals;
+using namespace kit;
 using Mode = ChargingCapabilityMode;
 using Block = ChargingPageBlock;
 using Content = ChargeLimitBlock;

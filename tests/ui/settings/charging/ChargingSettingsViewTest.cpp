@@ -26,6 +26,7 @@ using namespace charging;
 
 using namespace charging_page;
 using namespace std::chrono_literals;
+using namespace kit;
 using Block = ChargingPageBlock;
 
 namespace {

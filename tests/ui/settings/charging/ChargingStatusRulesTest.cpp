@@ -7,6 +7,7 @@
 using namespace charging;
 
 using namespace chargingstatus;
+using namespace kit;
 
 namespace {
 

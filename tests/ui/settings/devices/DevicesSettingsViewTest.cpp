@@ -29,6 +29,8 @@
 
 #include <set>
 
+using namespace kit;
+
 namespace {
 
 class DevicesSettingsViewTest : public testing::Test, protected DevicesPageFixture {

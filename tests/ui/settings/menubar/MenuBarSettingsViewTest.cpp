@@ -34,6 +34,7 @@
 
 #include <memory>
 
+using namespace kit;
 using namespace devicesui;
 
 namespace {
