@@ -51,6 +51,14 @@
 
 #include <QtWidgets/QApplication>
 
+using namespace overlays;
+using namespace whatsnew;
+using namespace onboarding;
+using namespace settings;
+using namespace menubar;
+using namespace tutorial;
+using namespace alertspage;
+
 namespace {
 
 QString key(const char* name)

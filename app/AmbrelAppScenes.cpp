@@ -71,6 +71,16 @@
 
 #include <limits>
 
+using namespace overlays;
+using namespace whatsnew;
+using namespace settings;
+using namespace chargingpage;
+using namespace alertspage;
+using namespace devicespage;
+using namespace menubarpage;
+using namespace menubar;
+using namespace tutorial;
+
 // The scenes of the application object: the menu-bar extra with the observers that keep its label and the
 // alert coordination current, and the settings window.
 

@@ -16,7 +16,9 @@
 class AmbrelApp;
 class AnimationClock;
 class LogManager;
+namespace overlays {
 class OverlayWindow;
+}
 
 namespace platform {
 class MenuBarStripStatusBar;
@@ -35,7 +37,7 @@ struct ApplicationLaunch {
         LogManager& log;
         AmbrelApp& app;
         // What presents the fired alerts' toasts and glow.
-        OverlayWindow& overlays;
+        overlays::OverlayWindow& overlays;
         // The clock of every animation.
         AnimationClock& animation;
         // The window that draws the bar, or null when the desktop draws it (a tray).

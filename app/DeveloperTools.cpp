@@ -26,6 +26,9 @@
 #include "ui/whatsnew/WhatsNewWindowManager.h"
 #include "widgets/bridge/WidgetBridge.h"
 #include "widgets/bridge/WidgetBridgeSettingKeys.h"
+
+using namespace whatsnew;
+using namespace overlays;
 #endif
 
 namespace {

@@ -31,6 +31,10 @@
 
 #include <cstring>
 
+using namespace whatsnew;
+using namespace settings;
+using namespace menubar;
+
 MenuBarServices::MenuBarServices(Services services, QObject* parent)
     : QObject(parent), services_(services), steps_(services.scheduler)
 {

@@ -13,6 +13,9 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace settings;
+using namespace menubar;
+
 bool OnboardingWindowDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Close && onClose_) onClose_();

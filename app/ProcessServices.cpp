@@ -32,6 +32,10 @@
 #include "widgets/bridge/SnapshotWidgetBridge.h"
 #include "widgets/model/WidgetSnapshotStore.h"
 
+using namespace whatsnew;
+using namespace settings;
+using namespace menubar;
+
 namespace {
 
 template <typename T, typename Make> T& lazily(std::unique_ptr<T>& slot, Make make)

@@ -27,6 +27,8 @@
 #include <csignal>
 #include <cstdio>
 
+using namespace menubar;
+
 namespace {
 
 void printError(const QString& message)

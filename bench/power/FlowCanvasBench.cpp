@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace powerui;
+
 namespace {
 
 std::vector<FlowEndpoint> threeFlows()

@@ -24,6 +24,9 @@
 
 #include <memory>
 
+using namespace powerui;
+using namespace settings;
+
 namespace {
 
 const QString kOrbit = QStringLiteral("com.example.orbit");

@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace menubar;
+
 namespace {
 
 constexpr qreal kRetina = 2.0;

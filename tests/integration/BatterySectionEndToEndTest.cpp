@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace powerui;
+using namespace settings;
+
 namespace {
 
 using testing_support::InProcessApp;

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace overlays;
+
 namespace {
 
 using testing_support::InProcessApp;

@@ -25,6 +25,10 @@
 
 #include <memory>
 
+using namespace menubarpage;
+using namespace menubar;
+using namespace settings;
+
 namespace {
 
 using testing_support::InProcessApp;

@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace onboarding;
+using namespace overlays;
+
 namespace {
 
 using testing_support::InProcessApp;

@@ -10,6 +10,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace settings;
+
 platform::Result<QStringList, QString> renderAcknowledgementsShots(const QString& dir)
 {
     using Rendered = platform::Result<QStringList, QString>;

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+using namespace powerui;
+
 namespace {
 
 using Snapshot = ChargerCheckSnapshot;

@@ -33,6 +33,9 @@
 
 #include <memory>
 
+using namespace settings;
+using namespace chargingpage;
+
 namespace {
 
 // A helper that answers every call at once: protocol 7, the inhibit keys usable, every write done.

@@ -13,6 +13,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
+using namespace settings;
+
 namespace {
 
 // Two phones as the service reports them: one read in full, one over Wi-Fi with an older battery.

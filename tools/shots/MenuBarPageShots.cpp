@@ -21,6 +21,10 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+using namespace settings;
+using namespace menubarpage;
+using namespace tutorial;
+
 namespace {
 
 BluetoothDevice accessory(const char* id, const char* name, DeviceKind kind, int percent)

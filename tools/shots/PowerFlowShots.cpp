@@ -28,6 +28,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace powerui;
+
 namespace {
 
 using platform::Value;

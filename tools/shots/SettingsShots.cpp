@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace settings;
+
 bool hasOwnSettingsShots(SettingsPage page)
 {
     switch (page) {

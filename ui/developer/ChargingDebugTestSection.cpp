@@ -29,6 +29,8 @@
 
 #include <cmath>
 
+using namespace overlays;
+
 namespace rules = chargingdebug;
 
 namespace {

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace overlays;
+
 DeveloperTests::DeveloperTests(DeveloperEnvironment& env) : env_(env) {}
 
 int DeveloperTests::testAlertDelay() const
@@ -140,7 +142,7 @@ void DeveloperTests::postCustomTestNotification(const BatteryAlert& alert)
 {
     const QString reason = QStringLiteral("customTestAlert:%1").arg(alert.percentage);
     // The scan comes first, so the test notification itself is never the one it closes.
-    if (overlaysettings::kDismissSystemBatteryNotifications.readFrom(env_.dropdown.defaults) &&
+    if (overlays::kDismissSystemBatteryNotifications.readFrom(env_.dropdown.defaults) &&
         env_.actions.scanAndDismissBatteryAlert)
         env_.actions.scanAndDismissBatteryAlert(reason, false);
     const bool charged = alert.type == AlertType::charged;

@@ -19,7 +19,9 @@ class EnergySamplerService;
 class LocalizationManager;
 class LogManager;
 class LowPowerModeController;
+namespace whatsnew {
 class TranslationFeedbackManager;
+}
 class USBPeripheralService;
 class QWidget;
 
@@ -74,7 +76,7 @@ struct DropdownEnvironment {
     LowPowerModeController& lowPowerMode;
     BluetoothDeviceService& bluetooth;
     EnergySamplerService& energy;
-    TranslationFeedbackManager& translationFeedback;
+    whatsnew::TranslationFeedbackManager& translationFeedback;
     LocalizationManager& localization;
     platform::UserDefaults& defaults; // the standard domain
     platform::NotificationCenter& notifications;

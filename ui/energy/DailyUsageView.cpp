@@ -15,6 +15,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace settings;
+
 using dailyusage::ChartKind;
 using dailyusage::Range;
 

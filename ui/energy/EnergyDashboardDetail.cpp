@@ -28,6 +28,8 @@
 
 #include <cmath>
 
+using namespace settings;
+
 using energydetail::StatKind;
 
 namespace {

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace menubar;
+
 namespace {
 
 QString yesNo(bool value)

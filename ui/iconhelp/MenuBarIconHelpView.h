@@ -15,7 +15,9 @@
 #include <optional>
 
 class LogManager;
+namespace menubar {
 class MenuBarIconVisibility;
+}
 
 // The content of the floating help card: why the menu-bar icon is gone, in one of four variants, with the
 // fixes as buttons; a once-a-second heartbeat that turns it into a short celebration once the icon is back.
@@ -43,7 +45,7 @@ public:
     };
 
     struct Services {
-        MenuBarIconVisibility& visibility;
+        menubar::MenuBarIconVisibility& visibility;
         platform::Scheduler& scheduler;
         LogManager& log;
     };

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+using namespace menubar;
+
 namespace {
 
 constexpr double kInset = 12;

@@ -3,7 +3,9 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
+namespace menubar {
 class MenuBarIconPreviewView;
+}
 
 // The help card's small picture of a menu bar: a neighbour's Wi-Fi item, then the application's battery icon
 // ringed by a pulsing green circle, then an arrow and the product name pointing at it. The first showing
@@ -44,7 +46,7 @@ private:
     Layout layout() const;
 
     QColor green_;
-    MenuBarIconPreviewView* icon_ = nullptr;
+    menubar::MenuBarIconPreviewView* icon_ = nullptr;
     qreal ringOpacity_ = kRestingOpacity;
     bool pulsing_ = false;
 };

@@ -21,6 +21,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
+using namespace settings;
+
 namespace {
 
 constexpr int kSectionSpacing = 18;

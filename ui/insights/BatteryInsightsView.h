@@ -23,7 +23,9 @@ class ChargersCard;
 class CyclesCard;
 class EnergySamplerService;
 class HealthCard;
+namespace settings {
 class InfoCaption;
+}
 class InsightChipRow;
 class QLabel;
 class TemperatureCard;

@@ -24,6 +24,9 @@
 
 #include <algorithm>
 
+using namespace powerui;
+using namespace settings;
+
 namespace chargerscard {
 
 double scaleWatts(const std::vector<ChargerHistoryEntry>& history, std::optional<double> macMaxWatts)

@@ -2,6 +2,8 @@
 
 #include "foundation/Localized.h"
 
+namespace menubar {
+
 namespace {
 
 constexpr std::array<RawCase<BatteryIconAppearance>, 3> kCases{{
@@ -58,3 +60,5 @@ BatteryIconAppearance storedBatteryIconAppearance(const platform::UserDefaults& 
 {
     return storedCase(kCases, defaults, key, fallback);
 }
+
+} // namespace menubar

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace menubar {
+
 namespace {
 
 // Rounds to the nearest half point (twice the value to a whole number, halved).
@@ -274,3 +276,5 @@ BatteryIconGeometry BatteryIconLayout::geometry() const
     g.text = text();
     return g;
 }
+
+} // namespace menubar

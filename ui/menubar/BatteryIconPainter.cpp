@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace menubar {
+
 namespace {
 
 void fillShape(QPainter& p, const QRectF& rect, qreal radius, const QColor& color)
@@ -138,3 +140,5 @@ void BatteryIconPainter::paintText(QPainter& p, qreal k, const QRectF& frame) co
     }
     p.restore();
 }
+
+} // namespace menubar

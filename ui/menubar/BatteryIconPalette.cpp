@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+namespace menubar {
+
 namespace {
 
 // The lookup relies on it: every mode's last row holds always and colours every part.
@@ -192,3 +194,5 @@ bool BatteryIconPalette::canUseTemplateImage() const
     }
     return true;
 }
+
+} // namespace menubar

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace menubar {
+
 void BatteryIconView::paint(QPainter& painter, const QRectF& frame) const
 {
     const BatteryIconLayout l = layout();
@@ -32,3 +34,5 @@ QSizeF BatteryIconView::naturalRasterSize() const
     const BatteryIconLayout l = layout();
     return {std::max(0.0, std::ceil(l.iconWidth())) + 2, std::max(0.0, std::ceil(l.iconHeight())) + 2};
 }
+
+} // namespace menubar

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <vector>
 
+namespace menubar {
+
 namespace {
 
 // The menu bar the icons sit on: 24 points high, light or dark.
@@ -370,3 +372,5 @@ platform::Result<QStringList, QString> renderIconGallery(const QString& dir)
     }
     return GalleryResult::success(written);
 }
+
+} // namespace menubar

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace menubar {
+
 namespace {
 
 QFont percentFont()
@@ -36,7 +38,7 @@ std::optional<QColor> lowBatteryTint(const std::vector<MenuBarDeviceSegment>& se
 {
     for (const MenuBarDeviceSegment& segment : segments) {
         if (segment.isMissing || !segment.percent) continue;
-        if (*segment.percent < 20) return *segment.percent <= 9 ? menubarstrip::kRed : menubarstrip::kOrange;
+        if (*segment.percent < 20) return *segment.percent <= 9 ? kRed : kOrange;
     }
     return std::nullopt;
 }
@@ -51,8 +53,8 @@ double MenuBarSegmentBar::fillFraction() const
 QColor MenuBarSegmentBar::fillColor() const
 {
     if (!segment.isMissing && segment.percent) {
-        if (*segment.percent < 10) return menubarstrip::kRed;
-        if (*segment.percent < 20) return menubarstrip::kOrange;
+        if (*segment.percent < 10) return kRed;
+        if (*segment.percent < 20) return kOrange;
     }
     return color;
 }
@@ -182,3 +184,5 @@ void MenuBarDeviceSegmentsView::paint(QPainter& painter, const QRectF& frame) co
     }
     painter.restore();
 }
+
+} // namespace menubar

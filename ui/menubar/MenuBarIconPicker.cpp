@@ -10,6 +10,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
+namespace menubar {
+
 namespace {
 
 constexpr qreal kCornerRadius = 12;
@@ -77,3 +79,5 @@ void MenuBarIconPicker::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange) update();
     QWidget::changeEvent(event);
 }
+
+} // namespace menubar

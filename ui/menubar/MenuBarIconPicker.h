@@ -6,6 +6,8 @@
 
 class PopUpButton;
 
+namespace menubar {
+
 // A compact menu-style picker of the icon style, labelled "Appearance", in a softly filled rounded frame.
 // It lists every style in declaration order (battery, minimal, logo), each with its name and description.
 // Choosing an option updates value() and emits valueChanged at once; setValue() from the owner does not emit.
@@ -34,3 +36,5 @@ private:
     MenuBarIconType value_;
     PopUpButton* combo_ = nullptr;
 };
+
+} // namespace menubar

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace menubar {
+
 namespace {
 
 // The sample battery glyph's natural size, before the preview scales it down.
@@ -121,3 +123,5 @@ void MenuBarIconPreviewView::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange) update();
     QWidget::changeEvent(event);
 }
+
+} // namespace menubar

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace menubar {
+
 namespace {
 
 constexpr double kNameSize = 14;
@@ -101,3 +103,5 @@ void MenuBarIconSelectionRow::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(content.left(), y, textWidth, caption.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      caption.elidedText(description(iconType_), Qt::ElideRight, textWidth));
 }
+
+} // namespace menubar

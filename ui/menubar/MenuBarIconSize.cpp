@@ -2,6 +2,8 @@
 
 #include "foundation/Localized.h"
 
+namespace menubar {
+
 namespace {
 
 constexpr std::array<RawCase<MenuBarIconSize>, 2> kCases{{
@@ -76,3 +78,5 @@ double iconHeight(MenuBarIconSize size, MenuBarIconType type)
     }
     return 19;
 }
+
+} // namespace menubar

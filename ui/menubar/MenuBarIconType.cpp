@@ -2,6 +2,8 @@
 
 #include "foundation/Localized.h"
 
+namespace menubar {
+
 namespace {
 
 constexpr std::array<RawCase<MenuBarIconType>, 3> kCases{{
@@ -72,3 +74,5 @@ MenuBarIconType storedMenuBarIconType(const platform::UserDefaults& defaults, Me
 {
     return storedCase(kCases, defaults, kMenuBarIconTypeSetting, fallback);
 }
+
+} // namespace menubar

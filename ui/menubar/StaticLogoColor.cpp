@@ -3,6 +3,8 @@
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
 
+namespace menubar {
+
 namespace {
 
 constexpr std::array<RawCase<StaticLogoColor>, 3> kCases{{
@@ -75,3 +77,5 @@ bool isSystemAppearanceDark()
 {
     return applicationColorScheme() == ColorScheme::dark;
 }
+
+} // namespace menubar

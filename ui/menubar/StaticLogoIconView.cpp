@@ -8,6 +8,8 @@
 
 #include <QtGui/QPainter>
 
+namespace menubar {
+
 void StaticLogoIconView::paint(QPainter& painter, const QRectF& frame) const
 {
     const QRectF square(frame.center().x() - iconSize / 2, frame.center().y() - iconSize / 2, iconSize, iconSize);
@@ -37,3 +39,5 @@ QImage StaticLogoIconView::render(QSizeF rasterSize, qreal devicePixelRatio) con
     return renderCanvas(rasterSize, devicePixelRatio,
                         [this](QPainter& painter, const QRectF& frame) { paint(painter, frame); });
 }
+
+} // namespace menubar

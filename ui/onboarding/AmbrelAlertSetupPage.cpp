@@ -17,6 +17,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace alertspage;
+
+namespace onboarding {
+
 namespace {
 
 // A 64 pt rounded square in a colour's gradient, with its coloured shadow, and a white symbol on it.
@@ -262,3 +266,5 @@ void AmbrelAlertSetupPage::applyOpacity(double opacity)
         effect->setOpacity(std::clamp(opacity, 0.0, 1.0));
     }
 }
+
+} // namespace onboarding

@@ -22,6 +22,11 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace settings;
+using namespace tutorial;
+
+namespace onboarding {
+
 namespace {
 
 constexpr int kSideCardWidth = 255;
@@ -267,3 +272,5 @@ void AmbrelCompletionPage::applyOpacity(double opacity)
         effect->setOpacity(std::clamp(opacity, 0.0, 1.0));
     }
 }
+
+} // namespace onboarding

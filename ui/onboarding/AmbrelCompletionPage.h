@@ -15,9 +15,6 @@
 class BatteryService;
 class ChargingService;
 class LocalizationManager;
-class OnboardingActionsCard;
-class OnboardingMenuBarCard;
-class OnboardingStatusCard;
 class QLabel;
 class SettingsSwitch;
 
@@ -25,6 +22,12 @@ namespace platform {
 class Scheduler;
 class UserDefaults;
 } // namespace platform
+
+namespace onboarding {
+
+class OnboardingActionsCard;
+class OnboardingMenuBarCard;
+class OnboardingStatusCard;
 
 // The last onboarding page: a green checkmark badge and "You're All Set!" over the status, menu-bar and actions
 // cards, and the usage-data switch under the actions card. Start at login and usage data go back to the pager
@@ -47,7 +50,7 @@ public:
         const LocalizationManager* localization;
         platform::UserDefaults& defaults;
         platform::Scheduler& scheduler;
-        TutorialEnvironment tutorial;
+        tutorial::TutorialEnvironment tutorial;
         QString makerProfileUrl;
         std::function<void(const QUrl&)> openURL;
     };
@@ -100,3 +103,5 @@ private:
     QPointer<QWidget> telemetryInfo_;
     platform::TimerHandle checkmarkStep_;
 };
+
+} // namespace onboarding

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace onboarding {
+
 namespace {
 
 constexpr double kHorizontalInset = 24;
@@ -112,3 +114,5 @@ void AmbrelOnboardingButton::paintEvent(QPaintEvent*)
                                        symbolStyle(look.foreground));
     }
 }
+
+} // namespace onboarding

@@ -10,6 +10,8 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
+namespace onboarding {
+
 namespace {
 
 constexpr double kSideInset = 40;
@@ -153,3 +155,5 @@ void AmbrelWelcomePage::paintEvent(QPaintEvent*)
         y += metrics.height() + kExtraLineSpacing;
     }
 }
+
+} // namespace onboarding

@@ -5,6 +5,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 
+namespace onboarding {
+
 CompletionCard::CompletionCard(QWidget* content, std::optional<int> minimumHeight, QWidget* parent)
     : QWidget(parent), content_(content)
 {
@@ -25,3 +27,5 @@ void CompletionCard::paintEvent(QPaintEvent*)
     painter.setPen(QPen(QColor(255, 255, 255, qRound(255 * 0.1)), 1));
     painter.drawPath(shape);
 }
+
+} // namespace onboarding

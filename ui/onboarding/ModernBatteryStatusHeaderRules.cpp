@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace onboarding {
+
 namespace statusheader {
 
 Inputs inputsFrom(const BatteryService& battery, const ChargingService* charging)
@@ -99,3 +101,5 @@ double levelFillWidth(double width, double percent)
 }
 
 } // namespace statusheader
+
+} // namespace onboarding

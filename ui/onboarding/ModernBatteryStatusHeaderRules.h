@@ -13,6 +13,8 @@
 class BatteryService;
 class ChargingService;
 
+namespace onboarding {
+
 // What the onboarding's large battery card shows, from the published state of the battery model and the charging
 // service, read afresh on each draw. Pure; the view only lays these out.
 namespace statusheader {
@@ -65,3 +67,5 @@ BadgeColors lowPowerBadgeColors(ColorScheme scheme);
 double levelFillWidth(double width, double percent);
 
 } // namespace statusheader
+
+} // namespace onboarding

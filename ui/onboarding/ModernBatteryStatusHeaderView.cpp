@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace onboarding {
+
 namespace {
 
 constexpr double kTopRowSpacing = 16;
@@ -270,3 +272,5 @@ void ModernBatteryStatusHeaderView::paintNoBatteryCard(QPainter& painter)
     painter.drawText(QRectF(left, top + titleHeight + 2, textWidth, bodyBounds.height() + 1),
                      Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, body);
 }
+
+} // namespace onboarding

@@ -9,6 +9,8 @@ class BatteryService;
 class ChargingService;
 class LocalizationManager;
 
+namespace onboarding {
+
 // The onboarding's large battery card: the level in big figures, the status line, the time left or until full, the
 // Low Power badge and the level bar; on a Mac without a battery a short no-battery card. No padding or background of
 // its own: the enclosing card gives them. Redraws when the battery model or the language changes; the charging
@@ -50,3 +52,5 @@ private:
     const LocalizationManager* localization_;
     AnimatedValue fillPercent_;
 };
+
+} // namespace onboarding

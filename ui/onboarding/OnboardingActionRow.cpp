@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace onboarding {
+
 namespace {
 
 // The lines of `text` laid out at `width`; `limit` lines at most.
@@ -151,3 +153,5 @@ OnboardingActionRow::OnboardingActionRow(SymbolName icon, SystemColor iconColor,
         row->addWidget(control_, 0, Qt::AlignVCenter);
     }
 }
+
+} // namespace onboarding

@@ -13,6 +13,8 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QVBoxLayout>
 
+namespace onboarding {
+
 namespace {
 
 // A button without chrome around a row: a press anywhere on it counts.
@@ -126,3 +128,5 @@ void OnboardingActionsCard::setNudgeShown(bool shown)
     });
     nudge_->present();
 }
+
+} // namespace onboarding

@@ -7,8 +7,11 @@
 #include <functional>
 
 class AnchoredPopover;
-class OnboardingActionRow;
 class SettingsSwitch;
+
+namespace onboarding {
+
+class OnboardingActionRow;
 
 // The completion page's right card: the start-at-login switch (the pager's temporary choice, registered with the
 // system only at Finish), the nudge popover on that row while the pager asks for it, and the maker's profile row,
@@ -53,3 +56,5 @@ private:
     QPointer<AnchoredPopover> nudge_;
     bool closingNudge_ = false;
 };
+
+} // namespace onboarding

@@ -20,6 +20,10 @@
 
 #include <cmath>
 
+using namespace alertspage;
+
+namespace onboarding {
+
 namespace {
 
 constexpr int kMargin = 12; // the platform's default inner margin
@@ -322,3 +326,5 @@ void OnboardingAlertEditor::paintEvent(QPaintEvent*)
     painter.setPen(QPen(stroke, 1.5));
     painter.drawPath(shape);
 }
+
+} // namespace onboarding

@@ -8,7 +8,9 @@
 #include <functional>
 #include <vector>
 
+namespace alertspage {
 class CompactSoundDropdown;
+}
 class FoldingBox;
 class ModernSlider;
 class QAbstractButton;
@@ -16,6 +18,8 @@ class QLabel;
 class SettingsSwitch;
 class SoundPlayer;
 class SoundRegistry;
+
+namespace onboarding {
 
 // One row of the onboarding's alert list: a card naming the alert ("15% Battery Alert") beside a dot in its colour;
 // while selected it opens to the threshold slider (1 to 100, whole percents), the colour swatches of its type, the
@@ -52,7 +56,7 @@ public:
     void pickColor(AlertColor color);
     ModernSlider* slider() const { return slider_; }
     SettingsSwitch* glowSwitch() const { return glow_; }
-    CompactSoundDropdown* soundPicker() const { return sound_; }
+    alertspage::CompactSoundDropdown* soundPicker() const { return sound_; }
     // The chevron's turn, in degrees (90 while selected).
     double chevronAngle() const;
 
@@ -84,6 +88,8 @@ private:
     QWidget* swatchRow_ = nullptr;
     std::vector<QAbstractButton*> swatchButtons_;
     SettingsSwitch* glow_ = nullptr;
-    CompactSoundDropdown* sound_ = nullptr;
+    alertspage::CompactSoundDropdown* sound_ = nullptr;
     AlertColor sliderColor_ = AlertColor::red;
 };
+
+} // namespace onboarding

@@ -16,6 +16,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace alertspage;
+
+namespace onboarding {
+
 namespace {
 
 class Dot final : public QWidget {
@@ -134,3 +138,5 @@ void OnboardingStatusCard::refresh()
     line_->setFont(font);
     setTextColor(line_, alert ? SystemColor::label : SystemColor::secondaryLabel);
 }
+
+} // namespace onboarding

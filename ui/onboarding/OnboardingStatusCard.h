@@ -9,10 +9,13 @@
 
 class BatteryService;
 class ChargingService;
-class CompletionCard;
 class LocalizationManager;
-class ModernBatteryStatusHeaderView;
 class QLabel;
+
+namespace onboarding {
+
+class CompletionCard;
+class ModernBatteryStatusHeaderView;
 
 // The completion page's first card: the battery status header, a divider, and "NEXT LIKELY ALERT" with the alert of
 // the prepared list the battery would raise next (onboarding::nextLikelyAlert), or "No upcoming alerts
@@ -43,3 +46,5 @@ private:
     QWidget* dot_ = nullptr;
     QLabel* line_ = nullptr;
 };
+
+} // namespace onboarding

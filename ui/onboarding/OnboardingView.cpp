@@ -27,6 +27,8 @@
 
 #include <cmath>
 
+namespace onboarding {
+
 namespace {
 
 constexpr double kDragMinimumDistance = 10;
@@ -428,3 +430,5 @@ void OnboardingView::paintEvent(QPaintEvent*)
     gradient.setColorAt(1, withOpacity(colorFromHex(u"04BB66"), 0.1));
     painter.fillRect(area, gradient);
 }
+
+} // namespace onboarding

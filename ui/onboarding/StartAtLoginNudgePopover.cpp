@@ -9,6 +9,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace onboarding {
+
 StartAtLoginNudgePopover::StartAtLoginNudgePopover(std::function<void()> onAccept, std::function<void()> onDecline,
                                                    QWidget* parent)
     : QWidget(parent)
@@ -62,3 +64,5 @@ StartAtLoginNudgePopover::StartAtLoginNudgePopover(std::function<void()> onAccep
         if (accept) accept();
     });
 }
+
+} // namespace onboarding

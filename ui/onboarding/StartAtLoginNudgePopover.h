@@ -6,6 +6,8 @@
 
 class PushButton;
 
+namespace onboarding {
+
 // The content of the popover that asks for start at login: a green power symbol with "Enable Start at Login?", why it
 // helps, and "Not Now" and "Enable", each of which runs only its own action. 320 pt wide; it never closes itself:
 // its presenter does.
@@ -25,3 +27,5 @@ private:
     PushButton* enable_ = nullptr;
     PushButton* notNow_ = nullptr;
 };
+
+} // namespace onboarding

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace overlays {
+
 namespace {
 
 using Layer = BatteryBorderLayer;
@@ -232,3 +234,5 @@ void BatteryGradientBorder::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (isCharging_) animation_.startSweep(batteryBorderFraction(model()));
 }
+
+} // namespace overlays

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace overlays {
+
 namespace {
 
 constexpr double kFontSize = 14;
@@ -132,3 +134,5 @@ void CalculatingIndicator::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     redraw_.cancel();
 }
+
+} // namespace overlays

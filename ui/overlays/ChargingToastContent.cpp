@@ -3,6 +3,8 @@
 #include "foundation/Localized.h"
 #include "ui/kit/SystemColor.h"
 
+namespace overlays {
+
 namespace {
 
 QString withLimit(const QString& format, std::int64_t limit)
@@ -83,3 +85,5 @@ QString caseName(NotificationKind kind)
     }
     return {};
 }
+
+} // namespace overlays

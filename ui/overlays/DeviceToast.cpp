@@ -22,6 +22,8 @@
 #include <chrono>
 #include <cmath>
 
+namespace overlays {
+
 namespace {
 
 constexpr qreal kBorderInset = 8;
@@ -338,3 +340,5 @@ void DeviceToast::leaveEvent(QEvent* event)
     setHovering(false);
     QWidget::leaveEvent(event);
 }
+
+} // namespace overlays

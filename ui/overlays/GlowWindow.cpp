@@ -17,6 +17,8 @@
 
 #include <chrono>
 
+namespace overlays {
+
 QPainterPath glowBandPath(const QRectF& bounds, qreal width)
 {
     QPainterPath band;
@@ -110,7 +112,7 @@ GlowWindow::~GlowWindow()
 
 void GlowWindow::showScreenGlow(const QColor& color, QScreen* screen)
 {
-    if (!overlaysettings::kShowLowBatteryScreenGlow.readFrom(context_.defaults)) return;
+    if (!kShowLowBatteryScreenGlow.readFrom(context_.defaults)) return;
 
     fadeOutWorkItem_.cancel();
     if (glowPanel_) {
@@ -124,8 +126,8 @@ void GlowWindow::showScreenGlow(const QColor& color, QScreen* screen)
     // The full frame, not the available one: the band also covers the menu bar and the dock.
     const QRect frame = screen->geometry();
 
-    const ScreenGlowAppearance appearance = screenGlowAppearance(
-        screenGlowIntensityFromSetting(overlaysettings::kScreenGlowIntensity.storedIn(context_.defaults)));
+    const ScreenGlowAppearance appearance =
+        screenGlowAppearance(screenGlowIntensityFromSetting(kScreenGlowIntensity.storedIn(context_.defaults)));
     auto* panel = new GlowPanel(frame);
     QColor edge = color;
     edge.setAlphaF(static_cast<float>(appearance.opacity));
@@ -156,3 +158,5 @@ void GlowWindow::closeGlowPanel(GlowPanel* panel)
     panel->close();
     if (glowPanel_ == panel) glowPanel_ = nullptr;
 }
+
+} // namespace overlays

@@ -3,6 +3,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/kit/RawEnum.h"
 
+namespace overlays {
+
 namespace {
 
 constexpr std::array<RawCase<NotificationScale>, 4> kCases{{
@@ -46,3 +48,5 @@ double storedNotificationScaleFactor(const platform::UserDefaults& defaults)
     const std::optional<QString> raw = kNotificationScale.storedIn(defaults);
     return notificationScaleFactor(raw ? notificationScaleFromRawValue(*raw) : std::nullopt);
 }
+
+} // namespace overlays

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace overlays {
+
 namespace {
 
 constexpr std::int64_t kGlowBelowLevel = 5;
@@ -140,7 +142,7 @@ void OverlayWindow::showToast(const ToastContent& request)
         return;
     }
     beginPresentation();
-    const bool centerAtCritical = overlaysettings::kShowCenteredToastAtCritical.readFrom(context_.defaults);
+    const bool centerAtCritical = kShowCenteredToastAtCritical.readFrom(context_.defaults);
 
     if (request.alert && request.alert->showGlow)
         views_.showScreenGlow(platformColor(request.alert->color));
@@ -288,3 +290,5 @@ ToastManager* OverlayWindow::currentManager() const
 {
     return currentManager_.data();
 }
+
+} // namespace overlays

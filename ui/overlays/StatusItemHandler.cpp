@@ -3,6 +3,8 @@
 #include "platform/StatusBar.h"
 #include "ui/kit/SymbolProvider.h"
 
+namespace overlays {
+
 namespace {
 
 // The menu bar's symbol size, at the Mac's Retina scale.
@@ -59,3 +61,5 @@ QImage StatusItemHandler::buttonImage(bool isCharging)
     image.setText(QString::fromLatin1(kDescriptionTextKey), QString::fromLatin1(kAccessibilityDescription));
     return image;
 }
+
+} // namespace overlays

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace overlays {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -398,3 +400,5 @@ void Toast::paintEvent(QPaintEvent*)
                          layout.subtitle.text);
     }
 }
+
+} // namespace overlays

@@ -16,9 +16,12 @@
 #include <functional>
 #include <vector>
 
+class HoverTracker;
+
+namespace overlays {
+
 class CalculatingIndicator;
 struct OverlayContext;
-class HoverTracker;
 class ToastCloseButton;
 
 // The on-screen battery toast: a dark 340 × 90 capsule with the battery or bolt symbol, the title, the time left (or
@@ -123,3 +126,5 @@ private:
     CalculatingIndicator* indicator_ = nullptr;
     HoverTracker* hover_ = nullptr;
 };
+
+} // namespace overlays

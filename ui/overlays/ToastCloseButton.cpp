@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace overlays {
+
 namespace {
 
 constexpr double kSymbolPointSize = 12;
@@ -94,3 +96,5 @@ bool ToastCloseButton::hitButton(const QPoint& position) const
     const qreal radius = label_.diameter * contentScale_ / 2;
     return delta.x() * delta.x() + delta.y() * delta.y() <= radius * radius;
 }
+
+} // namespace overlays

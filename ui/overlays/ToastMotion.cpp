@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QWidget>
 
+namespace overlays {
+
 namespace {
 
 const AnimationCurve kCloseControlSpring = AnimationCurve::spring(0.3, 0.7);
@@ -32,3 +34,5 @@ void ToastCloseMotion::setShown(bool shown)
     moveWhileShown(*owner_, opacity, shown ? 1.0 : 0.0, kCloseControlSpring);
     moveWhileShown(*owner_, scale, shown ? 1.0 : 0.8, kCloseControlSpring);
 }
+
+} // namespace overlays

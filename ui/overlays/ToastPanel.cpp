@@ -5,6 +5,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QVBoxLayout>
 
+namespace overlays {
+
 ToastPanel::ToastPanel()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                            Qt::NoDropShadowWindowHint)
@@ -55,3 +57,5 @@ QPoint ToastPanel::originOn(const QRect& screenFrame, const QSize& size, bool ce
         centered ? screenFrame.y() + (screenFrame.height() - size.height()) / 2 : screenFrame.y() - kTopOverhang;
     return {x, y};
 }
+
+} // namespace overlays

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace overlays {
+
 namespace {
 
 constexpr qreal kBorderInset = 8;
@@ -206,3 +208,5 @@ void ToastPreview::paintEvent(QPaintEvent*)
     drawFittedLine(painter, QRectF(columnLeft, columnTop + titleHeight + kTitleSpacing, columnWidth, subtitleHeight),
                    rules.subtitle, subtitleFont, rules.subtitleColor);
 }
+
+} // namespace overlays

@@ -5,6 +5,8 @@
 #include "ui/kit/SystemColor.h"
 #include "ui/overlays/BatteryGradientBorder.h"
 
+namespace overlays {
+
 namespace {
 
 QColor standard(SystemColor color)
@@ -138,3 +140,5 @@ ToastSubtitle toastSubtitle(const ToastContent& content)
     const QString time = toastTimeText(content);
     return {time, time == QString::fromUtf8(kToastCalculatingText), color};
 }
+
+} // namespace overlays

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <set>
 
+namespace powerui {
+
 namespace {
 
 using Case = ChargerCheckSnapshot::CableKind::Case;
@@ -346,3 +348,5 @@ ChargerLinkContent detail(const ChargerChainInputs& inputs, ChargerChainLink lin
 }
 
 } // namespace ChargerChainRules
+
+} // namespace powerui

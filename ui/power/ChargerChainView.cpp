@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace powerui {
+
 namespace {
 
 constexpr qreal kChipRadius = 8;
@@ -396,5 +398,7 @@ void ChargerChainView::chipHovered(Link link, bool hovered)
         chip->setHighlighted(hovered_ == chip->link());
     Q_EMIT hoveredLinkChanged(hovered_);
 }
+
+} // namespace powerui
 
 #include "ChargerChainView.moc"

@@ -9,8 +9,11 @@
 #include <optional>
 
 class AnchoredPopover;
-class ChargerLinkDetail;
 class QHBoxLayout;
+
+namespace powerui {
+
+class ChargerLinkDetail;
 
 // The charging chain of one charger check: three chips (charger, cable, Mac) joined by short connectors, the weak
 // link in orange with a dashed connector in front of the cable. A click on a chip opens that link's popover under
@@ -65,3 +68,5 @@ private:
     std::array<Connector*, 2> connectors_{};
     QPointer<AnchoredPopover> popover_;
 };
+
+} // namespace powerui

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace powerui {
+
 namespace {
 
 constexpr qreal kVerticalInset = 8;
@@ -142,3 +144,5 @@ void ChargerHistoryRow::paintEvent(QPaintEvent*)
                                  midY + (wattsMetrics.ascent() - wattsMetrics.descent()) / 2),
                          watts, wattsValue);
 }
+
+} // namespace powerui

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace powerui {
+
 namespace {
 
 constexpr qint64 kMinute = 60;
@@ -122,3 +124,5 @@ QString relativeDateText(const QDateTime& date, const QDateTime& now)
 }
 
 } // namespace ChargerHistoryRowRules
+
+} // namespace powerui

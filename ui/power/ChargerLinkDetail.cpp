@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace powerui {
+
 namespace {
 
 constexpr qreal kInset = 14;
@@ -191,3 +193,5 @@ void ChargerLinkDetail::paintEvent(QPaintEvent*)
         why.draw(&painter, QPointF(kInset, y));
     }
 }
+
+} // namespace powerui

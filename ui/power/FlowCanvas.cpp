@@ -10,6 +10,8 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 
+namespace powerui {
+
 namespace {
 
 constexpr double kOutlineWidth = 0.5;
@@ -184,3 +186,5 @@ void FlowCanvas::paintEvent(QPaintEvent*)
     QPainter painter(this);
     paintFlowCanvas(painter, currentGeometry(), colorSchemeOf(this));
 }
+
+} // namespace powerui

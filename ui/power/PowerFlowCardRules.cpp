@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <numbers>
 
+namespace powerui {
+
 namespace {
 
 // Below these the battery counts as neither charging nor discharging; the tests are strict both ways.
@@ -311,3 +313,5 @@ double sinkPulse(double phase, bool animating)
 }
 
 } // namespace PowerFlowCardRules
+
+} // namespace powerui

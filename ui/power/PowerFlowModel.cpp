@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace powerui {
+
 namespace {
 
 // Built-in endpoints need more than this; peripherals have no threshold.
@@ -174,3 +176,5 @@ bool shouldRefreshOnAppear(bool isPluggedIn, const QDateTime& now, const QDateTi
 }
 
 } // namespace PowerFlowModel
+
+} // namespace powerui

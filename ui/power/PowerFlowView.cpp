@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace powerui {
+
 namespace {
 
 constexpr int kStackSpacing = 6;
@@ -610,3 +612,5 @@ void PowerFlowView::changeEvent(QEvent* event)
     // A new window appearance changes the endpoints' greys.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) reevaluate();
 }
+
+} // namespace powerui

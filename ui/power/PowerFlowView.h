@@ -11,7 +11,6 @@
 #include <vector>
 
 class BatteryService;
-class ChargerChainView;
 class FoldingBox;
 class ChargerCheckService;
 class QVBoxLayout;
@@ -20,6 +19,10 @@ class USBPeripheralService;
 namespace platform {
 class Scheduler;
 }
+
+namespace powerui {
+
+class ChargerChainView;
 
 // The "Power Flow" card: the header, a row of the source tile (plug or battery over the watts coming in), the flow
 // canvas across the width between the tiles and a column of sink tiles, the status line with its detail, and the
@@ -103,3 +106,5 @@ private:
     FoldingBox* chainHolder_ = nullptr;
     ChargerChainView* chain_ = nullptr;
 };
+
+} // namespace powerui

@@ -6,6 +6,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
+namespace settings {
+
 AboutActionRow::AboutActionRow(SymbolName icon, SystemColor iconColor, const QString& title, QWidget* control,
                                QWidget* parent)
     : QWidget(parent), control_(control)
@@ -31,3 +33,5 @@ AboutActionRow::AboutActionRow(SymbolName icon, SystemColor iconColor, const QSt
         line->addWidget(control_);
     }
 }
+
+} // namespace settings

@@ -1,5 +1,7 @@
 #include "ui/settings/AboutLinkButton.h"
 
+namespace settings {
+
 AboutLinkButton::AboutLinkButton(const QString& title, std::function<void()> action, QWidget* parent)
     : PushButton(title, PushButton::Style::bordered, ControlSize::small, parent), action_(std::move(action))
 {
@@ -7,3 +9,5 @@ AboutLinkButton::AboutLinkButton(const QString& title, std::function<void()> act
         if (action_) action_();
     });
 }
+
+} // namespace settings

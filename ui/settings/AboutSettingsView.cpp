@@ -30,7 +30,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-using namespace about_page;
+namespace settings {
 
 namespace {
 
@@ -429,3 +429,5 @@ ModalAlertAnswer AboutSettingsView::runAlert(const ModalAlert& alert) const
 {
     return deps_.runAlert ? deps_.runAlert(alert) : runModalAlertPanel(alert);
 }
+
+} // namespace settings

@@ -8,6 +8,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
+namespace settings {
+
 AccessibilityStepRow::AccessibilityStepRow(int number, const QString& text, QWidget* parent)
     : QWidget(parent), number_(number)
 {
@@ -40,3 +42,5 @@ AccessibilityStepRow::AccessibilityStepRow(int number, const QString& text, QWid
     setTextSystemColor(text_, SystemColor::secondaryLabel);
     line->addWidget(text_, 1, Qt::AlignTop);
 }
+
+} // namespace settings

@@ -19,6 +19,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+namespace settings {
+
 namespace {
 
 QLabel* textLabel(const QString& text, const QFont& font, SystemColor color, double opacity, QWidget* parent,
@@ -250,3 +252,5 @@ void AcknowledgementsView::open(const QString& address) const
     if (!url.isValid() || url.isRelative()) return;
     if (actions_.openURL) actions_.openURL(url);
 }
+
+} // namespace settings

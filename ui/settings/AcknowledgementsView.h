@@ -12,6 +12,8 @@ class PushButton;
 class QAbstractButton;
 class QScrollArea;
 
+namespace settings {
+
 // The acknowledgements sheet, 460 × 540 points: a header with the title and a close symbol, a scrolling middle
 // (introduction, one row per library, the two licence texts, a closing note) and a footer whose "Done" is the
 // default button. The sheet holds no state and changes nothing: a library row or a licence link opens its address
@@ -50,3 +52,5 @@ private:
     PushButton* done_ = nullptr;
     QScrollArea* scroll_ = nullptr;
 };
+
+} // namespace settings

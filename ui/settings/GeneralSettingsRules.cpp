@@ -1,5 +1,9 @@
 #include "ui/settings/GeneralSettingsRules.h"
 
+using namespace overlays;
+
+namespace settings {
+
 QString loginItemStatusName(platform::LoginItemStatus status)
 {
     switch (status) {
@@ -36,3 +40,5 @@ bool showsLoginItemApprovalHint(bool lastRegistrationSucceeded, platform::LoginI
 {
     return lastRegistrationSucceeded && status == platform::LoginItemStatus::requiresApproval;
 }
+
+} // namespace settings

@@ -20,10 +20,11 @@ class PopUpButton;
 class QLabel;
 class PushButton;
 class QAbstractButton;
-class SettingsCardSection;
 class SettingsSwitch;
-class ScreenGlowPreview;
+
+namespace overlays {
 class ToastPreview;
+}
 class QStackedLayout;
 
 namespace platform {
@@ -31,6 +32,11 @@ class Accessibility;
 class BackgroundWork;
 class UserDefaults;
 } // namespace platform
+
+namespace settings {
+
+class SettingsCardSection;
+class ScreenGlowPreview;
 
 // The General page of the settings window: language, appearance, Launch at Login, closing macOS's battery
 // notifications (with the Accessibility guide), brightness after Low Power Mode, the toast size and glow strength
@@ -65,7 +71,7 @@ public:
         std::function<void(const QString& reason, bool verbose)> scanAndDismissBatteryAlert;
         // The presenter's OverlayWindow::showToast and its glow's GlowWindow::showScreenGlow (main screen); empty
         // hooks show nothing.
-        std::function<void(const ToastContent&)> showToast;
+        std::function<void(const overlays::ToastContent&)> showToast;
         std::function<void(const QColor&)> showScreenGlow;
     };
 
@@ -147,9 +153,11 @@ private:
     SettingsSwitch* showGlowSwitch_ = nullptr;
     QWidget* stage_ = nullptr;
     ScreenGlowPreview* glowPreview_ = nullptr;
-    ToastPreview* toastPreview_ = nullptr;
+    overlays::ToastPreview* toastPreview_ = nullptr;
     QAbstractButton* telemetryInfoButton_ = nullptr;
     SettingsSwitch* telemetrySwitch_ = nullptr;
     QPointer<QWidget> telemetryPopover_;
     QList<SettingsCardSection*> cards_;
 };
+
+} // namespace settings

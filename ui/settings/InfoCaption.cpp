@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace settings {
+
 namespace {
 
 // The "info.circle" glyph, sized to sit on the text's first line.
@@ -56,3 +58,5 @@ QString InfoCaption::text() const
 {
     return label_->text();
 }
+
+} // namespace settings

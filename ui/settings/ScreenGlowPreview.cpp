@@ -5,6 +5,10 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 
+using namespace overlays;
+
+namespace settings {
+
 ScreenGlowPreviewBand screenGlowPreviewBand(ScreenGlowIntensity intensity)
 {
     // A 0.15 scale model of the glow on screen, at the glow's own opacity.
@@ -57,3 +61,5 @@ void ScreenGlowPreview::paintEvent(QPaintEvent*)
         painter.fillRect(geometry.rect, gradient);
     }
 }
+
+} // namespace settings

@@ -14,6 +14,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace settings {
+
 namespace {
 
 using namespace settings_layout;
@@ -91,3 +93,5 @@ SettingsCardSection::SettingsCardSection(const QString& title, SymbolName icon, 
     : SettingsCardSection(Fields{title, std::move(icon), std::move(iconColor), std::nullopt, content, nullptr}, parent)
 {
 }
+
+} // namespace settings

@@ -10,6 +10,8 @@
 class QLabel;
 class SettingsIcon;
 
+namespace settings {
+
 // The card behind a settings section's rows, over the whole of `card`: a translucent control background, a faint
 // shadow and a hairline outline. For the card's own paintEvent.
 void paintSettingsCard(QWidget& card);
@@ -56,3 +58,5 @@ private:
     QWidget* content_ = nullptr;
     QWidget* headerTrailing_ = nullptr;
 };
+
+} // namespace settings

@@ -2,6 +2,8 @@
 
 #include "platform/UserDefaults.h"
 
+namespace settings {
+
 const std::array<OpenOnceFlag, 6>& openOnceFlags()
 {
     static const std::array<OpenOnceFlag, 6> flags{{
@@ -48,3 +50,5 @@ platform::Value::Dictionary navigationUserInfo(SettingsPage page)
 {
     return {{QString::fromLatin1(kSettingsNavigatePageKey), platform::Value(rawValue(page))}};
 }
+
+} // namespace settings

@@ -3,6 +3,8 @@
 #include "foundation/Localized.h"
 #include "ui/kit/SystemColor.h"
 
+namespace settings {
+
 namespace {
 
 struct PageFacts {
@@ -103,3 +105,5 @@ QColor pageColor(SettingsPage page)
 {
     return colorFromHex(pageColorHex(page));
 }
+
+} // namespace settings

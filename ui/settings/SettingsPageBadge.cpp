@@ -8,6 +8,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+namespace settings {
+
 namespace {
 
 // The application's "devices" template image: a phone beside an earbud, one colour so it takes the tint. Drawn in a
@@ -50,3 +52,5 @@ void paintSettingsPageBadge(QPainter& painter, const QRectF& rect, SettingsPage 
     }
     painter.restore();
 }
+
+} // namespace settings

@@ -10,6 +10,8 @@
 
 class HoverTracker;
 
+namespace settings {
+
 // The plain buttons of the settings pages ("Add …", "Reset All Alerts", "Import"): a symbol and a text side by side,
 // centred, on a rounded plate of the secondary colour at 10 %, 20 % while the pointer is over it, fading between the
 // two over 0.1 s.
@@ -46,3 +48,5 @@ private:
     HoverTracker* hover_ = nullptr;
     AnimatedValue hoverFade_{this};
 };
+
+} // namespace settings

@@ -10,6 +10,8 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
+namespace settings {
+
 namespace {
 
 constexpr int kHorizontalPadding = 12;
@@ -122,3 +124,5 @@ void SettingsSidebarItem::paintRow(QPainter& painter) const
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                      painter.fontMetrics().elidedText(title_, Qt::ElideRight, static_cast<int>(text.width())));
 }
+
+} // namespace settings

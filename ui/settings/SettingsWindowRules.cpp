@@ -3,6 +3,8 @@
 #include "foundation/AppLanguage.h"
 #include "ui/kit/SystemColor.h"
 
+namespace settings {
+
 const std::vector<SidebarEntry>& sidebarEntries()
 {
     static const std::vector<SidebarEntry> entries{
@@ -45,3 +47,5 @@ SidebarRowStyle sidebarRowStyle(bool selected, ColorScheme scheme)
     style.borderBottom = withOpacity(base, dark ? 0.06 : 0.03);
     return style;
 }
+
+} // namespace settings

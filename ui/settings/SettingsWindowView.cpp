@@ -25,6 +25,8 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QVBoxLayout>
 
+namespace settings {
+
 namespace {
 
 bool isDark(const QWidget* widget)
@@ -500,3 +502,5 @@ void SettingsWindowView::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), systemColor(SystemColor::windowBackground, scheme));
     }
 }
+
+} // namespace settings

@@ -18,7 +18,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-namespace shortcut_recorder {
+namespace settings {
 
 KeyOutcome keyDownOutcome(ShortcutAction action, const MacKeyEvent& event, const ShortcutEditing& shortcuts)
 {
@@ -70,10 +70,6 @@ QString refusalMessage(std::optional<ShortcutAction> conflictWith)
                   "Shortcut recorder: refusal message when the combo is taken; %@ is the other row's name");
     return formatLocalized(format, {conflictWith ? shortcutTitle(*conflictWith) : QString()});
 }
-
-} // namespace shortcut_recorder
-
-using namespace shortcut_recorder;
 
 namespace {
 
@@ -350,3 +346,5 @@ void ShortcutRecorderField::beep()
 {
     if (sounds_) sounds_->beep();
 }
+
+} // namespace settings

@@ -14,7 +14,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-namespace shortcuts_page {
+namespace settings {
 
 const std::array<RowSpec, 5>& rows()
 {
@@ -32,8 +32,6 @@ const std::array<RowSpec, 5>& rows()
     };
     return table;
 }
-
-} // namespace shortcuts_page
 
 namespace {
 
@@ -77,7 +75,7 @@ ShortcutsSettingsView::ShortcutsSettingsView(ShortcutEditing& shortcuts, platfor
     cards->setContentsMargins(30, 0, 30, 50);
     cards->setSpacing(24);
 
-    const auto makeRow = [this, &shortcuts, sounds](const shortcuts_page::RowSpec& spec, QWidget* holder) {
+    const auto makeRow = [this, &shortcuts, sounds](const RowSpec& spec, QWidget* holder) {
         auto* recorder = new ShortcutRecorderField(spec.action, shortcuts, sounds);
         recorders_[static_cast<std::size_t>(spec.action)] = recorder;
         auto* row = new ModernSettingsRow(
@@ -89,7 +87,7 @@ ShortcutsSettingsView::ShortcutsSettingsView(ShortcutEditing& shortcuts, platfor
     };
 
     // The global shortcut's card.
-    const auto& specs = shortcuts_page::rows();
+    const auto& specs = rows();
     auto* global =
         new SettingsCardSection(localized(QStringLiteral("Global Shortcut"), "Shortcuts settings card title"),
                                 "command"_sym, sys(SystemColor::cyan), makeRow(specs[0], nullptr), column);
@@ -148,3 +146,5 @@ void ShortcutsSettingsView::resetToDefaults()
     // progress goes on.
     shortcuts_.resetToDefaults();
 }
+
+} // namespace settings

@@ -11,6 +11,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace settings {
+
 namespace {
 
 QLabel* wrappingLabel(const QString& text, const QFont& font, std::optional<SystemColor> color, QWidget* parent)
@@ -115,3 +117,5 @@ QWidget* TelemetryInfoPopover::showBelow(QWidget* anchor, const QLocale& locale,
     window->present();
     return window;
 }
+
+} // namespace settings

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tutorial {
+
 namespace {
 
 constexpr qreal kCornerRadius = 8;
@@ -316,3 +318,5 @@ void AppKitVideoPlayerView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     paintPicture(painter, QRectF(rect()), posterFrame());
 }
+
+} // namespace tutorial

@@ -8,7 +8,7 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 
-namespace tutorial_text {
+namespace tutorial {
 
 namespace {
 
@@ -72,4 +72,4 @@ QLabel* symbolLabel(const SymbolName& name, const SymbolStyle& style, QWidget* p
     return label;
 }
 
-} // namespace tutorial_text
+} // namespace tutorial

@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace menubar;
+
+namespace tutorial {
+
 namespace {
 
 // The scene is a close-up of the right end of the menu bar, drawn in bar points scaled by kZoom.
@@ -270,3 +274,5 @@ QImage TutorialVideoFrames::render(double seconds)
     }
     return frame.convertToFormat(QImage::Format_RGB32);
 }
+
+} // namespace tutorial

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+using namespace tutorial;
+
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);

@@ -24,6 +24,8 @@
 
 #include <cmath>
 
+namespace whatsnew {
+
 namespace {
 
 const QColor kGreen = colorFromHex(u"04BB66");
@@ -332,3 +334,5 @@ void ChangelogHistoryView::showEvent(QShowEvent* event)
     if (std::exchange(entered_, true)) return;
     progress_.animateTo(1, AnimationCurve::easeOut(0.4));
 }
+
+} // namespace whatsnew

@@ -13,6 +13,8 @@
 class FoldingBox;
 class QGraphicsOpacityEffect;
 
+namespace whatsnew {
+
 // The release date as a card shows it: the locale's medium date, no time.
 QString changelogDateText(const QDateTime& releaseDate, const QLocale& locale);
 
@@ -86,3 +88,5 @@ private:
     AnimatedValue progress_;
     bool entered_ = false;
 };
+
+} // namespace whatsnew

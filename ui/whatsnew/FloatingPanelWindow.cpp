@@ -7,6 +7,8 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
 
+namespace whatsnew {
+
 FloatingPanelWindow::FloatingPanelWindow(QWidget* content, const QString& title, bool translucent)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), content_(content)
 {
@@ -54,3 +56,5 @@ void FloatingPanelWindow::mouseReleaseEvent(QMouseEvent* event)
     dragOffset_.reset();
     QWidget::mouseReleaseEvent(event);
 }
+
+} // namespace whatsnew

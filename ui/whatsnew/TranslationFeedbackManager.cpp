@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace whatsnew {
+
 namespace {
 
 QSet<QString> readSubmitted(const platform::UserDefaults& defaults)
@@ -133,3 +135,5 @@ void TranslationFeedbackManager::store()
     std::sort(codes.begin(), codes.end());
     kSubmittedLanguages.writeTo(defaults_, codes);
 }
+
+} // namespace whatsnew

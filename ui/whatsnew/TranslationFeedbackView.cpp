@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace whatsnew {
+
 namespace {
 
 QColor blue(const QWidget* widget)
@@ -201,8 +203,6 @@ QString translationIssueDisplayName(TranslationIssueTag tag)
     return {};
 }
 
-namespace translationfeedback {
-
 QString ratingLabel(int rating, int hoveredStar)
 {
     switch (std::max(rating, hoveredStar)) {
@@ -233,8 +233,6 @@ std::vector<TranslationIssueTag> orderedIssues(const std::set<TranslationIssueTa
         if (selected.count(tag)) issues.push_back(tag);
     return issues;
 }
-
-} // namespace translationfeedback
 
 ChipFlowLayout::ChipFlowLayout(qreal spacing, QWidget* parent) : QLayout(parent), spacing_(spacing)
 {
@@ -489,7 +487,7 @@ bool TranslationFeedbackView::showsError() const
 
 bool TranslationFeedbackView::canSend() const
 {
-    return !sending_ && !sent_ && translationfeedback::canSend(rating_, comment_->toPlainText());
+    return !sending_ && !sent_ && whatsnew::canSend(rating_, comment_->toPlainText());
 }
 
 void TranslationFeedbackView::setRating(int stars)
@@ -535,12 +533,12 @@ void TranslationFeedbackView::sendFeedback()
         });
     };
     if (!onSubmit_) return completion(false);
-    onSubmit_(rating_, comment_->toPlainText(), translationfeedback::orderedIssues(selected_), completion);
+    onSubmit_(rating_, comment_->toPlainText(), orderedIssues(selected_), completion);
 }
 
 void TranslationFeedbackView::refresh()
 {
-    const QString text = translationfeedback::ratingLabel(rating_, hover_.hovered);
+    const QString text = ratingLabel(rating_, hover_.hovered);
     ratingLabel_->setText(text);
     const bool active = rating_ > 0 || hover_.hovered > 0;
     setTextSystemColor(ratingLabel_, active ? SystemColor::yellow : SystemColor::secondaryLabel, active ? 1.0 : 0.7);
@@ -554,3 +552,5 @@ void TranslationFeedbackView::refresh()
     form_->setVisible(!sent_);
     thanks_->setVisible(sent_);
 }
+
+} // namespace whatsnew

@@ -7,6 +7,8 @@
 
 #include <iterator>
 
+namespace whatsnew {
+
 namespace {
 
 // The channels an item reaches: all three, or all but the App Store.
@@ -500,3 +502,5 @@ std::vector<WhatsNewVersion> whatsNewVersionHistory()
     }
     return history;
 }
+
+} // namespace whatsnew

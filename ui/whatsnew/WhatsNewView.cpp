@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+namespace whatsnew {
+
 namespace {
 
 const QColor kPanel = colorFromHex(u"1B1F25");
@@ -320,3 +322,5 @@ void WhatsNewView::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), kPanel);
 }
+
+} // namespace whatsnew

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace whatsnew {
+
 WhatsNewWindowManager::WhatsNewWindowManager(QObject* parent) : QObject(parent) {}
 
 WhatsNewWindowManager::~WhatsNewWindowManager()
@@ -66,3 +68,5 @@ void WhatsNewWindowManager::handleWindowClose(FloatingPanelWindow* window)
     std::function<void()> action = std::exchange(onDismiss_, nullptr);
     if (action) action();
 }
+
+} // namespace whatsnew

@@ -13,7 +13,9 @@
 class AnimatedValue;
 class PushButton;
 class QLabel;
+namespace settings {
 class SettingsCardSection;
+}
 
 namespace platform {
 class UserDefaults;
@@ -91,7 +93,7 @@ public:
     WidgetPreviewFrame* preview() const { return preview_; }
     // The snapshot the preview shows now.
     widgetmodel::WidgetSnapshot previewSnapshot() const;
-    QList<SettingsCardSection*> cards() const { return cards_; }
+    QList<settings::SettingsCardSection*> cards() const { return cards_; }
     // The developer row, its warning and its button (hidden unless the row is shown).
     QWidget* developerRow() const { return developerRow_; }
     QWidget* sampleWarning() const { return sampleWarning_; }
@@ -123,7 +125,7 @@ private:
     WidgetPreviewFrame* preview_ = nullptr;
     QLabel* description_ = nullptr;
     QWidget* optionsColumn_ = nullptr;
-    QList<SettingsCardSection*> cards_;
+    QList<settings::SettingsCardSection*> cards_;
     QWidget* developerRow_ = nullptr;
     QWidget* sampleWarning_ = nullptr;
     PushButton* playgroundButton_ = nullptr;

@@ -41,6 +41,8 @@
 #include <functional>
 #include <optional>
 
+using namespace settings;
+
 namespace {
 
 TEST(ChargerShots, WritesTheChainAndHistoryImages)

@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+using namespace whatsnew;
+
 namespace {
 
 using K = MenuRowKind;

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using namespace settings;
+
 namespace {
 
 using dailyusage::Range;

@@ -33,6 +33,8 @@
 #include <deque>
 #include <variant>
 
+using namespace settings;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace powerui;
+
 namespace {
 
 ChargerHistoryEntry entry(const char* id, double capableWatts, int daysAgo = 0)

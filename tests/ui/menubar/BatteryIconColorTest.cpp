@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace menubar;
+
 namespace {
 
 QColor named(SystemColor color, double opacity)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace menubar;
+
 namespace {
 
 // The standard battery icon of the menu bar: scale 1.05, height 1.1, light ink.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace menubar;
+
 namespace {
 
 template <typename E> struct RawRow {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace menubar;
+
 namespace {
 
 using Inputs = MenuBarIconPreviewView::Inputs;

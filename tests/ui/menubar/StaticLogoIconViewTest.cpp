@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace menubar;
+
 namespace {
 
 TEST(StaticLogoIconView, AutoIsWhiteOnADarkAppearanceAndBlackOnALightOne)

@@ -7,9 +7,12 @@
 
 #include <chrono>
 
+using namespace onboarding;
+
 namespace {
 
-using namespace statusheader;
+using namespace onboarding;
+using namespace onboarding::statusheader;
 using namespace std::chrono_literals;
 
 Inputs onAC(std::int64_t percent)

@@ -29,6 +29,10 @@
 #include <algorithm>
 #include <chrono>
 
+using namespace menubar;
+using namespace onboarding;
+using namespace alertspage;
+
 namespace {
 
 using namespace std::chrono_literals;

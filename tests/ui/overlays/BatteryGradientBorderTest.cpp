@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace overlays;
+
 namespace {
 
 // The toast's capsule and the border's rectangle inside it, as the toasts and their previews place them.

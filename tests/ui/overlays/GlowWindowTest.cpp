@@ -23,6 +23,8 @@
 
 #include <chrono>
 
+using namespace overlays;
+
 namespace {
 
 using namespace std::chrono_literals;

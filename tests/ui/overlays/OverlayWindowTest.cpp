@@ -20,6 +20,8 @@
 
 #include <chrono>
 
+using namespace overlays;
+
 namespace {
 
 using namespace std::chrono_literals;

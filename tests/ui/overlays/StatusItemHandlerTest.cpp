@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+using namespace overlays;
+
 namespace {
 
 class StatusItemHandlerTest : public ::testing::Test {

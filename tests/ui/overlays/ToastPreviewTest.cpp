@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace overlays;
+
 namespace {
 
 QColor standard(SystemColor color)

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+using namespace powerui;
+
 namespace {
 
 using Snapshot = ChargerCheckSnapshot;

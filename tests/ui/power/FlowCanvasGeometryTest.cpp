@@ -4,6 +4,8 @@
 
 #include <limits>
 
+using namespace powerui;
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

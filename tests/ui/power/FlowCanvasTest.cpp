@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace powerui;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace powerui;
+
 namespace {
 
 using Snapshot = ChargerCheckSnapshot;

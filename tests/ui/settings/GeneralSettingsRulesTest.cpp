@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace settings;
+using namespace overlays;
+
 namespace {
 
 using platform::LoginItemStatus;

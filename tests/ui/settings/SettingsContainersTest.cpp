@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace settings;
+
 namespace {
 
 TEST(SettingsCardSection, TrailingHeaderViewSitsAtTheEdgeAtLeastEightPointsFromTheTitle)

@@ -20,6 +20,8 @@
 
 #include <iostream>
 
+using namespace settings;
+
 namespace {
 
 using platform::ActivationPolicy;

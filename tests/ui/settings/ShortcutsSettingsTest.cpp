@@ -24,7 +24,7 @@
 
 namespace {
 
-using namespace shortcut_recorder;
+using namespace settings;
 using Kind = KeyOutcome::Kind;
 
 constexpr std::uint64_t kShift = kShiftModifier;

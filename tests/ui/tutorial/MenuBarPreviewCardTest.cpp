@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace menubar;
+using namespace tutorial;
+
 namespace {
 
 using Inputs = MenuBarIconPreviewView::Inputs;

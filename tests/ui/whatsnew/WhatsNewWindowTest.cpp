@@ -17,6 +17,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace whatsnew;
+
 namespace {
 
 using testing::ElementsAre;

@@ -6,7 +6,9 @@
 
 class ChargerCheckService;
 class InfoButton;
+namespace powerui {
 class PowerFlowView;
+}
 class QLabel;
 class SymbolGlyph;
 class USBPeripheralService;
@@ -41,7 +43,7 @@ public:
     void setIsLive(bool live);
     bool isLive() const { return isLive_; }
     // The embedded card, or null without its services.
-    PowerFlowView* powerFlow() const { return powerFlow_; }
+    powerui::PowerFlowView* powerFlow() const { return powerFlow_; }
 
     void render() override;
 
@@ -62,5 +64,5 @@ private:
     QLabel* stateLabel_ = nullptr;
     SymbolGlyph* voltageIcon_ = nullptr;
     QLabel* voltageLabel_ = nullptr;
-    PowerFlowView* powerFlow_ = nullptr;
+    powerui::PowerFlowView* powerFlow_ = nullptr;
 };

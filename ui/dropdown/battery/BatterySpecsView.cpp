@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace settings;
+
 namespace {
 
 constexpr double kIconPointSize = 12;

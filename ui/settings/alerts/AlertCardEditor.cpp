@@ -18,6 +18,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace alertspage {
+
 namespace {
 
 constexpr double kSwatchDiameter = 24;
@@ -250,3 +252,5 @@ void AlertCardEditor::refresh()
     glowSwitch_->setCheckedSilently(copy.showGlow);
     persistentSwitch_->setCheckedSilently(copy.keepUntilDismissed);
 }
+
+} // namespace alertspage

@@ -9,11 +9,14 @@
 
 #include <map>
 
-class CompactSoundDropdown;
-class ModernAlertCard;
 class QHBoxLayout;
 class QVBoxLayout;
 class SettingsSwitch;
+
+namespace alertspage {
+
+class CompactSoundDropdown;
+class ModernAlertCard;
 struct AlertsPageServices;
 
 // One colour swatch of the editor: a 24 pt circle in the colour's gradient; while selected, ringed 2 pt in the
@@ -93,3 +96,5 @@ private:
     SettingsSwitch* glowSwitch_ = nullptr;
     SettingsSwitch* persistentSwitch_ = nullptr;
 };
+
+} // namespace alertspage

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace alertspage {
+
 SymbolName alertTypeSymbol(AlertType type)
 {
     return type == AlertType::charged ? "battery.100.bolt"_sym : "battery.25"_sym;
@@ -94,3 +96,5 @@ std::optional<BatteryAlert> AlertEditingState::takeUnsavedEdits()
     unsaved_ = false;
     return copy_;
 }
+
+} // namespace alertspage

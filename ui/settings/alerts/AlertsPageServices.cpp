@@ -2,6 +2,10 @@
 
 #include "ui/kit/ModalAlertPanel.h"
 
+using namespace overlays;
+
+namespace alertspage {
+
 int AlertsPageServices::modal(const ModalAlert& alert) const
 {
     return runModal ? runModal(alert) : runModalAlert(alert);
@@ -20,3 +24,5 @@ void AlertsPageServices::presentToast(const ToastContent& content) const
 {
     if (showToast) showToast(content);
 }
+
+} // namespace alertspage

@@ -26,6 +26,10 @@
 #include <chrono>
 #include <cmath>
 
+using namespace settings;
+
+namespace alertspage {
+
 namespace {
 
 constexpr int kSectionSpacing = 16;
@@ -220,3 +224,5 @@ void CleanAlertSection::addAlert()
         if (self) self->expand(id);
     }));
 }
+
+} // namespace alertspage

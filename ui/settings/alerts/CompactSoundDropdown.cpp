@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+namespace alertspage {
+
 namespace {
 
 constexpr int kLabelGraphemes = 12;
@@ -194,3 +196,5 @@ void CompactSoundDropdown::mousePressEvent(QMouseEvent* event)
     }
     QWidget::mousePressEvent(event);
 }
+
+} // namespace alertspage

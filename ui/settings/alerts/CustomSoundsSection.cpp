@@ -30,6 +30,10 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace settings;
+
+namespace alertspage {
+
 namespace {
 
 QColor sys(SystemColor color, const QWidget* widget)
@@ -400,3 +404,5 @@ void CustomSoundsSection::deleteCustomSound(const AlertSound& soundToDelete)
                   "Alert message when a custom sound's file cannot be removed"),
         ModalAlert::Style::warning));
 }
+
+} // namespace alertspage

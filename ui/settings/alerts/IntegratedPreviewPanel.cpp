@@ -25,6 +25,10 @@
 
 #include <cmath>
 
+using namespace overlays;
+
+namespace alertspage {
+
 namespace {
 
 constexpr qreal kPillTopInset = 16;
@@ -274,3 +278,5 @@ void IntegratedPreviewPanel::paintEvent(QPaintEvent*)
     painter.fillPath(background, withOpacity(systemColor(SystemColor::controlBackground, scheme), 0.3));
     strokePath(painter, background, withOpacity(systemColor(SystemColor::secondaryLabel, scheme), 0.2), 0.5);
 }
+
+} // namespace alertspage

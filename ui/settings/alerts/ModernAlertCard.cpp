@@ -31,6 +31,10 @@
 #include <cmath>
 #include <functional>
 
+using namespace settings;
+
+namespace alertspage {
+
 namespace {
 
 constexpr double kCornerRadius = 12;
@@ -601,3 +605,5 @@ void ModernAlertCard::paintEvent(QPaintEvent*)
     paintShadow(painter, roundedCornersPath(shape, kCornerRadius, kAllCorners),
                 {withOpacity(Qt::black, 0.03), 1, QPointF(0, 1)});
 }
+
+} // namespace alertspage

@@ -10,13 +10,16 @@
 
 #include <functional>
 
-class AlertCardEditor;
 class FoldingBox;
-class IntegratedPreviewPanel;
 class QAbstractButton;
 class QLabel;
 class PushButton;
 class SettingsSwitch;
+
+namespace alertspage {
+
+class AlertCardEditor;
+class IntegratedPreviewPanel;
 struct AlertsPageServices;
 
 // One Mac battery alert on the Alerts page. Collapsed: the type symbol, the percentage pill (with the "Charge Limit"
@@ -125,3 +128,5 @@ private:
     QPointer<QAbstractButton> info_;
     QPointer<IntegratedPreviewPanel> preview_;
 };
+
+} // namespace alertspage

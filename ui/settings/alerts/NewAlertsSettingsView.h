@@ -6,11 +6,16 @@
 
 #include <vector>
 
+namespace settings {
+class SettingsPlateButton;
+}
+class SettingsSwitch;
+
+namespace alertspage {
+
 class CleanAlertSection;
 class CustomSoundsSection;
 class PowerSourceSettingsRow;
-class SettingsPlateButton;
-class SettingsSwitch;
 
 // The Alerts page of the settings window: the master switch, the Mac's low-battery and charged alerts, the plug and
 // unplug alerts, the imported sounds and "Reset All Alerts". It keeps no alert data: every control reads and writes
@@ -37,7 +42,7 @@ public:
     PowerSourceSettingsRow* pluggedInRow() const { return pluggedIn_; }
     PowerSourceSettingsRow* unpluggedRow() const { return unplugged_; }
     CustomSoundsSection* customSoundsSection() const { return customSounds_; }
-    SettingsPlateButton* resetButton() const { return resetButton_; }
+    settings::SettingsPlateButton* resetButton() const { return resetButton_; }
 
 private:
     QWidget* buildGeneralCard(QWidget* parent);
@@ -59,5 +64,7 @@ private:
     PowerSourceSettingsRow* pluggedIn_ = nullptr;
     PowerSourceSettingsRow* unplugged_ = nullptr;
     CustomSoundsSection* customSounds_ = nullptr;
-    SettingsPlateButton* resetButton_ = nullptr;
+    settings::SettingsPlateButton* resetButton_ = nullptr;
 };
+
+} // namespace alertspage

@@ -17,6 +17,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace alertspage {
+
 namespace {
 
 constexpr int kPickerWidth = 120;
@@ -123,3 +125,5 @@ bool PowerSourceSettingsRow::isSoundLineShown() const
 {
     return soundFold_->isOpen();
 }
+
+} // namespace alertspage

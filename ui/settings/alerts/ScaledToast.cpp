@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace overlays;
+
+namespace alertspage {
+
 namespace {
 
 constexpr qreal kBorderInset = 8;
@@ -223,3 +227,5 @@ void CompactAlertPill::paintEvent(QPaintEvent*)
     scaleIntoPill(painter, QRectF(rect()));
     paintBody(painter, QRectF(QPointF(0, 0), ScaledToast::kSize), pillFace(alert_, isCharging_));
 }
+
+} // namespace alertspage

@@ -18,6 +18,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace settings;
+
+namespace chargingpage {
+
 namespace {
 
 using namespace settings_layout;
@@ -113,3 +117,5 @@ void ChargingFeatureCard::paintEvent(QPaintEvent*)
 {
     paintSettingsCard(*this);
 }
+
+} // namespace chargingpage

@@ -12,7 +12,9 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
-namespace charging_features {
+namespace chargingpage {
+
+namespace features {
 
 namespace {
 
@@ -370,4 +372,6 @@ QWidget* makeChargeLimitContent(ChargingService& service, const BatteryService* 
     return content;
 }
 
-} // namespace charging_features
+} // namespace features
+
+} // namespace chargingpage

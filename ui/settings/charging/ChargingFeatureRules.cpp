@@ -1,6 +1,8 @@
 #include "ui/settings/charging/ChargingFeatureRules.h"
 
-namespace charging_features {
+namespace chargingpage {
+
+namespace features {
 
 namespace {
 
@@ -112,4 +114,6 @@ LimitRange limitSectionRange(ChargingCapabilityMode mode)
     return {50, 100, false};
 }
 
-} // namespace charging_features
+} // namespace features
+
+} // namespace chargingpage

@@ -23,8 +23,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-using namespace charging_page;
-using charging_features::FeatureSwitch;
+namespace chargingpage {
+
+using features::FeatureSwitch;
 
 namespace {
 
@@ -98,7 +99,7 @@ void ChargingSettingsView::showEvent(QShowEvent* event)
 
 void ChargingSettingsView::openBatterySettings()
 {
-    charging_page::openBatterySettings(deps_.workspace, deps_.work);
+    chargingpage::openBatterySettings(deps_.workspace, deps_.work);
 }
 
 std::optional<double> ChargingSettingsView::animationProgress() const
@@ -203,9 +204,9 @@ QWidget* ChargingSettingsView::buildChargeLimitCard(QWidget* parent)
     const auto open = [this, alive] {
         if (!alive.expired()) openBatterySettings();
     };
-    charging_features::ChargeLimitParts parts;
+    features::ChargeLimitParts parts;
     parts.unsupportedCard = [open] { return unsupportedFirmwareCard(open); };
-    parts.limitSection = [&service](charging_features::LimitRange range) -> QWidget* {
+    parts.limitSection = [&service](features::LimitRange range) -> QWidget* {
         return limitSliderSection(service, range.native, range.lower, range.upper);
     };
     parts.intelNote = [] { return firmwareNoteRow(FirmwareNote::intel); };
@@ -213,8 +214,8 @@ QWidget* ChargingSettingsView::buildChargeLimitCard(QWidget* parent)
     parts.nativeLimitFooter = [&service, battery] { return nativeLimitFooter(service, battery); };
     parts.chargingStatusCard = [&service] { return chargingStatusCard(service); };
     parts.helperBanner = [&service] { return helperBanner(service); };
-    chargeLimitContent_ = charging_features::makeChargeLimitContent(service, battery, parts);
-    return charging_features::makeFeatureCard(service, FeatureSwitch::chargeLimit, chargeLimitContent_, parent);
+    chargeLimitContent_ = features::makeChargeLimitContent(service, battery, parts);
+    return features::makeFeatureCard(service, FeatureSwitch::chargeLimit, chargeLimitContent_, parent);
 }
 
 QWidget* ChargingSettingsView::buildStack(const ChargingPageSnapshot& snapshot)
@@ -242,7 +243,7 @@ QWidget* ChargingSettingsView::buildStack(const ChargingPageSnapshot& snapshot)
             group->setSpacing(24);
             layout->addWidget(featureGroup_);
         }
-        group->addWidget(charging_features::makeFeatureCard(service, which, expanded, featureGroup_));
+        group->addWidget(features::makeFeatureCard(service, which, expanded, featureGroup_));
     };
 
     std::weak_ptr<int> alive = lifetime_;
@@ -326,3 +327,5 @@ void ChargingSettingsView::stepHelperFlip()
         contentOpacity_->setOpacity(eased);
     }
 }
+
+} // namespace chargingpage

@@ -11,6 +11,8 @@ class ChargingService;
 class ModernSlider;
 class QLabel;
 
+namespace chargingpage {
+
 // One slider block of the charging page: its value row (label, value badge, and in the heat block the battery
 // temperature), the charge limit's hint, the slider and its scale. Each value the slider delivers is written to the
 // charging service at once (see the three builders); the block re-reads the service after each write and after each
@@ -71,3 +73,5 @@ ChargingSliderSection* sailingThresholdSection(ChargingService& service, QWidget
 // threshold and, when it changed, schedules the service's debounced pass.
 ChargingSliderSection* heatThresholdSection(ChargingService& service, const BatteryService& battery,
                                             QWidget* parent = nullptr);
+
+} // namespace chargingpage

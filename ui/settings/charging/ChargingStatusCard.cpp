@@ -13,7 +13,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
-using namespace chargingstatus;
+namespace chargingpage {
 
 namespace {
 
@@ -163,3 +163,5 @@ void performBannerAction(BannerAction action, ChargingService& service)
         return;
     }
 }
+
+} // namespace chargingpage

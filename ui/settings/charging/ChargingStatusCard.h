@@ -8,6 +8,8 @@ class ChargingService;
 class QLabel;
 class PushButton;
 
+namespace chargingpage {
+
 // The strip that closes the Charge Limit card while the helper runs: the state's symbol badge, title and subtitle on
 // the state colour at 7 %, bottom corners rounded. Built from the service's state at that moment; the page rebuilds
 // it on every change of the service.
@@ -17,7 +19,7 @@ class ChargingStatusCard final : public QWidget {
 public:
     explicit ChargingStatusCard(const ChargingService& service, QWidget* parent = nullptr);
 
-    chargingstatus::ChargingState state() const { return state_; }
+    ChargingState state() const { return state_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
 
@@ -25,7 +27,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    chargingstatus::ChargingState state_;
+    ChargingState state_;
     SystemColor color_;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
@@ -40,8 +42,8 @@ class HelperBanner final : public QWidget {
 public:
     explicit HelperBanner(ChargingService& service, QWidget* parent = nullptr);
 
-    chargingstatus::ChargingState state() const { return state_; }
-    chargingstatus::BannerAction action() const { return action_; }
+    ChargingState state() const { return state_; }
+    BannerAction action() const { return action_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
     PushButton* actionButton() const { return actionButton_; }
@@ -52,8 +54,8 @@ protected:
 
 private:
     ChargingService& service_;
-    chargingstatus::ChargingState state_;
-    chargingstatus::BannerAction action_;
+    ChargingState state_;
+    BannerAction action_;
     SystemColor color_;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
@@ -62,7 +64,7 @@ private:
 };
 
 // Runs the banner's action on the service: reinstall, open the Login Items pane, or register the helper.
-void performBannerAction(chargingstatus::BannerAction action, ChargingService& service);
+void performBannerAction(BannerAction action, ChargingService& service);
 
 inline ChargingStatusCard* chargingStatusCard(const ChargingService& service, QWidget* parent = nullptr)
 {
@@ -72,3 +74,5 @@ inline HelperBanner* helperBanner(ChargingService& service, QWidget* parent = nu
 {
     return new HelperBanner(service, parent);
 }
+
+} // namespace chargingpage

@@ -16,6 +16,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace chargingpage {
+
 namespace {
 
 // The still indigo dot of the Sleep Prevention row.
@@ -76,7 +78,7 @@ QWidget* dischargeSafetyNotice(const ChargingService& service, QWidget* parent)
         new SymbolGlyph("exclamationmark.shield.fill"_sym, {11}, SystemColor::orange, SymbolGlyph::Fill::plain, notice);
     shield->setObjectName(QStringLiteral("safetySymbol"));
 
-    auto* reason = new QLabel(chargingstatus::dischargeSafetyText(service.dischargeSafetyReason()), notice);
+    auto* reason = new QLabel(dischargeSafetyText(service.dischargeSafetyReason()), notice);
     reason->setObjectName(QStringLiteral("safetyReason"));
     reason->setFont(systemFont(11.5));
     reason->setWordWrap(true);
@@ -92,8 +94,7 @@ QWidget* dischargeSafetyNotice(const ChargingService& service, QWidget* parent)
 
 QWidget* autoDischargeStatusRows(const ChargingService& service, QWidget* parent)
 {
-    const chargingstatus::AutoDischargeParts parts =
-        chargingstatus::autoDischargeParts(service.dischargeSafetyLatched(), service.isDischargingByUs());
+    const AutoDischargeParts parts = autoDischargeParts(service.dischargeSafetyLatched(), service.isDischargingByUs());
     if (!parts.safetyNotice && !parts.dischargingRow) return nullptr;
     QWidget* rows = column(parent);
     rows->setObjectName(QStringLiteral("autoDischargeStatusRows"));
@@ -115,3 +116,5 @@ QWidget* autoDischargeStatusRows(const ChargingService& service, QWidget* parent
     }
     return rows;
 }
+
+} // namespace chargingpage

@@ -4,6 +4,8 @@
 
 class ChargingService;
 
+namespace chargingpage {
+
 // The Sleep Prevention row "Currently active" with its still indigo dot, after a divider. Null while the service
 // holds no idle-sleep assertion.
 QWidget* sleepPreventionActiveRow(const ChargingService& service, QWidget* parent = nullptr);
@@ -16,3 +18,5 @@ QWidget* dischargeSafetyNotice(const ChargingService& service, QWidget* parent =
 // pulsing dot while the service discharges, each after a divider and each on its own condition. Null when neither
 // shows. Children carry the object names "dischargeSafetyNotice" and "dischargingNowRow".
 QWidget* autoDischargeStatusRows(const ChargingService& service, QWidget* parent = nullptr);
+
+} // namespace chargingpage

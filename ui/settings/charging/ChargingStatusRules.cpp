@@ -3,7 +3,7 @@
 #include "charging/ChargingService.h"
 #include "foundation/Localized.h"
 
-namespace chargingstatus {
+namespace chargingpage {
 
 namespace {
 
@@ -263,4 +263,4 @@ QString bannerActionTitle(const StatusInputs& inputs)
     return localized(QStringLiteral("Set Up Helper"), "Banner action button to install the helper");
 }
 
-} // namespace chargingstatus
+} // namespace chargingpage

@@ -6,6 +6,8 @@
 
 #include <QtGui/QPainter>
 
+namespace chargingpage {
+
 DischargingPulseDot::DischargingPulseDot(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dischargingPulseDot"));
@@ -57,3 +59,5 @@ void DischargingPulseDot::paintEvent(QPaintEvent*)
     painter.setBrush(purple);
     painter.drawEllipse(centre, kDotDiameter / 2, kDotDiameter / 2);
 }
+
+} // namespace chargingpage

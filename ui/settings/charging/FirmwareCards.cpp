@@ -16,7 +16,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
-namespace charging_page {
+namespace chargingpage {
 
 namespace {
 
@@ -213,4 +213,4 @@ QWidget* firmwareNoteRow(QWidget* content, QWidget* parent)
     return row;
 }
 
-} // namespace charging_page
+} // namespace chargingpage

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <utility>
 
+namespace chargingpage {
+
 namespace {
 
 constexpr double kButtonSymbolSize = 14;
@@ -161,3 +163,5 @@ void InfoPopoverButton::paintEvent(QPaintEvent*)
     SymbolProvider::shared().paintFitted(painter, rect(), "info.circle"_sym,
                                          {kButtonSymbolSize, FontWeight::medium, secondary});
 }
+
+} // namespace chargingpage

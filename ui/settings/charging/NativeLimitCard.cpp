@@ -15,7 +15,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-namespace charging_page {
+namespace chargingpage {
 
 namespace {
 
@@ -250,4 +250,4 @@ NativeLimitFooter* nativeLimitFooter(const ChargingService& service, const Batte
     return new NativeLimitFooter(nativeLimitFooterRow(chargingPageSnapshot(service, battery)), parent);
 }
 
-} // namespace charging_page
+} // namespace chargingpage

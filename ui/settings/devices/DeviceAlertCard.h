@@ -12,17 +12,26 @@
 #include <map>
 #include <optional>
 
+namespace alertspage {
 class AlertColorSwatch;
+}
+namespace alertspage {
 class AlertPositionButton;
+}
+namespace alertspage {
 class CompactSoundDropdown;
-class DeviceAlertPreviewPanel;
+}
 class PushButton;
 class QLabel;
 class QVBoxLayout;
-class RoundSymbolButton;
 class SettingsSwitch;
 class SoundPlayer;
 class SoundRegistry;
+
+namespace devicespage {
+
+class DeviceAlertPreviewPanel;
+class RoundSymbolButton;
 class SymbolGlyphView;
 
 // What the device alert views reach besides the alert store: the sound catalogue and player, and the real device
@@ -87,9 +96,9 @@ public:
     RoundSymbolButton* deleteButton() const { return delete_; }
     QWidget* panel() const { return panel_; }
     ModernSlider* slider() const { return slider_; }
-    AlertColorSwatch* swatch(AlertColor color) const;
-    AlertPositionButton* positionButton(AlertPosition position) const;
-    CompactSoundDropdown* soundPicker() const { return soundPicker_; }
+    alertspage::AlertColorSwatch* swatch(AlertColor color) const;
+    alertspage::AlertPositionButton* positionButton(AlertPosition position) const;
+    alertspage::CompactSoundDropdown* soundPicker() const { return soundPicker_; }
     SettingsSwitch* glowSwitch() const { return glow_; }
     SettingsSwitch* persistentSwitch() const { return persistent_; }
     DeviceAlertPreviewPanel* previewPanel() const { return preview_; }
@@ -129,10 +138,12 @@ private:
     QLabel* panelBadge_ = nullptr;
     QVBoxLayout* sliderHolder_ = nullptr;
     QPointer<ModernSlider> slider_;
-    std::map<AlertColor, AlertColorSwatch*> swatches_;
-    std::map<AlertPosition, AlertPositionButton*> positions_;
-    CompactSoundDropdown* soundPicker_ = nullptr;
+    std::map<AlertColor, alertspage::AlertColorSwatch*> swatches_;
+    std::map<AlertPosition, alertspage::AlertPositionButton*> positions_;
+    alertspage::CompactSoundDropdown* soundPicker_ = nullptr;
     SettingsSwitch* glow_ = nullptr;
     SettingsSwitch* persistent_ = nullptr;
     DeviceAlertPreviewPanel* preview_ = nullptr;
 };
+
+} // namespace devicespage

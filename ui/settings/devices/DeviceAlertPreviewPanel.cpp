@@ -15,6 +15,12 @@
 
 #include <cmath>
 
+using namespace alertspage;
+
+using namespace overlays;
+
+namespace devicespage {
+
 namespace {
 
 constexpr double kToastPaddingX = 16;
@@ -150,10 +156,12 @@ void DeviceAlertPreviewPanel::setAlert(const BatteryAlert& alert, const QColor& 
 
 QString DeviceAlertPreviewPanel::statusText() const
 {
-    return devices_page::devicePreviewStatusText(alert_);
+    return devicePreviewStatusText(alert_);
 }
 
 QColor DeviceAlertPreviewPanel::alertTint() const
 {
     return systemColor(alertSystemColor(alert_.color), colorSchemeOf(this));
 }
+
+} // namespace devicespage

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
-namespace devices_page {
+using namespace alertspage;
+
+namespace devicespage {
 
 std::vector<BatteryAlert> deviceAlerts(const std::vector<BatteryAlert>& alerts, const BluetoothDevice& device)
 {
@@ -245,4 +247,4 @@ QString pinNoteText()
                      "Devices page note; keep the bracket-and-parenthesis link and its target unchanged");
 }
 
-} // namespace devices_page
+} // namespace devicespage

@@ -31,7 +31,9 @@
 
 #include <algorithm>
 
-using namespace devices_page;
+using namespace settings;
+
+namespace devicespage {
 
 namespace {
 
@@ -343,8 +345,8 @@ QWidget* DevicesSettingsView::buildNotes()
         if (note.symbol == "pin.fill"_sym) {
             // The one line with a link: read as inline markdown, its link underlined in the line's colour.
             text->setTextFormat(Qt::RichText);
-            text->setText(inline_markdown::toRichText(inline_markdown::read(note.text),
-                                                      systemColor(SystemColor::cyan, ColorScheme::light).name()));
+            text->setText(inlinemarkdown::toRichText(inlinemarkdown::read(note.text),
+                                                     systemColor(SystemColor::cyan, ColorScheme::light).name()));
             text->setOpenExternalLinks(false);
             text->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
             connect(text, &QLabel::linkActivated, this, [this](const QString& link) { handleLink(QUrl(link)); });
@@ -655,5 +657,7 @@ void DevicesSettingsView::contactSupport()
 
 QString DevicesSettingsView::watchRelayStatusLine() const
 {
-    return devices_page::watchRelayStatusLine(deps_.bluetoothService.watchRelayStatus(), deps_.scheduler.now());
+    return devicespage::watchRelayStatusLine(deps_.bluetoothService.watchRelayStatus(), deps_.scheduler.now());
 }
+
+} // namespace devicespage

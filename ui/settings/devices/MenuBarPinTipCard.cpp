@@ -8,6 +8,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+namespace devicespage {
+
 MenuBarPinTipCard::MenuBarPinTipCard(const QString& deviceName, std::function<void()> onOpenMenuBarSettings,
                                      std::function<void()> onDismiss, QWidget* parent)
     : QWidget(parent)
@@ -61,3 +63,5 @@ MenuBarPinTipCard::MenuBarPinTipCard(const QString& deviceName, std::function<vo
     menuBarSettings_ = settings;
     gotIt_ = gotIt;
 }
+
+} // namespace devicespage

@@ -21,6 +21,10 @@
 
 #include <cmath>
 
+using namespace menubar;
+
+namespace menubarpage {
+
 namespace {
 
 constexpr int kHorizontalInset = 10;
@@ -219,3 +223,5 @@ void AmbrelIconChip::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(icon.right() + kSpacing, 0, width() - icon.right() - kSpacing, height()),
                      Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Ambrel"));
 }
+
+} // namespace menubarpage

@@ -16,6 +16,8 @@ class QMimeData;
 class SymbolButton;
 class SymbolGlyph;
 
+namespace menubarpage {
+
 // The strip's drag as the page holds it: the id of the item the user last started to drag (none while no strip drag
 // is under way) and the token that marks the page's own drags.
 struct StripDragState {
@@ -110,3 +112,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+} // namespace menubarpage

@@ -8,6 +8,8 @@
 #include <functional>
 #include <limits>
 
+using namespace alertspage;
+
 namespace {
 
 // A built-in sound the harness's registry knows.

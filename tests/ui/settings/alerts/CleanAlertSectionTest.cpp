@@ -15,6 +15,9 @@
 #include <chrono>
 #include <memory>
 
+using namespace settings;
+using namespace alertspage;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace alertspage;
+
 namespace {
 
 class CustomSoundsSectionTest : public ::testing::Test {

@@ -16,6 +16,9 @@
 
 #include <memory>
 
+using namespace settings;
+using namespace alertspage;
+
 namespace {
 
 // A card whose callbacks only record what they are called with, in order.

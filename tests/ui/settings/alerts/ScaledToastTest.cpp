@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace overlays;
+using namespace alertspage;
+
 namespace {
 
 enum class Tint { alert, red, white };

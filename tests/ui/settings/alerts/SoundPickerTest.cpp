@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace alertspage;
+
 namespace {
 
 TEST(SoundPickerLabel, CutsAfterTwelveGraphemeClusters)

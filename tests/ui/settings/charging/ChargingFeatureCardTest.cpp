@@ -24,7 +24,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace charging_features;
+using namespace chargingpage;
+using namespace chargingpage::features;
 using platform::DaemonStatus;
 
 class ChargingFeatureCardTest : public ::testing::Test {

@@ -6,7 +6,8 @@
 
 namespace {
 
-using namespace charging_features;
+using namespace chargingpage;
+using namespace chargingpage::features;
 using Mode = ChargingCapabilityMode;
 using H = SwitchHandler;
 using S = FeatureSwitch;

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <functional>
 
-using namespace charging_page;
+using namespace chargingpage;
 using namespace std::chrono_literals;
 using Mode = ChargingCapabilityMode;
 using Block = ChargingPageBlock;

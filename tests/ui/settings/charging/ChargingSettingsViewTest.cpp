@@ -22,7 +22,7 @@
 #include <chrono>
 #include <memory>
 
-using namespace charging_page;
+using namespace chargingpage;
 using namespace std::chrono_literals;
 using Block = ChargingPageBlock;
 

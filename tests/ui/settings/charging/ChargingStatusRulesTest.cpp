@@ -4,7 +4,7 @@
 
 #include <functional>
 
-using namespace chargingstatus;
+using namespace chargingpage;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace devices_page;
+using namespace devicespage;
 using devicerow::battery;
 using devicerow::device;
 using Slot = BluetoothBattery::Slot;
