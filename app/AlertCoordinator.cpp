@@ -14,6 +14,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/overlays/ChargingToastContent.h"
 
+using namespace overlays;
 using namespace charging;
 
 namespace {

@@ -51,6 +51,13 @@
 
 #include <QtWidgets/QApplication>
 
+using namespace overlays;
+using namespace whatsnew;
+using namespace onboarding;
+using namespace settings;
+using namespace menubar;
+using namespace tutorial;
+using namespace alertspage;
 using namespace kit;
 using namespace charging;
 using namespace chargingui;

@@ -27,7 +27,9 @@ class QWidget;
 class AmbrelAppDelegate;
 class BatteryService;
 class BluetoothDeviceService;
+namespace overlays {
 class OverlayWindow;
+}
 namespace charging {
 class ChargingService;
 } // namespace charging
@@ -53,7 +55,9 @@ class SoundPlayer;
 class SoundRegistry;
 class StatusItemImageRenderer;
 class SupportMail;
+namespace whatsnew {
 class TranslationFeedbackManager;
+}
 
 namespace platform {
 class Platform;
@@ -102,7 +106,7 @@ public:
         // The application's Bluetooth permission; without it, the platform's.
         std::function<BluetoothAuthorization()> bluetoothAuthorization;
         // The toast presenter the settings pages' previews show on; null shows them nowhere.
-        OverlayWindow* overlays = nullptr;
+        overlays::OverlayWindow* overlays = nullptr;
         // Takes what the status item's first image does not need (the two start-up tasks, then the widget bridge's
         // start) to run once that image is drawn, in the order handed in; unset, the tasks are posted to run once
         // the constructor has returned and the bridge starts in it.
@@ -127,7 +131,7 @@ public:
                               std::function<void()> done);
 
     // The layout size of the battery icon for the status item, for the stored size and time settings.
-    QSizeF iconRenderSize(MenuBarIconType type) const;
+    QSizeF iconRenderSize(menubar::MenuBarIconType type) const;
 
     BatteryService& battery() { return *battery_; }
     AlertManager& alertManager() { return *alertManager_; }
@@ -138,7 +142,7 @@ public:
     // The application's Bluetooth permission: the environment's when it has one, else the platform's.
     BluetoothAuthorization bluetoothAuthorization() const;
     // The settings pages that stand on the application's own services; null for the others.
-    QWidget* makeSettingsPageView(SettingsPage page, QWidget* parent, AlertPresentation& presentation);
+    QWidget* makeSettingsPageView(settings::SettingsPage page, QWidget* parent, AlertPresentation& presentation);
     QWidget* makeDevicesPage(QWidget* parent, AlertPresentation& presentation);
     // The Battery page over the application's battery service, energy sampler and energy reads.
     QWidget* makeBatteryInsightsPage(QWidget* parent);
@@ -163,7 +167,7 @@ public:
     charging::LowPowerModeController* lowPowerModeController() const { return lowPowerMode_.get(); }
     // Null until body() ran; what the dropdown's views read and act through.
     dropdown::DropdownEnvironment* dropdownEnvironment() const { return dropdownEnvironment_.get(); }
-    TranslationFeedbackManager* translationFeedback() const { return translationFeedback_.get(); }
+    whatsnew::TranslationFeedbackManager* translationFeedback() const { return translationFeedback_.get(); }
     // Null until body() ran; the support mail and its diagnostics export.
     SupportMail* supportMail() const { return supportMail_.get(); }
 
@@ -233,7 +237,7 @@ private:
     std::unique_ptr<charging::LowPowerModeController> lowPowerMode_;
     std::unique_ptr<chargingui::LowPowerHelperOfferPresenter> lowPowerOffer_;
     // The dropdown's: the translation feedback, the feedback mail, and the environment over both.
-    std::unique_ptr<TranslationFeedbackManager> translationFeedback_;
+    std::unique_ptr<whatsnew::TranslationFeedbackManager> translationFeedback_;
     std::unique_ptr<SupportMail> supportMail_;
     // The diagnostics report for the About page's export, built without the main thread waiting.
     std::function<void(platform::WorkOwner, std::function<void(QString)>)> requestDiagnosticsReport_;

@@ -42,13 +42,13 @@ void AmbrelAppDelegate::applicationDidBecomeActive()
 bool AmbrelAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 {
     static_cast<void>(hasVisibleWindows);
-    const bool inserted = menubarsettings::kMenuBarIconInsertedAsMacReads.readFrom(defaults_);
+    const bool inserted = menubar::kMenuBarIconInsertedAsMacReads.readFrom(defaults_);
     if (!inserted) {
         log_.log(QStringLiteral("Reopen with removed menu bar icon: restoring via relaunch"), true);
         const bool relaunching = relaunch_.isRelaunching && relaunch_.isRelaunching();
         if (!relaunching) {
             log_.log(QStringLiteral("Menu bar icon: restoring removed icon via relaunch"), true);
-            menubarsettings::kMenuBarIconInserted.writeTo(defaults_, true);
+            menubar::kMenuBarIconInserted.writeTo(defaults_, true);
             if (relaunch_.relaunchApp) relaunch_.relaunchApp();
         }
         return false;

@@ -71,6 +71,15 @@
 
 #include <limits>
 
+using namespace overlays;
+using namespace whatsnew;
+using namespace settings;
+using namespace chargingpage;
+using namespace alertspage;
+using namespace devicespage;
+using namespace menubarpage;
+using namespace menubar;
+using namespace tutorial;
 using namespace kit;
 using namespace charging;
 using namespace chargingui;

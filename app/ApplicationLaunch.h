@@ -15,7 +15,9 @@
 
 class AmbrelApp;
 class LogManager;
+namespace overlays {
 class OverlayWindow;
+}
 namespace kit {
 class AnimationClock;
 } // namespace kit
@@ -37,7 +39,7 @@ struct ApplicationLaunch {
         LogManager& log;
         AmbrelApp& app;
         // What presents the fired alerts' toasts and glow.
-        OverlayWindow& overlays;
+        overlays::OverlayWindow& overlays;
         // The clock of every animation.
         kit::AnimationClock& animation;
         // The window that draws the bar, or null when the desktop draws it (a tray).

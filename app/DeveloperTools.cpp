@@ -27,6 +27,8 @@
 #include "widgets/bridge/WidgetBridge.h"
 #include "widgets/bridge/WidgetBridgeSettingKeys.h"
 
+using namespace whatsnew;
+using namespace overlays;
 using namespace kit;
 using namespace dropdown;
 using namespace developer;

@@ -15,7 +15,9 @@ class ProcessServices;
 class QWidget;
 class SoundPlayer;
 class SoundRegistry;
+namespace whatsnew {
 struct WhatsNewVersion;
+}
 
 namespace platform {
 class SerialQueue;
@@ -35,7 +37,7 @@ QStringList handleLeftoverDeveloperState(bool toolsBuiltIn, platform::UserDefaul
 
 // The items the What's New preview reports for a sheet: those of its head release for this build, which the sheet
 // lists; the older releases folded into it do not count.
-int whatsNewPreviewItemCount(const WhatsNewVersion& sheet);
+int whatsNewPreviewItemCount(const whatsnew::WhatsNewVersion& sheet);
 
 // The shell's side of the developer tools: what they reach, and the factory of the dropdown's section. In a build
 // without the tools it holds nothing and the factory stays empty. Main thread; every reference outlives it.

@@ -32,6 +32,7 @@
 #include <cmath>
 #include <memory>
 
+using namespace menubar;
 using namespace kit;
 
 namespace {
@@ -46,9 +47,9 @@ const char* const kSettingsKeys[] = {onboardingsettings::kHasCompletedOnboarding
                                      kDeveloperMode.name,
                                      kMenuBarIconTypeSetting.name,
                                      kMenuBarIconSizeSetting.name,
-                                     menubarsettings::kShowTimeInMenuBar.name,
-                                     menubarsettings::kShowTimeAndPercentInMenuBar.name,
-                                     menubarsettings::kHideMenuBarText.name};
+                                     menubar::kShowTimeInMenuBar.name,
+                                     menubar::kShowTimeAndPercentInMenuBar.name,
+                                     menubar::kHideMenuBarText.name};
 
 // Seconds from the Unix epoch to 2001-01-01 00:00:00 UTC, the epoch of stored dates.
 constexpr double kReferenceDateOffsetSeconds = 978'307'200.0;
@@ -148,8 +149,8 @@ PinsReportState pinsForReport(const platform::UserDefaults& defaults,
                               const std::function<std::vector<PinSegmentState>()>& segments)
 {
     PinsReportState state;
-    state.showAmbrelIcon = menubarsettings::kShowAmbrelIconInMenuBar.readFrom(defaults);
-    state.batteryBarsUnderPins = menubarsettings::kMenuBarDevicePinBars.readFrom(defaults);
+    state.showAmbrelIcon = menubar::kShowAmbrelIconInMenuBar.readFrom(defaults);
+    state.batteryBarsUnderPins = menubar::kMenuBarDevicePinBars.readFrom(defaults);
     if (const std::optional<QByteArray> data = kPinnedDevices.storedIn(defaults))
         if (std::optional<std::vector<PinReportRow>> pins = decodePinReportRows(*data)) state.pins = std::move(*pins);
     if (!state.pins.empty() && segments) state.segments = segments();

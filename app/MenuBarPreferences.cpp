@@ -3,9 +3,11 @@
 #include "platform/UserDefaults.h"
 #include "ui/settings/GeneralSettingsRules.h"
 
+using namespace settings;
+using namespace menubar;
 using namespace kit;
 
-namespace mbs = menubarsettings;
+namespace mbs = menubar;
 
 MenuBarPreferences::MenuBarPreferences(platform::UserDefaults& defaults, QObject* parent)
     : QObject(parent), defaults_(defaults), menuBarIconType_(defaults, kMenuBarIconTypeSetting),
@@ -21,7 +23,7 @@ MenuBarPreferences::MenuBarPreferences(platform::UserDefaults& defaults, QObject
       showAmbrelIconInMenuBar_(defaults, mbs::kShowAmbrelIconInMenuBar),
       menuBarDevicePinBars_(defaults, mbs::kMenuBarDevicePinBars),
       menuBarIconInserted_(defaults, mbs::kMenuBarIconInserted), showAboutOnLaunch_(defaults, mbs::kShowAboutOnLaunch),
-      openAtLogin_(defaults, general_settings::kOpenAtLogin)
+      openAtLogin_(defaults, settings::kOpenAtLogin)
 {
     const auto image = [this] { Q_EMIT iconImageChanged(); };
     for (platform::Setting<QString>* setting : {&menuBarIconType_, &staticLogoColor_, &batteryIconAppearance_,

@@ -29,16 +29,16 @@ class MenuBarPreferences final : public QObject {
 public:
     explicit MenuBarPreferences(platform::UserDefaults& defaults, QObject* parent = nullptr);
 
-    MenuBarIconType menuBarIconType() const;
-    StaticLogoColor staticLogoColor() const;
+    menubar::MenuBarIconType menuBarIconType() const;
+    menubar::StaticLogoColor staticLogoColor() const;
     bool showTimeInMenuBar() const { return showTimeInMenuBar_.get(); }
     bool showTimeAndPercentInMenuBar() const { return showTimeAndPercentInMenuBar_.get(); }
-    BatteryIconAppearance batteryIconAppearance() const;
+    menubar::BatteryIconAppearance batteryIconAppearance() const;
     bool minimalStatusColors() const { return minimalStatusColors_.get(); }
-    BatteryIconAppearance batteryIndicatorAppearance() const;
+    menubar::BatteryIconAppearance batteryIndicatorAppearance() const;
     bool batteryIndicatorStatusColors() const { return batteryIndicatorStatusColors_.get(); }
     bool hideMenuBarText() const { return hideMenuBarText_.get(); }
-    MenuBarIconSize menuBarIconSize() const;
+    menubar::MenuBarIconSize menuBarIconSize() const;
     bool showAmbrelIconInMenuBar() const { return showAmbrelIconInMenuBar_.get(); }
     bool menuBarDevicePinBars() const { return menuBarDevicePinBars_.get(); }
     kit::AppAppearance appAppearance() const;

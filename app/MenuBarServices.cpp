@@ -31,6 +31,9 @@
 
 #include <cstring>
 
+using namespace whatsnew;
+using namespace settings;
+using namespace menubar;
 using namespace kit;
 using namespace charging;
 using namespace iconhelp;

@@ -13,6 +13,8 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace settings;
+using namespace menubar;
 using namespace kit;
 
 bool OnboardingWindowDelegate::eventFilter(QObject* watched, QEvent* event)

@@ -54,7 +54,7 @@ public:
         // The installed version's release notes count as seen.
         std::function<void()> markWhatsNewAsSeen;
         // The help card for a hidden menu-bar icon, with its "open settings" action.
-        std::function<void(MenuBarIconHelpTrigger, std::function<void()>)> showIconHelpIfNeeded;
+        std::function<void(menubar::MenuBarIconHelpTrigger, std::function<void()>)> showIconHelpIfNeeded;
         // The settings window, when none is open.
         std::function<void()> showSettings;
         // The software-update driver, created and so started on first use.

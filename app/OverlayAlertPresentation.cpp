@@ -6,6 +6,7 @@
 #include "ui/overlays/BatteryNotificationMonitor.h"
 #include "ui/overlays/OverlayWindow.h"
 
+using namespace overlays;
 using namespace kit;
 
 OverlayAlertPresentation::OverlayAlertPresentation(platform::Platform& platform, LogManager& log,

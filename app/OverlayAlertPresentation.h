@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 
+namespace overlays {
 class BatteryNotificationMonitor;
+}
 class LocalizationManager;
 class LogManager;
 
@@ -27,18 +29,18 @@ class OverlayAlertPresentation final : public AlertPresentation {
 public:
     // `views` builds what the presenter shows; empty members take the real views.
     OverlayAlertPresentation(platform::Platform& platform, LogManager& log, const LocalizationManager* localization,
-                             OverlayWindow::Views views = {});
+                             overlays::OverlayWindow::Views views = {});
     ~OverlayAlertPresentation() override;
     OverlayAlertPresentation(const OverlayAlertPresentation&) = delete;
     OverlayAlertPresentation& operator=(const OverlayAlertPresentation&) = delete;
 
     // The presenter's arguments for a request.
-    static ToastContent toastContent(const ToastRequest& request);
+    static overlays::ToastContent toastContent(const ToastRequest& request);
 
-    BatteryNotificationMonitor& monitor() { return *monitor_; }
+    overlays::BatteryNotificationMonitor& monitor() { return *monitor_; }
     // The toast presenter, also for the settings' previews.
-    OverlayWindow& overlays() { return *overlays_; }
-    const OverlayContext& overlayContext() const { return context_; }
+    overlays::OverlayWindow& overlays() { return *overlays_; }
+    const overlays::OverlayContext& overlayContext() const { return context_; }
 
     // Interface: AlertPresentation
     void showToast(const ToastRequest& toast) override;
@@ -52,7 +54,7 @@ public:
 
 private:
     platform::Platform& platform_;
-    OverlayContext context_;
-    std::unique_ptr<OverlayWindow> overlays_;
-    std::unique_ptr<BatteryNotificationMonitor> monitor_;
+    overlays::OverlayContext context_;
+    std::unique_ptr<overlays::OverlayWindow> overlays_;
+    std::unique_ptr<overlays::BatteryNotificationMonitor> monitor_;
 };

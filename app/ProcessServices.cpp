@@ -32,6 +32,9 @@
 #include "widgets/bridge/SnapshotWidgetBridge.h"
 #include "widgets/model/WidgetSnapshotStore.h"
 
+using namespace whatsnew;
+using namespace settings;
+using namespace menubar;
 using namespace kit;
 using namespace charging;
 using namespace iconhelp;

@@ -26,10 +26,18 @@ class LogManager;
 class LogSnagService;
 class QNetworkAccessManager;
 class SoftwareUpdateManager;
+namespace settings {
 class StartupSettingsFallbackWindowManager;
+}
+namespace whatsnew {
 class ChangelogHistoryWindowManager;
+}
+namespace whatsnew {
 class WhatsNewManager;
+}
+namespace whatsnew {
 class WhatsNewWindowManager;
+}
 
 namespace platform {
 class Platform;
@@ -45,8 +53,8 @@ class MenuBarIconHelpManager;
 // the subsystems, once they exist, their real services). The charging service is always the real one, over
 // the platform's backends.
 struct ProcessServicesOptions {
-    MenuBarIconVisibility::Relauncher relauncher = MenuBarIconVisibility::launchNewInstance;
-    MenuBarIconVisibility::Terminator terminator;
+    menubar::MenuBarIconVisibility::Relauncher relauncher = menubar::MenuBarIconVisibility::launchNewInstance;
+    menubar::MenuBarIconVisibility::Terminator terminator;
     // Opens a System Settings page for the charging service (the Login Items page); empty opens nothing.
     std::function<void(const QUrl&)> openURL;
 
@@ -91,7 +99,7 @@ public:
     AppTerminator& appTerminator();
     widgetbridge::WidgetBridge& widgetBridge();
     MenuBarDevicePinsManager& devicePins();
-    MenuBarIconVisibility& menuBarIconVisibility();
+    menubar::MenuBarIconVisibility& menuBarIconVisibility();
     // Ends this instance with the reason logged: through the options' terminator when one was handed in, else
     // the process's AppTerminator (the one the menu-bar visibility model uses too).
     void terminateApp(const QString& reason);
@@ -102,12 +110,12 @@ public:
     ShortcutManager& shortcutManager();
     SoftwareUpdateManager& softwareUpdateManager();
     // The release notes over the running version, their texts in the language in effect at first use.
-    WhatsNewManager& whatsNewManager();
+    whatsnew::WhatsNewManager& whatsNewManager();
     // The one What's New window (start-up, About page, developer tools).
-    WhatsNewWindowManager& whatsNewWindow();
+    whatsnew::WhatsNewWindowManager& whatsNewWindow();
     // The release-notes history window: the About page's version history calls show().
-    ChangelogHistoryWindowManager& changelogHistory();
-    StartupSettingsFallbackWindowManager& settingsFallback();
+    whatsnew::ChangelogHistoryWindowManager& changelogHistory();
+    settings::StartupSettingsFallbackWindowManager& settingsFallback();
     DeviceIdentity& deviceIdentity();
     AnalyticsSignals& analytics();
     LogSnagService& logSnag();
@@ -142,14 +150,14 @@ private:
     std::unique_ptr<widgetbridge::WidgetBridge> widgetBridge_;
     std::unique_ptr<MenuBarDevicePinsManager> devicePins_;
     std::unique_ptr<AppTerminator> terminator_;
-    std::unique_ptr<MenuBarIconVisibility> visibility_;
+    std::unique_ptr<menubar::MenuBarIconVisibility> visibility_;
     std::unique_ptr<iconhelp::MenuBarIconHelpManager> iconHelp_;
     std::unique_ptr<ShortcutManager> shortcuts_;
     std::unique_ptr<SoftwareUpdateManager> updater_;
-    std::unique_ptr<WhatsNewManager> whatsNew_;
-    std::unique_ptr<WhatsNewWindowManager> whatsNewWindow_;
-    std::unique_ptr<ChangelogHistoryWindowManager> changelogHistory_;
-    std::unique_ptr<StartupSettingsFallbackWindowManager> settingsFallback_;
+    std::unique_ptr<whatsnew::WhatsNewManager> whatsNew_;
+    std::unique_ptr<whatsnew::WhatsNewWindowManager> whatsNewWindow_;
+    std::unique_ptr<whatsnew::ChangelogHistoryWindowManager> changelogHistory_;
+    std::unique_ptr<settings::StartupSettingsFallbackWindowManager> settingsFallback_;
     std::unique_ptr<DeviceIdentity> identity_;
     std::unique_ptr<AnalyticsSignals> analytics_;
     std::unique_ptr<LogSnagService> logSnag_;

@@ -14,6 +14,9 @@
 
 #include <cstdint>
 
+using namespace menubar;
+using namespace overlays;
+using namespace settings;
 using namespace dropdown;
 
 namespace {
@@ -42,8 +45,8 @@ template <typename T> std::pair<QString, platform::Value> registered(const Setti
 
 const std::vector<std::pair<QString, platform::Value>>& registeredDefaults()
 {
-    namespace mbs = menubarsettings;
-    namespace ovs = overlaysettings;
+    namespace mbs = menubar;
+    namespace ovs = overlays;
     // Each key's registered value is its declaration's default: one source for what an unwritten key reads as.
     static const std::vector<std::pair<QString, platform::Value>> table{
         registered(alertsettings::kNotificationsEnabled),
@@ -59,7 +62,7 @@ const std::vector<std::pair<QString, platform::Value>>& registeredDefaults()
         registered(kLowBatteryTrigger),
         registered(kHighBatteryTrigger),
         registered(kEnableHighBattery),
-        registered(general_settings::kOpenAtLogin),
+        registered(settings::kOpenAtLogin),
         registered(mbs::kShowAboutOnLaunch),
         registered(kMenuBarIconTypeSetting),
         registered(kStaticLogoColorSetting),

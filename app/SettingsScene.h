@@ -41,7 +41,7 @@ struct SettingsScenePages {
     bool appleSilicon = true;
     // The views of the pages that need the application's own services (General, …): null for the other pages, which
     // the scene builds itself or shows as stand-ins.
-    std::function<QWidget*(SettingsPage page, QWidget* parent)> pageView;
+    std::function<QWidget*(settings::SettingsPage page, QWidget* parent)> pageView;
 };
 
 // The settings window scene: one window with the identifier "settings", titled "Ambrel Settings",
@@ -68,9 +68,9 @@ public:
 
     // The settings content with this scene's pages and services, on `initialPage`: the scene's window and the
     // start-up fallback window host the same.
-    SettingsWindowView* makeView(SettingsPage initialPage, QWidget* parent);
+    settings::SettingsWindowView* makeView(settings::SettingsPage initialPage, QWidget* parent);
     // The view of one page: its own view where it exists, else the stand-in; null without pages.
-    QWidget* makePage(SettingsPage page, QWidget* parent);
+    QWidget* makePage(settings::SettingsPage page, QWidget* parent);
 
 private:
     platform::NotificationCenter& notifications_;
@@ -78,6 +78,6 @@ private:
     int operatingSystemMajor_;
     std::optional<SettingsScenePages> pages_;
     // Shared by every view this scene makes, its window's and the start-up fallback's.
-    std::shared_ptr<SettingsActivation> activation_;
+    std::shared_ptr<settings::SettingsActivation> activation_;
     QPointer<QWidget> window_;
 };

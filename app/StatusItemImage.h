@@ -24,16 +24,16 @@ class QPainter;
 
 // The settings the status-item image is drawn from.
 struct StatusItemImageSettings {
-    StaticLogoColor staticLogoColor = StaticLogoColor::automatic;
-    BatteryIconAppearance batteryIndicatorAppearance = BatteryIconAppearance::automatic;
+    menubar::StaticLogoColor staticLogoColor = menubar::StaticLogoColor::automatic;
+    menubar::BatteryIconAppearance batteryIndicatorAppearance = menubar::BatteryIconAppearance::automatic;
     // The minimal style's appearance.
-    BatteryIconAppearance batteryIconAppearance = BatteryIconAppearance::automatic;
+    menubar::BatteryIconAppearance batteryIconAppearance = menubar::BatteryIconAppearance::automatic;
     bool batteryIndicatorStatusColors = true;
     bool minimalStatusColors = true;
     bool showTimeInMenuBar = false;
     bool showTimeAndPercentInMenuBar = false;
     bool hideMenuBarText = false;
-    MenuBarIconSize menuBarIconSize = MenuBarIconSize::standard;
+    menubar::MenuBarIconSize menuBarIconSize = menubar::MenuBarIconSize::standard;
     bool showAmbrelIconInMenuBar = true;
     bool menuBarDevicePinBars = false;
 
@@ -56,20 +56,21 @@ struct StatusItemImageInput {
     bool isDischarging = false;
     std::optional<QString> timeText;
     // The effective style: the logo when the Mac has no battery.
-    MenuBarIconType style = MenuBarIconType::batteryIndicator;
+    menubar::MenuBarIconType style = menubar::MenuBarIconType::batteryIndicator;
 
     bool menuBarDark() const { return menuBarIsDark.value_or(systemIsDark); }
 };
 
 // The width of the battery icon's layout (44 points, 76 with time and percentage) scaled for the size
 // and rounded up, and its height: 19 points, 16 for the minimal and logo styles at the standard size.
-QSizeF iconRenderSize(MenuBarIconType type, MenuBarIconSize size, bool showTimeAndPercentInMenuBar);
+QSizeF iconRenderSize(menubar::MenuBarIconType type, menubar::MenuBarIconSize size, bool showTimeAndPercentInMenuBar);
 
 // An appearance as set, or for automatic the ink that reads on the bar: light on a dark bar.
-BatteryIconAppearance resolvedIconAppearance(BatteryIconAppearance setting, bool barIsDark);
+menubar::BatteryIconAppearance resolvedIconAppearance(menubar::BatteryIconAppearance setting, bool barIsDark);
 
 // The battery glyph the status item shows for a battery style, before any template decision.
-BatteryIconView statusItemIconView(const StatusItemImageInput& input, BatteryIconAppearance resolvedAppearance);
+menubar::BatteryIconView statusItemIconView(const StatusItemImageInput& input,
+                                            menubar::BatteryIconAppearance resolvedAppearance);
 
 // How an image with pinned devices is laid out: which colours, whether it may be a template, the
 // icon's frame, the canvas and where the segments split around the icon.
@@ -79,16 +80,16 @@ struct StatusItemComposition {
     bool stripTinted = false;
     bool isTemplate = true;
     QColor stripColor = Qt::black;
-    std::optional<BatteryIconView> batteryIcon;
-    std::optional<StaticLogoColor> logoColor;
+    std::optional<menubar::BatteryIconView> batteryIcon;
+    std::optional<menubar::StaticLogoColor> logoColor;
     double frameWidth = 0;
     double frameHeight = 0;
     QSizeF canvas;
     // The segments before the icon; the rest follow it.
     std::size_t leadingCount = 0;
 };
-StatusItemComposition composeStatusItemLayout(const StatusItemImageInput& input, StaticLogoColor logoColor,
-                                              BatteryIconAppearance minimalAppearance, bool bakedOnly);
+StatusItemComposition composeStatusItemLayout(const StatusItemImageInput& input, menubar::StaticLogoColor logoColor,
+                                              menubar::BatteryIconAppearance minimalAppearance, bool bakedOnly);
 
 // Draws a view offscreen: a transparent image of `size` points at `devicePixelRatio`, or none for a size
 // without area (reported on standard output and in the log, naming viewType).
@@ -105,9 +106,9 @@ public:
                                                             qreal devicePixelRatio) const;
     // With pinned devices: the icon between the device strips.
     std::optional<kit::TemplateImage> composeStatusItemImage(const StatusItemImageInput& input,
-                                                             StaticLogoColor logoColor,
-                                                             BatteryIconAppearance minimalAppearance, bool bakedOnly,
-                                                             qreal devicePixelRatio) const;
+                                                             menubar::StaticLogoColor logoColor,
+                                                             menubar::BatteryIconAppearance minimalAppearance,
+                                                             bool bakedOnly, qreal devicePixelRatio) const;
     // Logs, once per renderer, that a template image came out empty and the baked one is used.
     void templateStatusItemImage(const kit::TemplateImage& image,
                                  const std::vector<platform::StatusBarScreen>& screens);

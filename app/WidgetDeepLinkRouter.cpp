@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/settings/SettingsWindowView.h"
 
+using namespace settings;
 using namespace kit;
 
 WidgetDeepLinkRouter::WidgetDeepLinkRouter(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,

@@ -60,7 +60,7 @@ public:
     static QWidget* findOpenSettingsWindow(const QWidgetList& windows);
 
 private:
-    void openSettings(SettingsPage page, const platform::SettingKey<bool>& oneShotFlag);
+    void openSettings(settings::SettingsPage page, const platform::SettingKey<bool>& oneShotFlag);
 
     platform::NotificationCenter& notifications_;
     platform::UserDefaults& defaults_;

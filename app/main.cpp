@@ -27,6 +27,7 @@
 #include <csignal>
 #include <cstdio>
 
+using namespace menubar;
 using namespace kit;
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace powerui;
 using namespace kit;
 
 namespace {

@@ -19,6 +19,9 @@
 
 #include <memory>
 
+using namespace devicespage;
+using namespace settings;
+
 namespace {
 
 const QString kMouse = QStringLiteral("mock:mouse");

@@ -33,6 +33,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace menubar;
+
 namespace {
 
 using platform::Value;
@@ -142,7 +144,7 @@ TEST_F(DiagnosticsInputsTest, EveryReaderOfABooleanKeyReadsEachStoredFormAlike)
     const auto pins = [this] { return pinsForReport(defaults(), {}); };
     const auto report = [this] { return chargingForReport(defaults(), std::nullopt); };
     namespace cs = chargesettings;
-    namespace mb = menubarsettings;
+    namespace mb = menubar;
     struct Reader {
         const platform::SettingKey<bool>& declaration;
         std::vector<std::function<bool()>> reads;

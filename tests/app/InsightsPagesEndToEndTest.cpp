@@ -24,6 +24,8 @@
 
 #include <memory>
 
+using namespace powerui;
+using namespace settings;
 using namespace kit;
 using namespace energyui;
 using namespace insights;

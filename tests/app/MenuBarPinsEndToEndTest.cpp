@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace menubar;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -99,20 +101,20 @@ TEST_F(MenuBarPinsEndToEnd, APinnedDeviceIsDrawnAndFadesOutOnTheTickWhenItGoes)
 
 TEST_F(MenuBarPinsEndToEnd, WithBarsOnLowLevelsTakeTheStripsColours)
 {
-    run->defaults().set(QString::fromLatin1(menubarsettings::kMenuBarDevicePinBars.name), true);
+    run->defaults().set(QString::fromLatin1(menubar::kMenuBarDevicePinBars.name), true);
     showMouse(5);
     pins().pin(listedMouse());
     run->scheduler.runPending();
-    EXPECT_GT(pixelsNear(run->item()->image(), menubarstrip::kRed), 0) << "red at 5 %";
-    EXPECT_EQ(pixelsNear(run->item()->image(), menubarstrip::kOrange), 0);
+    EXPECT_GT(pixelsNear(run->item()->image(), menubar::kRed), 0) << "red at 5 %";
+    EXPECT_EQ(pixelsNear(run->item()->image(), menubar::kOrange), 0);
 
     showMouse(15);
-    EXPECT_GT(pixelsNear(run->item()->image(), menubarstrip::kOrange), 0) << "orange at 15 %";
-    EXPECT_EQ(pixelsNear(run->item()->image(), menubarstrip::kRed), 0);
+    EXPECT_GT(pixelsNear(run->item()->image(), menubar::kOrange), 0) << "orange at 15 %";
+    EXPECT_EQ(pixelsNear(run->item()->image(), menubar::kRed), 0);
 
     showMouse(80);
-    EXPECT_EQ(pixelsNear(run->item()->image(), menubarstrip::kOrange), 0);
-    EXPECT_EQ(pixelsNear(run->item()->image(), menubarstrip::kRed), 0);
+    EXPECT_EQ(pixelsNear(run->item()->image(), menubar::kOrange), 0);
+    EXPECT_EQ(pixelsNear(run->item()->image(), menubar::kRed), 0);
 }
 
 } // namespace

@@ -30,6 +30,9 @@
 #include <memory>
 
 using namespace std::chrono_literals;
+using namespace onboarding;
+using namespace settings;
+using namespace menubar;
 using namespace kit;
 using testing::Contains;
 using testing::ElementsAre;

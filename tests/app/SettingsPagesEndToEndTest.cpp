@@ -28,6 +28,7 @@
 
 #include <memory>
 
+using namespace settings;
 using namespace kit;
 
 namespace {
@@ -121,7 +122,7 @@ TEST_F(SettingsPagesEndToEndTest, TheCorrectCodeShowsDeveloperModeWithGlassOnThe
     FakeSavePanel savePanel{scheduler};
     const platform::BundleInfo bundle{{}, QString()};
     AboutSettingsView::Dependencies deps{defaults, scheduler, work, savePanel, sounds, log, bundle};
-    deps.runAlert = [](const ModalAlert&) { return ModalAlertAnswer{0, about_page::developerAccessCode()}; };
+    deps.runAlert = [](const ModalAlert&) { return ModalAlertAnswer{0, settings::developerAccessCode()}; };
     AboutSettingsView about(std::move(deps));
     for (int tap = 0; tap < 3; ++tap)
         about.handleIconTap();

@@ -8,23 +8,25 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace devicespage;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const auto parsed = inline_markdown::parse(text);
-    const std::vector<inline_markdown::Run> shown = inline_markdown::read(text);
+    const auto parsed = inlinemarkdown::parse(text);
+    const std::vector<inlinemarkdown::Run> shown = inlinemarkdown::read(text);
     if (!parsed) {
         if (parsed.error().position < 0 || parsed.error().position >= text.size()) std::abort();
-        const QString plain = inline_markdown::stripLinks(text);
+        const QString plain = inlinemarkdown::stripLinks(text);
         if (plain.isEmpty() ? !shown.empty() : shown.size() != 1) std::abort();
-        for (const inline_markdown::Run& run : shown)
+        for (const inlinemarkdown::Run& run : shown)
             if (run.emphasis || run.strong || !run.link.isEmpty() || run.text != plain) std::abort();
     } else {
         if (shown != parsed.value()) std::abort();
-        if (inline_markdown::plainText(shown).size() > text.size()) std::abort();
-        for (const inline_markdown::Run& run : shown)
+        if (inlinemarkdown::plainText(shown).size() > text.size()) std::abort();
+        for (const inlinemarkdown::Run& run : shown)
             if (run.text.isEmpty()) std::abort();
     }
-    (void)inline_markdown::toRichText(shown, QStringLiteral("#00c0e0"));
+    (void)inlinemarkdown::toRichText(shown, QStringLiteral("#00c0e0"));
     return 0;
 }

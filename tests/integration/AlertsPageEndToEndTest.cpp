@@ -33,6 +33,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace overlays;
+using namespace alertspage;
+using namespace settings;
+
 namespace {
 
 using testing_support::InProcessApp;

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace powerui;
+using namespace settings;
 using namespace kit;
 using namespace dropdownbattery;
 using namespace dropdown;

@@ -41,7 +41,7 @@ private:
 // watcher and the network analytics client.
 struct InProcessApp {
     // `onToast` sees every battery toast the presenter shows, as the real view shows it.
-    explicit InProcessApp(const SystemHome& home, std::function<void(const ToastContent&)> onToast = {})
+    explicit InProcessApp(const SystemHome& home, std::function<void(const overlays::ToastContent&)> onToast = {})
         : homeVariable(home.path()), paths(platform::Paths::underRoot(home.path()))
     {
         auto created = platform::PlatformFactory::create(
@@ -68,13 +68,13 @@ struct InProcessApp {
         options.terminator = [](const QString&) {};
         shared = std::make_unique<ProcessServices>(*machine, *machine->statusBar(), *log, analytics, network,
                                                    std::move(options));
-        OverlayWindow::Views views;
+        overlays::OverlayWindow::Views views;
         if (onToast)
-            views.makeToast = [this, onToast](const ToastContent& content, ToastManager& manager,
+            views.makeToast = [this, onToast](const overlays::ToastContent& content, overlays::ToastManager& manager,
                                               std::function<void()> onDismiss) {
                 onToast(content);
                 return static_cast<QWidget*>(
-                    new Toast(presentation->overlayContext(), content, manager, std::move(onDismiss)));
+                    new overlays::Toast(presentation->overlayContext(), content, manager, std::move(onDismiss)));
             };
         presentation =
             std::make_unique<OverlayAlertPresentation>(*machine, *log, &shared->localization(), std::move(views));

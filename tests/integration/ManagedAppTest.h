@@ -37,7 +37,7 @@ protected:
     }
 
     // Starts the app, switches charge management on at 80 % and approves the helper it registers.
-    void startManagedApp(std::function<void(const ToastContent&)> onToast = {})
+    void startManagedApp(std::function<void(const overlays::ToastContent&)> onToast = {})
     {
         ambrel_ = std::make_unique<InProcessApp>(home_, std::move(onToast));
         ASSERT_TRUE(ambrel_->error.isEmpty()) << ambrel_->error.toStdString();

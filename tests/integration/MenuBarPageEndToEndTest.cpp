@@ -25,6 +25,9 @@
 
 #include <memory>
 
+using namespace menubarpage;
+using namespace menubar;
+using namespace settings;
 using namespace kit;
 
 namespace {

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace onboarding;
+using namespace overlays;
 using namespace kit;
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace settings;
 using namespace kit;
 
 platform::Result<QStringList, QString> renderAcknowledgementsShots(const QString& dir)

@@ -3,6 +3,8 @@
 #include "ui/settings/alerts/CleanAlertSection.h"
 #include "ui/settings/alerts/NewAlertsSettingsView.h"
 
+using namespace alertspage;
+
 bool openFirstAlertCardForReview(NewAlertsSettingsView& page)
 {
     for (CleanAlertSection* section : {page.lowBatterySection(), page.chargedSection()}) {

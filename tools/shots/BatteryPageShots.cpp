@@ -40,6 +40,7 @@
 #include <cmath>
 #include <memory>
 
+using namespace settings;
 using namespace kit;
 using namespace energyui;
 using namespace insights;

@@ -33,6 +33,8 @@
 
 #include <memory>
 
+using namespace settings;
+using namespace chargingpage;
 using namespace kit;
 using namespace charging;
 

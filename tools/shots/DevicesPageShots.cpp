@@ -11,6 +11,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace devicespage;
 using namespace kit;
 
 platform::Result<QStringList, QString> renderDeviceAlertEditorShots(const QString& dir, const DevicesSettingsView& page)

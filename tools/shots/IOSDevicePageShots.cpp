@@ -13,6 +13,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
+using namespace settings;
 using namespace kit;
 using namespace devicesui;
 

@@ -21,6 +21,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+using namespace settings;
+using namespace menubarpage;
+using namespace tutorial;
 using namespace kit;
 using namespace devicesui;
 

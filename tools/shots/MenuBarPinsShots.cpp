@@ -7,6 +7,8 @@
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
 
+using namespace menubar;
+
 namespace {
 
 constexpr qreal kScale = 2;

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <memory>
 
+using namespace powerui;
 using namespace kit;
 
 namespace {

@@ -70,6 +70,13 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
+using namespace overlays;
+using namespace tutorial;
+using namespace onboarding;
+using namespace settings;
+using namespace alertspage;
+using namespace devicespage;
+using namespace menubar;
 using namespace kit;
 using namespace charging;
 using namespace iconhelp;
@@ -504,7 +511,7 @@ void ReviewShots::tick()
         if (!playground) return finish(false, playground.error());
         // General with the dismissal switch on, as a user without the Accessibility permission finds it after
         // turning it on: the guide open under it; Alerts one card open with its editor and preview.
-        overlaysettings::kDismissSystemBatteryNotifications.writeTo(env.defaults, true);
+        overlays::kDismissSystemBatteryNotifications.writeTo(env.defaults, true);
         // Devices lists the mock accessories while its shots are made.
         const platform::Value devicesBefore = showMockDevicesForReview(env.bluetooth, env.defaults);
         const auto settings = renderSettingsShots(

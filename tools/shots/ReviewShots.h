@@ -17,7 +17,9 @@
 #include <deque>
 #include <optional>
 
+namespace overlays {
 class OverlayWindow;
+}
 class BatteryService;
 class LogManager;
 namespace charging {
@@ -79,13 +81,13 @@ public:
 
     // `overlays` is the presenter the application's alerts show their toasts on.
     ReviewShots(QString folder, QWidget* menuBar, MenuBarExtra& extra, OnboardingManager& onboarding,
-                OverlayWindow& overlays, platform::Scheduler& scheduler, LogManager& log, LowPower lowPower,
+                overlays::OverlayWindow& overlays, platform::Scheduler& scheduler, LogManager& log, LowPower lowPower,
                 QObject* parent = nullptr);
     ~ReviewShots() override;
 
     void start();
     // The settings window's pages for "settings-*.png" (the application's own); without them, stand-ins.
-    void setSettingsPages(SettingsWindowView::PageFactory pages) { settingsPages_ = std::move(pages); }
+    void setSettingsPages(settings::SettingsWindowView::PageFactory pages) { settingsPages_ = std::move(pages); }
     // The simulated Mac's OS version, for the tutorial's video state in "tutorial.png" (15.2 until set).
     void setSystemVersion(platform::OperatingSystemVersion version) { systemVersion_ = version; }
     // Whether the Mac being shot has Apple silicon, so its settings pages are shot as they show on it.
@@ -175,11 +177,11 @@ private:
     QString folder_;
     // Every file this review writes, each once.
     ShotPass pass_;
-    SettingsWindowView::PageFactory settingsPages_;
+    settings::SettingsWindowView::PageFactory settingsPages_;
     QPointer<QWidget> menuBar_;
     MenuBarExtra& extra_;
     OnboardingManager& onboarding_;
-    OverlayWindow& overlays_;
+    overlays::OverlayWindow& overlays_;
     platform::Scheduler& scheduler_;
     LogManager& log_;
     LowPower lowPower_;

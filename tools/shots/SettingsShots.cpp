@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+using namespace settings;
 using namespace kit;
 using namespace devicesui;
 

@@ -12,7 +12,7 @@
 // The pages whose shots are made on their own, over the data a user would have (renderChargingPageShots,
 // renderBatteryPageShots, renderEnergyDashboardShots, renderMenuBarPageShots); renderSettingsShots leaves them out,
 // so no page is shot twice under one name.
-bool hasOwnSettingsShots(SettingsPage page);
+bool hasOwnSettingsShots(settings::SettingsPage page);
 
 // Writes the settings window on each of its pages but those with shots of their own, for review by eye into `dir`
 // (created when missing): "settings-<page>-light.png" and "settings-<page>-dark.png", <page> the raw value lower-cased
@@ -24,7 +24,7 @@ bool hasOwnSettingsShots(SettingsPage page);
 // are those of an Apple silicon Mac when `appleSilicon`, of an Intel Mac otherwise (the Mac being shot). Returns the
 // files written, or the reason one could not be. Needs a QApplication.
 platform::Result<QStringList, QString> renderSettingsShots(const QString& dir,
-                                                           SettingsWindowView::PageFactory pages = {},
+                                                           settings::SettingsWindowView::PageFactory pages = {},
                                                            std::function<void(kit::ColorScheme)> chooseAppearance = {},
                                                            bool appleSilicon = true);
 
@@ -32,9 +32,9 @@ platform::Result<QStringList, QString> renderSettingsShots(const QString& dir,
 inline constexpr int kSettingsShotWidth = 900;
 inline constexpr int kSettingsShotMinimumHeight = 650;
 // Gives `view` (a child of `window`) the shot size and shows the window.
-void showSettingsWindowForShot(QWidget& window, SettingsWindowView& view);
+void showSettingsWindowForShot(QWidget& window, settings::SettingsWindowView& view);
 // Grows `view` and `window` by what the selected page lacks once laid out, so a shot of it needs no scrolling.
-void growSettingsWindowToPage(QWidget& window, SettingsWindowView& view);
+void growSettingsWindowToPage(QWidget& window, settings::SettingsWindowView& view);
 
 // "App Usage" → "app-usage", "iPhone & iPad" → "iphone-ipad".
-QString settingsShotSlug(SettingsPage page);
+QString settingsShotSlug(settings::SettingsPage page);

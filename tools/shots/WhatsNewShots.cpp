@@ -17,6 +17,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPlainTextEdit>
 
+using namespace whatsnew;
 using namespace kit;
 
 namespace {

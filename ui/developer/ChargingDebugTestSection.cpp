@@ -31,6 +31,7 @@
 
 using namespace dropdown;
 using namespace kit;
+using namespace overlays;
 
 namespace developer {
 

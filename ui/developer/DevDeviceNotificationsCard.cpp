@@ -20,6 +20,7 @@
 
 using namespace dropdown;
 using namespace kit;
+using namespace alertspage;
 
 namespace developer {
 

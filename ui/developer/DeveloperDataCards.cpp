@@ -25,6 +25,7 @@
 using namespace charging;
 using namespace dropdown;
 using namespace kit;
+using namespace whatsnew;
 
 namespace developer {
 

@@ -28,7 +28,7 @@ namespace developer {
 // An empty function does nothing: the tool logs that it is not wired and stands down.
 struct DeveloperActions {
     // Shows a battery toast through the toast presenter (queued behind one that shows).
-    std::function<void(const ToastContent&)> showToast;
+    std::function<void(const overlays::ToastContent&)> showToast;
     std::function<void(const BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t> displayPercent)>
         showDeviceToast;
     // One Accessibility scan that closes a system battery notification it finds.

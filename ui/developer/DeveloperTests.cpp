@@ -23,6 +23,7 @@
 using namespace iconhelp;
 using namespace dropdown;
 using namespace kit;
+using namespace overlays;
 
 namespace developer {
 
@@ -146,7 +147,7 @@ void DeveloperTests::postCustomTestNotification(const BatteryAlert& alert)
 {
     const QString reason = QStringLiteral("customTestAlert:%1").arg(alert.percentage);
     // The scan comes first, so the test notification itself is never the one it closes.
-    if (overlaysettings::kDismissSystemBatteryNotifications.readFrom(env_.dropdown.defaults) &&
+    if (overlays::kDismissSystemBatteryNotifications.readFrom(env_.dropdown.defaults) &&
         env_.actions.scanAndDismissBatteryAlert)
         env_.actions.scanAndDismissBatteryAlert(reason, false);
     const bool charged = alert.type == AlertType::charged;

@@ -5,6 +5,7 @@
 #include "ui/menubar/StaticLogoColor.h"
 
 using namespace kit;
+using namespace menubar;
 
 namespace devicesui {
 

@@ -23,7 +23,9 @@ class LogManager;
 namespace charging {
 class LowPowerModeController;
 } // namespace charging
+namespace whatsnew {
 class TranslationFeedbackManager;
+}
 class USBPeripheralService;
 class QWidget;
 
@@ -80,7 +82,7 @@ struct DropdownEnvironment {
     charging::LowPowerModeController& lowPowerMode;
     BluetoothDeviceService& bluetooth;
     EnergySamplerService& energy;
-    TranslationFeedbackManager& translationFeedback;
+    whatsnew::TranslationFeedbackManager& translationFeedback;
     LocalizationManager& localization;
     platform::UserDefaults& defaults; // the standard domain
     platform::NotificationCenter& notifications;

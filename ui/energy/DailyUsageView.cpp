@@ -16,6 +16,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace kit;
+using namespace settings;
 
 namespace energyui {
 

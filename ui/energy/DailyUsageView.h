@@ -16,7 +16,9 @@
 
 class EnergyReads;
 class EnergySamplerService;
+namespace settings {
 class InfoCaption;
+}
 class QLabel;
 namespace kit {
 class SymbolGlyph;
@@ -62,7 +64,7 @@ private:
     dailyusage::ChartKind kind_;
     QLabel* total_ = nullptr;
     DailyUsageBarChart* chart_ = nullptr;
-    InfoCaption* caption_ = nullptr;
+    settings::InfoCaption* caption_ = nullptr;
     QWidget* emptyCard_ = nullptr;
     kit::SymbolGlyph* emptySymbol_ = nullptr;
 };

@@ -29,6 +29,7 @@
 #include <cmath>
 
 using namespace kit;
+using namespace settings;
 
 namespace energyui {
 

@@ -20,6 +20,7 @@
 #include <QtWidgets/QApplication>
 
 using namespace kit;
+using namespace menubar;
 
 namespace iconhelp {
 

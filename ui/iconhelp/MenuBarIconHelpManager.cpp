@@ -15,6 +15,7 @@
 #include <algorithm>
 
 using namespace kit;
+using namespace menubar;
 
 namespace iconhelp {
 

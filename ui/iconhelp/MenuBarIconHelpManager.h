@@ -16,7 +16,9 @@
 #include <vector>
 
 class LogManager;
+namespace menubar {
 class MenuBarIconVisibility;
+}
 
 namespace platform {
 class StatusBar;
@@ -49,7 +51,7 @@ public:
     using VisibleFrame = std::function<std::optional<QRect>()>;
 
     struct Services {
-        MenuBarIconVisibility& visibility;
+        menubar::MenuBarIconVisibility& visibility;
         platform::StatusBar& statusBar;
         platform::UserDefaults& defaults;
         LogManager& log;
@@ -68,7 +70,7 @@ public:
 
     // Shows the card 0.6 s later when it is due: not suppressed, the icon hidden, the menu bar not auto-hiding,
     // and no normal card already shown (that one comes to the front instead).
-    void showIfNeeded(MenuBarIconHelpTrigger trigger, std::function<void()> onOpenSettings);
+    void showIfNeeded(menubar::MenuBarIconHelpTrigger trigger, std::function<void()> onOpenSettings);
     // The celebrating card, closed 3.5 s later unless it was closed or replaced first.
     void celebrateIconRestored();
     // Replaces any shown card by a new one.
@@ -83,7 +85,7 @@ public:
     bool isShowingRemovalRescue() const { return isShowingRemovalRescue_; }
 
 private:
-    void presentIfStillHidden(MenuBarIconHelpTrigger trigger, const std::function<void()>& onOpenSettings);
+    void presentIfStillHidden(menubar::MenuBarIconHelpTrigger trigger, const std::function<void()>& onOpenSettings);
     // Closes the card of `generation` if it is still the one shown.
     void dismissCard(std::uint64_t generation);
     void suppressCard(std::uint64_t generation);

@@ -16,6 +16,7 @@
 #include <QtWidgets/QBoxLayout>
 
 using namespace kit;
+using namespace menubar;
 
 namespace iconhelp {
 

@@ -15,7 +15,9 @@
 #include <optional>
 
 class LogManager;
+namespace menubar {
 class MenuBarIconVisibility;
+}
 
 namespace iconhelp {
 
@@ -45,7 +47,7 @@ public:
     };
 
     struct Services {
-        MenuBarIconVisibility& visibility;
+        menubar::MenuBarIconVisibility& visibility;
         platform::Scheduler& scheduler;
         LogManager& log;
     };

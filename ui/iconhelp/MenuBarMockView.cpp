@@ -12,6 +12,7 @@
 #include <cmath>
 
 using namespace kit;
+using namespace menubar;
 
 namespace iconhelp {
 

@@ -3,7 +3,9 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
+namespace menubar {
 class MenuBarIconPreviewView;
+}
 
 namespace iconhelp {
 
@@ -46,7 +48,7 @@ private:
     Layout layout() const;
 
     QColor green_;
-    MenuBarIconPreviewView* icon_ = nullptr;
+    menubar::MenuBarIconPreviewView* icon_ = nullptr;
     qreal ringOpacity_ = kRestingOpacity;
     bool pulsing_ = false;
 };

@@ -22,6 +22,7 @@
 #include <QtWidgets/QLabel>
 
 using namespace kit;
+using namespace settings;
 
 namespace insights {
 

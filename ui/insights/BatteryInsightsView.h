@@ -19,7 +19,9 @@
 class BatteryService;
 class ChargerCheckService;
 class EnergySamplerService;
+namespace settings {
 class InfoCaption;
+} // namespace settings
 class QLabel;
 class USBPeripheralService;
 

@@ -25,6 +25,8 @@
 #include <algorithm>
 
 using namespace kit;
+using namespace powerui;
+using namespace settings;
 
 namespace insights {
 

@@ -15,7 +15,9 @@
 
 class BatteryService;
 class ChargerCheckService;
+namespace powerui {
 class PowerFlowView;
+}
 class QScrollArea;
 class QScrollBar;
 class QVBoxLayout;
@@ -74,7 +76,7 @@ public:
 
     // Whether the card holds "settings-chargers".
     bool holdsLivePower() const { return holdsLive_; }
-    PowerFlowView* powerFlow() const { return flow_; }
+    powerui::PowerFlowView* powerFlow() const { return flow_; }
     // The history rows shown, top to bottom.
     std::vector<QWidget*> historyRows() const;
 
@@ -108,7 +110,7 @@ private:
     void openRowMenu(const QString& id, const QPoint& globalPos);
 
     Dependencies env_;
-    PowerFlowView* flow_ = nullptr;
+    powerui::PowerFlowView* flow_ = nullptr;
     QWidget* history_ = nullptr;
     QVBoxLayout* historyLayout_ = nullptr;
     std::vector<QWidget*> rows_;

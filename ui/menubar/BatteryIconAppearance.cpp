@@ -4,6 +4,8 @@
 
 using namespace kit;
 
+namespace menubar {
+
 namespace {
 
 constexpr std::array<RawCase<BatteryIconAppearance>, 3> kCases{{
@@ -60,3 +62,5 @@ BatteryIconAppearance storedBatteryIconAppearance(const platform::UserDefaults& 
 {
     return storedCase(kCases, defaults, key, fallback);
 }
+
+} // namespace menubar

@@ -10,6 +10,8 @@
 #include <array>
 #include <optional>
 
+namespace menubar {
+
 // How a battery style is inked: `light` ink for a dark menu bar, `dark` ink for a light one, or
 // `automatic` (raw value "auto") to follow the appearance. The battery style reads it from
 // "batteryIndicatorAppearance", the minimal style from "batteryIconAppearance".
@@ -34,3 +36,5 @@ batteryIconAppearanceFromJson(const QJsonValue& json);
 BatteryIconAppearance storedBatteryIconAppearance(const platform::UserDefaults& defaults,
                                                   const platform::SettingKey<QString>& key,
                                                   BatteryIconAppearance fallback = kDefaultBatteryIconAppearance);
+
+} // namespace menubar

@@ -9,6 +9,8 @@
 
 using namespace kit;
 
+namespace menubar {
+
 namespace {
 
 // Rounds to the nearest half point (twice the value to a whole number, halved).
@@ -276,3 +278,5 @@ BatteryIconGeometry BatteryIconLayout::geometry() const
     g.text = text();
     return g;
 }
+
+} // namespace menubar

@@ -7,6 +7,8 @@
 #include <QtCore/QRectF>
 #include <QtGui/QPainterPath>
 
+namespace menubar {
+
 // The layout of one battery glyph, in points, relative to the top-left of its icon frame (iconWidth by
 // iconHeight): everything the painter draws, placed. The painter only fits it to the device's pixels.
 struct BatteryIconGeometry {
@@ -90,3 +92,5 @@ private:
     bool minimal_;
     bool snapped_;
 };
+
+} // namespace menubar

@@ -12,6 +12,8 @@
 
 using namespace kit;
 
+namespace menubar {
+
 namespace {
 
 void fillShape(QPainter& p, const QRectF& rect, qreal radius, const QColor& color)
@@ -140,3 +142,5 @@ void BatteryIconPainter::paintText(QPainter& p, qreal k, const QRectF& frame) co
     }
     p.restore();
 }
+
+} // namespace menubar

@@ -8,6 +8,8 @@
 
 class QPainter;
 
+namespace menubar {
+
 // Draws a laid-out battery glyph: the rects and paths of its geometry in its colours, and nothing it works
 // out for itself. It fits them to the device's pixels, by these rules, so the glyph is sharp and symmetric
 // at any device pixel ratio:
@@ -42,3 +44,5 @@ private:
     BatteryIconColors colors_;
     bool cutsOutText_;
 };
+
+} // namespace menubar

@@ -6,6 +6,8 @@
 
 using namespace kit;
 
+namespace menubar {
+
 namespace {
 
 // The lookup relies on it: every mode's last row holds always and colours every part.
@@ -194,3 +196,5 @@ bool BatteryIconPalette::canUseTemplateImage() const
     }
     return true;
 }
+
+} // namespace menubar

@@ -5,6 +5,8 @@
 
 #include <QtGui/QColor>
 
+namespace menubar {
+
 // The four colours one glyph is drawn in.
 struct BatteryIconColors {
     QColor outline; // also the nub
@@ -39,3 +41,5 @@ private:
 
     BatteryIconSettings settings_;
 };
+
+} // namespace menubar

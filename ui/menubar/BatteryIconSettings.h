@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace menubar {
+
 // Everything the battery glyph of the menu bar is drawn from, filled in the same way by the status-item
 // image and every preview. Layout, palette and text are functions of these fields alone. Levels are not
 // clamped on input.
@@ -39,3 +41,5 @@ struct BatteryIconSettings {
     // The bitmap a template rendering is drawn into; the drawing centres itself in it.
     std::optional<QSizeF> templateRasterSize;
 };
+
+} // namespace menubar

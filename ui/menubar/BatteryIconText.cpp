@@ -6,6 +6,8 @@
 
 using namespace kit;
 
+namespace menubar {
+
 namespace {
 
 // A whole number the way the time texts write them: an optional sign, then decimal digits only.
@@ -166,3 +168,5 @@ bool BatteryIconText::isHoursAndOneDigitMinutes(const QString& timeRemaining)
     const std::optional<long long> minutes = minutesOf(parts[1]);
     return minutes && *minutes < 10;
 }
+
+} // namespace menubar

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace menubar {
+
 // The text inside the battery glyph: what it says, its type and where it sits, in points. A function of
 // the settings and the glyph's height (SH), which the layout passes in; the layout in turn sizes the body
 // from the text's shape (see isHoursAndOneDigitMinutes) and, for time and percentage, from its width.
@@ -39,3 +41,5 @@ struct BatteryIconText {
     // Two space-separated parts whose second holds fewer than ten minutes: "3h 7m", "3h 07m".
     static bool isHoursAndOneDigitMinutes(const QString& timeRemaining);
 };
+
+} // namespace menubar

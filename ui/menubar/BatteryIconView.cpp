@@ -8,6 +8,8 @@
 
 using namespace kit;
 
+namespace menubar {
+
 void BatteryIconView::paint(QPainter& painter, const QRectF& frame) const
 {
     const BatteryIconLayout l = layout();
@@ -34,3 +36,5 @@ QSizeF BatteryIconView::naturalRasterSize() const
     const BatteryIconLayout l = layout();
     return {std::max(0.0, std::ceil(l.iconWidth())) + 2, std::max(0.0, std::ceil(l.iconHeight())) + 2};
 }
+
+} // namespace menubar

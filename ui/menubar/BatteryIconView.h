@@ -10,6 +10,8 @@
 
 class QPainter;
 
+namespace menubar {
+
 // The battery glyph of the menu bar: a rounded outline with a terminal nub, a track, a level fill growing
 // from the left, an optional text inside (the percentage or a time) and, while charging, an optional
 // bolt. It draws the battery and minimal styles; built with the logo style it lays out like the battery
@@ -36,3 +38,5 @@ struct BatteryIconView : BatteryIconSettings {
     QImage render(qreal devicePixelRatio) const;
     QSizeF naturalRasterSize() const;
 };
+
+} // namespace menubar

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace menubar {
+
 // The battery glyph's colours by style, state and level, as one table. Each part (outline, track, fill,
 // text) takes the colour of the first row of its mode whose condition holds and that gives that part a
 // colour; every mode ends in an `always` row, so each part finds one. BatteryIconPalette resolves the
@@ -53,7 +55,7 @@ struct StatusColorRow {
     std::optional<StatusColor> text;
 };
 
-namespace battery_status_colors {
+namespace detail {
 
 using enum StatusColorMode;
 using enum StatusCondition;
@@ -128,6 +130,8 @@ inline constexpr StatusColorRow kRows[] = {
 };
 // clang-format on
 
-} // namespace battery_status_colors
+} // namespace detail
 
-inline constexpr const auto& kBatteryStatusColors = battery_status_colors::kRows;
+inline constexpr const auto& kBatteryStatusColors = detail::kRows;
+
+} // namespace menubar

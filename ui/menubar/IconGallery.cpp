@@ -18,6 +18,8 @@
 
 using namespace kit;
 
+namespace menubar {
+
 namespace {
 
 // The menu bar the icons sit on: 24 points high, light or dark.
@@ -372,3 +374,5 @@ platform::Result<QStringList, QString> renderIconGallery(const QString& dir)
     }
     return GalleryResult::success(written);
 }
+
+} // namespace menubar

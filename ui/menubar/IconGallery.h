@@ -5,6 +5,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+namespace menubar {
+
 // Writes the menu-bar icon in every style, size and state into `dir` (created when missing), for review
 // by eye: the battery and minimal styles at both sizes; levels 5, 15, 50 and 100; on battery, charging,
 // and plugged in but not charging (discharged by the charging service); the percentage, the time, and
@@ -15,3 +17,5 @@
 // them all out with labels. Returns the files written (the contact sheet last), or the reason nothing
 // could be written. Needs a QGuiApplication.
 platform::Result<QStringList, QString> renderIconGallery(const QString& dir);
+
+} // namespace menubar

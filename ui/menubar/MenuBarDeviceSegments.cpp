@@ -12,6 +12,8 @@
 
 using namespace kit;
 
+namespace menubar {
+
 namespace {
 
 QFont percentFont()
@@ -38,7 +40,7 @@ std::optional<QColor> lowBatteryTint(const std::vector<MenuBarDeviceSegment>& se
 {
     for (const MenuBarDeviceSegment& segment : segments) {
         if (segment.isMissing || !segment.percent) continue;
-        if (*segment.percent < 20) return *segment.percent <= 9 ? menubarstrip::kRed : menubarstrip::kOrange;
+        if (*segment.percent < 20) return *segment.percent <= 9 ? kRed : kOrange;
     }
     return std::nullopt;
 }
@@ -53,8 +55,8 @@ double MenuBarSegmentBar::fillFraction() const
 QColor MenuBarSegmentBar::fillColor() const
 {
     if (!segment.isMissing && segment.percent) {
-        if (*segment.percent < 10) return menubarstrip::kRed;
-        if (*segment.percent < 20) return menubarstrip::kOrange;
+        if (*segment.percent < 10) return kRed;
+        if (*segment.percent < 20) return kOrange;
     }
     return color;
 }
@@ -184,3 +186,5 @@ void MenuBarDeviceSegmentsView::paint(QPainter& painter, const QRectF& frame) co
     }
     painter.restore();
 }
+
+} // namespace menubar

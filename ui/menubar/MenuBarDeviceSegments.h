@@ -13,11 +13,11 @@
 
 class QPainter;
 
+namespace menubar {
+
 // The strip's low-level colours, the same for the status item's tint and the level bars.
-namespace menubarstrip {
 inline const QColor kRed{255, 0, 0};
 inline const QColor kOrange{255, 149, 0};
-} // namespace menubarstrip
 
 // The strip's low-battery colour: the first segment that is not missing and has a percent below 20 decides, red
 // at 9 % or less, else orange; none when no segment qualifies (a tint applies exactly when a colour is given).
@@ -90,6 +90,8 @@ struct MenuBarDeviceSegmentsView {
     // The same rule as the free function, kept for the status item's callers.
     static std::optional<QColor> lowBatteryTint(const std::vector<MenuBarDeviceSegment>& list)
     {
-        return ::lowBatteryTint(list);
+        return menubar::lowBatteryTint(list);
     }
 };
+
+} // namespace menubar

@@ -1,5 +1,7 @@
 #include "ui/menubar/MenuBarIconHelpTrigger.h"
 
+namespace menubar {
+
 QString logText(MenuBarIconHelpTrigger trigger)
 {
     switch (trigger) {
@@ -14,3 +16,5 @@ QString logText(MenuBarIconHelpTrigger trigger)
     }
     return QStringLiteral("unknown");
 }
+
+} // namespace menubar

@@ -12,6 +12,8 @@
 
 using namespace kit;
 
+namespace menubar {
+
 namespace {
 
 constexpr qreal kCornerRadius = 12;
@@ -79,3 +81,5 @@ void MenuBarIconPicker::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange) update();
     QWidget::changeEvent(event);
 }
+
+} // namespace menubar

@@ -8,6 +8,8 @@ namespace kit {
 class PopUpButton;
 } // namespace kit
 
+namespace menubar {
+
 // A compact menu-style picker of the icon style, labelled "Appearance", in a softly filled rounded frame.
 // It lists every style in declaration order (battery, minimal, logo), each with its name and description.
 // Choosing an option updates value() and emits valueChanged at once; setValue() from the owner does not emit.
@@ -36,3 +38,5 @@ private:
     MenuBarIconType value_;
     kit::PopUpButton* combo_ = nullptr;
 };
+
+} // namespace menubar

@@ -10,6 +10,8 @@
 
 using namespace kit;
 
+namespace menubar {
+
 namespace {
 
 // The sample battery glyph's natural size, before the preview scales it down.
@@ -123,3 +125,5 @@ void MenuBarIconPreviewView::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange) update();
     QWidget::changeEvent(event);
 }
+
+} // namespace menubar

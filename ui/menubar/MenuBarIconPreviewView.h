@@ -11,6 +11,8 @@
 #include <optional>
 #include <variant>
 
+namespace menubar {
+
 // One sample of an icon style in a fixed 32 × 32 point box, drawn with a fixed sample battery state (75 %,
 // not charging) so styles compare like for like. The box does not clip: the percentage text of the battery
 // styles may reach past it, so the widget is as wide as its drawing needs and keeps the 32-point box centred.
@@ -57,3 +59,5 @@ protected:
 private:
     Inputs inputs_;
 };
+
+} // namespace menubar

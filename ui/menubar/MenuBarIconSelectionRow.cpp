@@ -10,6 +10,8 @@
 
 using namespace kit;
 
+namespace menubar {
+
 namespace {
 
 constexpr double kNameSize = 14;
@@ -103,3 +105,5 @@ void MenuBarIconSelectionRow::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(content.left(), y, textWidth, caption.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      caption.elidedText(description(iconType_), Qt::ElideRight, textWidth));
 }
+
+} // namespace menubar

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace menubar {
+
 // One row of a list of icon styles: the style's name and description on the left, a circular check mark on
 // the right (filled green when selected). The whole padded row is the click target, the empty middle too;
 // a click runs onSelect and nothing else: the owner keeps the selection and passes it back.
@@ -38,3 +40,5 @@ private:
     bool isLast_;
     std::function<void()> onSelect_;
 };
+
+} // namespace menubar

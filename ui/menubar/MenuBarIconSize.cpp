@@ -4,6 +4,8 @@
 
 using namespace kit;
 
+namespace menubar {
+
 namespace {
 
 constexpr std::array<RawCase<MenuBarIconSize>, 2> kCases{{
@@ -78,3 +80,5 @@ double iconHeight(MenuBarIconSize size, MenuBarIconType type)
     }
     return 19;
 }
+
+} // namespace menubar

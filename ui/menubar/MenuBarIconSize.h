@@ -10,6 +10,8 @@
 #include <array>
 #include <optional>
 
+namespace menubar {
+
 // The menu-bar icon's size, stored under "menuBarIconSize". The standard size's raw value is "default".
 enum class MenuBarIconSize { standard, large };
 
@@ -36,3 +38,5 @@ double scaleFactor(MenuBarIconSize size, MenuBarIconType type);
 double heightScale(MenuBarIconSize size, MenuBarIconType type);
 // The icon's height in points: 19, except 16 for the minimal and logo styles at the standard size.
 double iconHeight(MenuBarIconSize size, MenuBarIconType type);
+
+} // namespace menubar

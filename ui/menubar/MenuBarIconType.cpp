@@ -4,6 +4,8 @@
 
 using namespace kit;
 
+namespace menubar {
+
 namespace {
 
 constexpr std::array<RawCase<MenuBarIconType>, 3> kCases{{
@@ -74,3 +76,5 @@ MenuBarIconType storedMenuBarIconType(const platform::UserDefaults& defaults, Me
 {
     return storedCase(kCases, defaults, kMenuBarIconTypeSetting, fallback);
 }
+
+} // namespace menubar

@@ -14,6 +14,8 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace menubar {
+
 // The menu-bar icon's style, stored under "menuBarIconType" by raw value.
 enum class MenuBarIconType { batteryIndicator, minimal, staticLogo };
 
@@ -37,3 +39,5 @@ platform::Result<MenuBarIconType, kit::RawValueDecodingError> menuBarIconTypeFro
 // The stored style; `fallback` when nothing or no known style is stored.
 MenuBarIconType storedMenuBarIconType(const platform::UserDefaults& defaults,
                                       MenuBarIconType fallback = kDefaultMenuBarIconType);
+
+} // namespace menubar

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 
+namespace menubar {
+
 namespace {
 
 // A coordinate as a whole number, truncated toward zero.
@@ -268,3 +270,5 @@ QString MenuBarIconVisibility::visibilityState() const
     if (isUnderNotch()) return QStringLiteral("HIDDEN under the notch (menu bar full)");
     return QStringLiteral("HIDDEN (occluded — menu bar overflow or Bartender/Ice)");
 }
+
+} // namespace menubar

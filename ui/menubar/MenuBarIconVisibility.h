@@ -25,6 +25,8 @@ class UserDefaults;
 class Workspace;
 } // namespace platform
 
+namespace menubar {
+
 // Knows the status bar window that holds the application's item: whether the item is really on
 // screen and, if not, the likely reason (the notch of a full menu bar, or overflow and menu-bar
 // managers); the menu bar's own appearance; clicking the item for the global shortcut; opening a
@@ -138,3 +140,5 @@ private:
     bool isRelaunching_ = false;
     std::optional<RunningManager> runningManager_;
 };
+
+} // namespace menubar

@@ -2,11 +2,12 @@
 
 #include "platform/Setting.h"
 
+namespace menubar {
+
 // The menu-bar and appearance switches of the standard defaults, declared once and read as the Mac reads a Boolean
 // (numbers and "YES" texts too) by every reader; a key without a value reads as the default (which matches the
 // registered one where the key is registered). The icon's enumerations (type, size, logo colour, the two
 // appearances) are declared beside their types.
-namespace menubarsettings {
 using platform::SettingKey;
 namespace sr = platform::settingread;
 inline constexpr SettingKey<bool> kShowTimeInMenuBar{"showTimeInMenuBar", false, sr::macBool};
@@ -20,4 +21,5 @@ inline constexpr SettingKey<bool> kMenuBarIconInserted{"menuBarIconInserted", tr
 // An older name of the same declaration, still used by the reopen check.
 inline constexpr const SettingKey<bool>& kMenuBarIconInsertedAsMacReads = kMenuBarIconInserted;
 inline constexpr SettingKey<bool> kShowAboutOnLaunch{"showAboutOnLaunch", false, sr::macBool};
-} // namespace menubarsettings
+
+} // namespace menubar

@@ -5,6 +5,8 @@
 
 using namespace kit;
 
+namespace menubar {
+
 namespace {
 
 constexpr std::array<RawCase<StaticLogoColor>, 3> kCases{{
@@ -77,3 +79,5 @@ bool isSystemAppearanceDark()
 {
     return applicationColorScheme() == ColorScheme::dark;
 }
+
+} // namespace menubar

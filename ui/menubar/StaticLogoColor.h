@@ -11,6 +11,8 @@
 #include <array>
 #include <optional>
 
+namespace menubar {
+
 // The tint of the static logo, stored under "staticLogoColor"; `automatic` (raw value "auto") follows the
 // appearance.
 enum class StaticLogoColor { automatic, white, black };
@@ -36,3 +38,5 @@ QColor color(StaticLogoColor color);
 // Whether the application's effective appearance is dark (read afresh on every call): it follows the
 // application's own appearance, so an application forced light answers false on a dark system.
 bool isSystemAppearanceDark();
+
+} // namespace menubar

@@ -10,6 +10,8 @@
 
 using namespace kit;
 
+namespace menubar {
+
 void StaticLogoIconView::paint(QPainter& painter, const QRectF& frame) const
 {
     const QRectF square(frame.center().x() - iconSize / 2, frame.center().y() - iconSize / 2, iconSize, iconSize);
@@ -39,3 +41,5 @@ QImage StaticLogoIconView::render(QSizeF rasterSize, qreal devicePixelRatio) con
     return renderCanvas(rasterSize, devicePixelRatio,
                         [this](QPainter& painter, const QRectF& frame) { paint(painter, frame); });
 }
+
+} // namespace menubar

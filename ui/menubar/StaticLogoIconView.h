@@ -7,6 +7,8 @@
 
 class QPainter;
 
+namespace menubar {
+
 // The menu-bar icon in its logo style: the "AmbrelLogo" asset stretched to an iconSize square, tinted with
 // the logo colour. Should the asset fail to load, a brand-green disc with a white "A" stands in, whatever
 // the colour. Needs a QGuiApplication (fonts).
@@ -26,3 +28,5 @@ struct StaticLogoIconView {
     // The stand-in mark, also drawn when the asset is missing.
     static void paintFallback(QPainter& painter, const QRectF& square);
 };
+
+} // namespace menubar

@@ -17,7 +17,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace alertspage;
 using namespace kit;
+
+namespace onboarding {
 
 namespace {
 
@@ -264,3 +267,5 @@ void AmbrelAlertSetupPage::applyOpacity(double opacity)
         effect->setOpacity(std::clamp(opacity, 0.0, 1.0));
     }
 }
+
+} // namespace onboarding

@@ -11,11 +11,18 @@
 #include <vector>
 
 class BatteryService;
+namespace alertspage {
 class IntegratedPreviewPanel;
-class OnboardingAlertEditor;
+}
 class QGraphicsOpacityEffect;
 class QVBoxLayout;
+namespace alertspage {
 struct AlertsPageServices;
+}
+
+namespace onboarding {
+
+class OnboardingAlertEditor;
 
 // The second onboarding page: a bell badge, "Setup Battery Alerts" and its line, then the prepared alerts as editor
 // rows beside the selected alert's toast preview (a placeholder while none is selected). It edits the pager's
@@ -28,8 +35,8 @@ class AmbrelAlertSetupPage final : public QWidget {
 public:
     static constexpr int kColumnWidth = 320;
 
-    AmbrelAlertSetupPage(std::vector<BatteryAlert>& alerts, BatteryService& battery, const AlertsPageServices& services,
-                         QWidget* parent = nullptr);
+    AmbrelAlertSetupPage(std::vector<BatteryAlert>& alerts, BatteryService& battery,
+                         const alertspage::AlertsPageServices& services, QWidget* parent = nullptr);
     ~AmbrelAlertSetupPage() override;
 
     const std::optional<QUuid>& selectedAlertId() const { return selectedAlertId_; }
@@ -45,7 +52,7 @@ public:
 
     const std::vector<OnboardingAlertEditor*>& rows() const { return rows_; }
     // Null while the placeholder shows.
-    IntegratedPreviewPanel* preview() const { return preview_; }
+    alertspage::IntegratedPreviewPanel* preview() const { return preview_; }
     bool showsPlaceholder() const { return preview_ == nullptr; }
 
 protected:
@@ -59,7 +66,7 @@ private:
 
     std::vector<BatteryAlert>& alerts_;
     BatteryService& battery_;
-    const AlertsPageServices& services_;
+    const alertspage::AlertsPageServices& services_;
     std::optional<QUuid> selectedAlertId_;
     kit::AnimatedValue contentOpacity_;
     bool appeared_ = false;
@@ -68,6 +75,8 @@ private:
     QVBoxLayout* list_ = nullptr;
     QWidget* previewHost_ = nullptr;
     std::vector<OnboardingAlertEditor*> rows_;
-    IntegratedPreviewPanel* preview_ = nullptr;
+    alertspage::IntegratedPreviewPanel* preview_ = nullptr;
     QWidget* placeholder_ = nullptr;
 };
+
+} // namespace onboarding

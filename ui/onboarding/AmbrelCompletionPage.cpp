@@ -22,7 +22,11 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace settings;
+using namespace tutorial;
 using namespace kit;
+
+namespace onboarding {
 
 namespace {
 
@@ -269,3 +273,5 @@ void AmbrelCompletionPage::applyOpacity(double opacity)
         effect->setOpacity(std::clamp(opacity, 0.0, 1.0));
     }
 }
+
+} // namespace onboarding

@@ -17,9 +17,6 @@ namespace charging {
 class ChargingService;
 } // namespace charging
 class LocalizationManager;
-class OnboardingActionsCard;
-class OnboardingMenuBarCard;
-class OnboardingStatusCard;
 class QLabel;
 namespace kit {
 class SettingsSwitch;
@@ -29,6 +26,12 @@ namespace platform {
 class Scheduler;
 class UserDefaults;
 } // namespace platform
+
+namespace onboarding {
+
+class OnboardingActionsCard;
+class OnboardingMenuBarCard;
+class OnboardingStatusCard;
 
 // The last onboarding page: a green checkmark badge and "You're All Set!" over the status, menu-bar and actions
 // cards, and the usage-data switch under the actions card. Start at login and usage data go back to the pager
@@ -51,7 +54,7 @@ public:
         const LocalizationManager* localization;
         platform::UserDefaults& defaults;
         platform::Scheduler& scheduler;
-        TutorialEnvironment tutorial;
+        tutorial::TutorialEnvironment tutorial;
         QString makerProfileUrl;
         std::function<void(const QUrl&)> openURL;
     };
@@ -104,3 +107,5 @@ private:
     QPointer<QWidget> telemetryInfo_;
     platform::TimerHandle checkmarkStep_;
 };
+
+} // namespace onboarding

@@ -12,6 +12,8 @@
 
 using namespace kit;
 
+namespace onboarding {
+
 namespace {
 
 constexpr double kHorizontalInset = 24;
@@ -114,3 +116,5 @@ void AmbrelOnboardingButton::paintEvent(QPaintEvent*)
                                        symbolStyle(look.foreground));
     }
 }
+
+} // namespace onboarding

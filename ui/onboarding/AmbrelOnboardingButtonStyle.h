@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace onboarding {
+
 // The capsule look of the onboarding pager's buttons: primary (Next, Finish) black on opaque white, secondary (Back)
 // white on white at 0.1 with a white outline at 0.2. Pressed, a button shrinks to 0.95 over 0.1 s and grows back
 // over 0.1 s on release, whether or not the press ends in a click. No hover, focus or disabled look.
@@ -54,3 +56,5 @@ private:
     std::optional<kit::SymbolName> symbol_;
     kit::AnimatedValue scale_;
 };
+
+} // namespace onboarding

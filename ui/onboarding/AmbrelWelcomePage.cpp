@@ -12,6 +12,8 @@
 
 using namespace kit;
 
+namespace onboarding {
+
 namespace {
 
 constexpr double kSideInset = 40;
@@ -155,3 +157,5 @@ void AmbrelWelcomePage::paintEvent(QPaintEvent*)
         y += metrics.height() + kExtraLineSpacing;
     }
 }
+
+} // namespace onboarding

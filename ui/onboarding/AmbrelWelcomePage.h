@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QWidget>
 
+namespace onboarding {
+
 // The first onboarding page: the application's icon over "Welcome to Ambrel" and a two-line tagline, in white on
 // the pager's dark background. It enters once shown: the icon springs from 0.8 to full size while, 0.3 s later, the
 // texts fade in over 0.8 s. A second appear changes nothing. No controls of its own.
@@ -34,3 +36,5 @@ private:
     kit::AnimatedValue logoScale_;
     kit::AnimatedValue textOpacity_;
 };
+
+} // namespace onboarding

@@ -7,6 +7,8 @@
 
 using namespace kit;
 
+namespace onboarding {
+
 CompletionCard::CompletionCard(QWidget* content, std::optional<int> minimumHeight, QWidget* parent)
     : QWidget(parent), content_(content)
 {
@@ -27,3 +29,5 @@ void CompletionCard::paintEvent(QPaintEvent*)
     painter.setPen(QPen(QColor(255, 255, 255, qRound(255 * 0.1)), 1));
     painter.drawPath(shape);
 }
+
+} // namespace onboarding

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace onboarding {
+
 // The completion page's card: its content centred in a column, 16 pt in from every side, on a rounded rectangle
 // (radius 12) of white at 0.06 outlined in white at 0.1. As wide as its container allows; at least `minimumHeight`
 // high when one is given, else as high as its content asks.
@@ -25,3 +27,5 @@ protected:
 private:
     QWidget* content_;
 };
+
+} // namespace onboarding

@@ -9,6 +9,8 @@
 using namespace kit;
 using namespace charging;
 
+namespace onboarding {
+
 namespace statusheader {
 
 Inputs inputsFrom(const BatteryService& battery, const ChargingService* charging)
@@ -102,3 +104,5 @@ double levelFillWidth(double width, double percent)
 }
 
 } // namespace statusheader
+
+} // namespace onboarding

@@ -15,6 +15,8 @@ namespace charging {
 class ChargingService;
 } // namespace charging
 
+namespace onboarding {
+
 // What the onboarding's large battery card shows, from the published state of the battery model and the charging
 // service, read afresh on each draw. Pure; the view only lays these out.
 namespace statusheader {
@@ -67,3 +69,5 @@ BadgeColors lowPowerBadgeColors(kit::ColorScheme scheme);
 double levelFillWidth(double width, double percent);
 
 } // namespace statusheader
+
+} // namespace onboarding

@@ -16,6 +16,8 @@
 using namespace kit;
 using namespace charging;
 
+namespace onboarding {
+
 namespace {
 
 constexpr double kTopRowSpacing = 16;
@@ -273,3 +275,5 @@ void ModernBatteryStatusHeaderView::paintNoBatteryCard(QPainter& painter)
     painter.drawText(QRectF(left, top + titleHeight + 2, textWidth, bodyBounds.height() + 1),
                      Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, body);
 }
+
+} // namespace onboarding

@@ -11,6 +11,8 @@ class ChargingService;
 } // namespace charging
 class LocalizationManager;
 
+namespace onboarding {
+
 // The onboarding's large battery card: the level in big figures, the status line, the time left or until full, the
 // Low Power badge and the level bar; on a Mac without a battery a short no-battery card. No padding or background of
 // its own: the enclosing card gives them. Redraws when the battery model or the language changes; the charging
@@ -52,3 +54,5 @@ private:
     const LocalizationManager* localization_;
     kit::AnimatedValue fillPercent_;
 };
+
+} // namespace onboarding

@@ -12,6 +12,8 @@
 
 using namespace kit;
 
+namespace onboarding {
+
 namespace {
 
 // The lines of `text` laid out at `width`; `limit` lines at most.
@@ -153,3 +155,5 @@ OnboardingActionRow::OnboardingActionRow(SymbolName icon, SystemColor iconColor,
         row->addWidget(control_, 0, Qt::AlignVCenter);
     }
 }
+
+} // namespace onboarding

@@ -10,6 +10,8 @@ namespace kit {
 class SymbolGlyph;
 } // namespace kit
 
+namespace onboarding {
+
 // A text of at most `maxLines` lines that first shrinks, down to `minimumScale` of its size, to fit them, and is cut
 // after the last line only then. Its height follows its text (height for width); never clipped.
 class FittingText final : public QWidget {
@@ -63,3 +65,5 @@ private:
     FittingText* subtitle_ = nullptr;
     QWidget* control_ = nullptr;
 };
+
+} // namespace onboarding

@@ -15,6 +15,8 @@
 
 using namespace kit;
 
+namespace onboarding {
+
 namespace {
 
 // A button without chrome around a row: a press anywhere on it counts.
@@ -128,3 +130,5 @@ void OnboardingActionsCard::setNudgeShown(bool shown)
     });
     nudge_->present();
 }
+
+} // namespace onboarding

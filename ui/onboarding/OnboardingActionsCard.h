@@ -6,11 +6,14 @@
 
 #include <functional>
 
-class OnboardingActionRow;
 namespace kit {
 class AnchoredPopover;
 class SettingsSwitch;
 } // namespace kit
+
+namespace onboarding {
+
+class OnboardingActionRow;
 
 // The completion page's right card: the start-at-login switch (the pager's temporary choice, registered with the
 // system only at Finish), the nudge popover on that row while the pager asks for it, and the maker's profile row,
@@ -55,3 +58,5 @@ private:
     QPointer<kit::AnchoredPopover> nudge_;
     bool closingNudge_ = false;
 };
+
+} // namespace onboarding

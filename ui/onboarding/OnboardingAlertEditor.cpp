@@ -20,7 +20,10 @@
 
 #include <cmath>
 
+using namespace alertspage;
 using namespace kit;
+
+namespace onboarding {
 
 namespace {
 
@@ -324,3 +327,5 @@ void OnboardingAlertEditor::paintEvent(QPaintEvent*)
     painter.setPen(QPen(stroke, 1.5));
     painter.drawPath(shape);
 }
+
+} // namespace onboarding

@@ -8,7 +8,9 @@
 #include <functional>
 #include <vector>
 
+namespace alertspage {
 class CompactSoundDropdown;
+}
 class QAbstractButton;
 class QLabel;
 class SoundPlayer;
@@ -18,6 +20,8 @@ class FoldingBox;
 class ModernSlider;
 class SettingsSwitch;
 } // namespace kit
+
+namespace onboarding {
 
 // One row of the onboarding's alert list: a card naming the alert ("15% Battery Alert") beside a dot in its colour;
 // while selected it opens to the threshold slider (1 to 100, whole percents), the colour swatches of its type, the
@@ -54,7 +58,7 @@ public:
     void pickColor(AlertColor color);
     kit::ModernSlider* slider() const { return slider_; }
     kit::SettingsSwitch* glowSwitch() const { return glow_; }
-    CompactSoundDropdown* soundPicker() const { return sound_; }
+    alertspage::CompactSoundDropdown* soundPicker() const { return sound_; }
     // The chevron's turn, in degrees (90 while selected).
     double chevronAngle() const;
 
@@ -86,6 +90,8 @@ private:
     QWidget* swatchRow_ = nullptr;
     std::vector<QAbstractButton*> swatchButtons_;
     kit::SettingsSwitch* glow_ = nullptr;
-    CompactSoundDropdown* sound_ = nullptr;
+    alertspage::CompactSoundDropdown* sound_ = nullptr;
     AlertColor sliderColor_ = AlertColor::red;
 };
+
+} // namespace onboarding

@@ -13,6 +13,11 @@
 #include <cstdio>
 #include <optional>
 
+using namespace settings;
+using namespace overlays;
+
+namespace onboarding {
+
 namespace {
 
 // One registration as the worker saw it, so that its log lines stay together.
@@ -55,7 +60,7 @@ void registerLoginItem(const OnboardingCompletionServices& services)
             }
             log.log(QStringLiteral("└─ New status: ") + statusNumber(registration.after));
             const bool stored = onboarding::storedOpenAtLogin(!registration.error, registration.after);
-            general_settings::kOpenAtLogin.writeTo(defaults, stored);
+            settings::kOpenAtLogin.writeTo(defaults, stored);
             if (stored || !notify) return;
             notify(localized(QStringLiteral("Start at Login is off"), "Notice after onboarding: login item failed"),
                    localized(QStringLiteral("Ambrel could not add itself to your login items. You can turn Start "
@@ -79,7 +84,7 @@ void completeOnboarding(const OnboardingChoices& choices, const OnboardingComple
     if (choices.openAtLogin)
         registerLoginItem(services);
     else
-        general_settings::kOpenAtLogin.writeTo(services.defaults, false);
+        settings::kOpenAtLogin.writeTo(services.defaults, false);
 
     onboardingsettings::kHasCompletedOnboarding.writeTo(services.defaults, true);
 
@@ -106,3 +111,5 @@ void completeOnboarding(const OnboardingChoices& choices, const OnboardingComple
 
     if (onComplete) onComplete();
 }
+
+} // namespace onboarding

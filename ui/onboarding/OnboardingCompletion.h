@@ -20,6 +20,8 @@ class LoginItem;
 class UserDefaults;
 } // namespace platform
 
+namespace onboarding {
+
 // What Finish applies: the pager's temporary choices and the battery as it stands.
 struct OnboardingChoices {
     std::vector<BatteryAlert> alerts;
@@ -43,7 +45,7 @@ struct OnboardingCompletionServices {
     SoundPlayer& player;
     LogManager& log;
     // The toast presenter's show.
-    std::function<void(const ToastContent&)> showToast;
+    std::function<void(const overlays::ToastContent&)> showToast;
     // Tells the user once, as a system notification, that start at login could not be set.
     std::function<void(const QString& title, const QString& body)> notifyUser;
     // The process's standard output; empty writes to stdout.
@@ -58,3 +60,5 @@ struct OnboardingCompletionServices {
 // "🎉 Ambrel onboarding completed!" on standard output; and last `onComplete`. Main thread.
 void completeOnboarding(const OnboardingChoices& choices, const OnboardingCompletionServices& services,
                         const std::function<void()>& onComplete);
+
+} // namespace onboarding

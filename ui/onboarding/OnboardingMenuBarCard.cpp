@@ -2,6 +2,10 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+using namespace tutorial;
+
+namespace onboarding {
+
 OnboardingMenuBarCard::OnboardingMenuBarCard(MenuBarIconTypeBinding menuBarIconType, platform::UserDefaults& defaults,
                                              const TutorialEnvironment& env, QWidget* parent)
     : QWidget(parent), card_(new MenuBarPreviewCard(std::move(menuBarIconType), true, defaults, env, nullptr, this))
@@ -11,3 +15,5 @@ OnboardingMenuBarCard::OnboardingMenuBarCard(MenuBarIconTypeBinding menuBarIconT
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(card_);
 }
+
+} // namespace onboarding

@@ -4,17 +4,21 @@
 
 #include <QtWidgets/QWidget>
 
+namespace onboarding {
+
 // The completion page's middle card: the menu-bar preview card with its own style picker on, bound to the stored
 // "menuBarIconType", so a choice takes effect at once (and stays if the window closes without Finish).
 class OnboardingMenuBarCard final : public QWidget {
     Q_OBJECT
 
 public:
-    OnboardingMenuBarCard(MenuBarIconTypeBinding menuBarIconType, platform::UserDefaults& defaults,
-                          const TutorialEnvironment& env, QWidget* parent = nullptr);
+    OnboardingMenuBarCard(tutorial::MenuBarIconTypeBinding menuBarIconType, platform::UserDefaults& defaults,
+                          const tutorial::TutorialEnvironment& env, QWidget* parent = nullptr);
 
-    MenuBarPreviewCard* previewCard() const { return card_; }
+    tutorial::MenuBarPreviewCard* previewCard() const { return card_; }
 
 private:
-    MenuBarPreviewCard* card_;
+    tutorial::MenuBarPreviewCard* card_;
 };
+
+} // namespace onboarding

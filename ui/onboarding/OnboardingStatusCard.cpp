@@ -16,8 +16,11 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace alertspage;
 using namespace kit;
 using namespace charging;
+
+namespace onboarding {
 
 namespace {
 
@@ -137,3 +140,5 @@ void OnboardingStatusCard::refresh()
     line_->setFont(font);
     setTextColor(line_, alert ? SystemColor::label : SystemColor::secondaryLabel);
 }
+
+} // namespace onboarding

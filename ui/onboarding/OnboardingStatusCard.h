@@ -11,10 +11,13 @@ class BatteryService;
 namespace charging {
 class ChargingService;
 } // namespace charging
-class CompletionCard;
 class LocalizationManager;
-class ModernBatteryStatusHeaderView;
 class QLabel;
+
+namespace onboarding {
+
+class CompletionCard;
+class ModernBatteryStatusHeaderView;
 
 // The completion page's first card: the battery status header, a divider, and "NEXT LIKELY ALERT" with the alert of
 // the prepared list the battery would raise next (onboarding::nextLikelyAlert), or "No upcoming alerts
@@ -45,3 +48,5 @@ private:
     QWidget* dot_ = nullptr;
     QLabel* line_ = nullptr;
 };
+
+} // namespace onboarding

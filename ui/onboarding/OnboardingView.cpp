@@ -29,6 +29,8 @@
 
 using namespace kit;
 
+namespace onboarding {
+
 namespace {
 
 constexpr double kDragMinimumDistance = 10;
@@ -430,3 +432,5 @@ void OnboardingView::paintEvent(QPaintEvent*)
     gradient.setColorAt(1, withOpacity(colorFromHex(u"04BB66"), 0.1));
     painter.fillRect(area, gradient);
 }
+
+} // namespace onboarding

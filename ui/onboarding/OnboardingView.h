@@ -15,10 +15,6 @@
 #include <functional>
 #include <vector>
 
-class AmbrelAlertSetupPage;
-class AmbrelCompletionPage;
-class AmbrelOnboardingButton;
-class AmbrelWelcomePage;
 class BatteryService;
 namespace charging {
 class ChargingService;
@@ -30,6 +26,13 @@ namespace platform {
 class Scheduler;
 class UserDefaults;
 } // namespace platform
+
+namespace onboarding {
+
+class AmbrelAlertSetupPage;
+class AmbrelCompletionPage;
+class AmbrelOnboardingButton;
+class AmbrelWelcomePage;
 
 // The first-run window's content: the welcome, alert setup and completion pages side by side in a strip that shows
 // one of them, the page dots, Back and Next/Finish, and the language menu in the top-right corner, over the city
@@ -49,8 +52,8 @@ public:
         platform::UserDefaults& defaults; // the standard domain
         platform::Scheduler& scheduler;
         // The sounds, the player and the toast preview of the alert rows.
-        AlertsPageServices alertPages;
-        TutorialEnvironment tutorial;
+        alertspage::AlertsPageServices alertPages;
+        tutorial::TutorialEnvironment tutorial;
         // The maker's profile page (a build setting); empty or not a URL: the row opens nothing.
         QString makerProfileUrl;
         std::function<void(const QUrl&)> openURL;
@@ -144,3 +147,5 @@ private:
     QAbstractButton* languageButton_ = nullptr;
     QPointer<kit::PopUpMenu> languageMenu_;
 };
+
+} // namespace onboarding

@@ -11,6 +11,8 @@
 
 using namespace kit;
 
+namespace onboarding {
+
 StartAtLoginNudgePopover::StartAtLoginNudgePopover(std::function<void()> onAccept, std::function<void()> onDecline,
                                                    QWidget* parent)
     : QWidget(parent)
@@ -64,3 +66,5 @@ StartAtLoginNudgePopover::StartAtLoginNudgePopover(std::function<void()> onAccep
         if (accept) accept();
     });
 }
+
+} // namespace onboarding

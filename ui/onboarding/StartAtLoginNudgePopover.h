@@ -8,6 +8,8 @@ namespace kit {
 class PushButton;
 } // namespace kit
 
+namespace onboarding {
+
 // The content of the popover that asks for start at login: a green power symbol with "Enable Start at Login?", why it
 // helps, and "Not Now" and "Enable", each of which runs only its own action. 320 pt wide; it never closes itself:
 // its presenter does.
@@ -27,3 +29,5 @@ private:
     kit::PushButton* enable_ = nullptr;
     kit::PushButton* notNow_ = nullptr;
 };
+
+} // namespace onboarding

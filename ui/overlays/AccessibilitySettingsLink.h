@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace overlays {
+
 // The Accessibility list of System Settings' Privacy & Security pane, where the user lets the application close
 // the system's battery notifications.
 inline constexpr const char* kAccessibilitySettingsUrl =
@@ -13,3 +15,5 @@ inline constexpr const char* kAccessibilitySettingsUrl =
 // remembered between calls and nothing is reported: a URL that cannot be formed or opened leaves the button without
 // effect. Main thread.
 void openAccessibilitySettings(const std::function<void(const QUrl&)>& openUrl);
+
+} // namespace overlays

@@ -12,6 +12,8 @@
 
 using namespace kit;
 
+namespace overlays {
+
 namespace {
 
 using Layer = BatteryBorderLayer;
@@ -234,3 +236,5 @@ void BatteryGradientBorder::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (isCharging_) animation_.startSweep(batteryBorderFraction(model()));
 }
+
+} // namespace overlays

@@ -12,6 +12,8 @@
 
 class QPainter;
 
+namespace overlays {
+
 // What the ring around a battery toast draws: a capsule track, the outline filled to the level, and while charging
 // a one-time sweep from the start to the level followed by a faint trail round to the start. The two animation
 // values are fractions of the outline (0…1).
@@ -107,3 +109,5 @@ private:
     std::optional<QColor> alertColor_;
     BatteryBorderAnimation animation_;
 };
+
+} // namespace overlays

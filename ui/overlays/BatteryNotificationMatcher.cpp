@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <set>
 
+namespace overlays {
+
 namespace BatteryNotificationMatcher {
 
 namespace {
@@ -154,3 +156,5 @@ bool isCloseButton(const ChildControl& child)
 }
 
 } // namespace BatteryNotificationMatcher
+
+} // namespace overlays

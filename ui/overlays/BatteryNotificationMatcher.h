@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace overlays {
+
 // Which notifications on screen are macOS's own battery alerts, and which control closes one. Plain functions over
 // what the monitor read from the Accessibility tree; no tree, thread or state of their own (callable from any
 // thread).
@@ -84,3 +86,5 @@ struct ChildControl {
 bool isCloseButton(const ChildControl& child);
 
 } // namespace BatteryNotificationMatcher
+
+} // namespace overlays

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <vector>
 
+namespace overlays {
+
 namespace ax = platform::ax;
 namespace match = BatteryNotificationMatcher;
 
@@ -221,7 +223,7 @@ BatteryNotificationMonitor::BatteryNotificationMonitor(platform::Accessibility& 
                                                        platform::Scheduler& scheduler, LogManager& log,
                                                        std::shared_ptr<platform::SerialQueue> queue, QObject* parent)
     : QObject(parent), accessibility_(accessibility), workspace_(workspace),
-      enabledSetting_(defaults, overlaysettings::kDismissSystemBatteryNotifications), scheduler_(scheduler), log_(log),
+      enabledSetting_(defaults, kDismissSystemBatteryNotifications), scheduler_(scheduler), log_(log),
       queue_(std::move(queue)), shared_(std::make_shared<BatteryNotificationScanState>())
 {
     if (!queue_) queue_ = std::make_shared<platform::SerialQueue>(QString::fromLatin1(kQueueLabel));
@@ -322,3 +324,5 @@ void BatteryNotificationMonitor::enqueue(const QString& reason, bool verbose, Ki
         Q_EMIT scanFinished(result);
     });
 }
+
+} // namespace overlays

@@ -14,11 +14,14 @@
 #include <memory>
 
 class LogManager;
-struct BatteryNotificationScanState;
 
 namespace platform {
 class UserDefaults;
 }
+
+namespace overlays {
+
+struct BatteryNotificationScanState;
 
 // How one scan ended.
 struct BatteryNotificationScan {
@@ -117,3 +120,5 @@ private:
     // Scans queued or running; a monitor tick waits its turn by being skipped.
     int scansInFlight_ = 0;
 };
+
+} // namespace overlays

@@ -13,6 +13,8 @@
 
 using namespace kit;
 
+namespace overlays {
+
 namespace {
 
 constexpr double kFontSize = 14;
@@ -134,3 +136,5 @@ void CalculatingIndicator::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     redraw_.cancel();
 }
+
+} // namespace overlays

@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace overlays {
+
 // The opacity of dot `index` (0, 1, 2) at `seconds` since the platform's reference date (2001-01-01 UTC): each dot
 // brightens and fades with a period of 1.2 s, each 0.17 of a period behind the one before, between 0.25 and 1.
 double calculatingDotOpacity(int index, double seconds);
@@ -54,3 +56,5 @@ private:
     qreal contentOpacity_ = 1;
     platform::TimerHandle redraw_;
 };
+
+} // namespace overlays

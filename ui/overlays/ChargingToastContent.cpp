@@ -6,6 +6,8 @@
 using namespace kit;
 using namespace charging;
 
+namespace overlays {
+
 namespace {
 
 QString withLimit(const QString& format, std::int64_t limit)
@@ -86,3 +88,5 @@ QString caseName(NotificationKind kind)
     }
     return {};
 }
+
+} // namespace overlays

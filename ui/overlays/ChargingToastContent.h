@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace overlays {
+
 // What the toast of one charge-control notice says: title, subtitle, symbol and tint, the subtitle filled with
 // the effective limit (100 while the one-time charge to full is on).
 struct ChargingToastContent {
@@ -27,3 +29,5 @@ struct ChargingToastContent {
 
 // The kind's case name, as the log writes it ("limitHit").
 QString caseName(charging::NotificationKind kind);
+
+} // namespace overlays

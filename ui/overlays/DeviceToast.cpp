@@ -24,6 +24,8 @@
 
 using namespace kit;
 
+namespace overlays {
+
 namespace {
 
 constexpr qreal kBorderInset = 8;
@@ -340,3 +342,5 @@ void DeviceToast::leaveEvent(QEvent* event)
     setHovering(false);
     QWidget::leaveEvent(event);
 }
+
+} // namespace overlays

@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+namespace overlays {
+
 class ToastManager;
 struct OverlayContext;
 
@@ -127,3 +129,5 @@ private:
     bool isHovering_ = false;
     bool isExiting_ = false;
 };
+
+} // namespace overlays

@@ -19,6 +19,8 @@
 
 using namespace kit;
 
+namespace overlays {
+
 QPainterPath glowBandPath(const QRectF& bounds, qreal width)
 {
     QPainterPath band;
@@ -112,7 +114,7 @@ GlowWindow::~GlowWindow()
 
 void GlowWindow::showScreenGlow(const QColor& color, QScreen* screen)
 {
-    if (!overlaysettings::kShowLowBatteryScreenGlow.readFrom(context_.defaults)) return;
+    if (!kShowLowBatteryScreenGlow.readFrom(context_.defaults)) return;
 
     fadeOutWorkItem_.cancel();
     if (glowPanel_) {
@@ -126,8 +128,8 @@ void GlowWindow::showScreenGlow(const QColor& color, QScreen* screen)
     // The full frame, not the available one: the band also covers the menu bar and the dock.
     const QRect frame = screen->geometry();
 
-    const ScreenGlowAppearance appearance = screenGlowAppearance(
-        screenGlowIntensityFromSetting(overlaysettings::kScreenGlowIntensity.storedIn(context_.defaults)));
+    const ScreenGlowAppearance appearance =
+        screenGlowAppearance(screenGlowIntensityFromSetting(kScreenGlowIntensity.storedIn(context_.defaults)));
     auto* panel = new GlowPanel(frame);
     QColor edge = color;
     edge.setAlphaF(static_cast<float>(appearance.opacity));
@@ -158,3 +160,5 @@ void GlowWindow::closeGlowPanel(GlowPanel* panel)
     panel->close();
     if (glowPanel_ == panel) glowPanel_ = nullptr;
 }
+
+} // namespace overlays

@@ -12,6 +12,9 @@
 #include <array>
 
 class QScreen;
+
+namespace overlays {
+
 struct OverlayContext;
 
 // One band of the glow: the strip along one edge, filled by a linear gradient from the edge line (the glow's
@@ -107,3 +110,5 @@ private:
     // and leaves it alone.
     platform::TimerHandle fadeCompletion_;
 };
+
+} // namespace overlays

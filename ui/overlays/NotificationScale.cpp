@@ -5,6 +5,8 @@
 
 using namespace kit;
 
+namespace overlays {
+
 namespace {
 
 constexpr std::array<RawCase<NotificationScale>, 4> kCases{{
@@ -48,3 +50,5 @@ double storedNotificationScaleFactor(const platform::UserDefaults& defaults)
     const std::optional<QString> raw = kNotificationScale.storedIn(defaults);
     return notificationScaleFactor(raw ? notificationScaleFromRawValue(*raw) : std::nullopt);
 }
+
+} // namespace overlays

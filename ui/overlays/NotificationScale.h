@@ -12,6 +12,8 @@ namespace platform {
 class UserDefaults;
 } // namespace platform
 
+namespace overlays {
+
 // The toast size setting, stored under "notificationScale" as its raw text.
 enum class NotificationScale { extraSmall, smaller, normal, larger };
 
@@ -32,3 +34,5 @@ std::optional<NotificationScale> notificationScaleFromRawValue(QStringView raw);
 double notificationScaleFactor(std::optional<NotificationScale> scale);
 // The factor of the stored setting; a missing key, a value that is not text or an unknown text give 1.0.
 double storedNotificationScaleFactor(const platform::UserDefaults& defaults);
+
+} // namespace overlays

@@ -11,6 +11,8 @@ class Scheduler;
 class UserDefaults;
 } // namespace platform
 
+namespace overlays {
+
 // What the overlay presenters and their views (the toasts, the glow) read: time, the stored settings and the language
 // of the toasts. Their owner makes one and hands it to their constructors. Main thread only; the references outlive
 // every presenter and view given the context.
@@ -21,3 +23,5 @@ struct OverlayContext {
     // The locale of the application's chosen language; empty: the system's.
     std::function<QLocale()> locale;
 };
+
+} // namespace overlays

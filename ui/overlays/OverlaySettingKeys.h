@@ -2,8 +2,9 @@
 
 #include "platform/Setting.h"
 
+namespace overlays {
+
 // The low-battery overlays' switches in the standard defaults, read as the Mac reads them at each showing.
-namespace overlaysettings {
 using platform::SettingKey;
 namespace sr = platform::settingread;
 // Hide macOS's own low-battery notifications; read as the Mac reads a Boolean, off while never written. The General
@@ -14,4 +15,5 @@ inline constexpr SettingKey<bool> kShowCenteredToastAtCritical{"showCenteredToas
 inline constexpr SettingKey<bool> kShowLowBatteryScreenGlow{"showLowBatteryScreenGlow", true, sr::macBool};
 // A ScreenGlowIntensity raw value; absent or naming no case reads as the default strength.
 inline const SettingKey<QString> kScreenGlowIntensity{"screenGlowIntensity", QStringLiteral("Default"), sr::macString};
-} // namespace overlaysettings
+
+} // namespace overlays

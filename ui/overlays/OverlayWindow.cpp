@@ -20,6 +20,8 @@
 
 using namespace kit;
 
+namespace overlays {
+
 namespace {
 
 constexpr std::int64_t kGlowBelowLevel = 5;
@@ -142,7 +144,7 @@ void OverlayWindow::showToast(const ToastContent& request)
         return;
     }
     beginPresentation();
-    const bool centerAtCritical = overlaysettings::kShowCenteredToastAtCritical.readFrom(context_.defaults);
+    const bool centerAtCritical = kShowCenteredToastAtCritical.readFrom(context_.defaults);
 
     if (request.alert && request.alert->showGlow)
         views_.showScreenGlow(platformColor(request.alert->color));
@@ -290,3 +292,5 @@ ToastManager* OverlayWindow::currentManager() const
 {
     return currentManager_.data();
 }
+
+} // namespace overlays

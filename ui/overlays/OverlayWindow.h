@@ -18,6 +18,9 @@
 #include <vector>
 
 class QWidget;
+
+namespace overlays {
+
 struct OverlayContext;
 class ToastManager;
 class ToastPanel;
@@ -128,3 +131,5 @@ private:
     // Lets the views' dismissals, which may come after the presenter went, find it gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
+
+} // namespace overlays

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace overlays {
+
 namespace {
 
 struct Row {
@@ -48,3 +50,5 @@ ScreenGlowAppearance screenGlowAppearance(ScreenGlowIntensity intensity)
 {
     return rowOf(intensity).appearance;
 }
+
+} // namespace overlays

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace overlays {
+
 // The strength of the screen-edge glow, stored by its raw value under "screenGlowIntensity".
 enum class ScreenGlowIntensity { soft, subtle, normal, bold };
 
@@ -23,3 +25,5 @@ std::optional<ScreenGlowIntensity> screenGlowIntensityFromRaw(const QString& raw
 ScreenGlowIntensity screenGlowIntensityFromSetting(const std::optional<QString>& stored);
 
 ScreenGlowAppearance screenGlowAppearance(ScreenGlowIntensity intensity);
+
+} // namespace overlays

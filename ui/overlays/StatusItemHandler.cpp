@@ -5,6 +5,8 @@
 
 using namespace kit;
 
+namespace overlays {
+
 namespace {
 
 // The menu bar's symbol size, at the Mac's Retina scale.
@@ -61,3 +63,5 @@ QImage StatusItemHandler::buttonImage(bool isCharging)
     image.setText(QString::fromLatin1(kDescriptionTextKey), QString::fromLatin1(kAccessibilityDescription));
     return image;
 }
+
+} // namespace overlays

@@ -15,6 +15,8 @@ class StatusBar;
 class StatusItem;
 } // namespace platform
 
+namespace overlays {
+
 // A developer hook for trying the toasts: each click of a status item shows the next battery toast of a fixed
 // cycle of levels, alternating between a discharging and a charging run, through the ordinary presenter (so it
 // exercises the queue as real alerts do). The application never creates one; a developer builds it and either
@@ -59,3 +61,5 @@ private:
     std::vector<std::int64_t> batteryLevels_{100, 75, 50, 20, 5, 3};
     std::size_t levelIndex_ = 0;
 };
+
+} // namespace overlays

@@ -21,6 +21,8 @@
 
 using namespace kit;
 
+namespace overlays {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -400,3 +402,5 @@ void Toast::paintEvent(QPaintEvent*)
                          layout.subtitle.text);
     }
 }
+
+} // namespace overlays

@@ -16,6 +16,10 @@
 #include <functional>
 #include <vector>
 
+class HoverTracker;
+
+namespace overlays {
+
 class CalculatingIndicator;
 struct OverlayContext;
 class ToastCloseButton;
@@ -125,3 +129,5 @@ private:
     CalculatingIndicator* indicator_ = nullptr;
     kit::HoverTracker* hover_ = nullptr;
 };
+
+} // namespace overlays

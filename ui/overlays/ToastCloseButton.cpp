@@ -10,6 +10,8 @@
 
 using namespace kit;
 
+namespace overlays {
+
 namespace {
 
 constexpr double kSymbolPointSize = 12;
@@ -96,3 +98,5 @@ bool ToastCloseButton::hitButton(const QPoint& position) const
     const qreal radius = label_.diameter * contentScale_ / 2;
     return delta.x() * delta.x() + delta.y() * delta.y() <= radius * radius;
 }
+
+} // namespace overlays

@@ -6,6 +6,8 @@
 
 class QPainter;
 
+namespace overlays {
+
 // The look of a toast's close control: a circle `diameter` points across filled with gray at 5 % (nearly
 // invisible, it gives the control its round hit area) and over it the "xmark" symbol in the 12-point medium
 // system font, white at `symbolOpacity`. It has no state and no action; the button around it supplies the action.
@@ -51,3 +53,5 @@ private:
     qreal contentScale_ = 1;
     qreal contentOpacity_ = 1;
 };
+
+} // namespace overlays

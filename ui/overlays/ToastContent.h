@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace overlays {
+
 // What one battery toast shows: the presenter's showToast arguments, and where it sits.
 struct ToastContent {
     std::optional<BatteryAlert> alert; // none for messages that are not a battery alert
@@ -37,3 +39,5 @@ struct DeviceToastContent {
 
     friend bool operator==(const DeviceToastContent&, const DeviceToastContent&) = default;
 };
+
+} // namespace overlays

@@ -2,6 +2,8 @@
 
 #include <QtCore/QObject>
 
+namespace overlays {
+
 // Shared by one toast's view and the presenter: the presenter sets shouldExit to ask the view to animate out; the
 // view then calls its dismiss callback. hasTriggeredExit makes that request happen once per toast. Main thread only.
 class ToastManager : public QObject {
@@ -27,3 +29,5 @@ Q_SIGNALS:
 private:
     bool shouldExit_ = false;
 };
+
+} // namespace overlays

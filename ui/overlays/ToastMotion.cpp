@@ -4,6 +4,8 @@
 
 using namespace kit;
 
+namespace overlays {
+
 namespace {
 
 const AnimationCurve kCloseControlSpring = AnimationCurve::spring(0.3, 0.7);
@@ -34,3 +36,5 @@ void ToastCloseMotion::setShown(bool shown)
     moveWhileShown(*owner_, opacity, shown ? 1.0 : 0.0, kCloseControlSpring);
     moveWhileShown(*owner_, scale, shown ? 1.0 : 0.8, kCloseControlSpring);
 }
+
+} // namespace overlays

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace overlays {
+
 // Motion shared by the battery and the device toast. A toast that is not on screen never keeps the animation clock
 // ticking: its steps jump to where they lead, and hiding it ends what still moves.
 
@@ -32,3 +34,5 @@ private:
     QWidget* owner_;
     bool shown_ = false;
 };
+
+} // namespace overlays

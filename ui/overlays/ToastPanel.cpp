@@ -7,6 +7,8 @@
 
 using namespace kit;
 
+namespace overlays {
+
 ToastPanel::ToastPanel()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                            Qt::NoDropShadowWindowHint)
@@ -57,3 +59,5 @@ QPoint ToastPanel::originOn(const QRect& screenFrame, const QSize& size, bool ce
         centered ? screenFrame.y() + (screenFrame.height() - size.height()) / 2 : screenFrame.y() - kTopOverhang;
     return {x, y};
 }
+
+} // namespace overlays

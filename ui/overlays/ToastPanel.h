@@ -8,6 +8,8 @@
 
 class QScreen;
 
+namespace overlays {
+
 // The borderless floating panel that hosts one toast view: above ordinary windows at the status level,
 // transparent, without a shadow of its own, never key and never activating the application (it is shown
 // without taking focus), and receiving the mouse so the view's hover and close button work. Its appearance
@@ -45,3 +47,5 @@ public:
 private:
     QWidget* view_ = nullptr;
 };
+
+} // namespace overlays

@@ -19,6 +19,8 @@
 
 using namespace kit;
 
+namespace overlays {
+
 namespace {
 
 constexpr qreal kBorderInset = 8;
@@ -208,3 +210,5 @@ void ToastPreview::paintEvent(QPaintEvent*)
     drawFittedLine(painter, QRectF(columnLeft, columnTop + titleHeight + kTitleSpacing, columnWidth, subtitleHeight),
                    rules.subtitle, subtitleFont, rules.subtitleColor);
 }
+
+} // namespace overlays

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace overlays {
+
 class ToastCloseButton;
 
 // What the static preview of the battery toast shows for a level and a charging state. The preview counts a level
@@ -71,3 +73,5 @@ private:
     double scale_;
     ToastCloseButton* closeButton_ = nullptr;
 };
+
+} // namespace overlays

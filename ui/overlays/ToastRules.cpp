@@ -7,6 +7,8 @@
 
 using namespace kit;
 
+namespace overlays {
+
 namespace {
 
 QColor standard(SystemColor color)
@@ -140,3 +142,5 @@ ToastSubtitle toastSubtitle(const ToastContent& content)
     const QString time = toastTimeText(content);
     return {time, time == QString::fromUtf8(kToastCalculatingText), color};
 }
+
+} // namespace overlays

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace overlays {
+
 // What the battery toast shows for its content: symbol, texts and colours, as plain functions so they are tested
 // without pixels. Texts are localized in the application's language. Colours are the dark appearance's standard
 // colours, since the toast is always dark.
@@ -59,3 +61,5 @@ struct ToastSubtitle {
 };
 // The custom subtitle, else "Connect charger immediately" when critical, else the time text.
 ToastSubtitle toastSubtitle(const ToastContent& content);
+
+} // namespace overlays

@@ -14,6 +14,8 @@
 
 using namespace kit;
 
+namespace powerui {
+
 namespace {
 
 using Case = ChargerCheckSnapshot::CableKind::Case;
@@ -348,3 +350,5 @@ ChargerLinkContent detail(const ChargerChainInputs& inputs, ChargerChainLink lin
 }
 
 } // namespace ChargerChainRules
+
+} // namespace powerui

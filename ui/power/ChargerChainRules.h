@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace powerui {
+
 // The three chips of the charger chain, in row order. Raw values "charger", "cable", "mac".
 enum class ChargerChainLink { charger, cable, mac };
 
@@ -67,3 +69,5 @@ ChargerLinkContent macDetail(const ChargerChainInputs& inputs);
 ChargerLinkContent detail(const ChargerChainInputs& inputs, ChargerChainLink link);
 
 } // namespace ChargerChainRules
+
+} // namespace powerui

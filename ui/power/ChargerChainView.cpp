@@ -21,6 +21,8 @@
 
 using namespace kit;
 
+namespace powerui {
+
 namespace {
 
 constexpr qreal kChipRadius = 8;
@@ -398,5 +400,7 @@ void ChargerChainView::chipHovered(Link link, bool hovered)
         chip->setHighlighted(hovered_ == chip->link());
     Q_EMIT hoveredLinkChanged(hovered_);
 }
+
+} // namespace powerui
 
 #include "ChargerChainView.moc"

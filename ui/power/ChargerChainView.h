@@ -8,11 +8,14 @@
 #include <array>
 #include <optional>
 
-class ChargerLinkDetail;
 class QHBoxLayout;
 namespace kit {
 class AnchoredPopover;
 } // namespace kit
+
+namespace powerui {
+
+class ChargerLinkDetail;
 
 // The charging chain of one charger check: three chips (charger, cable, Mac) joined by short connectors, the weak
 // link in orange with a dashed connector in front of the cable. A click on a chip opens that link's popover under
@@ -67,3 +70,5 @@ private:
     std::array<Connector*, 2> connectors_{};
     QPointer<kit::AnchoredPopover> popover_;
 };
+
+} // namespace powerui

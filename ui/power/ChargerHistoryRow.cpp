@@ -15,6 +15,8 @@
 
 using namespace kit;
 
+namespace powerui {
+
 namespace {
 
 constexpr qreal kVerticalInset = 8;
@@ -144,3 +146,5 @@ void ChargerHistoryRow::paintEvent(QPaintEvent*)
                                  midY + (wattsMetrics.ascent() - wattsMetrics.descent()) / 2),
                          watts, wattsValue);
 }
+
+} // namespace powerui

@@ -5,6 +5,8 @@
 #include <QtCore/QDateTime>
 #include <QtWidgets/QWidget>
 
+namespace powerui {
+
 // One remembered charger-and-cable pair in the chargers card: the connector's symbol, the name with a "Now" badge
 // while plugged in, the subtitle, a bar of what the pair delivers against the card's shared scale, and the watts.
 // Orange bar and watts when the pair holds the Mac back, a green bar otherwise. A pure view of its inputs; the card
@@ -34,3 +36,5 @@ private:
     ChargerHistoryRowInputs inputs_;
     QDateTime now_;
 };
+
+} // namespace powerui

@@ -11,6 +11,8 @@
 
 using namespace kit;
 
+namespace powerui {
+
 namespace {
 
 constexpr qint64 kMinute = 60;
@@ -124,3 +126,5 @@ QString relativeDateText(const QDateTime& date, const QDateTime& now)
 }
 
 } // namespace ChargerHistoryRowRules
+
+} // namespace powerui

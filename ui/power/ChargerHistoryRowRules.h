@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace powerui {
+
 // What one remembered charger-and-cable pair's row shows.
 struct ChargerHistoryRowInputs {
     ChargerHistoryEntry entry;
@@ -49,3 +51,5 @@ QString iconName(const ChargerHistoryRowInputs& inputs);
 QString relativeDateText(const QDateTime& date, const QDateTime& now);
 
 } // namespace ChargerHistoryRowRules
+
+} // namespace powerui

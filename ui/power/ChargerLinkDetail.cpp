@@ -17,6 +17,8 @@
 
 using namespace kit;
 
+namespace powerui {
+
 namespace {
 
 constexpr qreal kInset = 14;
@@ -193,3 +195,5 @@ void ChargerLinkDetail::paintEvent(QPaintEvent*)
         why.draw(&painter, QPointF(kInset, y));
     }
 }
+
+} // namespace powerui

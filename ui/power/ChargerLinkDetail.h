@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QWidget>
 
+namespace powerui {
+
 // The body of one link's popover: the symbol and title, the facts as label and value rows in a soft box, and the
 // sentence on why the link behaves as it does. 270 points wide; it grows to fit its text. The popover window
 // around it draws the material, the arrow and the shadow.
@@ -28,3 +30,5 @@ private:
 
     Content content_;
 };
+
+} // namespace powerui

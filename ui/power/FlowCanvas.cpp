@@ -12,6 +12,8 @@
 
 using namespace kit;
 
+namespace powerui {
+
 namespace {
 
 constexpr double kOutlineWidth = 0.5;
@@ -186,3 +188,5 @@ void FlowCanvas::paintEvent(QPaintEvent*)
     QPainter painter(this);
     paintFlowCanvas(painter, currentGeometry(), colorSchemeOf(this));
 }
+
+} // namespace powerui

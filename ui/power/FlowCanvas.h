@@ -11,6 +11,8 @@
 
 class QPainter;
 
+namespace powerui {
+
 // The power-flow card's one animation clock: while running it follows the frames of the process's AnimationClock,
 // passing on every other one (about 30 Hz, all the flow needs); while stopped it asks for no frame at all. The
 // canvas and the card's tiles read the same instant from it, so their pulses line up.
@@ -87,3 +89,5 @@ private:
 
 // Paints `geometry` on `painter` (in points, origin at the canvas's top-left) in the colours of `scheme`.
 void paintFlowCanvas(QPainter& painter, const FlowCanvasGeometry& geometry, kit::ColorScheme scheme);
+
+} // namespace powerui

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <numbers>
 
+namespace powerui {
+
 namespace {
 
 constexpr double kLeftGap = 6;   // between neighbouring left bands
@@ -222,3 +224,5 @@ double flowPhase(double t, double period)
     const double phase = std::fmod(std::fmod(t / period, 1.0) + 1.0, 1.0);
     return std::isfinite(phase) ? phase : 0;
 }
+
+} // namespace powerui

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+namespace powerui {
+
 // The flow canvas's drawing as numbers: a pure function of the endpoints, the canvas size (points) and the
 // animation phase, so tests compare what the painter then draws. y grows downwards from the canvas's top; the
 // left bands sit at x = 0 and the right bands at x = width.
@@ -98,3 +100,5 @@ QString flowLabel(const FlowEndpoint& endpoint);
 
 // The animation phase at `t` seconds for a cycle of `period` seconds: in 0 ≤ phase < 1, also for t < 0.
 double flowPhase(double t, double period);
+
+} // namespace powerui

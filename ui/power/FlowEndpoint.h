@@ -3,6 +3,8 @@
 #include <QtCore/QString>
 #include <QtGui/QColor>
 
+namespace powerui {
+
 // One source or sink of the power-flow card.
 struct FlowEndpoint {
     // "battery", "mac", "battery-drain", "mac-discharge", "placeholder-mac", or a peripheral's id.
@@ -18,3 +20,5 @@ struct FlowEndpoint {
     // All seven fields; watts by floating-point equality, so a NaN is never equal.
     bool operator==(const FlowEndpoint&) const = default;
 };
+
+} // namespace powerui

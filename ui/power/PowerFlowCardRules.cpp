@@ -9,6 +9,8 @@
 
 using namespace kit;
 
+namespace powerui {
+
 namespace {
 
 // Below these the battery counts as neither charging nor discharging; the tests are strict both ways.
@@ -313,3 +315,5 @@ double sinkPulse(double phase, bool animating)
 }
 
 } // namespace PowerFlowCardRules
+
+} // namespace powerui

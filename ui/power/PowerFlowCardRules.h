@@ -6,6 +6,8 @@
 
 #include <QtCore/QString>
 
+namespace powerui {
+
 // Everything the power-flow card shows, copied from the services at each evaluation: the model's inputs (the
 // telemetry with its notChargingReason bits, the battery's percent and drain flag, the peripherals, the charger
 // snapshot, the forced-discharge flag, the appearance) and the card's own switches.
@@ -75,3 +77,5 @@ double sourcePulse(double phase, bool animating);
 double sinkPulse(double phase, bool animating);
 
 } // namespace PowerFlowCardRules
+
+} // namespace powerui

@@ -7,6 +7,8 @@
 
 using namespace kit;
 
+namespace powerui {
+
 namespace {
 
 // Built-in endpoints need more than this; peripherals have no threshold.
@@ -176,3 +178,5 @@ bool shouldRefreshOnAppear(bool isPluggedIn, const QDateTime& now, const QDateTi
 }
 
 } // namespace PowerFlowModel
+
+} // namespace powerui

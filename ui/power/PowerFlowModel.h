@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace powerui {
+
 // What the power-flow card's model reads of the live services, copied at each evaluation.
 struct PowerFlowInputs {
     PowerTelemetry telemetry;
@@ -43,3 +45,5 @@ bool shouldRefreshOnTelemetryChange(bool isLive, const QDateTime& now, const QDa
 bool shouldRefreshOnAppear(bool isPluggedIn, const QDateTime& now, const QDateTime& lastRead);
 
 } // namespace PowerFlowModel
+
+} // namespace powerui

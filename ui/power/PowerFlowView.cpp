@@ -21,6 +21,8 @@
 
 using namespace kit;
 
+namespace powerui {
+
 namespace {
 
 constexpr int kStackSpacing = 6;
@@ -612,3 +614,5 @@ void PowerFlowView::changeEvent(QEvent* event)
     // A new window appearance changes the endpoints' greys.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) reevaluate();
 }
+
+} // namespace powerui

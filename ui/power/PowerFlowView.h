@@ -11,7 +11,6 @@
 #include <vector>
 
 class BatteryService;
-class ChargerChainView;
 class ChargerCheckService;
 class QVBoxLayout;
 class USBPeripheralService;
@@ -22,6 +21,10 @@ class FoldingBox;
 namespace platform {
 class Scheduler;
 }
+
+namespace powerui {
+
+class ChargerChainView;
 
 // The "Power Flow" card: the header, a row of the source tile (plug or battery over the watts coming in), the flow
 // canvas across the width between the tiles and a column of sink tiles, the status line with its detail, and the
@@ -105,3 +108,5 @@ private:
     kit::FoldingBox* chainHolder_ = nullptr;
     ChargerChainView* chain_ = nullptr;
 };
+
+} // namespace powerui

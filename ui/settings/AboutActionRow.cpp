@@ -8,6 +8,8 @@
 
 using namespace kit;
 
+namespace settings {
+
 AboutActionRow::AboutActionRow(SymbolName icon, SystemColor iconColor, const QString& title, QWidget* control,
                                QWidget* parent)
     : QWidget(parent), control_(control)
@@ -33,3 +35,5 @@ AboutActionRow::AboutActionRow(SymbolName icon, SystemColor iconColor, const QSt
         line->addWidget(control_);
     }
 }
+
+} // namespace settings

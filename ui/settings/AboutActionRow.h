@@ -7,6 +7,8 @@
 
 class QLabel;
 
+namespace settings {
+
 // One row of the About page's action card: a symbol 24 pt wide in its colour, the title (a localization key,
 // looked up when built) in the subheadline font at medium weight, and the caller's control at the trailing edge,
 // 16 pt in from every side. Takes ownership of `control`.
@@ -24,3 +26,5 @@ private:
     QLabel* title_ = nullptr;
     QWidget* control_ = nullptr;
 };
+
+} // namespace settings

@@ -2,6 +2,8 @@
 
 using namespace kit;
 
+namespace settings {
+
 AboutLinkButton::AboutLinkButton(const QString& title, std::function<void()> action, QWidget* parent)
     : PushButton(title, PushButton::Style::bordered, ControlSize::small, parent), action_(std::move(action))
 {
@@ -9,3 +11,5 @@ AboutLinkButton::AboutLinkButton(const QString& title, std::function<void()> act
         if (action_) action_();
     });
 }
+
+} // namespace settings

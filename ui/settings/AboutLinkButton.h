@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace settings {
+
 // One of the About page's link buttons ("Export Logs...", "Visit Website", …): a small bordered button with its
 // title (a localization key, looked up by the caller) in the secondary colour, running `action` when clicked.
 class AboutLinkButton final : public kit::PushButton {
@@ -15,3 +17,5 @@ public:
 private:
     std::function<void()> action_;
 };
+
+} // namespace settings

@@ -21,7 +21,7 @@
 #define AMBREL_ABOUT_MAKER "Tarnwick Software"
 #endif
 
-namespace about_page {
+namespace settings {
 
 IconTapResult tapIcon(IconTapState& state, const QDateTime& now, bool developerModeVisible)
 {
@@ -91,4 +91,4 @@ std::optional<QUrl> linkUrl(const QString& address)
     return url;
 }
 
-} // namespace about_page
+} // namespace settings

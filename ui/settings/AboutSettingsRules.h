@@ -10,8 +10,9 @@ namespace platform {
 class BundleInfo;
 }
 
+namespace settings {
+
 // The About page's rules, as plain functions.
-namespace about_page {
 
 // The gap between two taps on the icon that still counts towards the developer gesture (a gap of exactly this
 // counts).
@@ -57,4 +58,4 @@ QString makerName();
 // The address as a URL when it parses as an absolute one; none otherwise, and the link then does nothing.
 std::optional<QUrl> linkUrl(const QString& address);
 
-} // namespace about_page
+} // namespace settings

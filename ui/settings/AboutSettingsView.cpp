@@ -30,8 +30,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-using namespace about_page;
 using namespace kit;
+
+namespace settings {
 
 namespace {
 
@@ -430,3 +431,5 @@ ModalAlertAnswer AboutSettingsView::runAlert(const ModalAlert& alert) const
 {
     return deps_.runAlert ? deps_.runAlert(alert) : runModalAlertPanel(alert);
 }
+
+} // namespace settings

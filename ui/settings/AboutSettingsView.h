@@ -13,7 +13,6 @@
 #include <functional>
 #include <optional>
 
-class AcknowledgementsView;
 class LocalizationManager;
 class LogManager;
 class QAbstractButton;
@@ -27,6 +26,10 @@ class Scheduler;
 class SystemSounds;
 class UserDefaults;
 } // namespace platform
+
+namespace settings {
+
+class AcknowledgementsView;
 
 // The About page of the settings window: the application's icon, name, version line and who makes it; a card of
 // five actions (what's new, version history, the welcome guide again, an update check, the acknowledgements) and
@@ -88,7 +91,7 @@ public:
     void contactUs();
     void showAcknowledgements();
 
-    const about_page::IconTapState& tapState() const { return taps_; }
+    const IconTapState& tapState() const { return taps_; }
     // The acknowledgements sheet while it is open.
     AcknowledgementsView* acknowledgements() const;
     QWidget* icon() const { return icon_; }
@@ -108,9 +111,11 @@ private:
     void saveReport(const QString& report, const QString& path);
 
     Dependencies deps_;
-    about_page::IconTapState taps_;
+    IconTapState taps_;
     QWidget* body_ = nullptr;
     QWidget* icon_ = nullptr;
     QPointer<QLabel> aboutText_;
     QPointer<QDialog> acknowledgementsSheet_;
 };
+
+} // namespace settings

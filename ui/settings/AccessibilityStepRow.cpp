@@ -10,6 +10,8 @@
 
 using namespace kit;
 
+namespace settings {
+
 AccessibilityStepRow::AccessibilityStepRow(int number, const QString& text, QWidget* parent)
     : QWidget(parent), number_(number)
 {
@@ -42,3 +44,5 @@ AccessibilityStepRow::AccessibilityStepRow(int number, const QString& text, QWid
     setTextSystemColor(text_, SystemColor::secondaryLabel);
     line->addWidget(text_, 1, Qt::AlignTop);
 }
+
+} // namespace settings

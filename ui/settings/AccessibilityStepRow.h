@@ -4,6 +4,8 @@
 
 class QLabel;
 
+namespace settings {
+
 // One numbered step of the Accessibility guide: a round badge with the number (through the key "%lld"), and the
 // step's text, already translated by the caller, wrapping beside it; top-aligned, so the badge stays at the top.
 class AccessibilityStepRow final : public QWidget {
@@ -21,3 +23,5 @@ private:
     QLabel* badge_ = nullptr;
     QLabel* text_ = nullptr;
 };
+
+} // namespace settings

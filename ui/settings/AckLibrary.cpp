@@ -1,5 +1,7 @@
 #include "ui/settings/AckLibrary.h"
 
+namespace settings {
+
 const std::vector<AckLibrary>& defaultAckLibraries()
 {
     static const std::vector<AckLibrary> libraries{
@@ -26,3 +28,5 @@ const std::vector<AckLicenseText>& ackLicenseTexts()
     };
     return texts;
 }
+
+} // namespace settings

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace settings {
+
 // One library the acknowledgements credit, shown exactly as written (never translated). `name` is its identity: the
 // names in one list differ.
 struct AckLibrary {
@@ -28,3 +30,5 @@ struct AckLicenseText {
 const std::vector<AckLibrary>& defaultAckLibraries();
 // The GNU LGPL 2.1 and the Apache License 2.0, in the order shown.
 const std::vector<AckLicenseText>& ackLicenseTexts();
+
+} // namespace settings

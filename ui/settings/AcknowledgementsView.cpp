@@ -21,6 +21,8 @@
 
 using namespace kit;
 
+namespace settings {
+
 namespace {
 
 QLabel* textLabel(const QString& text, const QFont& font, SystemColor color, double opacity, QWidget* parent,
@@ -252,3 +254,5 @@ void AcknowledgementsView::open(const QString& address) const
     if (!url.isValid() || url.isRelative()) return;
     if (actions_.openURL) actions_.openURL(url);
 }
+
+} // namespace settings

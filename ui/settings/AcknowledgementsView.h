@@ -14,6 +14,8 @@ namespace kit {
 class PushButton;
 } // namespace kit
 
+namespace settings {
+
 // The acknowledgements sheet, 460 × 540 points: a header with the title and a close symbol, a scrolling middle
 // (introduction, one row per library, the two licence texts, a closing note) and a footer whose "Done" is the
 // default button. The sheet holds no state and changes nothing: a library row or a licence link opens its address
@@ -52,3 +54,5 @@ private:
     kit::PushButton* done_ = nullptr;
     QScrollArea* scroll_ = nullptr;
 };
+
+} // namespace settings

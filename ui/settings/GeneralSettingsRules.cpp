@@ -1,6 +1,9 @@
 #include "ui/settings/GeneralSettingsRules.h"
 
+using namespace overlays;
 using namespace kit;
+
+namespace settings {
 
 QString loginItemStatusName(platform::LoginItemStatus status)
 {
@@ -38,3 +41,5 @@ bool showsLoginItemApprovalHint(bool lastRegistrationSucceeded, platform::LoginI
 {
     return lastRegistrationSucceeded && status == platform::LoginItemStatus::requiresApproval;
 }
+
+} // namespace settings

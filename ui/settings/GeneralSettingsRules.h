@@ -13,16 +13,16 @@
 #include <cstdint>
 #include <optional>
 
-using overlaysettings::kDismissSystemBatteryNotifications;
+namespace settings {
 
-namespace general_settings {
+using overlays::kDismissSystemBatteryNotifications;
+
 // Launch at login as the user last chose it (the system's login item decides what happens).
 inline constexpr platform::SettingKey<bool> kOpenAtLogin{"openAtLogin", false, platform::settingread::macBool};
 // The battery level of the in-page toast preview and of the "Preview Notification" toast.
 inline constexpr std::int64_t kPreviewBatteryLevel = 15;
 // The guide's poll of the Accessibility trust.
 inline constexpr int kAccessibilityPollMilliseconds = 1000;
-} // namespace general_settings
 
 // The word the log uses for a login item's raw status: 0 "notRegistered", 1 "enabled", 2 "requiresApproval",
 // 3 "notFound", any other n "unknown(n)".
@@ -34,8 +34,10 @@ bool launchesAtLogin(platform::LoginItemStatus status);
 kit::SystemColor previewGlowColor(std::int64_t level);
 
 // The strength the preview draws from the stored raw value: a missing or unknown one is `normal`.
-ScreenGlowIntensity previewGlowIntensity(const std::optional<QString>& stored);
+overlays::ScreenGlowIntensity previewGlowIntensity(const std::optional<QString>& stored);
 
 // The hint under the Launch at Login row after a successful registration that still waits for the user's approval
 // in System Settings; nothing in every other case.
 bool showsLoginItemApprovalHint(bool lastRegistrationSucceeded, platform::LoginItemStatus status);
+
+} // namespace settings

@@ -38,8 +38,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-using namespace general_settings;
+using namespace overlays;
 using namespace kit;
+
+namespace settings {
 
 namespace {
 
@@ -126,7 +128,7 @@ GeneralSettingsView::GeneralSettingsView(Dependencies dependencies, QWidget* par
     queryTrust(false);
 
     // Every write of a shown key redraws the page, whoever wrote it; the bound switches follow their keys themselves.
-    for (const char* key : {kOpenAtLogin.name, kNotificationScale.name, overlaysettings::kScreenGlowIntensity.name,
+    for (const char* key : {kOpenAtLogin.name, kNotificationScale.name, overlays::kScreenGlowIntensity.name,
                             kDismissSystemBatteryNotifications.name, kAppAppearanceSetting.name,
                             AnalyticsSignals::kTelemetryEnabled.name}) {
         const QString name = QString::fromLatin1(key);
@@ -449,7 +451,7 @@ QWidget* GeneralSettingsView::buildAlertsAppearanceColumn()
                {localized(QStringLiteral("Subtle"), "Screen edge glow intensity option"), "Subtle"},
                {localized(QStringLiteral("Default"), "Screen edge glow intensity option"), "Default"},
                {localized(QStringLiteral("Bold"), "Screen edge glow intensity option"), "Bold"}},
-              overlaysettings::kScreenGlowIntensity);
+              overlays::kScreenGlowIntensity);
     layout->addWidget(settingsRowDivider(column));
 
     auto* preview = new QWidget(column);
@@ -557,7 +559,7 @@ void GeneralSettingsView::followDefaults()
         box->setCurrentIndex(box->findData(setting.storedIn(d).value_or(fallback)));
     };
     selectRaw(scalePicker_, kNotificationScale, rawValue(NotificationScale::normal));
-    selectRaw(glowPicker_, overlaysettings::kScreenGlowIntensity, rawValue(ScreenGlowIntensity::normal));
+    selectRaw(glowPicker_, overlays::kScreenGlowIntensity, rawValue(ScreenGlowIntensity::normal));
     if (deps_.localization) {
         const QSignalBlocker blocker(languagePicker_);
         languagePicker_->setCurrentIndex(languagePicker_->findData(deps_.localization->language().rawValue()));
@@ -579,7 +581,7 @@ void GeneralSettingsView::updatePreview()
         stage->toast = toastPreview_;
         toastPreview_->show();
     }
-    glowPreview_->setIntensity(previewGlowIntensity(overlaysettings::kScreenGlowIntensity.storedIn(deps_.defaults)));
+    glowPreview_->setIntensity(previewGlowIntensity(overlays::kScreenGlowIntensity.storedIn(deps_.defaults)));
     glowPreview_->setGlowColor(sys(previewGlowColor(kPreviewBatteryLevel)));
     glowPreview_->setVisible(showGlowInPreview_);
     stage->setMinimumHeight(160);
@@ -765,3 +767,5 @@ void GeneralSettingsView::assumeAccessibilityMissingForReview()
     reviewAssumesNoAccess_ = true;
     updateDismissalArea();
 }
+
+} // namespace settings

@@ -18,9 +18,9 @@ class LocalizationManager;
 class LogManager;
 class QLabel;
 class QAbstractButton;
-class SettingsCardSection;
-class ScreenGlowPreview;
+namespace overlays {
 class ToastPreview;
+}
 class QStackedLayout;
 namespace kit {
 class PopUpButton;
@@ -33,6 +33,11 @@ class Accessibility;
 class BackgroundWork;
 class UserDefaults;
 } // namespace platform
+
+namespace settings {
+
+class SettingsCardSection;
+class ScreenGlowPreview;
 
 // The General page of the settings window: language, appearance, Launch at Login, closing macOS's battery
 // notifications (with the Accessibility guide), brightness after Low Power Mode, the toast size and glow strength
@@ -67,7 +72,7 @@ public:
         std::function<void(const QString& reason, bool verbose)> scanAndDismissBatteryAlert;
         // The presenter's OverlayWindow::showToast and its glow's GlowWindow::showScreenGlow (main screen); empty
         // hooks show nothing.
-        std::function<void(const ToastContent&)> showToast;
+        std::function<void(const overlays::ToastContent&)> showToast;
         std::function<void(const QColor&)> showScreenGlow;
     };
 
@@ -149,9 +154,11 @@ private:
     kit::SettingsSwitch* showGlowSwitch_ = nullptr;
     QWidget* stage_ = nullptr;
     ScreenGlowPreview* glowPreview_ = nullptr;
-    ToastPreview* toastPreview_ = nullptr;
+    overlays::ToastPreview* toastPreview_ = nullptr;
     QAbstractButton* telemetryInfoButton_ = nullptr;
     kit::SettingsSwitch* telemetrySwitch_ = nullptr;
     QPointer<QWidget> telemetryPopover_;
     QList<SettingsCardSection*> cards_;
 };
+
+} // namespace settings

@@ -13,6 +13,8 @@
 
 using namespace kit;
 
+namespace settings {
+
 namespace {
 
 // The "info.circle" glyph, sized to sit on the text's first line.
@@ -58,3 +60,5 @@ QString InfoCaption::text() const
 {
     return label_->text();
 }
+
+} // namespace settings

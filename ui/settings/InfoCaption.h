@@ -4,6 +4,8 @@
 
 class QLabel;
 
+namespace settings {
+
 // The small caption of the settings pages and the insight cards: "info.circle" at 10 pt in the secondary colour at
 // 70 % opacity, 5 pt apart from the text at 11 pt in the secondary colour at 95 % opacity, aligned on the first
 // baseline. The text is shown as given (the caller has localized it) and wraps onto as many lines as it needs.
@@ -19,3 +21,5 @@ public:
 private:
     QLabel* label_ = nullptr;
 };
+
+} // namespace settings

@@ -5,7 +5,10 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 
+using namespace overlays;
 using namespace kit;
+
+namespace settings {
 
 ScreenGlowPreviewBand screenGlowPreviewBand(ScreenGlowIntensity intensity)
 {
@@ -59,3 +62,5 @@ void ScreenGlowPreview::paintEvent(QPaintEvent*)
         painter.fillRect(geometry.rect, gradient);
     }
 }
+
+} // namespace settings

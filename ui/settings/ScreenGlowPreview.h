@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace settings {
+
 // One band of the preview: the colour's opacity at the edge, fading to clear inwards over `thickness` points.
 struct ScreenGlowPreviewBand {
     double opacity = 0;
@@ -16,7 +18,7 @@ struct ScreenGlowPreviewBand {
 };
 // The preview is a scale model of the real glow: the glow's own opacity and 0.15 of its band width on screen
 // (soft 0.4 / 6, subtle 0.55 / 9, normal 0.7 / 12, bold 0.85 / 16.5).
-ScreenGlowPreviewBand screenGlowPreviewBand(ScreenGlowIntensity intensity);
+ScreenGlowPreviewBand screenGlowPreviewBand(overlays::ScreenGlowIntensity intensity);
 
 enum class GlowEdge { top, bottom, left, right };
 // A band's rectangle within `bounds` (top and bottom full width, left and right full height; bands overlap in
@@ -37,17 +39,19 @@ class ScreenGlowPreview final : public QWidget {
     Q_OBJECT
 
 public:
-    ScreenGlowPreview(ScreenGlowIntensity intensity, QColor glowColor, QWidget* parent = nullptr);
+    ScreenGlowPreview(overlays::ScreenGlowIntensity intensity, QColor glowColor, QWidget* parent = nullptr);
 
-    ScreenGlowIntensity intensity() const { return intensity_; }
+    overlays::ScreenGlowIntensity intensity() const { return intensity_; }
     QColor glowColor() const { return glowColor_; }
-    void setIntensity(ScreenGlowIntensity intensity);
+    void setIntensity(overlays::ScreenGlowIntensity intensity);
     void setGlowColor(const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ScreenGlowIntensity intensity_;
+    overlays::ScreenGlowIntensity intensity_;
     QColor glowColor_;
 };
+
+} // namespace settings

@@ -3,6 +3,8 @@
 #include "foundation/LogManager.h"
 #include "platform/ApplicationActivation.h"
 
+namespace settings {
+
 void SettingsActivation::viewAppeared()
 {
     if (onScreen_++ == 0) {
@@ -20,3 +22,5 @@ void SettingsActivation::viewDisappeared()
         if (log_) log_->log(QStringLiteral("⚙️ Settings window closed: activation policy accessory"));
     }
 }
+
+} // namespace settings

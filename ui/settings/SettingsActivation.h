@@ -5,6 +5,8 @@ class ApplicationActivation;
 }
 class LogManager;
 
+namespace settings {
+
 // Keeps the application regular (a Dock icon, a menu) while any settings view it is handed to is on screen, and
 // accessory again once the last one goes. The owner of those views keeps it (the settings scene), so windows made
 // apart share one count without a global one. Main thread only; activation must outlive it.
@@ -26,3 +28,5 @@ private:
     LogManager* log_;
     int onScreen_ = 0;
 };
+
+} // namespace settings

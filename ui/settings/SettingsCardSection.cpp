@@ -16,6 +16,8 @@
 
 using namespace kit;
 
+namespace settings {
+
 namespace {
 
 using namespace settings_layout;
@@ -93,3 +95,5 @@ SettingsCardSection::SettingsCardSection(const QString& title, SymbolName icon, 
     : SettingsCardSection(Fields{title, std::move(icon), std::move(iconColor), std::nullopt, content, nullptr}, parent)
 {
 }
+
+} // namespace settings

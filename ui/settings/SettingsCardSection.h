@@ -12,6 +12,8 @@ namespace kit {
 class SettingsIcon;
 } // namespace kit
 
+namespace settings {
+
 // The card behind a settings section's rows, over the whole of `card`: a translucent control background, a faint
 // shadow and a hairline outline. For the card's own paintEvent.
 void paintSettingsCard(QWidget& card);
@@ -58,3 +60,5 @@ private:
     QWidget* content_ = nullptr;
     QWidget* headerTrailing_ = nullptr;
 };
+
+} // namespace settings

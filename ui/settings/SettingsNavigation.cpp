@@ -4,6 +4,8 @@
 
 using namespace kit;
 
+namespace settings {
+
 const std::array<OpenOnceFlag, 6>& openOnceFlags()
 {
     static const std::array<OpenOnceFlag, 6> flags{{
@@ -50,3 +52,5 @@ platform::Value::Dictionary navigationUserInfo(SettingsPage page)
 {
     return {{QString::fromLatin1(kSettingsNavigatePageKey), platform::Value(rawValue(page))}};
 }
+
+} // namespace settings

@@ -11,6 +11,8 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace settings {
+
 // How the rest of the application brings the settings window to a page: a one-shot flag that the window reads when
 // it comes on screen, or a notification that a window already on screen obeys at once.
 
@@ -42,3 +44,5 @@ std::optional<SettingsPage> handleNavigation(const platform::Value::Dictionary& 
 
 // The user info that navigate() posts for page.
 platform::Value::Dictionary navigationUserInfo(SettingsPage page);
+
+} // namespace settings

@@ -5,6 +5,8 @@
 
 using namespace kit;
 
+namespace settings {
+
 namespace {
 
 struct PageFacts {
@@ -105,3 +107,5 @@ QColor pageColor(SettingsPage page)
 {
     return colorFromHex(pageColorHex(page));
 }
+
+} // namespace settings

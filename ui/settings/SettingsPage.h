@@ -8,6 +8,8 @@
 #include <array>
 #include <optional>
 
+namespace settings {
+
 // The pages of the settings window, in declaration order (the sidebar has an order of its own). The raw value is the
 // page's English name; it travels in the navigation notification, so it never changes with the language.
 enum class SettingsPage {
@@ -40,3 +42,5 @@ kit::SymbolName pageSymbol(SettingsPage page);
 // The page's accent colour as six hex digits ("84CC16"), and as a colour.
 QString pageColorHex(SettingsPage page);
 QColor pageColor(SettingsPage page);
+
+} // namespace settings

@@ -10,6 +10,8 @@
 
 using namespace kit;
 
+namespace settings {
+
 namespace {
 
 // The application's "devices" template image: a phone beside an earbud, one colour so it takes the tint. Drawn in a
@@ -52,3 +54,5 @@ void paintSettingsPageBadge(QPainter& painter, const QRectF& rect, SettingsPage 
     }
     painter.restore();
 }
+
+} // namespace settings

@@ -13,6 +13,8 @@
 
 using namespace kit;
 
+namespace settings {
+
 SettingsPlateButton::SettingsPlateButton(const QString& text, Look look, QWidget* parent)
     : QAbstractButton(parent), look_(std::move(look)), hover_(new HoverTracker(this))
 {
@@ -68,3 +70,5 @@ void SettingsPlateButton::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(symbolRect.right() + look_.spacing, 0, std::ceil(textWidth) + 1, height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
+
+} // namespace settings

@@ -12,6 +12,8 @@ namespace kit {
 class HoverTracker;
 } // namespace kit
 
+namespace settings {
+
 // The plain buttons of the settings pages ("Add …", "Reset All Alerts", "Import"): a symbol and a text side by side,
 // centred, on a rounded plate of the secondary colour at 10 %, 20 % while the pointer is over it, fading between the
 // two over 0.1 s.
@@ -48,3 +50,5 @@ private:
     kit::HoverTracker* hover_ = nullptr;
     kit::AnimatedValue hoverFade_{this};
 };
+
+} // namespace settings

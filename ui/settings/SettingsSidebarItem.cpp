@@ -12,6 +12,8 @@
 
 using namespace kit;
 
+namespace settings {
+
 namespace {
 
 constexpr int kHorizontalPadding = 12;
@@ -124,3 +126,5 @@ void SettingsSidebarItem::paintRow(QPainter& painter) const
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                      painter.fontMetrics().elidedText(title_, Qt::ElideRight, static_cast<int>(text.width())));
 }
+
+} // namespace settings

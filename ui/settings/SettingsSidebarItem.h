@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QAbstractButton>
 
+namespace settings {
+
 // One row of the settings sidebar: the page's badge and title. The selected row sits on the ultra-thin material with
 // a tint and a gradient border; a dimmed row is drawn greyscale at 0.45 opacity and still clicks. A click emits
 // clicked(); the window selects the page. Main thread only.
@@ -32,3 +34,5 @@ private:
     bool selected_ = false;
     bool dimmed_ = false;
 };
+
+} // namespace settings

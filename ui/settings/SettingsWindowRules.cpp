@@ -5,6 +5,8 @@
 
 using namespace kit;
 
+namespace settings {
+
 const std::vector<SidebarEntry>& sidebarEntries()
 {
     static const std::vector<SidebarEntry> entries{
@@ -47,3 +49,5 @@ SidebarRowStyle sidebarRowStyle(bool selected, ColorScheme scheme)
     style.borderBottom = withOpacity(base, dark ? 0.06 : 0.03);
     return style;
 }
+
+} // namespace settings

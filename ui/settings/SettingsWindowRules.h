@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace settings {
+
 // What the settings window shows, as plain rules its widgets lay out.
 
 inline constexpr int kSettingsSidebarMinimumWidth = 240;
@@ -45,3 +47,5 @@ struct SidebarRowStyle {
     QColor title;
 };
 SidebarRowStyle sidebarRowStyle(bool selected, kit::ColorScheme scheme);
+
+} // namespace settings

@@ -27,6 +27,8 @@
 
 using namespace kit;
 
+namespace settings {
+
 namespace {
 
 bool isDark(const QWidget* widget)
@@ -502,3 +504,5 @@ void SettingsWindowView::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), systemColor(SystemColor::windowBackground, scheme));
     }
 }
+
+} // namespace settings

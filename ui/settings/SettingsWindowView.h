@@ -15,13 +15,16 @@ class LocalizationManager;
 class LogManager;
 class QScrollArea;
 class QSplitter;
-class SettingsActivation;
-class SettingsSidebarItem;
 
 namespace platform {
 class ApplicationActivation;
 class UserDefaults;
 } // namespace platform
+
+namespace settings {
+
+class SettingsActivation;
+class SettingsSidebarItem;
 
 // The whole content of a settings window: the sidebar of page rows and, beside it in a splitter, the selected page
 // under its header, scrolling with overlay scroll bars.
@@ -118,3 +121,5 @@ private:
     QPointer<QWidget> page_;
     std::optional<SettingsPage> shown_;
 };
+
+} // namespace settings

@@ -20,7 +20,7 @@
 
 using namespace kit;
 
-namespace shortcut_recorder {
+namespace settings {
 
 KeyOutcome keyDownOutcome(ShortcutAction action, const MacKeyEvent& event, const ShortcutEditing& shortcuts)
 {
@@ -72,10 +72,6 @@ QString refusalMessage(std::optional<ShortcutAction> conflictWith)
                   "Shortcut recorder: refusal message when the combo is taken; %@ is the other row's name");
     return formatLocalized(format, {conflictWith ? shortcutTitle(*conflictWith) : QString()});
 }
-
-} // namespace shortcut_recorder
-
-using namespace shortcut_recorder;
 
 namespace {
 
@@ -352,3 +348,5 @@ void ShortcutRecorderField::beep()
 {
     if (sounds_) sounds_->beep();
 }
+
+} // namespace settings

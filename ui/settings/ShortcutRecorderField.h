@@ -22,8 +22,9 @@ namespace platform {
 class SystemSounds;
 }
 
+namespace settings {
+
 // The recorder's rules, as plain functions over the Mac's key events (macKeyEvent turns a Qt one into it).
-namespace shortcut_recorder {
 
 inline constexpr std::uint16_t kEscapeKeyCode = 53;
 inline constexpr std::uint16_t kDeleteKeyCode = 51;
@@ -70,8 +71,6 @@ bool removeButtonShown(bool hasShortcut, bool hovering, bool recording);
 // "Already used by “<title>”. Remove it there first, then record it here." (an empty title without an action).
 QString refusalMessage(std::optional<ShortcutAction> conflictWith);
 
-} // namespace shortcut_recorder
-
 // The control of one row of the Shortcuts page: the action's current shortcut in a rounded field that records a new
 // one when clicked, and a remove button that the pointer reveals. It stores nothing itself: every change goes through
 // `shortcuts`, and it redraws whenever they change.
@@ -100,7 +99,7 @@ public:
     bool isRecording() const { return isRecording_; }
     bool isHovering() const { return isHovering_; }
     std::optional<ShortcutAction> conflictWith() const { return conflictWith_; }
-    shortcut_recorder::FieldLook look() const;
+    FieldLook look() const;
 
     QAbstractButton* field() const { return field_; }
     QAbstractButton* removeButton() const;
@@ -136,3 +135,5 @@ private:
     kit::HoverTracker* hover_ = nullptr;
     QPointer<kit::AnchoredPopover> popover_;
 };
+
+} // namespace settings

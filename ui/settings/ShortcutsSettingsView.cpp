@@ -16,7 +16,7 @@
 
 using namespace kit;
 
-namespace shortcuts_page {
+namespace settings {
 
 const std::array<RowSpec, 5>& rows()
 {
@@ -34,8 +34,6 @@ const std::array<RowSpec, 5>& rows()
     };
     return table;
 }
-
-} // namespace shortcuts_page
 
 namespace {
 
@@ -79,7 +77,7 @@ ShortcutsSettingsView::ShortcutsSettingsView(ShortcutEditing& shortcuts, platfor
     cards->setContentsMargins(30, 0, 30, 50);
     cards->setSpacing(24);
 
-    const auto makeRow = [this, &shortcuts, sounds](const shortcuts_page::RowSpec& spec, QWidget* holder) {
+    const auto makeRow = [this, &shortcuts, sounds](const RowSpec& spec, QWidget* holder) {
         auto* recorder = new ShortcutRecorderField(spec.action, shortcuts, sounds);
         recorders_[static_cast<std::size_t>(spec.action)] = recorder;
         auto* row = new ModernSettingsRow(
@@ -91,7 +89,7 @@ ShortcutsSettingsView::ShortcutsSettingsView(ShortcutEditing& shortcuts, platfor
     };
 
     // The global shortcut's card.
-    const auto& specs = shortcuts_page::rows();
+    const auto& specs = rows();
     auto* global =
         new SettingsCardSection(localized(QStringLiteral("Global Shortcut"), "Shortcuts settings card title"),
                                 "command"_sym, sys(SystemColor::cyan), makeRow(specs[0], nullptr), column);
@@ -150,3 +148,5 @@ void ShortcutsSettingsView::resetToDefaults()
     // progress goes on.
     shortcuts_.resetToDefaults();
 }
+
+} // namespace settings

@@ -11,13 +11,14 @@
 
 class QAbstractButton;
 class ShortcutEditing;
-class ShortcutRecorderField;
 
 namespace platform {
 class SystemSounds;
 }
 
-namespace shortcuts_page {
+namespace settings {
+
+class ShortcutRecorderField;
 
 // One row of the page: its card, its action and its icon. The titles are the actions' own (shortcutTitle).
 struct RowSpec {
@@ -31,8 +32,6 @@ struct RowSpec {
 
 // The five rows in the order they appear: the global one, then the four of the menu.
 const std::array<RowSpec, 5>& rows();
-
-} // namespace shortcuts_page
 
 // The Shortcuts page of the settings window: the global shortcut that opens the dropdown in one card, the four
 // single-key shortcuts of the dropdown in another, each row with its recorder, and "Reset to default shortcuts",
@@ -57,3 +56,5 @@ private:
     std::array<ShortcutRecorderField*, 5> recorders_{};
     QAbstractButton* reset_ = nullptr;
 };
+
+} // namespace settings

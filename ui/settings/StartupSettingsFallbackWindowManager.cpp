@@ -7,6 +7,8 @@
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QVBoxLayout>
 
+namespace settings {
+
 namespace {
 
 // Tells its owner when it is about to close (the delegate's windowWillClose).
@@ -79,3 +81,5 @@ void StartupSettingsFallbackWindowManager::show()
     window->raise();
     window->activateWindow();
 }
+
+} // namespace settings

@@ -6,12 +6,14 @@
 
 #include <functional>
 
-class SettingsWindowView;
-
 namespace platform {
 class NotificationCenter;
 class UserDefaults;
 } // namespace platform
+
+namespace settings {
+
+class SettingsWindowView;
 
 // The settings window that the shell opens from outside its settings scene (About at start-up, widget links, the
 // developer tools): a window of its own hosting the settings content on About, 900 × 650 points, centred, not
@@ -48,3 +50,5 @@ private:
     ViewFactory factory_;
     QPointer<QWidget> window_;
 };
+
+} // namespace settings

@@ -13,6 +13,8 @@
 
 using namespace kit;
 
+namespace settings {
+
 namespace {
 
 QLabel* wrappingLabel(const QString& text, const QFont& font, std::optional<SystemColor> color, QWidget* parent)
@@ -117,3 +119,5 @@ QWidget* TelemetryInfoPopover::showBelow(QWidget* anchor, const QLocale& locale,
     window->present();
     return window;
 }
+
+} // namespace settings

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace settings {
+
 // What the anonymous usage data are, why they are collected and where they go: a 340-point-wide column whose height
 // follows its texts in the language chosen in the application, whose locale it is given. The service's name in "Where
 // it goes" is a link that opens through `openURL`.
@@ -29,3 +31,5 @@ public:
     // The "Where it goes" body as shown (Markdown with the link).
     static QString whereItGoesBody();
 };
+
+} // namespace settings

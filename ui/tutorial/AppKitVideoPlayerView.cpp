@@ -17,6 +17,8 @@
 
 using namespace kit;
 
+namespace tutorial {
+
 namespace {
 
 constexpr qreal kCornerRadius = 8;
@@ -318,3 +320,5 @@ void AppKitVideoPlayerView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     paintPicture(painter, QRectF(rect()), posterFrame());
 }
+
+} // namespace tutorial

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+namespace tutorial {
+
 // How one status report of the player is read. Qt 6.4's FFmpeg backend reports a file it cannot decode as
 // loaded, with no tracks and sometimes after an error, so "loaded" counts only when the media has a video track.
 enum class PlayerVerdict { waiting, ready, failed, ended };
@@ -87,3 +89,5 @@ private:
     QString videoPath_;
     Coordinator coordinator_;
 };
+
+} // namespace tutorial

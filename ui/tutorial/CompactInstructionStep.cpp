@@ -11,6 +11,8 @@
 
 using namespace kit;
 
+namespace tutorial {
+
 namespace {
 
 class NumberBadge final : public QWidget {
@@ -52,11 +54,13 @@ CompactInstructionStep::CompactInstructionStep(QString number, QString text, QWi
 
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 2, 0, 0);
-    instruction_ = tutorial_text::markdownLabel(text_, textStyleFont(TextStyle::caption1),
-                                                systemColor(SystemColor::label, ColorScheme::dark), this);
+    instruction_ = markdownLabel(text_, textStyleFont(TextStyle::caption1),
+                                 systemColor(SystemColor::label, ColorScheme::dark), this);
     instruction_->setObjectName(QStringLiteral("instruction"));
     // A step has no link of its own; a translated one is shown as text.
     instruction_->setTextInteractionFlags(Qt::NoTextInteraction);
     column->addWidget(instruction_);
     row->addLayout(column, 1);
 }
+
+} // namespace tutorial

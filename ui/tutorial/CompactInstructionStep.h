@@ -4,6 +4,8 @@
 
 class QLabel;
 
+namespace tutorial {
+
 // One numbered step of the removal tutorial: a 16-point accent circle with the number verbatim (11 pt bold,
 // white), then the instruction (caption, inline Markdown, wrapping over as many lines as it needs, 2
 // points lower), pushed to the leading edge; the badge stays at the top of the row. Main thread only.
@@ -26,3 +28,5 @@ private:
     QWidget* badge_ = nullptr;
     QLabel* instruction_ = nullptr;
 };
+
+} // namespace tutorial

@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+namespace tutorial {
+
 LazyVideoPlayerView::LazyVideoPlayerView(const QString& videoPath, AppKitVideoPlayerView::ErrorCallback onError,
                                          const TutorialEnvironment& env, QWidget* parent)
     : QWidget(parent)
@@ -12,3 +14,5 @@ LazyVideoPlayerView::LazyVideoPlayerView(const QString& videoPath, AppKitVideoPl
     player_ = new AppKitVideoPlayerView(videoPath, std::move(onError), env, this);
     layout->addWidget(player_);
 }
+
+} // namespace tutorial

@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QWidget>
 
+namespace tutorial {
+
 // The player made on demand after the thumbnail's play button, before macOS 26: nothing but an
 // AppKitVideoPlayerView with the same path and error callback, so every system plays through the same player.
 // Main thread only.
@@ -18,3 +20,5 @@ public:
 private:
     AppKitVideoPlayerView* player_ = nullptr;
 };
+
+} // namespace tutorial

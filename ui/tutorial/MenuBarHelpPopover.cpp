@@ -14,6 +14,8 @@
 
 using namespace kit;
 
+namespace tutorial {
+
 namespace {
 
 // The platform's default padding around a popover's content.
@@ -34,15 +36,15 @@ MenuBarHelpPopover::MenuBarHelpPopover(const TutorialEnvironment& env, QWidget* 
     column->setSpacing(12);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(tutorial_text::symbolLabel(
-        "menubar.rectangle"_sym, {textStylePointSize(TextStyle::title3), FontWeight::regular, secondary}, this));
-    auto* title = tutorial_text::plainLabel(localized(QStringLiteral("Menu Bar Crowded?"), "Help popover title"),
-                                            textStyleFont(TextStyle::headline), primary, this);
+    header->addWidget(symbolLabel("menubar.rectangle"_sym,
+                                  {textStylePointSize(TextStyle::title3), FontWeight::regular, secondary}, this));
+    auto* title = plainLabel(localized(QStringLiteral("Menu Bar Crowded?"), "Help popover title"),
+                             textStyleFont(TextStyle::headline), primary, this);
     title->setObjectName(QStringLiteral("title"));
     header->addWidget(title, 1);
     column->addLayout(header);
 
-    auto* why = tutorial_text::markdownLabel(
+    auto* why = markdownLabel(
         localized(QStringLiteral("Your Mac might hide menu bar icons if you have too many."), "Help popover body"),
         textStyleFont(TextStyle::subheadline), primary, this);
     why->setObjectName(QStringLiteral("body"));
@@ -52,13 +54,13 @@ MenuBarHelpPopover::MenuBarHelpPopover(const TutorialEnvironment& env, QWidget* 
     options->setSpacing(8);
     QFont boldCaption = textStyleFont(TextStyle::caption1);
     boldCaption.setWeight(QFont::Bold);
-    auto* either = tutorial_text::markdownLabel(
-        localized(QStringLiteral("You can either:"), "Help popover: options intro"), boldCaption, primary, this);
-    auto* hold = tutorial_text::markdownLabel(
+    auto* either = markdownLabel(localized(QStringLiteral("You can either:"), "Help popover: options intro"),
+                                 boldCaption, primary, this);
+    auto* hold = markdownLabel(
         localized(QStringLiteral("• Hold **⌘ (Command)** and drag icons you don't need off the menu bar."),
                   "Help popover: option to remove icons"),
         textStyleFont(TextStyle::caption1), primary, this);
-    managerLabel_ = tutorial_text::markdownLabel(
+    managerLabel_ = markdownLabel(
         formatLocalized(localized(QStringLiteral("• Use a menu bar manager app like [Ice](%@) (free & open source) to "
                                                  "control which icons are visible."),
                                   "Help popover: option to use a menu bar manager; %@ is the app's web address"),
@@ -87,3 +89,5 @@ bool MenuBarHelpPopover::openLink(const QString& link)
     }
     return env_.openUrl ? env_.openUrl(url) : QDesktopServices::openUrl(url);
 }
+
+} // namespace tutorial

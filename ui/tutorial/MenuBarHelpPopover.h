@@ -7,6 +7,8 @@
 
 class QLabel;
 
+namespace tutorial {
+
 // Why the application's icon may be missing from a crowded menu bar and how to make room: a header with
 // "menubar.rectangle", a line on the hiding, and three captions, the last with a link to a menu-bar manager app.
 // 300 points wide, in the application's language and locale.
@@ -34,3 +36,5 @@ private:
     TutorialEnvironment env_;
     QLabel* managerLabel_ = nullptr;
 };
+
+} // namespace tutorial

@@ -26,7 +26,10 @@
 #include <cmath>
 #include <utility>
 
+using namespace menubar;
 using namespace kit;
+
+namespace tutorial {
 
 namespace {
 
@@ -213,10 +216,10 @@ MenuBarPreviewSettings MenuBarPreviewSettings::read(const platform::UserDefaults
     MenuBarPreviewSettings s;
     s.staticLogoColor = storedStaticLogoColor(defaults);
     s.batteryIconAppearance = storedBatteryIconAppearance(defaults, kBatteryIconAppearanceSetting);
-    s.minimalStatusColors = menubarsettings::kMinimalStatusColors.readFrom(defaults);
+    s.minimalStatusColors = menubar::kMinimalStatusColors.readFrom(defaults);
     s.batteryIndicatorAppearance = storedBatteryIconAppearance(defaults, kBatteryIndicatorAppearanceSetting);
-    s.batteryIndicatorStatusColors = menubarsettings::kBatteryIndicatorStatusColors.readFrom(defaults);
-    s.hideMenuBarText = menubarsettings::kHideMenuBarText.readFrom(defaults);
+    s.batteryIndicatorStatusColors = menubar::kBatteryIndicatorStatusColors.readFrom(defaults);
+    s.hideMenuBarText = menubar::kHideMenuBarText.readFrom(defaults);
     s.menuBarIconSize = storedMenuBarIconSize(defaults);
     return s;
 }
@@ -226,10 +229,10 @@ const std::array<const char*, 7>& MenuBarPreviewSettings::keys()
     static const std::array<const char*, 7> kKeys{
         kStaticLogoColorSetting.name,
         kBatteryIconAppearanceSetting.name,
-        menubarsettings::kMinimalStatusColors.name,
+        menubar::kMinimalStatusColors.name,
         kBatteryIndicatorAppearanceSetting.name,
-        menubarsettings::kBatteryIndicatorStatusColors.name,
-        menubarsettings::kHideMenuBarText.name,
+        menubar::kBatteryIndicatorStatusColors.name,
+        menubar::kHideMenuBarText.name,
         kMenuBarIconSizeSetting.name,
     };
     return kKeys;
@@ -271,7 +274,7 @@ MenuBarPreviewCard::MenuBarPreviewCard(MenuBarIconTypeBinding menuBarIconType, b
     bar->setContentsMargins(0, 0, 0, 0);
     const SymbolStyle logoStyle{textStylePointSize(TextStyle::body) * kLogoScale, FontWeight::regular,
                                 withOpacity(Qt::white, 0.9)};
-    auto* logo = tutorial_text::symbolLabel("apple.logo"_sym, logoStyle, menuBar_);
+    auto* logo = symbolLabel("apple.logo"_sym, logoStyle, menuBar_);
     logo->setContentsMargins(14, 6, 12, 6);
     bar->addWidget(logo, 0, Qt::AlignVCenter);
     bar->addStretch();
@@ -360,9 +363,9 @@ QWidget* MenuBarPreviewCard::makeStep(const SymbolName& symbol, const QString& t
 
     auto* first = new QHBoxLayout;
     first->setSpacing(6);
-    first->addWidget(tutorial_text::symbolLabel(
-                         symbol, {textStylePointSize(TextStyle::caption1), FontWeight::regular, titleColor}, step),
-                     0, Qt::AlignVCenter);
+    first->addWidget(
+        symbolLabel(symbol, {textStylePointSize(TextStyle::caption1), FontWeight::regular, titleColor}, step), 0,
+        Qt::AlignVCenter);
     auto* titleLabel = stepText(title, caption, titleColor, step);
     titleLabel->setObjectName(QStringLiteral("stepTitle"));
     first->addWidget(titleLabel, 0, Qt::AlignVCenter);
@@ -445,3 +448,5 @@ void MenuBarPreviewCard::paintEvent(QPaintEvent*)
     strokePath(painter, continuousRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius),
                withOpacity(Qt::white, 0.1), 1);
 }
+
+} // namespace tutorial

@@ -17,7 +17,9 @@
 #include <functional>
 #include <vector>
 
+namespace menubar {
 class MenuBarIconPicker;
+}
 class QAbstractButton;
 namespace kit {
 class WallpaperHelper;
@@ -27,16 +29,18 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace tutorial {
+
 // The menu-bar settings the card's sample is drawn from, as stored in the standard defaults. A missing value, or
 // one of the wrong kind, reads as the default given here (equal to the registered one).
 struct MenuBarPreviewSettings {
-    StaticLogoColor staticLogoColor = StaticLogoColor::automatic;
-    BatteryIconAppearance batteryIconAppearance = BatteryIconAppearance::automatic;
+    menubar::StaticLogoColor staticLogoColor = menubar::StaticLogoColor::automatic;
+    menubar::BatteryIconAppearance batteryIconAppearance = menubar::BatteryIconAppearance::automatic;
     bool minimalStatusColors = true;
-    BatteryIconAppearance batteryIndicatorAppearance = BatteryIconAppearance::automatic;
+    menubar::BatteryIconAppearance batteryIndicatorAppearance = menubar::BatteryIconAppearance::automatic;
     bool batteryIndicatorStatusColors = true;
     bool hideMenuBarText = false;
-    MenuBarIconSize menuBarIconSize = MenuBarIconSize::standard;
+    menubar::MenuBarIconSize menuBarIconSize = menubar::MenuBarIconSize::standard;
 
     static MenuBarPreviewSettings read(const platform::UserDefaults& defaults);
     // The seven keys the fields are read from, in field order.
@@ -47,13 +51,14 @@ struct MenuBarPreviewSettings {
 
 // The sample for `iconType`: the battery style reads the indicator's appearance and status colours, the other
 // styles the minimal style's; the size gives the style's scale and vertical factor.
-MenuBarIconPreviewView::Inputs menuBarPreviewInputs(MenuBarIconType iconType, const MenuBarPreviewSettings& settings);
+menubar::MenuBarIconPreviewView::Inputs menuBarPreviewInputs(menubar::MenuBarIconType iconType,
+                                                             const MenuBarPreviewSettings& settings);
 
 // Where the card's style comes from and goes to: the stored "menuBarIconType" on the settings page, the onboarding's
 // own choice there.
 struct MenuBarIconTypeBinding {
-    std::function<MenuBarIconType()> get;
-    std::function<void(MenuBarIconType)> set;
+    std::function<menubar::MenuBarIconType()> get;
+    std::function<void(menubar::MenuBarIconType)> set;
 
     // Reads and writes "menuBarIconType" in `defaults`, which must outlive the binding.
     static MenuBarIconTypeBinding stored(platform::UserDefaults& defaults);
@@ -80,9 +85,9 @@ public:
                        kit::WallpaperHelper* wallpaper = nullptr, QWidget* parent = nullptr);
     ~MenuBarPreviewCard() override;
 
-    MenuBarIconPreviewView* preview() const { return preview_; }
+    menubar::MenuBarIconPreviewView* preview() const { return preview_; }
     // Null unless the card shows the picker.
-    MenuBarIconPicker* picker() const { return picker_; }
+    menubar::MenuBarIconPicker* picker() const { return picker_; }
     QAbstractButton* helpButton() const { return helpButton_; }
     QAbstractButton* tutorialButton() const { return tutorialButton_; }
     bool showingHelpPopover() const { return helpPopover_ != nullptr; }
@@ -109,12 +114,14 @@ private:
     TutorialEnvironment env_;
     QPointer<kit::WallpaperHelper> wallpaper_;
     QWidget* menuBar_ = nullptr;
-    MenuBarIconPreviewView* preview_ = nullptr;
+    menubar::MenuBarIconPreviewView* preview_ = nullptr;
     QWidget* previewHost_ = nullptr;
-    MenuBarIconPicker* picker_ = nullptr;
+    menubar::MenuBarIconPicker* picker_ = nullptr;
     QAbstractButton* helpButton_ = nullptr;
     QAbstractButton* tutorialButton_ = nullptr;
     QPointer<kit::AnchoredPopover> helpPopover_;
     QPointer<kit::AnchoredPopover> tutorialPopover_;
     std::vector<platform::ObserverToken> observers_;
 };
+
+} // namespace tutorial

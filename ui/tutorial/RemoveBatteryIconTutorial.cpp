@@ -18,6 +18,8 @@
 
 using namespace kit;
 
+namespace tutorial {
+
 namespace {
 
 constexpr int kPadding = 16;
@@ -69,12 +71,12 @@ RemoveBatteryIconTutorial::RemoveBatteryIconTutorial(const TutorialEnvironment& 
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(tutorial_text::symbolLabel("pip.remove"_sym, {20, FontWeight::regular, Qt::white}, this));
+    header->addWidget(symbolLabel("pip.remove"_sym, {20, FontWeight::regular, Qt::white}, this));
     QFont headline = textStyleFont(TextStyle::headline);
     headline.setWeight(QFont::DemiBold);
-    auto* title = tutorial_text::plainLabel(
-        localized(QStringLiteral("Remove Default Battery Icon"), "Battery icon removal tutorial title"), headline,
-        systemColor(SystemColor::label, ColorScheme::dark), this);
+    auto* title =
+        plainLabel(localized(QStringLiteral("Remove Default Battery Icon"), "Battery icon removal tutorial title"),
+                   headline, systemColor(SystemColor::label, ColorScheme::dark), this);
     title->setObjectName(QStringLiteral("title"));
     header->addWidget(title, 1);
     column->addLayout(header);
@@ -94,10 +96,12 @@ RemoveBatteryIconTutorial::RemoveBatteryIconTutorial(const TutorialEnvironment& 
         video_->setFixedSize(kVideoWidth, kVideoHeight);
         column->addWidget(video_, 0, Qt::AlignHCenter);
     } else {
-        auto* missing = tutorial_text::plainLabel(
+        auto* missing = plainLabel(
             localized(QStringLiteral("Video not available"), "Battery icon removal tutorial: the video is missing"),
             textStyleFont(TextStyle::caption1), systemColor(SystemColor::secondaryLabel, ColorScheme::dark), this);
         missing->setObjectName(QStringLiteral("videoMissing"));
         column->addWidget(missing, 0, Qt::AlignHCenter);
     }
 }
+
+} // namespace tutorial

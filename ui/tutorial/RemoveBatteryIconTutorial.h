@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace tutorial {
+
 class SafeVideoPlayerView;
 
 // How to drag the system's battery icon off the menu bar: a header with "pip.remove", a divider, four numbered
@@ -32,3 +34,5 @@ public:
 private:
     SafeVideoPlayerView* video_ = nullptr;
 };
+
+} // namespace tutorial

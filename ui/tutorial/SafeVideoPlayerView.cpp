@@ -9,6 +9,8 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+namespace tutorial {
+
 VideoPlayerContent chooseVideoPlayerContent(const VideoPlayerState& state,
                                             const platform::OperatingSystemVersion& systemVersion)
 {
@@ -105,3 +107,5 @@ void SafeVideoPlayerView::logVideoDiagnostics(const QString& path, const QString
     inputs.timestamp = env_.scheduler.now();
     env_.log.log(videoDiagnosticsText(inputs));
 }
+
+} // namespace tutorial

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace tutorial {
+
 class AppKitVideoPlayerView;
 
 // The three flags of one video view; all start false and live as long as the view.
@@ -65,3 +67,5 @@ private:
     std::optional<VideoAssetFacts> lastAssetFacts_;
     bool rebuildPending_ = false;
 };
+
+} // namespace tutorial

@@ -15,6 +15,8 @@ namespace platform {
 class Scheduler;
 }
 
+namespace tutorial {
+
 // What the menu-bar preview card, its popovers and the tutorial's video player use of the process. The
 // references must outlive every view made with it.
 struct TutorialEnvironment {
@@ -36,3 +38,5 @@ struct TutorialEnvironment {
     // "<bundle>/Resources" of the running program (BundleInfo::main()).
     static QString bundledResourcesFolder();
 };
+
+} // namespace tutorial

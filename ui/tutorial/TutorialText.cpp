@@ -10,7 +10,7 @@
 
 using namespace kit;
 
-namespace tutorial_text {
+namespace tutorial {
 
 namespace {
 
@@ -74,4 +74,4 @@ QLabel* symbolLabel(const SymbolName& name, const SymbolStyle& style, QWidget* p
     return label;
 }
 
-} // namespace tutorial_text
+} // namespace tutorial

@@ -7,9 +7,10 @@
 #include <QtGui/QFont>
 #include <QtWidgets/QLabel>
 
+namespace tutorial {
+
 // Labels of the preview card, its popovers and the video placeholders: plain or inline-Markdown text in a kit font
 // and colour, and symbol images. Internal to this folder.
-namespace tutorial_text {
 
 // Plain text (never interpreted as rich text or Markdown).
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
@@ -19,4 +20,4 @@ QLabel* markdownLabel(const QString& markdown, const QFont& font, const QColor& 
 // The symbol at its natural size, drawn for the screen's pixel ratio.
 QLabel* symbolLabel(const kit::SymbolName& name, const kit::SymbolStyle& style, QWidget* parent);
 
-} // namespace tutorial_text
+} // namespace tutorial

@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace menubar;
 using namespace kit;
+
+namespace tutorial {
 
 namespace {
 
@@ -272,3 +275,5 @@ QImage TutorialVideoFrames::render(double seconds)
     }
     return frame.convertToFormat(QImage::Format_RGB32);
 }
+
+} // namespace tutorial

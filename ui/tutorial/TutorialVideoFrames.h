@@ -2,6 +2,8 @@
 
 #include <QtGui/QImage>
 
+namespace tutorial {
+
 // The frames of the tutorial video "ambrel-remove-battery.mp4", drawn with our own widgets' painters: a desktop
 // with a menu bar that holds the system's battery icon beside Ambrel's, a pointer that holds ⌘, drags the system's
 // icon down until an X shows and lets go, and the bar closing the gap. Used only by the frame tool that
@@ -19,3 +21,5 @@ struct TutorialVideoFrames {
     // The frame at `seconds` from the start, kPixelRatio times kWidth × kHeight pixels.
     static QImage render(double seconds);
 };
+
+} // namespace tutorial

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+using namespace tutorial;
 using namespace kit;
 
 int main(int argc, char** argv)

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace tutorial {
+
 namespace {
 
 QString boolText(bool value)
@@ -85,3 +87,5 @@ QString videoDiagnosticsText(const VideoDiagnosticsInputs& in)
     lines << QStringLiteral("└─ Timestamp: ") + describeDate(in.timestamp);
     return lines.join(u'\n');
 }
+
+} // namespace tutorial

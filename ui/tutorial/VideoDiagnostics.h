@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace tutorial {
+
 // The tutorial's video player switches on the OS version: from macOS 26 on it starts the player at once.
 bool isTahoeOrLater(const platform::OperatingSystemVersion& version);
 
@@ -54,3 +56,5 @@ QString videoDiagnosticsText(const VideoDiagnosticsInputs& inputs);
 
 // "yyyy-MM-dd HH:mm:ss +0000" in UTC.
 QString describeDate(const QDateTime& date);
+
+} // namespace tutorial

@@ -11,6 +11,8 @@
 
 using namespace kit;
 
+namespace tutorial {
+
 namespace {
 
 constexpr qreal kCornerRadius = 8;
@@ -27,14 +29,13 @@ VideoFallbackView::VideoFallbackView(QString videoPath, QString reason, QWidget*
     layout->setContentsMargins(kTextInset, 0, kTextInset, 0);
     layout->setSpacing(8);
     layout->addStretch();
-    layout->addWidget(tutorial_text::symbolLabel("play.rectangle.fill"_sym, {40, FontWeight::regular, secondary}, this),
-                      0, Qt::AlignHCenter);
-    auto* title = tutorial_text::plainLabel(
-        localized(QStringLiteral("Video tutorial unavailable"), "Tutorial video fallback title"),
-        textStyleFont(TextStyle::caption1), secondary, this);
+    layout->addWidget(symbolLabel("play.rectangle.fill"_sym, {40, FontWeight::regular, secondary}, this), 0,
+                      Qt::AlignHCenter);
+    auto* title = plainLabel(localized(QStringLiteral("Video tutorial unavailable"), "Tutorial video fallback title"),
+                             textStyleFont(TextStyle::caption1), secondary, this);
     title->setObjectName(QStringLiteral("title"));
     layout->addWidget(title, 0, Qt::AlignHCenter);
-    auto* hint = tutorial_text::plainLabel(
+    auto* hint = plainLabel(
         localized(QStringLiteral("Follow the steps above to remove the battery icon"), "Tutorial video fallback hint"),
         textStyleFont(TextStyle::caption2), withOpacity(secondary, 0.7), this);
     hint->setObjectName(QStringLiteral("hint"));
@@ -50,3 +51,5 @@ void VideoFallbackView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(continuousRoundedRect(QRectF(rect()), kCornerRadius), withOpacity(Qt::black, 0.3));
 }
+
+} // namespace tutorial

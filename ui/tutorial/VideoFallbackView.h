@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QWidget>
 
+namespace tutorial {
+
 // The placeholder after a playback failure: "play.rectangle.fill" (40 pt) over "Video tutorial unavailable"
 // (caption) and "Follow the steps above to remove the battery icon" (caption 2, at 70 %, centred when it wraps),
 // all in the secondary colour, centred on black at 30 % in an 8-point rounded rectangle. Its texts are fixed:
@@ -21,3 +23,5 @@ private:
     QString videoPath_;
     QString reason_;
 };
+
+} // namespace tutorial

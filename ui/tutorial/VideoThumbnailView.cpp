@@ -11,6 +11,8 @@
 
 using namespace kit;
 
+namespace tutorial {
+
 namespace {
 
 constexpr qreal kCornerRadius = 8;
@@ -26,10 +28,9 @@ VideoThumbnailView::VideoThumbnailView(QString videoPath, std::function<void()> 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addStretch();
-    auto* symbol = tutorial_text::symbolLabel("play.circle.fill"_sym,
-                                              {50, FontWeight::regular, withOpacity(Qt::white, 0.9)}, this);
-    auto* title = tutorial_text::plainLabel(localized(QStringLiteral("Watch Tutorial"), "Tutorial video play button"),
-                                            textStyleFont(TextStyle::caption1), withOpacity(Qt::white, 0.8), this);
+    auto* symbol = symbolLabel("play.circle.fill"_sym, {50, FontWeight::regular, withOpacity(Qt::white, 0.9)}, this);
+    auto* title = plainLabel(localized(QStringLiteral("Watch Tutorial"), "Tutorial video play button"),
+                             textStyleFont(TextStyle::caption1), withOpacity(Qt::white, 0.8), this);
     title->setObjectName(QStringLiteral("title"));
     for (QLabel* label : {symbol, title}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -48,3 +49,5 @@ void VideoThumbnailView::paintEvent(QPaintEvent*)
     painter.fillPath(continuousRoundedRect(QRectF(rect()), kCornerRadius),
                      withOpacity(Qt::black, isDown() ? 0.5 : 0.4));
 }
+
+} // namespace tutorial

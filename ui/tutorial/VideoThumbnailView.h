@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace tutorial {
+
 // The placeholder shown before the player on systems before macOS 26: a plain button over the whole video area, a
 // black veil at 40 % with "play.circle.fill" (50 pt, white at 90 %) above "Watch Tutorial" (caption, white at
 // 80 %), in an 8-point rounded rectangle. It shows no picture of the video, so nothing of it is loaded. A click
@@ -21,3 +23,5 @@ protected:
 private:
     QString videoPath_;
 };
+
+} // namespace tutorial

@@ -26,6 +26,8 @@
 
 using namespace kit;
 
+namespace whatsnew {
+
 namespace {
 
 const QColor kGreen = colorFromHex(u"04BB66");
@@ -334,3 +336,5 @@ void ChangelogHistoryView::showEvent(QShowEvent* event)
     if (std::exchange(entered_, true)) return;
     progress_.animateTo(1, AnimationCurve::easeOut(0.4));
 }
+
+} // namespace whatsnew

@@ -15,6 +15,8 @@ namespace kit {
 class FoldingBox;
 } // namespace kit
 
+namespace whatsnew {
+
 // The release date as a card shows it: the locale's medium date, no time.
 QString changelogDateText(const QDateTime& releaseDate, const QLocale& locale);
 
@@ -88,3 +90,5 @@ private:
     kit::AnimatedValue progress_;
     bool entered_ = false;
 };
+
+} // namespace whatsnew

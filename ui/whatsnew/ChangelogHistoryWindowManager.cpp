@@ -6,6 +6,8 @@
 #include "ui/whatsnew/FloatingPanelWindow.h"
 #include "ui/whatsnew/WhatsNewManager.h"
 
+namespace whatsnew {
+
 ChangelogHistoryWindowManager::ChangelogHistoryWindowManager(WhatsNewManager& whatsNew,
                                                              LocalizationManager& localization, QObject* parent)
     : QObject(parent), whatsNew_(whatsNew), localization_(localization)
@@ -50,3 +52,5 @@ ChangelogHistoryView* ChangelogHistoryWindowManager::view() const
 {
     return window_ ? static_cast<ChangelogHistoryView*>(window_->content()) : nullptr;
 }
+
+} // namespace whatsnew

@@ -3,9 +3,12 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+class LocalizationManager;
+
+namespace whatsnew {
+
 class ChangelogHistoryView;
 class FloatingPanelWindow;
-class LocalizationManager;
 class WhatsNewManager;
 
 // The release-notes history window, opened on request (the About page's version history). Each show() closes the
@@ -31,3 +34,5 @@ private:
     LocalizationManager& localization_;
     QPointer<FloatingPanelWindow> window_;
 };
+
+} // namespace whatsnew

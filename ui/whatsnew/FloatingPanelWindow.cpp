@@ -9,6 +9,8 @@
 
 using namespace kit;
 
+namespace whatsnew {
+
 FloatingPanelWindow::FloatingPanelWindow(QWidget* content, const QString& title, bool translucent)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), content_(content)
 {
@@ -56,3 +58,5 @@ void FloatingPanelWindow::mouseReleaseEvent(QMouseEvent* event)
     dragOffset_.reset();
     QWidget::mouseReleaseEvent(event);
 }
+
+} // namespace whatsnew

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace whatsnew {
+
 // The windows of the release notes and the feedback form: a titled window whose title bar is transparent and hidden,
 // so the content fills it and only the window controls show over it (close only: neither resizable nor
 // miniaturisable), floating above ordinary windows (stays on top), movable by its background, at the content's fixed
@@ -33,3 +35,5 @@ private:
     QWidget* content_;
     std::optional<QPoint> dragOffset_;
 };
+
+} // namespace whatsnew

@@ -11,6 +11,8 @@
 
 using namespace kit;
 
+namespace whatsnew {
+
 namespace {
 
 QSet<QString> readSubmitted(const platform::UserDefaults& defaults)
@@ -135,3 +137,5 @@ void TranslationFeedbackManager::store()
     std::sort(codes.begin(), codes.end());
     kSubmittedLanguages.writeTo(defaults_, codes);
 }
+
+} // namespace whatsnew

@@ -14,12 +14,15 @@
 #include <optional>
 #include <vector>
 
-class FloatingPanelWindow;
 class LocalizationManager;
 
 namespace platform {
 class Scheduler;
 } // namespace platform
+
+namespace whatsnew {
+
+class FloatingPanelWindow;
 
 // Whether to invite the user to rate the translation in effect, and the record of the languages already rated.
 //
@@ -98,3 +101,5 @@ private:
     QSet<QString> submitted_;
     QPointer<FloatingPanelWindow> window_;
 };
+
+} // namespace whatsnew

@@ -22,6 +22,8 @@
 
 using namespace kit;
 
+namespace whatsnew {
+
 namespace {
 
 QColor blue(const QWidget* widget)
@@ -203,8 +205,6 @@ QString translationIssueDisplayName(TranslationIssueTag tag)
     return {};
 }
 
-namespace translationfeedback {
-
 QString ratingLabel(int rating, int hoveredStar)
 {
     switch (std::max(rating, hoveredStar)) {
@@ -235,8 +235,6 @@ std::vector<TranslationIssueTag> orderedIssues(const std::set<TranslationIssueTa
         if (selected.count(tag)) issues.push_back(tag);
     return issues;
 }
-
-} // namespace translationfeedback
 
 ChipFlowLayout::ChipFlowLayout(qreal spacing, QWidget* parent) : QLayout(parent), spacing_(spacing)
 {
@@ -491,7 +489,7 @@ bool TranslationFeedbackView::showsError() const
 
 bool TranslationFeedbackView::canSend() const
 {
-    return !sending_ && !sent_ && translationfeedback::canSend(rating_, comment_->toPlainText());
+    return !sending_ && !sent_ && whatsnew::canSend(rating_, comment_->toPlainText());
 }
 
 void TranslationFeedbackView::setRating(int stars)
@@ -537,12 +535,12 @@ void TranslationFeedbackView::sendFeedback()
         });
     };
     if (!onSubmit_) return completion(false);
-    onSubmit_(rating_, comment_->toPlainText(), translationfeedback::orderedIssues(selected_), completion);
+    onSubmit_(rating_, comment_->toPlainText(), orderedIssues(selected_), completion);
 }
 
 void TranslationFeedbackView::refresh()
 {
-    const QString text = translationfeedback::ratingLabel(rating_, hover_.hovered);
+    const QString text = ratingLabel(rating_, hover_.hovered);
     ratingLabel_->setText(text);
     const bool active = rating_ > 0 || hover_.hovered > 0;
     setTextSystemColor(ratingLabel_, active ? SystemColor::yellow : SystemColor::secondaryLabel, active ? 1.0 : 0.7);
@@ -556,3 +554,5 @@ void TranslationFeedbackView::refresh()
     form_->setVisible(!sent_);
     thanks_->setVisible(sent_);
 }
+
+} // namespace whatsnew

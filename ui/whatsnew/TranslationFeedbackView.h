@@ -18,6 +18,8 @@ namespace kit {
 class PushButton;
 } // namespace kit
 
+namespace whatsnew {
+
 // The kinds of issue a rating can mark, in the order of the chips and of the issues handed over.
 enum class TranslationIssueTag { unnatural, tooFormal, wrongMeaning, typo, cutOff };
 
@@ -32,7 +34,6 @@ std::optional<TranslationIssueTag> translationIssueFromRawValue(const QString& r
 QString translationIssueDisplayName(TranslationIssueTag tag);
 
 // The form's rules, apart from the widgets.
-namespace translationfeedback {
 // The label of the larger of rating and hovered star: "Needs work" … "Feels native", else "Click a star to rate".
 QString ratingLabel(int rating, int hoveredStar);
 // Send needs a star and a comment that is not only blanks and newlines; the issues are optional.
@@ -50,7 +51,6 @@ struct StarHover {
         if (hovered == star) hovered = 0;
     }
 };
-} // namespace translationfeedback
 
 // Lays its items out left to right in lines that wrap, `spacing` between neighbours and between lines, each item at
 // its ideal size, lines flush left and aligned at their tops. A line always takes at least one item, so an item wider
@@ -124,7 +124,7 @@ private:
     platform::TimerHandle dismissTimer_;
 
     int rating_ = 0;
-    translationfeedback::StarHover hover_;
+    StarHover hover_;
     std::set<TranslationIssueTag> selected_;
     bool sending_ = false;
     bool sent_ = false;
@@ -140,3 +140,5 @@ private:
     QLabel* error_ = nullptr;
     kit::PushButton* send_ = nullptr;
 };
+
+} // namespace whatsnew

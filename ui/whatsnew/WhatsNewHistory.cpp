@@ -9,6 +9,8 @@
 
 using namespace kit;
 
+namespace whatsnew {
+
 namespace {
 
 // The channels an item reaches: all three, or all but the App Store.
@@ -502,3 +504,5 @@ std::vector<WhatsNewVersion> whatsNewVersionHistory()
     }
     return history;
 }
+
+} // namespace whatsnew

@@ -4,6 +4,8 @@
 #include "foundation/OnboardingSettingKeys.h"
 #include "platform/UserDefaults.h"
 
+namespace whatsnew {
+
 WhatsNewManager::WhatsNewManager(platform::UserDefaults& defaults, LogManager& log, RunningVersion runningVersion,
                                  std::vector<WhatsNewVersion> history, QObject* parent)
     : QObject(parent), defaults_(defaults), log_(log), runningVersion_(std::move(runningVersion)),
@@ -119,3 +121,5 @@ void WhatsNewManager::setShouldShow(bool value)
     shouldShow_ = value;
     Q_EMIT changed();
 }
+
+} // namespace whatsnew

@@ -16,6 +16,8 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace whatsnew {
+
 // The keeper of the release notes: which release is the newest this build has notes for, whether the user has notes
 // not yet seen, which sheet to show them (several skipped releases folded into one), and which version was seen.
 //
@@ -82,3 +84,5 @@ private:
     const std::vector<WhatsNewVersion> history_;
     bool shouldShow_ = false;
 };
+
+} // namespace whatsnew

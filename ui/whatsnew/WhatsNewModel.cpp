@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace whatsnew {
+
 namespace {
 
 std::vector<WhatsNewItem> visibleOf(const std::vector<WhatsNewItem>& items)
@@ -72,3 +74,5 @@ bool isFeatureRelease(const QString& version)
     const std::vector<std::int64_t> numbers = versionNumbers(version);
     return numbers.size() < 3 || numbers[2] == 0;
 }
+
+} // namespace whatsnew

@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+namespace whatsnew {
+
 // The release notes' records and the version rules that choose from them.
 
 // The distribution channels an item of the notes applies to.
@@ -65,3 +67,5 @@ bool isVersionNewer(const QString& a, const QString& b);
 
 // A feature release reads as fewer than 3 numbers, or as 3 or more whose third is 0 ("1.6", "1.5.0").
 bool isFeatureRelease(const QString& version);
+
+} // namespace whatsnew

@@ -7,6 +7,8 @@
 
 using namespace kit;
 
+namespace whatsnew {
+
 const std::array<QColor, 9>& whatsNewGradientPalette()
 {
     static const std::array<QColor, 9> palette = [] {
@@ -42,3 +44,5 @@ QColor whatsNewGradientColor(int index, int count)
     const int j = std::min(i + 1, last);
     return interpolateColor(palette[static_cast<std::size_t>(i)], palette[static_cast<std::size_t>(j)], p - i);
 }
+
+} // namespace whatsnew

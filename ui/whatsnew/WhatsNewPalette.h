@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace whatsnew {
+
 // The nine colours the release-notes history spreads along each list of items, lime green first, indigo last.
 inline constexpr std::array<const char*, 9> kWhatsNewGradientHex{"84CC16", "22C55E", "10B981", "14B8A6", "06B6D4",
                                                                  "0EA5E9", "3B82F6", "4F6BF6", "6366F1"};
@@ -22,3 +24,5 @@ inline QColor changelogAccentColor(int index, int count)
 {
     return whatsNewGradientColor(index, count);
 }
+
+} // namespace whatsnew

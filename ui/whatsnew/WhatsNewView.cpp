@@ -21,6 +21,8 @@
 
 using namespace kit;
 
+namespace whatsnew {
+
 namespace {
 
 const QColor kPanel = colorFromHex(u"1B1F25");
@@ -322,3 +324,5 @@ void WhatsNewView::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), kPanel);
 }
+
+} // namespace whatsnew

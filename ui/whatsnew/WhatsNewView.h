@@ -12,6 +12,8 @@
 class QGraphicsOpacityEffect;
 class QScrollArea;
 
+namespace whatsnew {
+
 // One entry of the sheet's item list: a feature row, or the divider above the items of a folded older release.
 struct WhatsNewSheetRow {
     enum class Kind { item, divider };
@@ -81,3 +83,5 @@ private:
     QGraphicsOpacityEffect* listOpacity_ = nullptr;
     bool entered_ = false;
 };
+
+} // namespace whatsnew

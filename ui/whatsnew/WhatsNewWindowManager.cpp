@@ -9,6 +9,8 @@
 
 using namespace kit;
 
+namespace whatsnew {
+
 WhatsNewWindowManager::WhatsNewWindowManager(QObject* parent) : QObject(parent) {}
 
 WhatsNewWindowManager::~WhatsNewWindowManager()
@@ -68,3 +70,5 @@ void WhatsNewWindowManager::handleWindowClose(FloatingPanelWindow* window)
     std::function<void()> action = std::exchange(onDismiss_, nullptr);
     if (action) action();
 }
+
+} // namespace whatsnew

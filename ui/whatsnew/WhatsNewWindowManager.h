@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace whatsnew {
+
 class FloatingPanelWindow;
 class WhatsNewView;
 
@@ -39,3 +41,5 @@ private:
     QPointer<FloatingPanelWindow> window_;
     std::function<void()> onDismiss_;
 };
+
+} // namespace whatsnew

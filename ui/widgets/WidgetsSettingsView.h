@@ -11,7 +11,9 @@
 #include <vector>
 
 class QLabel;
+namespace settings {
 class SettingsCardSection;
+}
 namespace kit {
 class AnimatedValue;
 class PushButton;
@@ -93,7 +95,7 @@ public:
     WidgetPreviewFrame* preview() const { return preview_; }
     // The snapshot the preview shows now.
     widgetmodel::WidgetSnapshot previewSnapshot() const;
-    QList<SettingsCardSection*> cards() const { return cards_; }
+    QList<settings::SettingsCardSection*> cards() const { return cards_; }
     // The developer row, its warning and its button (hidden unless the row is shown).
     QWidget* developerRow() const { return developerRow_; }
     QWidget* sampleWarning() const { return sampleWarning_; }
@@ -125,7 +127,7 @@ private:
     WidgetPreviewFrame* preview_ = nullptr;
     QLabel* description_ = nullptr;
     QWidget* optionsColumn_ = nullptr;
-    QList<SettingsCardSection*> cards_;
+    QList<settings::SettingsCardSection*> cards_;
     QWidget* developerRow_ = nullptr;
     QWidget* sampleWarning_ = nullptr;
     kit::PushButton* playgroundButton_ = nullptr;

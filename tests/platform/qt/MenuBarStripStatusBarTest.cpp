@@ -23,6 +23,8 @@
 
 #include <cmath>
 
+using namespace menubar;
+
 namespace {
 
 using platform::MenuBarStripOptions;

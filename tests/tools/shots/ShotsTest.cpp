@@ -41,6 +41,7 @@
 #include <functional>
 #include <optional>
 
+using namespace settings;
 using namespace kit;
 using namespace devicesui;
 using namespace energyui;

@@ -54,7 +54,7 @@ public:
     FakeMenuBarDevicePinsManager pins;
     std::unique_ptr<developer::DeveloperEnvironment> developer;
 
-    std::vector<ToastContent> toasts;
+    std::vector<overlays::ToastContent> toasts;
     struct DeviceToast {
         BatteryAlert alert;
         BluetoothDevice device;
@@ -71,7 +71,7 @@ private:
     developer::DeveloperActions recording()
     {
         developer::DeveloperActions a;
-        a.showToast = [this](const ToastContent& toast) {
+        a.showToast = [this](const overlays::ToastContent& toast) {
             toasts.push_back(toast);
             events << QStringLiteral("toast %1").arg(toast.level);
         };

@@ -67,7 +67,7 @@ public:
     BluetoothDeviceService& bluetooth = devices.service;
     FakeEnergySamplerService energy;
     LocalizationManager localization{*h.mac.defaults, *h.mac.logger, [] { return QStringList{QStringLiteral("en")}; }};
-    TranslationFeedbackManager translationFeedback{localization, *h.mac.defaults, h.mac.scheduler};
+    whatsnew::TranslationFeedbackManager translationFeedback{localization, *h.mac.defaults, h.mac.scheduler};
     platform::NoHapticFeedback haptics;
     // The names of the actions called, in order.
     QStringList actions;

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace whatsnew;
 using namespace kit;
 using namespace charging;
 using namespace dropdown;

@@ -33,6 +33,7 @@
 #include <deque>
 #include <variant>
 
+using namespace settings;
 using namespace kit;
 using namespace insights;
 

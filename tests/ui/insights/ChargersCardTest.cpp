@@ -17,6 +17,7 @@
 
 #include <memory>
 
+using namespace powerui;
 using namespace insights;
 
 namespace {

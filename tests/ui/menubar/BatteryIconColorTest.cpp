@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace menubar;
 using namespace kit;
 
 namespace {

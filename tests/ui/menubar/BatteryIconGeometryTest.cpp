@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace menubar;
+
 namespace {
 
 BatteryIconSettings settings(MenuBarIconType style, double s, std::optional<double> h = std::nullopt, int level = 50)

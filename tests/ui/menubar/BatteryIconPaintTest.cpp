@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace menubar;
 using namespace kit;
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace menubar;
+
 namespace {
 
 // The text as the layout sets it, at the glyph's own height.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace menubar;
+
 // The gallery is the review artefact of the icon: every image must be written and readable, and the
 // contact sheet must hold them.
 TEST(IconGallery, WritesEveryImageAndTheContactSheet)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace menubar;
 using namespace kit;
 
 namespace {

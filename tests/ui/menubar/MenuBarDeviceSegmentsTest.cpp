@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace menubar;
+
 namespace {
 
 MenuBarDeviceSegment segment(std::optional<std::int64_t> percent, bool missing = false, bool charging = false,
@@ -53,14 +55,14 @@ TEST(MenuBarDeviceStrip, TheLevelBarFillsItsShareInTheLevelsColour)
         std::optional<double> levelOf30;
     };
     const Case cases[] = {
-        {"3 % is red and at least 2 pt wide", segment(3), 0.03, menubarstrip::kRed, 2.0},
-        {"9 % red", segment(9), 0.09, menubarstrip::kRed, 2.7},
-        {"10 % orange", segment(10), 0.10, menubarstrip::kOrange, 3.0},
-        {"19 % orange", segment(19), 0.19, menubarstrip::kOrange, 5.7},
+        {"3 % is red and at least 2 pt wide", segment(3), 0.03, menubar::kRed, 2.0},
+        {"9 % red", segment(9), 0.09, menubar::kRed, 2.7},
+        {"10 % orange", segment(10), 0.10, menubar::kOrange, 3.0},
+        {"19 % orange", segment(19), 0.19, menubar::kOrange, 5.7},
         {"20 % in the strip's colour", segment(20), 0.20, ink, 6.0},
         {"100 % full", segment(100), 1.0, ink, 30.0},
         {"above 100 still full", segment(255), 1.0, ink, 30.0},
-        {"negative: empty", segment(-5), 0.0, menubarstrip::kRed, std::nullopt},
+        {"negative: empty", segment(-5), 0.0, menubar::kRed, std::nullopt},
         {"unknown: empty in the strip's colour", segment(std::nullopt), 0.0, ink, std::nullopt},
         {"missing: never a warning colour", segment(3, true), 0.03, ink, 2.0},
     };

@@ -7,11 +7,13 @@
 
 #include <chrono>
 
+using namespace onboarding;
 using namespace kit;
 
 namespace {
 
-using namespace statusheader;
+using namespace onboarding;
+using namespace onboarding::statusheader;
 using namespace std::chrono_literals;
 
 Inputs onAC(std::int64_t percent)

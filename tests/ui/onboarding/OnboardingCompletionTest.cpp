@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace onboarding;
+using namespace settings;
+
 namespace {
 
 using testing::Contains;
@@ -25,8 +28,8 @@ protected:
                                                       noteLoginRequest();
                                                       f.events << QStringLiteral("alerts saved");
                                                   }));
-        observers_.push_back(f.defaults().observe(
-            general_settings::kOpenAtLogin.key(), [this](const QString&, const platform::Value& value) {
+        observers_.push_back(
+            f.defaults().observe(settings::kOpenAtLogin.key(), [this](const QString&, const platform::Value& value) {
                 noteLoginRequest();
                 f.events << QStringLiteral("openAtLogin=") +
                                 (value.asBool().value_or(false) ? QStringLiteral("true") : QStringLiteral("false"));
@@ -96,10 +99,10 @@ TEST_F(OnboardingCompletionTest, RunsEveryStepInOrderAndStoresTheLoginOutcomeWhe
     EXPECT_EQ(stored[3].percentage, 80);
     EXPECT_FALSE(stored[3].showGlow);
 
-    EXPECT_FALSE(f.defaults().contains(general_settings::kOpenAtLogin.key())) << "not before the system answered";
+    EXPECT_FALSE(f.defaults().contains(settings::kOpenAtLogin.key())) << "not before the system answered";
     f.settleWork();
     EXPECT_EQ(f.loginItem.registrations, 1);
-    EXPECT_TRUE(general_settings::kOpenAtLogin.readFrom(f.defaults()));
+    EXPECT_TRUE(settings::kOpenAtLogin.readFrom(f.defaults()));
     EXPECT_TRUE(f.notices.isEmpty());
     const QStringList lines = f.harness().newLogLines();
     const QStringList login = lines.filter(QRegularExpression(QStringLiteral("^(🚀|├─|✅|└─)")));
@@ -127,7 +130,7 @@ TEST_F(OnboardingCompletionTest, TheAnswerIsDroppedWhenItsOwnerHasGone)
     finish(choices(true));
     f.loginItemOwner.reset();
     f.settleWork();
-    EXPECT_FALSE(f.defaults().contains(general_settings::kOpenAtLogin.key()));
+    EXPECT_FALSE(f.defaults().contains(settings::kOpenAtLogin.key()));
     EXPECT_TRUE(f.notices.isEmpty());
 }
 
@@ -180,7 +183,7 @@ TEST(OnboardingCompletionOutcome, ALoginItemThatDidNotTakeIsStoredAsOffAndToldOn
         EXPECT_TRUE(onboardingsettings::kHasCompletedOnboarding.readFrom(fixture.defaults()))
             << "the sequence goes on whatever the system answers";
         fixture.settleWork();
-        EXPECT_EQ(general_settings::kOpenAtLogin.readFrom(fixture.defaults()), c.stored);
+        EXPECT_EQ(settings::kOpenAtLogin.readFrom(fixture.defaults()), c.stored);
         EXPECT_EQ(fixture.notices.size(), c.notices);
         if (c.afterRegister) continue;
         EXPECT_THAT(fixture.harness().newLogLines(),

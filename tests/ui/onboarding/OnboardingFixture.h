@@ -68,9 +68,9 @@ public:
         harness().scheduler.runPending();
     }
 
-    OnboardingCompletionServices completionServices()
+    onboarding::OnboardingCompletionServices completionServices()
     {
-        return OnboardingCompletionServices{
+        return onboarding::OnboardingCompletionServices{
             [this](bool on) { events << QStringLiteral("telemetry(%1)").arg(on ? "on" : "off"); },
             store(),
             defaults(),
@@ -80,7 +80,7 @@ public:
             *harness().registry,
             *alerts.player,
             *harness().logger,
-            [this](const ToastContent& toast) {
+            [this](const overlays::ToastContent& toast) {
                 toasts.push_back(toast);
                 events << QStringLiteral("toast");
             },
@@ -94,23 +94,24 @@ public:
             }};
     }
 
-    OnboardingView::Services viewServices()
+    onboarding::OnboardingView::Services viewServices()
     {
-        return OnboardingView::Services{
+        return onboarding::OnboardingView::Services{
             *battery,
             localization,
             nullptr,
             defaults(),
             harness().scheduler,
             *alerts.services,
-            TutorialEnvironment{harness().scheduler, *harness().logger, {15, 2, 0}, QString(), {}},
+            tutorial::TutorialEnvironment{harness().scheduler, *harness().logger, {15, 2, 0}, QString(), {}},
             profileUrl,
             [this](const QUrl& url) { opened << url; },
             completionServices()};
     }
-    std::unique_ptr<OnboardingView> makeView()
+    std::unique_ptr<onboarding::OnboardingView> makeView()
     {
-        auto view = std::make_unique<OnboardingView>(viewServices(), [this] { events << QStringLiteral("complete"); });
+        auto view = std::make_unique<onboarding::OnboardingView>(viewServices(),
+                                                                 [this] { events << QStringLiteral("complete"); });
         view->resize(950, 630);
         return view;
     }
@@ -128,7 +129,7 @@ public:
     QString profileUrl = QStringLiteral("https://x.com/tarnwick");
 
     QStringList events;
-    std::vector<ToastContent> toasts;
+    std::vector<overlays::ToastContent> toasts;
     QStringList notices;
     QList<QUrl> opened;
 };

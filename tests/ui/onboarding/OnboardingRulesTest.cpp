@@ -7,6 +7,9 @@
 
 #include <QtCore/QSet>
 
+using namespace menubar;
+using namespace onboarding;
+
 namespace {
 
 using onboarding::FinishStep;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace overlays;
 using namespace kit;
 
 namespace {

@@ -26,6 +26,8 @@
 #include <map>
 #include <mutex>
 
+using namespace overlays;
+
 namespace {
 
 namespace ax = platform::ax;
@@ -408,10 +410,7 @@ struct BatteryNotificationMonitorTest : ::testing::Test {
                          [this](const BatteryNotificationScan& scan) { scans.push_back(scan); });
     }
 
-    void setSetting(bool on)
-    {
-        defaults.set(overlaysettings::kDismissSystemBatteryNotifications.key(), platform::Value(on));
-    }
+    void setSetting(bool on) { defaults.set(overlays::kDismissSystemBatteryNotifications.key(), platform::Value(on)); }
     // Lets queued scans finish and their ends hop back.
     void settle()
     {
@@ -676,7 +675,7 @@ namespace axp = platform::simproto::accessibility;
 struct BatteryNotificationMonitorOnSimulatedMacTest : ::testing::Test {
     BatteryNotificationMonitorOnSimulatedMacTest()
     {
-        defaults.set(overlaysettings::kDismissSystemBatteryNotifications.key(), platform::Value(true));
+        defaults.set(overlays::kDismissSystemBatteryNotifications.key(), platform::Value(true));
     }
     QJsonValue call(const char* op, const QJsonObject& arguments = {})
     {

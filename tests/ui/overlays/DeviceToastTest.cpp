@@ -22,6 +22,7 @@
 #include <chrono>
 #include <memory>
 
+using namespace overlays;
 using namespace kit;
 
 namespace {

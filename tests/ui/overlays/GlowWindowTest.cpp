@@ -23,6 +23,7 @@
 
 #include <chrono>
 
+using namespace overlays;
 using namespace kit;
 
 namespace {

@@ -20,6 +20,7 @@
 
 #include <chrono>
 
+using namespace overlays;
 using namespace kit;
 using namespace charging;
 

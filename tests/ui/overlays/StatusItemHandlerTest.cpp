@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+using namespace overlays;
 using namespace kit;
 
 namespace {

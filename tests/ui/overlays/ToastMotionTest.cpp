@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+using namespace overlays;
 using namespace kit;
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace overlays;
 using namespace kit;
 
 namespace {

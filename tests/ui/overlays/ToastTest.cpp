@@ -28,6 +28,7 @@
 #include <chrono>
 #include <memory>
 
+using namespace overlays;
 using namespace kit;
 
 namespace {

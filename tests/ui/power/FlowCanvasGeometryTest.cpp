@@ -4,6 +4,7 @@
 
 #include <limits>
 
+using namespace powerui;
 using namespace kit;
 
 namespace {

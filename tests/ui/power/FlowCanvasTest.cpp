@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace powerui;
 using namespace kit;
 
 namespace {

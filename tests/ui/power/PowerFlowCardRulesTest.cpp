@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+using namespace powerui;
 using namespace kit;
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+using namespace powerui;
 using namespace kit;
 
 // No localization manager is installed, so the localized names are their English keys.

@@ -29,7 +29,7 @@ using namespace kit;
 
 namespace {
 
-using namespace about_page;
+using namespace settings;
 
 const QDateTime kStart(QDate(2025, 3, 7), QTime(14, 5, 9), Qt::UTC);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace settings;
+using namespace overlays;
 using namespace kit;
 
 namespace {

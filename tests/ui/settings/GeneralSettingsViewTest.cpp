@@ -30,12 +30,13 @@
 #include <memory>
 #include <mutex>
 
+using namespace overlays;
 using namespace kit;
 
 namespace {
 
 using platform::LoginItemStatus;
-using namespace general_settings;
+using namespace settings;
 
 class FakeLoginItem final : public platform::LoginItem {
 public:
@@ -193,7 +194,7 @@ TEST_F(GeneralSettingsViewTest, LaunchAtLoginLogsTheSequenceAndShowsTheRealState
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        defaults.removeObject(QString::fromLatin1(general_settings::kOpenAtLogin.name));
+        defaults.removeObject(QString::fromLatin1(settings::kOpenAtLogin.name));
         loginItem.currentStatus = LoginItemStatus::notRegistered;
         loginItem.afterRegister = c.afterRegister;
         auto view = makeView();
@@ -206,7 +207,7 @@ TEST_F(GeneralSettingsViewTest, LaunchAtLoginLogsTheSequenceAndShowsTheRealState
         settle();
         log.drain();
         EXPECT_EQ(messages().mid(before), c.lines);
-        EXPECT_EQ(stored(general_settings::kOpenAtLogin.name), c.storedAfter);
+        EXPECT_EQ(stored(settings::kOpenAtLogin.name), c.storedAfter);
         EXPECT_EQ(toggle->isChecked(), c.storedAfter);
         EXPECT_EQ(view->isApprovalHintVisible(), c.hint);
         if (c.hint) save(*view, QStringLiteral("general-login-item-approval"));
@@ -219,23 +220,23 @@ TEST_F(GeneralSettingsViewTest, ApprovalPendingTurnsOffTheNextTimeTheCardAppears
     auto view = makeView();
     child<SettingsSwitch>(*view, "launchAtLoginSwitch")->click();
     settle();
-    ASSERT_TRUE(stored(general_settings::kOpenAtLogin.name));
+    ASSERT_TRUE(stored(settings::kOpenAtLogin.name));
 
     view->hide();
     view->show();
     settle();
-    EXPECT_FALSE(stored(general_settings::kOpenAtLogin.name));
+    EXPECT_FALSE(stored(settings::kOpenAtLogin.name));
     EXPECT_FALSE(child<SettingsSwitch>(*view, "launchAtLoginSwitch")->isChecked());
     EXPECT_FALSE(view->isApprovalHintVisible());
 }
 
 TEST_F(GeneralSettingsViewTest, AppearingRewritesAStaleOpenAtLoginAndLogsOnlyARealChange)
 {
-    defaults.set(QString::fromLatin1(general_settings::kOpenAtLogin.name), platform::Value(true));
+    defaults.set(QString::fromLatin1(settings::kOpenAtLogin.name), platform::Value(true));
     loginItem.currentStatus = LoginItemStatus::notFound; // removed in System Settings
     auto view = makeView();
     log.drain();
-    EXPECT_FALSE(stored(general_settings::kOpenAtLogin.name));
+    EXPECT_FALSE(stored(settings::kOpenAtLogin.name));
     EXPECT_FALSE(child<SettingsSwitch>(*view, "launchAtLoginSwitch")->isChecked());
     EXPECT_EQ(messages(), (QStringList{"🔄 Login Item Status: notFound (isEnabled: false)",
                                        "🔄 Synced openAtLogin UI state to: false"}));
@@ -411,9 +412,9 @@ TEST_F(GeneralSettingsViewTest, AbsentKeysShowDefaultsAndNothingIsWritten)
     EXPECT_EQ(child<PopUpButton>(*view, "appearancePicker")->currentData().toString(), QStringLiteral("auto"));
     EXPECT_FALSE(child<SettingsSwitch>(*view, "telemetrySwitch")->isChecked());
     for (const char* key :
-         {AnalyticsSignals::kTelemetryEnabled.name, kNotificationScale.name, overlaysettings::kScreenGlowIntensity.name,
+         {AnalyticsSignals::kTelemetryEnabled.name, kNotificationScale.name, overlays::kScreenGlowIntensity.name,
           kAppAppearanceSetting.name, kDismissSystemBatteryNotifications.name,
-          charging::state::kLowPowerRestoreBrightness.name, general_settings::kOpenAtLogin.name})
+          charging::state::kLowPowerRestoreBrightness.name, settings::kOpenAtLogin.name})
         EXPECT_FALSE(defaults.hasStoredValue(QString::fromLatin1(key))) << key;
     save(*view, QStringLiteral("general-defaults"));
 }
@@ -421,8 +422,7 @@ TEST_F(GeneralSettingsViewTest, AbsentKeysShowDefaultsAndNothingIsWritten)
 TEST_F(GeneralSettingsViewTest, UnknownStoredStringsLeavePickersEmptyAndPreviewAtDefaults)
 {
     defaults.set(QString::fromLatin1(kNotificationScale.name), platform::Value(QStringLiteral("Huge")));
-    defaults.set(QString::fromLatin1(overlaysettings::kScreenGlowIntensity.name),
-                 platform::Value(QStringLiteral("bold")));
+    defaults.set(QString::fromLatin1(overlays::kScreenGlowIntensity.name), platform::Value(QStringLiteral("bold")));
     defaults.set(kAppAppearanceSetting.key(), platform::Value(QStringLiteral("Dark")));
     auto view = makeView();
     EXPECT_EQ(child<PopUpButton>(*view, "notificationScalePicker")->currentIndex(), -1);
@@ -455,8 +455,7 @@ TEST_F(GeneralSettingsViewTest, PickersWriteRawValuesAndThePreviewFollows)
     glow->showMenu();
     ASSERT_NE(glow->menu(), nullptr);
     glow->menu()->choose(3);
-    EXPECT_EQ(defaults.stringForKey(QString::fromLatin1(overlaysettings::kScreenGlowIntensity.name)),
-              QStringLiteral("Bold"));
+    EXPECT_EQ(defaults.stringForKey(QString::fromLatin1(overlays::kScreenGlowIntensity.name)), QStringLiteral("Bold"));
     EXPECT_EQ(preview->intensity(), ScreenGlowIntensity::bold);
     EXPECT_EQ(preview->glowColor(), systemColor(SystemColor::orange, applicationColorScheme()));
     save(*view, QStringLiteral("general-preview-glow"));

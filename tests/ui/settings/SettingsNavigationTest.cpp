@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace settings;
 using namespace kit;
 
 namespace {

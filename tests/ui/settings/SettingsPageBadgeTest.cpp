@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace settings;
+
 namespace {
 
 // The middle of a page's badge painted over a card of the given colour.

@@ -20,6 +20,7 @@
 
 #include <iostream>
 
+using namespace settings;
 using namespace kit;
 
 namespace {

@@ -26,7 +26,7 @@ using namespace kit;
 
 namespace {
 
-using namespace shortcut_recorder;
+using namespace settings;
 using Kind = KeyOutcome::Kind;
 
 constexpr std::uint64_t kShift = kShiftModifier;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace menubar;
+using namespace tutorial;
 using namespace kit;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace tutorial;
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace whatsnew;
+
 namespace {
 
 using platform::Value;

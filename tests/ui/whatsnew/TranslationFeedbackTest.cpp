@@ -25,9 +25,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace whatsnew;
+
 namespace {
 
-using namespace translationfeedback;
+using namespace whatsnew;
 using platform::Value;
 using testing::ElementsAre;
 

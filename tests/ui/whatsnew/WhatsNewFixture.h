@@ -17,13 +17,14 @@ struct WhatsNewFixture {
     WhatsNewFixture() { restart(); }
 
     // A fresh manager, as a new launch makes one.
-    WhatsNewManager& restart(std::vector<WhatsNewVersion> history = whatsNewVersionHistory())
+    whatsnew::WhatsNewManager&
+    restart(std::vector<whatsnew::WhatsNewVersion> history = whatsnew::whatsNewVersionHistory())
     {
-        manager = std::make_unique<WhatsNewManager>(
+        manager = std::make_unique<whatsnew::WhatsNewManager>(
             defaults, *log, [this] { return running; }, std::move(history));
         return *manager;
     }
-    void setLastSeen(const QString& version) { WhatsNewManager::kLastSeenVersion.writeTo(defaults, version); }
+    void setLastSeen(const QString& version) { whatsnew::WhatsNewManager::kLastSeenVersion.writeTo(defaults, version); }
     void setOnboardingDone(bool done) { onboardingsettings::kHasCompletedOnboarding.writeTo(defaults, done); }
     QStringList logLines() { return testing_support::loggedMessages(*log); }
 
@@ -32,22 +33,22 @@ struct WhatsNewFixture {
     std::unique_ptr<LogManager> log =
         std::make_unique<LogManager>(testing_support::testLogEnvironment(home.paths().applicationSupport()));
     std::optional<QString> running = QStringLiteral("1.6.2");
-    std::unique_ptr<WhatsNewManager> manager;
+    std::unique_ptr<whatsnew::WhatsNewManager> manager;
 };
 
-inline QStringList sectionVersions(const WhatsNewVersion& version)
+inline QStringList sectionVersions(const whatsnew::WhatsNewVersion& version)
 {
     QStringList versions;
-    for (const WhatsNewSection& section : version.extraSections)
+    for (const whatsnew::WhatsNewSection& section : version.extraSections)
         versions << section.version;
     return versions;
 }
 
-inline const WhatsNewVersion& entry(const WhatsNewManager& manager, const QString& version)
+inline const whatsnew::WhatsNewVersion& entry(const whatsnew::WhatsNewManager& manager, const QString& version)
 {
-    for (const WhatsNewVersion& v : manager.versionHistory())
+    for (const whatsnew::WhatsNewVersion& v : manager.versionHistory())
         if (v.version == version) return v;
-    static const WhatsNewVersion none;
+    static const whatsnew::WhatsNewVersion none;
     ADD_FAILURE() << "no entry " << version.toStdString();
     return none;
 }

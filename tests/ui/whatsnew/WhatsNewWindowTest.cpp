@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace whatsnew;
 using namespace kit;
 
 namespace {

@@ -5,7 +5,9 @@
 #include <functional>
 
 class ChargerCheckService;
+namespace powerui {
 class PowerFlowView;
+}
 class QLabel;
 class USBPeripheralService;
 namespace kit {
@@ -46,7 +48,7 @@ public:
     void setIsLive(bool live);
     bool isLive() const { return isLive_; }
     // The embedded card, or null without its services.
-    PowerFlowView* powerFlow() const { return powerFlow_; }
+    powerui::PowerFlowView* powerFlow() const { return powerFlow_; }
 
     void render() override;
 
@@ -67,7 +69,7 @@ private:
     QLabel* stateLabel_ = nullptr;
     kit::SymbolGlyph* voltageIcon_ = nullptr;
     QLabel* voltageLabel_ = nullptr;
-    PowerFlowView* powerFlow_ = nullptr;
+    powerui::PowerFlowView* powerFlow_ = nullptr;
 };
 
 } // namespace dropdownbattery

@@ -31,6 +31,7 @@
 
 using namespace charging;
 using namespace kit;
+using namespace settings;
 namespace dropdownbattery {
 
 namespace {

@@ -20,6 +20,8 @@
 
 using namespace kit;
 
+namespace alertspage {
+
 namespace {
 
 constexpr double kSwatchDiameter = 24;
@@ -252,3 +254,5 @@ void AlertCardEditor::refresh()
     glowSwitch_->setCheckedSilently(copy.showGlow);
     persistentSwitch_->setCheckedSilently(copy.keepUntilDismissed);
 }
+
+} // namespace alertspage

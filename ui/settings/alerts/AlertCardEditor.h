@@ -9,14 +9,17 @@
 
 #include <map>
 
-class CompactSoundDropdown;
-class ModernAlertCard;
 class QHBoxLayout;
 class QVBoxLayout;
-struct AlertsPageServices;
 namespace kit {
 class SettingsSwitch;
 } // namespace kit
+
+namespace alertspage {
+
+class CompactSoundDropdown;
+class ModernAlertCard;
+struct AlertsPageServices;
 
 // One colour swatch of the editor: a 24 pt circle in the colour's gradient; while selected, ringed 2 pt in the
 // colour and drawn at 110 %.
@@ -95,3 +98,5 @@ private:
     kit::SettingsSwitch* glowSwitch_ = nullptr;
     kit::SettingsSwitch* persistentSwitch_ = nullptr;
 };
+
+} // namespace alertspage

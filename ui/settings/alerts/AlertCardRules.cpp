@@ -7,6 +7,8 @@
 
 using namespace kit;
 
+namespace alertspage {
+
 SymbolName alertTypeSymbol(AlertType type)
 {
     return type == AlertType::charged ? "battery.100.bolt"_sym : "battery.25"_sym;
@@ -96,3 +98,5 @@ std::optional<BatteryAlert> AlertEditingState::takeUnsavedEdits()
     unsaved_ = false;
     return copy_;
 }
+
+} // namespace alertspage

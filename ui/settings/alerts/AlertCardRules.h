@@ -13,6 +13,8 @@
 
 class SoundRegistry;
 
+namespace alertspage {
+
 // The rules of an alert card and its editor, without widgets.
 
 // The type symbol of the card's summary: "battery.25" for low battery, "battery.100.bolt" for charged.
@@ -71,3 +73,5 @@ private:
     BatteryAlert copy_;
     bool unsaved_ = false;
 };
+
+} // namespace alertspage

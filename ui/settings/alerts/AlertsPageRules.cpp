@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace alerts_page {
+namespace alertspage {
 
 std::vector<BatteryAlert> macAlertsOfSection(const std::vector<BatteryAlert>& alerts, AlertType type)
 {
@@ -37,4 +37,4 @@ QString resetConfirmationMessage(std::int64_t deviceAlertCount)
     return message;
 }
 
-} // namespace alerts_page
+} // namespace alertspage

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace alerts_page {
+namespace alertspage {
 
 // The alerts one section of the page lists: the Mac's own alerts (no deviceIdentifier) of `type`, in the order the
 // store keeps them. Device alerts are edited on the Devices page.
@@ -20,4 +20,4 @@ std::int64_t deviceAlertCount(const std::vector<BatteryAlert>& alerts);
 // so when there are any a second sentence says how many go with it.
 QString resetConfirmationMessage(std::int64_t deviceAlertCount);
 
-} // namespace alerts_page
+} // namespace alertspage

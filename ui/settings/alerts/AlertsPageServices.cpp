@@ -2,7 +2,10 @@
 
 #include "ui/kit/ModalAlertPanel.h"
 
+using namespace overlays;
 using namespace kit;
+
+namespace alertspage {
 
 int AlertsPageServices::modal(const ModalAlert& alert) const
 {
@@ -22,3 +25,5 @@ void AlertsPageServices::presentToast(const ToastContent& content) const
 {
     if (showToast) showToast(content);
 }
+
+} // namespace alertspage

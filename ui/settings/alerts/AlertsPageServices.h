@@ -19,6 +19,8 @@ class Scheduler;
 class UserDefaults;
 } // namespace platform
 
+namespace alertspage {
+
 // What the Alerts page and its parts (sections, cards, editor, preview, power-source rows, custom sounds) work on.
 // The page hands one of these down by reference; everything named must outlive the page.
 struct AlertsPageServices {
@@ -36,7 +38,7 @@ struct AlertsPageServices {
     // Opens the file panel as a window of its own. Empty runs presentOpenPanel.
     std::function<void(const kit::OpenPanelRequest&, QWidget* parent, kit::OpenPanelCompletion)> openPanel = {};
     // The toast presenter's showToast, as the preview's "Test" calls it. Empty shows nothing.
-    std::function<void(const ToastContent&)> showToast = {};
+    std::function<void(const overlays::ToastContent&)> showToast = {};
     // Brings the settings window forward and the application to the front (the card's "Info" link, after it has
     // set the flag or navigated). Empty does nothing more.
     std::function<void()> openSettingsWindow = {};
@@ -45,5 +47,7 @@ struct AlertsPageServices {
     int modal(const ModalAlert& alert) const;
     void presentOpenPanel(const kit::OpenPanelRequest& request, QWidget* parent,
                           kit::OpenPanelCompletion completion) const;
-    void presentToast(const ToastContent& content) const;
+    void presentToast(const overlays::ToastContent& content) const;
 };
+
+} // namespace alertspage

@@ -26,7 +26,10 @@
 #include <chrono>
 #include <cmath>
 
+using namespace settings;
 using namespace kit;
+
+namespace alertspage {
 
 namespace {
 
@@ -222,3 +225,5 @@ void CleanAlertSection::addAlert()
         if (self) self->expand(id);
     }));
 }
+
+} // namespace alertspage

@@ -12,9 +12,14 @@
 #include <optional>
 #include <vector>
 
-class ModernAlertCard;
+namespace settings {
 class SettingsPlateButton;
+}
 class QVBoxLayout;
+
+namespace alertspage {
+
+class ModernAlertCard;
 struct AlertsPageServices;
 
 // The Mac's alerts of one type on the Alerts page: a header, an explanatory line, one card per alert and an
@@ -44,7 +49,7 @@ public:
     const std::optional<QUuid>& expandedAlertId() const { return expandedAlertId_; }
     QList<ModernAlertCard*> cards() const;
     ModernAlertCard* card(const QUuid& id) const;
-    SettingsPlateButton* addButton() const { return addButton_; }
+    settings::SettingsPlateButton* addButton() const { return addButton_; }
     bool isAddButtonHovered() const;
 
     // The hooks.
@@ -65,6 +70,8 @@ private:
     std::optional<QUuid> expandedAlertId_;
     QVBoxLayout* cardsLayout_ = nullptr;
     std::vector<std::pair<QUuid, ModernAlertCard*>> cards_; // in the order of alerts_
-    SettingsPlateButton* addButton_ = nullptr;
+    settings::SettingsPlateButton* addButton_ = nullptr;
     std::vector<platform::TimerHandle> delayedOpens_;
 };
+
+} // namespace alertspage

@@ -18,6 +18,8 @@
 
 using namespace kit;
 
+namespace alertspage {
+
 namespace {
 
 constexpr int kLabelGraphemes = 12;
@@ -196,3 +198,5 @@ void CompactSoundDropdown::mousePressEvent(QMouseEvent* event)
     }
     QWidget::mousePressEvent(event);
 }
+
+} // namespace alertspage

@@ -12,6 +12,8 @@
 class SoundPlayer;
 class SoundRegistry;
 
+namespace alertspage {
+
 // The picker's label: `name` whole up to 12 characters as the user sees them (grapheme clusters), else its first 12
 // followed by "...".
 QString soundPickerLabel(const QString& name);
@@ -75,3 +77,5 @@ private:
     QPointer<kit::PopUpMenu> menu_;
     QString shownLabel_;
 };
+
+} // namespace alertspage

@@ -30,7 +30,10 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace settings;
 using namespace kit;
+
+namespace alertspage {
 
 namespace {
 
@@ -402,3 +405,5 @@ void CustomSoundsSection::deleteCustomSound(const AlertSound& soundToDelete)
                   "Alert message when a custom sound's file cannot be removed"),
         ModalAlert::Style::warning));
 }
+
+} // namespace alertspage

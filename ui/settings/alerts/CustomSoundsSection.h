@@ -13,7 +13,12 @@
 
 class QAbstractButton;
 class QLabel;
+namespace settings {
 class SettingsCardSection;
+}
+
+namespace alertspage {
+
 struct AlertsPageServices;
 namespace kit {
 class HoverTracker;
@@ -73,7 +78,7 @@ public:
 
     const std::vector<AlertSound>& customSounds() const { return customSounds_; }
     QList<CustomSoundRow*> rows() const;
-    SettingsCardSection* card() const { return card_; }
+    settings::SettingsCardSection* card() const { return card_; }
     QAbstractButton* importButton() const { return importButton_; }
     // The divider and the rows; null while there are no imported sounds.
     QWidget* list() const { return list_; }
@@ -93,8 +98,10 @@ private:
     const AlertsPageServices& services_;
     std::function<void()> onSoundsChanged_;
     std::vector<AlertSound> customSounds_;
-    SettingsCardSection* card_ = nullptr;
+    settings::SettingsCardSection* card_ = nullptr;
     QAbstractButton* importButton_ = nullptr;
     QWidget* list_ = nullptr;
     QList<CustomSoundRow*> rows_;
 };
+
+} // namespace alertspage

@@ -25,7 +25,10 @@
 
 #include <cmath>
 
+using namespace overlays;
 using namespace kit;
+
+namespace alertspage {
 
 namespace {
 
@@ -276,3 +279,5 @@ void IntegratedPreviewPanel::paintEvent(QPaintEvent*)
     painter.fillPath(background, withOpacity(systemColor(SystemColor::controlBackground, scheme), 0.3));
     strokePath(painter, background, withOpacity(systemColor(SystemColor::secondaryLabel, scheme), 0.2), 0.5);
 }
+
+} // namespace alertspage

@@ -6,19 +6,22 @@
 #include <QtCore/QRectF>
 #include <QtWidgets/QWidget>
 
-class CompactAlertPill;
-struct AlertsPageServices;
 namespace kit {
 class PushButton;
 class WallpaperHelper;
 } // namespace kit
+
+namespace alertspage {
+
+class CompactAlertPill;
+struct AlertsPageServices;
 
 // Where the miniature toast sits on the 180 pt high preview screen of width `screenWidth`: centred across, 16 pt
 // below the top for a top alert, centred down for a centred one.
 QRectF previewPillRect(double screenWidth, AlertPosition position);
 // What "Test" hands the toast presenter for `alert`: its level and type, the charging look of a charged alert, no
 // custom texts, icon or tint, no hollow border, no time text.
-ToastContent previewTestToast(const BatteryAlert& alert);
+overlays::ToastContent previewTestToast(const BatteryAlert& alert);
 
 // The preview under an alert's editor: an "Alert Preview" header with a "Test" button, and a miniature screen with a
 // menu bar, the alert's toast in miniature at its position and, when the alert glows, its coloured edge. The charging
@@ -62,3 +65,5 @@ private:
     QWidget* screen_ = nullptr;
     CompactAlertPill* pill_ = nullptr;
 };
+
+} // namespace alertspage

@@ -31,7 +31,10 @@
 #include <cmath>
 #include <functional>
 
+using namespace settings;
 using namespace kit;
+
+namespace alertspage {
 
 namespace {
 
@@ -603,3 +606,5 @@ void ModernAlertCard::paintEvent(QPaintEvent*)
     paintShadow(painter, roundedCornersPath(shape, kCornerRadius, kAllCorners),
                 {withOpacity(Qt::black, 0.03), 1, QPointF(0, 1)});
 }
+
+} // namespace alertspage

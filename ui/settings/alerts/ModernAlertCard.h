@@ -10,16 +10,19 @@
 
 #include <functional>
 
-class AlertCardEditor;
-class IntegratedPreviewPanel;
 class QAbstractButton;
 class QLabel;
-struct AlertsPageServices;
 namespace kit {
 class FoldingBox;
 class PushButton;
 class SettingsSwitch;
 } // namespace kit
+
+namespace alertspage {
+
+class AlertCardEditor;
+class IntegratedPreviewPanel;
+struct AlertsPageServices;
 
 // One Mac battery alert on the Alerts page. Collapsed: the type symbol, the percentage pill (with the "Charge Limit"
 // tag once the stored alert is linked), the summary line, the settings button and the delete button. Expanded, it adds
@@ -127,3 +130,5 @@ private:
     QPointer<QAbstractButton> info_;
     QPointer<IntegratedPreviewPanel> preview_;
 };
+
+} // namespace alertspage

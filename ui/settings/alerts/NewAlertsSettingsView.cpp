@@ -26,9 +26,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace settings;
 using namespace kit;
 
-using alerts_page::macAlertsOfSection;
+namespace alertspage {
 
 namespace {
 
@@ -238,10 +239,11 @@ void NewAlertsSettingsView::confirmReset()
 {
     ModalAlert alert;
     alert.title = localized(QStringLiteral("Reset to Default Alerts"), "Reset alerts confirmation title");
-    alert.message =
-        alerts_page::resetConfirmationMessage(alerts_page::deviceAlertCount(services_.alertManager.batteryAlerts()));
+    alert.message = resetConfirmationMessage(deviceAlertCount(services_.alertManager.batteryAlerts()));
     alert.buttons = {localized(QStringLiteral("Reset"), "Confirm button to reset alerts"),
                      localized(QStringLiteral("Cancel"), "Cancel button")};
     alert.style = ModalAlert::Style::warning;
     if (services_.modal(alert) == 0) services_.alertManager.resetToDefaults();
 }
+
+} // namespace alertspage

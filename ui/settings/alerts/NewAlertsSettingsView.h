@@ -6,13 +6,18 @@
 
 #include <vector>
 
-class CleanAlertSection;
-class CustomSoundsSection;
-class PowerSourceSettingsRow;
+namespace settings {
 class SettingsPlateButton;
+}
 namespace kit {
 class SettingsSwitch;
 } // namespace kit
+
+namespace alertspage {
+
+class CleanAlertSection;
+class CustomSoundsSection;
+class PowerSourceSettingsRow;
 
 // The Alerts page of the settings window: the master switch, the Mac's low-battery and charged alerts, the plug and
 // unplug alerts, the imported sounds and "Reset All Alerts". It keeps no alert data: every control reads and writes
@@ -39,7 +44,7 @@ public:
     PowerSourceSettingsRow* pluggedInRow() const { return pluggedIn_; }
     PowerSourceSettingsRow* unpluggedRow() const { return unplugged_; }
     CustomSoundsSection* customSoundsSection() const { return customSounds_; }
-    SettingsPlateButton* resetButton() const { return resetButton_; }
+    settings::SettingsPlateButton* resetButton() const { return resetButton_; }
 
 private:
     QWidget* buildGeneralCard(QWidget* parent);
@@ -61,5 +66,7 @@ private:
     PowerSourceSettingsRow* pluggedIn_ = nullptr;
     PowerSourceSettingsRow* unplugged_ = nullptr;
     CustomSoundsSection* customSounds_ = nullptr;
-    SettingsPlateButton* resetButton_ = nullptr;
+    settings::SettingsPlateButton* resetButton_ = nullptr;
 };
+
+} // namespace alertspage

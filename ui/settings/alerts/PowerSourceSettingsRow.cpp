@@ -19,6 +19,8 @@
 
 using namespace kit;
 
+namespace alertspage {
+
 namespace {
 
 constexpr int kPickerWidth = 120;
@@ -125,3 +127,5 @@ bool PowerSourceSettingsRow::isSoundLineShown() const
 {
     return soundFold_->isOpen();
 }
+
+} // namespace alertspage

@@ -8,14 +8,17 @@
 #include <functional>
 
 class AlertManager;
-class CompactSoundDropdown;
-struct AlertsPageServices;
-struct PowerSourceAlert;
 namespace kit {
 class FoldingBox;
 class ModernSettingsRow;
 class SettingsSwitch;
 } // namespace kit
+struct PowerSourceAlert;
+
+namespace alertspage {
+
+class CompactSoundDropdown;
+struct AlertsPageServices;
 
 // One of the two rows of the "Power Source Alerts" card: a settings row with an on/off switch and, while the alert is
 // on, a "Sound" line with the sound picker folding open under it over 0.2 s. Both values live in the alert store's
@@ -68,3 +71,5 @@ private:
     QWidget* soundLine_ = nullptr;
     CompactSoundDropdown* picker_ = nullptr;
 };
+
+} // namespace alertspage

@@ -18,7 +18,10 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace overlays;
 using namespace kit;
+
+namespace alertspage {
 
 namespace {
 
@@ -225,3 +228,5 @@ void CompactAlertPill::paintEvent(QPaintEvent*)
     scaleIntoPill(painter, QRectF(rect()));
     paintBody(painter, QRectF(QPointF(0, 0), ScaledToast::kSize), pillFace(alert_, isCharging_));
 }
+
+} // namespace alertspage

@@ -10,10 +10,12 @@
 
 #include <cstdint>
 
+namespace alertspage {
+
 // What the still copy of the battery toast shows for an alert's level, colour and type: the parts of the toast
 // preview's look. The critical look is a level of 4 or less while not charging. Colours are those of the dark
 // appearance, as the toast is always dark.
-using ScaledToastLook = ToastPreviewLook;
+using ScaledToastLook = overlays::ToastPreviewLook;
 ScaledToastLook scaledToastLook(std::int64_t level, bool isCharging, const QColor& alertColor, AlertType alertType);
 
 // A still copy of the battery toast's look at its full 340 × 90 pt: the capsule, the level border in the alert's
@@ -83,3 +85,5 @@ private:
     BatteryAlert alert_;
     bool isCharging_;
 };
+
+} // namespace alertspage

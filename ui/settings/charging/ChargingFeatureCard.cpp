@@ -18,7 +18,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace settings;
 using namespace kit;
+
+namespace chargingpage {
 
 namespace {
 
@@ -115,3 +118,5 @@ void ChargingFeatureCard::paintEvent(QPaintEvent*)
 {
     paintSettingsCard(*this);
 }
+
+} // namespace chargingpage

@@ -17,6 +17,8 @@ class SettingsIcon;
 class SettingsSwitch;
 } // namespace kit
 
+namespace chargingpage {
+
 // The card of one charge-control feature: a header row (icon tile, title with an optional "BETA" badge, subtitle,
 // optional info button, the feature's switch) and under it the caller's expanded content, shown whatever the
 // switch says. Holds no state: the switch writes the caller's binding and then shows what the binding reads back,
@@ -75,3 +77,5 @@ private:
     kit::SettingsSwitch* switch_ = nullptr;
     QWidget* expanded_ = nullptr;
 };
+
+} // namespace chargingpage

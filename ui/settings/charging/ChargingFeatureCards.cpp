@@ -15,7 +15,9 @@
 using namespace kit;
 using namespace charging;
 
-namespace charging_features {
+namespace chargingpage {
+
+namespace features {
 
 namespace {
 
@@ -373,4 +375,6 @@ QWidget* makeChargeLimitContent(ChargingService& service, const BatteryService* 
     return content;
 }
 
-} // namespace charging_features
+} // namespace features
+
+} // namespace chargingpage

@@ -13,10 +13,12 @@ namespace kit {
 class ModernSettingsRow;
 } // namespace kit
 
+namespace chargingpage {
+
 // The charging page's feature cards over the real charging service: each switch shows the stored setting and a
-// write follows charging_features::switchWrite. The controls under each header are built by the page (sliders,
+// write follows features::switchWrite. The controls under each header are built by the page (sliders,
 // status rows and cards) and handed in; the Charge Limit card's content is arranged here from the page's blocks.
-namespace charging_features {
+namespace features {
 
 // The card's constants (title, symbol, colour, badge, subtitle, popover), localized now. Not for the cable light.
 ChargingFeatureCard::Fields cardFields(FeatureSwitch which);
@@ -55,4 +57,6 @@ ChargeLimitFacts chargeLimitFacts(const charging::ChargingService& service, cons
 QWidget* makeChargeLimitContent(charging::ChargingService& service, const BatteryService* battery,
                                 const ChargeLimitParts& parts, QWidget* parent = nullptr);
 
-} // namespace charging_features
+} // namespace features
+
+} // namespace chargingpage

@@ -2,7 +2,9 @@
 
 using namespace charging;
 
-namespace charging_features {
+namespace chargingpage {
+
+namespace features {
 
 namespace {
 
@@ -114,4 +116,6 @@ LimitRange limitSectionRange(ChargingCapabilityMode mode)
     return {50, 100, false};
 }
 
-} // namespace charging_features
+} // namespace features
+
+} // namespace chargingpage

@@ -6,9 +6,11 @@
 #include <optional>
 #include <vector>
 
+namespace chargingpage {
+
 // The switches of the charging page's feature cards and what each write tells the charging service, as plain
 // decisions over the facts of the moment; ChargingFeatureCards carries them out.
-namespace charging_features {
+namespace features {
 
 enum class FeatureSwitch { chargeLimit, sailingMode, heatProtection, sleepPrevention, autoDischarge, cableLight };
 
@@ -104,4 +106,6 @@ struct LimitRange {
 };
 LimitRange limitSectionRange(charging::ChargingCapabilityMode mode);
 
-} // namespace charging_features
+} // namespace features
+
+} // namespace chargingpage

@@ -8,7 +8,7 @@
 using namespace kit;
 using namespace charging;
 
-namespace charging_page {
+namespace chargingpage {
 
 using Mode = ChargingCapabilityMode;
 
@@ -40,12 +40,12 @@ ChargingPageSnapshot chargingPageSnapshot(const ChargingService& service, const 
 // The Charge Limit card decides both for its own content; the page asks the same rules of its snapshot.
 bool chargeControlReady(const ChargingPageSnapshot& s)
 {
-    return charging_features::chargeControlReady(s.mode, s.helperRunning);
+    return features::chargeControlReady(s.mode, s.helperRunning);
 }
 
 bool showsMacOSOverrideHint(const ChargingPageSnapshot& s)
 {
-    charging_features::OverrideHintFacts facts;
+    features::OverrideHintFacts facts;
     facts.mode = s.mode;
     facts.emulateMacOSLimitHold = s.emulateMacOSLimitHold;
     facts.manageEnabled = s.manageEnabled;
@@ -56,7 +56,7 @@ bool showsMacOSOverrideHint(const ChargingPageSnapshot& s)
     facts.dischargingByUs = s.isDischargingByUs;
     facts.effectivePercent = s.effectivePercent;
     facts.effectiveLimit = s.chargeLimitOverrideActive ? 100 : s.limitPercent;
-    return charging_features::showsMacOSOverrideHint(facts);
+    return features::showsMacOSOverrideHint(facts);
 }
 
 bool showsBetaDisclaimer(const ChargingPageSnapshot& s)
@@ -173,4 +173,4 @@ QString betaDisclaimerText(const QString& osBuildString)
         {osBuildString});
 }
 
-} // namespace charging_page
+} // namespace chargingpage

@@ -15,7 +15,7 @@ namespace charging {
 class ChargingService;
 } // namespace charging
 
-namespace charging_page {
+namespace chargingpage {
 
 // What the charging page reads of the charging service and the battery model at one redraw. Plain values, so the
 // page's rules are functions of it; the defaults are those of a fresh install (management off, limit 80 %).
@@ -111,4 +111,4 @@ QString macOSOverrideHintText(bool interference);
 // The beta disclaimer's text with the build string.
 QString betaDisclaimerText(const QString& osBuildString);
 
-} // namespace charging_page
+} // namespace chargingpage

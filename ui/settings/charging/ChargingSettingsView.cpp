@@ -24,10 +24,11 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace charging;
-
-using namespace charging_page;
 using namespace kit;
-using charging_features::FeatureSwitch;
+
+namespace chargingpage {
+
+using features::FeatureSwitch;
 
 namespace {
 
@@ -101,7 +102,7 @@ void ChargingSettingsView::showEvent(QShowEvent* event)
 
 void ChargingSettingsView::openBatterySettings()
 {
-    charging_page::openBatterySettings(deps_.workspace, deps_.work);
+    chargingpage::openBatterySettings(deps_.workspace, deps_.work);
 }
 
 std::optional<double> ChargingSettingsView::animationProgress() const
@@ -206,9 +207,9 @@ QWidget* ChargingSettingsView::buildChargeLimitCard(QWidget* parent)
     const auto open = [this, alive] {
         if (!alive.expired()) openBatterySettings();
     };
-    charging_features::ChargeLimitParts parts;
+    features::ChargeLimitParts parts;
     parts.unsupportedCard = [open] { return unsupportedFirmwareCard(open); };
-    parts.limitSection = [&service](charging_features::LimitRange range) -> QWidget* {
+    parts.limitSection = [&service](features::LimitRange range) -> QWidget* {
         return limitSliderSection(service, range.native, range.lower, range.upper);
     };
     parts.intelNote = [] { return firmwareNoteRow(FirmwareNote::intel); };
@@ -216,8 +217,8 @@ QWidget* ChargingSettingsView::buildChargeLimitCard(QWidget* parent)
     parts.nativeLimitFooter = [&service, battery] { return nativeLimitFooter(service, battery); };
     parts.chargingStatusCard = [&service] { return chargingStatusCard(service); };
     parts.helperBanner = [&service] { return helperBanner(service); };
-    chargeLimitContent_ = charging_features::makeChargeLimitContent(service, battery, parts);
-    return charging_features::makeFeatureCard(service, FeatureSwitch::chargeLimit, chargeLimitContent_, parent);
+    chargeLimitContent_ = features::makeChargeLimitContent(service, battery, parts);
+    return features::makeFeatureCard(service, FeatureSwitch::chargeLimit, chargeLimitContent_, parent);
 }
 
 QWidget* ChargingSettingsView::buildStack(const ChargingPageSnapshot& snapshot)
@@ -245,7 +246,7 @@ QWidget* ChargingSettingsView::buildStack(const ChargingPageSnapshot& snapshot)
             group->setSpacing(24);
             layout->addWidget(featureGroup_);
         }
-        group->addWidget(charging_features::makeFeatureCard(service, which, expanded, featureGroup_));
+        group->addWidget(features::makeFeatureCard(service, which, expanded, featureGroup_));
     };
 
     std::weak_ptr<int> alive = lifetime_;
@@ -329,3 +330,5 @@ void ChargingSettingsView::stepHelperFlip()
         contentOpacity_->setOpacity(eased);
     }
 }
+
+} // namespace chargingpage

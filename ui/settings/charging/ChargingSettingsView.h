@@ -23,9 +23,11 @@ namespace platform {
 class Workspace;
 }
 
+namespace chargingpage {
+
 // The Charging page of the settings window: the introduction, the beta disclaimer when due, and the card stack that
 // the charging service's management switch, effective capability mode and helper state decide
-// (charging_page::chargingPageLayout). The page keeps no settings: every control reads and writes the service.
+// (chargingPageLayout). The page keeps no settings: every control reads and writes the service.
 //
 // It re-lays the stack after any published change of the service or the battery model and any change of a charging
 // setting, once per batch of changes (posted on the scheduler), and holds that back while the pointer is pressed
@@ -55,7 +57,7 @@ public:
     ~ChargingSettingsView() override;
 
     // The layout the stack shows now.
-    const charging_page::ChargingPageLayout& layoutShown() const { return layout_; }
+    const ChargingPageLayout& layoutShown() const { return layout_; }
     // Re-lays the stack at once from the service's current state.
     void relayout();
 
@@ -77,15 +79,15 @@ protected:
 private:
     void scheduleRelayout();
     bool isHeldBack() const;
-    void rebuildDisclaimer(const charging_page::ChargingPageSnapshot& snapshot);
-    QWidget* buildStack(const charging_page::ChargingPageSnapshot& snapshot);
+    void rebuildDisclaimer(const ChargingPageSnapshot& snapshot);
+    QWidget* buildStack(const ChargingPageSnapshot& snapshot);
     QWidget* buildChargeLimitCard(QWidget* parent);
     QWidget* noteBox(QWidget* content, QWidget* parent);
     void startHelperFlip(bool helperRunning);
     void stepHelperFlip();
 
     Dependencies deps_;
-    charging_page::ChargingPageLayout layout_;
+    ChargingPageLayout layout_;
     std::optional<bool> helperRunningShown_;
     bool relayoutPending_ = false;
 
@@ -107,3 +109,5 @@ private:
     std::vector<QMetaObject::Connection> connections_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
+
+} // namespace chargingpage

@@ -20,6 +20,8 @@
 using namespace kit;
 using namespace charging;
 
+namespace chargingpage {
+
 namespace {
 
 // The value badge: the stored value on a tinted rounded rectangle with a tinted outline. The large one belongs to
@@ -47,17 +49,17 @@ CapsuleBadge* valueBadge(SystemColor color, bool large, QWidget* parent)
     return badge;
 }
 
-chargingstatus::SliderSetup setupFor(ChargingSliderSection::Kind kind, bool nativeLimit)
+SliderSetup setupFor(ChargingSliderSection::Kind kind, bool nativeLimit)
 {
     switch (kind) {
     case ChargingSliderSection::Kind::limit:
-        return chargingstatus::limitSliderSetup(nativeLimit);
+        return limitSliderSetup(nativeLimit);
     case ChargingSliderSection::Kind::sailingThreshold:
-        return chargingstatus::sailingThresholdSliderSetup();
+        return sailingThresholdSliderSetup();
     case ChargingSliderSection::Kind::heatThreshold:
         break;
     }
-    return chargingstatus::heatThresholdSliderSetup();
+    return heatThresholdSliderSetup();
 }
 
 } // namespace
@@ -66,7 +68,7 @@ ChargingSliderSection::ChargingSliderSection(Kind kind, ChargingService& service
                                              bool nativeLimit, double lower, double upper, QWidget* parent)
     : QWidget(parent), kind_(kind), service_(service), battery_(battery)
 {
-    const chargingstatus::SliderSetup setup = setupFor(kind, nativeLimit);
+    const SliderSetup setup = setupFor(kind, nativeLimit);
     badgeFormat_ = setup.badgeFormat;
     const bool isLimit = kind == Kind::limit;
 
@@ -167,10 +169,10 @@ void ChargingSliderSection::write(double value)
 
 void ChargingSliderSection::refresh()
 {
-    chargingstatus::SliderSetup setup;
+    SliderSetup setup;
     setup.badgeFormat = badgeFormat_;
-    badge_->setText(chargingstatus::valueBadgeText(setup, storedValue()));
-    if (temperature_ && battery_) temperature_->setText(chargingstatus::temperatureText(battery_->temperature()));
+    badge_->setText(valueBadgeText(setup, storedValue()));
+    if (temperature_ && battery_) temperature_->setText(temperatureText(battery_->temperature()));
     slider_->update();
 }
 
@@ -184,7 +186,7 @@ ChargingSliderSection* limitSliderSection(ChargingService& service, bool nativeL
 ChargingSliderSection* sailingThresholdSection(ChargingService& service, QWidget* parent)
 {
     if (!service.sailingModeEnabled()) return nullptr;
-    const chargingstatus::SliderSetup setup = chargingstatus::sailingThresholdSliderSetup();
+    const SliderSetup setup = sailingThresholdSliderSetup();
     return new ChargingSliderSection(ChargingSliderSection::Kind::sailingThreshold, service, nullptr, false,
                                      setup.lower, setup.upper, parent);
 }
@@ -192,9 +194,11 @@ ChargingSliderSection* sailingThresholdSection(ChargingService& service, QWidget
 ChargingSliderSection* heatThresholdSection(ChargingService& service, const BatteryService& battery, QWidget* parent)
 {
     if (!service.heatProtectionEnabled()) return nullptr;
-    const chargingstatus::SliderSetup setup = chargingstatus::heatThresholdSliderSetup();
+    const SliderSetup setup = heatThresholdSliderSetup();
     auto* section = new ChargingSliderSection(ChargingSliderSection::Kind::heatThreshold, service, &battery, false,
                                               setup.lower, setup.upper, parent);
     QObject::connect(&battery, &BatteryService::temperatureChanged, section, &ChargingSliderSection::refresh);
     return section;
 }
+
+} // namespace chargingpage

@@ -15,6 +15,8 @@ namespace kit {
 class ModernSlider;
 } // namespace kit
 
+namespace chargingpage {
+
 // One slider block of the charging page: its value row (label, value badge, and in the heat block the battery
 // temperature), the charge limit's hint, the slider and its scale. Each value the slider delivers is written to the
 // charging service at once (see the three builders); the block re-reads the service after each write and after each
@@ -76,3 +78,5 @@ ChargingSliderSection* sailingThresholdSection(charging::ChargingService& servic
 // threshold and, when it changed, schedules the service's debounced pass.
 ChargingSliderSection* heatThresholdSection(charging::ChargingService& service, const BatteryService& battery,
                                             QWidget* parent = nullptr);
+
+} // namespace chargingpage

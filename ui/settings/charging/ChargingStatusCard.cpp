@@ -14,9 +14,9 @@
 #include <QtWidgets/QLabel>
 
 using namespace charging;
-
-using namespace chargingstatus;
 using namespace kit;
+
+namespace chargingpage {
 
 namespace {
 
@@ -166,3 +166,5 @@ void performBannerAction(BannerAction action, ChargingService& service)
         return;
     }
 }
+
+} // namespace chargingpage

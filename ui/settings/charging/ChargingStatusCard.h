@@ -12,6 +12,8 @@ namespace kit {
 class PushButton;
 } // namespace kit
 
+namespace chargingpage {
+
 // The strip that closes the Charge Limit card while the helper runs: the state's symbol badge, title and subtitle on
 // the state colour at 7 %, bottom corners rounded. Built from the service's state at that moment; the page rebuilds
 // it on every change of the service.
@@ -21,7 +23,7 @@ class ChargingStatusCard final : public QWidget {
 public:
     explicit ChargingStatusCard(const charging::ChargingService& service, QWidget* parent = nullptr);
 
-    chargingstatus::ChargingState state() const { return state_; }
+    ChargingState state() const { return state_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
 
@@ -29,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    chargingstatus::ChargingState state_;
+    ChargingState state_;
     kit::SystemColor color_;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
@@ -44,8 +46,8 @@ class HelperBanner final : public QWidget {
 public:
     explicit HelperBanner(charging::ChargingService& service, QWidget* parent = nullptr);
 
-    chargingstatus::ChargingState state() const { return state_; }
-    chargingstatus::BannerAction action() const { return action_; }
+    ChargingState state() const { return state_; }
+    BannerAction action() const { return action_; }
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
     kit::PushButton* actionButton() const { return actionButton_; }
@@ -56,8 +58,8 @@ protected:
 
 private:
     charging::ChargingService& service_;
-    chargingstatus::ChargingState state_;
-    chargingstatus::BannerAction action_;
+    ChargingState state_;
+    BannerAction action_;
     kit::SystemColor color_;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
@@ -66,7 +68,7 @@ private:
 };
 
 // Runs the banner's action on the service: reinstall, open the Login Items pane, or register the helper.
-void performBannerAction(chargingstatus::BannerAction action, charging::ChargingService& service);
+void performBannerAction(BannerAction action, charging::ChargingService& service);
 
 inline ChargingStatusCard* chargingStatusCard(const charging::ChargingService& service, QWidget* parent = nullptr)
 {
@@ -76,3 +78,5 @@ inline HelperBanner* helperBanner(charging::ChargingService& service, QWidget* p
 {
     return new HelperBanner(service, parent);
 }
+
+} // namespace chargingpage

@@ -19,6 +19,8 @@
 using namespace kit;
 using namespace charging;
 
+namespace chargingpage {
+
 namespace {
 
 // The still indigo dot of the Sleep Prevention row.
@@ -79,7 +81,7 @@ QWidget* dischargeSafetyNotice(const ChargingService& service, QWidget* parent)
         new SymbolGlyph("exclamationmark.shield.fill"_sym, {11}, SystemColor::orange, SymbolGlyph::Fill::plain, notice);
     shield->setObjectName(QStringLiteral("safetySymbol"));
 
-    auto* reason = new QLabel(chargingstatus::dischargeSafetyText(service.dischargeSafetyReason()), notice);
+    auto* reason = new QLabel(dischargeSafetyText(service.dischargeSafetyReason()), notice);
     reason->setObjectName(QStringLiteral("safetyReason"));
     reason->setFont(systemFont(11.5));
     reason->setWordWrap(true);
@@ -95,8 +97,7 @@ QWidget* dischargeSafetyNotice(const ChargingService& service, QWidget* parent)
 
 QWidget* autoDischargeStatusRows(const ChargingService& service, QWidget* parent)
 {
-    const chargingstatus::AutoDischargeParts parts =
-        chargingstatus::autoDischargeParts(service.dischargeSafetyLatched(), service.isDischargingByUs());
+    const AutoDischargeParts parts = autoDischargeParts(service.dischargeSafetyLatched(), service.isDischargingByUs());
     if (!parts.safetyNotice && !parts.dischargingRow) return nullptr;
     QWidget* rows = column(parent);
     rows->setObjectName(QStringLiteral("autoDischargeStatusRows"));
@@ -118,3 +119,5 @@ QWidget* autoDischargeStatusRows(const ChargingService& service, QWidget* parent
     }
     return rows;
 }
+
+} // namespace chargingpage

@@ -6,6 +6,8 @@ namespace charging {
 class ChargingService;
 } // namespace charging
 
+namespace chargingpage {
+
 // The Sleep Prevention row "Currently active" with its still indigo dot, after a divider. Null while the service
 // holds no idle-sleep assertion.
 QWidget* sleepPreventionActiveRow(const charging::ChargingService& service, QWidget* parent = nullptr);
@@ -18,3 +20,5 @@ QWidget* dischargeSafetyNotice(const charging::ChargingService& service, QWidget
 // pulsing dot while the service discharges, each after a divider and each on its own condition. Null when neither
 // shows. Children carry the object names "dischargeSafetyNotice" and "dischargingNowRow".
 QWidget* autoDischargeStatusRows(const charging::ChargingService& service, QWidget* parent = nullptr);
+
+} // namespace chargingpage

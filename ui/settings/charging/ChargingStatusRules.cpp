@@ -6,7 +6,7 @@
 using namespace kit;
 using namespace charging;
 
-namespace chargingstatus {
+namespace chargingpage {
 
 namespace {
 
@@ -266,4 +266,4 @@ QString bannerActionTitle(const StatusInputs& inputs)
     return localized(QStringLiteral("Set Up Helper"), "Banner action button to install the helper");
 }
 
-} // namespace chargingstatus
+} // namespace chargingpage

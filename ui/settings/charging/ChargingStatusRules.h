@@ -14,9 +14,10 @@ namespace charging {
 class ChargingService;
 } // namespace charging
 
+namespace chargingpage {
+
 // What the charging page's sliders, status rows, status card and helper banner show, as plain functions of plain
 // values. Texts come back finished: looked up and filled in.
-namespace chargingstatus {
 
 // One of the page's three sliders.
 struct SliderSetup {
@@ -95,4 +96,4 @@ enum class BannerAction {
 BannerAction bannerAction(const StatusInputs& inputs);
 QString bannerActionTitle(const StatusInputs& inputs);
 
-} // namespace chargingstatus
+} // namespace chargingpage

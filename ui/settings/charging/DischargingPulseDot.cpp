@@ -8,6 +8,8 @@
 
 using namespace kit;
 
+namespace chargingpage {
+
 DischargingPulseDot::DischargingPulseDot(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dischargingPulseDot"));
@@ -59,3 +61,5 @@ void DischargingPulseDot::paintEvent(QPaintEvent*)
     painter.setBrush(purple);
     painter.drawEllipse(centre, kDotDiameter / 2, kDotDiameter / 2);
 }
+
+} // namespace chargingpage

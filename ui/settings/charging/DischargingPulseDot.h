@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QWidget>
 
+namespace chargingpage {
+
 // The purple dot of a discharge in progress: an 8-point core under a ring that grows to 2.4 times its size while
 // fading out, once every 1.8 s with an ease-out curve, from the moment the dot is shown until it is hidden. The pulse
 // runs on the animation clock only while the dot is on screen; a dot shown again starts from a still ring.
@@ -36,3 +38,5 @@ private:
     // Share (0…1) of the current run, eased; it starts again from 0 every period.
     kit::AnimatedValue progress_{this};
 };
+
+} // namespace chargingpage

@@ -18,7 +18,7 @@
 
 using namespace kit;
 
-namespace charging_page {
+namespace chargingpage {
 
 namespace {
 
@@ -215,4 +215,4 @@ QWidget* firmwareNoteRow(QWidget* content, QWidget* parent)
     return row;
 }
 
-} // namespace charging_page
+} // namespace chargingpage

@@ -15,11 +15,12 @@ class BackgroundWork;
 class Workspace;
 } // namespace platform
 
+namespace chargingpage {
+
 // The charging page's short notes on why features are missing or why the limit does not take effect, and the
 // action that opens the Battery pane of System Settings. Each builder returns the note's content (its symbol and the
 // column beside it, 8 pt apart); the page or the Charge Limit card pads and frames it. Texts are looked up when the
 // note is built; the page rebuilds its notes on every change of the service.
-namespace charging_page {
 
 inline constexpr const char* kBatterySettingsURL = "x-apple.systempreferences:com.apple.preference.battery";
 
@@ -90,4 +91,4 @@ inline QWidget* firmwareNoteRow(FirmwareNote note, QWidget* parent = nullptr)
     return firmwareNoteRow(firmwareNoteTexts(note), parent);
 }
 
-} // namespace charging_page
+} // namespace chargingpage

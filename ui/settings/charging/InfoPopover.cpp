@@ -20,6 +20,8 @@
 
 using namespace kit;
 
+namespace chargingpage {
+
 namespace {
 
 constexpr double kButtonSymbolSize = 14;
@@ -163,3 +165,5 @@ void InfoPopoverButton::paintEvent(QPaintEvent*)
     SymbolProvider::shared().paintFitted(painter, rect(), "info.circle"_sym,
                                          {kButtonSymbolSize, FontWeight::medium, secondary});
 }
+
+} // namespace chargingpage

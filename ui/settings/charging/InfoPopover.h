@@ -4,6 +4,8 @@
 #include <QtCore/QString>
 #include <QtWidgets/QAbstractButton>
 
+namespace chargingpage {
+
 // The texts of one feature's explanation, already localized: a title, a body (paragraphs split by a blank line)
 // and a worked example.
 struct InfoPopoverContent {
@@ -58,3 +60,5 @@ private:
     InfoPopoverContent content_;
     QPointer<QWidget> popup_;
 };
+
+} // namespace chargingpage

@@ -18,7 +18,7 @@
 using namespace kit;
 using namespace charging;
 
-namespace charging_page {
+namespace chargingpage {
 
 namespace {
 
@@ -253,4 +253,4 @@ NativeLimitFooter* nativeLimitFooter(const ChargingService& service, const Batte
     return new NativeLimitFooter(nativeLimitFooterRow(chargingPageSnapshot(service, battery)), parent);
 }
 
-} // namespace charging_page
+} // namespace chargingpage

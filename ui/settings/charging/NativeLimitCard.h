@@ -13,10 +13,11 @@ class ChargingService;
 } // namespace charging
 class QLabel;
 
+namespace chargingpage {
+
 // The two blocks of the macOS charge-limit mode: the note under the Charge Limit card, which links to the Battery
 // pane, and the strip that closes the card with what macOS is doing. Neither holds state; the page rebuilds both
 // on every change of the charging service or the battery model.
-namespace charging_page {
 
 // The note's link: wrapped text at 11.5 pt in the secondary colour at 80 %, underlined in the secondary colour at
 // 35 %. While the pointer is over it the pointing-hand cursor sits on the application's cursor stack; it is taken
@@ -85,4 +86,4 @@ private:
 NativeLimitFooter* nativeLimitFooter(const charging::ChargingService& service, const BatteryService* battery,
                                      QWidget* parent = nullptr);
 
-} // namespace charging_page
+} // namespace chargingpage

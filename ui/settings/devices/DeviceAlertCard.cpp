@@ -23,7 +23,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace alertspage;
 using namespace kit;
+
+namespace devicespage {
 
 namespace {
 
@@ -174,8 +177,8 @@ void DeviceAlertCard::buildPanel()
     auto* threshold = new QVBoxLayout;
     threshold->setSpacing(8);
     auto* labelRow = new QHBoxLayout;
-    labelRow->addWidget(systemColorLabel(devices_page::deviceAlertSliderLabel(editing_.type),
-                                         systemFont(13, FontWeight::medium), SystemColor::secondaryLabel, panel_));
+    labelRow->addWidget(systemColorLabel(deviceAlertSliderLabel(editing_.type), systemFont(13, FontWeight::medium),
+                                         SystemColor::secondaryLabel, panel_));
     labelRow->addStretch(1);
     panelBadge_ = percentBadge(8, 3, 6, panel_);
     panelBadge_->setObjectName(QStringLiteral("sliderBadge"));
@@ -245,7 +248,7 @@ void DeviceAlertCard::placeSlider()
 {
     // The slider's colour is fixed when it is made, so a colour change replaces it.
     if (slider_) slider_->deleteLater();
-    const std::array<double, 2> range = devices_page::deviceAlertSliderRange(editing_.type);
+    const std::array<double, 2> range = deviceAlertSliderRange(editing_.type);
     slider_ = new ModernSlider(ModernSlider::Binding{[this] { return static_cast<double>(editing_.percentage); },
                                                      [this](double value) { editPercentage(value); }},
                                range[0], range[1], 1, alertSystemColor(editing_.color), panel_);
@@ -334,7 +337,7 @@ void DeviceAlertCard::testAlert()
 
 QString DeviceAlertCard::summaryText() const
 {
-    return devices_page::deviceAlertSummary(editing_, services_.soundRegistry);
+    return deviceAlertSummary(editing_, services_.soundRegistry);
 }
 
 PushButton* DeviceAlertCard::saveButton() const
@@ -375,7 +378,7 @@ void DeviceAlertCard::refresh()
     expand_->setVisible(!isDraft_ && !(isExpanded_ && unsaved_));
     expand_->setLook({isExpanded_ ? "chevron.up"_sym : "gearshape.fill"_sym, dynamicColor(SystemColor::secondaryLabel),
                       dynamicColor(SystemColor::secondaryLabel).opacity(0.1), QString()});
-    devices_page::RowButtonLook trash = delete_->look();
+    RowButtonLook trash = delete_->look();
     trash.circleFill = dynamicColor(SystemColor::red).opacity(trashHovered_ ? 0.15 : 0.08);
     delete_->setLook(trash);
 
@@ -434,3 +437,5 @@ void DeviceAlertCard::paintEvent(QPaintEvent*)
         painter.drawPath(panel);
     }
 }
+
+} // namespace devicespage

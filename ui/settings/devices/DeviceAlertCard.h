@@ -12,15 +12,24 @@
 #include <map>
 #include <optional>
 
+namespace alertspage {
 class AlertColorSwatch;
+}
+namespace alertspage {
 class AlertPositionButton;
+}
+namespace alertspage {
 class CompactSoundDropdown;
-class DeviceAlertPreviewPanel;
+}
 class QLabel;
 class QVBoxLayout;
-class RoundSymbolButton;
 class SoundPlayer;
 class SoundRegistry;
+
+namespace devicespage {
+
+class DeviceAlertPreviewPanel;
+class RoundSymbolButton;
 class SymbolGlyphView;
 namespace kit {
 class PushButton;
@@ -89,9 +98,9 @@ public:
     RoundSymbolButton* deleteButton() const { return delete_; }
     QWidget* panel() const { return panel_; }
     kit::ModernSlider* slider() const { return slider_; }
-    AlertColorSwatch* swatch(AlertColor color) const;
-    AlertPositionButton* positionButton(AlertPosition position) const;
-    CompactSoundDropdown* soundPicker() const { return soundPicker_; }
+    alertspage::AlertColorSwatch* swatch(AlertColor color) const;
+    alertspage::AlertPositionButton* positionButton(AlertPosition position) const;
+    alertspage::CompactSoundDropdown* soundPicker() const { return soundPicker_; }
     kit::SettingsSwitch* glowSwitch() const { return glow_; }
     kit::SettingsSwitch* persistentSwitch() const { return persistent_; }
     DeviceAlertPreviewPanel* previewPanel() const { return preview_; }
@@ -131,10 +140,12 @@ private:
     QLabel* panelBadge_ = nullptr;
     QVBoxLayout* sliderHolder_ = nullptr;
     QPointer<kit::ModernSlider> slider_;
-    std::map<AlertColor, AlertColorSwatch*> swatches_;
-    std::map<AlertPosition, AlertPositionButton*> positions_;
-    CompactSoundDropdown* soundPicker_ = nullptr;
+    std::map<AlertColor, alertspage::AlertColorSwatch*> swatches_;
+    std::map<AlertPosition, alertspage::AlertPositionButton*> positions_;
+    alertspage::CompactSoundDropdown* soundPicker_ = nullptr;
     kit::SettingsSwitch* glow_ = nullptr;
     kit::SettingsSwitch* persistent_ = nullptr;
     DeviceAlertPreviewPanel* preview_ = nullptr;
 };
+
+} // namespace devicespage

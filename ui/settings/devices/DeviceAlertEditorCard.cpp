@@ -19,6 +19,8 @@
 
 using namespace kit;
 
+namespace devicespage {
+
 namespace {
 
 // One of the two add buttons: the type's battery in its colour, a plus and the title, on a faint rounded plate that
@@ -159,13 +161,13 @@ DeviceAlertEditorCard::DeviceAlertEditorCard(BluetoothDevice device, AlertManage
 
 std::vector<BatteryAlert> DeviceAlertEditorCard::deviceAlerts() const
 {
-    return devices_page::deviceAlerts(alertManager_.batteryAlerts(), device_);
+    return devicespage::deviceAlerts(alertManager_.batteryAlerts(), device_);
 }
 
 void DeviceAlertEditorCard::createDraft(AlertType type)
 {
     if (draftAlert_) return;
-    draftAlert_ = devices_page::deviceAlertDraft(type, device_.id, services_.soundRegistry);
+    draftAlert_ = deviceAlertDraft(type, device_.id, services_.soundRegistry);
     sync();
 }
 
@@ -302,3 +304,5 @@ void DeviceAlertEditorCard::sync()
     updateGeometry();
     Q_EMIT contentChanged();
 }
+
+} // namespace devicespage

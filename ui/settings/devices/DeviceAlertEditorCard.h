@@ -17,6 +17,8 @@ class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
 
+namespace devicespage {
+
 // The alerts of one external device, edited in the device row's popover: a header with the device's name and a close
 // button, the device's stored alerts as cards (or the empty state), an unsaved draft's card while one is being made,
 // and, without a draft, the two add buttons. The alerts listed are those whose device identifier is one of the
@@ -82,3 +84,5 @@ private:
     std::vector<QUuid> order_;
     DeviceAlertCard* draftCard_ = nullptr;
 };
+
+} // namespace devicespage

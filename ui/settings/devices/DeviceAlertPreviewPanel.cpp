@@ -15,7 +15,12 @@
 
 #include <cmath>
 
+using namespace alertspage;
+
+using namespace overlays;
 using namespace kit;
+
+namespace devicespage {
 
 namespace {
 
@@ -152,10 +157,12 @@ void DeviceAlertPreviewPanel::setAlert(const BatteryAlert& alert, const QColor& 
 
 QString DeviceAlertPreviewPanel::statusText() const
 {
-    return devices_page::devicePreviewStatusText(alert_);
+    return devicePreviewStatusText(alert_);
 }
 
 QColor DeviceAlertPreviewPanel::alertTint() const
 {
     return systemColor(alertSystemColor(alert_.color), colorSchemeOf(this));
 }
+
+} // namespace devicespage

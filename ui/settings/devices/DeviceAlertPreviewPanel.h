@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace devicespage {
+
 class CapsuleButton;
 
 // The preview inside an expanded device alert card: "Alert Preview" with a Test button over a dark stage that holds a
@@ -37,3 +39,5 @@ private:
     CapsuleButton* test_ = nullptr;
     QWidget* stage_ = nullptr;
 };
+
+} // namespace devicespage

@@ -12,7 +12,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace overlays;
 using namespace kit;
+
+namespace devicespage {
 
 namespace {
 
@@ -49,7 +52,7 @@ DeviceSettingsRow::DeviceSettingsRow(BluetoothDevice device, State state, AlertM
     layout->addLayout(texts, 1);
 
     const auto button = [this](const char* name, const std::function<void()>& action) {
-        auto* made = new RoundSymbolButton(devices_page::eyeButtonLook(false), 28, 13, FontWeight::medium, this);
+        auto* made = new RoundSymbolButton(eyeButtonLook(false), 28, 13, FontWeight::medium, this);
         made->setObjectName(QString::fromLatin1(name));
         connect(made, &QAbstractButton::clicked, this, [action] {
             if (action) action();
@@ -102,7 +105,7 @@ void DeviceSettingsRow::setState(const State& state)
 
 QString DeviceSettingsRow::detailLine() const
 {
-    return devices_page::deviceDetailLine(device_, state_.hasEnabledAlerts, alertManager_.batteryAlerts());
+    return deviceDetailLine(device_, state_.hasEnabledAlerts, alertManager_.batteryAlerts());
 }
 
 DeviceAlertEditorCard* DeviceSettingsRow::alertEditor() const
@@ -127,9 +130,9 @@ void DeviceSettingsRow::refresh()
     name_->setToolTip(device_.name);
     setTextSystemColor(name_, state_.isHidden ? SystemColor::secondaryLabel : SystemColor::label);
     detail_->setText(detailLine());
-    bell_->setLook(devices_page::bellButtonLook(state_.isAlertEditorOpen, state_.hasEnabledAlerts));
-    pin_->setLook(devices_page::pinButtonLook(state_.isPinned));
-    eye_->setLook(devices_page::eyeButtonLook(state_.isHidden));
+    bell_->setLook(bellButtonLook(state_.isAlertEditorOpen, state_.hasEnabledAlerts));
+    pin_->setLook(pinButtonLook(state_.isPinned));
+    eye_->setLook(eyeButtonLook(state_.isHidden));
     followPopovers();
 }
 
@@ -177,3 +180,5 @@ void DeviceSettingsRow::followPopovers()
         tipPopover_->present();
     }
 }
+
+} // namespace devicespage

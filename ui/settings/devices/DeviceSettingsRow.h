@@ -10,9 +10,12 @@
 #include <functional>
 
 class AlertManager;
+class QLabel;
+
+namespace devicespage {
+
 class DeviceAlertEditorCard;
 class MenuBarPinTipCard;
-class QLabel;
 class RoundSymbolButton;
 class SymbolGlyphView;
 
@@ -87,3 +90,5 @@ private:
     QPointer<kit::AnchoredPopover> editorPopover_;
     QPointer<kit::AnchoredPopover> tipPopover_;
 };
+
+} // namespace devicespage

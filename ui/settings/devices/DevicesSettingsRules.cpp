@@ -7,9 +7,10 @@
 
 #include <algorithm>
 
+using namespace alertspage;
 using namespace kit;
 
-namespace devices_page {
+namespace devicespage {
 
 std::vector<BatteryAlert> deviceAlerts(const std::vector<BatteryAlert>& alerts, const BluetoothDevice& device)
 {
@@ -247,4 +248,4 @@ QString pinNoteText()
                      "Devices page note; keep the bracket-and-parenthesis link and its target unchanged");
 }
 
-} // namespace devices_page
+} // namespace devicespage

@@ -18,9 +18,10 @@
 
 class SoundRegistry;
 
+namespace devicespage {
+
 // The rules of the Devices settings page and its parts, without widgets. Main thread only where a registry or the
 // language is read; pure otherwise.
-namespace devices_page {
 
 // The device's stored alerts, in stored order: those whose device identifier is one of its alias identifiers.
 std::vector<BatteryAlert> deviceAlerts(const std::vector<BatteryAlert>& alerts, const BluetoothDevice& device);
@@ -80,4 +81,4 @@ QString watchRelayStatusLine(const CompanionWatchSource::Status& status, const Q
 // The notes footer's second line, with its link to the Menu Bar page in the inline markdown the tables keep.
 QString pinNoteText();
 
-} // namespace devices_page
+} // namespace devicespage

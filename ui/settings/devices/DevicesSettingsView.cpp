@@ -31,8 +31,10 @@
 
 #include <algorithm>
 
-using namespace devices_page;
+using namespace settings;
 using namespace kit;
+
+namespace devicespage {
 
 namespace {
 
@@ -344,8 +346,8 @@ QWidget* DevicesSettingsView::buildNotes()
         if (note.symbol == "pin.fill"_sym) {
             // The one line with a link: read as inline markdown, its link underlined in the line's colour.
             text->setTextFormat(Qt::RichText);
-            text->setText(inline_markdown::toRichText(inline_markdown::read(note.text),
-                                                      systemColor(SystemColor::cyan, ColorScheme::light).name()));
+            text->setText(inlinemarkdown::toRichText(inlinemarkdown::read(note.text),
+                                                     systemColor(SystemColor::cyan, ColorScheme::light).name()));
             text->setOpenExternalLinks(false);
             text->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
             connect(text, &QLabel::linkActivated, this, [this](const QString& link) { handleLink(QUrl(link)); });
@@ -656,5 +658,7 @@ void DevicesSettingsView::contactSupport()
 
 QString DevicesSettingsView::watchRelayStatusLine() const
 {
-    return devices_page::watchRelayStatusLine(deps_.bluetoothService.watchRelayStatus(), deps_.scheduler.now());
+    return devicespage::watchRelayStatusLine(deps_.bluetoothService.watchRelayStatus(), deps_.scheduler.now());
 }
+
+} // namespace devicespage

@@ -16,13 +16,14 @@
 
 class AlertManager;
 class BluetoothDeviceService;
-class FAQRow;
 class LogManager;
 class MenuBarDevicePinsManager;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+namespace settings {
 class SettingsCardSection;
+}
 namespace kit {
 class SettingsSwitch;
 } // namespace kit
@@ -32,6 +33,10 @@ class NotificationCenter;
 class Scheduler;
 class UserDefaults;
 } // namespace platform
+
+namespace devicespage {
+
+class FAQRow;
 
 // The support mail of the Devices page: its fixed English subject and bodies, for foundations' SupportMail, which
 // writes the diagnostics file into a folder of the user's own and attaches it.
@@ -111,19 +116,19 @@ public:
     void refresh();
 
     // The parts, for tests and shots.
-    SettingsCardSection* monitoringCard() const { return monitoringCard_; }
+    settings::SettingsCardSection* monitoringCard() const { return monitoringCard_; }
     kit::SettingsSwitch* monitoringSwitch() const { return monitoringSwitch_; }
-    SettingsCardSection* watchCard() const { return watchCard_; }
+    settings::SettingsCardSection* watchCard() const { return watchCard_; }
     kit::SettingsSwitch* watchRelaySwitch() const { return relaySwitch_; }
     QLabel* watchStatusLabel() const { return relayStatus_; }
-    SettingsCardSection* permissionCard() const { return permissionCard_; }
-    SettingsCardSection* devicesCard() const { return devicesCard_; }
+    settings::SettingsCardSection* permissionCard() const { return permissionCard_; }
+    settings::SettingsCardSection* devicesCard() const { return devicesCard_; }
     QScrollArea* devicesList() const { return list_; }
     QWidget* devicesEmptyState() const { return emptyDevices_; }
     std::vector<DeviceSettingsRow*> rows() const;
     DeviceSettingsRow* row(const QString& deviceID) const;
     QLabel* pinNoteLabel() const { return pinNote_; }
-    SettingsCardSection* troubleshootingCard() const { return troubleshootingCard_; }
+    settings::SettingsCardSection* troubleshootingCard() const { return troubleshootingCard_; }
     std::vector<FAQRow*> faqRows() const { return faqRows_; }
 
 protected:
@@ -151,22 +156,24 @@ private:
     std::optional<QString> pinTipDeviceID_;
     platform::Setting<bool> hasSeenTip_;
 
-    SettingsCardSection* monitoringCard_ = nullptr;
+    settings::SettingsCardSection* monitoringCard_ = nullptr;
     kit::SettingsSwitch* monitoringSwitch_ = nullptr;
-    SettingsCardSection* watchCard_ = nullptr;
+    settings::SettingsCardSection* watchCard_ = nullptr;
     kit::SettingsSwitch* relaySwitch_ = nullptr;
     QLabel* relayStatus_ = nullptr;
-    SettingsCardSection* permissionCard_ = nullptr;
-    SettingsCardSection* devicesCard_ = nullptr;
+    settings::SettingsCardSection* permissionCard_ = nullptr;
+    settings::SettingsCardSection* devicesCard_ = nullptr;
     QScrollArea* list_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
     QWidget* emptyDevices_ = nullptr;
     std::map<QString, DeviceSettingsRow*> rows_;
     std::vector<QString> rowOrder_;
     QLabel* pinNote_ = nullptr;
-    SettingsCardSection* troubleshootingCard_ = nullptr;
+    settings::SettingsCardSection* troubleshootingCard_ = nullptr;
     std::vector<FAQRow*> faqRows_;
     std::vector<QMetaObject::Connection> connections_;
     bool refreshing_ = false;
     bool refreshAgain_ = false;
 };
+
+} // namespace devicespage

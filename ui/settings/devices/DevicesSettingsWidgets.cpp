@@ -10,8 +10,10 @@
 
 using namespace kit;
 
-RoundSymbolButton::RoundSymbolButton(devices_page::RowButtonLook look, double diameter, double pointSize,
-                                     FontWeight weight, QWidget* parent)
+namespace devicespage {
+
+RoundSymbolButton::RoundSymbolButton(RowButtonLook look, double diameter, double pointSize, FontWeight weight,
+                                     QWidget* parent)
     : QAbstractButton(parent), diameter_(diameter), pointSize_(pointSize), weight_(weight)
 {
     setCursor(Qt::ArrowCursor);
@@ -19,7 +21,7 @@ RoundSymbolButton::RoundSymbolButton(devices_page::RowButtonLook look, double di
     setLook(std::move(look));
 }
 
-void RoundSymbolButton::setLook(const devices_page::RowButtonLook& look)
+void RoundSymbolButton::setLook(const RowButtonLook& look)
 {
     look_ = look;
     setToolTip(look.toolTip);
@@ -160,3 +162,5 @@ QLabel* wrappingLabel(const QString& text, const QFont& font, SystemColor color,
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }
+
+} // namespace devicespage

@@ -8,6 +8,8 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 
+namespace devicespage {
+
 // The small drawn pieces of the Devices page and its popovers. Each resolves its colours for the scheme it is
 // drawn in at every paint, so it follows the window into dark mode.
 
@@ -16,12 +18,12 @@
 class RoundSymbolButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    RoundSymbolButton(devices_page::RowButtonLook look, double diameter, double pointSize, kit::FontWeight weight,
+    RoundSymbolButton(RowButtonLook look, double diameter, double pointSize, kit::FontWeight weight,
                       QWidget* parent = nullptr);
 
-    const devices_page::RowButtonLook& look() const { return look_; }
+    const RowButtonLook& look() const { return look_; }
     // Also sets the tooltip.
-    void setLook(const devices_page::RowButtonLook& look);
+    void setLook(const RowButtonLook& look);
 
     QSize sizeHint() const override;
 
@@ -29,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    devices_page::RowButtonLook look_;
+    RowButtonLook look_;
     double diameter_;
     double pointSize_;
     kit::FontWeight weight_;
@@ -103,3 +105,5 @@ protected:
 // A plain-text label that wraps onto as many lines as it needs.
 QLabel* wrappingLabel(const QString& text, const QFont& font, kit::SystemColor color, double opacity = 1.0,
                       QWidget* parent = nullptr);
+
+} // namespace devicespage

@@ -13,6 +13,8 @@
 
 using namespace kit;
 
+namespace devicespage {
+
 namespace {
 
 constexpr double kPaddingX = 16;
@@ -79,8 +81,8 @@ FAQRow::FAQRow(const QString& question, const QString& answer, QWidget* parent) 
     answer_ = new QLabel(this);
     answer_->setObjectName(QStringLiteral("faqAnswer"));
     answer_->setTextFormat(Qt::RichText);
-    answer_->setText(inline_markdown::toRichText(inline_markdown::read(answer),
-                                                 systemColor(SystemColor::link, ColorScheme::light).name()));
+    answer_->setText(inlinemarkdown::toRichText(inlinemarkdown::read(answer),
+                                                systemColor(SystemColor::link, ColorScheme::light).name()));
     answer_->setWordWrap(true);
     answer_->setFont(systemFont(12));
     answer_->setOpenExternalLinks(false);
@@ -99,3 +101,5 @@ void FAQRow::toggle()
     answer_->setVisible(expanded_);
     turn_.animateTo(expanded_ ? 1.0 : 0.0, AnimationCurve::easeInOut(0.2));
 }
+
+} // namespace devicespage

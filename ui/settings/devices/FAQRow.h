@@ -7,6 +7,8 @@
 class QAbstractButton;
 class QLabel;
 
+namespace devicespage {
+
 // One question of the Devices page's troubleshooting card: the question line, clickable across its whole padded
 // area, with a chevron that turns half a turn while the answer shows; the answer, read as inline markdown (links,
 // emphasis) with its line breaks and bullets as written, below it while expanded. Starts collapsed; pressing the line
@@ -35,3 +37,5 @@ private:
     QLabel* answer_ = nullptr;
     kit::AnimatedValue turn_{this};
 };
+
+} // namespace devicespage

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <optional>
 
-namespace inline_markdown {
+namespace devicespage {
+
+namespace inlinemarkdown {
 
 namespace {
 
@@ -193,4 +195,6 @@ QString plainText(const std::vector<Run>& runs)
     return text;
 }
 
-} // namespace inline_markdown
+} // namespace inlinemarkdown
+
+} // namespace devicespage

@@ -7,10 +7,12 @@
 
 #include <vector>
 
+namespace devicespage {
+
 // Our reader of the inline markdown the translated texts carry: links "[label](target)", emphasis "*a*" or "_a_",
 // strong "**a**" or "__a__", and backslash escapes of ASCII punctuation. Whitespace and line breaks are kept as
 // written; there are no blocks (a "#" or "-" at the start of a line is text). Pure; any thread.
-namespace inline_markdown {
+namespace inlinemarkdown {
 
 // One stretch of text with one set of attributes.
 struct Run {
@@ -48,4 +50,6 @@ QString toRichText(const std::vector<Run>& runs, const QString& linkColor);
 // The runs' text alone.
 QString plainText(const std::vector<Run>& runs);
 
-} // namespace inline_markdown
+} // namespace inlinemarkdown
+
+} // namespace devicespage

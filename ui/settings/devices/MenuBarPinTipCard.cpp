@@ -10,6 +10,8 @@
 
 using namespace kit;
 
+namespace devicespage {
+
 MenuBarPinTipCard::MenuBarPinTipCard(const QString& deviceName, std::function<void()> onOpenMenuBarSettings,
                                      std::function<void()> onDismiss, QWidget* parent)
     : QWidget(parent)
@@ -63,3 +65,5 @@ MenuBarPinTipCard::MenuBarPinTipCard(const QString& deviceName, std::function<vo
     menuBarSettings_ = settings;
     gotIt_ = gotIt;
 }
+
+} // namespace devicespage

@@ -7,6 +7,8 @@
 class QAbstractButton;
 class QLabel;
 
+namespace devicespage {
+
 // The one-time tip shown at a device row's pin button after the first pin: where the device's battery now shows,
 // with "Menu Bar Settings" and "Got it". 280 pt wide, as tall as its text needs; no background of its own (the
 // popover gives it one). It calls only the action of the button pressed. Main thread only.
@@ -25,3 +27,5 @@ private:
     QAbstractButton* menuBarSettings_ = nullptr;
     QAbstractButton* gotIt_ = nullptr;
 };
+
+} // namespace devicespage

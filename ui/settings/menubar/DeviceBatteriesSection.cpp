@@ -26,7 +26,10 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace menubar;
 using namespace kit;
+
+namespace menubarpage {
 
 namespace {
 
@@ -189,7 +192,7 @@ DeviceBatteriesSection::DeviceBatteriesSection(Dependencies dependencies, QWidge
         return made.toggle;
     };
     showIconSwitch_ = pinnedSwitchRow(
-        menubarsettings::kShowAmbrelIconInMenuBar,
+        menubar::kShowAmbrelIconInMenuBar,
         {"menubar.rectangle"_sym, sys(SystemColor::green),
          localized(QStringLiteral("Show Ambrel icon"), "Menu bar settings row title"),
          localized(QStringLiteral("Off shows only your devices. The icon returns automatically when none of your "
@@ -197,7 +200,7 @@ DeviceBatteriesSection::DeviceBatteriesSection(Dependencies dependencies, QWidge
                    "Menu bar settings row subtitle"),
          "showAmbrelIconSwitch", 13});
     pinBarsSwitch_ = pinnedSwitchRow(
-        menubarsettings::kMenuBarDevicePinBars,
+        menubar::kMenuBarDevicePinBars,
         {"battery.75percent"_sym, sys(SystemColor::orange),
          localized(QStringLiteral("Battery bar under devices"), "Menu bar settings row title"),
          localized(QStringLiteral("A thin bar under each device shows its level at a glance. Turns orange under "
@@ -210,7 +213,7 @@ DeviceBatteriesSection::DeviceBatteriesSection(Dependencies dependencies, QWidge
     connect(&pins, &MenuBarDevicePinsManager::pinsChanged, this, [this] { sync(); });
     connect(&pins, &MenuBarDevicePinsManager::ambrelIconIndexChanged, this, [this] { sync(); });
     // The strip shows the icon's chip by the key.
-    observers_.push_back(deps_.defaults.observe(menubarsettings::kShowAmbrelIconInMenuBar.key(),
+    observers_.push_back(deps_.defaults.observe(menubar::kShowAmbrelIconInMenuBar.key(),
                                                 [this](const QString&, const platform::Value&) { sync(); }));
     sync();
 }
@@ -220,7 +223,7 @@ DeviceBatteriesSection::~DeviceBatteriesSection() = default;
 std::vector<menubarpage::StripChipItem> DeviceBatteriesSection::stripItems() const
 {
     return menubarpage::stripChipItems(deps_.pinsManager.pins(), deps_.pinsManager.ambrelIconIndex(),
-                                       menubarsettings::kShowAmbrelIconInMenuBar.readFrom(deps_.defaults));
+                                       menubar::kShowAmbrelIconInMenuBar.readFrom(deps_.defaults));
 }
 
 std::vector<BluetoothDevice> DeviceBatteriesSection::addableDevices() const
@@ -349,3 +352,5 @@ void DeviceBatteriesSection::sync()
     scroll_->setFixedHeight(chipLayout_->sizeHint().height());
     pinnedGroup_->setVisible(!deps_.pinsManager.pins().empty());
 }
+
+} // namespace menubarpage

@@ -26,6 +26,8 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace menubarpage {
+
 // The Menu Bar page's "Add Device" pull-down: a bordered button that opens a menu of the devices that can be pinned,
 // each by its name and kind symbol, or one line saying why there are none. The items are read as the menu opens.
 class AddDeviceMenuButton final : public QAbstractButton {
@@ -113,3 +115,5 @@ private:
     std::vector<QString> order_;
     std::vector<platform::ObserverToken> observers_;
 };
+
+} // namespace menubarpage

@@ -11,13 +11,14 @@
 
 #include <algorithm>
 
+using namespace menubar;
+
 namespace menubarpage {
 
 DisplayKeys DisplayKeys::read(const platform::UserDefaults& defaults)
 {
-    return {menubarsettings::kHideMenuBarText.readFrom(defaults),
-            menubarsettings::kShowTimeInMenuBar.readFrom(defaults),
-            menubarsettings::kShowTimeAndPercentInMenuBar.readFrom(defaults)};
+    return {menubar::kHideMenuBarText.readFrom(defaults), menubar::kShowTimeInMenuBar.readFrom(defaults),
+            menubar::kShowTimeAndPercentInMenuBar.readFrom(defaults)};
 }
 
 MenuBarDisplayMode displayMode(const DisplayKeys& keys)
@@ -46,10 +47,9 @@ DisplayKeys displayKeysAfterChoosing(MenuBarDisplayMode mode, const DisplayKeys&
 void writeDisplayMode(platform::UserDefaults& defaults, MenuBarDisplayMode mode)
 {
     const DisplayKeys keys = displayKeysAfterChoosing(mode, DisplayKeys::read(defaults));
-    menubarsettings::kHideMenuBarText.writeTo(defaults, keys.hideMenuBarText);
-    if (mode != MenuBarDisplayMode::hidden)
-        menubarsettings::kShowTimeInMenuBar.writeTo(defaults, keys.showTimeInMenuBar);
-    menubarsettings::kShowTimeAndPercentInMenuBar.writeTo(defaults, keys.showTimeAndPercentInMenuBar);
+    menubar::kHideMenuBarText.writeTo(defaults, keys.hideMenuBarText);
+    if (mode != MenuBarDisplayMode::hidden) menubar::kShowTimeInMenuBar.writeTo(defaults, keys.showTimeInMenuBar);
+    menubar::kShowTimeAndPercentInMenuBar.writeTo(defaults, keys.showTimeAndPercentInMenuBar);
 }
 
 const std::array<MenuBarDisplayMode, 4>& displayOptions()
@@ -83,11 +83,10 @@ IconTypeRows iconTypeRows(MenuBarIconType type)
     case MenuBarIconType::batteryIndicator:
         return {{display, appearance, size, statusColors},
                 &kBatteryIndicatorAppearanceSetting,
-                menubarsettings::kBatteryIndicatorStatusColors};
+                menubar::kBatteryIndicatorStatusColors};
     case MenuBarIconType::minimal:
-        return {{display, appearance, size, statusColors},
-                &kBatteryIconAppearanceSetting,
-                menubarsettings::kMinimalStatusColors};
+        return {
+            {display, appearance, size, statusColors}, &kBatteryIconAppearanceSetting, menubar::kMinimalStatusColors};
     case MenuBarIconType::staticLogo:
         return {{logoColor}, &kStaticLogoColorSetting, std::nullopt};
     }

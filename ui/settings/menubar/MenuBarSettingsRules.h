@@ -22,9 +22,10 @@ namespace platform {
 class UserDefaults;
 }
 
+namespace menubarpage {
+
 // The rules of the Menu Bar settings page and its strip editor as plain functions over values; the views only lay
 // them out.
-namespace menubarpage {
 
 // What stands beside the icon. Never stored: derived from three Boolean keys and written back to them.
 enum class MenuBarDisplayMode { percentage, time, hidden, timeAndPercentage };
@@ -61,10 +62,10 @@ struct IconTypeRows {
     const platform::SettingKey<QString>* colorKey = nullptr;
     std::optional<platform::SettingKey<bool>> statusColorsKey;
 };
-IconTypeRows iconTypeRows(MenuBarIconType type);
+IconTypeRows iconTypeRows(menubar::MenuBarIconType type);
 
 // The swatch beside a logo colour option: Auto is white while the application is dark, else black.
-QColor logoSwatchColor(StaticLogoColor color, bool applicationAppearanceDark);
+QColor logoSwatchColor(menubar::StaticLogoColor color, bool applicationAppearanceDark);
 
 // The reserved strip item of the application's own icon; the pins manager uses the same literal.
 QString ambrelIconItemID();

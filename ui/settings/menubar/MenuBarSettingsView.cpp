@@ -26,8 +26,12 @@
 
 #include <algorithm>
 
-using namespace menubarpage;
+using namespace menubar;
+using namespace tutorial;
+using namespace settings;
 using namespace kit;
+
+namespace menubarpage {
 
 namespace {
 
@@ -116,11 +120,11 @@ MenuBarSettingsView::MenuBarSettingsView(Dependencies dependencies, QWidget* par
                               kBatteryIconAppearanceSetting.key(),
                               kBatteryIndicatorAppearanceSetting.key(),
                               kMenuBarIconSizeSetting.key(),
-                              menubarsettings::kShowTimeInMenuBar.key(),
-                              menubarsettings::kShowTimeAndPercentInMenuBar.key(),
-                              menubarsettings::kHideMenuBarText.key(),
-                              menubarsettings::kMinimalStatusColors.key(),
-                              menubarsettings::kBatteryIndicatorStatusColors.key()};
+                              menubar::kShowTimeInMenuBar.key(),
+                              menubar::kShowTimeAndPercentInMenuBar.key(),
+                              menubar::kHideMenuBarText.key(),
+                              menubar::kMinimalStatusColors.key(),
+                              menubar::kBatteryIndicatorStatusColors.key()};
     for (const QString& key : keys)
         observers_.push_back(
             deps_.defaults.observe(key, [this](const QString&, const platform::Value&) { followDefaults(); }));
@@ -353,3 +357,5 @@ bool MenuBarSettingsView::eventFilter(QObject* watched, QEvent* event)
         fillLogoColors();
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace menubarpage

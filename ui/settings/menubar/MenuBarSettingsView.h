@@ -14,11 +14,17 @@
 #include <vector>
 
 class BluetoothDeviceService;
-class DeviceBatteriesSection;
 class MenuBarDevicePinsManager;
+
+namespace menubar {
 class MenuBarIconSelectionRow;
+}
+namespace tutorial {
 class MenuBarPreviewCard;
+}
+namespace settings {
 class SettingsCardSection;
+}
 namespace kit {
 class PopUpButton;
 class SettingsSwitch;
@@ -27,6 +33,10 @@ class SettingsSwitch;
 namespace platform {
 class UserDefaults;
 }
+
+namespace menubarpage {
+
+class DeviceBatteriesSection;
 
 // The Menu Bar page of the settings window: how the application's icon looks in the menu bar (one of three types,
 // the settings of the chosen type and a live preview) and, in the "Device Batteries" card, the devices pinned beside
@@ -44,7 +54,7 @@ public:
         BluetoothDeviceService& bluetoothService;
         MenuBarDevicePinsManager& pinsManager;
         // What the preview card's popovers and tutorial use.
-        TutorialEnvironment tutorial;
+        tutorial::TutorialEnvironment tutorial;
     };
 
     explicit MenuBarSettingsView(Dependencies dependencies, QWidget* parent = nullptr);
@@ -52,8 +62,8 @@ public:
 
     menubarpage::MenuBarDisplayMode displayMode() const;
     void setDisplayMode(menubarpage::MenuBarDisplayMode mode);
-    MenuBarIconType menuBarIconType() const;
-    void setMenuBarIconType(MenuBarIconType type);
+    menubar::MenuBarIconType menuBarIconType() const;
+    void setMenuBarIconType(menubar::MenuBarIconType type);
     const std::optional<QString>& draggedStripKey() const { return drag_.draggedStripKey; }
 
     // The setting rows now on the page, in order.
@@ -64,10 +74,10 @@ public:
     kit::PopUpButton* sizePicker() const { return sizePicker_; }
     kit::PopUpButton* logoColorPicker() const { return logoColorPicker_; }
     kit::SettingsSwitch* statusColorsSwitch() const { return statusColorsSwitch_; }
-    const std::vector<MenuBarIconSelectionRow*>& typeSelectionRows() const { return typeRows_; }
-    MenuBarPreviewCard* previewCard() const { return preview_; }
+    const std::vector<menubar::MenuBarIconSelectionRow*>& typeSelectionRows() const { return typeRows_; }
+    tutorial::MenuBarPreviewCard* previewCard() const { return preview_; }
     DeviceBatteriesSection* deviceBatteries() const { return deviceBatteries_; }
-    QList<SettingsCardSection*> cards() const { return cards_; }
+    QList<settings::SettingsCardSection*> cards() const { return cards_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,7 +95,7 @@ private:
     bool following_ = false;
     std::vector<platform::ObserverToken> observers_;
 
-    std::vector<MenuBarIconSelectionRow*> typeRows_;
+    std::vector<menubar::MenuBarIconSelectionRow*> typeRows_;
     QWidget* logoBlock_ = nullptr;
     QWidget* batteryBlock_ = nullptr;
     QWidget* previewDivider_ = nullptr;
@@ -95,7 +105,9 @@ private:
     kit::PopUpButton* appearancePicker_ = nullptr;
     kit::PopUpButton* sizePicker_ = nullptr;
     kit::SettingsSwitch* statusColorsSwitch_ = nullptr;
-    MenuBarPreviewCard* preview_ = nullptr;
+    tutorial::MenuBarPreviewCard* preview_ = nullptr;
     DeviceBatteriesSection* deviceBatteries_ = nullptr;
-    QList<SettingsCardSection*> cards_;
+    QList<settings::SettingsCardSection*> cards_;
 };
+
+} // namespace menubarpage

@@ -21,7 +21,10 @@
 
 #include <cmath>
 
+using namespace menubar;
 using namespace kit;
+
+namespace menubarpage {
 
 namespace {
 
@@ -221,3 +224,5 @@ void AmbrelIconChip::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(icon.right() + kSpacing, 0, width() - icon.right() - kSpacing, height()),
                      Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Ambrel"));
 }
+
+} // namespace menubarpage

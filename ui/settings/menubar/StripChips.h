@@ -18,6 +18,8 @@ class SymbolButton;
 class SymbolGlyph;
 } // namespace kit
 
+namespace menubarpage {
+
 // The strip's drag as the page holds it: the id of the item the user last started to drag (none while no strip drag
 // is under way) and the token that marks the page's own drags.
 struct StripDragState {
@@ -112,3 +114,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+} // namespace menubarpage

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 
+using namespace alertspage;
 using namespace kit;
 
 namespace {

@@ -24,10 +24,10 @@ public:
                                                harness.customSounds.get(), [](const QString&) {});
     }
 
-    AlertsPageServices& makeServices()
+    alertspage::AlertsPageServices& makeServices()
     {
         if (!harness.manager) harness.makeManager();
-        services = std::make_unique<AlertsPageServices>(AlertsPageServices{
+        services = std::make_unique<alertspage::AlertsPageServices>(alertspage::AlertsPageServices{
             *harness.manager,
             nullptr,
             *harness.registry,
@@ -52,7 +52,7 @@ public:
                 }
                 completion(answer);
             },
-            [this](const ToastContent& content) { toasts.push_back(content); },
+            [this](const overlays::ToastContent& content) { toasts.push_back(content); },
             [this] { ++settingsWindowOpens; },
         });
         return *services;
@@ -75,12 +75,12 @@ public:
     AlertHarness harness;
     std::shared_ptr<FakeAudioPlayer::Journal> audio = std::make_shared<FakeAudioPlayer::Journal>();
     std::unique_ptr<SoundPlayer> player;
-    std::unique_ptr<AlertsPageServices> services;
+    std::unique_ptr<alertspage::AlertsPageServices> services;
 
     std::vector<ModalAlert> modals;
     std::deque<int> modalAnswers;
     std::vector<kit::OpenPanelRequest> panels;
     std::deque<std::optional<QString>> panelAnswers;
-    std::vector<ToastContent> toasts;
+    std::vector<overlays::ToastContent> toasts;
     int settingsWindowOpens = 0;
 };

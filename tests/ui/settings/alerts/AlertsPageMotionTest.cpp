@@ -16,6 +16,8 @@
 #include <memory>
 
 using namespace std::chrono_literals;
+using namespace settings;
+using namespace alertspage;
 using namespace kit;
 
 namespace {

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace settings;
+using namespace alertspage;
 using namespace kit;
 
 namespace {

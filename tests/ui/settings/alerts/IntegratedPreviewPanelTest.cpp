@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace overlays;
+using namespace alertspage;
+
 namespace {
 
 BatteryAlert makeAlert(AlertType type, std::int64_t percentage, AlertPosition position = AlertPosition::top)

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+using namespace settings;
+using namespace alertspage;
 using namespace kit;
 
 namespace {

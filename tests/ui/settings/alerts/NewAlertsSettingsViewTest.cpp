@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace settings;
+using namespace alertspage;
+
 namespace {
 
 std::vector<QUuid> idsOf(const std::vector<BatteryAlert>& alerts)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace alertspage;
 using namespace kit;
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace overlays;
+using namespace alertspage;
 using namespace kit;
 
 namespace {

@@ -27,7 +27,8 @@ using namespace charging;
 namespace {
 
 using namespace std::chrono_literals;
-using namespace charging_features;
+using namespace chargingpage;
+using namespace chargingpage::features;
 using platform::DaemonStatus;
 
 class ChargingFeatureCardTest : public ::testing::Test {

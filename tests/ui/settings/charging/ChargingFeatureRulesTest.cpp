@@ -8,7 +8,8 @@ using namespace charging;
 
 namespace {
 
-using namespace charging_features;
+using namespace chargingpage;
+using namespace chargingpage::features;
 using Mode = ChargingCapabilityMode;
 using H = SwitchHandler;
 using S = FeatureSwitch;

@@ -7,9 +7,8 @@
 #include <chrono>
 #include <functional>
 
+using namespace chargingpage;
 using namespace charging;
-
-using namespace charging_page;
 using namespace std::chrono_literals;
 using namespace kit;
 using Mode = ChargingCapabilityMode;

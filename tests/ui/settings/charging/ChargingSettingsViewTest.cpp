@@ -22,9 +22,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace chargingpage;
 using namespace charging;
-
-using namespace charging_page;
 using namespace std::chrono_literals;
 using namespace kit;
 using Block = ChargingPageBlock;

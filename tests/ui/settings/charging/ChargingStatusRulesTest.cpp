@@ -4,9 +4,8 @@
 
 #include <functional>
 
+using namespace chargingpage;
 using namespace charging;
-
-using namespace chargingstatus;
 using namespace kit;
 
 namespace {

@@ -70,23 +70,23 @@ public:
                                                  {bluetooth, registry, classic}});
     }
 
-    DeviceAlertServices alertServices()
+    devicespage::DeviceAlertServices alertServices()
     {
-        return DeviceAlertServices{
+        return devicespage::DeviceAlertServices{
             *harness.registry, *player,
             [this](const BatteryAlert& alert, const BluetoothDevice& device, std::optional<std::int64_t> percent) {
                 toasts.push_back({alert, device.id, percent});
             }};
     }
 
-    std::unique_ptr<DevicesSettingsView> makePage()
+    std::unique_ptr<devicespage::DevicesSettingsView> makePage()
     {
-        auto page = std::make_unique<DevicesSettingsView>(DevicesSettingsView::Dependencies{
+        auto page = std::make_unique<devicespage::DevicesSettingsView>(devicespage::DevicesSettingsView::Dependencies{
             *service, *harness.manager, pins, alertServices(), *harness.defaults, harness.notifications,
             harness.scheduler, *harness.logger, [this] { return authorization; },
             [this](const QObject*, std::function<void(bool)> done) { done(shimPresent); },
             [this](const QUrl& url) { openedURLs << url; },
-            [this](const DevicesSupportMail& mail) { mails.push_back(mail); }});
+            [this](const devicespage::DevicesSupportMail& mail) { mails.push_back(mail); }});
         page->resize(760, 1400);
         return page;
     }
@@ -124,5 +124,5 @@ public:
     bool shimPresent = true;
     std::vector<Toast> toasts;
     QList<QUrl> openedURLs;
-    std::vector<DevicesSupportMail> mails;
+    std::vector<devicespage::DevicesSupportMail> mails;
 };

@@ -9,7 +9,7 @@ using namespace kit;
 
 namespace {
 
-using namespace devices_page;
+using namespace devicespage;
 using devicerow::battery;
 using devicerow::device;
 using Slot = BluetoothBattery::Slot;

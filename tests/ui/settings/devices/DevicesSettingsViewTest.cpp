@@ -29,6 +29,9 @@
 
 #include <set>
 
+using namespace settings;
+using namespace alertspage;
+using namespace devicespage;
 using namespace kit;
 
 namespace {
@@ -340,7 +343,7 @@ TEST_F(DeviceAlertEditorTest, DiscardingStoresNothingAndDeletingTheExpandedAlert
     editor->draftCard()->deleteButton()->click();
     flush();
     EXPECT_TRUE(editor->emptyState()->isVisibleTo(editor.get()));
-    EXPECT_TRUE(devices_page::deviceAlerts(stored(), mouse).empty());
+    EXPECT_TRUE(devicespage::deviceAlerts(stored(), mouse).empty());
 
     BatteryAlert a = alertOf(AlertType::lowBattery, 20, QStringLiteral("mock:mouse"));
     BatteryAlert b = alertOf(AlertType::charged, 90, QStringLiteral("mock:mouse"));

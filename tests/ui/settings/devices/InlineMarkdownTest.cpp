@@ -2,23 +2,25 @@
 
 #include <gtest/gtest.h>
 
+using namespace devicespage;
+
 namespace {
 
-using inline_markdown::parse;
-using inline_markdown::read;
-using inline_markdown::toRichText;
+using inlinemarkdown::parse;
+using inlinemarkdown::read;
+using inlinemarkdown::toRichText;
 
-inline_markdown::Run text(const char* t)
+inlinemarkdown::Run text(const char* t)
 {
-    return inline_markdown::Run{QString::fromUtf8(t), false, false, QUrl()};
+    return inlinemarkdown::Run{QString::fromUtf8(t), false, false, QUrl()};
 }
-inline_markdown::Run link(const char* t, const char* url)
+inlinemarkdown::Run link(const char* t, const char* url)
 {
-    return inline_markdown::Run{QString::fromUtf8(t), false, false, QUrl(QString::fromUtf8(url))};
+    return inlinemarkdown::Run{QString::fromUtf8(t), false, false, QUrl(QString::fromUtf8(url))};
 }
-inline_markdown::Run emphasis(const char* t, bool strong = false)
+inlinemarkdown::Run emphasis(const char* t, bool strong = false)
 {
-    return inline_markdown::Run{QString::fromUtf8(t), !strong, strong, QUrl()};
+    return inlinemarkdown::Run{QString::fromUtf8(t), !strong, strong, QUrl()};
 }
 
 TEST(InlineMarkdown, ReadsLinksEmphasisAndPlainText)
@@ -26,7 +28,7 @@ TEST(InlineMarkdown, ReadsLinksEmphasisAndPlainText)
     const struct {
         const char* what;
         const char* markdown;
-        std::vector<inline_markdown::Run> runs;
+        std::vector<inlinemarkdown::Run> runs;
     } cases[] = {
         {"plain text, line breaks and bullets as written", "• one\n\n• two  spaced", {text("• one\n\n• two  spaced")}},
         {"a valid link",
@@ -37,7 +39,7 @@ TEST(InlineMarkdown, ReadsLinksEmphasisAndPlainText)
          {emphasis("soft"), text(" and "), emphasis("bold", true), text(" and "), emphasis("also")}},
         {"emphasis inside a link",
          "[*a* b](https://example.org)",
-         {inline_markdown::Run{QStringLiteral("a"), true, false, QUrl(QStringLiteral("https://example.org"))},
+         {inlinemarkdown::Run{QStringLiteral("a"), true, false, QUrl(QStringLiteral("https://example.org"))},
           link(" b", "https://example.org")}},
         {"openers without closers stay literal",
          "5 * 3 and a lone [ bracket and 2*",
@@ -69,7 +71,7 @@ TEST(InlineMarkdown, ABrokenLinkFailsAndShowsTheLabelsAsPlainText)
     for (const auto& c : cases) {
         const QString markdown = QString::fromUtf8(c.markdown);
         EXPECT_FALSE(parse(markdown)) << c.what;
-        EXPECT_EQ(read(markdown), std::vector<inline_markdown::Run>{text(c.shown)}) << c.what;
+        EXPECT_EQ(read(markdown), std::vector<inlinemarkdown::Run>{text(c.shown)}) << c.what;
     }
 }
 

@@ -12,6 +12,8 @@
 #include <limits>
 #include <memory>
 
+using namespace menubar;
+
 namespace {
 
 using namespace menubarpage;
@@ -89,8 +91,8 @@ TEST(MenuBarDisplayModeTest, WritingNoneOverDefaultsLeavesTheTimeKeyUnwrittenThe
     testing_support::TempHome home;
     platform::UserDefaults defaults(QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json")));
     writeDisplayMode(defaults, Mode::hidden);
-    EXPECT_FALSE(defaults.object(menubarsettings::kShowTimeInMenuBar.key())) << "None never writes the time key";
-    EXPECT_TRUE(menubarsettings::kHideMenuBarText.readFrom(defaults));
+    EXPECT_FALSE(defaults.object(menubar::kShowTimeInMenuBar.key())) << "None never writes the time key";
+    EXPECT_TRUE(menubar::kHideMenuBarText.readFrom(defaults));
 
     writeDisplayMode(defaults, Mode::time);
     writeDisplayMode(defaults, Mode::hidden);

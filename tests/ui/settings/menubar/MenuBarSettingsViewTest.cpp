@@ -34,6 +34,8 @@
 
 #include <memory>
 
+using namespace menubar;
+using namespace tutorial;
 using namespace kit;
 using namespace devicesui;
 
@@ -156,9 +158,9 @@ TEST_F(MenuBarSettingsViewTest, TheDisplayPickerWritesTheThreeKeysAndFollowsOthe
     EXPECT_EQ(page().displayPicker()->currentText(), QStringLiteral("None"));
 
     // Another writer: hiding the text off again leaves the time key deciding.
-    menubarsettings::kHideMenuBarText.writeTo(defaults, false);
+    menubar::kHideMenuBarText.writeTo(defaults, false);
     EXPECT_EQ(page().displayPicker()->currentText(), QStringLiteral("Time Remaining"));
-    menubarsettings::kShowTimeAndPercentInMenuBar.writeTo(defaults, true);
+    menubar::kShowTimeAndPercentInMenuBar.writeTo(defaults, true);
     EXPECT_EQ(page().displayPicker()->currentText(), QStringLiteral("Time \u00b7 Percentage"));
 
     choose(page().displayPicker(), static_cast<int>(MenuBarDisplayMode::percentage));
@@ -169,7 +171,7 @@ TEST_F(MenuBarSettingsViewTest, EachIconTypeShowsItsRowsAndItsColourAndStatusKey
 {
     using enum SettingRow;
     kBatteryIndicatorAppearanceSetting.writeTo(defaults, QStringLiteral("dark"));
-    menubarsettings::kMinimalStatusColors.writeTo(defaults, false);
+    menubar::kMinimalStatusColors.writeTo(defaults, false);
     kMenuBarIconSizeSetting.writeTo(defaults, QStringLiteral("large"));
 
     EXPECT_EQ(page().shownRows(), (std::vector<SettingRow>{display, appearance, size, statusColors}));
@@ -185,9 +187,9 @@ TEST_F(MenuBarSettingsViewTest, EachIconTypeShowsItsRowsAndItsColourAndStatusKey
     choose(page().appearancePicker(), QStringLiteral("light"));
     page().statusColorsSwitch()->click();
     EXPECT_EQ(defaults.object(kBatteryIconAppearanceSetting.key())->asString(), QStringLiteral("light"));
-    EXPECT_TRUE(menubarsettings::kMinimalStatusColors.readFrom(defaults));
+    EXPECT_TRUE(menubar::kMinimalStatusColors.readFrom(defaults));
     EXPECT_EQ(defaults.object(kBatteryIndicatorAppearanceSetting.key())->asString(), QStringLiteral("dark"));
-    EXPECT_TRUE(menubarsettings::kBatteryIndicatorStatusColors.readFrom(defaults));
+    EXPECT_TRUE(menubar::kBatteryIndicatorStatusColors.readFrom(defaults));
 
     // The logo: only its colour row; the size stays as stored.
     page().typeSelectionRows()[2]->click();
@@ -319,7 +321,7 @@ TEST_F(MenuBarSettingsViewTest, AHiddenIconKeepsItsPlaceWhileReorderingAndTheSwi
     addFromMenu("hid:b");
     pins.setAmbrelIconIndex(1);
     section().showIconSwitch()->click();
-    EXPECT_FALSE(menubarsettings::kShowAmbrelIconInMenuBar.readFrom(defaults));
+    EXPECT_FALSE(menubar::kShowAmbrelIconInMenuBar.readFrom(defaults));
     EXPECT_EQ(chipIDs(), (QStringList{"hid:a", "hid:b"}));
     EXPECT_TRUE(section().hint()->isVisibleTo(&page()));
 
@@ -329,7 +331,7 @@ TEST_F(MenuBarSettingsViewTest, AHiddenIconKeepsItsPlaceWhileReorderingAndTheSwi
     EXPECT_EQ(chipIDs(), (QStringList{"hid:b", "hid:a", "ambrel.icon"}));
 
     section().pinBarsSwitch()->click();
-    EXPECT_TRUE(menubarsettings::kMenuBarDevicePinBars.readFrom(defaults));
+    EXPECT_TRUE(menubar::kMenuBarDevicePinBars.readFrom(defaults));
     EXPECT_EQ(pins.pins().size(), 2u);
 
     // Removing every pin hides the group; the keys keep their values.
@@ -337,8 +339,8 @@ TEST_F(MenuBarSettingsViewTest, AHiddenIconKeepsItsPlaceWhileReorderingAndTheSwi
         static_cast<MenuBarPinChip*>(section().chip(QString::fromLatin1(id)))->removeButton()->click();
     EXPECT_TRUE(pins.pins().empty());
     EXPECT_FALSE(section().pinnedGroup()->isVisibleTo(&page()));
-    EXPECT_TRUE(menubarsettings::kMenuBarDevicePinBars.readFrom(defaults));
-    EXPECT_TRUE(menubarsettings::kShowAmbrelIconInMenuBar.readFrom(defaults));
+    EXPECT_TRUE(menubar::kMenuBarDevicePinBars.readFrom(defaults));
+    EXPECT_TRUE(menubar::kShowAmbrelIconInMenuBar.readFrom(defaults));
 }
 
 TEST_F(MenuBarSettingsViewTest, ANegativeStoredIconIndexPutsTheIconChipFirst)
