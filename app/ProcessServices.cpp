@@ -32,6 +32,8 @@
 #include "widgets/bridge/SnapshotWidgetBridge.h"
 #include "widgets/model/WidgetSnapshotStore.h"
 
+using namespace power;
+
 namespace {
 
 template <typename T, typename Make> T& lazily(std::unique_ptr<T>& slot, Make make)

@@ -75,9 +75,9 @@ public:
     ChargingService& chargingService();
     // The charger check over the platform's registry and system facts; it asks the charging service whether a drain
     // is its own forced discharge.
-    ChargerCheckService& chargerCheckService();
+    power::ChargerCheckService& chargerCheckService();
     // The USB devices that draw power, over the platform's registry; scans and polls from its first use on.
-    USBPeripheralService& usbPeripheralService();
+    power::USBPeripheralService& usbPeripheralService();
     // The real sampler over the platform's statistics library, unless one was handed in.
     EnergySamplerService& energySampler();
     // The energy history, opened on first use.
@@ -129,8 +129,8 @@ private:
     std::unique_ptr<LocalizationManager> localization_;
     ProcessWide<LocalizationManager>::Installation installedLocalization_;
     std::unique_ptr<ChargingService> charging_;
-    std::unique_ptr<ChargerCheckService> chargerCheck_;
-    std::unique_ptr<USBPeripheralService> usbPeripherals_;
+    std::unique_ptr<power::ChargerCheckService> chargerCheck_;
+    std::unique_ptr<power::USBPeripheralService> usbPeripherals_;
     // The energy engine, torn down sampler first: it writes to the store and ticks the aggregator.
     struct EnergyEngine;
     std::unique_ptr<EnergyEngine> energy_;

@@ -7,6 +7,8 @@
 #include <array>
 #include <utility>
 
+namespace power {
+
 namespace {
 
 // s after a plug-in at which the settle steps read again; the last one may record and ends settling.
@@ -149,3 +151,5 @@ void ChargerCheckService::setIsSettling(bool settling)
     isSettling_ = settling;
     Q_EMIT isSettlingChanged();
 }
+
+} // namespace power

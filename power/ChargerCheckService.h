@@ -26,6 +26,8 @@ class SystemInfo;
 class UserDefaults;
 } // namespace platform
 
+namespace power {
+
 // Follows the Mac's plug-ins: reads the charger, cable and Mac at once, after 3 s and after 10 s, publishes the
 // latest reading, and remembers each charger-and-cable pair with the name the user gives it. One per process, owned
 // by the process services; main thread only.
@@ -129,3 +131,5 @@ private:
     // Held weakly by posted deliveries and settle steps.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+} // namespace power

@@ -2,6 +2,8 @@
 #include "power/ChargerCheckReader.h"
 #include "power/ChargerCheckSnapshot.h"
 
+namespace power {
+
 namespace {
 
 using Case = ChargerCheckSnapshot::CableKind::Case;
@@ -171,3 +173,5 @@ std::optional<QString> ChargerCheckReader::brandName(int vendorID)
         return std::nullopt;
     }
 }
+
+} // namespace power

@@ -17,6 +17,8 @@
 
 class LogManager;
 
+namespace power {
+
 // The USB devices attached to the Mac that draw power from it, for the power-flow card: rescanned when the registry
 // reports a USB device coming or going, and every 3 s besides, for the life of the process. Main thread only.
 //
@@ -99,3 +101,5 @@ private:
     bool rescanAsked_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+} // namespace power

@@ -15,6 +15,8 @@
 
 #include <chrono>
 
+using namespace power;
+
 namespace {
 
 void BM_USBRescanOnPoll(benchmark::State& state)

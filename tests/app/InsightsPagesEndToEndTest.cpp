@@ -24,6 +24,8 @@
 
 #include <memory>
 
+using namespace power;
+
 namespace {
 
 const QString kOrbit = QStringLiteral("com.example.orbit");

@@ -62,23 +62,23 @@ public:
         battery_.reset();
     }
 
-    ChargerCheckService& service()
+    power::ChargerCheckService& service()
     {
         if (!charger) {
-            charger = std::make_unique<ChargerCheckService>(
-                ChargerCheckService::Dependencies{*mac.defaults, mac.scheduler, log, mac.registry, mac.systemInfo, work,
-                                                  [this] { return forcedDischarge; }});
+            charger = std::make_unique<power::ChargerCheckService>(
+                power::ChargerCheckService::Dependencies{*mac.defaults, mac.scheduler, log, mac.registry,
+                                                         mac.systemInfo, work, [this] { return forcedDischarge; }});
             settle(); // the Mac's model, read on the worker
         }
         return *charger;
     }
     // As after a restart: a new service over the same stored defaults.
-    ChargerCheckService& restart()
+    power::ChargerCheckService& restart()
     {
         charger.reset();
         return service();
     }
-    ChargerCheckService& started()
+    power::ChargerCheckService& started()
     {
         service().start(battery());
         settle();
@@ -132,7 +132,7 @@ public:
 
     std::optional<QByteArray> storedHistory() const
     {
-        return mac.defaults->dataForKey(ChargerCheckService::kHistory.key());
+        return mac.defaults->dataForKey(power::ChargerCheckService::kHistory.key());
     }
 
     FakeMac mac;
@@ -141,7 +141,7 @@ public:
     platform::BackgroundWork work{mac.scheduler};
     platform::RegistryEntryId smartBattery = 0;
     bool forcedDischarge = false;
-    std::unique_ptr<ChargerCheckService> charger;
+    std::unique_ptr<power::ChargerCheckService> charger;
 
 private:
     std::unique_ptr<BatteryService> battery_;

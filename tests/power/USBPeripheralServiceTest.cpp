@@ -12,6 +12,8 @@
 
 #include <chrono>
 
+using namespace power;
+
 namespace {
 
 using platform::Value;

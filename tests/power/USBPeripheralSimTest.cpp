@@ -17,6 +17,8 @@
 
 #include <chrono>
 
+using namespace power;
+
 namespace {
 
 using namespace std::chrono_literals;

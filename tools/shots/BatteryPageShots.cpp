@@ -40,6 +40,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace power;
+
 namespace {
 
 ChargerHistoryEntry historyEntry(const QString& charger, const QString& cable, double watts, const QDateTime& lastSeen)

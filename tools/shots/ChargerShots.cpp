@@ -14,6 +14,8 @@
 
 #include <vector>
 
+using namespace power;
+
 namespace {
 
 using Snapshot = ChargerCheckSnapshot;

@@ -28,6 +28,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace power;
+
 namespace {
 
 using platform::Value;

@@ -13,15 +13,18 @@
 
 class BatteryService;
 class BluetoothDeviceService;
-class ChargerCheckService;
 class ChargingService;
 class EnergySamplerService;
 class LocalizationManager;
 class LogManager;
 class LowPowerModeController;
 class TranslationFeedbackManager;
-class USBPeripheralService;
 class QWidget;
+
+namespace power {
+class ChargerCheckService;
+class USBPeripheralService;
+} // namespace power
 
 namespace platform {
 class HapticFeedback;
@@ -84,8 +87,8 @@ struct DropdownEnvironment {
     DropdownActions actions;
     // The battery section's power-flow card reads these, asked for when the section first expands (the services
     // start polling the Mac once made); empty or null, the section shows no card.
-    std::function<USBPeripheralService*()> peripherals = {};
-    std::function<ChargerCheckService*()> chargerCheck = {};
+    std::function<power::USBPeripheralService*()> peripherals = {};
+    std::function<power::ChargerCheckService*()> chargerCheck = {};
     // Builds the developer section under `parent` while "developerModeVisible" is true; empty in a build without the
     // developer tools, and then the flag is ignored.
     std::function<QWidget*(QWidget* parent)> developerSection = {};

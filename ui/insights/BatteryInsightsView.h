@@ -18,7 +18,6 @@
 
 class BatteryLevelChart;
 class BatteryService;
-class ChargerCheckService;
 class ChargersCard;
 class CyclesCard;
 class EnergySamplerService;
@@ -27,7 +26,11 @@ class InfoCaption;
 class InsightChipRow;
 class QLabel;
 class TemperatureCard;
+
+namespace power {
+class ChargerCheckService;
 class USBPeripheralService;
+} // namespace power
 
 // What the Battery page reads of the energy history: the three fetches of EnergyReads, asynchronous, each answer
 // delivered on the main thread after the call returned, in the order asked, and dropped once the owner has gone.
@@ -76,8 +79,8 @@ public:
         QTimeZone zone = QTimeZone::systemTimeZone(); // the calendar of day keys and of "Today" / "Yesterday"
         // What the chargers card needs beyond the page's own; without it the chargers slot stays empty.
         struct Chargers {
-            ChargerCheckService& chargerCheck;
-            USBPeripheralService& peripherals;
+            power::ChargerCheckService& chargerCheck;
+            power::USBPeripheralService& peripherals;
             platform::UserDefaults& defaults; // "developerModeVisible"
             // The charging service's forced discharge; empty reads as false.
             std::function<bool()> isDischargingByUs;

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 
+using namespace power;
+
 namespace chargerscard {
 
 double scaleWatts(const std::vector<ChargerHistoryEntry>& history, std::optional<double> macMaxWatts)

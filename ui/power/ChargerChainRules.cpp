@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <set>
 
+using namespace power;
+
 namespace {
 
 using Case = ChargerCheckSnapshot::CableKind::Case;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace power;
+
 namespace {
 
 constexpr qint64 kMinute = 60;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <numbers>
 
+using namespace power;
+
 namespace {
 
 constexpr double kLeftGap = 6;   // between neighbouring left bands

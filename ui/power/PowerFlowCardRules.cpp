@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <numbers>
 
+using namespace power;
+
 namespace {
 
 // Below these the battery counts as neither charging nor discharging; the tests are strict both ways.

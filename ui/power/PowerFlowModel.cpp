@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace power;
+
 namespace {
 
 // Built-in endpoints need more than this; peripherals have no threshold.

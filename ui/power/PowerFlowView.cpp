@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace power;
+
 namespace {
 
 constexpr int kStackSpacing = 6;

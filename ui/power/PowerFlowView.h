@@ -13,9 +13,12 @@
 class BatteryService;
 class ChargerChainView;
 class FoldingBox;
-class ChargerCheckService;
 class QVBoxLayout;
+
+namespace power {
+class ChargerCheckService;
 class USBPeripheralService;
+} // namespace power
 
 namespace platform {
 class Scheduler;
@@ -36,8 +39,8 @@ class PowerFlowView final : public QWidget {
 public:
     struct Dependencies {
         BatteryService& battery;
-        USBPeripheralService& peripherals;
-        ChargerCheckService& chargerCheck;
+        power::USBPeripheralService& peripherals;
+        power::ChargerCheckService& chargerCheck;
         // The charging service's forced discharge; empty reads as false.
         std::function<bool()> isDischargingByUs;
         platform::Scheduler& scheduler;

@@ -33,6 +33,8 @@
 #include <deque>
 #include <variant>
 
+using namespace power;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace power;
+
 namespace {
 
 ChargerHistoryEntry entry(const char* id, double capableWatts, int daysAgo = 0)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace power;
+
 namespace {
 
 using Snapshot = ChargerCheckSnapshot;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+using namespace power;
+
 namespace {
 
 using Snapshot = ChargerCheckSnapshot;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace power;
+
 namespace {
 
 using Snapshot = ChargerCheckSnapshot;

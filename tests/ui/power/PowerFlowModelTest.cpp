@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace power;
+
 // No localization manager is installed, so the localized names are their English keys.
 
 namespace {

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace power;
+
 namespace {
 
 using namespace std::chrono_literals;

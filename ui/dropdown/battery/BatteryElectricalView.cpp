@@ -12,6 +12,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace power;
+
 namespace {
 
 // The card's height budget in this block, in points.

@@ -4,12 +4,15 @@
 
 #include <functional>
 
-class ChargerCheckService;
 class InfoButton;
 class PowerFlowView;
 class QLabel;
 class SymbolGlyph;
+
+namespace power {
+class ChargerCheckService;
 class USBPeripheralService;
+} // namespace power
 
 namespace platform {
 class Scheduler;
@@ -28,8 +31,8 @@ public:
         std::function<bool()> isDischargingByUs = {};
         // The power-flow card's services (all must outlive the block), asked for when the card is made; without
         // them the block has no card.
-        std::function<USBPeripheralService*()> peripherals = {};
-        std::function<ChargerCheckService*()> chargerCheck = {};
+        std::function<power::USBPeripheralService*()> peripherals = {};
+        std::function<power::ChargerCheckService*()> chargerCheck = {};
         platform::Scheduler* scheduler = nullptr;
     };
 
@@ -47,8 +50,8 @@ public:
 
 private:
     std::function<bool()> isDischargingByUs_;
-    std::function<USBPeripheralService*()> peripherals_;
-    std::function<ChargerCheckService*()> chargerCheck_;
+    std::function<power::USBPeripheralService*()> peripherals_;
+    std::function<power::ChargerCheckService*()> chargerCheck_;
     platform::Scheduler* scheduler_ = nullptr;
     bool isLive_ = false;
     SymbolGlyph* icon_ = nullptr;

@@ -12,11 +12,14 @@ class BatteryElectricalView;
 class BatteryHealthView;
 class BatteryService;
 class BatteryTemperatureView;
-class ChargerCheckService;
 class DimmedInLightEffect;
 class QAbstractButton;
 class QLabel;
+
+namespace power {
+class ChargerCheckService;
 class USBPeripheralService;
+} // namespace power
 
 namespace platform {
 class Scheduler;
@@ -49,8 +52,8 @@ public:
         std::function<bool()> isDischargingByUs = {};
         // The electrical block's power-flow card, made when the section first expands; without all three the block
         // shows no card. The scheduler also keeps the last-updated line current while the section is live.
-        std::function<USBPeripheralService*()> peripherals = {};
-        std::function<ChargerCheckService*()> chargerCheck = {};
+        std::function<power::USBPeripheralService*()> peripherals = {};
+        std::function<power::ChargerCheckService*()> chargerCheck = {};
         platform::Scheduler* scheduler = nullptr;
         // The Battery page link's outside steps: closing the key window (the dropdown), and opening the settings
         // window with the application brought to the front. Empty ones are skipped.
