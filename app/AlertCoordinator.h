@@ -12,16 +12,19 @@
 #include <optional>
 #include <vector>
 
-class AlertManager;
 class AlertPresentation;
-class BatteryService;
 class BluetoothDeviceService;
 class ChargingService;
 class LogManager;
 class MenuBarDevicePinsManager;
+struct SystemNotificationRequest;
+
+namespace battery {
+class AlertManager;
+class BatteryService;
 class SoundPlayer;
 class SoundRegistry;
-struct SystemNotificationRequest;
+} // namespace battery
 
 namespace platform {
 class UserDefaults;
@@ -38,13 +41,13 @@ public:
     static QString calculatingText() { return QStringLiteral("Calculating…"); }
 
     struct Services {
-        BatteryService& battery;
-        AlertManager& alertManager;
+        battery::BatteryService& battery;
+        battery::AlertManager& alertManager;
         BluetoothDeviceService& bluetoothService;
         MenuBarDevicePinsManager& devicePins;
         ChargingService& charging;
-        const SoundRegistry& sounds;
-        SoundPlayer& soundPlayer;
+        const battery::SoundRegistry& sounds;
+        battery::SoundPlayer& soundPlayer;
         platform::UserDefaults& defaults;
         LogManager& log;
         AlertPresentation& presentation;
@@ -66,20 +69,21 @@ public:
     void wakeCatchUpAlerts(const QString& reason);
 
     // actualLevel: the level to show and to mark thresholds from, for a catch-up; none for a crossing.
-    void triggerAlert(const BatteryAlert& alert, std::optional<std::int64_t> actualLevel = std::nullopt);
+    void triggerAlert(const battery::BatteryAlert& alert, std::optional<std::int64_t> actualLevel = std::nullopt);
     void triggerPowerSourceAlert(bool isPluggedIn);
-    void triggerDeviceAlert(const BatteryAlert& alert, const BluetoothDevice& device);
+    void triggerDeviceAlert(const battery::BatteryAlert& alert, const BluetoothDevice& device);
     // The toast of a charge-control notice, unless the user switched the alerts off.
     void showChargingNotification(NotificationKind kind);
 
     // The system notifications of the alerts, as pure functions of their inputs.
-    static SystemNotificationRequest alertNotification(const BatteryAlert& alert,
+    static SystemNotificationRequest alertNotification(const battery::BatteryAlert& alert,
                                                        std::optional<std::int64_t> actualLevel);
     static SystemNotificationRequest powerSourceNotification(bool isPluggedIn);
-    static SystemNotificationRequest deviceAlertNotification(const BatteryAlert& alert, const BluetoothDevice& device);
+    static SystemNotificationRequest deviceAlertNotification(const battery::BatteryAlert& alert,
+                                                             const BluetoothDevice& device);
 
 private:
-    AlertSound resolveSound(const QString& filename) const;
+    battery::AlertSound resolveSound(const QString& filename) const;
 
     Services services_;
     bool wasCharging_ = false;

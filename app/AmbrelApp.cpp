@@ -51,6 +51,8 @@
 
 #include <QtWidgets/QApplication>
 
+using namespace battery;
+
 namespace {
 
 QString key(const char* name)

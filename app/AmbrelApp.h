@@ -21,11 +21,9 @@
 #include <span>
 
 class AlertCoordinator;
-class AlertManager;
 class AlertPresentation;
 class QWidget;
 class AmbrelAppDelegate;
-class BatteryService;
 class BluetoothDeviceService;
 class OverlayWindow;
 class ChargingService;
@@ -33,7 +31,6 @@ class DisplayBrightness;
 class LowPowerHelperOfferPresenter;
 class LowPowerModeController;
 class PrivilegedPmset;
-class CustomSoundManager;
 class DeveloperTools;
 class LocalizationManager;
 class LogManager;
@@ -46,12 +43,18 @@ class ProcessServices;
 class SettingsScene;
 class SMCService;
 class SilentAlertPresentation;
-class SoundPlayer;
-class SoundRegistry;
 class StatusItemImageRenderer;
 class SupportMail;
 class TranslationFeedbackManager;
 struct DropdownEnvironment;
+
+namespace battery {
+class AlertManager;
+class BatteryService;
+class CustomSoundManager;
+class SoundPlayer;
+class SoundRegistry;
+} // namespace battery
 
 namespace platform {
 class Platform;
@@ -119,11 +122,11 @@ public:
     // The layout size of the battery icon for the status item, for the stored size and time settings.
     QSizeF iconRenderSize(MenuBarIconType type) const;
 
-    BatteryService& battery() { return *battery_; }
-    AlertManager& alertManager() { return *alertManager_; }
-    SoundRegistry& soundRegistry() { return *soundRegistry_; }
-    SoundPlayer& soundPlayer() { return *soundPlayer_; }
-    CustomSoundManager& customSoundManager() { return *customSounds_; }
+    battery::BatteryService& battery() { return *battery_; }
+    battery::AlertManager& alertManager() { return *alertManager_; }
+    battery::SoundRegistry& soundRegistry() { return *soundRegistry_; }
+    battery::SoundPlayer& soundPlayer() { return *soundPlayer_; }
+    battery::CustomSoundManager& customSoundManager() { return *customSounds_; }
     BluetoothDeviceService& bluetoothService() { return *bluetoothService_; }
     // The application's Bluetooth permission: the environment's when it has one, else the platform's.
     BluetoothAuthorization bluetoothAuthorization() const;
@@ -200,11 +203,11 @@ private:
     std::unique_ptr<MenuBarPreferences> preferences_;
     LocalizationManager* localization_ = nullptr;
     std::unique_ptr<SMCService> smc_;
-    std::unique_ptr<BatteryService> battery_;
-    std::unique_ptr<CustomSoundManager> customSounds_;
-    std::unique_ptr<SoundRegistry> soundRegistry_;
-    std::unique_ptr<SoundPlayer> soundPlayer_;
-    std::unique_ptr<AlertManager> alertManager_;
+    std::unique_ptr<battery::BatteryService> battery_;
+    std::unique_ptr<battery::CustomSoundManager> customSounds_;
+    std::unique_ptr<battery::SoundRegistry> soundRegistry_;
+    std::unique_ptr<battery::SoundPlayer> soundPlayer_;
+    std::unique_ptr<battery::AlertManager> alertManager_;
     std::unique_ptr<BluetoothDeviceService> bluetoothService_;
     std::unique_ptr<OnboardingManager> onboardingManager_;
     platform::ObserverToken willTerminateObserver_;

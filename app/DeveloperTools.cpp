@@ -28,6 +28,8 @@
 #include "widgets/bridge/WidgetBridgeSettingKeys.h"
 #endif
 
+using namespace battery;
+
 namespace {
 constexpr const char* kMockPrefix = "mock:";
 } // namespace

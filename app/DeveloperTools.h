@@ -5,18 +5,21 @@
 #include <functional>
 #include <memory>
 
-class AlertManager;
 class AlertPresentation;
-class BatteryService;
 class GATTDiagnostic;
 class LogManager;
 class MenuBarDevicePinsManager;
 class ProcessServices;
 class QWidget;
-class SoundPlayer;
-class SoundRegistry;
 struct DropdownEnvironment;
 struct WhatsNewVersion;
+
+namespace battery {
+class AlertManager;
+class BatteryService;
+class SoundPlayer;
+class SoundRegistry;
+} // namespace battery
 
 namespace platform {
 class SerialQueue;
@@ -40,9 +43,9 @@ class DeveloperTools final {
 public:
     struct Services {
         DropdownEnvironment& dropdown;
-        AlertManager& alerts;
-        SoundRegistry& sounds;
-        SoundPlayer& player;
+        battery::AlertManager& alerts;
+        battery::SoundRegistry& sounds;
+        battery::SoundPlayer& player;
         MenuBarDevicePinsManager& pins;
         GATTDiagnostic* gattDiagnostic;
         // Where the test toasts and notifications go; asked each time (the shell may swap it).
@@ -57,7 +60,7 @@ public:
         // What the data cards reach: the energy history, the report window, the event and analytics services, the
         // relaunch; null leaves those tools unwired.
         ProcessServices* process = nullptr;
-        BatteryService* battery = nullptr;
+        battery::BatteryService* battery = nullptr;
     };
 
     explicit DeveloperTools(Services services);

@@ -32,6 +32,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace battery;
+
 namespace {
 
 // An old developer switch that nothing else reads any more; the report still lists it when stored.

@@ -13,7 +13,10 @@
 
 class LocalizationManager;
 class LogManager;
+
+namespace battery {
 class SoundRegistry;
+} // namespace battery
 
 namespace platform {
 class FileRevealer;
@@ -31,7 +34,7 @@ struct DiagnosticsSources {
     platform::Platform& platform;
     // Names the alerts' sounds: the application's catalogue. Null: a quiet
     // registry built for the one report (as for `ambrel --diagnostics`).
-    const SoundRegistry* sounds = nullptr;
+    const battery::SoundRegistry* sounds = nullptr;
     // The menu-bar strip's segments. Main thread.
     std::function<std::vector<PinSegmentState>()> pinSegments = {};
     // The device service's own block, or an empty text when no service exists. Main thread.
@@ -68,7 +71,7 @@ ChargingReportState chargingForReport(const platform::UserDefaults& defaults,
                                       std::optional<std::int64_t> helperRegistrationStatus);
 // The stored alerts as the report lists them. A list with any element that does not
 // decode is unreadable as a whole.
-AlertsReportState alertsForReport(const platform::UserDefaults& defaults, const SoundRegistry& sounds);
+AlertsReportState alertsForReport(const platform::UserDefaults& defaults, const battery::SoundRegistry& sounds);
 
 // The support mail on this program's services: the report above, the default mail
 // program for "mailto:" links and runModalAlert. Everything referenced must

@@ -10,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-class BatteryService;
 class DropdownPanel;
 class LocalizationManager;
 class LogManager;
@@ -18,6 +17,10 @@ class MenuBarPreferences;
 class OnboardingManager;
 class WindowAppearancePinner;
 struct DropdownEnvironment;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class Scheduler;
@@ -38,7 +41,7 @@ public:
         platform::StatusBar& statusBar;
         platform::Scheduler& scheduler;
         LogManager& log;
-        BatteryService& battery;
+        battery::BatteryService& battery;
         OnboardingManager& onboarding;
         LocalizationManager& localization;
         MenuBarPreferences& preferences;

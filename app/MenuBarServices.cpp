@@ -31,6 +31,8 @@
 
 #include <cstring>
 
+using namespace battery;
+
 MenuBarServices::MenuBarServices(Services services, QObject* parent)
     : QObject(parent), services_(services), steps_(services.scheduler)
 {

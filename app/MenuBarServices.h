@@ -13,13 +13,16 @@
 
 class AlertCoordinator;
 class AmbrelAppDelegate;
-class BatteryService;
 class BluetoothDeviceService;
 class LogManager;
 class MenuBarPreferences;
 class OnboardingManager;
 class ProcessServices;
 class WidgetDeepLinkRouter;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class Scheduler;
@@ -55,7 +58,7 @@ public:
         platform::NotificationCenter& notifications;
         platform::UserDefaults& defaults;
         LogManager& log;
-        BatteryService& battery;
+        battery::BatteryService& battery;
         OnboardingManager& onboarding;
         BluetoothDeviceService& bluetoothService;
         MenuBarPreferences& preferences;

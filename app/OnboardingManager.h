@@ -11,10 +11,13 @@
 #include <functional>
 #include <memory>
 
-class AlertManager;
-class BatteryService;
 class BluetoothDeviceService;
 class LogManager;
+
+namespace battery {
+class AlertManager;
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class ApplicationActivation;
@@ -62,8 +65,8 @@ public:
     };
 
     struct Services {
-        BatteryService& battery;
-        AlertManager& alertManager;
+        battery::BatteryService& battery;
+        battery::AlertManager& alertManager;
         BluetoothDeviceService& bluetoothService;
         platform::UserDefaults& defaults;
         platform::Scheduler& scheduler;

@@ -6,6 +6,8 @@
 #include "ui/overlays/BatteryNotificationMonitor.h"
 #include "ui/overlays/OverlayWindow.h"
 
+using namespace battery;
+
 OverlayAlertPresentation::OverlayAlertPresentation(platform::Platform& platform, LogManager& log,
                                                    const LocalizationManager* localization, OverlayWindow::Views views)
     : platform_(platform), context_{platform.scheduler(), platform.standardUserDefaults(), log,

@@ -42,7 +42,7 @@ public:
 
     // Interface: AlertPresentation
     void showToast(const ToastRequest& toast) override;
-    void showDeviceToast(const BatteryAlert& alert, const BluetoothDevice& device,
+    void showDeviceToast(const battery::BatteryAlert& alert, const BluetoothDevice& device,
                          std::optional<std::int64_t> displayPercent) override;
     void startBatteryNotificationMonitor(std::int64_t level, bool isCharging) override;
     void scanAndDismissBatteryAlert(const QString& reason, bool detail) override;

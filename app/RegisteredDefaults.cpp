@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+using namespace battery;
+
 namespace {
 
 using platform::SettingKey;

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace battery {
+
 namespace {
 
 QString key(const char* name)
@@ -459,3 +461,5 @@ void AlertManager::log(const QStringList& lines)
     for (const QString& line : lines)
         log_.log(line, false);
 }
+
+} // namespace battery

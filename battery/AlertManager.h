@@ -14,14 +14,17 @@
 #include <set>
 #include <vector>
 
-class ChargeControlSettings;
 class LogManager;
-class SoundRegistry;
 
 namespace platform {
 class Scheduler;
 class UserDefaults;
 } // namespace platform
+
+namespace battery {
+
+class ChargeControlSettings;
+class SoundRegistry;
 
 // The one store of the user's alerts (battery alerts, the power-source alert, the
 // master switch) with the rules that decide when they fire. Owned by the
@@ -122,3 +125,5 @@ private:
     platform::Setting<bool> notificationsSetting_;
     platform::ObserverToken notificationsObserver_;
 };
+
+} // namespace battery

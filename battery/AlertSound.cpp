@@ -2,6 +2,8 @@
 
 #include "foundation/Localized.h"
 
+namespace battery {
+
 QString rawValue(SoundCategory category)
 {
     switch (category) {
@@ -93,3 +95,5 @@ bool isPlainSoundFileName(const QString& filename)
     }
     return true;
 }
+
+} // namespace battery

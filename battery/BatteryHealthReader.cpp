@@ -13,6 +13,8 @@
 #include <set>
 #include <utility>
 
+namespace battery {
+
 namespace {
 
 using Dictionary = platform::Value::Dictionary;
@@ -337,3 +339,5 @@ QString BatteryHealthReader::mediumDate(const QDateTime& date, const QLocale& lo
     }
     return locale.toString(date.date(), format);
 }
+
+} // namespace battery

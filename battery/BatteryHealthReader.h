@@ -15,6 +15,8 @@
 
 class SMCService;
 
+namespace battery {
+
 // The battery's detailed statistics as the battery service publishes them.
 struct BatteryStatistics {
     std::int64_t cycleCount = 0;
@@ -146,3 +148,5 @@ private:
     SMCService& smc_;
     QString lastLoggedHealthSnapshot_;
 };
+
+} // namespace battery

@@ -23,6 +23,8 @@ class Scheduler;
 class SystemInfo;
 } // namespace platform
 
+namespace battery {
+
 // The battery service's reads of the Mac, off the main thread: the power-source
 // snapshot (read with the SMC's battery temperature in one call, which counts when the
 // description has none, and with Low Power Mode), the detailed health read, the live
@@ -177,3 +179,5 @@ private:
     // before any member they use goes away.
     platform::SerialQueue queue_{QStringLiteral("io.tarnwick.ambrel.battery.reads")};
 };
+
+} // namespace battery

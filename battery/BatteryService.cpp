@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace battery {
+
 namespace {
 
 QString flag(bool value)
@@ -473,3 +475,5 @@ void BatteryService::log(const QString& message)
 {
     logger_.log(message);
 }
+
+} // namespace battery

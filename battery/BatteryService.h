@@ -20,7 +20,6 @@
 
 class LogManager;
 class SMCService;
-struct BatteryReading;
 
 namespace platform {
 class PowerSources;
@@ -28,6 +27,10 @@ class Registry;
 class SystemInfo;
 class UserDefaults;
 } // namespace platform
+
+namespace battery {
+
+struct BatteryReading;
 
 // The one observable model of the Mac's own battery and power adapter. It reads
 // the power-source list every 30 s (5 s below 15 %) and at once on the system's
@@ -245,3 +248,5 @@ private:
     // Declared last, so it goes first, before anything its handlers use.
     BatteryReader reader_;
 };
+
+} // namespace battery

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace battery {
+
 namespace {
 
 // The current is held at 0 while a drain is suspected but not confirmed, so a short
@@ -134,3 +136,5 @@ PowerTelemetrySampler::Sample PowerTelemetrySampler::sample(const platform::Valu
     telemetry.batteryPower = batteryPower;
     return result;
 }
+
+} // namespace battery

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+using namespace battery;
+
 using helperproto::Method;
 using platform::Value;
 

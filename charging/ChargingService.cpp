@@ -19,6 +19,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QStringList>
 
+using namespace battery;
+
 ChargingService::ChargingService(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)), settings_(deps_.defaults, deps_.notifications)
 {

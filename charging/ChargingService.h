@@ -28,11 +28,14 @@
 #include <optional>
 #include <vector>
 
-class BatteryService;
 class DischargeSafetyLatch;
 class LogManager;
 class LogSnagService;
 class NativeChargeLimitClient;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class BackgroundWork;
@@ -121,7 +124,7 @@ public:
 
     // Starts charge control over the application's battery service; acts once only (the battery service must
     // outlive the service or be destroyed first, which stops the decision).
-    void start(BatteryService& battery);
+    void start(battery::BatteryService& battery);
     // On quit: releases a discharge this application applied and calls done exactly once, when the helper has
     // answered the release or after 2 s, or at once when nothing had to be sent.
     void prepareForQuit(std::function<void()> done);
@@ -130,8 +133,8 @@ public:
 
     // Settings (stored at once; the change handling follows from the store, as it does for every other writer).
     // A value outside the setting's range is refused and nothing is stored.
-    ChargeControlSettings& settings() { return settings_; }
-    const ChargeControlSettings& settings() const { return settings_; }
+    battery::ChargeControlSettings& settings() { return settings_; }
+    const battery::ChargeControlSettings& settings() const { return settings_; }
     bool manageEnabled() const override { return settings_.manageEnabled.get(); }
     std::int64_t limitPercent() const override { return settings_.limitPercent.get(); }
     bool sailingModeEnabled() const { return settings_.sailingModeEnabled.get(); }
@@ -320,9 +323,9 @@ private:
     void resetHold();
 
     // The decision in the charge-inhibit modes, and the steps that follow each of its passes.
-    static InhibitKeysMode::BatteryFacts inhibitFacts(const BatteryService& battery);
-    void applyInhibitDecision(const BatteryService& battery);
-    void checkMacOSInterference(const BatteryService& battery, bool plugged);
+    static InhibitKeysMode::BatteryFacts inhibitFacts(const battery::BatteryService& battery);
+    void applyInhibitDecision(const battery::BatteryService& battery);
+    void checkMacOSInterference(const battery::BatteryService& battery, bool plugged);
 
     // Interface: SleepPrevention::Host
     void preventingSleepDidChange(bool preventing) override;
@@ -352,7 +355,7 @@ private:
     Dependencies deps_;
     // The service-management calls, off the main thread; declared early so it outlives their users.
     platform::SerialQueue systemQueue_{QStringLiteral("io.tarnwick.ambrel.charging.system")};
-    ChargeControlSettings settings_;
+    battery::ChargeControlSettings settings_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 
     // Published.
@@ -373,7 +376,7 @@ private:
     bool macOSChargingInterference_ = false;
 
     // Internal state.
-    QPointer<BatteryService> battery_;
+    QPointer<battery::BatteryService> battery_;
     bool started_ = false;
     bool quitting_ = false; // the quit sequence decides what the Mac is left with; no decision runs after it starts
     LimitHitAnnouncer limitHit_;

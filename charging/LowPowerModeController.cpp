@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace battery;
+
 namespace {
 
 QString onOff(bool on)

@@ -12,10 +12,13 @@
 #include <optional>
 #include <vector>
 
-class BatteryService;
 class ChargingService;
 class DisplayBrightness;
 class LogManager;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class BackgroundWork;
@@ -87,7 +90,7 @@ public:
 
     // The toggle: wanted state, the battery service to re-read afterwards (kept weakly), and the completion,
     // called once on the main thread.
-    void setLowPowerMode(bool on, BatteryService& battery, Completion completion);
+    void setLowPowerMode(bool on, battery::BatteryService& battery, Completion completion);
 
     // The offer's install button: registers the helper through the charging service.
     void installHelperFromOffer();
@@ -138,7 +141,7 @@ private:
     Dependencies deps_;
     OfferWindow* offerWindow_ = nullptr;
     NudgePhase nudgePhase_;
-    QPointer<BatteryService> battery_;
+    QPointer<battery::BatteryService> battery_;
     QMetaObject::Connection batteryConnection_;
     bool offerWindowOpen_ = false;
     bool didOpenLoginItems_ = false;

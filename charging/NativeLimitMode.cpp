@@ -7,6 +7,8 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
+using namespace battery;
+
 namespace {
 
 const QString kTemporarilyDisableSelector = QStringLiteral("temporarilyDisableMCL:");

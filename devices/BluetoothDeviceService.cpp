@@ -15,6 +15,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 
+using namespace battery;
+
 namespace {
 
 QString key(const char* name)

@@ -7,6 +7,8 @@
 #include <array>
 #include <utility>
 
+using namespace battery;
+
 namespace power {
 
 namespace {

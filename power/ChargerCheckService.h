@@ -17,8 +17,11 @@
 #include <optional>
 #include <vector>
 
-class BatteryService;
 class LogManager;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class Registry;
@@ -69,7 +72,7 @@ public:
 
     // Follows the battery service's plug-in and drain-on-adapter flags from now on (their current values first, on
     // the next turn of the main loop). Does nothing while an earlier battery service still exists. Held weakly.
-    void start(BatteryService& battery);
+    void start(battery::BatteryService& battery);
     bool isStarted() const { return !battery_.isNull(); }
 
     // Notes the time and starts reading a new snapshot; once it is read, publishes it when it changed (logging its
@@ -116,7 +119,7 @@ private:
     std::vector<platform::TimerHandle> settleWork_;
     std::optional<QDateTime> pluggedInAt_;
     std::optional<QString> sessionRowID_;
-    QPointer<BatteryService> battery_;
+    QPointer<battery::BatteryService> battery_;
     std::optional<double> macMaxWatts_;
     // The same, as the worker read it before any reading there: only the worker touches it.
     std::shared_ptr<std::optional<double>> workerMacMaxWatts_ = std::make_shared<std::optional<double>>();

@@ -35,6 +35,8 @@
 #include <memory>
 #include <vector>
 
+using namespace battery;
+
 namespace {
 
 constexpr int kRuns = 7;

@@ -33,6 +33,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 using platform::Value;

@@ -64,7 +64,7 @@ public:
         toasts.push_back(toast);
         events << QStringLiteral("toast");
     }
-    void showDeviceToast(const BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t>) override
+    void showDeviceToast(const battery::BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t>) override
     {
         events << QStringLiteral("device toast");
     }

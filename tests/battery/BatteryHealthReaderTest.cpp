@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 using platform::Value;

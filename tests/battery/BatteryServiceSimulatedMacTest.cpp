@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+using namespace battery;
+
 namespace {
 
 // A simulated Mac: a built-in scenario with settings over it.

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+using namespace battery;
+
 namespace {
 
 using platform::ObserverToken;

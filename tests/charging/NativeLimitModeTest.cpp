@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace battery;
+
 namespace {
 
 using namespace std::chrono_literals;

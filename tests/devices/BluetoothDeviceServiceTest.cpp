@@ -24,6 +24,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace battery;
+
 using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::IsEmpty;

@@ -17,6 +17,8 @@
 #include <set>
 #include <vector>
 
+using namespace battery;
+
 namespace {
 
 using Slot = BluetoothBattery::Slot;

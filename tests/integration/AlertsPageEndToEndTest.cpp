@@ -33,6 +33,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace battery;
+
 namespace {
 
 using testing_support::InProcessApp;

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 using testing_support::InProcessApp;

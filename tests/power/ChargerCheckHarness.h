@@ -47,11 +47,11 @@ public:
         mac.registry.setProperty(smartBattery, QStringLiteral("InstantAmperage"), milliamps);
     }
 
-    BatteryService& battery()
+    battery::BatteryService& battery()
     {
         if (!battery_) {
-            battery_ = std::make_unique<BatteryService>(mac.powerSources, mac.registry, mac.systemInfo, *mac.smc,
-                                                        *mac.defaults, mac.scheduler, *mac.logger);
+            battery_ = std::make_unique<battery::BatteryService>(mac.powerSources, mac.registry, mac.systemInfo,
+                                                                 *mac.smc, *mac.defaults, mac.scheduler, *mac.logger);
             settle();
         }
         return *battery_;
@@ -144,6 +144,6 @@ public:
     std::unique_ptr<power::ChargerCheckService> charger;
 
 private:
-    std::unique_ptr<BatteryService> battery_;
+    std::unique_ptr<battery::BatteryService> battery_;
     qsizetype seenLines_ = 0;
 };

@@ -33,6 +33,8 @@
 
 #include <memory>
 
+using namespace battery;
+
 namespace {
 
 // A helper that answers every call at once: protocol 7, the inhibit keys usable, every write done.

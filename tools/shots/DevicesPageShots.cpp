@@ -11,6 +11,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace battery;
+
 platform::Result<QStringList, QString> renderDeviceAlertEditorShots(const QString& dir, const DevicesSettingsView& page)
 {
     using Rendered = platform::Result<QStringList, QString>;

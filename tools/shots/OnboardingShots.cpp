@@ -10,6 +10,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace battery;
+
 namespace {
 
 // The header as its card holds it: 16 pt in from a rounded card in the appearance's control background.

@@ -70,6 +70,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
+using namespace battery;
+
 namespace {
 
 // Frames a window needs on screen before a grab shows what it painted.

@@ -18,12 +18,15 @@
 #include <optional>
 
 class OverlayWindow;
-class BatteryService;
 class LogManager;
 class LowPowerModeController;
 class MenuBarExtra;
 class OnboardingManager;
 class QProcess;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 // A review affordance: once the menu bar has been drawn with the application's icon it saves a grab of the bar as
 // "menubar.png", completes a first-run onboarding if one is showing (saving "onboarding.png"), then opens the
@@ -72,7 +75,7 @@ public:
     // menuBar: the window that draws the bar, or null when the desktop draws it (a tray).
     struct LowPower {
         LowPowerModeController* controller = nullptr;
-        BatteryService* battery = nullptr;
+        battery::BatteryService* battery = nullptr;
     };
 
     // `overlays` is the presenter the application's alerts show their toasts on.

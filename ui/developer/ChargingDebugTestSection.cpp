@@ -29,6 +29,8 @@
 
 #include <cmath>
 
+using namespace battery;
+
 namespace rules = chargingdebug;
 
 namespace {

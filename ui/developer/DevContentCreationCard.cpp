@@ -14,6 +14,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace battery;
+
 using devcardlayout::hbox;
 using devcardlayout::miniSlider;
 using devcardlayout::SwitchRow;

@@ -14,18 +14,22 @@
 #include <vector>
 
 struct DropdownEnvironment;
-class AlertManager;
 class GATTDiagnostic;
 class MenuBarDevicePinsManager;
+
+namespace battery {
+class AlertManager;
 class SoundPlayer;
 class SoundRegistry;
+} // namespace battery
 
 // What the developer tools reach besides the dropdown's own services; the shell fills it in a build with the tools.
 // An empty function does nothing: the tool logs that it is not wired and stands down.
 struct DeveloperActions {
     // Shows a battery toast through the toast presenter (queued behind one that shows).
     std::function<void(const ToastContent&)> showToast;
-    std::function<void(const BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t> displayPercent)>
+    std::function<void(const battery::BatteryAlert&, const BluetoothDevice&,
+                       std::optional<std::int64_t> displayPercent)>
         showDeviceToast;
     // One Accessibility scan that closes a system battery notification it finds.
     std::function<void(const QString& reason, bool detail)> scanAndDismissBatteryAlert;
@@ -64,9 +68,9 @@ struct DeveloperActions {
 // The services and actions every developer card reads. Main thread only; every reference outlives the section.
 struct DeveloperEnvironment {
     DropdownEnvironment& dropdown;
-    AlertManager& alerts;
-    SoundRegistry& sounds;
-    SoundPlayer& player;
+    battery::AlertManager& alerts;
+    battery::SoundRegistry& sounds;
+    battery::SoundPlayer& player;
     MenuBarDevicePinsManager& pins;
     GATTDiagnostic* gattDiagnostic = nullptr; // none: the diagnostic button logs and does nothing
     DeveloperActions actions = {};

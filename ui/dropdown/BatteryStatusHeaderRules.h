@@ -12,8 +12,11 @@
 #include <optional>
 #include <utility>
 
-class BatteryService;
 class ChargingService;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 // What the dropdown's battery header shows, derived afresh on every render from the published state of the
 // battery and charging services. No state, no I/O: the header only lays these values out.
@@ -38,7 +41,7 @@ struct Inputs {
 };
 
 // The inputs as both services publish them now.
-Inputs inputsFrom(const BatteryService& battery, const ChargingService& charging, ColorScheme scheme);
+Inputs inputsFrom(const battery::BatteryService& battery, const ChargingService& charging, ColorScheme scheme);
 
 // Plugged in, yet losing charge, and not because charge control discharges it.
 bool showsDrainingOnAC(const Inputs& in);

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+using namespace battery;
+
 using namespace chargelimitfooter;
 
 namespace {

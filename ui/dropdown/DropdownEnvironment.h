@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-class BatteryService;
 class BluetoothDeviceService;
 class ChargingService;
 class EnergySamplerService;
@@ -20,6 +19,10 @@ class LogManager;
 class LowPowerModeController;
 class TranslationFeedbackManager;
 class QWidget;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace power {
 class ChargerCheckService;
@@ -72,7 +75,7 @@ struct DropdownActions {
 // The services and actions every view of the dropdown reads. Main thread only; every reference outlives the
 // dropdown.
 struct DropdownEnvironment {
-    BatteryService& battery;
+    battery::BatteryService& battery;
     ChargingService& charging;
     LowPowerModeController& lowPowerMode;
     BluetoothDeviceService& bluetooth;

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace battery;
+
 namespace {
 
 constexpr int kHorizontalPadding = 12;

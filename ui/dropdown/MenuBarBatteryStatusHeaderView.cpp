@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace battery;
+
 using namespace batteryheader;
 
 namespace {

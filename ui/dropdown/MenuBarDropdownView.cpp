@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace battery;
+
 namespace {
 
 platform::ScrollerStyle preferredScrollerStyle(const DropdownEnvironment& env)

@@ -17,7 +17,6 @@
 #include <vector>
 
 class BatteryLevelChart;
-class BatteryService;
 class ChargersCard;
 class CyclesCard;
 class EnergySamplerService;
@@ -31,6 +30,10 @@ namespace power {
 class ChargerCheckService;
 class USBPeripheralService;
 } // namespace power
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 // What the Battery page reads of the energy history: the three fetches of EnergyReads, asynchronous, each answer
 // delivered on the main thread after the call returned, in the order asked, and dropped once the owner has gone.
@@ -72,7 +75,7 @@ public:
                                                       Section::temperature, Section::chargers};
 
     struct Dependencies {
-        BatteryService& battery;
+        battery::BatteryService& battery;
         EnergySamplerService& sampler;
         BatteryHistoryReads reads;
         platform::Scheduler& scheduler;

@@ -13,11 +13,14 @@
 #include <optional>
 #include <vector>
 
-class BatteryService;
 class PowerFlowView;
 class QScrollArea;
 class QScrollBar;
 class QVBoxLayout;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class Scheduler;
@@ -56,7 +59,7 @@ class ChargersCard final : public InsightCard {
     Q_OBJECT
 public:
     struct Dependencies {
-        BatteryService& battery;
+        battery::BatteryService& battery;
         power::ChargerCheckService& chargerCheck;
         power::USBPeripheralService& peripherals;
         platform::Scheduler& scheduler;

@@ -17,6 +17,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace battery;
+
 namespace {
 
 // A 64 pt rounded square in a colour's gradient, with its coloured shadow, and a white symbol on it.

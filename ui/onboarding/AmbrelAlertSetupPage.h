@@ -10,12 +10,15 @@
 #include <optional>
 #include <vector>
 
-class BatteryService;
 class IntegratedPreviewPanel;
 class OnboardingAlertEditor;
 class QGraphicsOpacityEffect;
 class QVBoxLayout;
 struct AlertsPageServices;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 // The second onboarding page: a bell badge, "Setup Battery Alerts" and its line, then the prepared alerts as editor
 // rows beside the selected alert's toast preview (a placeholder while none is selected). It edits the pager's
@@ -28,13 +31,13 @@ class AmbrelAlertSetupPage final : public QWidget {
 public:
     static constexpr int kColumnWidth = 320;
 
-    AmbrelAlertSetupPage(std::vector<BatteryAlert>& alerts, BatteryService& battery, const AlertsPageServices& services,
-                         QWidget* parent = nullptr);
+    AmbrelAlertSetupPage(std::vector<battery::BatteryAlert>& alerts, battery::BatteryService& battery,
+                         const AlertsPageServices& services, QWidget* parent = nullptr);
     ~AmbrelAlertSetupPage() override;
 
     const std::optional<QUuid>& selectedAlertId() const { return selectedAlertId_; }
     // The alert of the list whose id is selected, as it stands now; none without a match.
-    std::optional<BatteryAlert> selectedAlert() const;
+    std::optional<battery::BatteryAlert> selectedAlert() const;
     double contentOpacity() const { return contentOpacity_.value(); }
     // A click on the row of `id`.
     void select(const QUuid& id);
@@ -55,10 +58,10 @@ private:
     QWidget* buildHeader();
     void showPreview();
     void applyOpacity(double opacity);
-    void rowEdited(const BatteryAlert& alert);
+    void rowEdited(const battery::BatteryAlert& alert);
 
-    std::vector<BatteryAlert>& alerts_;
-    BatteryService& battery_;
+    std::vector<battery::BatteryAlert>& alerts_;
+    battery::BatteryService& battery_;
     const AlertsPageServices& services_;
     std::optional<QUuid> selectedAlertId_;
     AnimatedValue contentOpacity_;

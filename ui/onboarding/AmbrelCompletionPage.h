@@ -12,7 +12,6 @@
 #include <functional>
 #include <vector>
 
-class BatteryService;
 class ChargingService;
 class LocalizationManager;
 class OnboardingActionsCard;
@@ -20,6 +19,10 @@ class OnboardingMenuBarCard;
 class OnboardingStatusCard;
 class QLabel;
 class SettingsSwitch;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class Scheduler;
@@ -42,7 +45,7 @@ public:
         std::function<void(bool)> set;
     };
     struct Services {
-        BatteryService& battery;
+        battery::BatteryService& battery;
         const ChargingService* charging;
         const LocalizationManager* localization;
         platform::UserDefaults& defaults;
@@ -57,7 +60,7 @@ public:
         BoolBinding showStartAtLoginNudge;
     };
 
-    AmbrelCompletionPage(Services services, Bindings bindings, std::vector<BatteryAlert> alerts,
+    AmbrelCompletionPage(Services services, Bindings bindings, std::vector<battery::BatteryAlert> alerts,
                          QWidget* parent = nullptr);
     ~AmbrelCompletionPage() override;
 
@@ -65,7 +68,7 @@ public:
     double checkmarkScale() const { return checkmarkScale_.value(); }
     void appear();
     // Follows the pager's state again: the switches, the nudge, the alert list.
-    void refresh(const std::vector<BatteryAlert>& alerts);
+    void refresh(const std::vector<battery::BatteryAlert>& alerts);
     // A tap on "Share anonymous usage data".
     void toggleTelemetry();
     void showTelemetryInfo();

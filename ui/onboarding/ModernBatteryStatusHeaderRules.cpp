@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace battery;
+
 namespace statusheader {
 
 Inputs inputsFrom(const BatteryService& battery, const ChargingService* charging)

@@ -10,8 +10,11 @@
 #include <optional>
 #include <utility>
 
-class BatteryService;
 class ChargingService;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 // What the onboarding's large battery card shows, from the published state of the battery model and the charging
 // service, read afresh on each draw. Pure; the view only lays these out.
@@ -31,7 +34,7 @@ struct Inputs {
 };
 
 // Both services as they publish now; a missing charging service holds and discharges nothing.
-Inputs inputsFrom(const BatteryService& battery, const ChargingService* charging);
+Inputs inputsFrom(const battery::BatteryService& battery, const ChargingService* charging);
 
 // The battery card only for a detected battery the developer switch does not hide.
 bool showsBatteryCard(const Inputs& in);

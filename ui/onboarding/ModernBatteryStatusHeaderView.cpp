@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace battery;
+
 namespace {
 
 constexpr double kTopRowSpacing = 16;

@@ -5,9 +5,12 @@
 
 #include <QtWidgets/QWidget>
 
-class BatteryService;
 class ChargingService;
 class LocalizationManager;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 // The onboarding's large battery card: the level in big figures, the status line, the time left or until full, the
 // Low Power badge and the level bar; on a Mac without a battery a short no-battery card. No padding or background of
@@ -20,7 +23,7 @@ public:
     static constexpr double kBarHeight = 8;
 
     // A null charging service holds and discharges nothing; a null localization answers in English.
-    ModernBatteryStatusHeaderView(BatteryService& battery, const ChargingService* charging,
+    ModernBatteryStatusHeaderView(battery::BatteryService& battery, const ChargingService* charging,
                                   const LocalizationManager* localization, QWidget* parent = nullptr);
 
     statusheader::Inputs inputs() const;
@@ -45,7 +48,7 @@ private:
     int batteryCardHeight() const;
     int noBatteryCardHeight(int width) const;
 
-    BatteryService& battery_;
+    battery::BatteryService& battery_;
     const ChargingService* charging_;
     const LocalizationManager* localization_;
     AnimatedValue fillPercent_;

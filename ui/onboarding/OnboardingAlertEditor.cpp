@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+using namespace battery;
+
 namespace {
 
 constexpr int kMargin = 12; // the platform's default inner margin

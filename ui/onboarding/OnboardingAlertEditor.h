@@ -14,8 +14,11 @@ class ModernSlider;
 class QAbstractButton;
 class QLabel;
 class SettingsSwitch;
+
+namespace battery {
 class SoundPlayer;
 class SoundRegistry;
+} // namespace battery
 
 // One row of the onboarding's alert list: a card naming the alert ("15% Battery Alert") beside a dot in its colour;
 // while selected it opens to the threshold slider (1 to 100, whole percents), the colour swatches of its type, the
@@ -27,14 +30,14 @@ class OnboardingAlertEditor final : public QWidget {
 
 public:
     struct Binding {
-        std::function<BatteryAlert()> get;
-        std::function<void(const BatteryAlert&)> set;
+        std::function<battery::BatteryAlert()> get;
+        std::function<void(const battery::BatteryAlert&)> set;
     };
 
-    OnboardingAlertEditor(Binding alert, bool isSelected, SoundRegistry& sounds, SoundPlayer& player,
+    OnboardingAlertEditor(Binding alert, bool isSelected, battery::SoundRegistry& sounds, battery::SoundPlayer& player,
                           QWidget* parent = nullptr);
 
-    BatteryAlert alert() const { return binding_.get(); }
+    battery::BatteryAlert alert() const { return binding_.get(); }
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
     // Redraws the title, dot, swatches and controls from the bound alert.
@@ -44,12 +47,12 @@ public:
     QString titleText() const;
     // The swatches shown, in order, and whether each carries the ring; empty while collapsed.
     struct Swatch {
-        AlertColor color;
+        battery::AlertColor color;
         bool ringed;
     };
     std::vector<Swatch> swatches() const;
     // What a click on the swatch of `color` does.
-    void pickColor(AlertColor color);
+    void pickColor(battery::AlertColor color);
     ModernSlider* slider() const { return slider_; }
     SettingsSwitch* glowSwitch() const { return glow_; }
     CompactSoundDropdown* soundPicker() const { return sound_; }
@@ -68,11 +71,11 @@ private:
     QWidget* buildExpanded();
     void rebuildSwatches();
     void rebuildSlider();
-    void edit(const std::function<void(BatteryAlert&)>& change);
+    void edit(const std::function<void(battery::BatteryAlert&)>& change);
 
     Binding binding_;
-    SoundRegistry& sounds_;
-    SoundPlayer& player_;
+    battery::SoundRegistry& sounds_;
+    battery::SoundPlayer& player_;
     bool selected_;
     AnimatedValue selection_;
     QWidget* dot_ = nullptr;
@@ -85,5 +88,5 @@ private:
     std::vector<QAbstractButton*> swatchButtons_;
     SettingsSwitch* glow_ = nullptr;
     CompactSoundDropdown* sound_ = nullptr;
-    AlertColor sliderColor_ = AlertColor::red;
+    battery::AlertColor sliderColor_ = battery::AlertColor::red;
 };

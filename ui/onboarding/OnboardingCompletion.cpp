@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <optional>
 
+using namespace battery;
+
 namespace {
 
 // One registration as the worker saw it, so that its log lines stay together.

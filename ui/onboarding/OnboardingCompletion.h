@@ -10,10 +10,13 @@
 #include <functional>
 #include <vector>
 
-class AlertManager;
 class LogManager;
+
+namespace battery {
+class AlertManager;
 class SoundPlayer;
 class SoundRegistry;
+} // namespace battery
 
 namespace platform {
 class LoginItem;
@@ -22,7 +25,7 @@ class UserDefaults;
 
 // What Finish applies: the pager's temporary choices and the battery as it stands.
 struct OnboardingChoices {
-    std::vector<BatteryAlert> alerts;
+    std::vector<battery::BatteryAlert> alerts;
     bool openAtLogin = false;
     bool telemetryOptIn = false;
     std::int64_t level = 0;
@@ -34,13 +37,13 @@ struct OnboardingChoices {
 struct OnboardingCompletionServices {
     // Stores the usage-data opt-in and starts or stops the analytics (AnalyticsSignals::setTelemetryEnabled).
     std::function<void(bool)> setTelemetryEnabled;
-    AlertManager& alertManager;
+    battery::AlertManager& alertManager;
     platform::UserDefaults& defaults; // the standard domain
     platform::LoginItem& loginItem;
     platform::BackgroundWork& work;
     platform::WorkOwner loginItemOwner;
-    const SoundRegistry& sounds;
-    SoundPlayer& player;
+    const battery::SoundRegistry& sounds;
+    battery::SoundPlayer& player;
     LogManager& log;
     // The toast presenter's show.
     std::function<void(const ToastContent&)> showToast;

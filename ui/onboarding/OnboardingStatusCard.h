@@ -7,12 +7,15 @@
 #include <optional>
 #include <vector>
 
-class BatteryService;
 class ChargingService;
 class CompletionCard;
 class LocalizationManager;
 class ModernBatteryStatusHeaderView;
 class QLabel;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 // The completion page's first card: the battery status header, a divider, and "NEXT LIKELY ALERT" with the alert of
 // the prepared list the battery would raise next (onboarding::nextLikelyAlert), or "No upcoming alerts
@@ -22,12 +25,12 @@ class OnboardingStatusCard final : public QWidget {
     Q_OBJECT
 
 public:
-    OnboardingStatusCard(BatteryService& battery, const ChargingService* charging,
-                         const LocalizationManager* localization, std::vector<BatteryAlert> alerts,
+    OnboardingStatusCard(battery::BatteryService& battery, const ChargingService* charging,
+                         const LocalizationManager* localization, std::vector<battery::BatteryAlert> alerts,
                          QWidget* parent = nullptr);
 
-    void setAlerts(std::vector<BatteryAlert> alerts);
-    std::optional<BatteryAlert> nextLikelyAlert() const;
+    void setAlerts(std::vector<battery::BatteryAlert> alerts);
+    std::optional<battery::BatteryAlert> nextLikelyAlert() const;
     // The alert line as shown ("15% Low Battery Alert"), or the no-alert text.
     QString alertLineText() const;
     ModernBatteryStatusHeaderView* header() const { return header_; }
@@ -35,9 +38,9 @@ public:
 private:
     void refresh();
 
-    BatteryService& battery_;
+    battery::BatteryService& battery_;
     const LocalizationManager* localization_;
-    std::vector<BatteryAlert> alerts_;
+    std::vector<battery::BatteryAlert> alerts_;
     ModernBatteryStatusHeaderView* header_ = nullptr;
     QLabel* caption_ = nullptr;
     QWidget* dot_ = nullptr;

@@ -19,10 +19,13 @@ class AmbrelAlertSetupPage;
 class AmbrelCompletionPage;
 class AmbrelOnboardingButton;
 class AmbrelWelcomePage;
-class BatteryService;
 class ChargingService;
 class LocalizationManager;
 class QAbstractButton;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class Scheduler;
@@ -40,7 +43,7 @@ class OnboardingView final : public QWidget {
 
 public:
     struct Services {
-        BatteryService& battery;
+        battery::BatteryService& battery;
         LocalizationManager& localization;
         // Read by the status header; null holds and discharges nothing.
         const ChargingService* charging;
@@ -63,7 +66,7 @@ public:
     // View state.
     int currentPage() const { return currentPage_; }
     double dragOffset() const { return dragOffset_; }
-    const std::vector<BatteryAlert>& tempAlerts() const { return tempAlerts_; }
+    const std::vector<battery::BatteryAlert>& tempAlerts() const { return tempAlerts_; }
     bool tempOpenAtLogin() const { return tempOpenAtLogin_; }
     bool tempTelemetryOptIn() const { return tempTelemetryOptIn_; }
     bool showStartAtLoginNudge() const { return showStartAtLoginNudge_; }
@@ -118,7 +121,7 @@ private:
 
     int currentPage_ = 0;
     double dragOffset_ = 0;
-    std::vector<BatteryAlert> tempAlerts_;
+    std::vector<battery::BatteryAlert> tempAlerts_;
     bool tempOpenAtLogin_ = false;
     bool tempTelemetryOptIn_ = false;
     bool showStartAtLoginNudge_ = false;

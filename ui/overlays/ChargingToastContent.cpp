@@ -3,6 +3,8 @@
 #include "foundation/Localized.h"
 #include "ui/kit/SystemColor.h"
 
+using namespace battery;
+
 namespace {
 
 QString withLimit(const QString& format, std::int64_t limit)

@@ -5,6 +5,8 @@
 #include "ui/kit/SystemColor.h"
 #include "ui/overlays/BatteryGradientBorder.h"
 
+using namespace battery;
+
 namespace {
 
 QColor standard(SystemColor color)

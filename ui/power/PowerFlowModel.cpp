@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace battery;
+
 using namespace power;
 
 namespace {

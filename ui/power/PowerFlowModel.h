@@ -12,7 +12,7 @@
 
 // What the power-flow card's model reads of the live services, copied at each evaluation.
 struct PowerFlowInputs {
-    PowerTelemetry telemetry;
+    battery::PowerTelemetry telemetry;
     bool isDrainingOnAC = false; // the battery service's confirmed drain
     int percent = 0;
     std::vector<power::USBPeripheral> peripherals; // in the service's order

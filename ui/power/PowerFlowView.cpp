@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace battery;
+
 using namespace power;
 
 namespace {

@@ -10,7 +10,6 @@
 #include <functional>
 #include <vector>
 
-class BatteryService;
 class ChargerChainView;
 class FoldingBox;
 class QVBoxLayout;
@@ -19,6 +18,10 @@ namespace power {
 class ChargerCheckService;
 class USBPeripheralService;
 } // namespace power
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class Scheduler;
@@ -38,7 +41,7 @@ class PowerFlowView final : public QWidget {
     Q_OBJECT
 public:
     struct Dependencies {
-        BatteryService& battery;
+        battery::BatteryService& battery;
         power::USBPeripheralService& peripherals;
         power::ChargerCheckService& chargerCheck;
         // The charging service's forced discharge; empty reads as false.

@@ -2,11 +2,14 @@
 
 #include "widgets/bridge/WidgetSources.h"
 
-class BatteryService;
 class BluetoothDeviceService;
 class ChargingService;
 class LocalizationManager;
 class MenuBarDevicePinsManager;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class Bluetooth;
@@ -21,7 +24,7 @@ class LiveWidgetSources final : public WidgetSources {
     Q_OBJECT
 public:
     struct Services {
-        BatteryService& battery;
+        battery::BatteryService& battery;
         BluetoothDeviceService& devices;
         ChargingService& charging;
         MenuBarDevicePinsManager& pins;

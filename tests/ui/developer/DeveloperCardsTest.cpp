@@ -16,6 +16,8 @@
 
 #include <chrono>
 
+using namespace battery;
+
 namespace {
 
 using namespace std::chrono_literals;

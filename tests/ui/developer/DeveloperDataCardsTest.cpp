@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+using namespace battery;
+
 namespace {
 
 using ::testing::ElementsAre;

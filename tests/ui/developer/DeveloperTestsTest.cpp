@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+using namespace battery;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+using namespace battery;
+
 namespace {
 
 using namespace batteryheader;

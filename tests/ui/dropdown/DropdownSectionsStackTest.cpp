@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 // The three sections one under the other as the dropdown stacks them: the battery details open, the energy list

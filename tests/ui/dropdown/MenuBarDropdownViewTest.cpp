@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 // An energy sampler whose availability the test sets.

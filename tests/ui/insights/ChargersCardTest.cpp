@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace battery;
+
 using namespace power;
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <QtCore/QSet>
 
+using namespace battery;
+
 namespace {
 
 using onboarding::FinishStep;

@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <chrono>
 
+using namespace battery;
+
 namespace {
 
 using namespace std::chrono_literals;

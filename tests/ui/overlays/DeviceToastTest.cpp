@@ -22,6 +22,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace battery;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -20,6 +20,8 @@
 
 #include <chrono>
 
+using namespace battery;
+
 namespace {
 
 using namespace std::chrono_literals;

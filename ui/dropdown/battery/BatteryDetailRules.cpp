@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <locale.h>
 
+using namespace battery;
+
 namespace {
 
 const QString kMissing = QStringLiteral("\u2014");

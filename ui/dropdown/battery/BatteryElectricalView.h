@@ -26,7 +26,7 @@ class BatteryElectricalView final : public DetailBlock {
 
 public:
     struct Dependencies {
-        BatteryService& battery;
+        battery::BatteryService& battery;
         // The charging service's forced discharge, for isDrainingOnCharger; empty reads as false.
         std::function<bool()> isDischargingByUs = {};
         // The power-flow card's services (all must outlive the block), asked for when the card is made; without

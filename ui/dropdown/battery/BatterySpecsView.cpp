@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace battery;
+
 namespace {
 
 constexpr double kIconPointSize = 12;

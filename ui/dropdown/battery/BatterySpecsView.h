@@ -10,7 +10,6 @@
 class BatteryCapacityView;
 class BatteryElectricalView;
 class BatteryHealthView;
-class BatteryService;
 class BatteryTemperatureView;
 class DimmedInLightEffect;
 class QAbstractButton;
@@ -20,6 +19,10 @@ namespace power {
 class ChargerCheckService;
 class USBPeripheralService;
 } // namespace power
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class Scheduler;
@@ -43,7 +46,7 @@ class BatterySpecsView : public CollapsibleSectionCard {
 
 public:
     struct Dependencies {
-        BatteryService& battery;
+        battery::BatteryService& battery;
         platform::NotificationCenter& notifications;
         // The standard defaults, where the Battery page link sets its open-once flag.
         platform::UserDefaults& defaults;

@@ -12,6 +12,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace battery;
+
 DetailBlock::DetailBlock(BatteryService& battery, QWidget* parent) : QWidget(parent), battery_(battery)
 {
     column_ = new QVBoxLayout(this);

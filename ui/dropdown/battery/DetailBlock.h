@@ -4,12 +4,15 @@
 
 #include <QtWidgets/QWidget>
 
-class BatteryService;
 class InfoButton;
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class SymbolGlyph;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 // What the four detail blocks of the dropdown's battery section share: each observes the battery service and draws
 // again from its current values on every change it publishes and on every change of appearance, keeping nothing
@@ -23,7 +26,7 @@ public:
     virtual void render() = 0;
 
 protected:
-    DetailBlock(BatteryService& battery, QWidget* parent);
+    DetailBlock(battery::BatteryService& battery, QWidget* parent);
 
     // The title row: the status symbol, the title (14 points, semibold, primary), flexible space and the info button.
     void addTitleRow(SymbolGlyph* icon, const QString& title, InfoButton* info);
@@ -38,7 +41,7 @@ protected:
 
     void changeEvent(QEvent* event) override;
 
-    BatteryService& battery_;
+    battery::BatteryService& battery_;
 
 private:
     QBoxLayout* column_ = nullptr;

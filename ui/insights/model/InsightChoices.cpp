@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+using namespace battery;
+
 namespace insights {
 
 namespace {

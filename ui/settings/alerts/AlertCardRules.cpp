@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace battery;
+
 SymbolName alertTypeSymbol(AlertType type)
 {
     return type == AlertType::charged ? "battery.100.bolt"_sym : "battery.25"_sym;

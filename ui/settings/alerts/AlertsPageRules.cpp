@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace battery;
+
 namespace alerts_page {
 
 std::vector<BatteryAlert> macAlertsOfSection(const std::vector<BatteryAlert>& alerts, AlertType type)

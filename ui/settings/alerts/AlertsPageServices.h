@@ -6,12 +6,15 @@
 
 #include <functional>
 
+class QWidget;
+
+namespace battery {
 class AlertManager;
 class BatteryService;
 class CustomSoundManager;
-class QWidget;
 class SoundPlayer;
 class SoundRegistry;
+} // namespace battery
 
 namespace platform {
 class NotificationCenter;
@@ -22,11 +25,11 @@ class UserDefaults;
 // What the Alerts page and its parts (sections, cards, editor, preview, power-source rows, custom sounds) work on.
 // The page hands one of these down by reference; everything named must outlive the page.
 struct AlertsPageServices {
-    AlertManager& alertManager;
-    BatteryService* battery; // the application's battery model; null reads as not charging
-    SoundRegistry& soundRegistry;
-    SoundPlayer& soundPlayer;
-    CustomSoundManager& customSounds;
+    battery::AlertManager& alertManager;
+    battery::BatteryService* battery; // the application's battery model; null reads as not charging
+    battery::SoundRegistry& soundRegistry;
+    battery::SoundPlayer& soundPlayer;
+    battery::CustomSoundManager& customSounds;
     platform::Scheduler& scheduler;              // the new card's delayed open, the import result's later pass
     platform::UserDefaults& defaults;            // the standard domain (the open-once flag)
     platform::NotificationCenter& notifications; // settings-window navigation

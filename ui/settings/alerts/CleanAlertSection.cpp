@@ -26,6 +26,8 @@
 #include <chrono>
 #include <cmath>
 
+using namespace battery;
+
 namespace {
 
 constexpr int kSectionSpacing = 16;

@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+using namespace battery;
+
 namespace {
 
 constexpr int kLabelGraphemes = 12;

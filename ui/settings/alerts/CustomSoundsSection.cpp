@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace battery;
+
 namespace {
 
 QColor sys(SystemColor color, const QWidget* widget)

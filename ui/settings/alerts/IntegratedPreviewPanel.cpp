@@ -25,6 +25,8 @@
 
 #include <cmath>
 
+using namespace battery;
+
 namespace {
 
 constexpr qreal kPillTopInset = 16;

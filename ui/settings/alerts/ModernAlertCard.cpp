@@ -31,6 +31,8 @@
 #include <cmath>
 #include <functional>
 
+using namespace battery;
+
 namespace {
 
 constexpr double kCornerRadius = 12;

@@ -17,6 +17,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace battery;
+
 namespace {
 
 constexpr int kPickerWidth = 120;

@@ -7,13 +7,16 @@
 
 #include <functional>
 
-class AlertManager;
 class CompactSoundDropdown;
 class FoldingBox;
 class ModernSettingsRow;
 class SettingsSwitch;
 struct AlertsPageServices;
+
+namespace battery {
+class AlertManager;
 struct PowerSourceAlert;
+} // namespace battery
 
 // One of the two rows of the "Power Source Alerts" card: a settings row with an on/off switch and, while the alert is
 // on, a "Sound" line with the sound picker folding open under it over 0.2 s. Both values live in the alert store's
@@ -44,8 +47,8 @@ public:
     PowerSourceSettingsRow(Fields fields, const AlertsPageServices& services, QWidget* parent = nullptr);
 
     // A binding into one field of the store's power-source alert: a write publishes the changed copy at once.
-    static BoolBinding bindingTo(AlertManager& store, bool PowerSourceAlert::*field);
-    static StringBinding bindingTo(AlertManager& store, QString PowerSourceAlert::*field);
+    static BoolBinding bindingTo(battery::AlertManager& store, bool battery::PowerSourceAlert::*field);
+    static StringBinding bindingTo(battery::AlertManager& store, QString battery::PowerSourceAlert::*field);
 
     // Re-reads both bindings (the page calls it after the store published); a changed on/off value saves the store.
     void refresh();

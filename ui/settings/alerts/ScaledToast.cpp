@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace battery;
+
 namespace {
 
 constexpr qreal kBorderInset = 8;

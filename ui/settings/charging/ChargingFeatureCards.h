@@ -5,9 +5,12 @@
 
 #include <functional>
 
-class BatteryService;
 class ChargingService;
 class ModernSettingsRow;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 // The charging page's feature cards over the real charging service: each switch shows the stored setting and a
 // write follows charging_features::switchWrite. The controls under each header are built by the page (sliders,
@@ -44,11 +47,11 @@ struct ChargeLimitParts {
 };
 
 // The override hint's facts from the service and the battery model (null: no battery model, no system hold).
-OverrideHintFacts overrideHintFacts(const ChargingService& service, const BatteryService* battery);
-ChargeLimitFacts chargeLimitFacts(const ChargingService& service, const BatteryService* battery);
+OverrideHintFacts overrideHintFacts(const ChargingService& service, const battery::BatteryService* battery);
+ChargeLimitFacts chargeLimitFacts(const ChargingService& service, const battery::BatteryService* battery);
 
 // The Charge Limit card's expanded content as of now, or null while management is off. Rebuild it on a change.
-QWidget* makeChargeLimitContent(ChargingService& service, const BatteryService* battery, const ChargeLimitParts& parts,
-                                QWidget* parent = nullptr);
+QWidget* makeChargeLimitContent(ChargingService& service, const battery::BatteryService* battery,
+                                const ChargeLimitParts& parts, QWidget* parent = nullptr);
 
 } // namespace charging_features

@@ -10,8 +10,11 @@
 #include <optional>
 #include <vector>
 
-class BatteryService;
 class ChargingService;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace charging_page {
 
@@ -42,7 +45,7 @@ struct ChargingPageSnapshot {
 };
 
 // Reads the snapshot; `battery` may be null. Asks the service for its native hold state once.
-ChargingPageSnapshot chargingPageSnapshot(const ChargingService& service, const BatteryService* battery);
+ChargingPageSnapshot chargingPageSnapshot(const ChargingService& service, const battery::BatteryService* battery);
 
 // The blocks of the page's card stack, in the order they can appear.
 enum class ChargingPageBlock {

@@ -11,11 +11,14 @@
 #include <optional>
 #include <vector>
 
-class BatteryService;
 class ChargingService;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QVBoxLayout;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class Workspace;
@@ -39,7 +42,7 @@ class ChargingSettingsView final : public QWidget {
 public:
     struct Dependencies {
         ChargingService& service;
-        BatteryService* battery;          // the application's battery model; null reads as no battery
+        battery::BatteryService* battery; // the application's battery model; null reads as no battery
         platform::Workspace& workspace;   // opens the Battery pane
         platform::BackgroundWork& work;   // where the workspace is asked
         platform::Scheduler& scheduler;   // the re-lay

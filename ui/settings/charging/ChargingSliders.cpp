@@ -17,6 +17,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace battery;
+
 namespace {
 
 // The value badge: the stored value on a tinted rounded rectangle with a tinted outline. The large one belongs to

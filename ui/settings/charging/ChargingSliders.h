@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <functional>
 
-class BatteryService;
 class ChargingService;
 class ModernSlider;
 class QLabel;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 // One slider block of the charging page: its value row (label, value badge, and in the heat block the battery
 // temperature), the charge limit's hint, the slider and its scale. Each value the slider delivers is written to the
@@ -41,16 +44,16 @@ public:
 private:
     friend ChargingSliderSection* limitSliderSection(ChargingService&, bool, std::int64_t, std::int64_t, QWidget*);
     friend ChargingSliderSection* sailingThresholdSection(ChargingService&, QWidget*);
-    friend ChargingSliderSection* heatThresholdSection(ChargingService&, const BatteryService&, QWidget*);
+    friend ChargingSliderSection* heatThresholdSection(ChargingService&, const battery::BatteryService&, QWidget*);
 
-    ChargingSliderSection(Kind kind, ChargingService& service, const BatteryService* battery, bool nativeLimit,
+    ChargingSliderSection(Kind kind, ChargingService& service, const battery::BatteryService* battery, bool nativeLimit,
                           double lower, double upper, QWidget* parent);
     std::int64_t storedValue() const;
     void write(double value);
 
     Kind kind_;
     ChargingService& service_;
-    const BatteryService* battery_;
+    const battery::BatteryService* battery_;
     QString badgeFormat_;
     ModernSlider* slider_ = nullptr;
     QLabel* title_ = nullptr;
@@ -69,5 +72,5 @@ ChargingSliderSection* limitSliderSection(ChargingService& service, bool nativeL
 ChargingSliderSection* sailingThresholdSection(ChargingService& service, QWidget* parent = nullptr);
 // Null while Heat Protection is off. A divider then the block with the battery temperature; a write stores the
 // threshold and, when it changed, schedules the service's debounced pass.
-ChargingSliderSection* heatThresholdSection(ChargingService& service, const BatteryService& battery,
+ChargingSliderSection* heatThresholdSection(ChargingService& service, const battery::BatteryService& battery,
                                             QWidget* parent = nullptr);

@@ -7,9 +7,12 @@
 
 #include <functional>
 
-class BatteryService;
 class ChargingService;
 class QLabel;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 // The two blocks of the macOS charge-limit mode: the note under the Charge Limit card, which links to the Battery
 // pane, and the strip that closes the card with what macOS is doing. Neither holds state; the page rebuilds both
@@ -80,7 +83,7 @@ private:
 };
 
 // The footer as of now: asks the service for its hold state once.
-NativeLimitFooter* nativeLimitFooter(const ChargingService& service, const BatteryService* battery,
+NativeLimitFooter* nativeLimitFooter(const ChargingService& service, const battery::BatteryService* battery,
                                      QWidget* parent = nullptr);
 
 } // namespace charging_page

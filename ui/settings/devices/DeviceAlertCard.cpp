@@ -23,6 +23,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace battery;
+
 namespace {
 
 constexpr qreal kRadius = 12;

@@ -21,17 +21,21 @@ class QLabel;
 class QVBoxLayout;
 class RoundSymbolButton;
 class SettingsSwitch;
+class SymbolGlyphView;
+
+namespace battery {
 class SoundPlayer;
 class SoundRegistry;
-class SymbolGlyphView;
+} // namespace battery
 
 // What the device alert views reach besides the alert store: the sound catalogue and player, and the real device
 // toast that "Test" shows. Everything named outlives the views.
 struct DeviceAlertServices {
-    SoundRegistry& soundRegistry;
-    SoundPlayer& soundPlayer;
+    battery::SoundRegistry& soundRegistry;
+    battery::SoundPlayer& soundPlayer;
     // The toasts' showDeviceToast: the alert, its device and the level to show. Empty shows nothing.
-    std::function<void(const BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t>)> showDeviceToast;
+    std::function<void(const battery::BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t>)>
+        showDeviceToast;
 };
 
 // One low-battery or charged alert of an external device inside the device alert editor. Collapsed, a header: the
@@ -47,19 +51,19 @@ class DeviceAlertCard final : public QWidget {
 public:
     struct Actions {
         std::function<void(bool)> onExpand;
-        std::function<void(const BatteryAlert&)> onSave;
+        std::function<void(const battery::BatteryAlert&)> onSave;
         std::function<void()> onDelete;
     };
 
-    DeviceAlertCard(BluetoothDevice device, BatteryAlert alert, bool isExpanded, bool isDraft,
+    DeviceAlertCard(BluetoothDevice device, battery::BatteryAlert alert, bool isExpanded, bool isDraft,
                     DeviceAlertServices services, Actions actions, QWidget* parent = nullptr);
 
     // The editor's redraw with the alert as it holds it now, and whether it shows this card expanded.
-    void setAlert(const BatteryAlert& alert);
+    void setAlert(const battery::BatteryAlert& alert);
     void setExpanded(bool expanded);
 
-    const BatteryAlert& alert() const { return alert_; }
-    const BatteryAlert& editingAlert() const { return editing_; }
+    const battery::BatteryAlert& alert() const { return alert_; }
+    const battery::BatteryAlert& editingAlert() const { return editing_; }
     bool isExpanded() const { return isExpanded_; }
     bool isDraft() const { return isDraft_; }
     bool hasUnsavedChanges() const { return unsaved_; }
@@ -67,9 +71,9 @@ public:
 
     // The controls' writes: each sets the copy's field and marks it unsaved, also when the value is unchanged.
     void editPercentage(double value);
-    void editColor(AlertColor color);
+    void editColor(battery::AlertColor color);
     void editSound(const QString& filename);
-    void editPosition(AlertPosition position);
+    void editPosition(battery::AlertPosition position);
     void editShowGlow(bool on);
     void editKeepUntilDismissed(bool on);
 
@@ -87,8 +91,8 @@ public:
     RoundSymbolButton* deleteButton() const { return delete_; }
     QWidget* panel() const { return panel_; }
     ModernSlider* slider() const { return slider_; }
-    AlertColorSwatch* swatch(AlertColor color) const;
-    AlertPositionButton* positionButton(AlertPosition position) const;
+    AlertColorSwatch* swatch(battery::AlertColor color) const;
+    AlertPositionButton* positionButton(battery::AlertPosition position) const;
     CompactSoundDropdown* soundPicker() const { return soundPicker_; }
     SettingsSwitch* glowSwitch() const { return glow_; }
     SettingsSwitch* persistentSwitch() const { return persistent_; }
@@ -106,8 +110,8 @@ private:
     void refresh();
 
     BluetoothDevice device_;
-    BatteryAlert alert_;
-    BatteryAlert editing_;
+    battery::BatteryAlert alert_;
+    battery::BatteryAlert editing_;
     bool isExpanded_;
     bool isDraft_;
     bool unsaved_ = false;
@@ -129,8 +133,8 @@ private:
     QLabel* panelBadge_ = nullptr;
     QVBoxLayout* sliderHolder_ = nullptr;
     QPointer<ModernSlider> slider_;
-    std::map<AlertColor, AlertColorSwatch*> swatches_;
-    std::map<AlertPosition, AlertPositionButton*> positions_;
+    std::map<battery::AlertColor, AlertColorSwatch*> swatches_;
+    std::map<battery::AlertPosition, AlertPositionButton*> positions_;
     CompactSoundDropdown* soundPicker_ = nullptr;
     SettingsSwitch* glow_ = nullptr;
     SettingsSwitch* persistent_ = nullptr;

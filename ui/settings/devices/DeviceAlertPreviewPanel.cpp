@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using namespace battery;
+
 namespace {
 
 constexpr double kToastPaddingX = 16;

@@ -12,6 +12,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace battery;
+
 namespace {
 
 constexpr int kEditorWidth = 520;

@@ -9,12 +9,15 @@
 
 #include <functional>
 
-class AlertManager;
 class DeviceAlertEditorCard;
 class MenuBarPinTipCard;
 class QLabel;
 class RoundSymbolButton;
 class SymbolGlyphView;
+
+namespace battery {
+class AlertManager;
+} // namespace battery
 
 // One row of the Devices page's detected-devices list: the kind symbol, the name and the detail line (levels and
 // enabled alerts), then the bell, pin and eye buttons. It keeps no state: the page hands it its flags (setState) and
@@ -42,8 +45,8 @@ public:
         std::function<void()> openMenuBarSettings;
     };
 
-    DeviceSettingsRow(BluetoothDevice device, State state, AlertManager& alertManager, DeviceAlertServices services,
-                      Actions actions, QWidget* parent = nullptr);
+    DeviceSettingsRow(BluetoothDevice device, State state, battery::AlertManager& alertManager,
+                      DeviceAlertServices services, Actions actions, QWidget* parent = nullptr);
     ~DeviceSettingsRow() override;
 
     // The page's redraw.
@@ -75,7 +78,7 @@ private:
 
     BluetoothDevice device_;
     State state_;
-    AlertManager& alertManager_;
+    battery::AlertManager& alertManager_;
     DeviceAlertServices services_;
     Actions actions_;
     SymbolGlyphView* icon_ = nullptr;

@@ -14,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-class AlertManager;
 class BluetoothDeviceService;
 class FAQRow;
 class LogManager;
@@ -24,6 +23,10 @@ class QScrollArea;
 class QVBoxLayout;
 class SettingsCardSection;
 class SettingsSwitch;
+
+namespace battery {
+class AlertManager;
+} // namespace battery
 
 namespace platform {
 class NotificationCenter;
@@ -58,7 +61,7 @@ public:
 
     struct Dependencies {
         BluetoothDeviceService& bluetoothService;
-        AlertManager& alertManager;
+        battery::AlertManager& alertManager;
         MenuBarDevicePinsManager& pinsManager;
         DeviceAlertServices alertServices;
         platform::UserDefaults& defaults;

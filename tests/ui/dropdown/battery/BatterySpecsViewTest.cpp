@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 // A real battery service over the fake Mac, with a smart battery that reports 12 W once sampled live.

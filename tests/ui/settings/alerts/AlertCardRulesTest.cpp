@@ -8,6 +8,8 @@
 #include <functional>
 #include <limits>
 
+using namespace battery;
+
 namespace {
 
 // A built-in sound the harness's registry knows.

@@ -20,8 +20,9 @@ class AlertsPageFixture {
 public:
     AlertsPageFixture()
     {
-        player = std::make_unique<SoundPlayer>(FakeAudioPlayer::factory(audio), SoundResources(soundResources()),
-                                               harness.customSounds.get(), [](const QString&) {});
+        player = std::make_unique<battery::SoundPlayer>(FakeAudioPlayer::factory(audio),
+                                                        battery::SoundResources(soundResources()),
+                                                        harness.customSounds.get(), [](const QString&) {});
     }
 
     AlertsPageServices& makeServices()
@@ -74,7 +75,7 @@ public:
 
     AlertHarness harness;
     std::shared_ptr<FakeAudioPlayer::Journal> audio = std::make_shared<FakeAudioPlayer::Journal>();
-    std::unique_ptr<SoundPlayer> player;
+    std::unique_ptr<battery::SoundPlayer> player;
     std::unique_ptr<AlertsPageServices> services;
 
     std::vector<ModalAlert> modals;

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace battery;
+
 namespace {
 
 using namespace std::chrono_literals;

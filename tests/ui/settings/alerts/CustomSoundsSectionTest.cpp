@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 class CustomSoundsSectionTest : public ::testing::Test {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 BatteryAlert makeAlert(AlertType type, std::int64_t percentage, AlertPosition position = AlertPosition::top)

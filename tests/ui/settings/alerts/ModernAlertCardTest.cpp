@@ -16,6 +16,8 @@
 
 #include <memory>
 
+using namespace battery;
+
 namespace {
 
 // A card whose callbacks only record what they are called with, in order.

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 std::vector<QUuid> idsOf(const std::vector<BatteryAlert>& alerts)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 // The two rows of the page over a real store, bound as the page binds them, and refreshed from the store's signal as

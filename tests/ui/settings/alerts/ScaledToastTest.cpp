@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 enum class Tint { alert, red, white };

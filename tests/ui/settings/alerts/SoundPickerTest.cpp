@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 TEST(SoundPickerLabel, CutsAfterTwelveGraphemeClusters)

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace battery;
+
 namespace {
 
 // A started service over the fakes, with a counter of the config notifications.

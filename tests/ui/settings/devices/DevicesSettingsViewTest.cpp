@@ -29,6 +29,8 @@
 
 #include <set>
 
+using namespace battery;
+
 namespace {
 
 class DevicesSettingsViewTest : public testing::Test, protected DevicesPageFixture {
