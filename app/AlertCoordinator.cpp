@@ -14,6 +14,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/overlays/ChargingToastContent.h"
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -15,9 +15,12 @@
 class AlertPresentation;
 class BluetoothDeviceService;
 class ChargingService;
-class LogManager;
 class MenuBarDevicePinsManager;
 struct SystemNotificationRequest;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
 
 namespace battery {
 class AlertManager;
@@ -49,7 +52,7 @@ public:
         const battery::SoundRegistry& sounds;
         battery::SoundPlayer& soundPlayer;
         platform::UserDefaults& defaults;
-        LogManager& log;
+        foundation::LogManager& log;
         AlertPresentation& presentation;
         // Refreshes the status-item image.
         std::function<void()> updateMenuBarIcon;

@@ -51,6 +51,8 @@
 
 #include <QtWidgets/QApplication>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

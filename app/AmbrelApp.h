@@ -27,13 +27,10 @@ class AmbrelAppDelegate;
 class BluetoothDeviceService;
 class OverlayWindow;
 class ChargingService;
-class DisplayBrightness;
 class LowPowerHelperOfferPresenter;
 class LowPowerModeController;
 class PrivilegedPmset;
 class DeveloperTools;
-class LocalizationManager;
-class LogManager;
 class MenuBarDevicePinsManager;
 class MenuBarExtra;
 class MenuBarPreferences;
@@ -41,12 +38,18 @@ class MenuBarServices;
 class OnboardingManager;
 class ProcessServices;
 class SettingsScene;
-class SMCService;
 class SilentAlertPresentation;
 class StatusItemImageRenderer;
-class SupportMail;
 class TranslationFeedbackManager;
 struct DropdownEnvironment;
+
+namespace foundation {
+class DisplayBrightness;
+class LocalizationManager;
+class LogManager;
+class SMCService;
+class SupportMail;
+} // namespace foundation
 
 namespace battery {
 class AlertManager;
@@ -85,7 +88,7 @@ public:
 
     struct Environment {
         platform::Platform& platform;
-        LogManager& log;
+        foundation::LogManager& log;
         ProcessServices& shared;
         StepRecorder recordStep;
         // Where fired alerts are shown; null shows them nowhere (they are still logged and heard).
@@ -116,7 +119,7 @@ public:
     bool isPreparingQuit() const { return preparingQuit_; }
 
     // The body of the will-terminate observer; done runs once the charging service is ready to quit.
-    static void markCleanExit(LogManager& log, ChargingService& charging, platform::UserDefaults& defaults,
+    static void markCleanExit(foundation::LogManager& log, ChargingService& charging, platform::UserDefaults& defaults,
                               std::function<void()> done);
 
     // The layout size of the battery icon for the status item, for the stored size and time settings.
@@ -140,7 +143,7 @@ public:
     // The energy data panel in a window of its own, or the one open brought forward.
     void openEnergyDataPanel();
     OnboardingManager& onboardingManager() { return *onboardingManager_; }
-    LocalizationManager& localization() { return *localization_; }
+    foundation::LocalizationManager& localization() { return *localization_; }
     MenuBarDevicePinsManager& devicePins();
     AmbrelAppDelegate& delegate() { return *delegate_; }
     MenuBarPreferences& preferences() { return *preferences_; }
@@ -158,7 +161,7 @@ public:
     DropdownEnvironment* dropdownEnvironment() const { return dropdownEnvironment_.get(); }
     TranslationFeedbackManager* translationFeedback() const { return translationFeedback_.get(); }
     // Null until body() ran; the support mail and its diagnostics export.
-    SupportMail* supportMail() const { return supportMail_.get(); }
+    foundation::SupportMail* supportMail() const { return supportMail_.get(); }
 
 Q_SIGNALS:
     void quitPrepared();
@@ -201,8 +204,8 @@ private:
 
     std::unique_ptr<AmbrelAppDelegate> delegate_;
     std::unique_ptr<MenuBarPreferences> preferences_;
-    LocalizationManager* localization_ = nullptr;
-    std::unique_ptr<SMCService> smc_;
+    foundation::LocalizationManager* localization_ = nullptr;
+    std::unique_ptr<foundation::SMCService> smc_;
     std::unique_ptr<battery::BatteryService> battery_;
     std::unique_ptr<battery::CustomSoundManager> customSounds_;
     std::unique_ptr<battery::SoundRegistry> soundRegistry_;
@@ -222,12 +225,12 @@ private:
     std::unique_ptr<widgetpages::WidgetPlaygroundWindowManager> widgetPlayground_;
     // Low Power Mode: the password path, the brightness memory and the controller with its offer window.
     std::unique_ptr<PrivilegedPmset> pmset_;
-    std::unique_ptr<DisplayBrightness> displayBrightness_;
+    std::unique_ptr<foundation::DisplayBrightness> displayBrightness_;
     std::unique_ptr<LowPowerModeController> lowPowerMode_;
     std::unique_ptr<LowPowerHelperOfferPresenter> lowPowerOffer_;
     // The dropdown's: the translation feedback, the feedback mail, and the environment over both.
     std::unique_ptr<TranslationFeedbackManager> translationFeedback_;
-    std::unique_ptr<SupportMail> supportMail_;
+    std::unique_ptr<foundation::SupportMail> supportMail_;
     // The diagnostics report for the About page's export, built without the main thread waiting.
     std::function<void(platform::WorkOwner, std::function<void(QString)>)> requestDiagnosticsReport_;
     std::unique_ptr<DropdownEnvironment> dropdownEnvironment_;

@@ -71,6 +71,8 @@
 
 #include <limits>
 
+using namespace foundation;
+
 using namespace battery;
 
 // The scenes of the application object: the menu-bar extra with the observers that keep its label and the

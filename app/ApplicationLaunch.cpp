@@ -30,6 +30,8 @@
 
 #include <mutex>
 
+using namespace foundation;
+
 namespace {
 
 // A bar that never paints the item (hidden, or its window never exposed) holds the services back no longer than this.

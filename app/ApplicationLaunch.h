@@ -15,8 +15,11 @@
 
 class AmbrelApp;
 class AnimationClock;
-class LogManager;
 class OverlayWindow;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
 
 namespace platform {
 class MenuBarStripStatusBar;
@@ -32,7 +35,7 @@ struct ApplicationLaunch {
     // has ended.
     struct Running {
         platform::Platform& machine;
-        LogManager& log;
+        foundation::LogManager& log;
         AmbrelApp& app;
         // What presents the fired alerts' toasts and glow.
         OverlayWindow& overlays;
@@ -50,7 +53,7 @@ struct ApplicationLaunch {
     platform::StatusBarBackend statusBar = platform::StatusBarBackend::strip;
     // Runs in place of the application, with the platform (which then shows no menu-bar item) and the logger in
     // place; its value is the exit status. The support report's run.
-    std::function<int(platform::Platform&, LogManager&)> instead;
+    std::function<int(platform::Platform&, foundation::LogManager&)> instead;
     // The instance that holds this home, with the outcome of its listen(): it gets the logger, relaunches step
     // aside for their successor, and later starts' requests reach the delegate. Null for a run that never takes
     // an instance's place.

@@ -28,6 +28,8 @@
 #include "widgets/bridge/WidgetBridgeSettingKeys.h"
 #endif
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -7,12 +7,15 @@
 
 class AlertPresentation;
 class GATTDiagnostic;
-class LogManager;
 class MenuBarDevicePinsManager;
 class ProcessServices;
 class QWidget;
 struct DropdownEnvironment;
 struct WhatsNewVersion;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
 
 namespace battery {
 class AlertManager;
@@ -31,7 +34,7 @@ class UserDefaults;
 // without removes whatever an earlier developer build left, with one log line, so no hidden fake survives.
 // Returns the names of what it found (for the log line and tests).
 QStringList handleLeftoverDeveloperState(bool toolsBuiltIn, platform::UserDefaults& defaults,
-                                         MenuBarDevicePinsManager& pins, LogManager& log);
+                                         MenuBarDevicePinsManager& pins, foundation::LogManager& log);
 
 // The items the What's New preview reports for a sheet: those of its head release for this build, which the sheet
 // lists; the older releases folded into it do not count.

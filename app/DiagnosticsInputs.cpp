@@ -32,6 +32,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -11,6 +11,8 @@
 #include "ui/dropdown/DropdownPanel.h"
 #include "ui/kit/WindowAppearancePinner.h"
 
+using namespace foundation;
+
 using namespace battery;
 
 MenuBarExtra::MenuBarExtra(Services services, QObject* parent) : QObject(parent), services_(services)

@@ -11,12 +11,15 @@
 #include <vector>
 
 class DropdownPanel;
-class LocalizationManager;
-class LogManager;
 class MenuBarPreferences;
 class OnboardingManager;
 class WindowAppearancePinner;
 struct DropdownEnvironment;
+
+namespace foundation {
+class LocalizationManager;
+class LogManager;
+} // namespace foundation
 
 namespace battery {
 class BatteryService;
@@ -40,10 +43,10 @@ public:
     struct Services {
         platform::StatusBar& statusBar;
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
         battery::BatteryService& battery;
         OnboardingManager& onboarding;
-        LocalizationManager& localization;
+        foundation::LocalizationManager& localization;
         MenuBarPreferences& preferences;
         // What the dropdown's views read and act through.
         DropdownEnvironment& dropdown;

@@ -31,6 +31,8 @@
 
 #include <cstring>
 
+using namespace foundation;
+
 using namespace battery;
 
 MenuBarServices::MenuBarServices(Services services, QObject* parent)

@@ -14,11 +14,14 @@
 class AlertCoordinator;
 class AmbrelAppDelegate;
 class BluetoothDeviceService;
-class LogManager;
 class MenuBarPreferences;
 class OnboardingManager;
 class ProcessServices;
 class WidgetDeepLinkRouter;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
 
 namespace battery {
 class BatteryService;
@@ -57,7 +60,7 @@ public:
         platform::Scheduler& scheduler;
         platform::NotificationCenter& notifications;
         platform::UserDefaults& defaults;
-        LogManager& log;
+        foundation::LogManager& log;
         battery::BatteryService& battery;
         OnboardingManager& onboarding;
         BluetoothDeviceService& bluetoothService;

@@ -13,6 +13,8 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 bool OnboardingWindowDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Close && onClose_) onClose_();

@@ -12,7 +12,10 @@
 #include <memory>
 
 class BluetoothDeviceService;
+
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace battery {
 class AlertManager;
@@ -71,7 +74,7 @@ public:
         platform::UserDefaults& defaults;
         platform::Scheduler& scheduler;
         platform::ApplicationActivation& activation;
-        LogManager& log;
+        foundation::LogManager& log;
         FollowUps followUps;
         // Makes the window's content, the pager, as a child of `window`; it calls `onComplete` as the last step of
         // its Finish. Empty leaves the window without content.

@@ -6,6 +6,8 @@
 #include "ui/overlays/BatteryNotificationMonitor.h"
 #include "ui/overlays/OverlayWindow.h"
 
+using namespace foundation;
+
 using namespace battery;
 
 OverlayAlertPresentation::OverlayAlertPresentation(platform::Platform& platform, LogManager& log,

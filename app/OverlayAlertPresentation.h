@@ -9,8 +9,11 @@
 #include <memory>
 
 class BatteryNotificationMonitor;
+
+namespace foundation {
 class LocalizationManager;
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class Platform;
@@ -26,8 +29,8 @@ class Platform;
 class OverlayAlertPresentation final : public AlertPresentation {
 public:
     // `views` builds what the presenter shows; empty members take the real views.
-    OverlayAlertPresentation(platform::Platform& platform, LogManager& log, const LocalizationManager* localization,
-                             OverlayWindow::Views views = {});
+    OverlayAlertPresentation(platform::Platform& platform, foundation::LogManager& log,
+                             const foundation::LocalizationManager* localization, OverlayWindow::Views views = {});
     ~OverlayAlertPresentation() override;
     OverlayAlertPresentation(const OverlayAlertPresentation&) = delete;
     OverlayAlertPresentation& operator=(const OverlayAlertPresentation&) = delete;

@@ -32,6 +32,8 @@
 #include "widgets/bridge/SnapshotWidgetBridge.h"
 #include "widgets/model/WidgetSnapshotStore.h"
 
+using namespace foundation;
+
 using namespace battery;
 
 using namespace power;

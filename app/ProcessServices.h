@@ -12,18 +12,11 @@
 
 #include <memory>
 
-class AnalyticsClient;
-class AnalyticsSignals;
 class EnergyDailyAggregator;
 class EnergyStore;
 class EnergyReads;
 class GATTDiagnostic;
 class IOSDeviceService;
-class AppTerminator;
-class DeviceIdentity;
-class LocalizationManager;
-class LogManager;
-class LogSnagService;
 class MenuBarIconHelpManager;
 class QNetworkAccessManager;
 class SoftwareUpdateManager;
@@ -31,6 +24,16 @@ class StartupSettingsFallbackWindowManager;
 class ChangelogHistoryWindowManager;
 class WhatsNewManager;
 class WhatsNewWindowManager;
+
+namespace foundation {
+class AnalyticsClient;
+class AnalyticsSignals;
+class AppTerminator;
+class DeviceIdentity;
+class LocalizationManager;
+class LogManager;
+class LogSnagService;
+} // namespace foundation
 
 namespace platform {
 class Platform;
@@ -60,18 +63,18 @@ class ProcessServices final {
 public:
     using Options = ProcessServicesOptions;
 
-    ProcessServices(platform::Platform& platform, platform::StatusBar& statusBar, LogManager& log,
-                    AnalyticsClient& analyticsClient, QNetworkAccessManager& network, Options options = {});
+    ProcessServices(platform::Platform& platform, platform::StatusBar& statusBar, foundation::LogManager& log,
+                    foundation::AnalyticsClient& analyticsClient, QNetworkAccessManager& network, Options options = {});
     ~ProcessServices();
     ProcessServices(const ProcessServices&) = delete;
     ProcessServices& operator=(const ProcessServices&) = delete;
 
     platform::Platform& platform() const { return platform_; }
     platform::StatusBar& statusBar() const { return statusBar_; }
-    LogManager& log() const { return log_; }
+    foundation::LogManager& log() const { return log_; }
 
     // Created, installed and applied on first use.
-    LocalizationManager& localization();
+    foundation::LocalizationManager& localization();
     ChargingService& chargingService();
     // The charger check over the platform's registry and system facts; it asks the charging service whether a drain
     // is its own forced discharge.
@@ -85,7 +88,7 @@ public:
     // The views' asynchronous reads of the energy history, with the developer switches for synthetic or no data.
     EnergyReads& energyReads();
     // Quits other applications politely, then by force; also ends this one (terminateApp).
-    AppTerminator& appTerminator();
+    foundation::AppTerminator& appTerminator();
     widgetbridge::WidgetBridge& widgetBridge();
     MenuBarDevicePinsManager& devicePins();
     MenuBarIconVisibility& menuBarIconVisibility();
@@ -105,9 +108,9 @@ public:
     // The release-notes history window: the About page's version history calls show().
     ChangelogHistoryWindowManager& changelogHistory();
     StartupSettingsFallbackWindowManager& settingsFallback();
-    DeviceIdentity& deviceIdentity();
-    AnalyticsSignals& analytics();
-    LogSnagService& logSnag();
+    foundation::DeviceIdentity& deviceIdentity();
+    foundation::AnalyticsSignals& analytics();
+    foundation::LogSnagService& logSnag();
     // The developer tools' GATT probe, over the platform's Bluetooth and scheduler.
     GATTDiagnostic& gattDiagnostic();
     // The iPhones and iPads of the settings page; polls from its first use on. Its tools are looked for in the
@@ -121,13 +124,13 @@ private:
 
     platform::Platform& platform_;
     platform::StatusBar& statusBar_;
-    LogManager& log_;
-    AnalyticsClient& analyticsClient_;
+    foundation::LogManager& log_;
+    foundation::AnalyticsClient& analyticsClient_;
     QNetworkAccessManager& network_;
     Options options_;
 
-    std::unique_ptr<LocalizationManager> localization_;
-    ProcessWide<LocalizationManager>::Installation installedLocalization_;
+    std::unique_ptr<foundation::LocalizationManager> localization_;
+    foundation::ProcessWide<foundation::LocalizationManager>::Installation installedLocalization_;
     std::unique_ptr<ChargingService> charging_;
     std::unique_ptr<power::ChargerCheckService> chargerCheck_;
     std::unique_ptr<power::USBPeripheralService> usbPeripherals_;
@@ -138,7 +141,7 @@ private:
     std::unique_ptr<EnergyReads> energyReads_;
     std::unique_ptr<widgetbridge::WidgetBridge> widgetBridge_;
     std::unique_ptr<MenuBarDevicePinsManager> devicePins_;
-    std::unique_ptr<AppTerminator> terminator_;
+    std::unique_ptr<foundation::AppTerminator> terminator_;
     std::unique_ptr<MenuBarIconVisibility> visibility_;
     std::unique_ptr<MenuBarIconHelpManager> iconHelp_;
     std::unique_ptr<ShortcutManager> shortcuts_;
@@ -147,9 +150,9 @@ private:
     std::unique_ptr<WhatsNewWindowManager> whatsNewWindow_;
     std::unique_ptr<ChangelogHistoryWindowManager> changelogHistory_;
     std::unique_ptr<StartupSettingsFallbackWindowManager> settingsFallback_;
-    std::unique_ptr<DeviceIdentity> identity_;
-    std::unique_ptr<AnalyticsSignals> analytics_;
-    std::unique_ptr<LogSnagService> logSnag_;
+    std::unique_ptr<foundation::DeviceIdentity> identity_;
+    std::unique_ptr<foundation::AnalyticsSignals> analytics_;
+    std::unique_ptr<foundation::LogSnagService> logSnag_;
     std::unique_ptr<GATTDiagnostic> gattDiagnostic_;
     std::unique_ptr<IOSDeviceService> iosDevices_;
 };

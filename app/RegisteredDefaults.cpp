@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
+using namespace foundation;
+
 namespace {
 
 // The window is kept once closed, so that it reopens at once on its page; what it drew is not.

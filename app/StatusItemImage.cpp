@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 
+using namespace foundation;
+
 namespace {
 
 constexpr double kBaseIconWidth = 44;

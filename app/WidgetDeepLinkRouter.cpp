@@ -7,6 +7,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/settings/SettingsWindowView.h"
 
+using namespace foundation;
+
 WidgetDeepLinkRouter::WidgetDeepLinkRouter(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,
                                            platform::UserDefaults& defaults, LogManager& log, Hooks hooks)
     : notifications_(notifications), defaults_(defaults), log_(log), hooks_(std::move(hooks)), steps_(scheduler)

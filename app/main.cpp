@@ -27,6 +27,8 @@
 #include <csignal>
 #include <cstdio>
 
+using namespace foundation;
+
 namespace {
 
 void printError(const QString& message)

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 namespace battery {
 
 namespace {

@@ -14,7 +14,9 @@
 #include <set>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class Scheduler;
@@ -44,7 +46,7 @@ public:
     // Loads, fills in defaults, migrates and reconciles the charge-limit link, all
     // before returning. Every reference must outlive the manager.
     AlertManager(platform::UserDefaults& userDefaults, platform::NotificationCenter& notificationCenter,
-                 platform::Scheduler& scheduler, LogManager& log, ChargeControlSettings& chargeControl,
+                 platform::Scheduler& scheduler, foundation::LogManager& log, ChargeControlSettings& chargeControl,
                  const SoundRegistry& sounds, QObject* parent = nullptr);
     ~AlertManager() override;
 
@@ -108,7 +110,7 @@ private:
 
     platform::UserDefaults& userDefaults_;
     platform::Scheduler& scheduler_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     ChargeControlSettings& chargeControl_;
     const SoundRegistry& sounds_;
 

@@ -2,6 +2,8 @@
 
 #include "foundation/Localized.h"
 
+using namespace foundation;
+
 namespace battery {
 
 QString rawValue(SoundCategory category)

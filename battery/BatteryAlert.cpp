@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <numeric>
 
+using namespace foundation;
+
 namespace battery {
 
 namespace {

@@ -13,6 +13,8 @@
 #include <set>
 #include <utility>
 
+using namespace foundation;
+
 namespace battery {
 
 namespace {

@@ -13,7 +13,9 @@
 #include <initializer_list>
 #include <optional>
 
+namespace foundation {
 class SMCService;
+} // namespace foundation
 
 namespace battery {
 
@@ -70,7 +72,7 @@ public:
     };
 
     // Both references must outlive the reader.
-    BatteryHealthReader(platform::Registry& registry, SMCService& smc);
+    BatteryHealthReader(platform::Registry& registry, foundation::SMCService& smc);
 
     // The properties of the first entry of the class that satisfies the condition (any
     // readable entry without one), or nullopt.
@@ -145,7 +147,7 @@ public:
 
 private:
     platform::Registry& registry_;
-    SMCService& smc_;
+    foundation::SMCService& smc_;
     QString lastLoggedHealthSnapshot_;
 };
 

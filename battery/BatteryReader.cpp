@@ -9,6 +9,8 @@
 
 #include <utility>
 
+using namespace foundation;
+
 namespace battery {
 
 // The registry as the reads see it. Once the reader stops, every call answers "nothing"

@@ -14,7 +14,9 @@
 #include <memory>
 #include <optional>
 
+namespace foundation {
 class SMCService;
+} // namespace foundation
 
 namespace platform {
 class PowerSources;
@@ -104,7 +106,7 @@ public:
     };
 
     BatteryReader(platform::PowerSources& powerSources, platform::Registry& registry, platform::SystemInfo& systemInfo,
-                  SMCService& smc, platform::Scheduler& scheduler, Handlers handlers);
+                  foundation::SMCService& smc, platform::Scheduler& scheduler, Handlers handlers);
     ~BatteryReader();
     BatteryReader(const BatteryReader&) = delete;
     BatteryReader& operator=(const BatteryReader&) = delete;
@@ -158,7 +160,7 @@ private:
 
     platform::PowerSources& powerSources_;
     platform::SystemInfo& systemInfo_;
-    SMCService& smc_;
+    foundation::SMCService& smc_;
     platform::Scheduler& scheduler_;
     const Handlers handlers_;
 

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <utility>
 
+using namespace foundation;
+
 namespace battery {
 
 namespace {

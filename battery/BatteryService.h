@@ -18,8 +18,10 @@
 #include <set>
 #include <type_traits>
 
+namespace foundation {
 class LogManager;
 class SMCService;
+} // namespace foundation
 
 namespace platform {
 class PowerSources;
@@ -71,8 +73,8 @@ public:
     static constexpr platform::Duration kDrainCandidateProbeDuration = std::chrono::seconds(20);
 
     BatteryService(platform::PowerSources& powerSources, platform::Registry& registry, platform::SystemInfo& systemInfo,
-                   SMCService& smc, platform::UserDefaults& userDefaults, platform::Scheduler& scheduler,
-                   LogManager& logger, QObject* parent = nullptr);
+                   foundation::SMCService& smc, platform::UserDefaults& userDefaults, platform::Scheduler& scheduler,
+                   foundation::LogManager& logger, QObject* parent = nullptr);
     ~BatteryService() override;
 
     // Published state.
@@ -199,10 +201,10 @@ private:
     void log(const QString& message);
 
     platform::PowerSources& powerSources_;
-    SMCService& smc_;
+    foundation::SMCService& smc_;
     platform::UserDefaults& userDefaults_;
     platform::Scheduler& scheduler_;
-    LogManager& logger_;
+    foundation::LogManager& logger_;
 
     // Published.
     bool detectedHasBattery_ = true;

@@ -13,6 +13,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
+using namespace foundation;
+
 namespace battery {
 
 const QStringList& CustomSoundManager::supportedExtensions()

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace foundation;
+
 namespace {
 
 double residentMegabytes()

@@ -7,6 +7,8 @@
 
 #include <QtCore/QStringList>
 
+using namespace foundation;
+
 using helperproto::Method;
 using platform::Value;
 

@@ -10,7 +10,10 @@
 #include <optional>
 
 class HelperClient;
+
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 // The MagSafe light (SMC key ACLC, written only through the helper's writeLEDKey) as a status light: 1 while the app
 // runs the Mac from its battery on AC, 2 at or above the limit, 4 below it or while paused for heat. A value is
@@ -58,7 +61,7 @@ public:
         virtual void ledOriginalValuesDidChange(const std::map<QString, std::int64_t>& values) = 0;
     };
 
-    CableLight(Host& host, HelperClient& helper, platform::Scheduler& scheduler, LogManager& log);
+    CableLight(Host& host, HelperClient& helper, platform::Scheduler& scheduler, foundation::LogManager& log);
     CableLight(const CableLight&) = delete;
     CableLight& operator=(const CableLight&) = delete;
 
@@ -105,7 +108,7 @@ private:
     Host& host_;
     HelperClient& helper_;
     platform::Scheduler& scheduler_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     std::optional<std::uint8_t> lastApplied_;
     platform::TimerHandle reassertTimer_;
     int consecutiveFailures_ = 0;

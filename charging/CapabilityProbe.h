@@ -12,9 +12,12 @@
 
 class FirmwareLimitModes;
 class HelperClient;
-class LogManager;
 class NativeChargeLimitClient;
 class NativeLimitMode;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
 
 namespace platform {
 class SystemInfo;
@@ -61,7 +64,7 @@ public:
         platform::UserDefaults& defaults; // the standard domain
         platform::Scheduler& scheduler;
         const platform::SystemInfo& systemInfo;
-        LogManager& log;
+        foundation::LogManager& log;
     };
 
     CapabilityProbe(Host& host, Dependencies dependencies);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+using namespace foundation;
+
 using helperproto::Method;
 using platform::Value;
 

@@ -11,7 +11,10 @@
 #include <vector>
 
 class HelperClient;
+
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 // The helper requests of the charge-inhibit modes and of Low Power Mode: setChargingAllowed and setBatteryDischarge
 // with the value last handed to the helper (empty = unknown) and the value it confirmed with a successful reply,
@@ -54,7 +57,8 @@ public:
         virtual void reevaluate() = 0;
     };
 
-    ChargeInhibitRequests(Host& host, HelperClient& helper, platform::Scheduler& scheduler, LogManager& log);
+    ChargeInhibitRequests(Host& host, HelperClient& helper, platform::Scheduler& scheduler,
+                          foundation::LogManager& log);
     ChargeInhibitRequests(const ChargeInhibitRequests&) = delete;
     ChargeInhibitRequests& operator=(const ChargeInhibitRequests&) = delete;
 
@@ -94,7 +98,7 @@ private:
     Host& host_;
     HelperClient& helper_;
     platform::Scheduler& scheduler_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     std::optional<bool> lastAppliedAllowCharging_;
     std::optional<bool> lastAppliedDischarge_;
     // The values the helper confirmed with a successful reply; only these count as a hold.

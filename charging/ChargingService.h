@@ -29,9 +29,12 @@
 #include <vector>
 
 class DischargeSafetyLatch;
+class NativeChargeLimitClient;
+
+namespace foundation {
 class LogManager;
 class LogSnagService;
-class NativeChargeLimitClient;
+} // namespace foundation
 
 namespace battery {
 class BatteryService;
@@ -80,7 +83,7 @@ public:
         platform::UserDefaults& defaults; // the standard domain
         platform::NotificationCenter& notifications;
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
         platform::ServiceManagement& serviceManagement;
         const platform::SystemInfo& systemInfo;
         platform::UserNotificationCenter& userNotifications;
@@ -92,7 +95,7 @@ public:
         // Where the application runs from (logged when the registration is refused); empty: the main bundle's.
         QString bundlePath = {};
         // The helper's "Charging Helper Unreachable" and "… Recovered" events; none are sent when null.
-        LogSnagService* logSnag = nullptr;
+        foundation::LogSnagService* logSnag = nullptr;
         // Opens a System Settings page (the Login Items page); nothing is opened when empty.
         std::function<void(const QUrl&)> openURL = {};
         // The user's home folder, written "~" in logs and reports; empty: the process's.

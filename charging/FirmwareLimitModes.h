@@ -8,7 +8,10 @@
 #include <optional>
 
 class HelperClient;
+
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 // The charging decision in the two modes that leave holding the limit to the Mac's firmware: firmwareLimit (the
 // helper writes BCLM, where the firmware stops charging) and firmwareManaged (the helper writes the bfD0/bfE0 band
@@ -33,7 +36,7 @@ public:
         virtual void releaseSleepAssertion() = 0;
     };
 
-    FirmwareLimitModes(Host& host, HelperClient& helper, LogManager& log);
+    FirmwareLimitModes(Host& host, HelperClient& helper, foundation::LogManager& log);
     FirmwareLimitModes(const FirmwareLimitModes&) = delete;
     FirmwareLimitModes& operator=(const FirmwareLimitModes&) = delete;
 
@@ -58,7 +61,7 @@ public:
 private:
     Host& host_;
     HelperClient& helper_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     std::optional<std::int64_t> lastAppliedLimit_;
     std::optional<chargingrules::Band> lastAppliedBand_;
     std::optional<std::int64_t> confirmedLimit_;

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace foundation;
+
 using platform::DaemonStatus;
 using platform::Value;
 

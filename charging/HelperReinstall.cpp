@@ -6,6 +6,8 @@
 #include <chrono>
 #include <utility>
 
+using namespace foundation;
+
 using platform::DaemonStatus;
 using platform::ServiceError;
 

@@ -11,7 +11,9 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 // The one sequence that replaces the helper's launch-daemon registration: drop the connection, unregister,
 // wait (0.25 s polls, up to 8 s) for the registration to clear, pause 0.5 s, register, wait (0.5 s polls, up
@@ -46,7 +48,7 @@ public:
 
     // displayBundlePath: where the application runs from, as logged.
     HelperReinstall(Host& host, platform::ServiceManagement& services, platform::SerialQueue& queue,
-                    platform::Scheduler& scheduler, LogManager& log, QString displayBundlePath);
+                    platform::Scheduler& scheduler, foundation::LogManager& log, QString displayBundlePath);
     HelperReinstall(const HelperReinstall&) = delete;
     HelperReinstall& operator=(const HelperReinstall&) = delete;
 
@@ -71,7 +73,7 @@ private:
     platform::ServiceManagement& services_;
     platform::SerialQueue& queue_;
     platform::Scheduler& scheduler_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     QString displayBundlePath_;
 
     bool running_ = false;

@@ -13,8 +13,11 @@
 #include <vector>
 
 class ChargingService;
+
+namespace foundation {
 class DisplayBrightness;
 class LogManager;
+} // namespace foundation
 
 namespace battery {
 class BatteryService;
@@ -62,11 +65,11 @@ public:
     struct Dependencies {
         ChargingService& charging;
         PrivilegedPmset& pmset;
-        DisplayBrightness& brightness;
+        foundation::DisplayBrightness& brightness;
         platform::UserDefaults& defaults; // the standard domain
         platform::Scheduler& scheduler;
         platform::BackgroundWork& work; // the brightness reads and writes
-        LogManager& log;
+        foundation::LogManager& log;
         // Closes the dropdown windows the shell registered (never another panel of the application) and answers
         // how many it closed; empty: there is no dropdown to close.
         std::function<int()> closeDropdownWindows = {};

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdlib>
 
+using namespace foundation;
+
 using platform::NativeChargeLimitFramework;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+using namespace foundation;
+
 SleepPrevention::SleepPrevention(Host& host, platform::PowerAssertions& assertions, LogManager& log,
                                  platform::BackgroundWork* background)
     : host_(host), assertions_(assertions), log_(log), background_(background)

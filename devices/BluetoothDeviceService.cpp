@@ -15,6 +15,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -53,7 +53,8 @@ public:
     static constexpr const char* kHiddenDeviceIDsKey = "hiddenBluetoothDeviceIDs";
     // Bound to nothing: the list order is fixed.
     static constexpr const char* kSortOrderKey = "bluetoothDeviceSortOrder";
-    static constexpr const char* kHasCompletedOnboardingKey = onboardingsettings::kHasCompletedOnboarding.name;
+    static constexpr const char* kHasCompletedOnboardingKey =
+        foundation::onboardingsettings::kHasCompletedOnboarding.name;
     // Posted by the pins manager, with no object, after a pin was added or removed.
     static constexpr const char* kPinsDidChangeNotification = "MenuBarDevicePinsDidChange";
 

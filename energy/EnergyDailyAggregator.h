@@ -17,7 +17,9 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace battery {
 class BatteryService;
@@ -43,7 +45,7 @@ public:
     struct Dependencies {
         platform::Scheduler& scheduler;              // now(), post() for work deferred onto the main thread
         platform::NotificationCenter& notifications; // the screens' sleep and wake arrive here
-        LogManager& log;
+        foundation::LogManager& log;
         EnergyStore& store;             // every call queued on store.queue()
         const DayKeyFormatter& dayKeys; // the store's dayKeys() in the application
         // The Mac's current time zone for the rollup's day boundaries (read at each run); the system zone when empty.

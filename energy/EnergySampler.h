@@ -16,7 +16,10 @@
 #include <vector>
 
 class EnergyStore;
+
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class SerialQueue;
@@ -51,7 +54,7 @@ public:
     struct Dependencies {
         platform::Scheduler& scheduler;              // main thread, timers
         platform::NotificationCenter& notifications; // did-wake arrives here (platform::kWorkspaceDidWakeNotification)
-        LogManager& log;
+        foundation::LogManager& log;
         SystemStatsBridge::TopCoalitions& topCoalitions;
         SystemStatsBridge::ShapeLog& shapeLog;
         EnergyStore& store;

@@ -17,7 +17,9 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace battery {
 class BatteryService;
@@ -57,7 +59,7 @@ public:
     struct Dependencies {
         platform::UserDefaults& defaults; // the standard suite
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
         platform::Registry& registry;
         const platform::SystemInfo& systemInfo;
         platform::BackgroundWork& work; // where the registry is read

@@ -2,6 +2,8 @@
 #include "power/ChargerCheckReader.h"
 #include "power/ChargerCheckSnapshot.h"
 
+using namespace foundation;
+
 namespace power {
 
 namespace {

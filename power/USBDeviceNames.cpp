@@ -5,6 +5,8 @@
 #include <array>
 #include <initializer_list>
 
+using namespace foundation;
+
 namespace power {
 
 namespace {

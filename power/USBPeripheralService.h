@@ -15,7 +15,9 @@
 #include <set>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace power {
 
@@ -33,7 +35,7 @@ public:
     struct Dependencies {
         platform::Registry& registry;
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
         platform::BackgroundWork& work; // where the registry is read
     };
 

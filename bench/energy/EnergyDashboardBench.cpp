@@ -43,6 +43,8 @@
 #include <memory>
 #include <vector>
 
+using namespace foundation;
+
 namespace {
 
 using namespace energybench;

@@ -35,6 +35,8 @@
 #include <memory>
 #include <vector>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -15,6 +15,8 @@
 
 #include <chrono>
 
+using namespace foundation;
+
 using namespace power;
 
 namespace {

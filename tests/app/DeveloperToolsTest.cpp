@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 namespace {
 
 BluetoothDevice device(const QString& id, const QString& name)

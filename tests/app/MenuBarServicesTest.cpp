@@ -13,6 +13,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 namespace {
 
 using ::testing::Contains;

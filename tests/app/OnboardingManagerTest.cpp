@@ -29,6 +29,8 @@
 
 #include <memory>
 
+using namespace foundation;
+
 using namespace battery;
 
 using namespace std::chrono_literals;

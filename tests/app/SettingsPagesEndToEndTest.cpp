@@ -28,6 +28,8 @@
 
 #include <memory>
 
+using namespace foundation;
+
 namespace {
 
 namespace hk = platform::simproto::hotkeys;

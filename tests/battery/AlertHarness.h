@@ -34,7 +34,7 @@ public:
                                                                 QStringLiteral("/io.tarnwick.ambrel.json"),
                                                             platform::UserDefaults::LogSink(), &scheduler);
 
-        logger = std::make_unique<LogManager>(
+        logger = std::make_unique<foundation::LogManager>(
             testing_support::testLogEnvironment(home.paths().applicationSupport(), &bundle));
 
         charge = std::make_unique<battery::ChargeControlSettings>(*defaults, notifications);
@@ -79,7 +79,7 @@ public:
     platform::ManualScheduler scheduler;
     platform::NotificationCenter notifications;
     std::unique_ptr<platform::UserDefaults> defaults;
-    std::unique_ptr<LogManager> logger;
+    std::unique_ptr<foundation::LogManager> logger;
     std::unique_ptr<battery::ChargeControlSettings> charge;
     std::unique_ptr<battery::CustomSoundManager> customSounds;
     std::unique_ptr<battery::SoundRegistry> registry;

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+using namespace foundation;
+
 using namespace std::chrono_literals;
 
 namespace {

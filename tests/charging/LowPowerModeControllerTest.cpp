@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 namespace {
 
 using Authorization = platform::PrivilegedRunOutcome::Authorization;

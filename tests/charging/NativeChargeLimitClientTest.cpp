@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace foundation;
+
 namespace {
 
 using Failure = NativeChargeLimitClient::Failure;

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

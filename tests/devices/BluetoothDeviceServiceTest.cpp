@@ -24,6 +24,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace foundation;
+
 using namespace battery;
 
 using namespace std::chrono_literals;

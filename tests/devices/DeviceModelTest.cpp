@@ -17,6 +17,8 @@
 #include <set>
 #include <vector>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

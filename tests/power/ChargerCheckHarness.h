@@ -136,7 +136,7 @@ public:
     }
 
     FakeMac mac;
-    LogManager log{testing_support::memoryLogEnvironment()};
+    foundation::LogManager log{testing_support::memoryLogEnvironment()};
     // The process's worker: the charger check's registry reads, and the USB scans of a test that makes a service.
     platform::BackgroundWork work{mac.scheduler};
     platform::RegistryEntryId smartBattery = 0;

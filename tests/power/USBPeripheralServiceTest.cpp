@@ -12,6 +12,8 @@
 
 #include <chrono>
 
+using namespace foundation;
+
 using namespace power;
 
 namespace {

@@ -17,6 +17,8 @@
 
 #include <chrono>
 
+using namespace foundation;
+
 using namespace power;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
+using namespace foundation;
+
 void expandBatteryInfoForReview(DropdownEnvironment& env)
 {
     env.notifications.post(QString::fromLatin1(ambrelExpandBatteryInfo));

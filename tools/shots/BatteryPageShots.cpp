@@ -40,6 +40,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace foundation;
+
 using namespace battery;
 
 using namespace power;

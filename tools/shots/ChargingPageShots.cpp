@@ -33,6 +33,8 @@
 
 #include <memory>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

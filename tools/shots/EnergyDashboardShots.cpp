@@ -26,6 +26,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+using namespace foundation;
+
 namespace {
 
 // A browser-like app's processes: the app, renderers, the GPU process, a plugin and the network service.

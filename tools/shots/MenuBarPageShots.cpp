@@ -21,6 +21,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+using namespace foundation;
+
 namespace {
 
 BluetoothDevice accessory(const char* id, const char* name, DeviceKind kind, int percent)

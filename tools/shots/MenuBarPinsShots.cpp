@@ -7,6 +7,8 @@
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
 
+using namespace foundation;
+
 namespace {
 
 constexpr qreal kScale = 2;

@@ -28,6 +28,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace foundation;
+
 using namespace battery;
 
 using namespace power;

@@ -70,6 +70,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

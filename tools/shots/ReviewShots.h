@@ -18,11 +18,14 @@
 #include <optional>
 
 class OverlayWindow;
-class LogManager;
 class LowPowerModeController;
 class MenuBarExtra;
 class OnboardingManager;
 class QProcess;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
 
 namespace battery {
 class BatteryService;
@@ -80,7 +83,7 @@ public:
 
     // `overlays` is the presenter the application's alerts show their toasts on.
     ReviewShots(QString folder, QWidget* menuBar, MenuBarExtra& extra, OnboardingManager& onboarding,
-                OverlayWindow& overlays, platform::Scheduler& scheduler, LogManager& log, LowPower lowPower,
+                OverlayWindow& overlays, platform::Scheduler& scheduler, foundation::LogManager& log, LowPower lowPower,
                 QObject* parent = nullptr);
     ~ReviewShots() override;
 
@@ -182,7 +185,7 @@ private:
     OnboardingManager& onboarding_;
     OverlayWindow& overlays_;
     platform::Scheduler& scheduler_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     LowPower lowPower_;
     platform::TimerHandle poll_;
     Stage stage_ = Stage::waitingForIcon;

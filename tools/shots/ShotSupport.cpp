@@ -10,6 +10,8 @@
 #include <cmath>
 #include <optional>
 
+using namespace foundation;
+
 namespace {
 
 ShotPass* currentPass = nullptr;

@@ -17,6 +17,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPlainTextEdit>
 
+using namespace foundation;
+
 namespace {
 
 using Saved = platform::Result<QString, QString>;

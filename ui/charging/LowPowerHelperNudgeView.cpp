@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 using Button = LowPowerHelperNudgeButton;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 namespace chargingdebug {
 
 std::array<EmulationSwitchInfo, 5> emulationSwitches()

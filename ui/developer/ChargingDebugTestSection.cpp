@@ -29,6 +29,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace rules = chargingdebug;

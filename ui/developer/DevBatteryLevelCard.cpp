@@ -7,6 +7,8 @@
 
 #include <QtWidgets/QHBoxLayout>
 
+using namespace foundation;
+
 using devcardlayout::hbox;
 using devcardlayout::miniSlider;
 using devcardlayout::SwitchRow;

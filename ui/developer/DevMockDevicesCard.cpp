@@ -13,6 +13,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 namespace {
 
 constexpr const char* kMockPrefix = "mock:";

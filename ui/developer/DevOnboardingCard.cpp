@@ -6,6 +6,8 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 using devcardlayout::hbox;
 
 DevOnboardingCard::DevOnboardingCard(DeveloperTests& tests, QWidget* parent)

@@ -12,6 +12,8 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 using devcardlayout::hbox;
 using devcardlayout::SwitchRow;
 using devcardlayout::switchRow;

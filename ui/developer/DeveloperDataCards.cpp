@@ -22,6 +22,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 namespace developerdatacards {
 
 namespace {

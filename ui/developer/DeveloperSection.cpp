@@ -23,6 +23,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 // A button in the plain style: its text only, no bezel.

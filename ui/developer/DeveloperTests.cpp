@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 using namespace battery;
 
 DeveloperTests::DeveloperTests(DeveloperEnvironment& env) : env_(env) {}

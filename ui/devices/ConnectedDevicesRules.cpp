@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 ConnectedDevicesExpansion ConnectedDevicesExpansion::toggled() const
 {
     ConnectedDevicesExpansion next = *this;

@@ -27,6 +27,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 constexpr QSizeF kHeaderIconBox(14, 14);

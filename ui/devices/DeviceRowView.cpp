@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 constexpr qreal kBarHeight = 3;

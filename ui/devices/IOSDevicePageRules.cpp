@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 const QString kDash = QStringLiteral("—");

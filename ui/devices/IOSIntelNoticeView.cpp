@@ -14,6 +14,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 using namespace iosdevicepage;
 
 namespace {

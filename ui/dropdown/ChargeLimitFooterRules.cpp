@@ -4,6 +4,8 @@
 #include "foundation/Localized.h"
 #include "ui/kit/SystemColor.h"
 
+using namespace foundation;
+
 namespace chargelimitfooter {
 
 namespace {

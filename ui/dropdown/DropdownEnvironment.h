@@ -14,11 +14,14 @@
 class BluetoothDeviceService;
 class ChargingService;
 class EnergySamplerService;
-class LocalizationManager;
-class LogManager;
 class LowPowerModeController;
 class TranslationFeedbackManager;
 class QWidget;
+
+namespace foundation {
+class LocalizationManager;
+class LogManager;
+} // namespace foundation
 
 namespace battery {
 class BatteryService;
@@ -56,7 +59,7 @@ struct DropdownActions {
     // Logs "🛑 Terminating app: " + reason and quits from the main queue.
     std::function<void(const QString& reason)> terminate;
     // The current assignment of an action, none when the user cleared it; empty: the built-in defaults.
-    std::function<std::optional<AmbrelShortcut>(ShortcutAction)> shortcut;
+    std::function<std::optional<foundation::AmbrelShortcut>(foundation::ShortcutAction)> shortcut;
     // The application's Bluetooth permission now; empty: allowed.
     std::function<BluetoothAuthorization()> bluetoothAuthorization;
     // The system's scroll-bar style now; empty: overlay.
@@ -81,12 +84,12 @@ struct DropdownEnvironment {
     BluetoothDeviceService& bluetooth;
     EnergySamplerService& energy;
     TranslationFeedbackManager& translationFeedback;
-    LocalizationManager& localization;
+    foundation::LocalizationManager& localization;
     platform::UserDefaults& defaults; // the standard domain
     platform::NotificationCenter& notifications;
     platform::Scheduler& scheduler;
     platform::HapticFeedback& haptics;
-    LogManager& log;
+    foundation::LogManager& log;
     DropdownActions actions;
     // The battery section's power-flow card reads these, asked for when the section first expands (the services
     // start polling the Mac once made); empty or null, the section shows no card.

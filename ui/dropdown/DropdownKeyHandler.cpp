@@ -12,6 +12,8 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QWidget>
 
+using namespace foundation;
+
 KeyWindowInfo currentKeyWindow()
 {
     QWidget* window = QApplication::activePopupWidget();

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

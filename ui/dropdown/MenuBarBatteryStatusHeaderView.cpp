@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
 using namespace battery;
 
 using namespace batteryheader;

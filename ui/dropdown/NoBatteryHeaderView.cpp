@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 constexpr double kCapsulePointSize = 10.5;

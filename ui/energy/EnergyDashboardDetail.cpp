@@ -28,6 +28,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 using energydetail::StatKind;
 
 namespace {

@@ -13,13 +13,17 @@
 #include <vector>
 
 class AppEnergyChart;
-class AppTerminator;
 class EnergyDashboardView;
 class EnergyReads;
 class FoldingBox;
 class PushButton;
 class QLabel;
 class QuitConfirmation;
+
+namespace foundation {
+class AppTerminator;
+} // namespace foundation
+
 namespace platform {
 class BackgroundWork;
 }
@@ -92,7 +96,7 @@ class EnergyDashboardDetail final : public QWidget {
 public:
     struct Dependencies {
         EnergyReads& reads;
-        AppTerminator& terminator;
+        foundation::AppTerminator& terminator;
         platform::Workspace& workspace;
         platform::BackgroundWork& work;
     };

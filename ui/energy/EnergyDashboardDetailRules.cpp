@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+using namespace foundation;
+
 namespace energydetail {
 
 QString rawValue(StatKind kind)

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 namespace energydashboard {
 
 PageState pageState(bool samplerAvailable, const std::optional<QString>& selectedBundleId,

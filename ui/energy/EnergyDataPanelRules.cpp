@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 
+using namespace foundation;
+
 EnergyDataStats EnergyDataStats::from(const EnergyDataActions::Figures& figures)
 {
     const EnergyStore::DataSummary& s = figures.summary;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+using namespace foundation;
+
 namespace {
 
 QString windowName(EnergyTimeWindow window)

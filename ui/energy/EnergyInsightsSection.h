@@ -11,9 +11,13 @@
 #include <memory>
 #include <vector>
 
-class AppTerminator;
 class EnergyInsightCard;
 class QVBoxLayout;
+
+namespace foundation {
+class AppTerminator;
+} // namespace foundation
+
 namespace platform {
 class BackgroundWork;
 class Workspace;
@@ -32,7 +36,7 @@ class EnergyInsightsSection final : public QWidget {
 
 public:
     struct Dependencies {
-        AppTerminator& terminator;
+        foundation::AppTerminator& terminator;
         platform::Workspace& workspace;
         platform::BackgroundWork& work;
     };

@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 using namespace helperprocesses;
 
 namespace {

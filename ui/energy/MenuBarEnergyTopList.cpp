@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 namespace {
 
 constexpr double kIconPointSize = 12;

@@ -10,6 +10,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 std::optional<QStringList> quitOtherApps(const std::vector<platform::RunningApplication>& running,
                                          const QString& bundleId)
 {

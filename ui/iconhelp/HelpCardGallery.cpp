@@ -19,6 +19,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
+using namespace foundation;
+
 namespace {
 
 constexpr qreal kRatio = 2.0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 using Button = MenuBarIconHelpButton;

@@ -15,9 +15,12 @@
 #include <optional>
 #include <vector>
 
-class LogManager;
 class MenuBarIconHelpPanel;
 class MenuBarIconVisibility;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
 
 namespace platform {
 class StatusBar;
@@ -49,7 +52,7 @@ public:
         MenuBarIconVisibility& visibility;
         platform::StatusBar& statusBar;
         platform::UserDefaults& defaults;
-        LogManager& log;
+        foundation::LogManager& log;
         platform::Scheduler& scheduler;
         VisibleFrame mainScreenVisibleFrame = primaryScreenVisibleFrame;
     };

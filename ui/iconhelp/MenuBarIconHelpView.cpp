@@ -15,6 +15,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 
+using namespace foundation;
+
 namespace {
 
 using Action = MenuBarIconHelpButton::Action;

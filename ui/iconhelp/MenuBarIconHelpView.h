@@ -14,8 +14,11 @@
 #include <functional>
 #include <optional>
 
-class LogManager;
 class MenuBarIconVisibility;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
 
 // The content of the floating help card: why the menu-bar icon is gone, in one of four variants, with the
 // fixes as buttons; a once-a-second heartbeat that turns it into a short celebration once the icon is back.
@@ -45,7 +48,7 @@ public:
     struct Services {
         MenuBarIconVisibility& visibility;
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
     };
 
     static constexpr platform::Duration kHeartbeatInterval{1000};

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 using namespace battery;
 
 using namespace power;

@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 namespace insights {
 
 namespace {

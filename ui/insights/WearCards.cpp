@@ -13,6 +13,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 namespace {
 
 TrendChartInputs lineChartInputs(const std::vector<TrendPoint>& points, const std::vector<double>& values,

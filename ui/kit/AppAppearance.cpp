@@ -5,6 +5,8 @@
 
 #include <QtWidgets/QApplication>
 
+using namespace foundation;
+
 namespace {
 
 constexpr std::array<RawCase<AppAppearance>, 3> kCases{{

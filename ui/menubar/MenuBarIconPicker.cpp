@@ -10,6 +10,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
+using namespace foundation;
+
 namespace {
 
 constexpr qreal kCornerRadius = 12;

@@ -2,6 +2,8 @@
 
 #include "foundation/Localized.h"
 
+using namespace foundation;
+
 namespace {
 
 constexpr std::array<RawCase<MenuBarIconSize>, 2> kCases{{

@@ -3,6 +3,8 @@
 #include "foundation/Localized.h"
 #include "ui/kit/ColorScheme.h"
 
+using namespace foundation;
+
 namespace {
 
 constexpr std::array<RawCase<StaticLogoColor>, 3> kCases{{

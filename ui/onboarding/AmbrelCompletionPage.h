@@ -13,12 +13,15 @@
 #include <vector>
 
 class ChargingService;
-class LocalizationManager;
 class OnboardingActionsCard;
 class OnboardingMenuBarCard;
 class OnboardingStatusCard;
 class QLabel;
 class SettingsSwitch;
+
+namespace foundation {
+class LocalizationManager;
+} // namespace foundation
 
 namespace battery {
 class BatteryService;
@@ -47,7 +50,7 @@ public:
     struct Services {
         battery::BatteryService& battery;
         const ChargingService* charging;
-        const LocalizationManager* localization;
+        const foundation::LocalizationManager* localization;
         platform::UserDefaults& defaults;
         platform::Scheduler& scheduler;
         TutorialEnvironment tutorial;

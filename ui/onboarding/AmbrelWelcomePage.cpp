@@ -10,6 +10,8 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 
+using namespace foundation;
+
 namespace {
 
 constexpr double kSideInset = 40;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace statusheader {

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

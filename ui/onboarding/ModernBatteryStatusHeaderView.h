@@ -6,7 +6,10 @@
 #include <QtWidgets/QWidget>
 
 class ChargingService;
+
+namespace foundation {
 class LocalizationManager;
+} // namespace foundation
 
 namespace battery {
 class BatteryService;
@@ -24,7 +27,7 @@ public:
 
     // A null charging service holds and discharges nothing; a null localization answers in English.
     ModernBatteryStatusHeaderView(battery::BatteryService& battery, const ChargingService* charging,
-                                  const LocalizationManager* localization, QWidget* parent = nullptr);
+                                  const foundation::LocalizationManager* localization, QWidget* parent = nullptr);
 
     statusheader::Inputs inputs() const;
     bool showsBatteryCard() const { return statusheader::showsBatteryCard(inputs()); }
@@ -50,6 +53,6 @@ private:
 
     battery::BatteryService& battery_;
     const ChargingService* charging_;
-    const LocalizationManager* localization_;
+    const foundation::LocalizationManager* localization_;
     AnimatedValue fillPercent_;
 };

@@ -13,6 +13,8 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 namespace {
 
 // A button without chrome around a row: a press anywhere on it counts.

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <optional>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -10,7 +10,9 @@
 #include <functional>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace battery {
 class AlertManager;
@@ -44,7 +46,7 @@ struct OnboardingCompletionServices {
     platform::WorkOwner loginItemOwner;
     const battery::SoundRegistry& sounds;
     battery::SoundPlayer& player;
-    LogManager& log;
+    foundation::LogManager& log;
     // The toast presenter's show.
     std::function<void(const ToastContent&)> showToast;
     // Tells the user once, as a system notification, that start at login could not be set.

@@ -67,13 +67,13 @@ bool storeLogoStyleIfAbsent(platform::UserDefaults& defaults);
 // The language menu's items, one per language in the enumeration's order: "Match System" (as `matchSystemTitle`
 // gives it) for the system choice, each other language by its native name; the current one checked.
 struct LanguageMenuItem {
-    AppLanguage language;
+    foundation::AppLanguage language;
     QString title;
     bool checked = false;
     bool operator==(const LanguageMenuItem&) const = default;
 };
-std::vector<LanguageMenuItem> languageMenuItems(AppLanguage current, const QString& matchSystemTitle);
+std::vector<LanguageMenuItem> languageMenuItems(foundation::AppLanguage current, const QString& matchSystemTitle);
 // The menu's label: the current language's native name, the system choice's effective language for it.
-QString languageMenuLabel(AppLanguage current, const QString& effectiveCode);
+QString languageMenuLabel(foundation::AppLanguage current, const QString& effectiveCode);
 
 } // namespace onboarding

@@ -9,9 +9,12 @@
 
 class ChargingService;
 class CompletionCard;
-class LocalizationManager;
 class ModernBatteryStatusHeaderView;
 class QLabel;
+
+namespace foundation {
+class LocalizationManager;
+} // namespace foundation
 
 namespace battery {
 class BatteryService;
@@ -26,7 +29,7 @@ class OnboardingStatusCard final : public QWidget {
 
 public:
     OnboardingStatusCard(battery::BatteryService& battery, const ChargingService* charging,
-                         const LocalizationManager* localization, std::vector<battery::BatteryAlert> alerts,
+                         const foundation::LocalizationManager* localization, std::vector<battery::BatteryAlert> alerts,
                          QWidget* parent = nullptr);
 
     void setAlerts(std::vector<battery::BatteryAlert> alerts);
@@ -39,7 +42,7 @@ private:
     void refresh();
 
     battery::BatteryService& battery_;
-    const LocalizationManager* localization_;
+    const foundation::LocalizationManager* localization_;
     std::vector<battery::BatteryAlert> alerts_;
     ModernBatteryStatusHeaderView* header_ = nullptr;
     QLabel* caption_ = nullptr;

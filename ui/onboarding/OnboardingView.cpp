@@ -27,6 +27,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 constexpr double kDragMinimumDistance = 10;

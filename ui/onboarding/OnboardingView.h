@@ -20,8 +20,11 @@ class AmbrelCompletionPage;
 class AmbrelOnboardingButton;
 class AmbrelWelcomePage;
 class ChargingService;
-class LocalizationManager;
 class QAbstractButton;
+
+namespace foundation {
+class LocalizationManager;
+} // namespace foundation
 
 namespace battery {
 class BatteryService;
@@ -44,7 +47,7 @@ class OnboardingView final : public QWidget {
 public:
     struct Services {
         battery::BatteryService& battery;
-        LocalizationManager& localization;
+        foundation::LocalizationManager& localization;
         // Read by the status header; null holds and discharges nothing.
         const ChargingService* charging;
         platform::UserDefaults& defaults; // the standard domain
@@ -85,7 +88,7 @@ public:
 
     // The language menu.
     void openLanguageMenu();
-    void chooseLanguage(AppLanguage language);
+    void chooseLanguage(foundation::AppLanguage language);
     PopUpMenu* languageMenu() const { return languageMenu_; }
     QString languageMenuLabel() const;
 

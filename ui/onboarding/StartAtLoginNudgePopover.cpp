@@ -9,6 +9,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 StartAtLoginNudgePopover::StartAtLoginNudgePopover(std::function<void()> onAccept, std::function<void()> onDecline,
                                                    QWidget* parent)
     : QWidget(parent)

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <vector>
 
+using namespace foundation;
+
 namespace ax = platform::ax;
 namespace match = BatteryNotificationMatcher;
 

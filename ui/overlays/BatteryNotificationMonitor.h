@@ -13,8 +13,11 @@
 #include <cstdint>
 #include <memory>
 
-class LogManager;
 struct BatteryNotificationScanState;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
 
 namespace platform {
 class UserDefaults;
@@ -68,8 +71,9 @@ public:
 
     // queue: where scans run (one of its own, labelled kQueueLabel, when null).
     BatteryNotificationMonitor(platform::Accessibility& accessibility, platform::Workspace& workspace,
-                               platform::UserDefaults& defaults, platform::Scheduler& scheduler, LogManager& log,
-                               std::shared_ptr<platform::SerialQueue> queue = nullptr, QObject* parent = nullptr);
+                               platform::UserDefaults& defaults, platform::Scheduler& scheduler,
+                               foundation::LogManager& log, std::shared_ptr<platform::SerialQueue> queue = nullptr,
+                               QObject* parent = nullptr);
     ~BatteryNotificationMonitor() override;
 
     // Runs the monitor while the setting is on, level is at most 12 and the Mac is not charging: the first scan
@@ -106,7 +110,7 @@ private:
     platform::Workspace& workspace_;
     platform::Setting<bool> enabledSetting_;
     platform::Scheduler& scheduler_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     std::shared_ptr<platform::SerialQueue> queue_;
     std::shared_ptr<BatteryNotificationScanState> shared_;
     platform::ObserverToken settingObserver_;

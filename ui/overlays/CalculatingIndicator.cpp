@@ -11,6 +11,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace foundation;
+
 namespace {
 
 constexpr double kFontSize = 14;

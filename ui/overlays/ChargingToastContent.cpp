@@ -3,6 +3,8 @@
 #include "foundation/Localized.h"
 #include "ui/kit/SystemColor.h"
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -22,6 +22,8 @@
 #include <chrono>
 #include <cmath>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

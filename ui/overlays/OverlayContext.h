@@ -4,7 +4,9 @@
 
 #include <functional>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class Scheduler;
@@ -17,7 +19,7 @@ class UserDefaults;
 struct OverlayContext {
     platform::Scheduler& scheduler;
     platform::UserDefaults& defaults; // the standard domain
-    LogManager& log;
+    foundation::LogManager& log;
     // The locale of the application's chosen language; empty: the system's.
     std::function<QLocale()> locale;
 };

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 constexpr qreal kBorderInset = 8;

@@ -5,6 +5,8 @@
 #include "ui/kit/SystemColor.h"
 #include "ui/overlays/BatteryGradientBorder.h"
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <set>
 
+using namespace foundation;
+
 using namespace power;
 
 namespace {

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 constexpr qreal kVerticalInset = 8;

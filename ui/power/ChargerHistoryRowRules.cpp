@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 using namespace power;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 
+using namespace foundation;
+
 namespace {
 
 constexpr double kOutlineWidth = 0.5;

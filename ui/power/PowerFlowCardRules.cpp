@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <numbers>
 
+using namespace foundation;
+
 using namespace battery;
 
 using namespace power;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 using namespace battery;
 
 using namespace power;

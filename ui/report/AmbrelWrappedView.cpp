@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 namespace report {
 
 namespace {

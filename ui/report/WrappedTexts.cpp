@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 namespace report {
 
 WrappedEnergyText wrappedEnergyText(double joules)

@@ -30,6 +30,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 using namespace about_page;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
+using namespace foundation;
+
 AccessibilityStepRow::AccessibilityStepRow(int number, const QString& text, QWidget* parent)
     : QWidget(parent), number_(number)
 {

@@ -19,6 +19,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 namespace {
 
 QLabel* textLabel(const QString& text, const QFont& font, SystemColor color, double opacity, QWidget* parent,

@@ -3,6 +3,8 @@
 #include "foundation/AppLanguage.h"
 #include "ui/kit/SystemColor.h"
 
+using namespace foundation;
+
 const std::vector<SidebarEntry>& sidebarEntries()
 {
     static const std::vector<SidebarEntry> entries{

@@ -25,6 +25,8 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 namespace {
 
 bool isDark(const QWidget* widget)

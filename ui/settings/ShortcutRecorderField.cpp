@@ -18,6 +18,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 namespace shortcut_recorder {
 
 KeyOutcome keyDownOutcome(ShortcutAction action, const MacKeyEvent& event, const ShortcutEditing& shortcuts)

@@ -14,6 +14,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 namespace shortcuts_page {
 
 const std::array<RowSpec, 5>& rows()

@@ -10,8 +10,11 @@
 #include <optional>
 
 class QAbstractButton;
-class ShortcutEditing;
 class ShortcutRecorderField;
+
+namespace foundation {
+class ShortcutEditing;
+} // namespace foundation
 
 namespace platform {
 class SystemSounds;
@@ -21,7 +24,7 @@ namespace shortcuts_page {
 
 // One row of the page: its card, its action and its icon. The titles are the actions' own (shortcutTitle).
 struct RowSpec {
-    ShortcutAction action;
+    foundation::ShortcutAction action;
     SymbolName icon;
     SystemColor iconColor;
     std::optional<QString> customAsset;
@@ -44,16 +47,17 @@ class ShortcutsSettingsView final : public QWidget {
 
 public:
     // sounds: the recorders' beep; null beeps nothing.
-    ShortcutsSettingsView(ShortcutEditing& shortcuts, platform::SystemSounds* sounds, QWidget* parent = nullptr);
+    ShortcutsSettingsView(foundation::ShortcutEditing& shortcuts, platform::SystemSounds* sounds,
+                          QWidget* parent = nullptr);
 
-    ShortcutRecorderField* recorder(ShortcutAction action) const;
+    ShortcutRecorderField* recorder(foundation::ShortcutAction action) const;
     QAbstractButton* resetButton() const { return reset_; }
 
     // The reset button's action.
     void resetToDefaults();
 
 private:
-    ShortcutEditing& shortcuts_;
+    foundation::ShortcutEditing& shortcuts_;
     std::array<ShortcutRecorderField*, 5> recorders_{};
     QAbstractButton* reset_ = nullptr;
 };

@@ -7,6 +7,8 @@
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 namespace {
 
 // Tells its owner when it is about to close (the delegate's windowWillClose).

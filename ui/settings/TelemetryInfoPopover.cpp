@@ -11,6 +11,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 namespace {
 
 QLabel* wrappingLabel(const QString& text, const QFont& font, std::optional<SystemColor> color, QWidget* parent)

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace foundation;
+
 namespace {
 
 constexpr qreal kCornerRadius = 8;

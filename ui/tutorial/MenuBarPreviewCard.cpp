@@ -26,6 +26,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace foundation;
+
 namespace {
 
 // The mock desktop is dark whatever the application's appearance, so its secondary texts use the dark member.

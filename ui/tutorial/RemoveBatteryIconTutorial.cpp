@@ -16,6 +16,8 @@
 
 #include <array>
 
+using namespace foundation;
+
 namespace {
 
 constexpr int kPadding = 16;

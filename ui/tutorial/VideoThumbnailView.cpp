@@ -9,6 +9,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 namespace {
 
 constexpr qreal kCornerRadius = 8;

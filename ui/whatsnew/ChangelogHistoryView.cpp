@@ -24,6 +24,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 const QColor kGreen = colorFromHex(u"04BB66");

@@ -6,6 +6,8 @@
 #include "ui/whatsnew/FloatingPanelWindow.h"
 #include "ui/whatsnew/WhatsNewManager.h"
 
+using namespace foundation;
+
 ChangelogHistoryWindowManager::ChangelogHistoryWindowManager(WhatsNewManager& whatsNew,
                                                              LocalizationManager& localization, QObject* parent)
     : QObject(parent), whatsNew_(whatsNew), localization_(localization)

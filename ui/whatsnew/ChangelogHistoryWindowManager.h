@@ -5,8 +5,11 @@
 
 class ChangelogHistoryView;
 class FloatingPanelWindow;
-class LocalizationManager;
 class WhatsNewManager;
+
+namespace foundation {
+class LocalizationManager;
+} // namespace foundation
 
 // The release-notes history window, opened on request (the About page's version history). Each show() closes the
 // window opened before and builds a fresh one over the manager's history, 520 × 640, floating and centred, in the
@@ -15,7 +18,7 @@ class WhatsNewManager;
 class ChangelogHistoryWindowManager : public QObject {
     Q_OBJECT
 public:
-    ChangelogHistoryWindowManager(WhatsNewManager& whatsNew, LocalizationManager& localization,
+    ChangelogHistoryWindowManager(WhatsNewManager& whatsNew, foundation::LocalizationManager& localization,
                                   QObject* parent = nullptr);
     ~ChangelogHistoryWindowManager() override;
 
@@ -28,6 +31,6 @@ public:
 
 private:
     WhatsNewManager& whatsNew_;
-    LocalizationManager& localization_;
+    foundation::LocalizationManager& localization_;
     QPointer<FloatingPanelWindow> window_;
 };

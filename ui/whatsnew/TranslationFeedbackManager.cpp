@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 namespace {
 
 QSet<QString> readSubmitted(const platform::UserDefaults& defaults)

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 QColor blue(const QWidget* widget)

@@ -7,6 +7,8 @@
 
 #include <iterator>
 
+using namespace foundation;
+
 namespace {
 
 // The channels an item reaches: all three, or all but the App Store.

@@ -4,6 +4,8 @@
 #include "foundation/OnboardingSettingKeys.h"
 #include "platform/UserDefaults.h"
 
+using namespace foundation;
+
 WhatsNewManager::WhatsNewManager(platform::UserDefaults& defaults, LogManager& log, RunningVersion runningVersion,
                                  std::vector<WhatsNewVersion> history, QObject* parent)
     : QObject(parent), defaults_(defaults), log_(log), runningVersion_(std::move(runningVersion)),

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 namespace {
 
 const QColor kPanel = colorFromHex(u"1B1F25");

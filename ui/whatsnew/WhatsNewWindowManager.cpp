@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 WhatsNewWindowManager::WhatsNewWindowManager(QObject* parent) : QObject(parent) {}
 
 WhatsNewWindowManager::~WhatsNewWindowManager()

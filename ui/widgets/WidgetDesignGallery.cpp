@@ -8,6 +8,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 namespace widgetpages {
 
 namespace {

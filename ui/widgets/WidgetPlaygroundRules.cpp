@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 namespace widgetpages {
 
 namespace {

@@ -9,11 +9,14 @@
 #include <functional>
 #include <optional>
 
-class LogManager;
 class PopUpButton;
 class PushButton;
 class QLabel;
 class QVBoxLayout;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
 
 namespace platform {
 class FileRevealer;
@@ -154,8 +157,8 @@ class WidgetPlaygroundWindowManager final : public QObject {
 
 public:
     // dependencies: what each new view gets; log may be null.
-    WidgetPlaygroundWindowManager(std::function<WidgetPlaygroundView::Dependencies()> dependencies, LogManager* log,
-                                  QObject* parent = nullptr);
+    WidgetPlaygroundWindowManager(std::function<WidgetPlaygroundView::Dependencies()> dependencies,
+                                  foundation::LogManager* log, QObject* parent = nullptr);
     ~WidgetPlaygroundWindowManager() override;
 
     void open();
@@ -164,7 +167,7 @@ public:
 
 private:
     std::function<WidgetPlaygroundView::Dependencies()> dependencies_;
-    LogManager* log_;
+    foundation::LogManager* log_;
     QPointer<QWidget> window_;
 };
 

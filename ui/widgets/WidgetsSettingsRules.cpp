@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 namespace widgetpages {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "foundation/LocalizationManager.h"
 #include "platform/Bluetooth.h"
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace widgetbridge {

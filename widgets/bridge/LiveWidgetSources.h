@@ -4,8 +4,11 @@
 
 class BluetoothDeviceService;
 class ChargingService;
-class LocalizationManager;
 class MenuBarDevicePinsManager;
+
+namespace foundation {
+class LocalizationManager;
+} // namespace foundation
 
 namespace battery {
 class BatteryService;
@@ -28,7 +31,7 @@ public:
         BluetoothDeviceService& devices;
         ChargingService& charging;
         MenuBarDevicePinsManager& pins;
-        LocalizationManager& localization;
+        foundation::LocalizationManager& localization;
         platform::Bluetooth& bluetooth;
     };
 

@@ -7,6 +7,8 @@
 #include "widgets/views/DeviceWidgetContentView.h"
 #include "widgets/views/MacBatteryWidgetContentView.h"
 
+using namespace foundation;
+
 namespace widgetext {
 
 using namespace widgetviews;

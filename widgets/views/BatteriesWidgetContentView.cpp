@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 namespace widgetviews {
 
 BatteriesWidgetPlan planBatteriesWidget(const widgetmodel::WidgetSnapshot* snapshot,

@@ -1,5 +1,7 @@
 #include "widgets/views/DeviceRows.h"
 
+using namespace foundation;
+
 namespace widgetviews {
 
 namespace {

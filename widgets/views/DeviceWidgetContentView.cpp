@@ -4,6 +4,8 @@
 #include "widgets/views/DeviceRows.h"
 #include "widgets/views/WidgetStateViews.h"
 
+using namespace foundation;
+
 namespace widgetviews {
 
 DeviceWidgetPlan planDeviceWidget(const widgetmodel::WidgetSnapshot* snapshot,

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 namespace widgetviews {
 
 MacWidgetState macWidgetState(const widgetmodel::WidgetSnapshot* snapshot, const WidgetRenderContext& context)

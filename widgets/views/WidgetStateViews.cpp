@@ -3,6 +3,8 @@
 #include "foundation/Localized.h"
 #include "ui/kit/ImageAssets.h"
 
+using namespace foundation;
+
 namespace widgetviews {
 
 namespace {

@@ -23,6 +23,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 using platform::MenuBarStripOptions;

@@ -41,6 +41,8 @@
 #include <functional>
 #include <optional>
 
+using namespace foundation;
+
 namespace {
 
 TEST(ChargerShots, WritesTheChainAndHistoryImages)

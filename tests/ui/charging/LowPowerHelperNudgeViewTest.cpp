@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 namespace {
 
 using Action = LowPowerHelperNudgeButton::Action;

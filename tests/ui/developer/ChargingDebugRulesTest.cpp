@@ -13,6 +13,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace foundation;
+
 namespace {
 
 namespace rules = chargingdebug;

@@ -16,6 +16,8 @@
 
 #include <chrono>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 namespace {
 
 using testing::ElementsAre;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 namespace {
 
 using ios_fixtures::device;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 namespace {
 
 constexpr std::uint64_t kCapsLock = 0x10000;

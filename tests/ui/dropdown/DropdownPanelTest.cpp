@@ -23,6 +23,8 @@
 
 #include <memory>
 
+using namespace foundation;
+
 namespace {
 
 struct PlacementCase {

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

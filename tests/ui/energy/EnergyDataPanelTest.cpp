@@ -30,6 +30,8 @@
 
 #include <memory>
 
+using namespace foundation;
+
 namespace {
 
 namespace rules = energydatapanel;

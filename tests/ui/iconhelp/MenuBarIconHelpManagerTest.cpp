@@ -20,6 +20,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -33,6 +33,8 @@
 #include <deque>
 #include <variant>
 
+using namespace foundation;
+
 using namespace battery;
 
 using namespace power;

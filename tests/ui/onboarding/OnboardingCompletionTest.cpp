@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -118,9 +118,10 @@ public:
     FakeMac mac;
     AlertsPageFixture alerts;
     std::unique_ptr<battery::BatteryService> battery;
-    LocalizationManager localization{*alerts.harness.defaults, *alerts.harness.logger,
-                                     [] { return QStringList{QStringLiteral("en-US")}; }};
-    ProcessWide<LocalizationManager>::Installation installed = ProcessWide<LocalizationManager>::install(localization);
+    foundation::LocalizationManager localization{*alerts.harness.defaults, *alerts.harness.logger,
+                                                 [] { return QStringList{QStringLiteral("en-US")}; }};
+    foundation::ProcessWide<foundation::LocalizationManager>::Installation installed =
+        foundation::ProcessWide<foundation::LocalizationManager>::install(localization);
     AnimationTestClock clock{alerts.harness.scheduler};
     FakeLoginItem loginItem;
     platform::BackgroundWork work{alerts.harness.scheduler};

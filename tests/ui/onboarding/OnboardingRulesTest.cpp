@@ -7,6 +7,8 @@
 
 #include <QtCore/QSet>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <chrono>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

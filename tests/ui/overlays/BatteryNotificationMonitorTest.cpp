@@ -26,6 +26,8 @@
 #include <map>
 #include <mutex>
 
+using namespace foundation;
+
 namespace {
 
 namespace ax = platform::ax;

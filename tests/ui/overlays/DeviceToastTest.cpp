@@ -22,6 +22,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -23,6 +23,8 @@
 
 #include <chrono>
 
+using namespace foundation;
+
 namespace {
 
 using namespace std::chrono_literals;

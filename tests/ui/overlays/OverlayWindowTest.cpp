@@ -20,6 +20,8 @@
 
 #include <chrono>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

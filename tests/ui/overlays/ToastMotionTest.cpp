@@ -22,6 +22,8 @@
 #include <optional>
 #include <vector>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -25,6 +25,8 @@
 
 #include <memory>
 
+using namespace foundation;
+
 namespace {
 
 using namespace about_page;

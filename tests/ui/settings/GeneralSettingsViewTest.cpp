@@ -30,6 +30,8 @@
 #include <memory>
 #include <mutex>
 
+using namespace foundation;
+
 namespace {
 
 using platform::LoginItemStatus;

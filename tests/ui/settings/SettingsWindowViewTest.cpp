@@ -20,6 +20,8 @@
 
 #include <iostream>
 
+using namespace foundation;
+
 namespace {
 
 using platform::ActivationPolicy;

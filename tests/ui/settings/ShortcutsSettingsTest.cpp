@@ -22,6 +22,8 @@
 
 #include <memory>
 
+using namespace foundation;
+
 namespace {
 
 using namespace shortcut_recorder;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 namespace {
 
 using Inputs = MenuBarIconPreviewView::Inputs;

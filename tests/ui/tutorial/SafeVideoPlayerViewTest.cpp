@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 namespace {
 
 constexpr platform::OperatingSystemVersion kSequoia{15, 2, 0};

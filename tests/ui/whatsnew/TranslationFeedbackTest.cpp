@@ -25,6 +25,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 namespace {
 
 using namespace translationfeedback;

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 using namespace battery;
 
 // A plain-style button across the full width offered to it: its text centred, 2 points of padding on top, every

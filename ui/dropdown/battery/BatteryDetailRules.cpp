@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <locale.h>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

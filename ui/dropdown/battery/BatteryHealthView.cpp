@@ -13,6 +13,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 using namespace battery;
 
 // Two 6-point capsules on each other: the track across the whole width and the fill, as wide as the health's share.

@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 using namespace battery;
 
 BatteryTemperatureView::BatteryTemperatureView(BatteryService& battery, QWidget* parent) : DetailBlock(battery, parent)

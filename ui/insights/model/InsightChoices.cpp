@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace insights {

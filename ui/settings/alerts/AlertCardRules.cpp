@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 using namespace battery;
 
 SymbolName alertTypeSymbol(AlertType type)

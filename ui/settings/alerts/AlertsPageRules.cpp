@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace alerts_page {

@@ -2,6 +2,8 @@
 
 #include "ui/kit/ModalAlertPanel.h"
 
+using namespace foundation;
+
 int AlertsPageServices::modal(const ModalAlert& alert) const
 {
     return runModal ? runModal(alert) : runModalAlert(alert);

@@ -35,7 +35,7 @@ struct AlertsPageServices {
     platform::NotificationCenter& notifications; // settings-window navigation
 
     // Runs a modal alert and answers the index of the button pressed (-1: none). Empty runs runModalAlert.
-    std::function<int(const ModalAlert&)> runModal = {};
+    std::function<int(const foundation::ModalAlert&)> runModal = {};
     // Opens the file panel as a window of its own. Empty runs presentOpenPanel.
     std::function<void(const OpenPanelRequest&, QWidget* parent, OpenPanelCompletion)> openPanel = {};
     // The toast presenter's showToast, as the preview's "Test" calls it. Empty shows nothing.
@@ -45,7 +45,7 @@ struct AlertsPageServices {
     std::function<void()> openSettingsWindow = {};
 
     // The hooks with their defaults filled in.
-    int modal(const ModalAlert& alert) const;
+    int modal(const foundation::ModalAlert& alert) const;
     void presentOpenPanel(const OpenPanelRequest& request, QWidget* parent, OpenPanelCompletion completion) const;
     void presentToast(const ToastContent& content) const;
 };

@@ -26,6 +26,8 @@
 #include <chrono>
 #include <cmath>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

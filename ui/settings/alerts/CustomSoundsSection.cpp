@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

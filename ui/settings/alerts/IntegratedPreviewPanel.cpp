@@ -25,6 +25,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

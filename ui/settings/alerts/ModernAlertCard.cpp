@@ -31,6 +31,8 @@
 #include <cmath>
 #include <functional>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

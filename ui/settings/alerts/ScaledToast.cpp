@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

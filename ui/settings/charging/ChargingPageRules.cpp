@@ -5,6 +5,8 @@
 #include "foundation/Localized.h"
 #include "ui/settings/charging/ChargingFeatureRules.h"
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace charging_page {

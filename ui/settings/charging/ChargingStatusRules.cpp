@@ -3,6 +3,8 @@
 #include "charging/ChargingService.h"
 #include "foundation/Localized.h"
 
+using namespace foundation;
+
 namespace chargingstatus {
 
 namespace {

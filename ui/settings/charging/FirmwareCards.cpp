@@ -16,6 +16,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 namespace charging_page {
 
 namespace {

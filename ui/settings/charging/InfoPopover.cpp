@@ -18,6 +18,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace foundation;
+
 namespace {
 
 constexpr double kButtonSymbolSize = 14;

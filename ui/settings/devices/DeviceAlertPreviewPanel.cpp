@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

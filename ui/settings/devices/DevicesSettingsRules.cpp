@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace devices_page {

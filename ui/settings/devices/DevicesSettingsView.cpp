@@ -31,6 +31,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 using namespace battery;
 
 using namespace devices_page;

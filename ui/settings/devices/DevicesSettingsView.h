@@ -16,13 +16,16 @@
 
 class BluetoothDeviceService;
 class FAQRow;
-class LogManager;
 class MenuBarDevicePinsManager;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class SettingsCardSection;
 class SettingsSwitch;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
 
 namespace battery {
 class AlertManager;
@@ -69,7 +72,7 @@ public:
         platform::NotificationCenter& notifications;
         // The relay status's "now".
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
         // The application's Bluetooth permission now; empty reads as not determined.
         std::function<BluetoothAuthorization()> bluetoothAuthorization;
         // Asks whether the lockdown shim is present (its lockdownShimAvailable() is non-zero), off the main thread

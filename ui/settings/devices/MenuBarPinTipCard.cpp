@@ -8,6 +8,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 MenuBarPinTipCard::MenuBarPinTipCard(const QString& deviceName, std::function<void()> onOpenMenuBarSettings,
                                      std::function<void()> onDismiss, QWidget* parent)
     : QWidget(parent)

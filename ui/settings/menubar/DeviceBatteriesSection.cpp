@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 constexpr double kButtonTextSize = 12;

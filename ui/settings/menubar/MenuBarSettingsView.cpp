@@ -26,6 +26,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 using namespace menubarpage;
 
 namespace {

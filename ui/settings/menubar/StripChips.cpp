@@ -21,6 +21,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 constexpr int kHorizontalInset = 10;

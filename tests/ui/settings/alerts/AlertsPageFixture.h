@@ -37,7 +37,7 @@ public:
             harness.scheduler,
             *harness.defaults,
             harness.notifications,
-            [this](const ModalAlert& alert) {
+            [this](const foundation::ModalAlert& alert) {
                 modals.push_back(alert);
                 if (modalAnswers.empty()) return -1;
                 const int answer = modalAnswers.front();
@@ -78,7 +78,7 @@ public:
     std::unique_ptr<battery::SoundPlayer> player;
     std::unique_ptr<AlertsPageServices> services;
 
-    std::vector<ModalAlert> modals;
+    std::vector<foundation::ModalAlert> modals;
     std::deque<int> modalAnswers;
     std::vector<OpenPanelRequest> panels;
     std::deque<std::optional<QString>> panelAnswers;

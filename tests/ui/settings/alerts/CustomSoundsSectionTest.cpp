@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 using namespace battery;
 
 namespace {
