@@ -14,6 +14,9 @@
 #include "platform/UserDefaults.h"
 #include "ui/overlays/ChargingToastContent.h"
 
+using namespace foundation;
+
+using namespace battery;
 using namespace overlays;
 using namespace charging;
 

@@ -12,22 +12,25 @@
 #include <optional>
 #include <vector>
 
-class AlertManager;
 class AlertPresentation;
-class BatteryService;
 class BluetoothDeviceService;
+class MenuBarDevicePinsManager;
+struct SystemNotificationRequest;
+namespace battery {
+class AlertManager;
+class BatteryService;
+class SoundPlayer;
+class SoundRegistry;
+} // namespace battery
 namespace charging {
 class ChargingService;
 } // namespace charging
+namespace foundation {
 class LogManager;
-class MenuBarDevicePinsManager;
-class SoundPlayer;
-class SoundRegistry;
-struct SystemNotificationRequest;
-
+} // namespace foundation
 namespace platform {
 class UserDefaults;
-}
+} // namespace platform
 
 // The application's reaction to changes of the Mac's battery, its power source and the external
 // devices: it asks the alert manager whether an alert is due and carries it out in a fixed order (log
@@ -40,15 +43,15 @@ public:
     static QString calculatingText() { return QStringLiteral("Calculating…"); }
 
     struct Services {
-        BatteryService& battery;
-        AlertManager& alertManager;
+        battery::BatteryService& battery;
+        battery::AlertManager& alertManager;
         BluetoothDeviceService& bluetoothService;
         MenuBarDevicePinsManager& devicePins;
         charging::ChargingService& charging;
-        const SoundRegistry& sounds;
-        SoundPlayer& soundPlayer;
+        const battery::SoundRegistry& sounds;
+        battery::SoundPlayer& soundPlayer;
         platform::UserDefaults& defaults;
-        LogManager& log;
+        foundation::LogManager& log;
         AlertPresentation& presentation;
         // Refreshes the status-item image.
         std::function<void()> updateMenuBarIcon;
@@ -68,20 +71,21 @@ public:
     void wakeCatchUpAlerts(const QString& reason);
 
     // actualLevel: the level to show and to mark thresholds from, for a catch-up; none for a crossing.
-    void triggerAlert(const BatteryAlert& alert, std::optional<std::int64_t> actualLevel = std::nullopt);
+    void triggerAlert(const battery::BatteryAlert& alert, std::optional<std::int64_t> actualLevel = std::nullopt);
     void triggerPowerSourceAlert(bool isPluggedIn);
-    void triggerDeviceAlert(const BatteryAlert& alert, const BluetoothDevice& device);
+    void triggerDeviceAlert(const battery::BatteryAlert& alert, const BluetoothDevice& device);
     // The toast of a charge-control notice, unless the user switched the alerts off.
     void showChargingNotification(charging::NotificationKind kind);
 
     // The system notifications of the alerts, as pure functions of their inputs.
-    static SystemNotificationRequest alertNotification(const BatteryAlert& alert,
+    static SystemNotificationRequest alertNotification(const battery::BatteryAlert& alert,
                                                        std::optional<std::int64_t> actualLevel);
     static SystemNotificationRequest powerSourceNotification(bool isPluggedIn);
-    static SystemNotificationRequest deviceAlertNotification(const BatteryAlert& alert, const BluetoothDevice& device);
+    static SystemNotificationRequest deviceAlertNotification(const battery::BatteryAlert& alert,
+                                                             const BluetoothDevice& device);
 
 private:
-    AlertSound resolveSound(const QString& filename) const;
+    battery::AlertSound resolveSound(const QString& filename) const;
 
     Services services_;
     bool wasCharging_ = false;

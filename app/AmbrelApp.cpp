@@ -51,6 +51,9 @@
 
 #include <QtWidgets/QApplication>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace overlays;
 using namespace whatsnew;
 using namespace onboarding;

@@ -21,27 +21,11 @@
 #include <span>
 
 class AlertCoordinator;
-class AlertManager;
 class AlertPresentation;
 class QWidget;
 class AmbrelAppDelegate;
-class BatteryService;
 class BluetoothDeviceService;
-namespace overlays {
-class OverlayWindow;
-}
-namespace charging {
-class ChargingService;
-} // namespace charging
-class DisplayBrightness;
-namespace charging {
-class LowPowerModeController;
-class PrivilegedPmset;
-} // namespace charging
-class CustomSoundManager;
 class DeveloperTools;
-class LocalizationManager;
-class LogManager;
 class MenuBarDevicePinsManager;
 class MenuBarExtra;
 class MenuBarPreferences;
@@ -49,29 +33,43 @@ class MenuBarServices;
 class OnboardingManager;
 class ProcessServices;
 class SettingsScene;
-class SMCService;
 class SilentAlertPresentation;
+class StatusItemImageRenderer;
+namespace battery {
+class AlertManager;
+class BatteryService;
+class CustomSoundManager;
 class SoundPlayer;
 class SoundRegistry;
-class StatusItemImageRenderer;
+} // namespace battery
+namespace overlays {
+class OverlayWindow;
+} // namespace overlays
+namespace charging {
+class ChargingService;
+class LowPowerModeController;
+class PrivilegedPmset;
+} // namespace charging
+namespace foundation {
+class DisplayBrightness;
+class LocalizationManager;
+class LogManager;
+class SMCService;
 class SupportMail;
+} // namespace foundation
 namespace whatsnew {
 class TranslationFeedbackManager;
-}
-
+} // namespace whatsnew
 namespace platform {
 class Platform;
 class UserDefaults;
 } // namespace platform
-
 namespace chargingui {
 class LowPowerHelperOfferPresenter;
-}
-
+} // namespace chargingui
 namespace dropdown {
 struct DropdownEnvironment;
-}
-
+} // namespace dropdown
 namespace widgetpages {
 class WidgetPlaygroundWindowManager;
 } // namespace widgetpages
@@ -96,7 +94,7 @@ public:
 
     struct Environment {
         platform::Platform& platform;
-        LogManager& log;
+        foundation::LogManager& log;
         ProcessServices& shared;
         StepRecorder recordStep;
         // Where fired alerts are shown; null shows them nowhere (they are still logged and heard).
@@ -127,17 +125,17 @@ public:
     bool isPreparingQuit() const { return preparingQuit_; }
 
     // The body of the will-terminate observer; done runs once the charging service is ready to quit.
-    static void markCleanExit(LogManager& log, charging::ChargingService& charging, platform::UserDefaults& defaults,
+    static void markCleanExit(foundation::LogManager& log, charging::ChargingService& charging, platform::UserDefaults& defaults,
                               std::function<void()> done);
 
     // The layout size of the battery icon for the status item, for the stored size and time settings.
     QSizeF iconRenderSize(menubar::MenuBarIconType type) const;
 
-    BatteryService& battery() { return *battery_; }
-    AlertManager& alertManager() { return *alertManager_; }
-    SoundRegistry& soundRegistry() { return *soundRegistry_; }
-    SoundPlayer& soundPlayer() { return *soundPlayer_; }
-    CustomSoundManager& customSoundManager() { return *customSounds_; }
+    battery::BatteryService& battery() { return *battery_; }
+    battery::AlertManager& alertManager() { return *alertManager_; }
+    battery::SoundRegistry& soundRegistry() { return *soundRegistry_; }
+    battery::SoundPlayer& soundPlayer() { return *soundPlayer_; }
+    battery::CustomSoundManager& customSoundManager() { return *customSounds_; }
     BluetoothDeviceService& bluetoothService() { return *bluetoothService_; }
     // The application's Bluetooth permission: the environment's when it has one, else the platform's.
     BluetoothAuthorization bluetoothAuthorization() const;
@@ -151,7 +149,7 @@ public:
     // The energy data panel in a window of its own, or the one open brought forward.
     void openEnergyDataPanel();
     OnboardingManager& onboardingManager() { return *onboardingManager_; }
-    LocalizationManager& localization() { return *localization_; }
+    foundation::LocalizationManager& localization() { return *localization_; }
     MenuBarDevicePinsManager& devicePins();
     AmbrelAppDelegate& delegate() { return *delegate_; }
     MenuBarPreferences& preferences() { return *preferences_; }
@@ -169,7 +167,7 @@ public:
     dropdown::DropdownEnvironment* dropdownEnvironment() const { return dropdownEnvironment_.get(); }
     whatsnew::TranslationFeedbackManager* translationFeedback() const { return translationFeedback_.get(); }
     // Null until body() ran; the support mail and its diagnostics export.
-    SupportMail* supportMail() const { return supportMail_.get(); }
+    foundation::SupportMail* supportMail() const { return supportMail_.get(); }
 
 Q_SIGNALS:
     void quitPrepared();
@@ -212,13 +210,13 @@ private:
 
     std::unique_ptr<AmbrelAppDelegate> delegate_;
     std::unique_ptr<MenuBarPreferences> preferences_;
-    LocalizationManager* localization_ = nullptr;
-    std::unique_ptr<SMCService> smc_;
-    std::unique_ptr<BatteryService> battery_;
-    std::unique_ptr<CustomSoundManager> customSounds_;
-    std::unique_ptr<SoundRegistry> soundRegistry_;
-    std::unique_ptr<SoundPlayer> soundPlayer_;
-    std::unique_ptr<AlertManager> alertManager_;
+    foundation::LocalizationManager* localization_ = nullptr;
+    std::unique_ptr<foundation::SMCService> smc_;
+    std::unique_ptr<battery::BatteryService> battery_;
+    std::unique_ptr<battery::CustomSoundManager> customSounds_;
+    std::unique_ptr<battery::SoundRegistry> soundRegistry_;
+    std::unique_ptr<battery::SoundPlayer> soundPlayer_;
+    std::unique_ptr<battery::AlertManager> alertManager_;
     std::unique_ptr<BluetoothDeviceService> bluetoothService_;
     std::unique_ptr<OnboardingManager> onboardingManager_;
     platform::ObserverToken willTerminateObserver_;
@@ -233,12 +231,12 @@ private:
     std::unique_ptr<widgetpages::WidgetPlaygroundWindowManager> widgetPlayground_;
     // Low Power Mode: the password path, the brightness memory and the controller with its offer window.
     std::unique_ptr<charging::PrivilegedPmset> pmset_;
-    std::unique_ptr<DisplayBrightness> displayBrightness_;
+    std::unique_ptr<foundation::DisplayBrightness> displayBrightness_;
     std::unique_ptr<charging::LowPowerModeController> lowPowerMode_;
     std::unique_ptr<chargingui::LowPowerHelperOfferPresenter> lowPowerOffer_;
     // The dropdown's: the translation feedback, the feedback mail, and the environment over both.
     std::unique_ptr<whatsnew::TranslationFeedbackManager> translationFeedback_;
-    std::unique_ptr<SupportMail> supportMail_;
+    std::unique_ptr<foundation::SupportMail> supportMail_;
     // The diagnostics report for the About page's export, built without the main thread waiting.
     std::function<void(platform::WorkOwner, std::function<void(QString)>)> requestDiagnosticsReport_;
     std::unique_ptr<dropdown::DropdownEnvironment> dropdownEnvironment_;

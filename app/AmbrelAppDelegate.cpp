@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 AmbrelAppDelegate::AmbrelAppDelegate(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,
                                      platform::UserDefaults& defaults, LogManager& log,
                                      widgetbridge::WidgetBridge& widgetBridge, QObject* parent)

@@ -10,8 +10,11 @@
 #include <optional>
 #include <utility>
 
-class LogManager;
 class QUrl;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
 
 namespace platform {
 class NotificationCenter;
@@ -49,8 +52,8 @@ public:
     };
 
     AmbrelAppDelegate(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,
-                      platform::UserDefaults& defaults, LogManager& log, widgetbridge::WidgetBridge& widgetBridge,
-                      QObject* parent = nullptr);
+                      platform::UserDefaults& defaults, foundation::LogManager& log,
+                      widgetbridge::WidgetBridge& widgetBridge, QObject* parent = nullptr);
 
     void setRelaunch(Relaunch relaunch) { relaunch_ = std::move(relaunch); }
 
@@ -88,7 +91,7 @@ private:
     platform::NotificationCenter& notifications_;
     platform::Scheduler& scheduler_;
     platform::UserDefaults& defaults_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     widgetbridge::WidgetBridge& widgetBridge_;
     Relaunch relaunch_;
     DelayedSteps steps_;

@@ -71,6 +71,9 @@
 
 #include <limits>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace overlays;
 using namespace whatsnew;
 using namespace settings;

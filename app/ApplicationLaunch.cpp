@@ -30,6 +30,7 @@
 
 #include <mutex>
 
+using namespace foundation;
 using namespace menubar;
 using namespace kit;
 

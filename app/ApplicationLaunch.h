@@ -14,17 +14,18 @@
 #include <optional>
 
 class AmbrelApp;
+namespace foundation {
 class LogManager;
+} // namespace foundation
 namespace overlays {
 class OverlayWindow;
-}
+} // namespace overlays
 namespace kit {
 class AnimationClock;
 } // namespace kit
-
 namespace platform {
 class MenuBarStripStatusBar;
-}
+} // namespace platform
 
 // The application's start-up once a program has read its arguments: the platform, the process-wide logger, the
 // services and the application object, then the event loop until the application quits. `ambrel` runs it, and
@@ -36,7 +37,7 @@ struct ApplicationLaunch {
     // has ended.
     struct Running {
         platform::Platform& machine;
-        LogManager& log;
+        foundation::LogManager& log;
         AmbrelApp& app;
         // What presents the fired alerts' toasts and glow.
         overlays::OverlayWindow& overlays;
@@ -54,7 +55,7 @@ struct ApplicationLaunch {
     platform::StatusBarBackend statusBar = platform::StatusBarBackend::strip;
     // Runs in place of the application, with the platform (which then shows no menu-bar item) and the logger in
     // place; its value is the exit status. The support report's run.
-    std::function<int(platform::Platform&, LogManager&)> instead;
+    std::function<int(platform::Platform&, foundation::LogManager&)> instead;
     // The instance that holds this home, with the outcome of its listen(): it gets the logger, relaunches step
     // aside for their successor, and later starts' requests reach the delegate. Null for a run that never takes
     // an instance's place.

@@ -1,5 +1,7 @@
 #include "app/DeferredEnergySampler.h"
 
+using namespace battery;
+
 DeferredEnergySampler::DeferredEnergySampler(Make make, QObject* parent)
     : EnergySamplerService(parent), make_(std::move(make))
 {

@@ -17,7 +17,7 @@ public:
     ~DeferredEnergySampler() override;
 
     // Interface: EnergySamplerService
-    void start(BatteryService& battery) override;
+    void start(battery::BatteryService& battery) override;
     void sampleNow() override;
 
     // Null until the first start() or sampleNow().

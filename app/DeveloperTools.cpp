@@ -34,6 +34,10 @@ using namespace dropdown;
 using namespace developer;
 #endif
 
+using namespace foundation;
+
+using namespace battery;
+
 namespace {
 constexpr const char* kMockPrefix = "mock:";
 } // namespace

@@ -5,35 +5,37 @@
 #include <functional>
 #include <memory>
 
-class AlertManager;
 class AlertPresentation;
-class BatteryService;
 class GATTDiagnostic;
-class LogManager;
 class MenuBarDevicePinsManager;
 class ProcessServices;
 class QWidget;
+namespace battery {
+class AlertManager;
+class BatteryService;
 class SoundPlayer;
 class SoundRegistry;
+} // namespace battery
+namespace foundation {
+class LogManager;
+} // namespace foundation
 namespace whatsnew {
 struct WhatsNewVersion;
-}
-
+} // namespace whatsnew
 namespace platform {
 class SerialQueue;
 class UserDefaults;
 } // namespace platform
-
 namespace dropdown {
 struct DropdownEnvironment;
-}
+} // namespace dropdown
 
 // The developer state that outlives a launch: the desktop-Mac simulation, the Intel notice of the iPhone page, the
 // test alert delay and the pins of mock devices. A build with the tools keeps it and logs what is active; a build
 // without removes whatever an earlier developer build left, with one log line, so no hidden fake survives.
 // Returns the names of what it found (for the log line and tests).
 QStringList handleLeftoverDeveloperState(bool toolsBuiltIn, platform::UserDefaults& defaults,
-                                         MenuBarDevicePinsManager& pins, LogManager& log);
+                                         MenuBarDevicePinsManager& pins, foundation::LogManager& log);
 
 // The items the What's New preview reports for a sheet: those of its head release for this build, which the sheet
 // lists; the older releases folded into it do not count.
@@ -45,9 +47,9 @@ class DeveloperTools final {
 public:
     struct Services {
         dropdown::DropdownEnvironment& dropdown;
-        AlertManager& alerts;
-        SoundRegistry& sounds;
-        SoundPlayer& player;
+        battery::AlertManager& alerts;
+        battery::SoundRegistry& sounds;
+        battery::SoundPlayer& player;
         MenuBarDevicePinsManager& pins;
         GATTDiagnostic* gattDiagnostic;
         // Where the test toasts and notifications go; asked each time (the shell may swap it).
@@ -62,7 +64,7 @@ public:
         // What the data cards reach: the energy history, the report window, the event and analytics services, the
         // relaunch; null leaves those tools unwired.
         ProcessServices* process = nullptr;
-        BatteryService* battery = nullptr;
+        battery::BatteryService* battery = nullptr;
     };
 
     explicit DeveloperTools(Services services);

@@ -32,6 +32,9 @@
 #include <cmath>
 #include <memory>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace menubar;
 using namespace kit;
 

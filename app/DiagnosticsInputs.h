@@ -11,9 +11,14 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
 class LocalizationManager;
 class LogManager;
+} // namespace foundation
+
+namespace battery {
 class SoundRegistry;
+} // namespace battery
 
 namespace platform {
 class FileRevealer;
@@ -31,48 +36,50 @@ struct DiagnosticsSources {
     platform::Platform& platform;
     // Names the alerts' sounds: the application's catalogue. Null: a quiet
     // registry built for the one report (as for `ambrel --diagnostics`).
-    const SoundRegistry* sounds = nullptr;
+    const battery::SoundRegistry* sounds = nullptr;
     // The menu-bar strip's segments. Main thread.
-    std::function<std::vector<PinSegmentState>()> pinSegments = {};
+    std::function<std::vector<foundation::PinSegmentState>()> pinSegments = {};
     // The device service's own block, or an empty text when no service exists. Main thread.
     std::function<QString()> deviceServiceReport = {};
     // The helper daemon's raw service-management status (0 to 3).
     std::function<std::optional<std::int64_t>()> helperRegistrationStatus = {};
     // The application's language, as the mail's language code names it; null: the system's. Main thread.
-    const LocalizationManager* localization = nullptr;
+    const foundation::LocalizationManager* localization = nullptr;
 };
 
 // The report of the running program. Blocks: see buildDiagnosticsReport. For the
 // command line; the support mail asks with requestDiagnosticsReport.
-QString diagnosticsReport(const DiagnosticsSources& sources, LogManager& logger);
+QString diagnosticsReport(const DiagnosticsSources& sources, foundation::LogManager& logger);
 
 // The report's inputs; gatherState reads the sources on the main thread,
 // gatherWaitingState the battery's registry values and power sources wherever the
 // report waits. The sources' platform and services must outlive the inputs.
-DiagnosticsInputs diagnosticsInputs(const DiagnosticsSources& sources);
+foundation::DiagnosticsInputs diagnosticsInputs(const DiagnosticsSources& sources);
 // Main thread only. Leaves the battery section to gatherWaitingState.
-DiagnosticsState gatherDiagnosticsState(const DiagnosticsSources& sources);
+foundation::DiagnosticsState gatherDiagnosticsState(const DiagnosticsSources& sources);
 
 // The settings section's keys, in order, that have a value (registered defaults count).
-std::vector<DiagnosticsSetting> settingsForReport(const platform::UserDefaults& defaults);
+std::vector<foundation::DiagnosticsSetting> settingsForReport(const platform::UserDefaults& defaults);
 // The pin display settings and the stored pins; segments is asked only when there are pins.
-PinsReportState pinsForReport(const platform::UserDefaults& defaults,
-                              const std::function<std::vector<PinSegmentState>()>& segments);
+foundation::PinsReportState pinsForReport(const platform::UserDefaults& defaults,
+                                          const std::function<std::vector<foundation::PinSegmentState>()>& segments);
 // "menuBarPinnedDevices": a JSON array of objects with "aliasIDs" (array of texts),
 // "name", "kind" (texts), "lastKnownPercent" (integer, optional) and "lastSeen"
 // (seconds since 2001-01-01 UTC). nullopt when any element lacks a field or has
 // one of the wrong type.
-std::optional<std::vector<PinReportRow>> decodePinReportRows(const QByteArray& data);
+std::optional<std::vector<foundation::PinReportRow>> decodePinReportRows(const QByteArray& data);
 // The charge control's keys read raw: absent Booleans false, numbers 0.
-ChargingReportState chargingForReport(const platform::UserDefaults& defaults,
-                                      std::optional<std::int64_t> helperRegistrationStatus);
+foundation::ChargingReportState chargingForReport(const platform::UserDefaults& defaults,
+                                                  std::optional<std::int64_t> helperRegistrationStatus);
 // The stored alerts as the report lists them. A list with any element that does not
 // decode is unreadable as a whole.
-AlertsReportState alertsForReport(const platform::UserDefaults& defaults, const SoundRegistry& sounds);
+foundation::AlertsReportState alertsForReport(const platform::UserDefaults& defaults,
+                                              const battery::SoundRegistry& sounds);
 
 // The support mail on this program's services: the report above, the default mail
 // program for "mailto:" links and runModalAlert. Everything referenced must
 // outlive the returned environment.
-SupportMail::Environment supportMailEnvironment(const DiagnosticsSources& sources, LogManager& logger,
-                                                platform::MailComposer& mailComposer,
-                                                platform::FileRevealer& fileRevealer);
+foundation::SupportMail::Environment supportMailEnvironment(const DiagnosticsSources& sources,
+                                                            foundation::LogManager& logger,
+                                                            platform::MailComposer& mailComposer,
+                                                            platform::FileRevealer& fileRevealer);

@@ -11,6 +11,9 @@
 #include "ui/dropdown/DropdownPanel.h"
 #include "ui/kit/WindowAppearancePinner.h"
 
+using namespace foundation;
+
+using namespace battery;
 using namespace kit;
 using namespace dropdown;
 

@@ -10,19 +10,21 @@
 #include <optional>
 #include <vector>
 
-class BatteryService;
-class LocalizationManager;
-class LogManager;
 class MenuBarPreferences;
 class OnboardingManager;
+namespace battery {
+class BatteryService;
+} // namespace battery
+namespace foundation {
+class LocalizationManager;
+class LogManager;
+} // namespace foundation
 namespace kit {
 class WindowAppearancePinner;
 } // namespace kit
-
 namespace platform {
 class Scheduler;
-}
-
+} // namespace platform
 namespace dropdown {
 class DropdownPanel;
 struct DropdownEnvironment;
@@ -42,10 +44,10 @@ public:
     struct Services {
         platform::StatusBar& statusBar;
         platform::Scheduler& scheduler;
-        LogManager& log;
-        BatteryService& battery;
+        foundation::LogManager& log;
+        battery::BatteryService& battery;
         OnboardingManager& onboarding;
-        LocalizationManager& localization;
+        foundation::LocalizationManager& localization;
         MenuBarPreferences& preferences;
         // What the dropdown's views read and act through.
         dropdown::DropdownEnvironment& dropdown;

@@ -31,6 +31,9 @@
 
 #include <cstring>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace whatsnew;
 using namespace settings;
 using namespace menubar;

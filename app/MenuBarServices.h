@@ -13,13 +13,19 @@
 
 class AlertCoordinator;
 class AmbrelAppDelegate;
-class BatteryService;
 class BluetoothDeviceService;
-class LogManager;
 class MenuBarPreferences;
 class OnboardingManager;
 class ProcessServices;
 class WidgetDeepLinkRouter;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class Scheduler;
@@ -54,8 +60,8 @@ public:
         platform::Scheduler& scheduler;
         platform::NotificationCenter& notifications;
         platform::UserDefaults& defaults;
-        LogManager& log;
-        BatteryService& battery;
+        foundation::LogManager& log;
+        battery::BatteryService& battery;
         OnboardingManager& onboarding;
         BluetoothDeviceService& bluetoothService;
         MenuBarPreferences& preferences;

@@ -13,6 +13,7 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
 using namespace settings;
 using namespace menubar;
 using namespace kit;

@@ -11,10 +11,16 @@
 #include <functional>
 #include <memory>
 
+class BluetoothDeviceService;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
+
+namespace battery {
 class AlertManager;
 class BatteryService;
-class BluetoothDeviceService;
-class LogManager;
+} // namespace battery
 
 namespace platform {
 class ApplicationActivation;
@@ -62,13 +68,13 @@ public:
     };
 
     struct Services {
-        BatteryService& battery;
-        AlertManager& alertManager;
+        battery::BatteryService& battery;
+        battery::AlertManager& alertManager;
         BluetoothDeviceService& bluetoothService;
         platform::UserDefaults& defaults;
         platform::Scheduler& scheduler;
         platform::ApplicationActivation& activation;
-        LogManager& log;
+        foundation::LogManager& log;
         FollowUps followUps;
         // Makes the window's content, the pager, as a child of `window`; it calls `onComplete` as the last step of
         // its Finish. Empty leaves the window without content.

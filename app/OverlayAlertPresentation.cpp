@@ -6,6 +6,9 @@
 #include "ui/overlays/BatteryNotificationMonitor.h"
 #include "ui/overlays/OverlayWindow.h"
 
+using namespace foundation;
+
+using namespace battery;
 using namespace overlays;
 using namespace kit;
 

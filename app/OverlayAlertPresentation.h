@@ -10,10 +10,11 @@
 
 namespace overlays {
 class BatteryNotificationMonitor;
-}
+} // namespace overlays
+namespace foundation {
 class LocalizationManager;
 class LogManager;
-
+} // namespace foundation
 namespace platform {
 class Platform;
 } // namespace platform
@@ -28,8 +29,8 @@ class Platform;
 class OverlayAlertPresentation final : public AlertPresentation {
 public:
     // `views` builds what the presenter shows; empty members take the real views.
-    OverlayAlertPresentation(platform::Platform& platform, LogManager& log, const LocalizationManager* localization,
-                             overlays::OverlayWindow::Views views = {});
+    OverlayAlertPresentation(platform::Platform& platform, foundation::LogManager& log,
+                             overlays::const foundation::LocalizationManager* localization, OverlayWindow::Views views = {});
     ~OverlayAlertPresentation() override;
     OverlayAlertPresentation(const OverlayAlertPresentation&) = delete;
     OverlayAlertPresentation& operator=(const OverlayAlertPresentation&) = delete;
@@ -44,7 +45,7 @@ public:
 
     // Interface: AlertPresentation
     void showToast(const ToastRequest& toast) override;
-    void showDeviceToast(const BatteryAlert& alert, const BluetoothDevice& device,
+    void showDeviceToast(const battery::BatteryAlert& alert, const BluetoothDevice& device,
                          std::optional<std::int64_t> displayPercent) override;
     void startBatteryNotificationMonitor(std::int64_t level, bool isCharging) override;
     void scanAndDismissBatteryAlert(const QString& reason, bool detail) override;

@@ -32,6 +32,11 @@
 #include "widgets/bridge/SnapshotWidgetBridge.h"
 #include "widgets/model/WidgetSnapshotStore.h"
 
+using namespace foundation;
+
+using namespace battery;
+
+using namespace power;
 using namespace whatsnew;
 using namespace settings;
 using namespace menubar;

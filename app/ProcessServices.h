@@ -12,41 +12,37 @@
 
 #include <memory>
 
-class AnalyticsClient;
-class AnalyticsSignals;
 class EnergyDailyAggregator;
 class EnergyStore;
 class EnergyReads;
 class GATTDiagnostic;
 class IOSDeviceService;
+class QNetworkAccessManager;
+class SoftwareUpdateManager;
+namespace foundation {
+class AnalyticsClient;
+class AnalyticsSignals;
 class AppTerminator;
 class DeviceIdentity;
 class LocalizationManager;
 class LogManager;
 class LogSnagService;
-class QNetworkAccessManager;
-class SoftwareUpdateManager;
+} // namespace foundation
 namespace settings {
 class StartupSettingsFallbackWindowManager;
-}
+} // namespace settings
 namespace whatsnew {
 class ChangelogHistoryWindowManager;
-}
-namespace whatsnew {
 class WhatsNewManager;
-}
-namespace whatsnew {
 class WhatsNewWindowManager;
-}
-
+} // namespace whatsnew
 namespace platform {
 class Platform;
 class StatusBar;
 } // namespace platform
-
 namespace iconhelp {
 class MenuBarIconHelpManager;
-}
+} // namespace iconhelp
 
 // How the menu-bar visibility model relaunches this application and ends this instance, and the services
 // that take the place of the null ones the process services make by default (tests hand in their fakes;
@@ -71,24 +67,24 @@ class ProcessServices final {
 public:
     using Options = ProcessServicesOptions;
 
-    ProcessServices(platform::Platform& platform, platform::StatusBar& statusBar, LogManager& log,
-                    AnalyticsClient& analyticsClient, QNetworkAccessManager& network, Options options = {});
+    ProcessServices(platform::Platform& platform, platform::StatusBar& statusBar, foundation::LogManager& log,
+                    foundation::AnalyticsClient& analyticsClient, QNetworkAccessManager& network, Options options = {});
     ~ProcessServices();
     ProcessServices(const ProcessServices&) = delete;
     ProcessServices& operator=(const ProcessServices&) = delete;
 
     platform::Platform& platform() const { return platform_; }
     platform::StatusBar& statusBar() const { return statusBar_; }
-    LogManager& log() const { return log_; }
+    foundation::LogManager& log() const { return log_; }
 
     // Created, installed and applied on first use.
-    LocalizationManager& localization();
+    foundation::LocalizationManager& localization();
     charging::ChargingService& chargingService();
     // The charger check over the platform's registry and system facts; it asks the charging service whether a drain
     // is its own forced discharge.
-    ChargerCheckService& chargerCheckService();
+    power::ChargerCheckService& chargerCheckService();
     // The USB devices that draw power, over the platform's registry; scans and polls from its first use on.
-    USBPeripheralService& usbPeripheralService();
+    power::USBPeripheralService& usbPeripheralService();
     // The real sampler over the platform's statistics library, unless one was handed in.
     EnergySamplerService& energySampler();
     // The energy history, opened on first use.
@@ -96,7 +92,7 @@ public:
     // The views' asynchronous reads of the energy history, with the developer switches for synthetic or no data.
     EnergyReads& energyReads();
     // Quits other applications politely, then by force; also ends this one (terminateApp).
-    AppTerminator& appTerminator();
+    foundation::AppTerminator& appTerminator();
     widgetbridge::WidgetBridge& widgetBridge();
     MenuBarDevicePinsManager& devicePins();
     menubar::MenuBarIconVisibility& menuBarIconVisibility();
@@ -116,9 +112,9 @@ public:
     // The release-notes history window: the About page's version history calls show().
     whatsnew::ChangelogHistoryWindowManager& changelogHistory();
     settings::StartupSettingsFallbackWindowManager& settingsFallback();
-    DeviceIdentity& deviceIdentity();
-    AnalyticsSignals& analytics();
-    LogSnagService& logSnag();
+    foundation::DeviceIdentity& deviceIdentity();
+    foundation::AnalyticsSignals& analytics();
+    foundation::LogSnagService& logSnag();
     // The developer tools' GATT probe, over the platform's Bluetooth and scheduler.
     GATTDiagnostic& gattDiagnostic();
     // The iPhones and iPads of the settings page; polls from its first use on. Its tools are looked for in the
@@ -132,16 +128,16 @@ private:
 
     platform::Platform& platform_;
     platform::StatusBar& statusBar_;
-    LogManager& log_;
-    AnalyticsClient& analyticsClient_;
+    foundation::LogManager& log_;
+    foundation::AnalyticsClient& analyticsClient_;
     QNetworkAccessManager& network_;
     Options options_;
 
-    std::unique_ptr<LocalizationManager> localization_;
-    ProcessWide<LocalizationManager>::Installation installedLocalization_;
+    std::unique_ptr<foundation::LocalizationManager> localization_;
+    foundation::ProcessWide<foundation::LocalizationManager>::Installation installedLocalization_;
     std::unique_ptr<charging::ChargingService> charging_;
-    std::unique_ptr<ChargerCheckService> chargerCheck_;
-    std::unique_ptr<USBPeripheralService> usbPeripherals_;
+    std::unique_ptr<power::ChargerCheckService> chargerCheck_;
+    std::unique_ptr<power::USBPeripheralService> usbPeripherals_;
     // The energy engine, torn down sampler first: it writes to the store and ticks the aggregator.
     struct EnergyEngine;
     std::unique_ptr<EnergyEngine> energy_;
@@ -149,7 +145,7 @@ private:
     std::unique_ptr<EnergyReads> energyReads_;
     std::unique_ptr<widgetbridge::WidgetBridge> widgetBridge_;
     std::unique_ptr<MenuBarDevicePinsManager> devicePins_;
-    std::unique_ptr<AppTerminator> terminator_;
+    std::unique_ptr<foundation::AppTerminator> terminator_;
     std::unique_ptr<menubar::MenuBarIconVisibility> visibility_;
     std::unique_ptr<iconhelp::MenuBarIconHelpManager> iconHelp_;
     std::unique_ptr<ShortcutManager> shortcuts_;
@@ -158,9 +154,9 @@ private:
     std::unique_ptr<whatsnew::WhatsNewWindowManager> whatsNewWindow_;
     std::unique_ptr<whatsnew::ChangelogHistoryWindowManager> changelogHistory_;
     std::unique_ptr<settings::StartupSettingsFallbackWindowManager> settingsFallback_;
-    std::unique_ptr<DeviceIdentity> identity_;
-    std::unique_ptr<AnalyticsSignals> analytics_;
-    std::unique_ptr<LogSnagService> logSnag_;
+    std::unique_ptr<foundation::DeviceIdentity> identity_;
+    std::unique_ptr<foundation::AnalyticsSignals> analytics_;
+    std::unique_ptr<foundation::LogSnagService> logSnag_;
     std::unique_ptr<GATTDiagnostic> gattDiagnostic_;
     std::unique_ptr<IOSDeviceService> iosDevices_;
 };

@@ -14,6 +14,9 @@
 
 #include <cstdint>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace menubar;
 using namespace overlays;
 using namespace settings;

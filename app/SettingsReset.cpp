@@ -12,6 +12,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 
+using namespace foundation;
+
 QString SettingsReset::markerPath(const platform::Paths& paths)
 {
     const QString support = paths.applicationSupport();

@@ -6,7 +6,9 @@
 
 #include <functional>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class Paths;
@@ -33,7 +35,8 @@ public:
     // At start-up, before anything reads the standard domain: when the marker is there, removes the domain's stored
     // values, then the marker, and logs both; true when it reset. A marker that cannot be removed is logged, and the
     // domain is reset again at the next start (a repeat that loses nothing, as every value is the default then).
-    static bool applyPendingReset(const platform::Paths& paths, platform::UserDefaults& standard, LogManager& log);
+    static bool applyPendingReset(const platform::Paths& paths, platform::UserDefaults& standard,
+                                  foundation::LogManager& log);
 
     struct Relaunch {
         // Starts the new instance (it waits for this one to end); a failure says why.
@@ -45,6 +48,6 @@ public:
     // The developer action, after the user confirmed it: logs, writes the marker, relaunches and ends this instance
     // on the next turn of the main loop. Without the marker nothing else happens; a failed launch keeps this
     // instance running with the marker in place. Returns at once.
-    static void request(const platform::Paths& paths, LogManager& log, platform::Scheduler& scheduler,
+    static void request(const platform::Paths& paths, foundation::LogManager& log, platform::Scheduler& scheduler,
                         const Relaunch& relaunch);
 };

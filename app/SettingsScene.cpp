@@ -9,6 +9,7 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
+using namespace foundation;
 using namespace settings;
 using namespace kit;
 using namespace devicesui;

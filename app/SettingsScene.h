@@ -14,8 +14,11 @@
 #include <optional>
 
 class IOSDeviceService;
+
+namespace foundation {
 class LocalizationManager;
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class ApplicationActivation;
@@ -33,9 +36,9 @@ struct SettingsScenePages {
     std::function<void(const QUrl&)> openURL;
     // The Dock icon while a settings window is on screen; none leaves the policy alone.
     platform::ApplicationActivation* activation = nullptr;
-    LogManager* log = nullptr;
+    foundation::LogManager* log = nullptr;
     // The language: rebuilds the content when it changes and decides the translation nudge.
-    LocalizationManager* localization = nullptr;
+    foundation::LocalizationManager* localization = nullptr;
     // The translation nudge's action.
     std::function<void()> showTranslationFeedback;
     bool appleSilicon = true;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 namespace {
 
 ShortcutRegistrationError registrationErrorOf(platform::HotKeyError error)

@@ -9,7 +9,9 @@
 #include <functional>
 #include <optional>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class Scheduler;
@@ -30,10 +32,10 @@ enum class ShortcutRegistrationError {
 // status item. The table read at construction is ignored silently when it does not decode; every action then has its
 // built-in shortcut. Nothing is registered until registerHotKey() or save(). Main thread only; every
 // reference must outlive this object, which unregisters its hot key when it goes.
-class ShortcutManager final : public ShortcutEditing {
+class ShortcutManager final : public foundation::ShortcutEditing {
     Q_OBJECT
 public:
-    using Store = ShortcutStore;
+    using Store = foundation::ShortcutStore;
 
     static constexpr platform::HotKeyId kHotKeyId{platform::fourCharSignature("AMBR"), 1};
 
@@ -41,7 +43,7 @@ public:
         platform::UserDefaults& defaults;
         platform::HotKeys& hotKeys;
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
         // Clicks the application's status item, as a mouse click would (which opens or closes the dropdown).
         std::function<void()> clickStatusItem;
     };
@@ -56,19 +58,19 @@ public:
     void setCapturing(bool capturing) override;
 
     // None when the action was cleared, else the recorded shortcut, else the built-in one.
-    std::optional<AmbrelShortcut> shortcut(ShortcutAction action) const override;
+    std::optional<foundation::AmbrelShortcut> shortcut(foundation::ShortcutAction action) const override;
     // Records the shortcut (the action is no longer cleared), saves and logs "Shortcut set: <raw> = <display>".
-    void setShortcut(const AmbrelShortcut& shortcut, ShortcutAction action) override;
+    void setShortcut(const foundation::AmbrelShortcut& shortcut, foundation::ShortcutAction action) override;
     // Removes the action's shortcut, built-in one included, saves and logs "Shortcut removed: <raw>".
-    void clearShortcut(ShortcutAction action) override;
+    void clearShortcut(foundation::ShortcutAction action) override;
     // An empty table: every action back to its built-in shortcut; saves and logs "Shortcuts reset to defaults".
     void resetToDefaults() override;
     // Announces the change (storeChanged), writes the table and registers the global hot key again.
     void save();
     // The first other action, in case order, whose effective shortcut has this key code and modifier mask; the
     // character plays no part and a cleared action has none.
-    std::optional<ShortcutAction> conflictingAction(std::uint16_t keyCode, std::uint64_t modifiers,
-                                                    ShortcutAction editing) const override;
+    std::optional<foundation::ShortcutAction> conflictingAction(std::uint16_t keyCode, std::uint64_t modifiers,
+                                                                foundation::ShortcutAction editing) const override;
 
     // Unregisters the current hot key and registers the effective shortcut of openDropdown, unless it was cleared.
     // An assigned shortcut without modifiers is not registered, and nothing is logged for it; a registration the

@@ -26,6 +26,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace foundation;
+
 namespace {
 
 constexpr const char* kConfirmation = "ok\n";

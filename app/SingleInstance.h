@@ -16,9 +16,12 @@
 
 #include "platform/UnixSocketAcceptor.h"
 
-class LogManager;
 class QFileSystemWatcher;
 class QLocalSocket;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
 
 // One running application per home. The instance is whichever process holds an exclusive flock on
 // "<runtime>/io.tarnwick.ambrel.app.lock"; the kernel drops it when that process ends, however it ends,
@@ -88,11 +91,11 @@ public:
 
     // log may be null (attach it later with setLog); it must stay valid while events are handled, and
     // scheduler must outlive this object.
-    SingleInstance(QString runtimeFolder, platform::Scheduler& scheduler, LogManager* log = nullptr,
+    SingleInstance(QString runtimeFolder, platform::Scheduler& scheduler, foundation::LogManager* log = nullptr,
                    QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    void setLog(LogManager* log) { log_ = log; }
+    void setLog(foundation::LogManager* log) { log_ = log; }
 
     // Decides, blocking for at most patience: takes the lock (the caller then listens) or hands request to
     // the holder. While the holder has not listened yet (it is starting, or relaunching and about to end) the
@@ -141,7 +144,7 @@ private:
 
     QString runtimeFolder_;
     platform::Scheduler& scheduler_;
-    LogManager* log_;
+    foundation::LogManager* log_;
     int lockFd_ = -1;
     int listenFd_ = -1;
     // The socket file this object bound, to tell it from one that replaced it.

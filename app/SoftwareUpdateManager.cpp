@@ -9,6 +9,8 @@
 
 #include <QtCore/QPointer>
 
+using namespace foundation;
+
 SoftwareUpdateManager::SoftwareUpdateManager(Services services, QObject* parent)
     : QObject(parent), services_(services), steps_(services.scheduler)
 {

@@ -7,7 +7,9 @@
 
 #include <QtCore/QObject>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class ApplicationActivation;
@@ -39,7 +41,7 @@ public:
         platform::UserNotificationCenter& notifications;
         platform::UserDefaults& defaults;
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
     };
 
     // Stores the first-launch flag when none is stored, removes the last-check time, then starts the updater.

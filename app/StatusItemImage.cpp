@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 
+using namespace foundation;
 using namespace menubar;
 using namespace kit;
 

@@ -18,9 +18,12 @@
 #include <optional>
 #include <vector>
 
-class LogManager;
 class MenuBarPreferences;
 class QPainter;
+
+namespace foundation {
+class LogManager;
+} // namespace foundation
 
 // The settings the status-item image is drawn from.
 struct StatusItemImageSettings {
@@ -94,12 +97,12 @@ StatusItemComposition composeStatusItemLayout(const StatusItemImageInput& input,
 // Draws a view offscreen: a transparent image of `size` points at `devicePixelRatio`, or none for a size
 // without area (reported on standard output and in the log, naming viewType).
 std::optional<QImage> renderAsImage(const std::function<void(QPainter&, const QRectF&)>& paint, QSizeF size,
-                                    qreal devicePixelRatio, const QString& viewType, LogManager* log);
+                                    qreal devicePixelRatio, const QString& viewType, foundation::LogManager* log);
 
 // Makes the menu-bar extra's label image. Main thread only (fonts); the log must outlive it.
 class StatusItemImageRenderer final {
 public:
-    explicit StatusItemImageRenderer(LogManager& log) : log_(log) {}
+    explicit StatusItemImageRenderer(foundation::LogManager& log) : log_(log) {}
 
     // The image for the status item, or none when drawing failed. bakedOnly forbids a template image.
     std::optional<kit::TemplateImage> renderStatusItemImage(const StatusItemImageInput& input, bool bakedOnly,
@@ -114,6 +117,6 @@ public:
                                  const std::vector<platform::StatusBarScreen>& screens);
 
 private:
-    LogManager& log_;
+    foundation::LogManager& log_;
     bool loggedEmptyTemplate_ = false;
 };

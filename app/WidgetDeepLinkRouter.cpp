@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/settings/SettingsWindowView.h"
 
+using namespace foundation;
 using namespace settings;
 using namespace kit;
 

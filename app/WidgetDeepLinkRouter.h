@@ -13,7 +13,10 @@
 #include <functional>
 
 class AmbrelAppDelegate;
+
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class Scheduler;
@@ -46,7 +49,7 @@ public:
     };
 
     WidgetDeepLinkRouter(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,
-                         platform::UserDefaults& defaults, LogManager& log, Hooks hooks);
+                         platform::UserDefaults& defaults, foundation::LogManager& log, Hooks hooks);
     WidgetDeepLinkRouter(const WidgetDeepLinkRouter&) = delete;
     WidgetDeepLinkRouter& operator=(const WidgetDeepLinkRouter&) = delete;
 
@@ -64,7 +67,7 @@ private:
 
     platform::NotificationCenter& notifications_;
     platform::UserDefaults& defaults_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     Hooks hooks_;
     DelayedSteps steps_;
 };

@@ -27,6 +27,7 @@
 #include <csignal>
 #include <cstdio>
 
+using namespace foundation;
 using namespace menubar;
 using namespace kit;
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace battery {
+
 namespace {
 
 QString number(std::int64_t n)
@@ -256,3 +258,5 @@ AlertDecision AlertFiringRules::checkDeviceAlerts(const std::vector<BatteryAlert
     }
     return decision;
 }
+
+} // namespace battery

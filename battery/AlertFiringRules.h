@@ -12,6 +12,8 @@
 #include <set>
 #include <vector>
 
+namespace battery {
+
 // The one alert to show (if any) and the log lines that explain the decision, in order.
 struct AlertDecision {
     std::optional<BatteryAlert> alert;
@@ -63,3 +65,5 @@ public:
     static AlertDecision checkDeviceAlerts(const std::vector<BatteryAlert>& alerts, const DeviceBatteryReading& device,
                                            QHash<QString, std::int64_t>& lastKnownDevicePercent);
 };
+
+} // namespace battery

@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
+namespace battery {
+
 namespace {
 
 QString key(const char* name)
@@ -459,3 +463,5 @@ void AlertManager::log(const QStringList& lines)
     for (const QString& line : lines)
         log_.log(line, false);
 }
+
+} // namespace battery

@@ -14,14 +14,19 @@
 #include <set>
 #include <vector>
 
-class ChargeControlSettings;
+namespace foundation {
 class LogManager;
-class SoundRegistry;
+} // namespace foundation
 
 namespace platform {
 class Scheduler;
 class UserDefaults;
 } // namespace platform
+
+namespace battery {
+
+class ChargeControlSettings;
+class SoundRegistry;
 
 // The one store of the user's alerts (battery alerts, the power-source alert, the
 // master switch) with the rules that decide when they fire. Owned by the
@@ -41,7 +46,7 @@ public:
     // Loads, fills in defaults, migrates and reconciles the charge-limit link, all
     // before returning. Every reference must outlive the manager.
     AlertManager(platform::UserDefaults& userDefaults, platform::NotificationCenter& notificationCenter,
-                 platform::Scheduler& scheduler, LogManager& log, ChargeControlSettings& chargeControl,
+                 platform::Scheduler& scheduler, foundation::LogManager& log, ChargeControlSettings& chargeControl,
                  const SoundRegistry& sounds, QObject* parent = nullptr);
     ~AlertManager() override;
 
@@ -105,7 +110,7 @@ private:
 
     platform::UserDefaults& userDefaults_;
     platform::Scheduler& scheduler_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     ChargeControlSettings& chargeControl_;
     const SoundRegistry& sounds_;
 
@@ -122,3 +127,5 @@ private:
     platform::Setting<bool> notificationsSetting_;
     platform::ObserverToken notificationsObserver_;
 };
+
+} // namespace battery

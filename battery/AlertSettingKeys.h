@@ -2,6 +2,8 @@
 
 #include "platform/Setting.h"
 
+namespace battery {
+
 // The battery alerts' keys of the standard defaults.
 namespace alertsettings {
 
@@ -13,3 +15,5 @@ namespace sr = platform::settingread;
 inline constexpr SettingKey<bool> kNotificationsEnabled{"notificationsEnabled", true, sr::macBool};
 
 } // namespace alertsettings
+
+} // namespace battery

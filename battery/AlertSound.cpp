@@ -2,6 +2,10 @@
 
 #include "foundation/Localized.h"
 
+using namespace foundation;
+
+namespace battery {
+
 QString rawValue(SoundCategory category)
 {
     switch (category) {
@@ -93,3 +97,5 @@ bool isPlainSoundFileName(const QString& filename)
     }
     return true;
 }
+
+} // namespace battery

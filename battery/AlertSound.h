@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+namespace battery {
+
 enum class SoundCategory { positive, negative, neutral, custom };
 
 inline constexpr std::array<SoundCategory, 4> allSoundCategories{SoundCategory::positive, SoundCategory::negative,
@@ -47,3 +49,5 @@ size_t qHash(const AlertSound& sound, size_t seed = 0) noexcept;
 // Sound file names come from editable settings; only a plain name may be joined to
 // a sounds folder: not empty, no path separator, no "..", no control characters.
 bool isPlainSoundFileName(const QString& filename);
+
+} // namespace battery

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <numeric>
 
+using namespace foundation;
+
+namespace battery {
+
 namespace {
 
 template <typename Enum, std::size_t N> std::optional<Enum> fromRaw(const std::array<Enum, N>& all, const QString& raw)
@@ -308,3 +312,5 @@ platform::Result<PowerSourceAlert, DecodingError> PowerSourceAlert::fromJson(con
     p.unpluggedSoundFilename = unpluggedSound.value();
     return R::success(std::move(p));
 }
+
+} // namespace battery

@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+namespace battery {
+
 // What a BatteryAlert watches: a falling level (lowBattery) or a rising one (charged).
 enum class AlertType { lowBattery, charged };
 // Where the alert's toast is shown.
@@ -113,3 +115,5 @@ struct PowerSourceAlert {
     // Only so that the store announces real changes.
     bool operator==(const PowerSourceAlert&) const = default;
 };
+
+} // namespace battery

@@ -13,6 +13,10 @@
 #include <set>
 #include <utility>
 
+using namespace foundation;
+
+namespace battery {
+
 namespace {
 
 using Dictionary = platform::Value::Dictionary;
@@ -337,3 +341,5 @@ QString BatteryHealthReader::mediumDate(const QDateTime& date, const QLocale& lo
     }
     return locale.toString(date.date(), format);
 }
+
+} // namespace battery

@@ -13,7 +13,11 @@
 #include <initializer_list>
 #include <optional>
 
+namespace foundation {
 class SMCService;
+} // namespace foundation
+
+namespace battery {
 
 // The battery's detailed statistics as the battery service publishes them.
 struct BatteryStatistics {
@@ -68,7 +72,7 @@ public:
     };
 
     // Both references must outlive the reader.
-    BatteryHealthReader(platform::Registry& registry, SMCService& smc);
+    BatteryHealthReader(platform::Registry& registry, foundation::SMCService& smc);
 
     // The properties of the first entry of the class that satisfies the condition (any
     // readable entry without one), or nullopt.
@@ -143,6 +147,8 @@ public:
 
 private:
     platform::Registry& registry_;
-    SMCService& smc_;
+    foundation::SMCService& smc_;
     QString lastLoggedHealthSnapshot_;
 };
+
+} // namespace battery

@@ -9,6 +9,10 @@
 
 #include <utility>
 
+using namespace foundation;
+
+namespace battery {
+
 // The registry as the reads see it. Once the reader stops, every call answers "nothing"
 // at once, so a read still running against a stalled Mac ends with the call it is in.
 class BatteryReader::StoppableRegistry final : public platform::Registry {
@@ -233,3 +237,5 @@ BatteryReader::LiveRead BatteryReader::liveSampleNow() const
     read.battery = healthReader_.withSmcTemperature(healthReader_.attachPackNodeApplied(std::move(*properties)));
     return read;
 }
+
+} // namespace battery

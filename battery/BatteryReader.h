@@ -14,7 +14,9 @@
 #include <memory>
 #include <optional>
 
+namespace foundation {
 class SMCService;
+} // namespace foundation
 
 namespace platform {
 class PowerSources;
@@ -22,6 +24,8 @@ class Registry;
 class Scheduler;
 class SystemInfo;
 } // namespace platform
+
+namespace battery {
 
 // The battery service's reads of the Mac, off the main thread: the power-source
 // snapshot (read with the SMC's battery temperature in one call, which counts when the
@@ -102,7 +106,7 @@ public:
     };
 
     BatteryReader(platform::PowerSources& powerSources, platform::Registry& registry, platform::SystemInfo& systemInfo,
-                  SMCService& smc, platform::Scheduler& scheduler, Handlers handlers);
+                  foundation::SMCService& smc, platform::Scheduler& scheduler, Handlers handlers);
     ~BatteryReader();
     BatteryReader(const BatteryReader&) = delete;
     BatteryReader& operator=(const BatteryReader&) = delete;
@@ -156,7 +160,7 @@ private:
 
     platform::PowerSources& powerSources_;
     platform::SystemInfo& systemInfo_;
-    SMCService& smc_;
+    foundation::SMCService& smc_;
     platform::Scheduler& scheduler_;
     const Handlers handlers_;
 
@@ -177,3 +181,5 @@ private:
     // before any member they use goes away.
     platform::SerialQueue queue_{QStringLiteral("io.tarnwick.ambrel.battery.reads")};
 };
+
+} // namespace battery

@@ -3,6 +3,8 @@
 #include "battery/CheckedConversion.h"
 #include "battery/PropertyLookup.h"
 
+namespace battery {
+
 namespace {
 
 std::optional<std::int64_t> integerKey(const platform::Value::Dictionary& dictionary, const char* key)
@@ -51,3 +53,5 @@ std::optional<BatteryReading> toBatteryReading(const platform::Value::Dictionary
     reading.timeToEmptyMinutes = integerKey(description, "Time to Empty");
     return reading;
 }
+
+} // namespace battery

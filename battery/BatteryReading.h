@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace battery {
+
 // What one power-source read found out about the internal battery, translated from
 // its description. Optional members are keys the description did not carry with
 // the expected type; the service decides what their absence means.
@@ -38,3 +40,5 @@ platform::Value::Dictionary* findInternalBattery(platform::PowerSourcesSnapshot&
 // capacities: "Current Capacity" or "Max Capacity" missing or not an integer, or a
 // "Max Capacity" of 0 or less, which would make the level meaningless.
 std::optional<BatteryReading> toBatteryReading(const platform::Value::Dictionary& description);
+
+} // namespace battery

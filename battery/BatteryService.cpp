@@ -14,6 +14,10 @@
 #include <type_traits>
 #include <utility>
 
+using namespace foundation;
+
+namespace battery {
+
 namespace {
 
 QString flag(bool value)
@@ -473,3 +477,5 @@ void BatteryService::log(const QString& message)
 {
     logger_.log(message);
 }
+
+} // namespace battery

@@ -18,9 +18,10 @@
 #include <set>
 #include <type_traits>
 
+namespace foundation {
 class LogManager;
 class SMCService;
-struct BatteryReading;
+} // namespace foundation
 
 namespace platform {
 class PowerSources;
@@ -28,6 +29,10 @@ class Registry;
 class SystemInfo;
 class UserDefaults;
 } // namespace platform
+
+namespace battery {
+
+struct BatteryReading;
 
 // The one observable model of the Mac's own battery and power adapter. It reads
 // the power-source list every 30 s (5 s below 15 %) and at once on the system's
@@ -68,8 +73,8 @@ public:
     static constexpr platform::Duration kDrainCandidateProbeDuration = std::chrono::seconds(20);
 
     BatteryService(platform::PowerSources& powerSources, platform::Registry& registry, platform::SystemInfo& systemInfo,
-                   SMCService& smc, platform::UserDefaults& userDefaults, platform::Scheduler& scheduler,
-                   LogManager& logger, QObject* parent = nullptr);
+                   foundation::SMCService& smc, platform::UserDefaults& userDefaults, platform::Scheduler& scheduler,
+                   foundation::LogManager& logger, QObject* parent = nullptr);
     ~BatteryService() override;
 
     // Published state.
@@ -196,10 +201,10 @@ private:
     void log(const QString& message);
 
     platform::PowerSources& powerSources_;
-    SMCService& smc_;
+    foundation::SMCService& smc_;
     platform::UserDefaults& userDefaults_;
     platform::Scheduler& scheduler_;
-    LogManager& logger_;
+    foundation::LogManager& logger_;
 
     // Published.
     bool detectedHasBattery_ = true;
@@ -245,3 +250,5 @@ private:
     // Declared last, so it goes first, before anything its handlers use.
     BatteryReader reader_;
 };
+
+} // namespace battery

@@ -2,6 +2,8 @@
 
 #include "platform/UserDefaults.h"
 
+namespace battery {
+
 namespace cs = chargesettings;
 
 ChargeControlSettings::ChargeControlSettings(platform::UserDefaults& defaults,
@@ -51,3 +53,5 @@ void ChargeControlSettings::registerHelper() const
 {
     if (controller_.registerHelper) controller_.registerHelper();
 }
+
+} // namespace battery

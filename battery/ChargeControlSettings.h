@@ -14,6 +14,8 @@ namespace platform {
 class UserDefaults;
 } // namespace platform
 
+namespace battery {
+
 // Posted with no object whenever charge management or the charge limit really changed, by whichever writer: the
 // alert rules listen to it. ChargeControlSettings posts it, and nothing else does.
 inline constexpr const char* kChargeConfigDidChangeNotification = "io.tarnwick.ambrel.chargeConfigDidChange";
@@ -88,3 +90,5 @@ private:
     platform::ObserverToken manageObserver_;
     platform::ObserverToken limitObserver_;
 };
+
+} // namespace battery

@@ -1,5 +1,7 @@
 #include "battery/ChargeHoldDetector.h"
 
+namespace battery {
+
 ChargeHoldDetector::Outcome ChargeHoldDetector::update(bool isPluggedIn, bool isActuallyCharging, std::int64_t percent,
                                                        bool isOptimizedChargingEngaged, platform::Duration now)
 {
@@ -16,3 +18,5 @@ ChargeHoldDetector::Outcome ChargeHoldDetector::update(bool isPluggedIn, bool is
     outcome.heldForSeconds = std::chrono::duration_cast<std::chrono::seconds>(heldFor).count();
     return outcome;
 }
+
+} // namespace battery

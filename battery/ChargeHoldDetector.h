@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace battery {
+
 // Tells whether macOS itself holds the charge below full: plugged in, not charging,
 // between 50 and 96 %, and either the system's optimized-charging flag is set or the
 // situation has lasted 90 s, so one odd reading never counts as a hold. Times are
@@ -30,3 +32,5 @@ public:
 private:
     std::optional<platform::Duration> systemHoldSince_;
 };
+
+} // namespace battery

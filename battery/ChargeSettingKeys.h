@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace battery {
+
 // The charge control's keys of the standard defaults. The charging service owns them; they are declared here, in the
 // lowest library that reads them, because the alert rules read them too (an alert can be the charge limit).
 namespace chargesettings {
@@ -49,3 +51,5 @@ inline constexpr SettingKey<bool> kNativeLimitTemporarilyDisabled{"chargingNativ
 inline const SettingKey<QString> kNativeLimitLastState{"chargingNativeLimitLastState", QString(), sr::macString};
 
 } // namespace chargesettings
+
+} // namespace battery

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace battery {
+
 namespace {
 
 // 2^63 is exactly representable; every double below it (and at or above -2^63) fits an int64.
@@ -59,3 +61,5 @@ QString truncatedText(double value)
     // + 0.0 turns the -0 of a small negative value into 0.
     return QString::number(std::trunc(value) + 0.0, 'f', 0);
 }
+
+} // namespace battery

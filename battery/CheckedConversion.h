@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace battery {
+
 // Conversions of numbers that come from the Mac (registry properties, power-source
 // descriptions, SMC values) and of the arithmetic done on them. A float-to-integer
 // conversion of NaN, an infinity or a value outside the target range is undefined
@@ -37,3 +39,5 @@ std::optional<std::int64_t> signedMilliamps(const platform::Value& value);
 // A finite value truncated toward zero as decimal text, for log lines ("-200").
 // Never converts to an integer type, so any finite value prints.
 QString truncatedText(double value);
+
+} // namespace battery

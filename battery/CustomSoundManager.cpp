@@ -13,6 +13,10 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 
+using namespace foundation;
+
+namespace battery {
+
 const QStringList& CustomSoundManager::supportedExtensions()
 {
     static const QStringList extensions{QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("m4a"),
@@ -166,3 +170,5 @@ void CustomSoundManager::write(const QString& line) const
         writeStdoutLine(line);
     }
 }
+
+} // namespace battery

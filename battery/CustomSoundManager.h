@@ -15,6 +15,8 @@ class Paths;
 class UserDefaults;
 } // namespace platform
 
+namespace battery {
+
 // Why an import failed. Mirrors the domain "CustomSoundManager": code 1 is an
 // unsupported file type; fileSystem carries the file system's own description.
 struct SoundImportError {
@@ -69,3 +71,5 @@ private:
     QString customSoundsDirectory_;
     LineSink lineSink_;
 };
+
+} // namespace battery

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace battery {
+
 // What the alert rules read of one device of the device service (a BluetoothDevice):
 // the battery layer sits below the device layer and knows devices only by this reading.
 struct DeviceBatteryReading {
@@ -20,3 +22,5 @@ struct DeviceBatteryReading {
     // The device's lowest known battery percentage; none when no battery has a value.
     std::optional<std::int64_t> lowestPercent;
 };
+
+} // namespace battery

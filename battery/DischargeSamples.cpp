@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace battery {
+
 void DischargeSamples::record(std::int64_t percent, platform::Duration now)
 {
     if (!samples_.empty() && samples_.back().percent == percent) return;
@@ -27,3 +29,5 @@ std::optional<std::int64_t> DischargeSamples::estimateTimeToEmptyMinutes(std::in
     const double drop = static_cast<double>(oldest.percent - newest.percent);
     return checkedTruncate(static_cast<double>(percent) * spanMinutes / drop);
 }
+
+} // namespace battery

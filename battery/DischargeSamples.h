@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace battery {
+
 // The levels seen on battery over the last 15 minutes, oldest first, and the time to
 // empty estimated from them. Times are the scheduler's monotonic elapsed time.
 class DischargeSamples {
@@ -35,3 +37,5 @@ public:
 private:
     std::vector<LevelSample> samples_;
 };
+
+} // namespace battery

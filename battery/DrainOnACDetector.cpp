@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace battery {
+
 DrainOnACDetector::Outcome DrainOnACDetector::update(double currentMA, bool isPluggedIn, bool isLiveSampling,
                                                      platform::Duration now)
 {
@@ -42,3 +44,5 @@ DrainOnACDetector::Outcome DrainOnACDetector::update(double currentMA, bool isPl
     // between -160 and -100 mA is still confirmed 10 s after it first reached -150 mA.
     return outcome;
 }
+
+} // namespace battery

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace battery {
+
 // Tells whether a plugged-in Mac's battery drains because the adapter is too weak.
 // Hysteresis: a current at or below -150 mA for 10 s confirms draining, one at or
 // above -50 mA for 10 s clears it, values in between change nothing, and unplugging
@@ -43,3 +45,5 @@ private:
     std::optional<platform::Duration> drainClearSince_;
     double lastPluggedCurrentMA_ = 0.0;
 };
+
+} // namespace battery

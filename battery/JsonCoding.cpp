@@ -1,5 +1,7 @@
 #include "battery/JsonCoding.h"
 
+namespace battery {
+
 namespace {
 
 void appendJsonString(QByteArray& out, const QString& text)
@@ -165,3 +167,5 @@ JsonFields::Read<std::optional<QString>> JsonFields::optionalString(const QJsonO
     if (!v.isString()) return Read<std::optional<QString>>::failure(wrongType(key, "a string"));
     return Read<std::optional<QString>>::success(v.toString());
 }
+
+} // namespace battery

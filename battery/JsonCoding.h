@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace battery {
+
 // Why a stored JSON value did not decode: the key (or array index) and what was wrong.
 struct DecodingError {
     QString key;
@@ -53,3 +55,5 @@ struct JsonFields {
     static Read<std::optional<bool>> optionalBool(const QJsonObject& object, const char* key);
     static Read<std::optional<QString>> optionalString(const QJsonObject& object, const char* key);
 };
+
+} // namespace battery

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace battery {
+
 // One reading of the power flow. Powers in watts; every number is finite.
 struct PowerTelemetry {
     // The adapter's rated power as the registry names it; 0 when it gives none.
@@ -26,3 +28,5 @@ struct PowerTelemetry {
 
     bool operator==(const PowerTelemetry&) const = default;
 };
+
+} // namespace battery

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
+namespace battery {
+
 namespace {
 
 // The current is held at 0 while a drain is suspected but not confirmed, so a short
@@ -134,3 +138,5 @@ PowerTelemetrySampler::Sample PowerTelemetrySampler::sample(const platform::Valu
     telemetry.batteryPower = batteryPower;
     return result;
 }
+
+} // namespace battery

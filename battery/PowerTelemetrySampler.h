@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace battery {
+
 // One live sample of the battery and adapter, computed from the smart battery's
 // registry properties and the SMC readings taken for it. Pure: the service reads
 // the registry and the SMC, hands the values in, and publishes what comes out.
@@ -55,3 +57,5 @@ public:
     static Sample sample(const platform::Value::Dictionary& properties, const ServiceState& state,
                          const SmcReadings& smc);
 };
+
+} // namespace battery

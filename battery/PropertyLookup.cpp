@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+namespace battery {
+
 const platform::Value& propertyValue(const platform::Value::Dictionary& dictionary, const char* key)
 {
     static const platform::Value null;
@@ -22,3 +24,5 @@ const platform::Value& propertyValue(const platform::Value::Dictionary& dictiona
     const auto it = dictionary.find(wrapped);
     return it == dictionary.end() ? null : it->second;
 }
+
+} // namespace battery

@@ -5,6 +5,8 @@
 
 #include <QtCore/QFileInfo>
 
+namespace battery {
+
 SoundPlayer::SoundPlayer(platform::AudioPlayerFactory makePlayer, SoundResources resources,
                          const CustomSoundManager* customSounds, LineSink lineSink)
     : makePlayer_(std::move(makePlayer)), resources_(std::move(resources)), customSounds_(customSounds),
@@ -66,3 +68,5 @@ void SoundPlayer::write(const QString& line) const
         writeStdoutLine(line);
     }
 }
+
+} // namespace battery

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+namespace battery {
+
 class CustomSoundManager;
 
 // Plays one alert sound at a time: a new sound ends the one still playing. It
@@ -37,3 +39,5 @@ private:
     // The player of the sound started last; kept until the next sound replaces it.
     std::unique_ptr<platform::AudioPlayer> audioPlayer_;
 };
+
+} // namespace battery

@@ -6,6 +6,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 
+namespace battery {
+
 const std::vector<SoundRegistry::CatalogueEntry>& SoundRegistry::catalogue()
 {
     using C = SoundCategory;
@@ -140,3 +142,5 @@ void SoundRegistry::write(const QString& line) const
         writeStdoutLine(line);
     }
 }
+
+} // namespace battery

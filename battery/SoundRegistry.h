@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+namespace battery {
+
 class CustomSoundManager;
 
 // Every sound an alert may use: "No Sound", the built-in sounds found among the
@@ -60,3 +62,5 @@ private:
     LineSink lineSink_;
     std::vector<AlertSound> availableSounds_;
 };
+
+} // namespace battery

@@ -6,6 +6,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+namespace battery {
+
 SoundResources SoundResources::bundled()
 {
     const QString base = platform::BundleInfo::main().bundlePath();
@@ -34,3 +36,5 @@ QStringList SoundResources::urlsForResources(const QString& extension) const
     }
     return paths;
 }
+
+} // namespace battery

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace battery {
+
 // The built-in alert sounds among the program's resources: the folder
 // "Resources/Sounds" beside the executable, which the build fills.
 class SoundResources {
@@ -25,3 +27,5 @@ public:
 private:
     QString directory_;
 };
+
+} // namespace battery

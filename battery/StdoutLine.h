@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace battery {
+
 // The sound components report to standard output, not to the log.
 inline void writeStdoutLine(const QString& line)
 {
@@ -11,3 +13,5 @@ inline void writeStdoutLine(const QString& line)
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
     std::fflush(stdout);
 }
+
+} // namespace battery

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace battery {
+
 namespace {
 
 // Percentages are kept within 0…100 before the arithmetic, so the products stay
@@ -67,3 +69,5 @@ std::optional<QString> TimeRemainingText::drainOnAC(std::int64_t remainingCapaci
     if (!whole) return std::nullopt;
     return format(*whole);
 }
+
+} // namespace battery

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace battery {
+
 // The time-remaining texts of the battery model: "∞", "2h 5m", "1h 0m", "45m".
 // Pure functions; percentages are 0…100 and durations whole minutes.
 class TimeRemainingText {
@@ -42,3 +44,5 @@ public:
     // truncated. nullopt unless the current is below -50 mA and capacity remains.
     static std::optional<QString> drainOnAC(std::int64_t remainingCapacityMilliampHours, double currentMilliamps);
 };
+
+} // namespace battery

@@ -30,6 +30,10 @@
 #include <memory>
 #include <optional>
 
+using namespace foundation;
+
+using namespace battery;
+
 namespace {
 
 using platform::Value;

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <memory>
 
+using namespace foundation;
 using namespace kit;
 
 namespace {

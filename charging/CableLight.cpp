@@ -7,6 +7,8 @@
 
 #include <QtCore/QStringList>
 
+using namespace foundation;
+
 namespace charging {
 
 using helperproto::Method;

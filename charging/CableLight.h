@@ -9,7 +9,9 @@
 #include <memory>
 #include <optional>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace charging {
 
@@ -61,7 +63,7 @@ public:
         virtual void ledOriginalValuesDidChange(const std::map<QString, std::int64_t>& values) = 0;
     };
 
-    CableLight(Host& host, HelperClient& helper, platform::Scheduler& scheduler, LogManager& log);
+    CableLight(Host& host, HelperClient& helper, platform::Scheduler& scheduler, foundation::LogManager& log);
     CableLight(const CableLight&) = delete;
     CableLight& operator=(const CableLight&) = delete;
 
@@ -108,7 +110,7 @@ private:
     Host& host_;
     HelperClient& helper_;
     platform::Scheduler& scheduler_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     std::optional<std::uint8_t> lastApplied_;
     platform::TimerHandle reassertTimer_;
     int consecutiveFailures_ = 0;

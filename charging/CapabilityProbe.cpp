@@ -14,6 +14,8 @@
 
 #include <vector>
 
+using namespace battery;
+
 namespace charging {
 
 using helperproto::Method;

@@ -10,8 +10,9 @@
 #include <functional>
 #include <optional>
 
+namespace foundation {
 class LogManager;
-
+} // namespace foundation
 namespace platform {
 class SystemInfo;
 class UserDefaults;
@@ -64,7 +65,7 @@ public:
         platform::UserDefaults& defaults; // the standard domain
         platform::Scheduler& scheduler;
         const platform::SystemInfo& systemInfo;
-        LogManager& log;
+        foundation::LogManager& log;
     };
 
     CapabilityProbe(Host& host, Dependencies dependencies);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+using namespace foundation;
+
 namespace charging {
 
 using helperproto::Method;

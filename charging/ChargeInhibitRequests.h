@@ -10,7 +10,9 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace charging {
 
@@ -57,7 +59,8 @@ public:
         virtual void reevaluate() = 0;
     };
 
-    ChargeInhibitRequests(Host& host, HelperClient& helper, platform::Scheduler& scheduler, LogManager& log);
+    ChargeInhibitRequests(Host& host, HelperClient& helper, platform::Scheduler& scheduler,
+                          foundation::LogManager& log);
     ChargeInhibitRequests(const ChargeInhibitRequests&) = delete;
     ChargeInhibitRequests& operator=(const ChargeInhibitRequests&) = delete;
 
@@ -97,7 +100,7 @@ private:
     Host& host_;
     HelperClient& helper_;
     platform::Scheduler& scheduler_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     std::optional<bool> lastAppliedAllowCharging_;
     std::optional<bool> lastAppliedDischarge_;
     // The values the helper confirmed with a successful reply; only these count as a hold.

@@ -19,6 +19,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QStringList>
 
+using namespace battery;
+
 namespace charging {
 
 ChargingService::ChargingService(Dependencies dependencies, QObject* parent)

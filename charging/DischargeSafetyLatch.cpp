@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace foundation;
+
 namespace charging {
 
 namespace {

@@ -12,7 +12,9 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class BackgroundWork;
@@ -37,7 +39,7 @@ public:
     struct Dependencies {
         platform::UserDefaults& defaults;
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
         platform::UserNotificationCenter& notifications;
         const platform::SystemInfo& systemInfo;
         // Where the boot time is read, off the main thread; null reads it on the caller's thread (tests' fakes).

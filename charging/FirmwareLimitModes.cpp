@@ -3,6 +3,8 @@
 #include "charging/HelperClient.h"
 #include "foundation/LogManager.h"
 
+using namespace foundation;
+
 namespace charging {
 
 using platform::Value;

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <optional>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace charging {
 
@@ -36,7 +38,7 @@ public:
         virtual void releaseSleepAssertion() = 0;
     };
 
-    FirmwareLimitModes(Host& host, HelperClient& helper, LogManager& log);
+    FirmwareLimitModes(Host& host, HelperClient& helper, foundation::LogManager& log);
     FirmwareLimitModes(const FirmwareLimitModes&) = delete;
     FirmwareLimitModes& operator=(const FirmwareLimitModes&) = delete;
 
@@ -61,7 +63,7 @@ public:
 private:
     Host& host_;
     HelperClient& helper_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     std::optional<std::int64_t> lastAppliedLimit_;
     std::optional<rules::Band> lastAppliedBand_;
     std::optional<std::int64_t> confirmedLimit_;

@@ -15,7 +15,9 @@
 #include <memory>
 #include <optional>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class UserDefaults;
@@ -64,14 +66,14 @@ public:
         virtual std::optional<QDateTime> lastSystemWakeAt() const = 0;
         // The reinstall sequence; done runs when it has ended (at once when one is already running).
         virtual void reinstallHelperSequenced(std::function<void()> done) = 0;
-        virtual void reportHelperUnreachable(const LogSnagService::HelperUnreachable& report) = 0;
+        virtual void reportHelperUnreachable(const foundation::LogSnagService::HelperUnreachable& report) = 0;
         virtual void reportHelperRecovered(int wedgedSessions, const QString& healedBy,
                                            std::optional<double> unreachableFor) = 0;
     };
 
     struct Dependencies {
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
         platform::UserDefaults& defaults; // the standard domain
         platform::ServiceManagement& services;
         platform::SerialQueue& systemQueue;

@@ -4,6 +4,8 @@
 #include "foundation/LogSnagService.h"
 #include "helper/protocol/AmbrelHelperProtocol.h"
 
+using namespace foundation;
+
 namespace charging {
 
 using helperproto::Method;

@@ -14,8 +14,10 @@
 #include <memory>
 #include <optional>
 
+namespace foundation {
 class LogManager;
 class LogSnagService;
+} // namespace foundation
 
 namespace charging {
 
@@ -51,7 +53,7 @@ public:
 
     struct Dependencies {
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
         platform::UserDefaults& defaults; // the standard domain
         platform::ServiceManagement& services;
         platform::SerialQueue& systemQueue; // where the service-management calls run
@@ -60,7 +62,7 @@ public:
         QString bundlePath; // where the application runs from
         QString homePath;   // the user's home folder, written "~" in logs and reports
         HelperRegistration::URLOpener openURL;
-        LogSnagService* logSnag; // the unreachable and recovered events; none are sent when null
+        foundation::LogSnagService* logSnag; // the unreachable and recovered events; none are sent when null
     };
 
     HelperLifecycle(Host& host, Dependencies dependencies);
@@ -101,7 +103,7 @@ private:
     bool isReinstallingHelper() const override { return reinstall_->isRunning(); }
     std::optional<QDateTime> lastSystemWakeAt() const override { return host_.lastSystemWakeAt(); }
     void reinstallHelperSequenced(std::function<void()> done) override { reinstall_->run(std::move(done)); }
-    void reportHelperUnreachable(const LogSnagService::HelperUnreachable& report) override;
+    void reportHelperUnreachable(const foundation::LogSnagService::HelperUnreachable& report) override;
     void reportHelperRecovered(int wedgedSessions, const QString& healedBy,
                                std::optional<double> unreachableFor) override;
 
@@ -112,8 +114,8 @@ private:
 
     Host& host_;
     HelperClient& client_;
-    LogManager& log_;
-    LogSnagService* logSnag_;
+    foundation::LogManager& log_;
+    foundation::LogSnagService* logSnag_;
     std::unique_ptr<HelperRegistration> registration_;
     std::unique_ptr<HelperHealth> health_;
     std::unique_ptr<HelperReinstall> reinstall_;

@@ -5,6 +5,8 @@
 #include "helper/protocol/AmbrelHelperProtocol.h"
 #include <utility>
 
+using namespace foundation;
+
 namespace charging {
 
 using platform::DaemonStatus;

@@ -14,7 +14,9 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace charging {
 
@@ -66,7 +68,7 @@ public:
     // displayBundlePath: where the application runs from, as logged when the registration is refused.
     // openURL (may be empty) opens a System Settings page.
     HelperRegistration(Host& host, platform::ServiceManagement& services, platform::SerialQueue& queue,
-                       platform::Scheduler& scheduler, LogManager& log, QString displayBundlePath,
+                       platform::Scheduler& scheduler, foundation::LogManager& log, QString displayBundlePath,
                        URLOpener openURL = {});
     HelperRegistration(const HelperRegistration&) = delete;
     HelperRegistration& operator=(const HelperRegistration&) = delete;
@@ -93,7 +95,7 @@ private:
     platform::ServiceManagement& services_;
     platform::SerialQueue& queue_;
     platform::Scheduler& scheduler_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     QString bundlePath_;
     URLOpener openURL_;
     platform::TimerHandle approvalPoll_;

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <utility>
 
+using namespace foundation;
+
 namespace charging {
 
 using platform::DaemonStatus;

@@ -11,7 +11,9 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace charging {
 
@@ -48,7 +50,7 @@ public:
 
     // displayBundlePath: where the application runs from, as logged.
     HelperReinstall(Host& host, platform::ServiceManagement& services, platform::SerialQueue& queue,
-                    platform::Scheduler& scheduler, LogManager& log, QString displayBundlePath);
+                    platform::Scheduler& scheduler, foundation::LogManager& log, QString displayBundlePath);
     HelperReinstall(const HelperReinstall&) = delete;
     HelperReinstall& operator=(const HelperReinstall&) = delete;
 
@@ -73,7 +75,7 @@ private:
     platform::ServiceManagement& services_;
     platform::SerialQueue& queue_;
     platform::Scheduler& scheduler_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     QString displayBundlePath_;
 
     bool running_ = false;

@@ -6,6 +6,8 @@
 #include "foundation/LogManager.h"
 #include "platform/UserDefaults.h"
 
+using namespace foundation;
+
 namespace charging {
 
 namespace {

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <optional>
 
+namespace foundation {
 class LogManager;
-
+} // namespace foundation
 namespace platform {
 class UserDefaults;
 } // namespace platform
@@ -58,7 +59,7 @@ public:
     };
 
     InhibitKeysMode(Host& host, ChargeInhibitRequests& requests, DischargeSafetyLatch& latch,
-                    platform::UserDefaults& defaults, platform::Scheduler& scheduler, LogManager& log);
+                    platform::UserDefaults& defaults, platform::Scheduler& scheduler, foundation::LogManager& log);
     InhibitKeysMode(const InhibitKeysMode&) = delete;
     InhibitKeysMode& operator=(const InhibitKeysMode&) = delete;
 
@@ -87,7 +88,7 @@ private:
     DischargeSafetyLatch& latch_;
     platform::UserDefaults& defaults_;
     platform::Scheduler& scheduler_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     bool hasReachedLimit_ = false;
     std::optional<platform::Duration> lastDischargeReleaseAt_; // scheduler elapsed time
     platform::TimerHandle reassertTimer_;

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+using namespace battery;
+
 namespace charging {
 
 namespace {

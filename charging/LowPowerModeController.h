@@ -12,10 +12,13 @@
 #include <optional>
 #include <vector>
 
+namespace battery {
 class BatteryService;
+} // namespace battery
+namespace foundation {
 class DisplayBrightness;
 class LogManager;
-
+} // namespace foundation
 namespace platform {
 class BackgroundWork;
 class UserDefaults;
@@ -62,11 +65,11 @@ public:
     struct Dependencies {
         ChargingService& charging;
         PrivilegedPmset& pmset;
-        DisplayBrightness& brightness;
+        foundation::DisplayBrightness& brightness;
         platform::UserDefaults& defaults; // the standard domain
         platform::Scheduler& scheduler;
         platform::BackgroundWork& work; // the brightness reads and writes
-        LogManager& log;
+        foundation::LogManager& log;
         // Closes the dropdown windows the shell registered (never another panel of the application) and answers
         // how many it closed; empty: there is no dropdown to close.
         std::function<int()> closeDropdownWindows = {};
@@ -90,7 +93,7 @@ public:
 
     // The toggle: wanted state, the battery service to re-read afterwards (kept weakly), and the completion,
     // called once on the main thread.
-    void setLowPowerMode(bool on, BatteryService& battery, Completion completion);
+    void setLowPowerMode(bool on, battery::BatteryService& battery, Completion completion);
 
     // The offer's install button: registers the helper through the charging service.
     void installHelperFromOffer();
@@ -141,7 +144,7 @@ private:
     Dependencies deps_;
     OfferWindow* offerWindow_ = nullptr;
     NudgePhase nudgePhase_;
-    QPointer<BatteryService> battery_;
+    QPointer<battery::BatteryService> battery_;
     QMetaObject::Connection batteryConnection_;
     bool offerWindowOpen_ = false;
     bool didOpenLoginItems_ = false;

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdlib>
 
+using namespace foundation;
+
 namespace charging {
 
 using platform::NativeChargeLimitFramework;

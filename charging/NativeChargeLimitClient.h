@@ -9,7 +9,9 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace charging {
 
@@ -59,7 +61,7 @@ public:
     static constexpr std::int64_t kMaximumLimit = 100;
     static constexpr const char* kClientName = "Ambrel";
 
-    NativeChargeLimitClient(platform::NativeChargeLimitFramework& framework, LogManager& log);
+    NativeChargeLimitClient(platform::NativeChargeLimitFramework& framework, foundation::LogManager& log);
     NativeChargeLimitClient(const NativeChargeLimitClient&) = delete;
     NativeChargeLimitClient& operator=(const NativeChargeLimitClient&) = delete;
 
@@ -92,7 +94,7 @@ private:
     platform::Result<void, Failure> callBool(const QString& selector, std::optional<std::uint8_t> limit);
 
     platform::NativeChargeLimitFramework& framework_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     std::optional<QString> unavailableReason_;
     bool isSupported_ = false;
     std::vector<std::int64_t> availableLimits_;

@@ -7,6 +7,9 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 
+using namespace foundation;
+using namespace battery;
+
 namespace charging {
 
 namespace {

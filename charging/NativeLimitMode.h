@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <optional>
 
+namespace foundation {
 class LogManager;
-
+} // namespace foundation
 namespace platform {
 class Scheduler;
 class UserDefaults;
@@ -73,7 +74,7 @@ public:
     static constexpr std::int64_t kStuckAfterSeconds = 180;
 
     NativeLimitMode(Host& host, NativeChargeLimitClient& client, platform::UserDefaults& defaults,
-                    platform::Scheduler& scheduler, LogManager& log);
+                    platform::Scheduler& scheduler, foundation::LogManager& log);
     NativeLimitMode(const NativeLimitMode&) = delete;
     NativeLimitMode& operator=(const NativeLimitMode&) = delete;
 
@@ -107,7 +108,7 @@ private:
     NativeChargeLimitClient& client_;
     platform::UserDefaults& defaults_;
     platform::Scheduler& scheduler_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     std::optional<NativeDecision> lastApplied_;
     // Monotonic scheduler time since the battery has been seen above the limit without coming down.
     std::optional<std::chrono::milliseconds> stuckAboveSince_;

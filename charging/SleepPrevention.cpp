@@ -5,6 +5,8 @@
 
 #include <utility>
 
+using namespace foundation;
+
 namespace charging {
 
 SleepPrevention::SleepPrevention(Host& host, platform::PowerAssertions& assertions, LogManager& log,

@@ -8,7 +8,10 @@
 #include <memory>
 #include <optional>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
+
 namespace platform {
 class BackgroundWork;
 }
@@ -56,7 +59,7 @@ public:
 
     // background: where the power manager is asked, off the main thread (its answer comes back through the
     // scheduler); null asks on the caller's thread.
-    SleepPrevention(Host& host, platform::PowerAssertions& assertions, LogManager& log,
+    SleepPrevention(Host& host, platform::PowerAssertions& assertions, foundation::LogManager& log,
                     platform::BackgroundWork* background = nullptr);
     SleepPrevention(const SleepPrevention&) = delete;
     SleepPrevention& operator=(const SleepPrevention&) = delete;
@@ -82,7 +85,7 @@ private:
 
     Host& host_;
     platform::PowerAssertions& assertions_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     platform::BackgroundWork* background_;
     platform::PowerAssertionId assertionId_ = 0;
     bool wanted_ = false;

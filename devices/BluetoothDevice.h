@@ -37,7 +37,7 @@ struct BluetoothBattery {
     QByteArray toJson() const;
     // "slot", "isCharging" and "isApproximate" are required; "percent" may be missing or null (no level). An
     // unknown slot, a fractional percent or one outside int fails the whole value.
-    static platform::Result<BluetoothBattery, DecodingError> fromJson(const QJsonObject& object);
+    static platform::Result<BluetoothBattery, battery::DecodingError> fromJson(const QJsonObject& object);
 
     bool operator==(const BluetoothBattery&) const = default;
 };
@@ -90,4 +90,4 @@ std::size_t qHash(const BluetoothDevice& device, std::size_t seed = 0) noexcept;
 
 // What the alert rules read of a device: its id, alias set, name (for logs), connection and live-reading state
 // and lowestPercent().
-DeviceBatteryReading toDeviceBatteryReading(const BluetoothDevice& device);
+battery::DeviceBatteryReading toDeviceBatteryReading(const BluetoothDevice& device);

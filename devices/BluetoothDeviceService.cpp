@@ -15,6 +15,10 @@
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 
+using namespace foundation;
+
+using namespace battery;
+
 namespace {
 
 QString key(const char* name)

@@ -21,13 +21,16 @@
 #include <set>
 #include <vector>
 
-class AlertManager;
-class BatteryService;
 class BLEContinuitySource;
 class GATTBatterySource;
 class IOBluetoothKVCSource;
 class IORegHIDSource;
 class LogitechHIDPPSource;
+
+namespace battery {
+class AlertManager;
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class Bluetooth;
@@ -50,7 +53,8 @@ public:
     static constexpr const char* kHiddenDeviceIDsKey = "hiddenBluetoothDeviceIDs";
     // Bound to nothing: the list order is fixed.
     static constexpr const char* kSortOrderKey = "bluetoothDeviceSortOrder";
-    static constexpr const char* kHasCompletedOnboardingKey = onboardingsettings::kHasCompletedOnboarding.name;
+    static constexpr const char* kHasCompletedOnboardingKey =
+        foundation::onboardingsettings::kHasCompletedOnboarding.name;
     // Posted by the pins manager, with no object, after a pin was added or removed.
     static constexpr const char* kPinsDidChangeNotification = "MenuBarDevicePinsDidChange";
 
@@ -79,7 +83,7 @@ public:
         DeviceSourceContext context;
         Backends backends;
         // May be null: the Mac then counts as at 100 % and charging.
-        BatteryService* battery = nullptr;
+        battery::BatteryService* battery = nullptr;
         // Whether any device is pinned to the menu bar; none counts as no pins.
         std::function<bool()> hasPins = {};
     };
@@ -129,7 +133,7 @@ public:
     CompanionWatchSource& watchSource();
 
     // Keeps the alert manager weakly and follows its changes for the scan mode.
-    void observeAlertManager(AlertManager& alertManager);
+    void observeAlertManager(battery::AlertManager& alertManager);
 
     // Onboarding has just completed: the readers that wait for it start as their conditions allow, then the scan
     // mode is recomputed.
@@ -228,8 +232,8 @@ private:
     bool menuBarVisible_ = false;
     int macBatteryPercent_ = 100;
     bool macIsCharging_ = true;
-    QPointer<BatteryService> battery_;
-    QPointer<AlertManager> alertManager_;
+    QPointer<battery::BatteryService> battery_;
+    QPointer<battery::AlertManager> alertManager_;
     QMetaObject::Connection batterySubscription_;
     QMetaObject::Connection alertManagerSubscription_;
     platform::ObserverToken pinsSubscription_;

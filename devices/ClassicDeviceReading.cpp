@@ -22,7 +22,7 @@ std::uint32_t majorClass(std::uint32_t classOfDevice)
     return (classOfDevice >> kMajorClassShift) & kMajorClassMask;
 }
 
-BluetoothBattery battery(BluetoothBattery::Slot slot, int percent)
+BluetoothBattery batteryOf(BluetoothBattery::Slot slot, int percent)
 {
     BluetoothBattery b;
     b.slot = slot;
@@ -123,11 +123,11 @@ ClassicDeviceReading readClassicDevice(const std::optional<QString>& name, const
     if (!earbuds && !r.single) r.single = level(ClassicLevelProperty::headset);
 
     if (earbuds) {
-        if (r.left) r.batteries.push_back(battery(BluetoothBattery::Slot::left, *r.left));
-        if (r.right) r.batteries.push_back(battery(BluetoothBattery::Slot::right, *r.right));
-        if (r.caseLevel) r.batteries.push_back(battery(BluetoothBattery::Slot::caseCompartment, *r.caseLevel));
+        if (r.left) r.batteries.push_back(batteryOf(BluetoothBattery::Slot::left, *r.left));
+        if (r.right) r.batteries.push_back(batteryOf(BluetoothBattery::Slot::right, *r.right));
+        if (r.caseLevel) r.batteries.push_back(batteryOf(BluetoothBattery::Slot::caseCompartment, *r.caseLevel));
     } else if (r.single) {
-        r.batteries.push_back(battery(BluetoothBattery::Slot::single, *r.single));
+        r.batteries.push_back(batteryOf(BluetoothBattery::Slot::single, *r.single));
     }
     r.kind = classicDeviceKind(r.name, classOfDevice, earbuds);
     return r;

@@ -9,7 +9,9 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class NotificationCenter;
@@ -46,7 +48,7 @@ public:
         platform::UserDefaults& defaults;
         platform::NotificationCenter& notifications;
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
         // The symbol catalogue's "can this be drawn"; required (the UI's kit supplies it).
         SymbolExists symbolExists;
         // The settings set to "auto" when the first pin is added: the menu-bar icon's colours, which the UI owns.

@@ -5,6 +5,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 
+using namespace foundation;
+
 namespace {
 
 struct KindInfo {

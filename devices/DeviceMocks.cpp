@@ -26,7 +26,7 @@ BluetoothDevice mockTemplate(const char* id, const char* name, DeviceKind kind, 
     return device;
 }
 
-BluetoothBattery battery(Slot slot, int percent, bool charging = false)
+BluetoothBattery batteryOf(Slot slot, int percent, bool charging = false)
 {
     return BluetoothBattery{slot, percent, charging, false};
 }
@@ -40,21 +40,22 @@ const std::vector<BluetoothDevice>& BluetoothDeviceService::builtInMockDevices()
         const QDateTime now = QDateTime::currentDateTimeUtc();
         return std::vector<BluetoothDevice>{
             mockTemplate("mock:iphone", "iPhone 15 Pro", DeviceKind::iPhone, Source::gattBattery,
-                         {battery(Slot::single, 62)}, now),
+                         {batteryOf(Slot::single, 62)}, now),
             mockTemplate("mock:airpods", "AirPods Pro", DeviceKind::airpodsPro2, Source::iobluetoothKVC,
-                         {battery(Slot::left, 45), battery(Slot::right, 48), battery(Slot::caseCompartment, 90)}, now),
+                         {batteryOf(Slot::left, 45), batteryOf(Slot::right, 48), batteryOf(Slot::caseCompartment, 90)},
+                         now),
             mockTemplate("mock:watch", "Apple Watch", DeviceKind::appleWatch, Source::companionProxy,
-                         {battery(Slot::single, 87, true)}, now),
+                         {batteryOf(Slot::single, 87, true)}, now),
             mockTemplate("mock:mouse", "Magic Mouse", DeviceKind::magicMouse, Source::ioregHID,
-                         {battery(Slot::single, 18)}, now),
+                         {batteryOf(Slot::single, 18)}, now),
             mockTemplate("mock:keyboard", "Magic Keyboard", DeviceKind::magicKeyboard, Source::ioregHID,
-                         {battery(Slot::single, 100, true)}, now),
-            mockTemplate("mock:ipad", "iPad Air", DeviceKind::iPad, Source::gattBattery, {battery(Slot::single, 34)},
+                         {batteryOf(Slot::single, 100, true)}, now),
+            mockTemplate("mock:ipad", "iPad Air", DeviceKind::iPad, Source::gattBattery, {batteryOf(Slot::single, 34)},
                          now),
             mockTemplate("mock:mx", "MX Master 3S", DeviceKind::mouse, Source::logitechHIDPP,
-                         {battery(Slot::single, 7)}, now),
+                         {batteryOf(Slot::single, 7)}, now),
             mockTemplate("mock:trackpad", "Magic Trackpad", DeviceKind::magicTrackpad, Source::ioregHID,
-                         {battery(Slot::single, 76)}, now),
+                         {batteryOf(Slot::single, 76)}, now),
         };
     }();
     return templates;

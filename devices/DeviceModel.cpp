@@ -7,6 +7,8 @@
 #include <array>
 #include <limits>
 
+using namespace battery;
+
 namespace {
 
 using Slot = BluetoothBattery::Slot;

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class Scheduler;
@@ -14,7 +16,7 @@ class SerialQueue;
 // thread never does; a reader makes a queue of its own when none is given (tests hand in one they can drain).
 struct DeviceSourceContext {
     platform::Scheduler& scheduler;
-    LogManager& log;
+    foundation::LogManager& log;
     std::shared_ptr<platform::SerialQueue> readQueue = {};
 };
 

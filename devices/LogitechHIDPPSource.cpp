@@ -5,6 +5,8 @@
 
 #include <QtCore/QThread>
 
+using namespace foundation;
+
 LogitechHIDPPSource::LogitechHIDPPSource(BluetoothDeviceService& service, LogManager& log)
     : service_(&service), log_(log)
 {

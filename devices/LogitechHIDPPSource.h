@@ -13,7 +13,10 @@
 #include <vector>
 
 class BluetoothDeviceService;
+
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 // The HID++ battery reader. The service creates it and stops it with monitoring, but nothing starts it on this
 // build, so it opens no device and its collection stays empty; its stop still releases whatever it would hold.
@@ -30,7 +33,7 @@ public:
         platform::TimerHandle timeoutWork;
     };
 
-    LogitechHIDPPSource(BluetoothDeviceService& service, LogManager& log);
+    LogitechHIDPPSource(BluetoothDeviceService& service, foundation::LogManager& log);
 
     // Nothing when it never started; else ends the poll and every device, hands the service an empty list and
     // logs "LogitechHIDPP: stopped".
@@ -39,7 +42,7 @@ public:
 
 private:
     QPointer<BluetoothDeviceService> service_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     bool isStarted_ = false;
     std::map<std::int64_t, HIDPPDevice> devices_;
     std::map<QString, BluetoothDevice> latest_;

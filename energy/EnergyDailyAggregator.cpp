@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <utility>
 
+using namespace battery;
+
 namespace {
 
 // Seconds from `from` to `to`, with their fraction.

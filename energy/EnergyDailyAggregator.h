@@ -17,8 +17,13 @@
 #include <optional>
 #include <vector>
 
-class BatteryService;
+namespace foundation {
 class LogManager;
+} // namespace foundation
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 // The running summary of the Mac's own battery for the current calendar day, written to daily_battery_rollups on
 // every tick, beside the temperature and level readings of temp_samples and level_samples; and the per-app day
@@ -40,7 +45,7 @@ public:
     struct Dependencies {
         platform::Scheduler& scheduler;              // now(), post() for work deferred onto the main thread
         platform::NotificationCenter& notifications; // the screens' sleep and wake arrive here
-        LogManager& log;
+        foundation::LogManager& log;
         EnergyStore& store;             // every call queued on store.queue()
         const DayKeyFormatter& dayKeys; // the store's dayKeys() in the application
         // The Mac's current time zone for the rollup's day boundaries (read at each run); the system zone when empty.
@@ -76,7 +81,7 @@ public:
     // Takes the battery model (which must outlive the aggregator or be destroyed before its next use), watches its
     // level, charging and draining for level samples and the screens' notifications, and defers the catch-up of
     // rollUpAppEnergy() onto the main thread. Called once by the sampler.
-    void start(BatteryService& battery);
+    void start(battery::BatteryService& battery);
     // Credits the time since the last tick to today, folds in the battery's readings, writes the samples that are
     // due and rewrites today's row; on a new day, first closes the old day and defers the catch-up. The first tick
     // of a run asks for today's stored row and runs once it has come (ticks meanwhile do nothing).
@@ -103,7 +108,7 @@ public:
     const QString& lastTickDay() const { return lastTickDay_; }
 
 private:
-    void watchLevelChanges(BatteryService& battery);
+    void watchLevelChanges(battery::BatteryService& battery);
     void deferRollUp();
     struct PruneCutoffs {
         std::int64_t samples = 0;
@@ -120,7 +125,7 @@ private:
     // Deferred tasks hold this weakly.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
-    QPointer<BatteryService> battery_;
+    QPointer<battery::BatteryService> battery_;
     // Today's stored row, read at the first tick of a run.
     enum class Resume { notAsked, waiting, done };
     Resume resume_ = Resume::notAsked;

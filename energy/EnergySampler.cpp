@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+using namespace battery;
+
 namespace pipeline = EnergySamplePipeline;
 using SystemStatsBridge::RawEntry;
 

@@ -16,7 +16,10 @@
 #include <vector>
 
 class EnergyStore;
+
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class SerialQueue;
@@ -51,14 +54,14 @@ public:
     struct Dependencies {
         platform::Scheduler& scheduler;              // main thread, timers
         platform::NotificationCenter& notifications; // did-wake arrives here (platform::kWorkspaceDidWakeNotification)
-        LogManager& log;
+        foundation::LogManager& log;
         SystemStatsBridge::TopCoalitions& topCoalitions;
         SystemStatsBridge::ShapeLog& shapeLog;
         EnergyStore& store;
-        platform::Workspace& workspace;                       // application lookup and bundle information (any thread)
-        QString ownBundleId;                                  // empty when the application has none
-        std::function<void(BatteryService&)> startAggregator; // the daily aggregator's start (may be empty)
-        std::function<void()> tickAggregator;                 // its tick (may be empty)
+        platform::Workspace& workspace; // application lookup and bundle information (any thread)
+        QString ownBundleId;            // empty when the application has none
+        std::function<void(battery::BatteryService&)> startAggregator; // the daily aggregator's start (may be empty)
+        std::function<void()> tickAggregator;                          // its tick (may be empty)
         // Runs a pipeline off the main thread; empty → the sampler's own serial queue
         // "io.tarnwick.ambrel.energySampler" (low priority). Tests hand in an executor they run by hand.
         std::function<void(platform::Task)> background;
@@ -70,7 +73,7 @@ public:
     // EnergySamplerService:
     // Probes the library off the main thread and starts once the answer is back; a no-op while a probe runs or the
     // sampling timer exists (a failed start probes and logs again).
-    void start(BatteryService& battery) override;
+    void start(battery::BatteryService& battery) override;
     void sampleNow() override;
 
     // Replaces the sampling timer with one whose period fits the power source now.
@@ -107,7 +110,7 @@ private:
     Dependencies deps_;
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<platform::SerialQueue> ownQueue_;
-    BatteryService* battery_ = nullptr;
+    battery::BatteryService* battery_ = nullptr;
 
     platform::TimerHandle timer_;
     std::optional<double> currentInterval_;

@@ -10,7 +10,9 @@
 #include <optional>
 #include <vector>
 
+namespace battery {
 class BatteryService;
+} // namespace battery
 
 // One app of the last successful sample, as the energy views list it. Its identity, for lists that need one, is
 // bundleId; rows are not de-duplicated, so one sample may hold two rows of one bundle if the library reported it twice.
@@ -46,7 +48,7 @@ public:
 
     // Starts sampling, or stands down when the Mac cannot be sampled; acts once only. The battery
     // service must outlive this.
-    virtual void start(BatteryService& battery) = 0;
+    virtual void start(battery::BatteryService& battery) = 0;
     // One sample now, if the sampler is available (the developer tools call it); returns before it is taken.
     virtual void sampleNow() = 0;
 

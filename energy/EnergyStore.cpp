@@ -14,6 +14,8 @@
 #include <set>
 #include <utility>
 
+using namespace foundation;
+
 using energy_store::Statement;
 
 namespace {

@@ -16,7 +16,10 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
+
 namespace EnergyDataExporter {
 struct Snapshot;
 }
@@ -134,8 +137,9 @@ public:
     };
 
     // clock gives "now" for cut-offs, windows, updated_at and the move-aside stamp. log must outlive the store.
-    EnergyStore(const platform::Paths& paths, LogManager& log, std::function<QDateTime()> clock, Options options);
-    EnergyStore(const platform::Paths& paths, LogManager& log, std::function<QDateTime()> clock)
+    EnergyStore(const platform::Paths& paths, foundation::LogManager& log, std::function<QDateTime()> clock,
+                Options options);
+    EnergyStore(const platform::Paths& paths, foundation::LogManager& log, std::function<QDateTime()> clock)
         : EnergyStore(paths, log, std::move(clock), Options())
     {
     }
@@ -287,7 +291,7 @@ private:
     int scalarInt(const char* sql);
     std::optional<QDateTime> scalarDate(const char* sql);
 
-    LogManager& log_;
+    foundation::LogManager& log_;
     std::function<QDateTime()> clock_;
     Options options_;
     DayKeyFormatter ownDayKeys_;

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+namespace foundation {
+
 // Text parameters of one analytics signal.
 using AnalyticsParameters = std::map<QString, QString>;
 
@@ -58,3 +60,5 @@ public:
     // before initialize() and while the configuration's switch is set.
     virtual void send(const QString& signalName, const AnalyticsParameters& parameters) = 0;
 };
+
+} // namespace foundation

@@ -8,6 +8,8 @@
 #include <QtCore/QLocale>
 #include <QtCore/QTimeZone>
 
+namespace foundation {
+
 namespace {
 
 QString boolText(bool value)
@@ -183,3 +185,5 @@ const QSet<QString>& AnalyticsSignals::consentRegionTimeZones()
     }();
     return zones;
 }
+
+} // namespace foundation

@@ -10,13 +10,15 @@
 #include <memory>
 #include <optional>
 
-class DeviceIdentity;
-class LogManager;
-
 namespace platform {
 class BundleInfo;
 class UserDefaults;
 } // namespace platform
+
+namespace foundation {
+
+class DeviceIdentity;
+class LogManager;
 
 // The application's layer over the analytics client: it resolves the opt-in
 // "telemetryEnabled" on the first launch (on for an existing user or outside the
@@ -104,3 +106,5 @@ private:
     bool analyticsConfigured_ = false;
     std::shared_ptr<AnalyticsConfiguration> analyticsConfiguration_;
 };
+
+} // namespace foundation

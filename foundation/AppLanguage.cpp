@@ -2,6 +2,8 @@
 
 #include <QtCore/QLocale>
 
+namespace foundation {
+
 namespace {
 
 struct LanguageRow {
@@ -96,3 +98,5 @@ QString AppLanguage::flagEmoji(const QStringList& preferredLanguages) const
 {
     return flagOf(rowOf(concrete(preferredLanguages)).region);
 }
+
+} // namespace foundation

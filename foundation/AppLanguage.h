@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+namespace foundation {
+
 // A language offered inside the application: the choice that follows the system,
 // or one of ten concrete languages. The raw value is the language code ("de",
 // "zh-Hans"; "system" for the system choice), which is what is stored and what names
@@ -58,3 +60,5 @@ inline size_t qHash(AppLanguage language, size_t seed = 0)
 {
     return qHash(language.rawValue(), seed);
 }
+
+} // namespace foundation

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace foundation {
+
 AppTerminator::AppTerminator(platform::Workspace& workspace, platform::Scheduler& scheduler, LogManager& logger)
     : workspace_(workspace), scheduler_(scheduler), logger_(logger)
 {
@@ -80,3 +82,5 @@ void AppTerminator::forceUnfinished(const std::vector<platform::RunningApplicati
                 logger_.log(QStringLiteral("⚡️ AppTerminator: force-quitting ") + id);
         });
 }
+
+} // namespace foundation

@@ -8,11 +8,13 @@
 #include <memory>
 #include <vector>
 
-class LogManager;
-
 namespace platform {
 class BackgroundWork;
 }
+
+namespace foundation {
+
+class LogManager;
 
 // Quits this application with a logged reason, finds running applications by
 // bundle identifier, and quits other applications politely, then by force.
@@ -59,3 +61,5 @@ private:
     // Outcomes that come back after the terminator has gone are dropped.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
+
+} // namespace foundation

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+namespace foundation {
+
 namespace {
 
 using platform::Value;
@@ -202,3 +204,5 @@ QString batteryReportSection(platform::Registry& registry, platform::PowerSource
     text += macOSHealthVerdict(powerSources);
     return text;
 }
+
+} // namespace foundation

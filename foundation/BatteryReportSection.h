@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
+
 // The battery section of the diagnostics report: the raw values as the I/O
 // registry and the power-source list hold them, read directly and without the
 // battery service. A pure function of the platform's state at the call: reads no
@@ -52,3 +54,5 @@ QString macOSHealthVerdict(platform::PowerSources& powerSources);
 
 // The whole section; every line ends with "\n".
 QString batteryReportSection(platform::Registry& registry, platform::PowerSources& powerSources);
+
+} // namespace foundation

@@ -4,6 +4,8 @@
 
 #include <QtNetwork/QNetworkReply>
 
+namespace foundation {
+
 BoundedReplyBody* BoundedReplyBody::attach(QNetworkReply& reply, LogManager& logger, const QString& service)
 {
     return new BoundedReplyBody(reply, logger, service);
@@ -34,3 +36,5 @@ void BoundedReplyBody::readAvailable()
                 QString::number(kMaxBytes) + QStringLiteral(" bytes; the rest was not read"));
     reply_.abort();
 }
+
+} // namespace foundation

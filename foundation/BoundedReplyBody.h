@@ -4,8 +4,11 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
-class LogManager;
 class QNetworkReply;
+
+namespace foundation {
+
+class LogManager;
 
 // Reads the body of an outside service's reply up to kMaxBytes. A body that grows past
 // the bound aborts the reply, so neither this object nor Qt's network thread keeps
@@ -40,3 +43,5 @@ private:
     QByteArray body_;
     bool cut_ = false;
 };
+
+} // namespace foundation

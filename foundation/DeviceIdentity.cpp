@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace foundation {
+
 namespace {
 
 bool isTrimmedSpace(QChar c)
@@ -101,3 +103,5 @@ QString DeviceIdentity::digestHex(const QByteArray& digest)
 {
     return QString::fromLatin1(digest.toHex());
 }
+
+} // namespace foundation

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <optional>
 
+namespace foundation {
+
 // The two identifiers that label what the outside reporting sends: the device
 // identifier (a hash of this Mac's serial number, or of a random identifier kept
 // in the user defaults when the serial cannot be read) and the hash of the
@@ -71,3 +73,5 @@ private:
     std::once_flag fallbackOnce_;
     QString fallbackID_;
 };
+
+} // namespace foundation

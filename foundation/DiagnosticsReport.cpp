@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <future>
 
+namespace foundation {
+
 namespace {
 
 const QString kNewline = QStringLiteral("\n");
@@ -244,3 +246,5 @@ void requestDiagnosticsReport(LogManager& logger, DiagnosticsInputs inputs, plat
         },
         std::move(done));
 }
+
+} // namespace foundation

@@ -14,13 +14,15 @@
 #include <utility>
 #include <vector>
 
-class LogManager;
-
 namespace platform {
 class BundleInfo;
 class Scheduler;
 class SystemInfo;
 } // namespace platform
+
+namespace foundation {
+
+class LogManager;
 
 // The plain-text report that support asks for: the application's identity, the
 // system, the battery's raw registry values, a few settings, the menu-bar pins,
@@ -180,3 +182,5 @@ QString internetDateTime(const QDateTime& time);
 // The report's text when asked for on the logger's own queue.
 inline constexpr const char* kDiagnosticsReportOnLoggerQueue =
     "Diagnostics report unavailable: it was requested from the logger's own queue.\n";
+
+} // namespace foundation

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace foundation {
+
 DisplayBrightness::DisplayBrightness(platform::Displays& displays, LogManager& logger)
     : displays_(displays), logger_(logger)
 {
@@ -50,3 +52,5 @@ platform::Result<void, BrightnessError> DisplayBrightness::setBrightness(platfor
         return R::failure(BrightnessError::callFailed);
     return R::success();
 }
+
+} // namespace foundation

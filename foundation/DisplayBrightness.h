@@ -7,6 +7,8 @@
 #include <mutex>
 #include <optional>
 
+namespace foundation {
+
 class LogManager;
 
 enum class BrightnessError {
@@ -49,3 +51,5 @@ private:
     std::once_flag loadOnce_;
     bool servicesAvailable_ = false;
 };
+
+} // namespace foundation

@@ -12,6 +12,8 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+namespace foundation {
+
 void HttpAnalyticsClient::registerDefaults(platform::UserDefaults& defaults)
 {
     defaults.registerDefaults({{kEndpoint.key(), kEndpoint.defaultValue}});
@@ -87,3 +89,5 @@ void HttpAnalyticsClient::handleReply(QNetworkReply* reply)
     if (code < 200 || code > 299)
         logger_.log(QStringLiteral("⚠️ Analytics returned status code: ") + QString::number(code));
 }
+
+} // namespace foundation

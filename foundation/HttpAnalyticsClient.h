@@ -9,13 +9,16 @@
 
 #include <optional>
 
-class LogManager;
 class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace platform {
 class UserDefaults;
 }
+
+namespace foundation {
+
+class LogManager;
 
 // The analytics client that posts each signal as one JSON object to the endpoint
 // named by the "analyticsEndpoint" setting:
@@ -58,3 +61,5 @@ private:
     std::optional<QUrl> endpoint_;
     std::shared_ptr<AnalyticsConfiguration> configuration_;
 };
+
+} // namespace foundation

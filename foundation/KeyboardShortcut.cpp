@@ -1,5 +1,7 @@
 #include "foundation/KeyboardShortcut.h"
 
+namespace foundation {
+
 namespace {
 
 struct ActionCase {
@@ -70,3 +72,5 @@ std::optional<QString> shortcutNotificationName(ShortcutAction action)
     if (!name) return std::nullopt;
     return QString::fromLatin1(name);
 }
+
+} // namespace foundation

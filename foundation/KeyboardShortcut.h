@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace foundation {
+
 // The application's keyboard shortcuts: the one global hot key that opens the dropdown and the single keys that
 // act inside it. Keys and modifiers are the Mac's: virtual key codes of the ANSI layout and the device-independent
 // modifier-flag bits, as the shortcut store keeps them.
@@ -49,3 +51,5 @@ inline constexpr const char* ambrelExpandBatteryInfo = "ambrelExpandBatteryInfo"
 
 // The notification a dropdown shortcut posts; none for the hot key.
 std::optional<QString> shortcutNotificationName(ShortcutAction action);
+
+} // namespace foundation

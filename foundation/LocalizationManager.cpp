@@ -5,6 +5,8 @@
 
 #include <QtCore/QFile>
 
+namespace foundation {
+
 LocalizationManager::LocalizationManager(platform::UserDefaults& defaults, LogManager& logger,
                                          PreferredLanguages preferredLanguages, QString tablesFolder, QObject* parent)
     : QObject(parent), defaults_(defaults), logger_(logger), preferredLanguages_(std::move(preferredLanguages)),
@@ -114,3 +116,5 @@ std::shared_ptr<const StringsTable> LocalizationManager::loadTable(const QString
     }
     return std::make_shared<const StringsTable>(std::move(parsed).value());
 }
+
+} // namespace foundation

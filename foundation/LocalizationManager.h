@@ -14,11 +14,13 @@
 #include <mutex>
 #include <optional>
 
-class LogManager;
-
 namespace platform {
 class UserDefaults;
 }
+
+namespace foundation {
+
+class LogManager;
 
 // The one holder of the language chosen in the application. It reads the choice
 // from "appLanguage" (absent, not text, or naming no language: the system choice),
@@ -107,3 +109,5 @@ private:
     platform::Setting<QString> languageSetting_;
     platform::ObserverToken languageObserver_;
 };
+
+} // namespace foundation

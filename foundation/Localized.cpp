@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
+
 QString localized(const QString& englishKey, const char* comment)
 {
     static_cast<void>(comment);
@@ -240,3 +242,5 @@ QString hourMinuteFormat(const QLocale& locale)
     format.remove(seconds);
     return format.trimmed();
 }
+
+} // namespace foundation

@@ -9,6 +9,8 @@ class QLocale;
 #include <variant>
 #include <vector>
 
+namespace foundation {
+
 // The user-visible text for an English key in the language chosen in the
 // application, looked up through the installed ProcessWide<LocalizationManager>; the
 // key itself when no manager is installed or the language's table lacks the key.
@@ -47,3 +49,5 @@ QString formatLocalized(const QString& format, const std::vector<FormatArgument>
 // The locale's short time of day with the hour and the minute only: "h:mm AP" and "HH:mm" as they are, the seconds
 // of a format that shows them (the C locale's "HH:mm:ss") taken out.
 QString hourMinuteFormat(const QLocale& locale);
+
+} // namespace foundation

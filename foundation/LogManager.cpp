@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace foundation {
+
 namespace {
 
 // " ⁝ ": space, U+205D TRICOLON, space.
@@ -379,3 +381,5 @@ platform::Result<void, LogManager::Errno> LogManager::writeAll(int fd, const QBy
     }
     return platform::Result<void, Errno>::success();
 }
+
+} // namespace foundation

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
+
 // One entry of the in-memory log.
 struct LogEntry {
     // When the entry was built on the logger's queue, not when log() was called.
@@ -169,3 +171,5 @@ private:
     // while the state above still exists.
     platform::SerialQueue queue_;
 };
+
+} // namespace foundation

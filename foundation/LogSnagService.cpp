@@ -22,6 +22,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace foundation {
+
 namespace {
 
 const QString kTarget = QStringLiteral("Direct");
@@ -359,3 +361,5 @@ QString LogSnagService::ageBucket(double seconds)
     if (seconds < 3600) return QStringLiteral("<1h");
     return QStringLiteral("1h+");
 }
+
+} // namespace foundation

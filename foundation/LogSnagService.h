@@ -11,9 +11,6 @@
 #include <map>
 #include <optional>
 
-class BoundedReplyBody;
-class DeviceIdentity;
-class LogManager;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -22,6 +19,12 @@ class BundleInfo;
 class SystemInfo;
 class UserDefaults;
 } // namespace platform
+
+namespace foundation {
+
+class BoundedReplyBody;
+class DeviceIdentity;
+class LogManager;
 
 // The client of the outside event-logging service: a few events (how a user found
 // the application, a rating of a translation, the charging helper going silent and
@@ -153,3 +156,5 @@ private:
     const QString apiKey_;
     const Context context_;
 };
+
+} // namespace foundation

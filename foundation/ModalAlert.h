@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace foundation {
+
 // A modal alert panel; buttons in order, the first the default.
 struct ModalAlert {
     enum class Style { informational, warning };
@@ -28,3 +30,5 @@ struct ModalAlertAnswer {
 
     bool operator==(const ModalAlertAnswer&) const = default;
 };
+
+} // namespace foundation

@@ -2,6 +2,8 @@
 
 #include <QtNetwork/QHostAddress>
 
+namespace foundation {
+
 std::optional<QUrl> outsideEndpointURL(const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);
@@ -15,3 +17,5 @@ std::optional<QUrl> outsideEndpointURL(const QString& text)
     if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return url;
     return std::nullopt;
 }
+
+} // namespace foundation

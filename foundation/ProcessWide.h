@@ -3,6 +3,8 @@
 #include <atomic>
 #include <utility>
 
+namespace foundation {
+
 // The one way a process-wide instance is reached: the owner keeps the object and the Installation that
 // install() returns; get() answers the object while the installation lives, and null before and after.
 // The installer never owns the object, so who destroys it, and when, stays with the code that made it.
@@ -62,3 +64,5 @@ private:
         return instance;
     }
 };
+
+} // namespace foundation

@@ -7,6 +7,8 @@
 #include <limits>
 #include <type_traits>
 
+namespace foundation {
+
 namespace {
 
 std::uint32_t littleEndian(const QByteArray& bytes)
@@ -257,3 +259,5 @@ QString SMCService::fourCharCodeString(std::uint32_t code)
     }
     return QString::fromLatin1(text, 4);
 }
+
+} // namespace foundation

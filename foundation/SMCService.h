@@ -17,6 +17,8 @@
 #include <optional>
 #include <set>
 
+namespace foundation {
+
 class LogManager;
 
 // Selector of the AppleSMC user client's structure call and the two commands the
@@ -135,3 +137,5 @@ private:
     // Declared last so it is destroyed first, after the destructor's close.
     platform::SerialQueue accessQueue_;
 };
+
+} // namespace foundation

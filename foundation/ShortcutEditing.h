@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace foundation {
+
 // What the Shortcuts page edits of the application's keyboard shortcuts: the effective shortcut of each action,
 // conflicts between actions, changes that are saved at once, and the capture flag that silences the global hot key
 // while a recorder listens. The application's shortcut manager is the one implementation; the page's tests use a
@@ -41,3 +43,5 @@ Q_SIGNALS:
     void isCapturingChanged(bool capturing);
     void captureClaimed(const QObject* recorder);
 };
+
+} // namespace foundation

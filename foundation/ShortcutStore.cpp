@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace foundation {
+
 namespace {
 
 constexpr const char* kAssigned = "assigned";
@@ -157,3 +159,5 @@ QString shortcutTitle(ShortcutAction action)
     }
     return {};
 }
+
+} // namespace foundation

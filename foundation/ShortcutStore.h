@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
+
 // The user's shortcut table as the defaults keep it under "keyboardShortcutsStore": the recorded shortcuts by action
 // raw value, and the actions whose shortcut was removed (they have none, not even the built-in one). JSON such as
 // {"assigned":{"toggleDevices":{"keyCode":3,"modifiers":0,"character":"F"}},"cleared":["toggleLowPower"]}.
@@ -43,3 +45,5 @@ std::optional<QString> displayCharacter(std::uint16_t keyCode, const QString& ch
 
 // The action's row title on the Shortcuts page, in the application's language.
 QString shortcutTitle(ShortcutAction action);
+
+} // namespace foundation

@@ -2,6 +2,8 @@
 
 #include <QtCore/QStringDecoder>
 
+namespace foundation {
+
 namespace {
 
 using Failure = platform::Result<StringsTable, StringsTableError>;
@@ -218,3 +220,5 @@ std::optional<QString> StringsTable::value(const QString& key) const
     if (it == entries_.constEnd()) return std::nullopt;
     return *it;
 }
+
+} // namespace foundation

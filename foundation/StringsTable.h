@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace foundation {
+
 // Why a strings table could not be read: the 1-based line where parsing stopped
 // (0 when the whole file is at fault, as for an unknown encoding) and what was wrong.
 struct StringsTableError {
@@ -45,3 +47,5 @@ public:
 private:
     QHash<QString, QString> entries_;
 };
+
+} // namespace foundation

@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace foundation {
+
 namespace {
 
 constexpr mode_t kPrivateFolderMode = 0700;
@@ -273,3 +275,5 @@ void SupportMail::tellExportFailed()
                              "Support email: alert message when the diagnostics file could not be saved"),
                    {localized("OK", "OK button")}});
 }
+
+} // namespace foundation

@@ -16,8 +16,6 @@
 #include <memory>
 #include <optional>
 
-class LogManager;
-
 namespace platform {
 class BundleInfo;
 class FileRevealer;
@@ -26,6 +24,10 @@ class Scheduler;
 class SystemInfo;
 class UserDefaults;
 } // namespace platform
+
+namespace foundation {
+
+class LogManager;
 
 // What the support mail needs of the simulated Mac, read off the main thread: the report, and the OS version and
 // model of its system block (LogManager::osVersionString and hardwareModel).
@@ -154,3 +156,5 @@ bool isPlainMailAddress(const QString& address);
 // The processor family the program is built for: "Intel" on x86-64, "Apple Silicon"
 // on 64-bit ARM, else Qt's name for the architecture.
 QString processorFamilyName();
+
+} // namespace foundation

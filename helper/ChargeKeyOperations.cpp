@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace helper {
+
 namespace {
 
 const QString kInhibitWriteFailed = QStringLiteral("SMC write failed — check Console.app for errors from AppleSMC");
@@ -218,3 +220,5 @@ StatusOutcome ChargeKeyOperations::writeFirmwareManagedBand(std::int64_t upper, 
     deactivate();
     return closeWith({false, QStringLiteral("bfF0 activation did not stick — deactivated for safety")});
 }
+
+} // namespace helper

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+namespace helper {
+
 // The outcome of one request: the success flag and the message of its reply.
 struct StatusOutcome {
     bool success = false;
@@ -59,3 +61,5 @@ private:
     SmcAccess& smc_;
     LogSink log_;
 };
+
+} // namespace helper

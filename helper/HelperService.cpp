@@ -1,5 +1,7 @@
 #include "helper/HelperService.h"
 
+namespace helper {
+
 using helperproto::Method;
 using platform::Value;
 
@@ -135,3 +137,5 @@ void HelperService::log(const QString& line) const
 {
     if (log_) log_(line);
 }
+
+} // namespace helper

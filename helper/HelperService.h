@@ -14,6 +14,8 @@
 #include <functional>
 #include <mutex>
 
+namespace helper {
+
 // The helper's requests: each call of the protocol checked, carried out and answered
 // with exactly one reply of its own shape. A call whose arguments do not match gets a
 // failure reply with the message "invalid arguments" and touches nothing.
@@ -66,3 +68,5 @@ private:
     int liveConnections_ = 0;
     platform::TimerHandle deadMan_;
 };
+
+} // namespace helper

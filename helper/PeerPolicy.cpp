@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+namespace helper {
+
 using platform::Result;
 
 Result<PeerPolicy, QString> PeerPolicy::load(const QString& path)
@@ -120,3 +122,5 @@ Result<void, QString> PeerPolicy::accepts(const platform::XpcPeer& peer) const
                           QStringLiteral(" refused: executable's SHA-256 differs from the registered digest"));
     return R::success();
 }
+
+} // namespace helper

@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+namespace helper {
+
 // The one client the helper serves: the Ambrel executable recorded at registration.
 // The record is a small JSON object {"uid": <int>, "executable": <absolute path>,
 // "sha256": <64 hex digits>, "image"?: {"device", "inode", "size", "modifiedNs"}} in a file only
@@ -53,3 +55,5 @@ public:
 private:
     Registration registration_;
 };
+
+} // namespace helper

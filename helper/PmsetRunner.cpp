@@ -4,6 +4,8 @@
 
 #include <QtCore/QStringList>
 
+namespace helper {
+
 StatusOutcome PmsetRunner::run(bool on) const
 {
     const platform::ChildExit exit = platform::runChildProcess(
@@ -30,3 +32,5 @@ StatusOutcome PmsetRunner::run(bool on) const
     if (!exit.standardError.isEmpty()) message += QStringLiteral(": ") + exit.standardError;
     return {false, message};
 }
+
+} // namespace helper

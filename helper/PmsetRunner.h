@@ -4,6 +4,8 @@
 
 #include <QtCore/QString>
 
+namespace helper {
+
 // Switches Low Power Mode by running pmset with "-a", "lowpowermode", "1" or "0":
 // standard output to the null device, standard error read to its end, then the exit
 // status. Blocks the calling thread (the helper's request worker) until the tool has ended,
@@ -31,3 +33,5 @@ private:
     QString toolPath_;
     int timeLimitMs_;
 };
+
+} // namespace helper

@@ -1,5 +1,7 @@
 #include "helper/SmcAccess.h"
 
+namespace helper {
+
 using platform::SMCCommand;
 using platform::SMCParamBlock;
 
@@ -120,3 +122,5 @@ bool SmcAccess::smcWriteValue(const QString& key, std::uint32_t value)
         data[i] = static_cast<char>(static_cast<std::uint8_t>(value >> (8 * i)));
     return smcWriteBytes(key, data);
 }
+
+} // namespace helper

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace helper {
+
 // The helper's only path to the SMC: the user client of the first "AppleSMC"
 // service, key codes, and the key-info, read and write commands through the one
 // structure call. It answers with flags, sizes and bytes and never logs; the key
@@ -69,3 +71,5 @@ private:
     platform::SmcUserClient::Connection smcConnection_ = 0;
     bool smcIsOpen_ = false;
 };
+
+} // namespace helper

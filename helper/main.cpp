@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 
+namespace helper {
 namespace {
 
 // Without clients for this long (and with no forced discharge to release), the daemon ends;
@@ -45,6 +46,9 @@ int fail(const QString& message)
 }
 
 } // namespace
+} // namespace helper
+
+using namespace helper;
 
 int main(int argc, char** argv)
 {

@@ -11,6 +11,8 @@
 #include <limits>
 #include <map>
 
+namespace power {
+
 namespace ChargerCheckReader {
 
 namespace {
@@ -369,3 +371,5 @@ std::optional<ChargerCheckSnapshot> read(platform::Registry& registry, std::opti
 }
 
 } // namespace ChargerCheckReader
+
+} // namespace power

@@ -16,6 +16,8 @@ class Registry;
 class SystemInfo;
 } // namespace platform
 
+namespace power {
+
 // Turns the registry's adapter details, USB Power Delivery port partners and cable e-markers into one snapshot, and
 // knows what each Mac model accepts. Stateless: every read asks the registry afresh, on the calling thread.
 //
@@ -90,3 +92,5 @@ std::optional<ChargerCheckSnapshot> read(platform::Registry& registry, std::opti
 std::optional<QString> brandName(int vendorID);
 
 } // namespace ChargerCheckReader
+
+} // namespace power

@@ -7,6 +7,10 @@
 #include <array>
 #include <utility>
 
+using namespace battery;
+
+namespace power {
+
 namespace {
 
 // s after a plug-in at which the settle steps read again; the last one may record and ends settling.
@@ -149,3 +153,5 @@ void ChargerCheckService::setIsSettling(bool settling)
     isSettling_ = settling;
     Q_EMIT isSettlingChanged();
 }
+
+} // namespace power

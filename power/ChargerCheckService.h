@@ -17,14 +17,21 @@
 #include <optional>
 #include <vector>
 
-class BatteryService;
+namespace foundation {
 class LogManager;
+} // namespace foundation
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class Registry;
 class SystemInfo;
 class UserDefaults;
 } // namespace platform
+
+namespace power {
 
 // Follows the Mac's plug-ins: reads the charger, cable and Mac at once, after 3 s and after 10 s, publishes the
 // latest reading, and remembers each charger-and-cable pair with the name the user gives it. One per process, owned
@@ -52,7 +59,7 @@ public:
     struct Dependencies {
         platform::UserDefaults& defaults; // the standard suite
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
         platform::Registry& registry;
         const platform::SystemInfo& systemInfo;
         platform::BackgroundWork& work; // where the registry is read
@@ -67,7 +74,7 @@ public:
 
     // Follows the battery service's plug-in and drain-on-adapter flags from now on (their current values first, on
     // the next turn of the main loop). Does nothing while an earlier battery service still exists. Held weakly.
-    void start(BatteryService& battery);
+    void start(battery::BatteryService& battery);
     bool isStarted() const { return !battery_.isNull(); }
 
     // Notes the time and starts reading a new snapshot; once it is read, publishes it when it changed (logging its
@@ -114,7 +121,7 @@ private:
     std::vector<platform::TimerHandle> settleWork_;
     std::optional<QDateTime> pluggedInAt_;
     std::optional<QString> sessionRowID_;
-    QPointer<BatteryService> battery_;
+    QPointer<battery::BatteryService> battery_;
     std::optional<double> macMaxWatts_;
     // The same, as the worker read it before any reading there: only the worker touches it.
     std::shared_ptr<std::optional<double>> workerMacMaxWatts_ = std::make_shared<std::optional<double>>();
@@ -129,3 +136,5 @@ private:
     // Held weakly by posted deliveries and settle steps.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+} // namespace power

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace power {
+
 namespace {
 
 using Case = ChargerCheckSnapshot::CableKind::Case;
@@ -198,3 +200,5 @@ long long truncatedWholeWatts(double watts)
 {
     return wholeOrZero(std::trunc(watts));
 }
+
+} // namespace power

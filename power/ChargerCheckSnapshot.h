@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace power {
+
 // One reading of what the charger offers, what the cable carries and what the Mac takes. A plain value; only the
 // history entries made from it are stored.
 struct ChargerCheckSnapshot {
@@ -118,3 +120,5 @@ std::optional<ChargerCheckSnapshot::Connector> connectorFromRawValue(const QStri
 long long roundedWholeWatts(double watts);
 // Cut toward zero, with the same guard (the summary's numbers).
 long long truncatedWholeWatts(double watts);
+
+} // namespace power

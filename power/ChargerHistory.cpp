@@ -10,6 +10,8 @@
 #include <cmath>
 #include <set>
 
+namespace power {
+
 namespace {
 
 // ms: an unchanged pair's entry is written again once its lastSeen is older than this.
@@ -204,3 +206,5 @@ void ChargerCheckService::renameCharger(const QString& id, const QString& name)
     setHistory(std::move(history));
     persistHistory();
 }
+
+} // namespace power

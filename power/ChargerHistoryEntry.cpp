@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace power {
+
 namespace {
 
 // 2001-01-01 00:00:00 UTC in Unix milliseconds: the epoch of the stored dates.
@@ -222,3 +224,5 @@ Decoded decode(const QByteArray& data)
 }
 
 } // namespace ChargerHistoryCoding
+
+} // namespace power

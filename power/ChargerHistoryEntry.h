@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace power {
+
 // One remembered charger-and-cable pair, identified by its pair key.
 struct ChargerHistoryEntry {
     QString id; // ChargerCheckSnapshot::pairKey()
@@ -48,3 +50,5 @@ struct Decoded {
 Decoded decode(const QByteArray& data);
 
 } // namespace ChargerHistoryCoding
+
+} // namespace power

@@ -2,6 +2,10 @@
 #include "power/ChargerCheckReader.h"
 #include "power/ChargerCheckSnapshot.h"
 
+using namespace foundation;
+
+namespace power {
+
 namespace {
 
 using Case = ChargerCheckSnapshot::CableKind::Case;
@@ -171,3 +175,5 @@ std::optional<QString> ChargerCheckReader::brandName(int vendorID)
         return std::nullopt;
     }
 }
+
+} // namespace power

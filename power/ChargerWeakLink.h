@@ -2,6 +2,8 @@
 
 #include <QtCore/QString>
 
+namespace power {
+
 // The link of the chain from charger to Mac that limits charging; allGood stands for none.
 enum class ChargerWeakLink { allGood, charger, cable };
 
@@ -25,3 +27,5 @@ struct ChargerVerdictInputs {
     // W the battery supplies; 0 when it supplies none.
     double batteryOutflowWatts = 0;
 };
+
+} // namespace power

@@ -5,6 +5,10 @@
 #include <array>
 #include <initializer_list>
 
+using namespace foundation;
+
+namespace power {
+
 namespace {
 
 bool containsAny(const QString& key, std::initializer_list<const char*> words)
@@ -175,3 +179,5 @@ QString USBPeripheralService::appleFallbackName()
 {
     return localized("Apple Device", "USBPeripheralService generic Apple fallback name");
 }
+
+} // namespace power

@@ -2,6 +2,8 @@
 
 #include <QtCore/QString>
 
+namespace power {
+
 // One USB device that draws power from the Mac, with its estimated draw.
 struct USBPeripheral {
     QString id;   // "usb-%08X" of the location ID
@@ -11,3 +13,5 @@ struct USBPeripheral {
 
     bool operator==(const USBPeripheral&) const = default;
 };
+
+} // namespace power

@@ -12,6 +12,8 @@
 #include <limits>
 #include <utility>
 
+namespace power {
+
 namespace {
 
 constexpr platform::Duration kPollInterval = std::chrono::seconds(3);
@@ -263,3 +265,5 @@ QString USBPeripheralService::describeRejected(const platform::Value::Dictionary
             .value_or(valueOf(properties, "kUSBProductString").asString().value_or(QStringLiteral("-")));
     return QString::fromLatin1(text) + u'"' + name + u'"';
 }
+
+} // namespace power

@@ -15,7 +15,11 @@
 #include <set>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
+
+namespace power {
 
 // The USB devices attached to the Mac that draw power from it, for the power-flow card: rescanned when the registry
 // reports a USB device coming or going, and every 3 s besides, for the life of the process. Main thread only.
@@ -31,7 +35,7 @@ public:
     struct Dependencies {
         platform::Registry& registry;
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
         platform::BackgroundWork& work; // where the registry is read
     };
 
@@ -99,3 +103,5 @@ private:
     bool rescanAsked_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+} // namespace power

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+using namespace foundation;
+
 namespace {
 
 using Slot = BluetoothBattery::Slot;

@@ -93,9 +93,9 @@ public:
     QString dbPath() const { return QDir(paths_.applicationSupport()).filePath(QStringLiteral("Ambrel/energy.db")); }
 
 private:
-    LogManager::Environment environment() const
+    foundation::LogManager::Environment environment() const
     {
-        LogManager::Environment e;
+        foundation::LogManager::Environment e;
         const QString support = paths_.applicationSupport();
         e.applicationSupportFolder = [support]() -> std::optional<QString> { return support; };
         e.systemInfo = std::make_shared<platform::FixedSystemInfo>();
@@ -105,7 +105,7 @@ private:
 
     QString root_;
     platform::Paths paths_;
-    LogManager log_;
+    foundation::LogManager log_;
     std::unique_ptr<EnergyStore> store_;
 };
 

@@ -43,6 +43,7 @@
 #include <memory>
 #include <vector>
 
+using namespace foundation;
 using namespace kit;
 using namespace energyui;
 

@@ -35,6 +35,9 @@
 #include <memory>
 #include <vector>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace kit;
 using namespace insights;
 

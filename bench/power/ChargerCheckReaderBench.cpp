@@ -20,6 +20,8 @@
 
 #include <memory>
 
+using namespace power;
+
 namespace {
 
 const QString kScenario = QStringLiteral("laptop-usbc-marked-cable");

@@ -15,6 +15,10 @@
 
 #include <chrono>
 
+using namespace foundation;
+
+using namespace power;
+
 namespace {
 
 void BM_USBRescanOnPoll(benchmark::State& state)

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <utility>
 
+using namespace foundation;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -143,7 +143,7 @@ public:
     // The developer probe: asks every reachable phone for its watches with the wide key list and logs each answer,
     // touching no relay. Returns at once; the work, the shim check included, runs on `queue`. The log and the queue
     // outlive the work.
-    static void probe(LogManager& log, platform::SerialQueue& queue);
+    static void probe(foundation::LogManager& log, platform::SerialQueue& queue);
 
     // --- the read, its parts and its results (main thread unless said otherwise) ---
 

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 namespace {
 
 const QString kIdeviceId = QStringLiteral("idevice_id");

@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class SerialQueue;
@@ -42,7 +44,7 @@ public:
     // in "/"; a tool's path is the folder followed by its name.
     struct Environment {
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
         QStringList toolFolders;
         // How long one tool run may take before it is killed.
         platform::Duration toolTimeLimit = kToolTimeLimit;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 // The battery is only handed through to the fake, which keeps its address and never uses it.

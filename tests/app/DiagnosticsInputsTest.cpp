@@ -33,6 +33,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace menubar;
 
 namespace {

@@ -29,6 +29,10 @@
 
 #include <memory>
 
+using namespace foundation;
+
+using namespace battery;
+
 using namespace std::chrono_literals;
 using namespace onboarding;
 using namespace settings;

@@ -14,6 +14,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+using namespace foundation;
+
 namespace {
 
 using ::testing::ElementsAre;

@@ -64,7 +64,7 @@ public:
         toasts.push_back(toast);
         events << QStringLiteral("toast");
     }
-    void showDeviceToast(const BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t>) override
+    void showDeviceToast(const battery::BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t>) override
     {
         events << QStringLiteral("device toast");
     }
@@ -119,7 +119,7 @@ public:
         if (moreBackends) moreBackends(backends);
         platform = std::make_unique<platform::Platform>(paths, scheduler, std::move(backends));
 
-        log = std::make_unique<LogManager>(testing_support::testLogEnvironment(paths.applicationSupport()));
+        log = std::make_unique<foundation::LogManager>(testing_support::testLogEnvironment(paths.applicationSupport()));
 
         statusBar = std::make_unique<FakeStatusBar>(&platform->standardUserDefaults());
         ProcessServices::Options options;
@@ -207,7 +207,7 @@ public:
     FakeSystemInfo* systemInfo = nullptr;
     FakeWorkspace* workspace = nullptr;
     std::unique_ptr<platform::Platform> platform;
-    std::unique_ptr<LogManager> log;
+    std::unique_ptr<foundation::LogManager> log;
     std::unique_ptr<FakeStatusBar> statusBar;
     FakeAnalyticsClient analytics;
     QNetworkAccessManager network;

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace foundation;
+
 namespace {
 
 using platform::MacKeyCombo;

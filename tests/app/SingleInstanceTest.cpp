@@ -27,6 +27,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+using namespace foundation;
+
 namespace {
 
 using Request = SingleInstance::Request;

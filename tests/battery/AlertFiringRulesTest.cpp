@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+using namespace battery;
+
 namespace {
 
 using Settings = std::vector<std::pair<const char*, platform::Value>>;

@@ -34,26 +34,27 @@ public:
                                                                 QStringLiteral("/io.tarnwick.ambrel.json"),
                                                             platform::UserDefaults::LogSink(), &scheduler);
 
-        logger = std::make_unique<LogManager>(
+        logger = std::make_unique<foundation::LogManager>(
             testing_support::testLogEnvironment(home.paths().applicationSupport(), &bundle));
 
-        charge = std::make_unique<ChargeControlSettings>(*defaults, notifications);
+        charge = std::make_unique<battery::ChargeControlSettings>(*defaults, notifications);
         charge->setController({[this] { return helperRunning; }, [this] { ++helperRegistrations; }, {}});
 
         const QString resources = home.file(QStringLiteral("Resources/Sounds"));
         QDir().mkpath(resources);
-        for (const auto& entry : SoundRegistry::catalogue()) {
+        for (const auto& entry : battery::SoundRegistry::catalogue()) {
             QFile file(resources + QLatin1Char('/') + QString::fromUtf8(entry.resourceName) + QStringLiteral(".wav"));
             file.open(QIODevice::WriteOnly);
         }
         const auto quiet = [](const QString&) {};
-        customSounds = std::make_unique<CustomSoundManager>(*defaults, home.paths(), quiet);
-        registry = std::make_unique<SoundRegistry>(SoundResources(resources), *customSounds, quiet);
+        customSounds = std::make_unique<battery::CustomSoundManager>(*defaults, home.paths(), quiet);
+        registry = std::make_unique<battery::SoundRegistry>(battery::SoundResources(resources), *customSounds, quiet);
     }
 
-    AlertManager& makeManager()
+    battery::AlertManager& makeManager()
     {
-        manager = std::make_unique<AlertManager>(*defaults, notifications, scheduler, *logger, *charge, *registry);
+        manager =
+            std::make_unique<battery::AlertManager>(*defaults, notifications, scheduler, *logger, *charge, *registry);
         return *manager;
     }
 
@@ -78,11 +79,11 @@ public:
     platform::ManualScheduler scheduler;
     platform::NotificationCenter notifications;
     std::unique_ptr<platform::UserDefaults> defaults;
-    std::unique_ptr<LogManager> logger;
-    std::unique_ptr<ChargeControlSettings> charge;
-    std::unique_ptr<CustomSoundManager> customSounds;
-    std::unique_ptr<SoundRegistry> registry;
-    std::unique_ptr<AlertManager> manager;
+    std::unique_ptr<foundation::LogManager> logger;
+    std::unique_ptr<battery::ChargeControlSettings> charge;
+    std::unique_ptr<battery::CustomSoundManager> customSounds;
+    std::unique_ptr<battery::SoundRegistry> registry;
+    std::unique_ptr<battery::AlertManager> manager;
     bool helperRunning = false;
     int helperRegistrations = 0;
 
@@ -90,25 +91,26 @@ private:
     qsizetype logMark_ = 0;
 };
 
-inline BatteryAlert alertOf(AlertType type, std::int64_t percentage, std::optional<QString> device = std::nullopt)
+inline battery::BatteryAlert alertOf(battery::AlertType type, std::int64_t percentage,
+                                     std::optional<QString> device = std::nullopt)
 {
-    BatteryAlert a;
+    battery::BatteryAlert a;
     a.id = QUuid::createUuid();
     a.type = type;
     a.percentage = percentage;
-    a.color = type == AlertType::lowBattery ? AlertColor::red : AlertColor::green;
+    a.color = type == battery::AlertType::lowBattery ? battery::AlertColor::red : battery::AlertColor::green;
     a.deviceIdentifier = std::move(device);
     return a;
 }
-inline BatteryAlert low(std::int64_t p)
+inline battery::BatteryAlert low(std::int64_t p)
 {
-    return alertOf(AlertType::lowBattery, p);
+    return alertOf(battery::AlertType::lowBattery, p);
 }
-inline BatteryAlert charged(std::int64_t p)
+inline battery::BatteryAlert charged(std::int64_t p)
 {
-    return alertOf(AlertType::charged, p);
+    return alertOf(battery::AlertType::charged, p);
 }
-inline BatteryAlert linked(BatteryAlert a)
+inline battery::BatteryAlert linked(battery::BatteryAlert a)
 {
     a.useAsChargeLimit = true;
     return a;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <functional>
 
+using namespace battery;
+
 namespace {
 
 std::vector<BatteryAlert> decodedStoredAlerts(AlertHarness& h)

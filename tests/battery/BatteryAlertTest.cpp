@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 const char* const kId = "6F9619FF-8B86-D011-B42D-00C04FC964FF";

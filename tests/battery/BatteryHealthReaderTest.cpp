@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
+using namespace battery;
+
 namespace {
 
 using platform::Value;

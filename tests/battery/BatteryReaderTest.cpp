@@ -7,6 +7,8 @@
 
 #include <future>
 
+using namespace battery;
+
 namespace {
 
 using testing::ElementsAreArray;

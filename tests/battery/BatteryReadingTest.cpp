@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 using platform::Value;
 using Dictionary = Value::Dictionary;
 
-Dictionary battery(Value current, Value maximum)
+Dictionary batteryOf(Value current, Value maximum)
 {
     return {
         {"Type", "InternalBattery"}, {"Current Capacity", std::move(current)}, {"Max Capacity", std::move(maximum)}};
@@ -20,16 +22,16 @@ TEST(BatteryReading, LevelIsTheTruncatedCapacityRatio)
         Dictionary description;
         std::optional<std::int64_t> percent;
     } const cases[] = {
-        {"2 of 3 is 66, not 67", battery(2, 3), 66},
-        {"29 of 100 stays exact", battery(29, 100), 29},
-        {"mAh capacities", battery(4100, 5000), 82},
-        {"unsigned integers count", battery(80u, 100u), 80},
-        {"above the maximum is full", battery(120, 100), 100},
-        {"below zero is empty", battery(-5, 100), 0},
-        {"a maximum of 0 is no battery", battery(50, 0), std::nullopt},
-        {"a negative maximum is no battery", battery(50, -100), std::nullopt},
-        {"a double is not an integer", battery(80.0, 100), std::nullopt},
-        {"text is not an integer", battery("80", 100), std::nullopt},
+        {"2 of 3 is 66, not 67", batteryOf(2, 3), 66},
+        {"29 of 100 stays exact", batteryOf(29, 100), 29},
+        {"mAh capacities", batteryOf(4100, 5000), 82},
+        {"unsigned integers count", batteryOf(80u, 100u), 80},
+        {"above the maximum is full", batteryOf(120, 100), 100},
+        {"below zero is empty", batteryOf(-5, 100), 0},
+        {"a maximum of 0 is no battery", batteryOf(50, 0), std::nullopt},
+        {"a negative maximum is no battery", batteryOf(50, -100), std::nullopt},
+        {"a double is not an integer", batteryOf(80.0, 100), std::nullopt},
+        {"text is not an integer", batteryOf("80", 100), std::nullopt},
         {"missing current capacity", {{"Type", "InternalBattery"}, {"Max Capacity", 100}}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -40,7 +42,7 @@ TEST(BatteryReading, LevelIsTheTruncatedCapacityRatio)
 
 TEST(BatteryReading, KeepsMissingOrMistypedKeysApart)
 {
-    Dictionary description = battery(80, 100);
+    Dictionary description = batteryOf(80, 100);
     description["Power Source State"] = "AC Power";
     description["Is Charging"] = 1; // a number, not a Boolean
     description["Optimized Battery Charging Engaged"] = true;
@@ -68,7 +70,7 @@ TEST(BatteryReading, TheFirstInternalBatteryIsTheOneRead)
     platform::PowerSourcesSnapshot snapshot;
     snapshot.descriptions = {std::nullopt, Dictionary{},
                              Dictionary{{"Type", "UPS"}, {"Current Capacity", 10}, {"Max Capacity", 100}},
-                             battery(40, 100), battery(90, 100)};
+                             batteryOf(40, 100), batteryOf(90, 100)};
     const Dictionary* found = findInternalBattery(snapshot);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->at("Current Capacity"), Value(40));

@@ -26,6 +26,10 @@
 #include <utility>
 #include <vector>
 
+using namespace foundation;
+
+using namespace battery;
+
 namespace {
 
 // A simulated Mac: a built-in scenario with settings over it.

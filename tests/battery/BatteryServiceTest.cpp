@@ -11,6 +11,8 @@
 #include <ostream>
 #include <thread>
 
+using namespace battery;
+
 namespace {
 
 using platform::Value;

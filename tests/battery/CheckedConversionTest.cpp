@@ -4,6 +4,8 @@
 
 #include <limits>
 
+using namespace battery;
+
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();

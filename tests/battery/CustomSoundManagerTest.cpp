@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 using testing_support::HostileKind;

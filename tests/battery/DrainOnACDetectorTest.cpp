@@ -4,6 +4,8 @@
 
 #include <limits>
 
+using namespace battery;
+
 namespace {
 
 using Event = DrainOnACDetector::Event;

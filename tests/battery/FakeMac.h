@@ -68,10 +68,10 @@ public:
     FakeMac()
     {
         registry.add(QStringLiteral("AppleSMC"));
-        LogManager::Environment environment;
+        foundation::LogManager::Environment environment;
         environment.applicationSupportFolder = [] { return std::optional<QString>(); };
-        logger = std::make_unique<LogManager>(std::move(environment));
-        smc = std::make_unique<SMCService>(registry, smcClient, *logger);
+        logger = std::make_unique<foundation::LogManager>(std::move(environment));
+        smc = std::make_unique<foundation::SMCService>(registry, smcClient, *logger);
         defaults = std::make_unique<platform::UserDefaults>(QStringLiteral("io.tarnwick.ambrel"),
                                                             home.file(QStringLiteral("defaults.json")));
         setPowerSource(PowerSourceDescription{});
@@ -113,8 +113,8 @@ public:
     FakeRegistry registry;
     FakeSmcUserClient smcClient;
     FakeSystemInfo systemInfo;
-    std::unique_ptr<LogManager> logger;
-    std::unique_ptr<SMCService> smc;
+    std::unique_ptr<foundation::LogManager> logger;
+    std::unique_ptr<foundation::SMCService> smc;
     std::unique_ptr<platform::UserDefaults> defaults;
 
 private:

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 class SoundPlayerTest : public ::testing::Test {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
+
 namespace {
 
 class SoundRegistryTest : public ::testing::Test {

@@ -174,8 +174,8 @@ public:
     charging::ChargingService& start(BatteryState state = {})
     {
         setPowerSource(state);
-        battery = std::make_unique<BatteryService>(mac.powerSources, mac.registry, mac.systemInfo, *mac.smc,
-                                                   *mac.defaults, mac.scheduler, *mac.logger);
+        battery = std::make_unique<battery::BatteryService>(mac.powerSources, mac.registry, mac.systemInfo, *mac.smc,
+                                                            *mac.defaults, mac.scheduler, *mac.logger);
         if (!service) make();
         settle();
         service->start(*battery);
@@ -250,7 +250,7 @@ public:
     platform::NotificationCenter notifications;
     ScriptedHelper helper;
     FakeXpcConnectionMaker connections{mac.scheduler};
-    std::unique_ptr<BatteryService> battery;
+    std::unique_ptr<battery::BatteryService> battery;
     std::unique_ptr<charging::ChargingService> service;
 
 private:

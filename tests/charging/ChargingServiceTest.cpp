@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace battery;
 using namespace charging;
 
 namespace {

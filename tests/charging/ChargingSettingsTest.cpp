@@ -7,6 +7,7 @@
 
 #include <functional>
 
+using namespace battery;
 using namespace charging;
 
 namespace {

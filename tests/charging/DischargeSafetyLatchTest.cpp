@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+using namespace foundation;
 using namespace charging;
 
 using namespace std::chrono_literals;

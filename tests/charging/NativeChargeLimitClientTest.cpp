@@ -10,6 +10,7 @@
 
 #include <memory>
 
+using namespace foundation;
 using namespace charging;
 
 namespace {

@@ -13,6 +13,9 @@
 
 #include <memory>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace charging;
 
 namespace {

@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+using namespace foundation;
+
 using namespace std::chrono_literals;
 namespace bt = platform::simproto::bluetooth;
 using ScanMode = BluetoothDeviceService::ScanMode;

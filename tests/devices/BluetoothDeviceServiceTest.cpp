@@ -24,6 +24,10 @@
 #include <chrono>
 #include <memory>
 
+using namespace foundation;
+
+using namespace battery;
+
 using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::IsEmpty;

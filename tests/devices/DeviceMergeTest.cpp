@@ -14,6 +14,8 @@
 #include <chrono>
 #include <initializer_list>
 
+using namespace foundation;
+
 namespace {
 
 using Slot = BluetoothBattery::Slot;

@@ -17,6 +17,10 @@
 #include <set>
 #include <vector>
 
+using namespace foundation;
+
+using namespace battery;
+
 namespace {
 
 using Slot = BluetoothBattery::Slot;

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+using namespace foundation;
+
 namespace bt = platform::simproto::bluetooth;
 
 namespace {

@@ -50,7 +50,7 @@ DecodeResult decode(const Advert& advert, std::optional<QString> name = QStringL
     return decodeAdvert(advert.data(), name, kNow);
 }
 
-BluetoothBattery battery(Slot slot, int percent, bool charging = false)
+BluetoothBattery batteryOf(Slot slot, int percent, bool charging = false)
 {
     return BluetoothBattery{slot, percent, charging, true};
 }
@@ -74,7 +74,8 @@ TEST(ProximityPairingDecoderTest, WorkedExampleGivesTheWholeDevice)
     expected.aliasIDs = {expected.id};
     expected.name = QStringLiteral("AirPods Pro");
     expected.kind = DeviceKind::airpodsPro;
-    expected.batteries = {battery(Slot::left, 90, true), battery(Slot::right, 70), battery(Slot::caseCompartment, 50)};
+    expected.batteries = {batteryOf(Slot::left, 90, true), batteryOf(Slot::right, 70),
+                          batteryOf(Slot::caseCompartment, 50)};
     expected.isConnected = true;
     expected.isReadingLive = true;
     expected.lastSeen = kNow;
@@ -133,8 +134,8 @@ TEST(ProximityPairingDecoderTest, NibbleGivesTensOfPercentCappedAtFull)
         // Left in the high nibble, right in the low one (1) and the case (2) keep every advertisement accepted.
         const DecodeResult result = decode(Advert().set(8, static_cast<std::uint8_t>(nibble << 4 | 0x1)).set(9, 0x02));
         ASSERT_TRUE(result.ok());
-        std::vector<BluetoothBattery> batteries{battery(Slot::right, 10), battery(Slot::caseCompartment, 20)};
-        if (expected[nibble]) batteries.insert(batteries.begin(), battery(Slot::left, *expected[nibble]));
+        std::vector<BluetoothBattery> batteries{batteryOf(Slot::right, 10), batteryOf(Slot::caseCompartment, 20)};
+        if (expected[nibble]) batteries.insert(batteries.begin(), batteryOf(Slot::left, *expected[nibble]));
         EXPECT_EQ(result.value().batteries, batteries);
 
         // The case nibble follows the same rule.
@@ -142,7 +143,7 @@ TEST(ProximityPairingDecoderTest, NibbleGivesTensOfPercentCappedAtFull)
         ASSERT_TRUE(inCase.ok());
         ASSERT_EQ(inCase.value().batteries.size(), expected[nibble] ? 3u : 2u);
         if (expected[nibble]) {
-            EXPECT_EQ(inCase.value().batteries.back(), battery(Slot::caseCompartment, *expected[nibble]));
+            EXPECT_EQ(inCase.value().batteries.back(), batteryOf(Slot::caseCompartment, *expected[nibble]));
         }
     }
 }
@@ -158,13 +159,13 @@ TEST(ProximityPairingDecoderTest, StatusBitSwapsTheBudsButNotTheirChargingFlags)
     } cases[] = {
         {"set: left is the high nibble",
          0x20,
-         {battery(Slot::left, 90, true), battery(Slot::right, 70), battery(Slot::caseCompartment, 50, true)}},
+         {batteryOf(Slot::left, 90, true), batteryOf(Slot::right, 70), batteryOf(Slot::caseCompartment, 50, true)}},
         {"clear: left is the low nibble",
          0x00,
-         {battery(Slot::left, 70, true), battery(Slot::right, 90), battery(Slot::caseCompartment, 50, true)}},
+         {batteryOf(Slot::left, 70, true), batteryOf(Slot::right, 90), batteryOf(Slot::caseCompartment, 50, true)}},
         {"other status bits are not read",
          0xDF,
-         {battery(Slot::left, 70, true), battery(Slot::right, 90), battery(Slot::caseCompartment, 50, true)}},
+         {batteryOf(Slot::left, 70, true), batteryOf(Slot::right, 90), batteryOf(Slot::caseCompartment, 50, true)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -180,9 +181,9 @@ TEST(ProximityPairingDecoderTest, EarbudKindLeavesOutSlotsWithoutAReading)
         std::uint8_t caseAndFlags;
         std::vector<BluetoothBattery> batteries;
     } cases[] = {
-        {"only the case", 0xFF, 0x74, {battery(Slot::caseCompartment, 40, true)}},
-        {"only the right bud", 0x0A, 0x2E, {battery(Slot::right, 100, true)}},
-        {"buds without the case", 0x35, 0x10, {battery(Slot::left, 30, true), battery(Slot::right, 50)}},
+        {"only the case", 0xFF, 0x74, {batteryOf(Slot::caseCompartment, 40, true)}},
+        {"only the right bud", 0x0A, 0x2E, {batteryOf(Slot::right, 100, true)}},
+        {"buds without the case", 0x35, 0x10, {batteryOf(Slot::left, 30, true), batteryOf(Slot::right, 50)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -199,13 +200,13 @@ TEST(ProximityPairingDecoderTest, SingleBatteryTakesTheFirstReadingAndAnyChargin
         std::uint8_t caseAndFlags;
         BluetoothBattery single;
     } cases[] = {
-        {"left missing: the right's reading", 0xF6, 0x03, battery(Slot::single, 60)},
-        {"left charging flag", 0xF6, 0x13, battery(Slot::single, 60, true)},
-        {"right charging flag", 0xF6, 0x23, battery(Slot::single, 60, true)},
-        {"case charging flag", 0xF6, 0x43, battery(Slot::single, 60, true)},
-        {"bit 7 is not read", 0xF6, 0x83, battery(Slot::single, 60)},
-        {"left first", 0x26, 0x03, battery(Slot::single, 20)},
-        {"only the case", 0x0F, 0x04, battery(Slot::single, 40)},
+        {"left missing: the right's reading", 0xF6, 0x03, batteryOf(Slot::single, 60)},
+        {"left charging flag", 0xF6, 0x13, batteryOf(Slot::single, 60, true)},
+        {"right charging flag", 0xF6, 0x23, batteryOf(Slot::single, 60, true)},
+        {"case charging flag", 0xF6, 0x43, batteryOf(Slot::single, 60, true)},
+        {"bit 7 is not read", 0xF6, 0x83, batteryOf(Slot::single, 60)},
+        {"left first", 0x26, 0x03, batteryOf(Slot::single, 20)},
+        {"only the case", 0x0F, 0x04, batteryOf(Slot::single, 40)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -242,9 +243,9 @@ TEST(ProximityPairingDecoderTest, ModelTableGivesEachKindAndItsBatteryLayout)
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(result.value().kind, row.kind);
         const std::vector<BluetoothBattery> expected =
-            row.kind.isEarbud() ? std::vector{battery(Slot::left, 90, true), battery(Slot::right, 70),
-                                              battery(Slot::caseCompartment, 50)}
-                                : std::vector{battery(Slot::single, 90, true)};
+            row.kind.isEarbud() ? std::vector{batteryOf(Slot::left, 90, true), batteryOf(Slot::right, 70),
+                                              batteryOf(Slot::caseCompartment, 50)}
+                                : std::vector{batteryOf(Slot::single, 90, true)};
         EXPECT_EQ(result.value().batteries, expected);
     }
 }
@@ -381,19 +382,19 @@ TEST(ProximityPairingDecoderTest, TheSimulatedBudsAdvertiseWhatTheDecoderReads)
     } cases[] = {
         {"buds and case, left charging",
          {0x1420, 100, 30, 80, true, false, false, false},
-         {battery(Slot::left, 100, true), battery(Slot::right, 30), battery(Slot::caseCompartment, 80)}},
+         {batteryOf(Slot::left, 100, true), batteryOf(Slot::right, 30), batteryOf(Slot::caseCompartment, 80)}},
         {"swapped: the flags stay with their slots",
          {0x1420, 20, 90, std::nullopt, false, true, false, true},
-         {battery(Slot::left, 20), battery(Slot::right, 90, true)}},
+         {batteryOf(Slot::left, 20), batteryOf(Slot::right, 90, true)}},
         {"only the case",
          {0x0E20, std::nullopt, std::nullopt, 60, false, false, true, false},
-         {battery(Slot::caseCompartment, 60, true)}},
+         {batteryOf(Slot::caseCompartment, 60, true)}},
         {"levels round to the nearest ten",
          {0x0E20, 44, 45, 4, false, false, false, false},
-         {battery(Slot::left, 40), battery(Slot::right, 50)}},
+         {batteryOf(Slot::left, 40), batteryOf(Slot::right, 50)}},
         {"a single-battery kind",
          {0x0A20, std::nullopt, 60, 30, false, false, true, false},
-         {battery(Slot::single, 60, true)}},
+         {batteryOf(Slot::single, 60, true)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -19,6 +19,8 @@
 
 #include <limits>
 
+using namespace foundation;
+
 namespace {
 
 using namespace EnergyDataExporter;

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+using namespace foundation;
+
 namespace {
 
 const QString kCursor = QStringLiteral("com.todesktop.230313mzl4w4u92");

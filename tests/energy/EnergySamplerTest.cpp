@@ -20,6 +20,8 @@
 #include <atomic>
 #include <future>
 
+using namespace battery;
+
 namespace {
 
 using platform::SystemStatisticsLoad;

@@ -25,6 +25,8 @@
 #include <regex>
 #include <string>
 
+using namespace foundation;
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using Snapshot = EnergyStore::DailyBatterySnapshot;

@@ -26,6 +26,8 @@
 #include <random>
 #include <set>
 
+using namespace foundation;
+
 namespace {
 
 using Entry = SystemStatsBridge::RawEntry;

@@ -6,7 +6,7 @@
 class FakeEnergySamplerService final : public EnergySamplerService {
 public:
     // EnergySamplerService:
-    void start(BatteryService& battery) override
+    void start(battery::BatteryService& battery) override
     {
         if (!battery_) battery_ = &battery;
     }
@@ -21,5 +21,5 @@ public:
     using EnergySamplerService::setLiveTop;
 
 private:
-    BatteryService* battery_ = nullptr;
+    battery::BatteryService* battery_ = nullptr;
 };

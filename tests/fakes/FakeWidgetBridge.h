@@ -12,7 +12,7 @@
 class FakeWidgetBridge final : public widgetbridge::WidgetBridge {
 public:
     // WidgetBridge:
-    void start(BatteryService& battery, BluetoothDeviceService&) override
+    void start(battery::BatteryService& battery, BluetoothDeviceService&) override
     {
         if (!battery_) battery_ = &battery;
     }
@@ -49,7 +49,7 @@ public:
     }
 
 private:
-    BatteryService* battery_ = nullptr;
+    battery::BatteryService* battery_ = nullptr;
     int goodbyeSnapshots_ = 0;
     QStringList publications_;
     widgetbridge::WidgetBridgeState state_;

@@ -21,7 +21,7 @@ struct RecordingDeviceServiceGround {
     platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
     platform::NotificationCenter notifications;
     platform::ManualScheduler scheduler;
-    LogManager log{testing_support::memoryLogEnvironment()};
+    foundation::LogManager log{testing_support::memoryLogEnvironment()};
     platform::UnsupportedBluetooth bluetooth;
     FakeRegistry registry;
     platform::UnsupportedClassicBluetooth classic;

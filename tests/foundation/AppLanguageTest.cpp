@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 namespace {
 
 TEST(AppLanguage, SystemChoiceTakesTheFirstPreferredLanguageThatStartsWithAnOfferedCode)

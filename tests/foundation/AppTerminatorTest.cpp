@@ -14,6 +14,8 @@
 
 #include <limits>
 
+using namespace foundation;
+
 namespace {
 
 using namespace std::chrono_literals;

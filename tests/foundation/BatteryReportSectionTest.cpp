@@ -9,6 +9,8 @@
 #include <functional>
 #include <limits>
 
+using namespace foundation;
+
 namespace {
 
 using platform::Value;

@@ -9,6 +9,8 @@
 
 #include <thread>
 
+using namespace foundation;
+
 namespace {
 
 using platform::Value;

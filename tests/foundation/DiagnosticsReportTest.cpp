@@ -20,6 +20,8 @@
 #include <future>
 #include <string>
 
+using namespace foundation;
+
 namespace {
 
 using platform::Value;

@@ -15,6 +15,8 @@
 #include <map>
 #include <set>
 
+using namespace foundation;
+
 namespace {
 
 TEST(FormatLocalized, FillsPrintfStyleFormats)

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+using namespace foundation;
+
 namespace {
 
 using testing_support::HostileKind;

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace foundation;
+
 namespace {
 
 using testing::AllOf;

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <limits>
 
+using namespace foundation;
+
 namespace {
 
 using testing::ElementsAre;

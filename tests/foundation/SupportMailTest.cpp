@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace foundation;
+
 namespace {
 
 using ::testing::ElementsAre;

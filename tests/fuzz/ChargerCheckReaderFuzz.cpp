@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace power;
+
 namespace {
 
 using platform::Value;

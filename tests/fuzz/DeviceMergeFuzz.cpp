@@ -20,6 +20,8 @@
 #include <set>
 #include <vector>
 
+using namespace foundation;
+
 namespace {
 
 using Source = BluetoothDevice::Source;

@@ -11,11 +11,15 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace foundation {
+
 // The fuzz build links no string tables: every localized text is its English key.
 QString localized(const QString& englishKey, const char*)
 {
     return englishKey;
 }
+
+} // namespace foundation
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

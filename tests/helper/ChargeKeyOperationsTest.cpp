@@ -2,6 +2,8 @@
 
 #include <QtCore/QStringList>
 
+using namespace helper;
+
 namespace {
 
 using Operation = std::function<StatusOutcome(ChargeKeyOperations&)>;

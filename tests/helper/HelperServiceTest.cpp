@@ -8,6 +8,8 @@
 
 #include <thread>
 
+using namespace helper;
+
 namespace {
 
 using helperproto::Method;

@@ -24,9 +24,9 @@ struct SmcBench {
     FakeRegistry registry;
     FakeSmcUserClient client;
     platform::RegistryEntryId service = registry.add(QStringLiteral("AppleSMC"));
-    SmcAccess smc{registry, client};
+    helper::SmcAccess smc{registry, client};
     QStringList log;
-    ChargeKeyOperations operations{smc, [this](const QString& line) { log << line; }};
+    helper::ChargeKeyOperations operations{smc, [this](const QString& line) { log << line; }};
 
     void key(const QString& name, QByteArray bytes, const QString& type = QStringLiteral("ui8 "))
     {

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+using namespace helper;
+
 namespace {
 
 const QByteArray kDigest = QByteArray::fromHex("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");

@@ -3,6 +3,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+using namespace helper;
+
 namespace {
 
 // A stand-in for pmset that records its arguments beside itself and ends as told.

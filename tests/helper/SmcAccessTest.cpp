@@ -1,5 +1,7 @@
 #include "HelperTestBench.h"
 
+using namespace helper;
+
 namespace {
 
 TEST(SmcAccess, KeyCodesAreTheFourUtf8BytesMostSignificantFirst)

@@ -33,6 +33,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace battery;
 using namespace overlays;
 using namespace alertspage;
 using namespace settings;

@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace powerui;
 using namespace settings;
 using namespace kit;

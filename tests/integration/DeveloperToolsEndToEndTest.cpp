@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
 using namespace overlays;
 using namespace kit;
 using namespace dropdown;

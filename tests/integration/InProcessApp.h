@@ -52,13 +52,13 @@ struct InProcessApp {
             return;
         }
         machine = std::move(created).value();
-        LogManager::Environment environment = LogManager::defaultEnvironment();
+        foundation::LogManager::Environment environment = foundation::LogManager::defaultEnvironment();
         environment.applicationSupportFolder = [support = paths.applicationSupport()] {
             return std::optional<QString>(support);
         };
         environment.systemInfo = std::shared_ptr<const platform::SystemInfo>(&machine->systemInfo(), [](auto*) {});
-        log = std::make_unique<LogManager>(environment);
-        installedLog = ProcessWide<LogManager>::install(*log);
+        log = std::make_unique<foundation::LogManager>(environment);
+        installedLog = foundation::ProcessWide<foundation::LogManager>::install(*log);
         if (!machine->statusBar()) {
             error = QStringLiteral("no status bar");
             return;
@@ -98,8 +98,8 @@ struct InProcessApp {
     QStringList platformLines;
     QString error;
     std::unique_ptr<platform::Platform> machine;
-    std::unique_ptr<LogManager> log;
-    ProcessWide<LogManager>::Installation installedLog;
+    std::unique_ptr<foundation::LogManager> log;
+    foundation::ProcessWide<foundation::LogManager>::Installation installedLog;
     FakeAnalyticsClient analytics;
     QNetworkAccessManager network;
     std::unique_ptr<ProcessServices> shared;

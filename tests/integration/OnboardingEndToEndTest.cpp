@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
 using namespace onboarding;
 using namespace overlays;
 using namespace kit;

@@ -47,11 +47,11 @@ public:
         mac.registry.setProperty(smartBattery, QStringLiteral("InstantAmperage"), milliamps);
     }
 
-    BatteryService& battery()
+    battery::BatteryService& battery()
     {
         if (!battery_) {
-            battery_ = std::make_unique<BatteryService>(mac.powerSources, mac.registry, mac.systemInfo, *mac.smc,
-                                                        *mac.defaults, mac.scheduler, *mac.logger);
+            battery_ = std::make_unique<battery::BatteryService>(mac.powerSources, mac.registry, mac.systemInfo,
+                                                                 *mac.smc, *mac.defaults, mac.scheduler, *mac.logger);
             settle();
         }
         return *battery_;
@@ -62,23 +62,23 @@ public:
         battery_.reset();
     }
 
-    ChargerCheckService& service()
+    power::ChargerCheckService& service()
     {
         if (!charger) {
-            charger = std::make_unique<ChargerCheckService>(
-                ChargerCheckService::Dependencies{*mac.defaults, mac.scheduler, log, mac.registry, mac.systemInfo, work,
-                                                  [this] { return forcedDischarge; }});
+            charger = std::make_unique<power::ChargerCheckService>(
+                power::ChargerCheckService::Dependencies{*mac.defaults, mac.scheduler, log, mac.registry,
+                                                         mac.systemInfo, work, [this] { return forcedDischarge; }});
             settle(); // the Mac's model, read on the worker
         }
         return *charger;
     }
     // As after a restart: a new service over the same stored defaults.
-    ChargerCheckService& restart()
+    power::ChargerCheckService& restart()
     {
         charger.reset();
         return service();
     }
-    ChargerCheckService& started()
+    power::ChargerCheckService& started()
     {
         service().start(battery());
         settle();
@@ -132,18 +132,18 @@ public:
 
     std::optional<QByteArray> storedHistory() const
     {
-        return mac.defaults->dataForKey(ChargerCheckService::kHistory.key());
+        return mac.defaults->dataForKey(power::ChargerCheckService::kHistory.key());
     }
 
     FakeMac mac;
-    LogManager log{testing_support::memoryLogEnvironment()};
+    foundation::LogManager log{testing_support::memoryLogEnvironment()};
     // The process's worker: the charger check's registry reads, and the USB scans of a test that makes a service.
     platform::BackgroundWork work{mac.scheduler};
     platform::RegistryEntryId smartBattery = 0;
     bool forcedDischarge = false;
-    std::unique_ptr<ChargerCheckService> charger;
+    std::unique_ptr<power::ChargerCheckService> charger;
 
 private:
-    std::unique_ptr<BatteryService> battery_;
+    std::unique_ptr<battery::BatteryService> battery_;
     qsizetype seenLines_ = 0;
 };

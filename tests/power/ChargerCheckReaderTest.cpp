@@ -7,6 +7,10 @@
 #include <limits>
 #include <ostream>
 
+using namespace power;
+
+namespace power {
+
 // Readable failures for the cable kinds (found by argument-dependent lookup; this file only).
 static void PrintTo(const ChargerCheckSnapshot::CableKind& kind, std::ostream* out)
 {
@@ -16,6 +20,8 @@ static void PrintTo(const ChargerCheckSnapshot::CableKind& kind, std::ostream* o
         *out << "(" << kind.maxAmps << " A, " << kind.maxVolts << " V, active " << kind.active << ", speed "
              << kind.usbSpeed << ")";
 }
+
+} // namespace power
 
 namespace {
 

@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace battery;
+
+using namespace power;
+
 namespace {
 
 using std::chrono::milliseconds;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace power;
+
 namespace {
 
 using Snapshot = ChargerCheckSnapshot;

@@ -10,6 +10,8 @@
 
 #include <limits>
 
+using namespace power;
+
 namespace {
 
 using Connector = ChargerCheckSnapshot::Connector;

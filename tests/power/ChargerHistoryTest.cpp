@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace power;
+
 namespace {
 
 using std::chrono::minutes;

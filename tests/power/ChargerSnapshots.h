@@ -7,11 +7,12 @@
 // Hand-built snapshots of a USB-C charger, for the tests of the derived values and the words.
 namespace charger_snapshots {
 
-inline ChargerCheckSnapshot usbC(double menuMax, double negotiated, std::optional<double> nameplate,
-                                 ChargerCheckSnapshot::CableKind kind, std::optional<double> macMax = std::nullopt)
+inline power::ChargerCheckSnapshot usbC(double menuMax, double negotiated, std::optional<double> nameplate,
+                                        power::ChargerCheckSnapshot::CableKind kind,
+                                        std::optional<double> macMax = std::nullopt)
 {
-    ChargerCheckSnapshot s;
-    s.connector = ChargerCheckSnapshot::Connector::usbC;
+    power::ChargerCheckSnapshot s;
+    s.connector = power::ChargerCheckSnapshot::Connector::usbC;
     s.charger.menuMaxWatts = menuMax;
     s.charger.negotiatedWatts = negotiated;
     s.charger.nameplateWatts = nameplate;
@@ -20,9 +21,9 @@ inline ChargerCheckSnapshot usbC(double menuMax, double negotiated, std::optiona
     return s;
 }
 
-inline ChargerCheckSnapshot::CableKind kindOf(ChargerCheckSnapshot::CableKind::Case c)
+inline power::ChargerCheckSnapshot::CableKind kindOf(power::ChargerCheckSnapshot::CableKind::Case c)
 {
-    return ChargerCheckSnapshot::CableKind::of(c);
+    return power::ChargerCheckSnapshot::CableKind::of(c);
 }
 
 } // namespace charger_snapshots

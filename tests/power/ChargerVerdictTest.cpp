@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace power;
+
 // No localization manager is installed, so every text is its English key, filled in.
 
 namespace {

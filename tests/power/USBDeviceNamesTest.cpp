@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace power;
+
 namespace {
 
 using Service = USBPeripheralService;

@@ -12,6 +12,10 @@
 
 #include <chrono>
 
+using namespace foundation;
+
+using namespace power;
+
 namespace {
 
 using platform::Value;

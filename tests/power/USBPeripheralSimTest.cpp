@@ -17,6 +17,10 @@
 
 #include <chrono>
 
+using namespace foundation;
+
+using namespace power;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -13,7 +13,7 @@
 // collection, so they pass through the merge like real readings (give each a battery, even one without a level).
 class DeviceServiceFixture {
 public:
-    DeviceServiceFixture(platform::UserDefaults& defaults, platform::Scheduler& scheduler, LogManager& log)
+    DeviceServiceFixture(platform::UserDefaults& defaults, platform::Scheduler& scheduler, foundation::LogManager& log)
         : service({defaults, notifications, DeviceSourceContext{scheduler, log}, {bluetooth, registry, classic}})
     {
     }

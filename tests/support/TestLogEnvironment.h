@@ -11,10 +11,10 @@ namespace testing_support {
 
 // A logger's surroundings for tests: its files under applicationSupport, a fixed Mac and a fixed clock
 // (2026-01-05 09:00 UTC), so its lines read the same on every run. Header-only: the test links the logger.
-inline LogManager::Environment testLogEnvironment(const QString& applicationSupport,
-                                                  const platform::BundleInfo* bundle = nullptr)
+inline foundation::LogManager::Environment testLogEnvironment(const QString& applicationSupport,
+                                                              const platform::BundleInfo* bundle = nullptr)
 {
-    LogManager::Environment environment;
+    foundation::LogManager::Environment environment;
     environment.applicationSupportFolder = [applicationSupport]() -> std::optional<QString> {
         return applicationSupport;
     };
@@ -25,9 +25,9 @@ inline LogManager::Environment testLogEnvironment(const QString& applicationSupp
 }
 
 // The same with no folder: the lines stay in the logger's memory, and nothing reaches standard error.
-inline LogManager::Environment memoryLogEnvironment()
+inline foundation::LogManager::Environment memoryLogEnvironment()
 {
-    LogManager::Environment environment;
+    foundation::LogManager::Environment environment;
     environment.applicationSupportFolder = []() -> std::optional<QString> { return std::nullopt; };
     environment.systemInfo = std::make_shared<platform::FixedSystemInfo>();
     environment.clock = [] { return QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC); };

@@ -9,6 +9,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
+using namespace foundation;
 using namespace dropdownbattery;
 using namespace dropdown;
 

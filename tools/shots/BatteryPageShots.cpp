@@ -40,6 +40,11 @@
 #include <cmath>
 #include <memory>
 
+using namespace foundation;
+
+using namespace battery;
+
+using namespace power;
 using namespace settings;
 using namespace kit;
 using namespace energyui;

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+using namespace power;
 using namespace powerui;
 using namespace kit;
 

@@ -33,6 +33,9 @@
 
 #include <memory>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace settings;
 using namespace chargingpage;
 using namespace kit;

@@ -26,6 +26,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+using namespace foundation;
 using namespace settings;
 using namespace kit;
 using namespace energyui;

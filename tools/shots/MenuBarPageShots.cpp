@@ -21,6 +21,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+using namespace foundation;
 using namespace settings;
 using namespace menubarpage;
 using namespace tutorial;

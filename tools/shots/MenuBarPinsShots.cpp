@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
 
+using namespace foundation;
 using namespace menubar;
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace battery;
 using namespace onboarding;
 using namespace kit;
 

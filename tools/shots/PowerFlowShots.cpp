@@ -28,6 +28,11 @@
 #include <chrono>
 #include <memory>
 
+using namespace foundation;
+
+using namespace battery;
+
+using namespace power;
 using namespace powerui;
 using namespace kit;
 

@@ -70,6 +70,9 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace overlays;
 using namespace tutorial;
 using namespace onboarding;

@@ -17,17 +17,21 @@
 #include <deque>
 #include <optional>
 
-namespace overlays {
-class OverlayWindow;
-}
-class BatteryService;
-class LogManager;
-namespace charging {
-class LowPowerModeController;
-} // namespace charging
 class MenuBarExtra;
 class OnboardingManager;
 class QProcess;
+namespace overlays {
+class OverlayWindow;
+} // namespace overlays
+namespace battery {
+class BatteryService;
+} // namespace battery
+namespace foundation {
+class LogManager;
+} // namespace foundation
+namespace charging {
+class LowPowerModeController;
+} // namespace charging
 
 // A review affordance: once the menu bar has been drawn with the application's icon it saves a grab of the bar as
 // "menubar.png", completes a first-run onboarding if one is showing (saving "onboarding.png"), then opens the
@@ -76,12 +80,12 @@ public:
     // menuBar: the window that draws the bar, or null when the desktop draws it (a tray).
     struct LowPower {
         charging::LowPowerModeController* controller = nullptr;
-        BatteryService* battery = nullptr;
+        battery::BatteryService* battery = nullptr;
     };
 
     // `overlays` is the presenter the application's alerts show their toasts on.
     ReviewShots(QString folder, QWidget* menuBar, MenuBarExtra& extra, OnboardingManager& onboarding,
-                overlays::OverlayWindow& overlays, platform::Scheduler& scheduler, LogManager& log, LowPower lowPower,
+                overlays::OverlayWindow& overlays, platform::Scheduler& scheduler, foundation::LogManager& log, LowPower lowPower,
                 QObject* parent = nullptr);
     ~ReviewShots() override;
 
@@ -183,7 +187,7 @@ private:
     OnboardingManager& onboarding_;
     overlays::OverlayWindow& overlays_;
     platform::Scheduler& scheduler_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     LowPower lowPower_;
     platform::TimerHandle poll_;
     Stage stage_ = Stage::waitingForIcon;

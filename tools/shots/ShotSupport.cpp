@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 
+using namespace foundation;
 using namespace kit;
 
 namespace {

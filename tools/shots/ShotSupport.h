@@ -24,7 +24,7 @@ class QPixmap;
 QString schemeName(kit::ColorScheme scheme);
 
 // A log that keeps nothing on disk: the shots write only their pictures.
-LogManager::Environment memoryOnlyLog();
+foundation::LogManager::Environment memoryOnlyLog();
 
 // One review pass: while it lives, each shot saved through saveShot claims its file, and a shot under a file the
 // pass already wrote is refused, so no shot silently replaces another. Without a pass, saveShot claims nothing (a
@@ -79,7 +79,7 @@ struct ShotEnergyStore {
     QTemporaryDir scratch;
     platform::ManualScheduler scheduler;
     platform::Paths paths;
-    LogManager log;
+    foundation::LogManager log;
     EnergyStore store;
     platform::UserDefaults defaults;
 };

@@ -17,6 +17,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPlainTextEdit>
 
+using namespace foundation;
 using namespace whatsnew;
 using namespace kit;
 

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+using namespace foundation;
 using namespace settings;
 
 // `ambrel-shots [--language CODE] DIR`: runs the application on the simulated Mac that serves AMBREL_HOME, as

@@ -21,6 +21,7 @@
 
 using namespace charging;
 using namespace kit;
+using namespace foundation;
 namespace chargingui {
 
 namespace {

@@ -8,6 +8,7 @@
 
 using namespace charging;
 using namespace kit;
+using namespace foundation;
 namespace developer {
 
 namespace chargingdebug {

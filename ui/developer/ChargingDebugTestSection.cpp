@@ -32,6 +32,8 @@
 using namespace dropdown;
 using namespace kit;
 using namespace overlays;
+using namespace foundation;
+using namespace battery;
 
 namespace developer {
 

@@ -14,6 +14,8 @@
 
 using namespace kit;
 using namespace alertspage;
+using namespace foundation;
+using namespace battery;
 
 namespace developer {
 

@@ -8,6 +8,7 @@
 #include <QtWidgets/QHBoxLayout>
 
 using namespace kit;
+using namespace foundation;
 
 namespace developer {
 

@@ -17,6 +17,8 @@
 using namespace charging;
 using namespace dropdown;
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace developer {
 

@@ -21,6 +21,8 @@
 using namespace dropdown;
 using namespace kit;
 using namespace alertspage;
+using namespace foundation;
+using namespace battery;
 
 namespace developer {
 

@@ -14,6 +14,7 @@
 
 using namespace dropdown;
 using namespace kit;
+using namespace foundation;
 
 namespace developer {
 

@@ -26,6 +26,7 @@ using namespace charging;
 using namespace dropdown;
 using namespace kit;
 using namespace whatsnew;
+using namespace foundation;
 
 namespace developer {
 

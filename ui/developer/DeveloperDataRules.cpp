@@ -4,6 +4,8 @@
 #include "platform/UpdaterSettingKeys.h"
 #include "platform/UserDefaults.h"
 
+using namespace foundation;
+
 namespace developer {
 
 namespace {

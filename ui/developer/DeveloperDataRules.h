@@ -4,7 +4,9 @@
 #include <QtCore/QLocale>
 #include <QtCore/QStringList>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class UserDefaults;
@@ -22,6 +24,6 @@ QStringList updateStateLines(const platform::UserDefaults& defaults, const QLoca
 QString formatLastCheckTime(const QDateTime& time, const QLocale& locale);
 // Removes the framework's five keys in their order (has launched before, automatic checks, automatic download, last
 // check, send system profile) and logs it; the running updater is not told.
-void resetUpdateFrameworkState(platform::UserDefaults& defaults, LogManager& log);
+void resetUpdateFrameworkState(platform::UserDefaults& defaults, foundation::LogManager& log);
 
 } // namespace developer

@@ -13,14 +13,16 @@
 #include <optional>
 #include <vector>
 
-namespace dropdown {
-struct DropdownEnvironment;
-}
-class AlertManager;
 class GATTDiagnostic;
 class MenuBarDevicePinsManager;
+namespace dropdown {
+struct DropdownEnvironment;
+} // namespace dropdown
+namespace battery {
+class AlertManager;
 class SoundPlayer;
 class SoundRegistry;
+} // namespace battery
 
 namespace developer {
 
@@ -29,7 +31,7 @@ namespace developer {
 struct DeveloperActions {
     // Shows a battery toast through the toast presenter (queued behind one that shows).
     std::function<void(const overlays::ToastContent&)> showToast;
-    std::function<void(const BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t> displayPercent)>
+    std::function<void(const battery::BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t> displayPercent)>
         showDeviceToast;
     // One Accessibility scan that closes a system battery notification it finds.
     std::function<void(const QString& reason, bool detail)> scanAndDismissBatteryAlert;
@@ -68,9 +70,9 @@ struct DeveloperActions {
 // The services and actions every developer card reads. Main thread only; every reference outlives the section.
 struct DeveloperEnvironment {
     dropdown::DropdownEnvironment& dropdown;
-    AlertManager& alerts;
-    SoundRegistry& sounds;
-    SoundPlayer& player;
+    battery::AlertManager& alerts;
+    battery::SoundRegistry& sounds;
+    battery::SoundPlayer& player;
     MenuBarDevicePinsManager& pins;
     GATTDiagnostic* gattDiagnostic = nullptr; // none: the diagnostic button logs and does nothing
     DeveloperActions actions = {};

@@ -25,6 +25,7 @@
 
 using namespace dropdown;
 using namespace kit;
+using namespace foundation;
 
 namespace developer {
 

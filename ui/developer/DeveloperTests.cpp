@@ -24,6 +24,8 @@ using namespace iconhelp;
 using namespace dropdown;
 using namespace kit;
 using namespace overlays;
+using namespace foundation;
+using namespace battery;
 
 namespace developer {
 

@@ -53,29 +53,29 @@ public:
     // Sets the fake battery at the tap (it stays on), then after the delay: the test sound, then the toast.
     void firePresetTest(std::int64_t level);
     // The alerts of the Mac that get a test button: enabled, without a device, in stored order.
-    static std::vector<BatteryAlert> customAlertTestAlerts(const std::vector<BatteryAlert>& alerts);
+    static std::vector<battery::BatteryAlert> customAlertTestAlerts(const std::vector<battery::BatteryAlert>& alerts);
     // Whether the card shows the custom alerts' heading: any alert of the Mac, enabled or not.
-    static bool showsCustomAlertHeading(const std::vector<BatteryAlert>& alerts);
+    static bool showsCustomAlertHeading(const std::vector<battery::BatteryAlert>& alerts);
     // Skipped with a log line while alert notifications are off; else the fake battery at the alert's level, then
     // after the delay: sound, toast of the alert, test notification.
-    void testCustomAlert(const BatteryAlert& alert);
-    void postCustomTestNotification(const BatteryAlert& alert);
+    void testCustomAlert(const battery::BatteryAlert& alert);
+    void postCustomTestNotification(const battery::BatteryAlert& alert);
 
     // The device notification tests (the "Device Notifications" card).
     static constexpr std::size_t kDeviceTestRows = 6;
     // The one-off alert of a quick test: 15 % orange (Low) or 90 % green (Full), at the top, with the test sound.
-    BatteryAlert quickDeviceTestAlert(AlertType type) const;
+    battery::BatteryAlert quickDeviceTestAlert(battery::AlertType type) const;
     // At once, whatever the delay; no log line.
-    void fireDeviceTestAlert(const BluetoothDevice& device, AlertType type);
+    void fireDeviceTestAlert(const BluetoothDevice& device, battery::AlertType type);
     // The colour of the arbitrary test: the chosen one, or red for low battery and green for charged.
-    static AlertColor arbitraryTestColor(std::optional<AlertColor> chosen, AlertType type);
+    static battery::AlertColor arbitraryTestColor(std::optional<battery::AlertColor> chosen, battery::AlertType type);
     // Keeps the picker on a listed device: the first one when the choice is not listed; an empty list changes
     // nothing.
     void syncTestDeviceSelection(const std::vector<BluetoothDevice>& devices);
     // The selected device (or the first), at the chosen level, colour, type, position and glow, after the delay.
     void fireArbitraryDeviceTest(const std::vector<BluetoothDevice>& devices);
     // Toast, then the alert's own sound.
-    void fireCustomDeviceTest(const BatteryAlert& alert, const BluetoothDevice& device, std::int64_t level);
+    void fireCustomDeviceTest(const battery::BatteryAlert& alert, const BluetoothDevice& device, std::int64_t level);
 
     // The free-level test (the "Battery Level & State" card). Its state is shared with the delayed step, which
     // reads it again when it fires, even after the section has gone.
@@ -126,10 +126,10 @@ public:
     QString whatsNewPreviewFrom = QStringLiteral("1.6");
     QString customDeviceTestID;
     double customDeviceTestLevel = 15;
-    AlertType customDeviceTestType = AlertType::lowBattery;
+    battery::AlertType customDeviceTestType = battery::AlertType::lowBattery;
     bool customDeviceTestShowGlow = false;
-    AlertPosition customDeviceTestPosition = AlertPosition::top;
-    std::optional<AlertColor> customDeviceTestColor;
+    battery::AlertPosition customDeviceTestPosition = battery::AlertPosition::top;
+    std::optional<battery::AlertColor> customDeviceTestColor;
 
 private:
     DeveloperEnvironment& env_;

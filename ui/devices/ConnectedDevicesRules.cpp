@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
 namespace devicesui {
 
 ConnectedDevicesExpansion ConnectedDevicesExpansion::toggled() const

@@ -28,6 +28,7 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
 
 namespace devicesui {
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 using namespace kit;
+using namespace foundation;
 
 namespace devicesui {
 

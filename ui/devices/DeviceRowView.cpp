@@ -15,6 +15,7 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
 
 namespace devicesui {
 

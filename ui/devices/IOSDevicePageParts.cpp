@@ -13,6 +13,7 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
 
 namespace devicesui {
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
 
 namespace devicesui {
 

@@ -18,6 +18,7 @@ namespace devicesui {
 
 using namespace detail;
 using namespace kit;
+using namespace foundation;
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 using namespace charging;
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 namespace dropdown {
 
 namespace batteryheader {

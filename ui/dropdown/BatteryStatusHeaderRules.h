@@ -12,7 +12,9 @@
 #include <optional>
 #include <utility>
 
+namespace battery {
 class BatteryService;
+} // namespace battery
 namespace charging {
 class ChargingService;
 } // namespace charging
@@ -42,7 +44,7 @@ struct Inputs {
 };
 
 // The inputs as both services publish them now.
-Inputs inputsFrom(const BatteryService& battery, const charging::ChargingService& charging, kit::ColorScheme scheme);
+Inputs inputsFrom(const battery::BatteryService& battery, const charging::ChargingService& charging, kit::ColorScheme scheme);
 
 // Plugged in, yet losing charge, and not because charge control discharges it.
 bool showsDrainingOnAC(const Inputs& in);

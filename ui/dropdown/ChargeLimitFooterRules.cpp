@@ -6,6 +6,7 @@
 
 using namespace charging;
 using namespace kit;
+using namespace foundation;
 namespace dropdown {
 
 namespace chargelimitfooter {

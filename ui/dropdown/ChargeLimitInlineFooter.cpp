@@ -23,6 +23,7 @@
 #include <algorithm>
 
 using namespace charging;
+using namespace battery;
 namespace dropdown {
 
 using namespace chargelimitfooter;

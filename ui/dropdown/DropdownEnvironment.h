@@ -11,24 +11,27 @@
 #include <functional>
 #include <optional>
 
-class BatteryService;
 class BluetoothDeviceService;
+class EnergySamplerService;
+class QWidget;
+namespace battery {
+class BatteryService;
+} // namespace battery
+namespace power {
 class ChargerCheckService;
+class USBPeripheralService;
+} // namespace power
 namespace charging {
 class ChargingService;
-} // namespace charging
-class EnergySamplerService;
-class LocalizationManager;
-class LogManager;
-namespace charging {
 class LowPowerModeController;
 } // namespace charging
+namespace foundation {
+class LocalizationManager;
+class LogManager;
+} // namespace foundation
 namespace whatsnew {
 class TranslationFeedbackManager;
-}
-class USBPeripheralService;
-class QWidget;
-
+} // namespace whatsnew
 namespace platform {
 class HapticFeedback;
 class NotificationCenter;
@@ -58,7 +61,7 @@ struct DropdownActions {
     // Logs "🛑 Terminating app: " + reason and quits from the main queue.
     std::function<void(const QString& reason)> terminate;
     // The current assignment of an action, none when the user cleared it; empty: the built-in defaults.
-    std::function<std::optional<AmbrelShortcut>(ShortcutAction)> shortcut;
+    std::function<std::optional<foundation::AmbrelShortcut>(foundation::ShortcutAction)> shortcut;
     // The application's Bluetooth permission now; empty: allowed.
     std::function<BluetoothAuthorization()> bluetoothAuthorization;
     // The system's scroll-bar style now; empty: overlay.
@@ -77,23 +80,23 @@ struct DropdownActions {
 // The services and actions every view of the dropdown reads. Main thread only; every reference outlives the
 // dropdown.
 struct DropdownEnvironment {
-    BatteryService& battery;
+    battery::BatteryService& battery;
     charging::ChargingService& charging;
     charging::LowPowerModeController& lowPowerMode;
     BluetoothDeviceService& bluetooth;
     EnergySamplerService& energy;
     whatsnew::TranslationFeedbackManager& translationFeedback;
-    LocalizationManager& localization;
+    foundation::LocalizationManager& localization;
     platform::UserDefaults& defaults; // the standard domain
     platform::NotificationCenter& notifications;
     platform::Scheduler& scheduler;
     platform::HapticFeedback& haptics;
-    LogManager& log;
+    foundation::LogManager& log;
     DropdownActions actions;
     // The battery section's power-flow card reads these, asked for when the section first expands (the services
     // start polling the Mac once made); empty or null, the section shows no card.
-    std::function<USBPeripheralService*()> peripherals = {};
-    std::function<ChargerCheckService*()> chargerCheck = {};
+    std::function<power::USBPeripheralService*()> peripherals = {};
+    std::function<power::ChargerCheckService*()> chargerCheck = {};
     // Builds the developer section under `parent` while "developerModeVisible" is true; empty in a build without the
     // developer tools, and then the flag is ignored.
     std::function<QWidget*(QWidget* parent)> developerSection = {};

@@ -13,6 +13,7 @@
 #include <QtWidgets/QWidget>
 
 using namespace kit;
+using namespace foundation;
 
 namespace dropdown {
 

@@ -18,6 +18,8 @@
 
 using namespace kit;
 using namespace whatsnew;
+using namespace foundation;
+using namespace battery;
 
 namespace dropdown {
 

@@ -31,7 +31,7 @@ enum class MenuRowKind {
 // The Battery Settings row shows only on a Mac with a battery that is not simulating a desktop.
 bool showsBatterySettingsRow(bool simulateNoBattery, bool detectedHasBattery);
 // The column's rows for whether the Battery Settings row shows and the language to ask about (none: no nudge).
-std::vector<MenuRowKind> menuRowOrder(bool showsBatterySettings, std::optional<AppLanguage> languageToAsk);
+std::vector<MenuRowKind> menuRowOrder(bool showsBatterySettings, std::optional<foundation::AppLanguage> languageToAsk);
 
 // The footer's version label: "v" + the short version ("1.0" without one) + "✴︎" (U+2734 U+FE0E).
 QString menuFooterVersionText(const std::optional<QString>& shortVersion);
@@ -59,7 +59,7 @@ public:
 
 private:
     void rebuild();
-    QWidget* makeRow(MenuRowKind kind, const std::optional<AppLanguage>& languageToAsk);
+    QWidget* makeRow(MenuRowKind kind, const std::optional<foundation::AppLanguage>& languageToAsk);
     QWidget* makeFooter();
 
     DropdownEnvironment& env_;

@@ -25,6 +25,8 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace dropdown {
 

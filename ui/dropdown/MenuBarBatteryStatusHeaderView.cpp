@@ -28,6 +28,8 @@
 #include <cmath>
 
 using namespace charging;
+using namespace foundation;
+using namespace battery;
 namespace dropdown {
 
 using namespace batteryheader;

@@ -37,6 +37,7 @@ using namespace dropdownbattery;
 using namespace devicesui;
 using namespace energyui;
 using namespace kit;
+using namespace battery;
 
 namespace dropdown {
 

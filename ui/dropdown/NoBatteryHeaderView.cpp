@@ -22,6 +22,7 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
 
 namespace dropdown {
 

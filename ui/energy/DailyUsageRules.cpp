@@ -10,6 +10,7 @@
 #include <cstdint>
 
 using namespace kit;
+using namespace foundation;
 
 namespace energyui {
 

@@ -30,6 +30,7 @@
 
 using namespace kit;
 using namespace settings;
+using namespace foundation;
 
 namespace energyui {
 

@@ -12,13 +12,17 @@
 #include <optional>
 #include <vector>
 
-class AppTerminator;
 class EnergyReads;
 class QLabel;
 namespace kit {
 class FoldingBox;
 class PushButton;
 } // namespace kit
+
+namespace foundation {
+class AppTerminator;
+} // namespace foundation
+
 namespace platform {
 class BackgroundWork;
 }
@@ -97,7 +101,7 @@ class EnergyDashboardDetail final : public QWidget {
 public:
     struct Dependencies {
         EnergyReads& reads;
-        AppTerminator& terminator;
+        foundation::AppTerminator& terminator;
         platform::Workspace& workspace;
         platform::BackgroundWork& work;
     };

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 using namespace kit;
+using namespace foundation;
 
 namespace energyui {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 using namespace kit;
+using namespace foundation;
 
 namespace energyui {
 

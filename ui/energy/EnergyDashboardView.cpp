@@ -21,6 +21,7 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
 
 namespace energyui {
 

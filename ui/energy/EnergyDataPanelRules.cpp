@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 
+using namespace foundation;
+
 namespace energyui {
 
 EnergyDataStats EnergyDataStats::from(const EnergyDataActions::Figures& figures)

@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 namespace energyui {
 
 EnergyDataPanelWindow::EnergyDataPanelWindow(Dependencies dependencies, QWidget* parent)

@@ -8,6 +8,7 @@
 #include <limits>
 
 using namespace kit;
+using namespace foundation;
 
 namespace energyui {
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 using namespace kit;
+using namespace foundation;
 
 namespace energyui {
 

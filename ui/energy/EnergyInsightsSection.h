@@ -11,8 +11,10 @@
 #include <memory>
 #include <vector>
 
-class AppTerminator;
 class QVBoxLayout;
+namespace foundation {
+class AppTerminator;
+} // namespace foundation
 namespace platform {
 class BackgroundWork;
 class Workspace;
@@ -35,7 +37,7 @@ class EnergyInsightsSection final : public QWidget {
 
 public:
     struct Dependencies {
-        AppTerminator& terminator;
+        foundation::AppTerminator& terminator;
         platform::Workspace& workspace;
         platform::BackgroundWork& work;
     };

@@ -11,6 +11,7 @@
 #include <map>
 
 using namespace kit;
+using namespace foundation;
 
 namespace energyui {
 

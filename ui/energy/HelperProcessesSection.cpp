@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+using namespace foundation;
+
 namespace energyui {
 
 using namespace helperprocesses;

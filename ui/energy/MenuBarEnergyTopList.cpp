@@ -23,6 +23,7 @@
 #include <algorithm>
 
 using namespace kit;
+using namespace foundation;
 
 namespace energyui {
 

@@ -21,6 +21,7 @@
 
 using namespace kit;
 using namespace menubar;
+using namespace foundation;
 
 namespace iconhelp {
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
 
 namespace iconhelp {
 

@@ -15,11 +15,12 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 namespace menubar {
 class MenuBarIconVisibility;
-}
-
+} // namespace menubar
 namespace platform {
 class StatusBar;
 class UserDefaults;
@@ -54,7 +55,7 @@ public:
         menubar::MenuBarIconVisibility& visibility;
         platform::StatusBar& statusBar;
         platform::UserDefaults& defaults;
-        LogManager& log;
+        foundation::LogManager& log;
         platform::Scheduler& scheduler;
         VisibleFrame mainScreenVisibleFrame = primaryScreenVisibleFrame;
     };

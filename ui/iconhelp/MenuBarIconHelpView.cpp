@@ -17,6 +17,7 @@
 
 using namespace kit;
 using namespace menubar;
+using namespace foundation;
 
 namespace iconhelp {
 

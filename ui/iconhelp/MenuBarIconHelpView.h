@@ -14,10 +14,12 @@
 #include <functional>
 #include <optional>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 namespace menubar {
 class MenuBarIconVisibility;
-}
+} // namespace menubar
 
 namespace iconhelp {
 
@@ -49,7 +51,7 @@ public:
     struct Services {
         menubar::MenuBarIconVisibility& visibility;
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
     };
 
     static constexpr platform::Duration kHeartbeatInterval{1000};

@@ -16,14 +16,18 @@
 #include <memory>
 #include <vector>
 
-class BatteryService;
-class ChargerCheckService;
 class EnergySamplerService;
+class QLabel;
+namespace battery {
+class BatteryService;
+} // namespace battery
+namespace power {
+class ChargerCheckService;
+class USBPeripheralService;
+} // namespace power
 namespace settings {
 class InfoCaption;
 } // namespace settings
-class QLabel;
-class USBPeripheralService;
 
 namespace insights {
 
@@ -74,15 +78,15 @@ public:
                                                       Section::temperature, Section::chargers};
 
     struct Dependencies {
-        BatteryService& battery;
+        battery::BatteryService& battery;
         EnergySamplerService& sampler;
         BatteryHistoryReads reads;
         platform::Scheduler& scheduler;
         QTimeZone zone = QTimeZone::systemTimeZone(); // the calendar of day keys and of "Today" / "Yesterday"
         // What the chargers card needs beyond the page's own; without it the chargers slot stays empty.
         struct Chargers {
-            ChargerCheckService& chargerCheck;
-            USBPeripheralService& peripherals;
+            power::ChargerCheckService& chargerCheck;
+            power::USBPeripheralService& peripherals;
             platform::UserDefaults& defaults; // "developerModeVisible"
             // The charging service's forced discharge; empty reads as false.
             std::function<bool()> isDischargingByUs;

@@ -27,6 +27,9 @@
 using namespace kit;
 using namespace powerui;
 using namespace settings;
+using namespace foundation;
+using namespace battery;
+using namespace power;
 
 namespace insights {
 

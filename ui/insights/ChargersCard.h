@@ -13,35 +13,40 @@
 #include <optional>
 #include <vector>
 
-class BatteryService;
-class ChargerCheckService;
 namespace powerui {
 class PowerFlowView;
 }
 class QScrollArea;
 class QScrollBar;
 class QVBoxLayout;
-class USBPeripheralService;
+
+namespace battery {
+class BatteryService;
+} // namespace battery
 
 namespace platform {
 class Scheduler;
 }
 
-namespace insights {
+namespace power {
+class ChargerCheckService;
+class USBPeripheralService;
+} // namespace power
 
+namespace insights {
 namespace chargerscard {
 
 // The watts every row's bar is scaled to: the larger of the history's largest capable watts (1 for an empty history)
 // and the Mac's maximum (0 when unknown).
-double scaleWatts(const std::vector<ChargerHistoryEntry>& history, std::optional<double> macMaxWatts);
+double scaleWatts(const std::vector<power::ChargerHistoryEntry>& history, std::optional<double> macMaxWatts);
 // The pair plugged in now: the snapshot's pair key while the page's `live` says charging and a snapshot exists.
-std::optional<QString> currentPairKey(bool isCharging, const std::optional<ChargerCheckSnapshot>& snapshot);
+std::optional<QString> currentPairKey(bool isCharging, const std::optional<power::ChargerCheckSnapshot>& snapshot);
 // The share of `card` (in the viewport's coordinates) that lies inside `viewport`: 0 for an empty card.
 double visibleFraction(const QRect& card, const QRect& viewport);
 // The card holds live power while at least this share of it is in view.
 inline constexpr double kVisibleThreshold = 0.25;
 // Removes every row with `id` from the history (none there removes nothing) and saves the history once.
-void forgetCharger(ChargerCheckService& chargerCheck, const QString& id);
+void forgetCharger(power::ChargerCheckService& chargerCheck, const QString& id);
 
 } // namespace chargerscard
 
@@ -57,9 +62,9 @@ class ChargersCard final : public InsightCard {
     Q_OBJECT
 public:
     struct Dependencies {
-        BatteryService& battery;
-        ChargerCheckService& chargerCheck;
-        USBPeripheralService& peripherals;
+        battery::BatteryService& battery;
+        power::ChargerCheckService& chargerCheck;
+        power::USBPeripheralService& peripherals;
         platform::Scheduler& scheduler;
         // The charging service's forced discharge; empty reads as false.
         std::function<bool()> isDischargingByUs;

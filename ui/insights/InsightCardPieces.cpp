@@ -16,6 +16,7 @@
 
 #include <cmath>
 
+using namespace foundation;
 using namespace kit;
 
 namespace insights {

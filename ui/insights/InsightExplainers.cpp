@@ -14,6 +14,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace kit;
+using namespace foundation;
 
 namespace insights {
 

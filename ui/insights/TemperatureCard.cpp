@@ -16,6 +16,7 @@
 
 using namespace kit;
 using namespace settings;
+using namespace foundation;
 
 namespace insights {
 

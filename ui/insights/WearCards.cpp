@@ -15,6 +15,7 @@
 
 using namespace kit;
 using namespace settings;
+using namespace foundation;
 
 namespace insights {
 

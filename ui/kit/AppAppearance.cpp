@@ -5,6 +5,8 @@
 
 #include <QtWidgets/QApplication>
 
+using namespace foundation;
+
 namespace kit {
 
 namespace {

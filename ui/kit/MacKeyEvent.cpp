@@ -6,6 +6,8 @@
 
 #include <array>
 
+using namespace foundation;
+
 namespace kit {
 
 namespace {

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace foundation;
+
 namespace kit {
 
 namespace {

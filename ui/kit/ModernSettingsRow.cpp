@@ -13,6 +13,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
+using namespace foundation;
+
 namespace kit {
 
 using namespace settings_layout;

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 namespace kit {
 
 namespace {

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 using namespace kit;
+using namespace foundation;
 
 namespace menubar {
 

@@ -11,6 +11,7 @@
 #include <QtWidgets/QLabel>
 
 using namespace kit;
+using namespace foundation;
 
 namespace menubar {
 

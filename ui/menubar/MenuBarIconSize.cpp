@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 
 using namespace kit;
+using namespace foundation;
 
 namespace menubar {
 

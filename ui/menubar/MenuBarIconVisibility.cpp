@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace foundation;
+
 namespace menubar {
 
 namespace {

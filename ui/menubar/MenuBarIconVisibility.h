@@ -14,8 +14,10 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
 class AppTerminator;
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class BackgroundWork;
@@ -68,9 +70,9 @@ public:
     // The references must outlive this object. An empty terminator ends the process through
     // AppTerminator on the given workspace.
     MenuBarIconVisibility(platform::StatusBar& statusBar, platform::Workspace& workspace,
-                          platform::UserDefaults& defaults, LogManager& logger, platform::Scheduler& scheduler,
-                          platform::BackgroundWork& work, Relauncher relauncher = launchNewInstance,
-                          Terminator terminator = {});
+                          platform::UserDefaults& defaults, foundation::LogManager& logger,
+                          platform::Scheduler& scheduler, platform::BackgroundWork& work,
+                          Relauncher relauncher = launchNewInstance, Terminator terminator = {});
     ~MenuBarIconVisibility() override;
 
     // The one visible test: the window's occlusion state holds the visible flag.
@@ -127,12 +129,12 @@ private:
     platform::StatusBar& statusBar_;
     platform::Workspace& workspace_;
     platform::UserDefaults& defaults_;
-    LogManager& logger_;
+    foundation::LogManager& logger_;
     platform::Scheduler& scheduler_;
     platform::BackgroundWork& work_;
     Relauncher relauncher_;
     Terminator terminator_;
-    std::unique_ptr<AppTerminator> appTerminator_;
+    std::unique_ptr<foundation::AppTerminator> appTerminator_;
 
     QPointer<platform::StatusBarWindow> statusWindow_;
     QMetaObject::Connection appearanceObservation_;

@@ -4,6 +4,7 @@
 #include "ui/kit/ColorScheme.h"
 
 using namespace kit;
+using namespace foundation;
 
 namespace menubar {
 

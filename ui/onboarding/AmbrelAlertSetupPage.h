@@ -10,15 +10,15 @@
 #include <optional>
 #include <vector>
 
-class BatteryService;
-namespace alertspage {
-class IntegratedPreviewPanel;
-}
 class QGraphicsOpacityEffect;
 class QVBoxLayout;
+namespace battery {
+class BatteryService;
+} // namespace battery
 namespace alertspage {
+class IntegratedPreviewPanel;
 struct AlertsPageServices;
-}
+} // namespace alertspage
 
 namespace onboarding {
 
@@ -35,13 +35,13 @@ class AmbrelAlertSetupPage final : public QWidget {
 public:
     static constexpr int kColumnWidth = 320;
 
-    AmbrelAlertSetupPage(std::vector<BatteryAlert>& alerts, BatteryService& battery,
+    AmbrelAlertSetupPage(std::vector<battery::BatteryAlert>& alerts, battery::BatteryService& battery,
                          const alertspage::AlertsPageServices& services, QWidget* parent = nullptr);
     ~AmbrelAlertSetupPage() override;
 
     const std::optional<QUuid>& selectedAlertId() const { return selectedAlertId_; }
     // The alert of the list whose id is selected, as it stands now; none without a match.
-    std::optional<BatteryAlert> selectedAlert() const;
+    std::optional<battery::BatteryAlert> selectedAlert() const;
     double contentOpacity() const { return contentOpacity_.value(); }
     // A click on the row of `id`.
     void select(const QUuid& id);
@@ -62,10 +62,10 @@ private:
     QWidget* buildHeader();
     void showPreview();
     void applyOpacity(double opacity);
-    void rowEdited(const BatteryAlert& alert);
+    void rowEdited(const battery::BatteryAlert& alert);
 
-    std::vector<BatteryAlert>& alerts_;
-    BatteryService& battery_;
+    std::vector<battery::BatteryAlert>& alerts_;
+    battery::BatteryService& battery_;
     const alertspage::AlertsPageServices& services_;
     std::optional<QUuid> selectedAlertId_;
     kit::AnimatedValue contentOpacity_;

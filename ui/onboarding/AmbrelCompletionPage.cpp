@@ -25,6 +25,8 @@
 using namespace settings;
 using namespace tutorial;
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace onboarding {
 

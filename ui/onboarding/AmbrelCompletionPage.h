@@ -12,16 +12,19 @@
 #include <functional>
 #include <vector>
 
+class QLabel;
+namespace battery {
 class BatteryService;
+} // namespace battery
 namespace charging {
 class ChargingService;
 } // namespace charging
+namespace foundation {
 class LocalizationManager;
-class QLabel;
+} // namespace foundation
 namespace kit {
 class SettingsSwitch;
 } // namespace kit
-
 namespace platform {
 class Scheduler;
 class UserDefaults;
@@ -49,9 +52,9 @@ public:
         std::function<void(bool)> set;
     };
     struct Services {
-        BatteryService& battery;
+        battery::BatteryService& battery;
         const charging::ChargingService* charging;
-        const LocalizationManager* localization;
+        const foundation::LocalizationManager* localization;
         platform::UserDefaults& defaults;
         platform::Scheduler& scheduler;
         tutorial::TutorialEnvironment tutorial;
@@ -64,7 +67,7 @@ public:
         BoolBinding showStartAtLoginNudge;
     };
 
-    AmbrelCompletionPage(Services services, Bindings bindings, std::vector<BatteryAlert> alerts,
+    AmbrelCompletionPage(Services services, Bindings bindings, std::vector<battery::BatteryAlert> alerts,
                          QWidget* parent = nullptr);
     ~AmbrelCompletionPage() override;
 
@@ -72,7 +75,7 @@ public:
     double checkmarkScale() const { return checkmarkScale_.value(); }
     void appear();
     // Follows the pager's state again: the switches, the nudge, the alert list.
-    void refresh(const std::vector<BatteryAlert>& alerts);
+    void refresh(const std::vector<battery::BatteryAlert>& alerts);
     // A tap on "Share anonymous usage data".
     void toggleTelemetry();
     void showTelemetryInfo();

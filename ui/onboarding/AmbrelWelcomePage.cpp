@@ -11,6 +11,7 @@
 #include <QtGui/QPainter>
 
 using namespace kit;
+using namespace foundation;
 
 namespace onboarding {
 

@@ -8,6 +8,8 @@
 
 using namespace kit;
 using namespace charging;
+using namespace foundation;
+using namespace battery;
 
 namespace onboarding {
 

@@ -10,7 +10,9 @@
 #include <optional>
 #include <utility>
 
+namespace battery {
 class BatteryService;
+} // namespace battery
 namespace charging {
 class ChargingService;
 } // namespace charging
@@ -35,7 +37,7 @@ struct Inputs {
 };
 
 // Both services as they publish now; a missing charging service holds and discharges nothing.
-Inputs inputsFrom(const BatteryService& battery, const charging::ChargingService* charging);
+Inputs inputsFrom(const battery::BatteryService& battery, const charging::ChargingService* charging);
 
 // The battery card only for a detected battery the developer switch does not hide.
 bool showsBatteryCard(const Inputs& in);

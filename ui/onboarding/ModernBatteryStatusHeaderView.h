@@ -5,11 +5,15 @@
 
 #include <QtWidgets/QWidget>
 
+namespace battery {
 class BatteryService;
+} // namespace battery
 namespace charging {
 class ChargingService;
 } // namespace charging
+namespace foundation {
 class LocalizationManager;
+} // namespace foundation
 
 namespace onboarding {
 
@@ -24,8 +28,8 @@ public:
     static constexpr double kBarHeight = 8;
 
     // A null charging service holds and discharges nothing; a null localization answers in English.
-    ModernBatteryStatusHeaderView(BatteryService& battery, const charging::ChargingService* charging,
-                                  const LocalizationManager* localization, QWidget* parent = nullptr);
+    ModernBatteryStatusHeaderView(battery::BatteryService& battery, const charging::ChargingService* charging,
+                                  const foundation::LocalizationManager* localization, QWidget* parent = nullptr);
 
     statusheader::Inputs inputs() const;
     bool showsBatteryCard() const { return statusheader::showsBatteryCard(inputs()); }
@@ -49,9 +53,9 @@ private:
     int batteryCardHeight() const;
     int noBatteryCardHeight(int width) const;
 
-    BatteryService& battery_;
+    battery::BatteryService& battery_;
     const charging::ChargingService* charging_;
-    const LocalizationManager* localization_;
+    const foundation::LocalizationManager* localization_;
     kit::AnimatedValue fillPercent_;
 };
 

@@ -22,6 +22,8 @@
 
 using namespace alertspage;
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace onboarding {
 

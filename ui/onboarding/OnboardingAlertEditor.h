@@ -8,13 +8,15 @@
 #include <functional>
 #include <vector>
 
-namespace alertspage {
-class CompactSoundDropdown;
-}
 class QAbstractButton;
 class QLabel;
+namespace alertspage {
+class CompactSoundDropdown;
+} // namespace alertspage
+namespace battery {
 class SoundPlayer;
 class SoundRegistry;
+} // namespace battery
 namespace kit {
 class FoldingBox;
 class ModernSlider;
@@ -33,14 +35,14 @@ class OnboardingAlertEditor final : public QWidget {
 
 public:
     struct Binding {
-        std::function<BatteryAlert()> get;
-        std::function<void(const BatteryAlert&)> set;
+        std::function<battery::BatteryAlert()> get;
+        std::function<void(const battery::BatteryAlert&)> set;
     };
 
-    OnboardingAlertEditor(Binding alert, bool isSelected, SoundRegistry& sounds, SoundPlayer& player,
+    OnboardingAlertEditor(Binding alert, bool isSelected, battery::SoundRegistry& sounds, battery::SoundPlayer& player,
                           QWidget* parent = nullptr);
 
-    BatteryAlert alert() const { return binding_.get(); }
+    battery::BatteryAlert alert() const { return binding_.get(); }
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
     // Redraws the title, dot, swatches and controls from the bound alert.
@@ -50,12 +52,12 @@ public:
     QString titleText() const;
     // The swatches shown, in order, and whether each carries the ring; empty while collapsed.
     struct Swatch {
-        AlertColor color;
+        battery::AlertColor color;
         bool ringed;
     };
     std::vector<Swatch> swatches() const;
     // What a click on the swatch of `color` does.
-    void pickColor(AlertColor color);
+    void pickColor(battery::AlertColor color);
     kit::ModernSlider* slider() const { return slider_; }
     kit::SettingsSwitch* glowSwitch() const { return glow_; }
     alertspage::CompactSoundDropdown* soundPicker() const { return sound_; }
@@ -74,11 +76,11 @@ private:
     QWidget* buildExpanded();
     void rebuildSwatches();
     void rebuildSlider();
-    void edit(const std::function<void(BatteryAlert&)>& change);
+    void edit(const std::function<void(battery::BatteryAlert&)>& change);
 
     Binding binding_;
-    SoundRegistry& sounds_;
-    SoundPlayer& player_;
+    battery::SoundRegistry& sounds_;
+    battery::SoundPlayer& player_;
     bool selected_;
     kit::AnimatedValue selection_;
     QWidget* dot_ = nullptr;
@@ -91,7 +93,7 @@ private:
     std::vector<QAbstractButton*> swatchButtons_;
     kit::SettingsSwitch* glow_ = nullptr;
     alertspage::CompactSoundDropdown* sound_ = nullptr;
-    AlertColor sliderColor_ = AlertColor::red;
+    battery::AlertColor sliderColor_ = battery::AlertColor::red;
 };
 
 } // namespace onboarding

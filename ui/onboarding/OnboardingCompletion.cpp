@@ -15,6 +15,8 @@
 
 using namespace settings;
 using namespace overlays;
+using namespace foundation;
+using namespace battery;
 
 namespace onboarding {
 

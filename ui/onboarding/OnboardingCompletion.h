@@ -10,10 +10,15 @@
 #include <functional>
 #include <vector>
 
-class AlertManager;
+namespace foundation {
 class LogManager;
+} // namespace foundation
+
+namespace battery {
+class AlertManager;
 class SoundPlayer;
 class SoundRegistry;
+} // namespace battery
 
 namespace platform {
 class LoginItem;
@@ -24,7 +29,7 @@ namespace onboarding {
 
 // What Finish applies: the pager's temporary choices and the battery as it stands.
 struct OnboardingChoices {
-    std::vector<BatteryAlert> alerts;
+    std::vector<battery::BatteryAlert> alerts;
     bool openAtLogin = false;
     bool telemetryOptIn = false;
     std::int64_t level = 0;
@@ -36,14 +41,14 @@ struct OnboardingChoices {
 struct OnboardingCompletionServices {
     // Stores the usage-data opt-in and starts or stops the analytics (AnalyticsSignals::setTelemetryEnabled).
     std::function<void(bool)> setTelemetryEnabled;
-    AlertManager& alertManager;
+    battery::AlertManager& alertManager;
     platform::UserDefaults& defaults; // the standard domain
     platform::LoginItem& loginItem;
     platform::BackgroundWork& work;
     platform::WorkOwner loginItemOwner;
-    const SoundRegistry& sounds;
-    SoundPlayer& player;
-    LogManager& log;
+    const battery::SoundRegistry& sounds;
+    battery::SoundPlayer& player;
+    foundation::LogManager& log;
     // The toast presenter's show.
     std::function<void(const overlays::ToastContent&)> showToast;
     // Tells the user once, as a system notification, that start at login could not be set.

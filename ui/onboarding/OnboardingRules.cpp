@@ -6,6 +6,9 @@
 
 #include <algorithm>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace menubar;
 
 namespace onboarding {

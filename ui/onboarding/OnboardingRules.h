@@ -10,7 +10,9 @@
 #include <optional>
 #include <vector>
 
+namespace battery {
 class SoundRegistry;
+} // namespace battery
 
 namespace platform {
 class UserDefaults;
@@ -27,14 +29,15 @@ inline constexpr double kSwipeThreshold = 50;
 // The three low-battery alerts the setup page starts with, sorted by threshold: 3 % red centred with glow and the
 // registry's sound for 3, 5 % red centred with the sound for 5, 15 % yellow at the top without sound. Each has a
 // new identifier, watches the Mac's own battery, is enabled and is no charge limit.
-std::vector<BatteryAlert> defaultAlerts(const SoundRegistry& sounds);
+std::vector<battery::BatteryAlert> defaultAlerts(const battery::SoundRegistry& sounds);
 // The charged alert Finish appends: 80 % green at the top, no glow, the "Ambrel Success" sound (none when the
 // registry lacks it).
-BatteryAlert finishChargedAlert(const SoundRegistry& sounds);
+battery::BatteryAlert finishChargedAlert(const battery::SoundRegistry& sounds);
 // The list Finish hands the alert manager: the prepared alerts, the charged alert, then every device alert already
 // stored, in its order. The Mac's own alerts stored before are replaced; another device's alerts never are.
-std::vector<BatteryAlert> finishedAlertList(const std::vector<BatteryAlert>& prepared, const BatteryAlert& charged,
-                                            const std::vector<BatteryAlert>& stored);
+std::vector<battery::BatteryAlert> finishedAlertList(const std::vector<battery::BatteryAlert>& prepared,
+                                                     const battery::BatteryAlert& charged,
+                                                     const std::vector<battery::BatteryAlert>& stored);
 
 // The page after Back or Next (Next on the last page finishes instead and keeps the page).
 int pageBefore(int page);
@@ -50,8 +53,8 @@ FinishStep finishStep(bool openAtLogin, bool hasShownNudge);
 // The alert of `alerts` the battery would raise next at `level`: on external power the nearest enabled charged
 // threshold above the level, else the nearest enabled low-battery threshold below it; on battery the other way
 // round. A threshold equal to the level never counts; of equal thresholds the earlier alert wins.
-std::optional<BatteryAlert> nextLikelyAlert(std::int64_t level, bool onExternalPower,
-                                            const std::vector<BatteryAlert>& alerts);
+std::optional<battery::BatteryAlert> nextLikelyAlert(std::int64_t level, bool onExternalPower,
+                                                     const std::vector<battery::BatteryAlert>& alerts);
 
 // What "openAtLogin" keeps after a registration: true only when it succeeded and the item is then enabled or waits
 // for the user's approval.
@@ -64,13 +67,13 @@ bool storeLogoStyleIfAbsent(platform::UserDefaults& defaults);
 // The language menu's items, one per language in the enumeration's order: "Match System" (as `matchSystemTitle`
 // gives it) for the system choice, each other language by its native name; the current one checked.
 struct LanguageMenuItem {
-    AppLanguage language;
+    foundation::AppLanguage language;
     QString title;
     bool checked = false;
     bool operator==(const LanguageMenuItem&) const = default;
 };
-std::vector<LanguageMenuItem> languageMenuItems(AppLanguage current, const QString& matchSystemTitle);
+std::vector<LanguageMenuItem> languageMenuItems(foundation::AppLanguage current, const QString& matchSystemTitle);
 // The menu's label: the current language's native name, the system choice's effective language for it.
-QString languageMenuLabel(AppLanguage current, const QString& effectiveCode);
+QString languageMenuLabel(foundation::AppLanguage current, const QString& effectiveCode);
 
 } // namespace onboarding

@@ -19,6 +19,8 @@
 using namespace alertspage;
 using namespace kit;
 using namespace charging;
+using namespace foundation;
+using namespace battery;
 
 namespace onboarding {
 

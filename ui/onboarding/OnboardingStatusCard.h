@@ -7,12 +7,16 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
+namespace battery {
 class BatteryService;
+} // namespace battery
 namespace charging {
 class ChargingService;
 } // namespace charging
+namespace foundation {
 class LocalizationManager;
-class QLabel;
+} // namespace foundation
 
 namespace onboarding {
 
@@ -27,12 +31,12 @@ class OnboardingStatusCard final : public QWidget {
     Q_OBJECT
 
 public:
-    OnboardingStatusCard(BatteryService& battery, const charging::ChargingService* charging,
-                         const LocalizationManager* localization, std::vector<BatteryAlert> alerts,
+    OnboardingStatusCard(battery::BatteryService& battery, const charging::ChargingService* charging,
+                         const foundation::LocalizationManager* localization, std::vector<battery::BatteryAlert> alerts,
                          QWidget* parent = nullptr);
 
-    void setAlerts(std::vector<BatteryAlert> alerts);
-    std::optional<BatteryAlert> nextLikelyAlert() const;
+    void setAlerts(std::vector<battery::BatteryAlert> alerts);
+    std::optional<battery::BatteryAlert> nextLikelyAlert() const;
     // The alert line as shown ("15% Low Battery Alert"), or the no-alert text.
     QString alertLineText() const;
     ModernBatteryStatusHeaderView* header() const { return header_; }
@@ -40,9 +44,9 @@ public:
 private:
     void refresh();
 
-    BatteryService& battery_;
-    const LocalizationManager* localization_;
-    std::vector<BatteryAlert> alerts_;
+    battery::BatteryService& battery_;
+    const foundation::LocalizationManager* localization_;
+    std::vector<battery::BatteryAlert> alerts_;
     ModernBatteryStatusHeaderView* header_ = nullptr;
     QLabel* caption_ = nullptr;
     QWidget* dot_ = nullptr;

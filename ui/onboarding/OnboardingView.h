@@ -15,13 +15,16 @@
 #include <functional>
 #include <vector>
 
+class QAbstractButton;
+namespace battery {
 class BatteryService;
+} // namespace battery
 namespace charging {
 class ChargingService;
 } // namespace charging
+namespace foundation {
 class LocalizationManager;
-class QAbstractButton;
-
+} // namespace foundation
 namespace platform {
 class Scheduler;
 class UserDefaults;
@@ -45,8 +48,8 @@ class OnboardingView final : public QWidget {
 
 public:
     struct Services {
-        BatteryService& battery;
-        LocalizationManager& localization;
+        battery::BatteryService& battery;
+        foundation::LocalizationManager& localization;
         // Read by the status header; null holds and discharges nothing.
         const charging::ChargingService* charging;
         platform::UserDefaults& defaults; // the standard domain
@@ -68,7 +71,7 @@ public:
     // View state.
     int currentPage() const { return currentPage_; }
     double dragOffset() const { return dragOffset_; }
-    const std::vector<BatteryAlert>& tempAlerts() const { return tempAlerts_; }
+    const std::vector<battery::BatteryAlert>& tempAlerts() const { return tempAlerts_; }
     bool tempOpenAtLogin() const { return tempOpenAtLogin_; }
     bool tempTelemetryOptIn() const { return tempTelemetryOptIn_; }
     bool showStartAtLoginNudge() const { return showStartAtLoginNudge_; }
@@ -87,7 +90,7 @@ public:
 
     // The language menu.
     void openLanguageMenu();
-    void chooseLanguage(AppLanguage language);
+    void chooseLanguage(foundation::AppLanguage language);
     kit::PopUpMenu* languageMenu() const { return languageMenu_; }
     QString languageMenuLabel() const;
 
@@ -123,7 +126,7 @@ private:
 
     int currentPage_ = 0;
     double dragOffset_ = 0;
-    std::vector<BatteryAlert> tempAlerts_;
+    std::vector<battery::BatteryAlert> tempAlerts_;
     bool tempOpenAtLogin_ = false;
     bool tempTelemetryOptIn_ = false;
     bool showStartAtLoginNudge_ = false;

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <vector>
 
+using namespace foundation;
+
 namespace overlays {
 
 namespace ax = platform::ax;

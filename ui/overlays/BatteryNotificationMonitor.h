@@ -13,11 +13,12 @@
 #include <cstdint>
 #include <memory>
 
+namespace foundation {
 class LogManager;
-
+} // namespace foundation
 namespace platform {
 class UserDefaults;
-}
+} // namespace platform
 
 namespace overlays {
 
@@ -71,8 +72,9 @@ public:
 
     // queue: where scans run (one of its own, labelled kQueueLabel, when null).
     BatteryNotificationMonitor(platform::Accessibility& accessibility, platform::Workspace& workspace,
-                               platform::UserDefaults& defaults, platform::Scheduler& scheduler, LogManager& log,
-                               std::shared_ptr<platform::SerialQueue> queue = nullptr, QObject* parent = nullptr);
+                               platform::UserDefaults& defaults, platform::Scheduler& scheduler,
+                               foundation::LogManager& log, std::shared_ptr<platform::SerialQueue> queue = nullptr,
+                               QObject* parent = nullptr);
     ~BatteryNotificationMonitor() override;
 
     // Runs the monitor while the setting is on, level is at most 12 and the Mac is not charging: the first scan
@@ -109,7 +111,7 @@ private:
     platform::Workspace& workspace_;
     platform::Setting<bool> enabledSetting_;
     platform::Scheduler& scheduler_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     std::shared_ptr<platform::SerialQueue> queue_;
     std::shared_ptr<BatteryNotificationScanState> shared_;
     platform::ObserverToken settingObserver_;

@@ -12,6 +12,7 @@
 #include <numbers>
 
 using namespace kit;
+using namespace foundation;
 
 namespace overlays {
 

@@ -5,6 +5,8 @@
 
 using namespace kit;
 using namespace charging;
+using namespace foundation;
+using namespace battery;
 
 namespace overlays {
 

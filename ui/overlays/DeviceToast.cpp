@@ -23,6 +23,8 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace overlays {
 

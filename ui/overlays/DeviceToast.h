@@ -23,7 +23,7 @@ struct OverlayContext;
 // The device toast's rules, free of pixels.
 
 // "%lld%% Remaining" for a low-battery alert, "%lld%% Charged" for a charged one, filled with `percent`.
-QString deviceToastPercentText(AlertType type, std::int64_t percent);
+QString deviceToastPercentText(battery::AlertType type, std::int64_t percent);
 // The symbols the device's kind offers, best first.
 std::vector<kit::SymbolName> deviceSymbolCandidates(const BluetoothDevice& device);
 // The first candidate the symbol set can draw, else "battery.100".

@@ -4,7 +4,9 @@
 
 #include <functional>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class Scheduler;
@@ -19,7 +21,7 @@ namespace overlays {
 struct OverlayContext {
     platform::Scheduler& scheduler;
     platform::UserDefaults& defaults; // the standard domain
-    LogManager& log;
+    foundation::LogManager& log;
     // The locale of the application's chosen language; empty: the system's.
     std::function<QLocale()> locale;
 };

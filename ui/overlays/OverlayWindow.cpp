@@ -19,6 +19,7 @@
 #include <memory>
 
 using namespace kit;
+using namespace battery;
 
 namespace overlays {
 

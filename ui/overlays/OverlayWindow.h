@@ -66,15 +66,15 @@ public:
     static constexpr platform::Duration kMaximumWait{60'000};
 
     // Shows the toast at once or queues it behind the one on screen. Priority 10, or 5 with a custom title.
-    void showToast(std::optional<BatteryAlert> alert, std::int64_t level, bool isCharging,
-                   std::optional<AlertType> alertType, std::optional<QString> customTitle,
+    void showToast(std::optional<battery::BatteryAlert> alert, std::int64_t level, bool isCharging,
+                   std::optional<battery::AlertType> alertType, std::optional<QString> customTitle,
                    std::optional<QString> customSubtitle, std::optional<kit::SymbolName> customIcon,
                    std::optional<QColor> customIconTint, bool useHollowBorder, std::optional<QString> timeRemaining);
     // The same with the arguments in one value; its isCentered is decided here and ignored.
     void showToast(const ToastContent& content);
     // A device's battery alert: always priority 10; glow and placement from the alert alone. The number shown
     // is displayPercent, else the device's lowest known percentage, else the alert's threshold.
-    void showDeviceToast(const BatteryAlert& alert, const BluetoothDevice& device,
+    void showDeviceToast(const battery::BatteryAlert& alert, const BluetoothDevice& device,
                          std::optional<std::int64_t> displayPercent);
 
     // The queue and the end of a toast.
@@ -87,11 +87,11 @@ public:
     void dismissCurrentToast();
     // The end of a toast: `panel` is the one that ended, or null when it is already gone.
     void closeToastPanel(ToastPanel* panel);
-    static bool shouldCenterToast(const std::optional<BatteryAlert>& alert, std::int64_t level, bool isCharging,
-                                  bool centerAtCritical);
+    static bool shouldCenterToast(const std::optional<battery::BatteryAlert>& alert, std::int64_t level,
+                                  bool isCharging, bool centerAtCritical);
 
     // The standard colour an alert colour is shown in.
-    static QColor platformColor(AlertColor color);
+    static QColor platformColor(battery::AlertColor color);
 
     // Closes what is on screen and forgets the queue and every timer, as the process's end does. The sequence
     // counter keeps counting.

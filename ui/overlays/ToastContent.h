@@ -14,10 +14,10 @@ namespace overlays {
 
 // What one battery toast shows: the presenter's showToast arguments, and where it sits.
 struct ToastContent {
-    std::optional<BatteryAlert> alert; // none for messages that are not a battery alert
+    std::optional<battery::BatteryAlert> alert; // none for messages that are not a battery alert
     std::int64_t level = 0;
     bool isCharging = false;
-    std::optional<AlertType> alertType;
+    std::optional<battery::AlertType> alertType;
     std::optional<QString> customTitle;
     std::optional<QString> customSubtitle;
     std::optional<kit::SymbolName> customIcon;
@@ -33,7 +33,7 @@ struct ToastContent {
 struct DeviceToastContent {
     BluetoothDevice device;
     std::int64_t displayPercent = 0;
-    AlertType alertType = AlertType::lowBattery;
+    battery::AlertType alertType = battery::AlertType::lowBattery;
     QColor alertColor;
     bool isCentered = false;
 

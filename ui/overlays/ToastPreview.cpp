@@ -18,6 +18,7 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
 
 namespace overlays {
 

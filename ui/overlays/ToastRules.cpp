@@ -6,6 +6,8 @@
 #include "ui/overlays/BatteryGradientBorder.h"
 
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace overlays {
 

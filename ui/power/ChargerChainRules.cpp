@@ -13,6 +13,8 @@
 #include <set>
 
 using namespace kit;
+using namespace foundation;
+using namespace power;
 
 namespace powerui {
 

@@ -20,8 +20,8 @@ std::optional<ChargerChainLink> chargerChainLinkFromRawValue(const QString& raw)
 // Everything the chain shows: one charger reading, the link the verdict blames and the live values. The card
 // hands a fresh copy on every evaluation.
 struct ChargerChainInputs {
-    ChargerCheckSnapshot snapshot;
-    ChargerWeakLink weakLink = ChargerWeakLink::allGood;
+    power::ChargerCheckSnapshot snapshot;
+    power::ChargerWeakLink weakLink = power::ChargerWeakLink::allGood;
     // W the charger delivers right now.
     double deliveringWatts = 0;
     // The battery drains although the charger is connected.

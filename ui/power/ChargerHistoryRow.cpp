@@ -14,6 +14,7 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
 
 namespace powerui {
 

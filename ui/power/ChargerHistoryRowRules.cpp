@@ -10,6 +10,8 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
+using namespace power;
 
 namespace powerui {
 

@@ -11,7 +11,7 @@ namespace powerui {
 
 // What one remembered charger-and-cable pair's row shows.
 struct ChargerHistoryRowInputs {
-    ChargerHistoryEntry entry;
+    power::ChargerHistoryEntry entry;
     // W that fill the bar; the same for every row of the card.
     double scaleWatts = 0;
     // This pair is plugged in right now.

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <numbers>
 
+using namespace power;
+
 namespace powerui {
 
 namespace {

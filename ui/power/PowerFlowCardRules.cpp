@@ -8,6 +8,9 @@
 #include <numbers>
 
 using namespace kit;
+using namespace foundation;
+using namespace battery;
+using namespace power;
 
 namespace powerui {
 

@@ -6,6 +6,9 @@
 #include <algorithm>
 
 using namespace kit;
+using namespace foundation;
+using namespace battery;
+using namespace power;
 
 namespace powerui {
 

@@ -14,14 +14,14 @@ namespace powerui {
 
 // What the power-flow card's model reads of the live services, copied at each evaluation.
 struct PowerFlowInputs {
-    PowerTelemetry telemetry;
+    battery::PowerTelemetry telemetry;
     bool isDrainingOnAC = false; // the battery service's confirmed drain
     int percent = 0;
-    std::vector<USBPeripheral> peripherals; // in the service's order
+    std::vector<power::USBPeripheral> peripherals; // in the service's order
     double totalEstimatedWatts = 0;
-    std::optional<ChargerCheckSnapshot> snapshot; // the charger check's
-    bool isDischargingByUs = false;               // the charging service's forced discharge
-    bool light = true;                            // light appearance; anything else is dark
+    std::optional<power::ChargerCheckSnapshot> snapshot; // the charger check's
+    bool isDischargingByUs = false;                      // the charging service's forced discharge
+    bool light = true;                                   // light appearance; anything else is dark
 };
 
 // The card's model: plain functions of the inputs, no state.
@@ -33,10 +33,10 @@ std::vector<FlowEndpoint> displayEndpoints(const PowerFlowInputs& inputs);
 FlowEndpoint placeholderEndpoint(bool light);
 bool isDrainingWhilePluggedIn(const PowerFlowInputs& inputs);
 // The snapshot while plugged in; a reading left over from before an unplug is never shown.
-std::optional<ChargerCheckSnapshot> pluggedInSnapshot(const PowerFlowInputs& inputs);
-std::optional<ChargerVerdict> chargerVerdict(const PowerFlowInputs& inputs);
+std::optional<power::ChargerCheckSnapshot> pluggedInSnapshot(const PowerFlowInputs& inputs);
+std::optional<power::ChargerVerdict> chargerVerdict(const PowerFlowInputs& inputs);
 // The five live values chargerVerdict weighs besides the snapshot.
-ChargerVerdictInputs verdictInputs(const PowerFlowInputs& inputs);
+power::ChargerVerdictInputs verdictInputs(const PowerFlowInputs& inputs);
 // s per animation cycle: 72 / peak watts, within 3.2 and 6.5.
 double cyclePeriod(const PowerFlowInputs& inputs);
 

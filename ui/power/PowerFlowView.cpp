@@ -20,6 +20,8 @@
 #include <cmath>
 
 using namespace kit;
+using namespace battery;
+using namespace power;
 
 namespace powerui {
 

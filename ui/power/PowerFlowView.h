@@ -10,17 +10,20 @@
 #include <functional>
 #include <vector>
 
-class BatteryService;
-class ChargerCheckService;
 class QVBoxLayout;
+namespace battery {
+class BatteryService;
+} // namespace battery
+namespace power {
+class ChargerCheckService;
 class USBPeripheralService;
+} // namespace power
 namespace kit {
 class FoldingBox;
 } // namespace kit
-
 namespace platform {
 class Scheduler;
-}
+} // namespace platform
 
 namespace powerui {
 
@@ -40,9 +43,9 @@ class PowerFlowView final : public QWidget {
     Q_OBJECT
 public:
     struct Dependencies {
-        BatteryService& battery;
-        USBPeripheralService& peripherals;
-        ChargerCheckService& chargerCheck;
+        battery::BatteryService& battery;
+        power::USBPeripheralService& peripherals;
+        power::ChargerCheckService& chargerCheck;
         // The charging service's forced discharge; empty reads as false.
         std::function<bool()> isDischargingByUs;
         platform::Scheduler& scheduler;

@@ -17,6 +17,7 @@
 
 #include <cmath>
 
+using namespace foundation;
 using namespace kit;
 
 namespace report {

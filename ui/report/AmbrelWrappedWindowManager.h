@@ -8,9 +8,12 @@
 #include <QtCore/QPointer>
 
 class EnergyStore;
+class QWidget;
+
+namespace foundation {
 class LocalizationManager;
 class LogManager;
-class QWidget;
+} // namespace foundation
 
 namespace platform {
 class BackgroundWork;
@@ -36,13 +39,13 @@ class AmbrelWrappedWindowManager final : public QObject {
 
 public:
     struct Services {
-        platform::UserDefaults* defaults = nullptr;        // the share opt-in
-        const LocalizationManager* localization = nullptr; // the in-app language; null: the system locale
-        platform::Workspace* workspace = nullptr;          // the apps' icons; null: fallback tiles
-        platform::BackgroundWork* background = nullptr;    // where the icons are looked up
-        EnergyStore* store = nullptr;                      // showCurrentYear's history
-        platform::Scheduler* scheduler = nullptr;          // its clock and its delivery
-        LogManager* log = nullptr;
+        platform::UserDefaults* defaults = nullptr;                    // the share opt-in
+        const foundation::LocalizationManager* localization = nullptr; // the in-app language; null: the system locale
+        platform::Workspace* workspace = nullptr;                      // the apps' icons; null: fallback tiles
+        platform::BackgroundWork* background = nullptr;                // where the icons are looked up
+        EnergyStore* store = nullptr;                                  // showCurrentYear's history
+        platform::Scheduler* scheduler = nullptr;                      // its clock and its delivery
+        foundation::LogManager* log = nullptr;
     };
 
     explicit AmbrelWrappedWindowManager(Services services, QObject* parent = nullptr);

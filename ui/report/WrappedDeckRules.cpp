@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+using namespace foundation;
 using namespace kit;
 
 namespace report {

@@ -15,6 +15,7 @@
 
 #include <cmath>
 
+using namespace foundation;
 using namespace kit;
 
 namespace report {

@@ -9,6 +9,8 @@
 #include <limits>
 #include <map>
 
+using namespace foundation;
+
 namespace report {
 
 namespace {

@@ -11,7 +11,10 @@
 #include <vector>
 
 class DayKeyFormatter;
+
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class Scheduler;
@@ -64,8 +67,8 @@ WrappedReport buildWrappedReportOnQueue(EnergyStore& store, int year, const Wrap
 // store's queue, and `done` receives the report on the main thread through the scheduler, unless owner has gone.
 // Called on the store's queue itself, where it would have to wait for itself, it refuses: one log line, and `done`
 // receives the report of no history (the readings with their fallbacks), posted likewise. Never waits.
-void buildWrappedReport(EnergyStore& store, platform::Scheduler& scheduler, LogManager& log, platform::WorkOwner owner,
-                        int year, const WrappedReport::BatteryReadings& readings,
+void buildWrappedReport(EnergyStore& store, platform::Scheduler& scheduler, foundation::LogManager& log,
+                        platform::WorkOwner owner, int year, const WrappedReport::BatteryReadings& readings,
                         std::function<void(WrappedReport)> done);
 
 } // namespace report

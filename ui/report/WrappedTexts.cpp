@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+using namespace foundation;
 using namespace kit;
 
 namespace report {

@@ -5,6 +5,8 @@
 
 #include <QtCore/QUrl>
 
+using namespace foundation;
+
 #ifndef AMBREL_DEVELOPER_ACCESS_CODE
 #define AMBREL_DEVELOPER_ACCESS_CODE "qirvak"
 #endif

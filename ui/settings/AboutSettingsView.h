@@ -13,12 +13,13 @@
 #include <functional>
 #include <optional>
 
-class LocalizationManager;
-class LogManager;
 class QAbstractButton;
 class QDialog;
 class QLabel;
-
+namespace foundation {
+class LocalizationManager;
+class LogManager;
+} // namespace foundation
 namespace platform {
 class BundleInfo;
 class SavePanel;
@@ -57,15 +58,15 @@ public:
         platform::BackgroundWork& work;   // writes the exported file
         platform::SavePanel& savePanel;
         platform::SystemSounds& sounds;
-        LogManager& log;
+        foundation::LogManager& log;
         const platform::BundleInfo& bundle;
         // The in-app language: the page redraws when it changes, and "Contact Us" reads it. Null: English.
-        LocalizationManager* localization = nullptr;
+        foundation::LocalizationManager* localization = nullptr;
         // Builds the diagnostics report without the main thread waiting and hands it over on the main thread, unless
         // the owner has gone. Empty exports an empty report.
         std::function<void(platform::WorkOwner owner, std::function<void(QString)> done)> diagnosticsReport = {};
         // Runs a modal alert; empty runs runModalAlertPanel.
-        std::function<ModalAlertAnswer(const ModalAlert&)> runAlert = {};
+        std::function<foundation::ModalAlertAnswer(const foundation::ModalAlert&)> runAlert = {};
         // The actions of the card and the buttons; empty ones do nothing.
         std::function<void()> showOnboarding = {};
         std::function<void()> checkForUpdates = {};
@@ -107,7 +108,7 @@ private:
     QWidget* buildActionCard(QWidget* parent);
     QWidget* buildLinkRow(QWidget* parent);
     void setDeveloperModeVisible(bool visible);
-    ModalAlertAnswer runAlert(const ModalAlert& alert) const;
+    foundation::ModalAlertAnswer runAlert(const foundation::ModalAlert& alert) const;
     void saveReport(const QString& report, const QString& path);
 
     Dependencies deps_;

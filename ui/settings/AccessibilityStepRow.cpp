@@ -9,6 +9,7 @@
 #include <QtWidgets/QLabel>
 
 using namespace kit;
+using namespace foundation;
 
 namespace settings {
 

@@ -20,6 +20,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace kit;
+using namespace foundation;
 
 namespace settings {
 

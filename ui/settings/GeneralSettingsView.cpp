@@ -40,6 +40,7 @@
 
 using namespace overlays;
 using namespace kit;
+using namespace foundation;
 
 namespace settings {
 

@@ -14,20 +14,21 @@
 #include <optional>
 #include <vector>
 
-class LocalizationManager;
-class LogManager;
 class QLabel;
 class QAbstractButton;
+class QStackedLayout;
+namespace foundation {
+class LocalizationManager;
+class LogManager;
+} // namespace foundation
 namespace overlays {
 class ToastPreview;
-}
-class QStackedLayout;
+} // namespace overlays
 namespace kit {
 class PopUpButton;
 class PushButton;
 class SettingsSwitch;
 } // namespace kit
-
 namespace platform {
 class Accessibility;
 class BackgroundWork;
@@ -59,11 +60,11 @@ public:
         platform::UserDefaults& defaults; // the standard domain
         platform::Scheduler& scheduler;   // the guide's 1 s poll
         platform::BackgroundWork& work;   // runs the login item's and the trust's queries
-        LogManager& log;
+        foundation::LogManager& log;
         platform::LoginItem& loginItem;
         platform::Accessibility& accessibility;
         // The language picker's manager, whose locale the popover takes too; null disables the picker.
-        LocalizationManager* localization = nullptr;
+        foundation::LocalizationManager* localization = nullptr;
         // Stores and applies the usage-data opt-in (AnalyticsSignals::setTelemetryEnabled); empty writes the key.
         std::function<void(bool)> setTelemetryEnabled;
         // Opens addresses: the Accessibility pane, the popover's link. Empty opens nothing.

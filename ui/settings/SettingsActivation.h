@@ -3,7 +3,9 @@
 namespace platform {
 class ApplicationActivation;
 }
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace settings {
 
@@ -12,7 +14,7 @@ namespace settings {
 // apart share one count without a global one. Main thread only; activation must outlive it.
 class SettingsActivation {
 public:
-    explicit SettingsActivation(platform::ApplicationActivation& activation, LogManager* log = nullptr)
+    explicit SettingsActivation(platform::ApplicationActivation& activation, foundation::LogManager* log = nullptr)
         : activation_(activation), log_(log)
     {
     }
@@ -25,7 +27,7 @@ public:
 
 private:
     platform::ApplicationActivation& activation_;
-    LogManager* log_;
+    foundation::LogManager* log_;
     int onScreen_ = 0;
 };
 

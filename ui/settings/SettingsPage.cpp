@@ -4,6 +4,7 @@
 #include "ui/kit/SystemColor.h"
 
 using namespace kit;
+using namespace foundation;
 
 namespace settings {
 

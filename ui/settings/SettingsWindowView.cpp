@@ -26,6 +26,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace kit;
+using namespace foundation;
 
 namespace settings {
 

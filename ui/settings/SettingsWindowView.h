@@ -11,10 +11,13 @@
 #include <map>
 #include <memory>
 
-class LocalizationManager;
-class LogManager;
 class QScrollArea;
 class QSplitter;
+
+namespace foundation {
+class LocalizationManager;
+class LogManager;
+} // namespace foundation
 
 namespace platform {
 class ApplicationActivation;
@@ -48,10 +51,10 @@ public:
         // Keeps the application regular while the owner's views are on screen; none leaves the policy alone.
         // Shared: a view may outlive the scene that made it (the start-up fallback window keeps its own).
         std::shared_ptr<SettingsActivation> activation = nullptr;
-        LogManager* log = nullptr;
+        foundation::LogManager* log = nullptr;
         // Its language change rebuilds the content and its effective language decides the translation nudge; none
         // shows no nudge.
-        LocalizationManager* localization = nullptr;
+        foundation::LocalizationManager* localization = nullptr;
         // The translation nudge's action (the feedback window); empty does nothing.
         std::function<void()> showTranslationFeedback = {};
         // The Mac's processor; with the "debugForceIntelIOSView" setting it dims the iPhone & iPad row.

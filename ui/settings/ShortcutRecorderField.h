@@ -18,6 +18,10 @@ class HoverTracker;
 class SymbolButton;
 } // namespace kit
 
+namespace foundation {
+class ShortcutEditing;
+} // namespace foundation
+
 namespace platform {
 class SystemSounds;
 }
@@ -41,8 +45,8 @@ struct KeyOutcome {
         conflict, // `conflictWith` holds the combination; nothing is stored
     };
     Kind kind = Kind::stop;
-    std::optional<AmbrelShortcut> shortcut = std::nullopt;
-    std::optional<ShortcutAction> conflictWith = std::nullopt;
+    std::optional<foundation::AmbrelShortcut> shortcut = std::nullopt;
+    std::optional<foundation::ShortcutAction> conflictWith = std::nullopt;
 
     bool operator==(const KeyOutcome&) const = default;
 };
@@ -51,7 +55,7 @@ struct KeyOutcome {
 // or command (shift alone is not enough); a key with no character is refused; otherwise the combination is the key
 // code, the four modifier bits (caps lock, keypad, help and function dropped) and the key's shown character, refused
 // when another action holds it.
-KeyOutcome keyDownOutcome(ShortcutAction action, const kit::MacKeyEvent& event, const ShortcutEditing& shortcuts);
+KeyOutcome keyDownOutcome(foundation::ShortcutAction action, const kit::MacKeyEvent& event, const foundation::ShortcutEditing& shortcuts);
 
 // The field's label and look in one state.
 struct FieldLook {
@@ -65,11 +69,11 @@ struct FieldLook {
 // Recording: "Press Shortcut" in the secondary colour; a shortcut: its display string, not localized; none:
 // "Record Shortcut". The border is red while a refusal shows, the accent while recording, else secondary at 25 %;
 // 2 pt while recording or refusing, else 1 pt.
-FieldLook fieldLook(bool recording, bool conflictShown, const std::optional<AmbrelShortcut>& shortcut);
+FieldLook fieldLook(bool recording, bool conflictShown, const std::optional<foundation::AmbrelShortcut>& shortcut);
 // The remove button shows (and takes clicks) only over an action with a shortcut, under the pointer, not recording.
 bool removeButtonShown(bool hasShortcut, bool hovering, bool recording);
 // "Already used by “<title>”. Remove it there first, then record it here." (an empty title without an action).
-QString refusalMessage(std::optional<ShortcutAction> conflictWith);
+QString refusalMessage(std::optional<foundation::ShortcutAction> conflictWith);
 
 // The control of one row of the Shortcuts page: the action's current shortcut in a rounded field that records a new
 // one when clicked, and a remove button that the pointer reveals. It stores nothing itself: every change goes through
@@ -91,14 +95,14 @@ public:
     static kit::AnimationCurve stateCurve() { return kit::AnimationCurve::easeOut(0.12); }
 
     // sounds: the system beep; null beeps nothing.
-    ShortcutRecorderField(ShortcutAction action, ShortcutEditing& shortcuts, platform::SystemSounds* sounds,
-                          QWidget* parent = nullptr);
+    ShortcutRecorderField(foundation::ShortcutAction action, foundation::ShortcutEditing& shortcuts,
+                          platform::SystemSounds* sounds, QWidget* parent = nullptr);
     ~ShortcutRecorderField() override;
 
-    ShortcutAction action() const { return action_; }
+    foundation::ShortcutAction action() const { return action_; }
     bool isRecording() const { return isRecording_; }
     bool isHovering() const { return isHovering_; }
-    std::optional<ShortcutAction> conflictWith() const { return conflictWith_; }
+    std::optional<foundation::ShortcutAction> conflictWith() const { return conflictWith_; }
     FieldLook look() const;
 
     QAbstractButton* field() const { return field_; }
@@ -117,19 +121,19 @@ protected:
 
 private:
     void setHovering(bool hovering);
-    void showConflict(ShortcutAction with);
+    void showConflict(foundation::ShortcutAction with);
     void clearConflict();
     void refresh();
     void beep();
 
-    ShortcutAction action_;
-    ShortcutEditing& shortcuts_;
+    foundation::ShortcutAction action_;
+    foundation::ShortcutEditing& shortcuts_;
     platform::SystemSounds* sounds_;
     bool isRecording_ = false;
     bool isHovering_ = false;
     // Stands for the monitor's token: true exactly while the event filter is installed.
     bool monitorInstalled_ = false;
-    std::optional<ShortcutAction> conflictWith_;
+    std::optional<foundation::ShortcutAction> conflictWith_;
     QAbstractButton* field_ = nullptr;
     kit::SymbolButton* remove_ = nullptr;
     kit::HoverTracker* hover_ = nullptr;

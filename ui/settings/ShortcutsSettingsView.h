@@ -10,11 +10,12 @@
 #include <optional>
 
 class QAbstractButton;
+namespace foundation {
 class ShortcutEditing;
-
+} // namespace foundation
 namespace platform {
 class SystemSounds;
-}
+} // namespace platform
 
 namespace settings {
 
@@ -22,7 +23,7 @@ class ShortcutRecorderField;
 
 // One row of the page: its card, its action and its icon. The titles are the actions' own (shortcutTitle).
 struct RowSpec {
-    ShortcutAction action;
+    foundation::ShortcutAction action;
     kit::SymbolName icon;
     kit::SystemColor iconColor;
     std::optional<QString> customAsset;
@@ -43,16 +44,17 @@ class ShortcutsSettingsView final : public QWidget {
 
 public:
     // sounds: the recorders' beep; null beeps nothing.
-    ShortcutsSettingsView(ShortcutEditing& shortcuts, platform::SystemSounds* sounds, QWidget* parent = nullptr);
+    ShortcutsSettingsView(foundation::ShortcutEditing& shortcuts, platform::SystemSounds* sounds,
+                          QWidget* parent = nullptr);
 
-    ShortcutRecorderField* recorder(ShortcutAction action) const;
+    ShortcutRecorderField* recorder(foundation::ShortcutAction action) const;
     QAbstractButton* resetButton() const { return reset_; }
 
     // The reset button's action.
     void resetToDefaults();
 
 private:
-    ShortcutEditing& shortcuts_;
+    foundation::ShortcutEditing& shortcuts_;
     std::array<ShortcutRecorderField*, 5> recorders_{};
     QAbstractButton* reset_ = nullptr;
 };

@@ -7,6 +7,8 @@
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace foundation;
+
 namespace settings {
 
 namespace {

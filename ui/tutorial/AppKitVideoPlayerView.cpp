@@ -16,6 +16,7 @@
 #include <limits>
 
 using namespace kit;
+using namespace foundation;
 
 namespace tutorial {
 

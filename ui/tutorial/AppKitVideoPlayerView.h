@@ -36,7 +36,7 @@ public:
     // Owns the player, its view and the loop observer; all three are empty until setupPlayer.
     class Coordinator {
     public:
-        Coordinator(LogManager& log, platform::VideoPlayerFactory makePlayer);
+        Coordinator(foundation::LogManager& log, platform::VideoPlayerFactory makePlayer);
         ~Coordinator();
         Coordinator(const Coordinator&) = delete;
         Coordinator& operator=(const Coordinator&) = delete;
@@ -61,7 +61,7 @@ public:
         void handleStatus(platform::VideoPlayer::MediaStatus status);
         void fail();
 
-        LogManager& log_;
+        foundation::LogManager& log_;
         platform::VideoPlayerFactory makePlayer_;
         std::unique_ptr<platform::VideoPlayer> player_;
         QPointer<QWidget> playerView_;

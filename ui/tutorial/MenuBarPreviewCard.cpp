@@ -28,6 +28,7 @@
 
 using namespace menubar;
 using namespace kit;
+using namespace foundation;
 
 namespace tutorial {
 

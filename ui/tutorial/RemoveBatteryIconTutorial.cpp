@@ -17,6 +17,7 @@
 #include <array>
 
 using namespace kit;
+using namespace foundation;
 
 namespace tutorial {
 

@@ -9,7 +9,9 @@
 
 #include <functional>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class Scheduler;
@@ -22,7 +24,7 @@ namespace tutorial {
 struct TutorialEnvironment {
     // Posts the player's deferred set-up and the video view's rebuilds to the main thread; dates the diagnostics.
     platform::Scheduler& scheduler;
-    LogManager& log;
+    foundation::LogManager& log;
     // The running system's version: the video player starts at once from macOS 26 on.
     platform::OperatingSystemVersion systemVersion;
     // The application bundle's resources folder, where "ambrel-remove-battery.mp4" lives.

@@ -10,6 +10,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace kit;
+using namespace foundation;
 
 namespace tutorial {
 

@@ -25,6 +25,7 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
 
 namespace whatsnew {
 

@@ -6,6 +6,8 @@
 #include "ui/whatsnew/FloatingPanelWindow.h"
 #include "ui/whatsnew/WhatsNewManager.h"
 
+using namespace foundation;
+
 namespace whatsnew {
 
 ChangelogHistoryWindowManager::ChangelogHistoryWindowManager(WhatsNewManager& whatsNew,

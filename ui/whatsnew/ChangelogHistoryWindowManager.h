@@ -11,6 +11,10 @@ class ChangelogHistoryView;
 class FloatingPanelWindow;
 class WhatsNewManager;
 
+namespace foundation {
+class LocalizationManager;
+} // namespace foundation
+
 // The release-notes history window, opened on request (the About page's version history). Each show() closes the
 // window opened before and builds a fresh one over the manager's history, 520 × 640, floating and centred, in the
 // language in effect at that moment. The view's close button closes it; so does its title bar, after which the
@@ -18,7 +22,7 @@ class WhatsNewManager;
 class ChangelogHistoryWindowManager : public QObject {
     Q_OBJECT
 public:
-    ChangelogHistoryWindowManager(WhatsNewManager& whatsNew, LocalizationManager& localization,
+    ChangelogHistoryWindowManager(WhatsNewManager& whatsNew, foundation::LocalizationManager& localization,
                                   QObject* parent = nullptr);
     ~ChangelogHistoryWindowManager() override;
 
@@ -31,7 +35,7 @@ public:
 
 private:
     WhatsNewManager& whatsNew_;
-    LocalizationManager& localization_;
+    foundation::LocalizationManager& localization_;
     QPointer<FloatingPanelWindow> window_;
 };
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 using namespace kit;
+using namespace foundation;
 
 namespace whatsnew {
 

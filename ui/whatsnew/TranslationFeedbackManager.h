@@ -14,8 +14,9 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
 class LocalizationManager;
-
+} // namespace foundation
 namespace platform {
 class Scheduler;
 } // namespace platform
@@ -56,7 +57,7 @@ public:
     using Sender = std::function<void(const Submission&, std::function<void(bool sent)> completion)>;
 
     // sender: the event service's post; empty when none is configured, so every submission fails.
-    TranslationFeedbackManager(LocalizationManager& localization, platform::UserDefaults& defaults,
+    TranslationFeedbackManager(foundation::LocalizationManager& localization, platform::UserDefaults& defaults,
                                platform::Scheduler& scheduler, Sender sender = {}, QObject* parent = nullptr);
     ~TranslationFeedbackManager() override;
 
@@ -68,14 +69,14 @@ public:
 
     // The application's language in effect when it is a translation, names a language of the application and has
     // not been rated yet; none for English.
-    std::optional<AppLanguage> languageToAsk() const;
+    std::optional<foundation::AppLanguage> languageToAsk() const;
 
     // Opens the feedback form of the language in effect in a floating window of 460 × 600, closing one opened
     // before; nothing with English in effect. The rated set is not consulted, so a rated language can be rated
     // again.
     void showFeedbackWindow();
     // Sends one rating; on success records the language. completion gets the outcome.
-    void submit(AppLanguage language, int rating, const QString& comment,
+    void submit(foundation::AppLanguage language, int rating, const QString& comment,
                 const std::vector<TranslationIssueTag>& issues, std::function<void(bool sent)> completion);
     // Closes the form's window, if one is open, and forgets it.
     void closeFeedbackWindow();
@@ -84,17 +85,17 @@ public:
 
 Q_SIGNALS:
     // The feedback form for `language` is about to open.
-    void feedbackWindowRequested(AppLanguage language);
+    void feedbackWindowRequested(foundation::AppLanguage language);
     void submittedLanguagesChanged(const QSet<QString>& codes);
     // After any published change.
     void changed();
 
 private:
     // The concrete language in effect, none for English or a code that names no language.
-    std::optional<AppLanguage> languageInEffect() const;
+    std::optional<foundation::AppLanguage> languageInEffect() const;
     void store();
 
-    LocalizationManager& localization_;
+    foundation::LocalizationManager& localization_;
     platform::UserDefaults& defaults_;
     platform::Scheduler& scheduler_;
     Sender sender_;

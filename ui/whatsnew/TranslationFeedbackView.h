@@ -96,11 +96,11 @@ public:
     using OnSubmit =
         std::function<void(int rating, const QString& comment, const std::vector<TranslationIssueTag>&, Completion)>;
 
-    TranslationFeedbackView(AppLanguage language, OnSubmit onSubmit, std::function<void()> onDismiss,
+    TranslationFeedbackView(foundation::AppLanguage language, OnSubmit onSubmit, std::function<void()> onDismiss,
                             platform::Scheduler& scheduler, QWidget* parent = nullptr);
     ~TranslationFeedbackView() override;
 
-    AppLanguage language() const { return language_; }
+    foundation::AppLanguage language() const { return language_; }
     int rating() const { return rating_; }
     int hoveredStar() const { return hover_.hovered; }
     bool isSending() const { return sending_; }
@@ -117,7 +117,7 @@ public:
 private:
     void refresh();
 
-    AppLanguage language_;
+    foundation::AppLanguage language_;
     OnSubmit onSubmit_;
     std::function<void()> onDismiss_;
     platform::Scheduler& scheduler_;

@@ -8,6 +8,7 @@
 #include <iterator>
 
 using namespace kit;
+using namespace foundation;
 
 namespace whatsnew {
 

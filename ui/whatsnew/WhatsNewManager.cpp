@@ -4,6 +4,8 @@
 #include "foundation/OnboardingSettingKeys.h"
 #include "platform/UserDefaults.h"
 
+using namespace foundation;
+
 namespace whatsnew {
 
 WhatsNewManager::WhatsNewManager(platform::UserDefaults& defaults, LogManager& log, RunningVersion runningVersion,

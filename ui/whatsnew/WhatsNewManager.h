@@ -10,7 +10,9 @@
 #include <optional>
 #include <vector>
 
+namespace foundation {
 class LogManager;
+} // namespace foundation
 
 namespace platform {
 class UserDefaults;
@@ -39,7 +41,7 @@ public:
     using RunningVersion = std::function<std::optional<QString>()>;
 
     // history: the release notes, newest first (whatsNewVersionHistory() in the program).
-    WhatsNewManager(platform::UserDefaults& defaults, LogManager& log, RunningVersion runningVersion,
+    WhatsNewManager(platform::UserDefaults& defaults, foundation::LogManager& log, RunningVersion runningVersion,
                     std::vector<WhatsNewVersion> history, QObject* parent = nullptr);
 
     bool shouldShowWhatsNew() const { return shouldShow_; }
@@ -79,7 +81,7 @@ private:
     void setShouldShow(bool value);
 
     platform::UserDefaults& defaults_;
-    LogManager& log_;
+    foundation::LogManager& log_;
     RunningVersion runningVersion_;
     const std::vector<WhatsNewVersion> history_;
     bool shouldShow_ = false;

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 using namespace kit;
+using namespace foundation;
 
 namespace whatsnew {
 

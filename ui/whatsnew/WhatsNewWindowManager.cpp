@@ -8,6 +8,7 @@
 #include <algorithm>
 
 using namespace kit;
+using namespace foundation;
 
 namespace whatsnew {
 

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
 using namespace kit;
 
 namespace widgetpages {

@@ -9,20 +9,20 @@
 #include <functional>
 #include <optional>
 
-class LogManager;
 class QLabel;
 class QVBoxLayout;
+namespace foundation {
+class LogManager;
+} // namespace foundation
 namespace kit {
 class PopUpButton;
 class PushButton;
 } // namespace kit
-
 namespace platform {
 class FileRevealer;
 class UserDefaults;
 class WidgetCenter;
 } // namespace platform
-
 namespace widgetbridge {
 class WidgetBridge;
 } // namespace widgetbridge
@@ -156,8 +156,8 @@ class WidgetPlaygroundWindowManager final : public QObject {
 
 public:
     // dependencies: what each new view gets; log may be null.
-    WidgetPlaygroundWindowManager(std::function<WidgetPlaygroundView::Dependencies()> dependencies, LogManager* log,
-                                  QObject* parent = nullptr);
+    WidgetPlaygroundWindowManager(std::function<WidgetPlaygroundView::Dependencies()> dependencies,
+                                  foundation::LogManager* log, QObject* parent = nullptr);
     ~WidgetPlaygroundWindowManager() override;
 
     void open();
@@ -166,7 +166,7 @@ public:
 
 private:
     std::function<WidgetPlaygroundView::Dependencies()> dependencies_;
-    LogManager* log_;
+    foundation::LogManager* log_;
     QPointer<QWidget> window_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+using namespace foundation;
 using namespace kit;
 
 namespace widgetpages {

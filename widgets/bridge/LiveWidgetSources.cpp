@@ -8,6 +8,9 @@
 #include "foundation/LocalizationManager.h"
 #include "platform/Bluetooth.h"
 
+using namespace foundation;
+
+using namespace battery;
 using namespace charging;
 
 namespace widgetbridge {

@@ -2,14 +2,17 @@
 
 #include "widgets/bridge/WidgetSources.h"
 
-class BatteryService;
 class BluetoothDeviceService;
+class MenuBarDevicePinsManager;
+namespace battery {
+class BatteryService;
+} // namespace battery
 namespace charging {
 class ChargingService;
 } // namespace charging
+namespace foundation {
 class LocalizationManager;
-class MenuBarDevicePinsManager;
-
+} // namespace foundation
 namespace platform {
 class Bluetooth;
 } // namespace platform
@@ -23,11 +26,11 @@ class LiveWidgetSources final : public WidgetSources {
     Q_OBJECT
 public:
     struct Services {
-        BatteryService& battery;
+        battery::BatteryService& battery;
         BluetoothDeviceService& devices;
         charging::ChargingService& charging;
         MenuBarDevicePinsManager& pins;
-        LocalizationManager& localization;
+        foundation::LocalizationManager& localization;
         platform::Bluetooth& bluetooth;
     };
 

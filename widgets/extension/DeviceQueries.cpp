@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <set>
 
+using namespace foundation;
+
 namespace widgetext {
 
 using widgetmodel::AppEntity;

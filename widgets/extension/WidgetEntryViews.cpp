@@ -7,6 +7,7 @@
 #include "widgets/views/DeviceWidgetContentView.h"
 #include "widgets/views/MacBatteryWidgetContentView.h"
 
+using namespace foundation;
 using namespace kit;
 
 namespace widgetext {

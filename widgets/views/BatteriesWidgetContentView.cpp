@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+using namespace foundation;
 using namespace kit;
 
 namespace widgetviews {

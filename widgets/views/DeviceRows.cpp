@@ -1,5 +1,6 @@
 #include "widgets/views/DeviceRows.h"
 
+using namespace foundation;
 using namespace kit;
 
 namespace widgetviews {

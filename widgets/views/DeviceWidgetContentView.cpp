@@ -4,6 +4,7 @@
 #include "widgets/views/DeviceRows.h"
 #include "widgets/views/WidgetStateViews.h"
 
+using namespace foundation;
 using namespace kit;
 
 namespace widgetviews {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+using namespace foundation;
 using namespace kit;
 
 namespace widgetviews {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+using namespace foundation;
+
 namespace widgetviews {
 
 QString widgetResourceText(const WidgetTranslator& translator, const QString& key)

@@ -3,6 +3,7 @@
 #include "foundation/Localized.h"
 #include "ui/kit/ImageAssets.h"
 
+using namespace foundation;
 using namespace kit;
 
 namespace widgetviews {

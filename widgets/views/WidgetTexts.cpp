@@ -11,6 +11,8 @@
 #include <map>
 #include <mutex>
 
+using namespace foundation;
+
 namespace widgetviews {
 
 WidgetTranslator::WidgetTranslator() : code_(QStringLiteral("en")) {}

@@ -46,7 +46,7 @@ private:
     static WidgetTranslator parse(const QString& code);
 
     QString code_;
-    std::shared_ptr<const StringsTable> table_;
+    std::shared_ptr<const foundation::StringsTable> table_;
 };
 
 } // namespace widgetviews

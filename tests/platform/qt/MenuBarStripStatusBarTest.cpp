@@ -23,6 +23,7 @@
 
 #include <cmath>
 
+using namespace foundation;
 using namespace menubar;
 
 namespace {

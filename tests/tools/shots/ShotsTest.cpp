@@ -41,6 +41,7 @@
 #include <functional>
 #include <optional>
 
+using namespace foundation;
 using namespace settings;
 using namespace kit;
 using namespace devicesui;

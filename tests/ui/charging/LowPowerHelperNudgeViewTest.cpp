@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
 using namespace kit;
 using namespace charging;
 using namespace chargingui;

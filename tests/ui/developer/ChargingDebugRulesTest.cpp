@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 
+using namespace foundation;
 using namespace kit;
 using namespace developer;
 

@@ -16,6 +16,9 @@
 
 #include <chrono>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace kit;
 using namespace devicesui;
 using namespace developer;

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+using namespace battery;
 using namespace kit;
 using namespace charging;
 using namespace developer;

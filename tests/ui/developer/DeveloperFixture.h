@@ -27,8 +27,9 @@ class DeveloperFixture : public DropdownTestEnvironment {
 public:
     DeveloperFixture()
     {
-        player = std::make_unique<SoundPlayer>(
-            FakeAudioPlayer::factory(audio), SoundResources(alertHarness.home.file(QStringLiteral("Resources/Sounds"))),
+        player = std::make_unique<battery::SoundPlayer>(
+            FakeAudioPlayer::factory(audio),
+            battery::SoundResources(alertHarness.home.file(QStringLiteral("Resources/Sounds"))),
             alertHarness.customSounds.get(), [](const QString&) {});
         alertHarness.makeManager();
         developer = std::make_unique<developer::DeveloperEnvironment>(developer::DeveloperEnvironment{
@@ -42,7 +43,7 @@ public:
     }
     void closeSection() { section_.reset(); }
     developer::DeveloperTests& tests() { return section().tests(); }
-    void setAlerts(std::vector<BatteryAlert> alerts) { alertHarness.manager->setBatteryAlerts(std::move(alerts)); }
+    void setAlerts(std::vector<battery::BatteryAlert> alerts) { alertHarness.manager->setBatteryAlerts(std::move(alerts)); }
     // The sounds the player was asked to play, in order ("play <file>").
     QStringList played() const { return audio->events.filter(QStringLiteral("play ")); }
     QStringList logLines() { return testing_support::loggedMessages(*h.mac.logger); }
@@ -50,13 +51,13 @@ public:
 
     AlertHarness alertHarness;
     std::shared_ptr<FakeAudioPlayer::Journal> audio = std::make_shared<FakeAudioPlayer::Journal>();
-    std::unique_ptr<SoundPlayer> player;
+    std::unique_ptr<battery::SoundPlayer> player;
     FakeMenuBarDevicePinsManager pins;
     std::unique_ptr<developer::DeveloperEnvironment> developer;
 
     std::vector<overlays::ToastContent> toasts;
     struct DeviceToast {
-        BatteryAlert alert;
+        battery::BatteryAlert alert;
         BluetoothDevice device;
         std::optional<std::int64_t> percent;
     };
@@ -75,7 +76,7 @@ private:
             toasts.push_back(toast);
             events << QStringLiteral("toast %1").arg(toast.level);
         };
-        a.showDeviceToast = [this](const BatteryAlert& alert, const BluetoothDevice& device,
+        a.showDeviceToast = [this](const battery::BatteryAlert& alert, const BluetoothDevice& device,
                                    std::optional<std::int64_t> percent) {
             deviceToasts.push_back({alert, device, percent});
             events << QStringLiteral("device ") + device.name;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+using namespace battery;
 using namespace developer;
 
 namespace {

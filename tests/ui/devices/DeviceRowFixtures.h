@@ -12,8 +12,8 @@ namespace devicerow {
 
 inline const QDateTime kNow(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
 
-inline BluetoothBattery battery(BluetoothBattery::Slot slot, std::optional<int> percent, bool charging = false,
-                                bool approximate = false)
+inline BluetoothBattery batteryOf(BluetoothBattery::Slot slot, std::optional<int> percent, bool charging = false,
+                                  bool approximate = false)
 {
     return {slot, percent, charging, approximate};
 }
@@ -34,7 +34,7 @@ inline BluetoothDevice device(const QString& id, DeviceKind kind, std::vector<Bl
 
 inline BluetoothDevice single(const QString& id, std::optional<int> percent, bool charging = false)
 {
-    return device(id, DeviceKind::mouse, {battery(BluetoothBattery::Slot::single, percent, charging)});
+    return device(id, DeviceKind::mouse, {batteryOf(BluetoothBattery::Slot::single, percent, charging)});
 }
 
 // Not connected, or connected without a current reading, last seen `secondsAgo` before kNow.
@@ -49,8 +49,9 @@ inline BluetoothDevice stale(BluetoothDevice d, qint64 secondsAgo, bool connecte
 inline BluetoothDevice airPods(std::optional<int> left, std::optional<int> right, std::optional<int> caseLevel)
 {
     using Slot = BluetoothBattery::Slot;
-    return device(QStringLiteral("AirPods Pro"), DeviceKind::airpodsPro,
-                  {battery(Slot::left, left), battery(Slot::right, right), battery(Slot::caseCompartment, caseLevel)});
+    return device(
+        QStringLiteral("AirPods Pro"), DeviceKind::airpodsPro,
+        {batteryOf(Slot::left, left), batteryOf(Slot::right, right), batteryOf(Slot::caseCompartment, caseLevel)});
 }
 
 } // namespace devicerow

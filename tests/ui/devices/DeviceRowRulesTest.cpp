@@ -136,10 +136,11 @@ TEST(DeviceRowRules, HeaderPercentTakesATildeFromAnyApproximateBatteryBelow100)
 TEST(DeviceRowRules, EarbudSlotsShowForEarbudsWithTwoOrMoreBatteries)
 {
     EXPECT_TRUE(deviceRowShowsSlots(airPods(80, 75, 40)));
-    EXPECT_FALSE(deviceRowShowsSlots(device(QStringLiteral("buds"), DeviceKind::beatsFit, {battery(Slot::single, 50)})))
+    EXPECT_FALSE(
+        deviceRowShowsSlots(device(QStringLiteral("buds"), DeviceKind::beatsFit, {batteryOf(Slot::single, 50)})))
         << "one battery";
-    EXPECT_FALSE(deviceRowShowsSlots(
-        device(QStringLiteral("cans"), DeviceKind::airpodsMax, {battery(Slot::left, 50), battery(Slot::right, 50)})))
+    EXPECT_FALSE(deviceRowShowsSlots(device(QStringLiteral("cans"), DeviceKind::airpodsMax,
+                                            {batteryOf(Slot::left, 50), batteryOf(Slot::right, 50)})))
         << "not an earbud kind";
 
     struct Case {
@@ -148,10 +149,10 @@ TEST(DeviceRowRules, EarbudSlotsShowForEarbudsWithTwoOrMoreBatteries)
         QString text;
     };
     const Case cases[] = {
-        {battery(Slot::left, 80), QStringLiteral("L"), QStringLiteral("80%")},
-        {battery(Slot::right, std::nullopt), QStringLiteral("R"), QStringLiteral("—")},
-        {battery(Slot::caseCompartment, 40, false, true), QStringLiteral("C"), QStringLiteral("~40%")},
-        {battery(Slot::single, 100, false, true), QString(), QStringLiteral("100%")},
+        {batteryOf(Slot::left, 80), QStringLiteral("L"), QStringLiteral("80%")},
+        {batteryOf(Slot::right, std::nullopt), QStringLiteral("R"), QStringLiteral("—")},
+        {batteryOf(Slot::caseCompartment, 40, false, true), QStringLiteral("C"), QStringLiteral("~40%")},
+        {batteryOf(Slot::single, 100, false, true), QString(), QStringLiteral("100%")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -164,7 +165,7 @@ TEST(DeviceRowRules, LockHintForPhonesAndPadsWithoutALiveReading)
 {
     const auto phone = [](DeviceKind kind) {
         return device(kind == DeviceKind::iPad ? QStringLiteral("iPad") : QStringLiteral("iPhone"), kind,
-                      {battery(Slot::single, 60)});
+                      {batteryOf(Slot::single, 60)});
     };
     EXPECT_FALSE(deviceRowShowsLockHint(phone(DeviceKind::iPhone))) << "live";
     EXPECT_FALSE(deviceRowShowsLockHint(stale(single(QStringLiteral("mouse"), 50), 600))) << "not a phone";

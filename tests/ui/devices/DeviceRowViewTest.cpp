@@ -79,7 +79,7 @@ TEST(DeviceRowView, ChargingAndMissingLevelsShowInTheHeaderAndBar)
 TEST(DeviceRowView, LiveRowsNeverShowLastSeenOrTheHint)
 {
     BluetoothDevice phone =
-        device(QStringLiteral("iPhone"), DeviceKind::iPhone, {battery(BluetoothBattery::Slot::single, 60)});
+        device(QStringLiteral("iPhone"), DeviceKind::iPhone, {batteryOf(BluetoothBattery::Slot::single, 60)});
     phone.lastSeen = kNow.addSecs(-3600);
     const DeviceRowView row(phone, kNow);
     EXPECT_EQ(row.findChild<QWidget*>(QStringLiteral("lastSeen")), nullptr);
@@ -102,7 +102,7 @@ TEST(DeviceRowView, TheQuestionMarkOpensAndClosesTheLockHint)
     platform::ManualScheduler scheduler;
     AnimationTestClock clock(scheduler);
     DeviceRowView row(
-        stale(device(QStringLiteral("iPad"), DeviceKind::iPad, {battery(BluetoothBattery::Slot::single, 60)}), 600,
+        stale(device(QStringLiteral("iPad"), DeviceKind::iPad, {batteryOf(BluetoothBattery::Slot::single, 60)}), 600,
               true),
         kNow);
     row.show();

@@ -9,7 +9,7 @@
 namespace ios_fixtures {
 
 // A paired device with a battery that reports every figure the page shows.
-inline IOSBattery battery()
+inline IOSBattery batteryOf()
 {
     IOSBattery b;
     b.designCapacity = 3734;
@@ -28,7 +28,7 @@ inline IOSBattery battery()
 
 inline IOSDevice device(const QString& udid, const QString& marketingName,
                         const QString& osName = QStringLiteral("iOS"),
-                        std::optional<IOSBattery> withBattery = battery())
+                        std::optional<IOSBattery> withBattery = batteryOf())
 {
     IOSDevice d;
     d.udid = udid;

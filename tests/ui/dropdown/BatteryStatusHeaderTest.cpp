@@ -13,6 +13,7 @@
 
 #include <functional>
 
+using namespace battery;
 using namespace kit;
 using namespace dropdown;
 

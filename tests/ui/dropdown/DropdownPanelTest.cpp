@@ -23,6 +23,7 @@
 
 #include <memory>
 
+using namespace foundation;
 using namespace kit;
 using namespace dropdown;
 using namespace devicesui;

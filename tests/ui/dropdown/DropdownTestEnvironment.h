@@ -57,7 +57,7 @@ private:
 
 public:
     FakeDisplays displays;
-    DisplayBrightness brightness{displays, *h.mac.logger};
+    foundation::DisplayBrightness brightness{displays, *h.mac.logger};
     platform::BackgroundWork work{h.mac.scheduler}; // after what its brightness calls use
     FakePrivilegedRunner runner;
     charging::PrivilegedPmset pmset{runner};
@@ -66,7 +66,7 @@ public:
     DeviceServiceFixture devices{*h.mac.defaults, h.mac.scheduler, *h.mac.logger};
     BluetoothDeviceService& bluetooth = devices.service;
     FakeEnergySamplerService energy;
-    LocalizationManager localization{*h.mac.defaults, *h.mac.logger, [] { return QStringList{QStringLiteral("en")}; }};
+    foundation::LocalizationManager localization{*h.mac.defaults, *h.mac.logger, [] { return QStringList{QStringLiteral("en")}; }};
     whatsnew::TranslationFeedbackManager translationFeedback{localization, *h.mac.defaults, h.mac.scheduler};
     platform::NoHapticFeedback haptics;
     // The names of the actions called, in order.

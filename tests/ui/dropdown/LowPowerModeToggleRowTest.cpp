@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
 using namespace kit;
 using namespace dropdown;
 

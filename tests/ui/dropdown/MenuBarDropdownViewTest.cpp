@@ -32,6 +32,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace whatsnew;
 using namespace kit;
 using namespace charging;

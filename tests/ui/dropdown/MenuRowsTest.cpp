@@ -19,6 +19,7 @@
 
 #include <cmath>
 
+using namespace foundation;
 using namespace whatsnew;
 using namespace kit;
 using namespace dropdown;

@@ -58,12 +58,12 @@ protected:
     EnglishTables english;
     testing_support::TempHome home;
     platform::ManualScheduler scheduler;
-    LogManager log;
+    foundation::LogManager log;
     EnergyStore store;
     platform::UserDefaults defaults;
     EnergyReads reads;
     FakeEnergySamplerService sampler;
     FakeWorkspace workspace;
     platform::BackgroundWork work{scheduler};
-    AppTerminator terminator;
+    foundation::AppTerminator terminator;
 };

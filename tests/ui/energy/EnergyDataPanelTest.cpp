@@ -30,6 +30,7 @@
 
 #include <memory>
 
+using namespace foundation;
 using namespace kit;
 using namespace energyui;
 

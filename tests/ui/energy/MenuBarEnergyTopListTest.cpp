@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
 using namespace kit;
 using namespace energyui;
 

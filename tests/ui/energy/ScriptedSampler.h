@@ -10,7 +10,7 @@ public:
     using EnergySamplerService::setLiveTop;
 
     // EnergySamplerService:
-    void start(BatteryService&) override {}
+    void start(battery::BatteryService&) override {}
     void sampleNow() override {}
 };
 

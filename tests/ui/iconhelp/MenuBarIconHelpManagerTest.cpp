@@ -20,6 +20,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace foundation;
 using namespace menubar;
 using namespace kit;
 using namespace iconhelp;

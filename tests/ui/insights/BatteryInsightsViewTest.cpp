@@ -33,6 +33,11 @@
 #include <deque>
 #include <variant>
 
+using namespace foundation;
+
+using namespace battery;
+
+using namespace power;
 using namespace settings;
 using namespace kit;
 using namespace insights;

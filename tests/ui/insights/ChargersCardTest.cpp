@@ -17,6 +17,9 @@
 
 #include <memory>
 
+using namespace battery;
+
+using namespace power;
 using namespace powerui;
 using namespace insights;
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
 using namespace kit;
 
 namespace {

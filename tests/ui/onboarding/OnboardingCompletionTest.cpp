@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace onboarding;
 using namespace settings;
 

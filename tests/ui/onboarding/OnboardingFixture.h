@@ -38,8 +38,8 @@ public:
     OnboardingFixture()
     {
         mac.setPowerSource(PowerSourceDescription::onBattery(50));
-        battery = std::make_unique<BatteryService>(mac.powerSources, mac.registry, mac.systemInfo, *mac.smc,
-                                                   *mac.defaults, mac.scheduler, *mac.logger);
+        battery = std::make_unique<battery::BatteryService>(mac.powerSources, mac.registry, mac.systemInfo, *mac.smc,
+                                                            *mac.defaults, mac.scheduler, *mac.logger);
         settleBattery();
         alerts.makeServices();
         clock.clock().setDurationFactor(0);
@@ -47,7 +47,7 @@ public:
 
     AlertHarness& harness() { return alerts.harness; }
     platform::UserDefaults& defaults() { return *alerts.harness.defaults; }
-    AlertManager& store() { return *alerts.harness.manager; }
+    battery::AlertManager& store() { return *alerts.harness.manager; }
 
     void setPowerSource(const PowerSourceDescription& description)
     {
@@ -118,10 +118,11 @@ public:
 
     FakeMac mac;
     AlertsPageFixture alerts;
-    std::unique_ptr<BatteryService> battery;
-    LocalizationManager localization{*alerts.harness.defaults, *alerts.harness.logger,
-                                     [] { return QStringList{QStringLiteral("en-US")}; }};
-    ProcessWide<LocalizationManager>::Installation installed = ProcessWide<LocalizationManager>::install(localization);
+    std::unique_ptr<battery::BatteryService> battery;
+    foundation::LocalizationManager localization{*alerts.harness.defaults, *alerts.harness.logger,
+                                                 [] { return QStringList{QStringLiteral("en-US")}; }};
+    foundation::ProcessWide<foundation::LocalizationManager>::Installation installed =
+        foundation::ProcessWide<foundation::LocalizationManager>::install(localization);
     AnimationTestClock clock{alerts.harness.scheduler};
     FakeLoginItem loginItem;
     platform::BackgroundWork work{alerts.harness.scheduler};

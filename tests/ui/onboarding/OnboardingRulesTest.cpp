@@ -7,6 +7,9 @@
 
 #include <QtCore/QSet>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace menubar;
 using namespace onboarding;
 

@@ -29,6 +29,9 @@
 #include <algorithm>
 #include <chrono>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace menubar;
 using namespace onboarding;
 using namespace alertspage;

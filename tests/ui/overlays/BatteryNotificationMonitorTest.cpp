@@ -26,6 +26,7 @@
 #include <map>
 #include <mutex>
 
+using namespace foundation;
 using namespace overlays;
 
 namespace {

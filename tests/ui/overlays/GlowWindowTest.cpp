@@ -23,6 +23,7 @@
 
 #include <chrono>
 
+using namespace foundation;
 using namespace overlays;
 using namespace kit;
 

@@ -20,6 +20,9 @@
 
 #include <chrono>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace overlays;
 using namespace kit;
 using namespace charging;

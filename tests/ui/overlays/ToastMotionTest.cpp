@@ -22,6 +22,9 @@
 #include <optional>
 #include <vector>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace overlays;
 using namespace kit;
 

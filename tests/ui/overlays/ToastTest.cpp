@@ -28,6 +28,9 @@
 #include <chrono>
 #include <memory>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace overlays;
 using namespace kit;
 

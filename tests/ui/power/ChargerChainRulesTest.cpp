@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+using namespace power;
 using namespace powerui;
 
 namespace {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+using namespace power;
 using namespace powerui;
 using namespace kit;
 

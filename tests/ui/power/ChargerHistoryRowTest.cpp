@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+using namespace power;
 using namespace powerui;
 using namespace kit;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+using namespace power;
 using namespace powerui;
 using namespace kit;
 

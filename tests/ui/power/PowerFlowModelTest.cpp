@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+using namespace power;
 using namespace powerui;
 using namespace kit;
 

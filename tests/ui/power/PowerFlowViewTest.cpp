@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 
+using namespace power;
 using namespace powerui;
 using namespace kit;
 

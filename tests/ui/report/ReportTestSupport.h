@@ -12,21 +12,21 @@
 // The shipped string tables in a language the test can change, installed for one test.
 class ReportTables {
 public:
-    explicit ReportTables(AppLanguage language = AppLanguage::en)
+    explicit ReportTables(foundation::AppLanguage language = foundation::AppLanguage::en)
         : defaults_(QStringLiteral("io.tarnwick.ambrel"), home_.file(QStringLiteral("strings-defaults.json"))),
           log_(testing_support::testLogEnvironment(home_.paths().applicationSupport())),
           localization_(defaults_, log_, [] { return QStringList{QStringLiteral("en")}; }),
-          installed_(ProcessWide<LocalizationManager>::install(localization_))
+          installed_(foundation::ProcessWide<foundation::LocalizationManager>::install(localization_))
     {
         localization_.setLanguage(language);
     }
 
-    LocalizationManager& localization() { return localization_; }
+    foundation::LocalizationManager& localization() { return localization_; }
 
 private:
     testing_support::TempHome home_;
     platform::UserDefaults defaults_;
-    LogManager log_;
-    LocalizationManager localization_;
-    ProcessWide<LocalizationManager>::Installation installed_;
+    foundation::LogManager log_;
+    foundation::LocalizationManager localization_;
+    foundation::ProcessWide<foundation::LocalizationManager>::Installation installed_;
 };

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace foundation;
+
 using namespace report;
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 using namespace report;
 using namespace kit;
 

@@ -25,6 +25,7 @@
 
 #include <memory>
 
+using namespace foundation;
 using namespace kit;
 
 namespace {

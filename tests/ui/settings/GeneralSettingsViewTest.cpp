@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 
+using namespace foundation;
 using namespace overlays;
 using namespace kit;
 

@@ -20,6 +20,7 @@
 
 #include <iostream>
 
+using namespace foundation;
 using namespace settings;
 using namespace kit;
 

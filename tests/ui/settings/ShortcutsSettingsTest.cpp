@@ -22,6 +22,7 @@
 
 #include <memory>
 
+using namespace foundation;
 using namespace kit;
 
 namespace {

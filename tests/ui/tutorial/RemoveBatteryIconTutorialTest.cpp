@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
 using namespace tutorial;
 using namespace kit;
 

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
 using namespace tutorial;
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
 using namespace whatsnew;
 
 namespace {

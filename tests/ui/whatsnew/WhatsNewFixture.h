@@ -25,13 +25,13 @@ struct WhatsNewFixture {
         return *manager;
     }
     void setLastSeen(const QString& version) { whatsnew::WhatsNewManager::kLastSeenVersion.writeTo(defaults, version); }
-    void setOnboardingDone(bool done) { onboardingsettings::kHasCompletedOnboarding.writeTo(defaults, done); }
+    void setOnboardingDone(bool done) { foundation::onboardingsettings::kHasCompletedOnboarding.writeTo(defaults, done); }
     QStringList logLines() { return testing_support::loggedMessages(*log); }
 
     testing_support::TempHome home;
     platform::UserDefaults defaults{QStringLiteral("io.tarnwick.ambrel"), home.file(QStringLiteral("defaults.json"))};
-    std::unique_ptr<LogManager> log =
-        std::make_unique<LogManager>(testing_support::testLogEnvironment(home.paths().applicationSupport()));
+    std::unique_ptr<foundation::LogManager> log = std::make_unique<foundation::LogManager>(
+        testing_support::testLogEnvironment(home.paths().applicationSupport()));
     std::optional<QString> running = QStringLiteral("1.6.2");
     std::unique_ptr<whatsnew::WhatsNewManager> manager;
 };

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 using namespace widgetpages;
 using Mode = widgetviews::WidgetRenderContext::Mode;
 

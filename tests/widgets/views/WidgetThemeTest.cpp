@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
 using namespace widgetviews;
 using namespace kit;
 

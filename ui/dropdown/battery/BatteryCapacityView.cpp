@@ -16,6 +16,8 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace dropdownbattery {
 

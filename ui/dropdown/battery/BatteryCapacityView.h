@@ -16,7 +16,7 @@ class BatteryCapacityView final : public DetailBlock {
     Q_OBJECT
 
 public:
-    explicit BatteryCapacityView(BatteryService& battery, QWidget* parent = nullptr);
+    explicit BatteryCapacityView(battery::BatteryService& battery, QWidget* parent = nullptr);
 
     QAbstractButton* refreshNote() const;
 

@@ -11,6 +11,8 @@
 #include <locale.h>
 
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace dropdownbattery {
 

@@ -14,6 +14,8 @@
 
 using namespace kit;
 using namespace powerui;
+using namespace foundation;
+using namespace power;
 
 namespace dropdownbattery {
 

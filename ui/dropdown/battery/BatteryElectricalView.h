@@ -4,19 +4,20 @@
 
 #include <functional>
 
+class QLabel;
+namespace power {
 class ChargerCheckService;
+class USBPeripheralService;
+} // namespace power
 namespace powerui {
 class PowerFlowView;
-}
-class QLabel;
-class USBPeripheralService;
+} // namespace powerui
 namespace kit {
 class SymbolGlyph;
 } // namespace kit
-
 namespace platform {
 class Scheduler;
-}
+} // namespace platform
 
 namespace dropdownbattery {
 
@@ -30,13 +31,13 @@ class BatteryElectricalView final : public DetailBlock {
 
 public:
     struct Dependencies {
-        BatteryService& battery;
+        battery::BatteryService& battery;
         // The charging service's forced discharge, for isDrainingOnCharger; empty reads as false.
         std::function<bool()> isDischargingByUs = {};
         // The power-flow card's services (all must outlive the block), asked for when the card is made; without
         // them the block has no card.
-        std::function<USBPeripheralService*()> peripherals = {};
-        std::function<ChargerCheckService*()> chargerCheck = {};
+        std::function<power::USBPeripheralService*()> peripherals = {};
+        std::function<power::ChargerCheckService*()> chargerCheck = {};
         platform::Scheduler* scheduler = nullptr;
     };
 
@@ -54,8 +55,8 @@ public:
 
 private:
     std::function<bool()> isDischargingByUs_;
-    std::function<USBPeripheralService*()> peripherals_;
-    std::function<ChargerCheckService*()> chargerCheck_;
+    std::function<power::USBPeripheralService*()> peripherals_;
+    std::function<power::ChargerCheckService*()> chargerCheck_;
     platform::Scheduler* scheduler_ = nullptr;
     bool isLive_ = false;
     kit::SymbolGlyph* icon_ = nullptr;

@@ -14,6 +14,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace dropdownbattery {
 

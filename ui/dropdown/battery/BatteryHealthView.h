@@ -18,7 +18,7 @@ class BatteryHealthView final : public DetailBlock {
     Q_OBJECT
 
 public:
-    explicit BatteryHealthView(BatteryService& battery, QWidget* parent = nullptr);
+    explicit BatteryHealthView(battery::BatteryService& battery, QWidget* parent = nullptr);
 
     void render() override;
 

@@ -32,6 +32,8 @@
 using namespace charging;
 using namespace kit;
 using namespace settings;
+using namespace foundation;
+using namespace battery;
 namespace dropdownbattery {
 
 namespace {

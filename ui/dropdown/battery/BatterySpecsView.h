@@ -7,12 +7,15 @@
 
 #include <functional>
 
-class BatteryService;
-class ChargerCheckService;
 class QAbstractButton;
 class QLabel;
+namespace battery {
+class BatteryService;
+} // namespace battery
+namespace power {
+class ChargerCheckService;
 class USBPeripheralService;
-
+} // namespace power
 namespace platform {
 class Scheduler;
 class UserDefaults;
@@ -43,7 +46,7 @@ class BatterySpecsView : public kit::CollapsibleSectionCard {
 
 public:
     struct Dependencies {
-        BatteryService& battery;
+        battery::BatteryService& battery;
         platform::NotificationCenter& notifications;
         // The standard defaults, where the Battery page link sets its open-once flag.
         platform::UserDefaults& defaults;
@@ -52,8 +55,8 @@ public:
         std::function<bool()> isDischargingByUs = {};
         // The electrical block's power-flow card, made when the section first expands; without all three the block
         // shows no card. The scheduler also keeps the last-updated line current while the section is live.
-        std::function<USBPeripheralService*()> peripherals = {};
-        std::function<ChargerCheckService*()> chargerCheck = {};
+        std::function<power::USBPeripheralService*()> peripherals = {};
+        std::function<power::ChargerCheckService*()> chargerCheck = {};
         platform::Scheduler* scheduler = nullptr;
         // The Battery page link's outside steps: closing the key window (the dropdown), and opening the settings
         // window with the application brought to the front. Empty ones are skipped.

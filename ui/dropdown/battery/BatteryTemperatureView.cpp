@@ -12,6 +12,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace dropdownbattery {
 

@@ -18,7 +18,7 @@ class BatteryTemperatureView final : public DetailBlock {
     Q_OBJECT
 
 public:
-    explicit BatteryTemperatureView(BatteryService& battery, QWidget* parent = nullptr);
+    explicit BatteryTemperatureView(battery::BatteryService& battery, QWidget* parent = nullptr);
 
     void render() override;
 

@@ -4,10 +4,12 @@
 
 #include <QtWidgets/QWidget>
 
-class BatteryService;
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
+namespace battery {
+class BatteryService;
+} // namespace battery
 namespace kit {
 class SymbolGlyph;
 } // namespace kit
@@ -28,7 +30,7 @@ public:
     virtual void render() = 0;
 
 protected:
-    DetailBlock(BatteryService& battery, QWidget* parent);
+    DetailBlock(battery::BatteryService& battery, QWidget* parent);
 
     // The title row: the status symbol, the title (14 points, semibold, primary), flexible space and the info button.
     void addTitleRow(kit::SymbolGlyph* icon, const QString& title, InfoButton* info);
@@ -43,7 +45,7 @@ protected:
 
     void changeEvent(QEvent* event) override;
 
-    BatteryService& battery_;
+    battery::BatteryService& battery_;
 
 private:
     QBoxLayout* column_ = nullptr;

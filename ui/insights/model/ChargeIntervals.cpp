@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace foundation;
+
 QString ChargeInterval::id() const
 {
     QString seconds = QString::number(insights::toSeconds(start), 'f', QLocale::FloatingPointShortest);

@@ -7,6 +7,10 @@
 
 #include <cmath>
 
+using namespace foundation;
+
+using namespace battery;
+
 namespace insights {
 
 namespace {

@@ -11,7 +11,9 @@
 #include <memory>
 #include <optional>
 
+namespace battery {
 class BatteryService;
+} // namespace battery
 
 // The Battery insights page's three choices and its throttled copy of the battery values. None of the choices is
 // stored: each page starts from its defaults. Display names are looked up in the current language on every call.
@@ -66,7 +68,7 @@ struct InsightBatteryFields {
     bool isCharging = false;             // the service's published flag, not the developer-mode fake
 
     // Reads the service's published values, on the main thread.
-    static InsightBatteryFields capture(const BatteryService& battery);
+    static InsightBatteryFields capture(const battery::BatteryService& battery);
     // ×10, nearest integer with halves away from zero, ÷10: 36.25 → 36.3, -0.05 → -0.1. NaN and infinities pass
     // through unchanged (never converted to an integer).
     static double roundedTemperature(double celsius);
@@ -104,7 +106,7 @@ public:
     static constexpr platform::Duration kInterval = std::chrono::seconds(2);
 
     // Follows the service's changed() signal; the service must outlive this object.
-    InsightLiveFields(const BatteryService& battery, platform::Scheduler& scheduler);
+    InsightLiveFields(const battery::BatteryService& battery, platform::Scheduler& scheduler);
     // Captures through `capture`; the owner feeds changes to batteryChanged().
     InsightLiveFields(std::function<InsightBatteryFields()> capture, platform::Scheduler& scheduler);
     ~InsightLiveFields();

@@ -27,9 +27,9 @@ class AlertColorSwatch final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    AlertColorSwatch(AlertColor color, QWidget* parent = nullptr);
+    AlertColorSwatch(battery::AlertColor color, QWidget* parent = nullptr);
 
-    AlertColor color() const { return color_; }
+    battery::AlertColor color() const { return color_; }
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
 
@@ -39,7 +39,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AlertColor color_;
+    battery::AlertColor color_;
     bool selected_ = false;
 };
 
@@ -49,9 +49,9 @@ class AlertPositionButton final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    AlertPositionButton(AlertPosition position, QWidget* parent = nullptr);
+    AlertPositionButton(battery::AlertPosition position, QWidget* parent = nullptr);
 
-    AlertPosition position() const { return position_; }
+    battery::AlertPosition position() const { return position_; }
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
 
@@ -61,7 +61,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AlertPosition position_;
+    battery::AlertPosition position_;
     bool selected_ = false;
 };
 
@@ -79,8 +79,8 @@ public:
 
     kit::ModernSlider* slider() const { return slider_; }
     // Null for a colour the type does not offer.
-    AlertColorSwatch* swatch(AlertColor color) const;
-    AlertPositionButton* positionButton(AlertPosition position) const;
+    AlertColorSwatch* swatch(battery::AlertColor color) const;
+    AlertPositionButton* positionButton(battery::AlertPosition position) const;
     CompactSoundDropdown* soundPicker() const { return soundPicker_; }
     kit::SettingsSwitch* glowSwitch() const { return glowSwitch_; }
     kit::SettingsSwitch* persistentSwitch() const { return persistentSwitch_; }
@@ -92,8 +92,8 @@ private:
     QVBoxLayout* percentageRow_ = nullptr;
     // The slider's colour is fixed when it is made, so a colour change replaces it.
     QPointer<kit::ModernSlider> slider_;
-    std::map<AlertColor, AlertColorSwatch*> swatches_;
-    std::map<AlertPosition, AlertPositionButton*> positions_;
+    std::map<battery::AlertColor, AlertColorSwatch*> swatches_;
+    std::map<battery::AlertPosition, AlertPositionButton*> positions_;
     CompactSoundDropdown* soundPicker_ = nullptr;
     kit::SettingsSwitch* glowSwitch_ = nullptr;
     kit::SettingsSwitch* persistentSwitch_ = nullptr;

@@ -6,6 +6,8 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace alertspage {
 

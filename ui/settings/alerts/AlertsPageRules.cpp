@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+using namespace foundation;
+using namespace battery;
+
 namespace alertspage {
 
 std::vector<BatteryAlert> macAlertsOfSection(const std::vector<BatteryAlert>& alerts, AlertType type)

@@ -4,6 +4,7 @@
 
 using namespace overlays;
 using namespace kit;
+using namespace foundation;
 
 namespace alertspage {
 

@@ -6,12 +6,15 @@
 
 #include <functional>
 
+class QWidget;
+
+namespace battery {
 class AlertManager;
 class BatteryService;
 class CustomSoundManager;
-class QWidget;
 class SoundPlayer;
 class SoundRegistry;
+} // namespace battery
 
 namespace platform {
 class NotificationCenter;
@@ -24,17 +27,17 @@ namespace alertspage {
 // What the Alerts page and its parts (sections, cards, editor, preview, power-source rows, custom sounds) work on.
 // The page hands one of these down by reference; everything named must outlive the page.
 struct AlertsPageServices {
-    AlertManager& alertManager;
-    BatteryService* battery; // the application's battery model; null reads as not charging
-    SoundRegistry& soundRegistry;
-    SoundPlayer& soundPlayer;
-    CustomSoundManager& customSounds;
+    battery::AlertManager& alertManager;
+    battery::BatteryService* battery; // the application's battery model; null reads as not charging
+    battery::SoundRegistry& soundRegistry;
+    battery::SoundPlayer& soundPlayer;
+    battery::CustomSoundManager& customSounds;
     platform::Scheduler& scheduler;              // the new card's delayed open, the import result's later pass
     platform::UserDefaults& defaults;            // the standard domain (the open-once flag)
     platform::NotificationCenter& notifications; // settings-window navigation
 
     // Runs a modal alert and answers the index of the button pressed (-1: none). Empty runs runModalAlert.
-    std::function<int(const ModalAlert&)> runModal = {};
+    std::function<int(const foundation::ModalAlert&)> runModal = {};
     // Opens the file panel as a window of its own. Empty runs presentOpenPanel.
     std::function<void(const kit::OpenPanelRequest&, QWidget* parent, kit::OpenPanelCompletion)> openPanel = {};
     // The toast presenter's showToast, as the preview's "Test" calls it. Empty shows nothing.
@@ -44,7 +47,7 @@ struct AlertsPageServices {
     std::function<void()> openSettingsWindow = {};
 
     // The hooks with their defaults filled in.
-    int modal(const ModalAlert& alert) const;
+    int modal(const foundation::ModalAlert& alert) const;
     void presentOpenPanel(const kit::OpenPanelRequest& request, QWidget* parent,
                           kit::OpenPanelCompletion completion) const;
     void presentToast(const overlays::ToastContent& content) const;

@@ -35,17 +35,17 @@ public:
         QString subtitle;
         kit::SymbolName icon;
         QColor iconColor;
-        AlertType alertType;
+        battery::AlertType alertType;
     };
 
-    CleanAlertSection(Fields fields, std::vector<BatteryAlert> alerts, const AlertsPageServices& services,
+    CleanAlertSection(Fields fields, std::vector<battery::BatteryAlert> alerts, const AlertsPageServices& services,
                       QWidget* parent = nullptr);
 
     // The page's redraw with the store's current list for this section: cards are kept by id (so their editing
     // copies and unsaved flags survive), added and removed as needed, and put in the list's order.
-    void setAlerts(std::vector<BatteryAlert> alerts);
+    void setAlerts(std::vector<battery::BatteryAlert> alerts);
 
-    const std::vector<BatteryAlert>& alerts() const { return alerts_; }
+    const std::vector<battery::BatteryAlert>& alerts() const { return alerts_; }
     const std::optional<QUuid>& expandedAlertId() const { return expandedAlertId_; }
     QList<ModernAlertCard*> cards() const;
     ModernAlertCard* card(const QUuid& id) const;
@@ -53,19 +53,19 @@ public:
     bool isAddButtonHovered() const;
 
     // The hooks.
-    void setExpanded(bool expanded, const BatteryAlert& alert);
-    void deleteAlert(const BatteryAlert& alert);
+    void setExpanded(bool expanded, const battery::BatteryAlert& alert);
+    void deleteAlert(const battery::BatteryAlert& alert);
     void addAlert();
 
 private:
-    ModernAlertCard* makeCard(const BatteryAlert& alert);
+    ModernAlertCard* makeCard(const battery::BatteryAlert& alert);
     // The alert of `id` as the section last drew it.
-    std::optional<BatteryAlert> drawnAlert(const QUuid& id) const;
+    std::optional<battery::BatteryAlert> drawnAlert(const QUuid& id) const;
     void expand(std::optional<QUuid> id);
     bool isCharging() const;
 
     Fields fields_;
-    std::vector<BatteryAlert> alerts_;
+    std::vector<battery::BatteryAlert> alerts_;
     const AlertsPageServices& services_;
     std::optional<QUuid> expandedAlertId_;
     QVBoxLayout* cardsLayout_ = nullptr;

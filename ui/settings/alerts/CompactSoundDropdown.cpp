@@ -17,6 +17,7 @@
 #include <cmath>
 
 using namespace kit;
+using namespace battery;
 
 namespace alertspage {
 

@@ -9,8 +9,10 @@
 #include <functional>
 #include <vector>
 
+namespace battery {
 class SoundPlayer;
 class SoundRegistry;
+} // namespace battery
 
 namespace alertspage {
 
@@ -18,20 +20,21 @@ namespace alertspage {
 // followed by "...".
 QString soundPickerLabel(const QString& name);
 // The sound the closed picker shows for a bound file name: the registry's sound of that name, else "No Sound".
-AlertSound soundPickerCurrentSound(const SoundRegistry& registry, const QString& selectedFilename);
+battery::AlertSound soundPickerCurrentSound(const battery::SoundRegistry& registry, const QString& selectedFilename);
 
 // One section of the picker's menu: a category with sounds, in category order; categories without sounds are left
 // out. `checked` marks every entry whose file name equals the bound one exactly.
 struct SoundPickerSection {
-    SoundCategory category;
+    battery::SoundCategory category;
     QString heading; // the category's display name
     struct Entry {
-        AlertSound sound;
+        battery::AlertSound sound;
         bool checked = false;
     };
     std::vector<Entry> entries;
 };
-std::vector<SoundPickerSection> soundPickerSections(const SoundRegistry& registry, const QString& selectedFilename);
+std::vector<SoundPickerSection> soundPickerSections(const battery::SoundRegistry& registry,
+                                                    const QString& selectedFilename);
 
 // The compact pop-up with which an alert's sound is chosen: the current sound's name beside an up-down chevron; its
 // menu (the kit's pop-up menu, opened over the control), built afresh each time it opens, lists the registry's sounds
@@ -47,14 +50,15 @@ public:
         std::function<void(const QString&)> set;
     };
 
-    CompactSoundDropdown(Binding selectedSound, std::function<void(const AlertSound&)> onSoundSelected,
-                         SoundRegistry& soundRegistry, SoundPlayer& player, QWidget* parent = nullptr);
+    CompactSoundDropdown(Binding selectedSound, std::function<void(const battery::AlertSound&)> onSoundSelected,
+                         battery::SoundRegistry& soundRegistry, battery::SoundPlayer& player,
+                         QWidget* parent = nullptr);
     ~CompactSoundDropdown() override;
 
     // The text the closed picker shows now.
     QString labelText() const;
     // Does what choosing `sound` in the menu does.
-    void choose(const AlertSound& sound);
+    void choose(const battery::AlertSound& sound);
     // Opens the menu over the control (tests may close it at once).
     void openMenu();
     // The menu opened last, while it is open.
@@ -69,9 +73,9 @@ protected:
 
 private:
     Binding binding_;
-    std::function<void(const AlertSound&)> onSoundSelected_;
-    SoundRegistry& registry_;
-    SoundPlayer& player_;
+    std::function<void(const battery::AlertSound&)> onSoundSelected_;
+    battery::SoundRegistry& registry_;
+    battery::SoundPlayer& player_;
     // A window of its own, not a child: a choice may lead the host to destroy this control while the menu is still
     // inside its own event handling.
     QPointer<kit::PopUpMenu> menu_;

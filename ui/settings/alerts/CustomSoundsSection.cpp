@@ -32,6 +32,8 @@
 
 using namespace settings;
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace alertspage {
 

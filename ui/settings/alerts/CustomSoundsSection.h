@@ -36,10 +36,10 @@ class CustomSoundRow final : public QWidget {
     Q_OBJECT
 
 public:
-    CustomSoundRow(AlertSound sound, std::function<void()> onDelete, const AlertsPageServices& services,
+    CustomSoundRow(battery::AlertSound sound, std::function<void()> onDelete, const AlertsPageServices& services,
                    QWidget* parent = nullptr);
 
-    const AlertSound& sound() const { return sound_; }
+    const battery::AlertSound& sound() const { return sound_; }
     QLabel* nameLabel() const { return name_; }
     QAbstractButton* playButton() const { return play_; }
     QAbstractButton* deleteButton() const { return delete_; }
@@ -54,7 +54,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AlertSound sound_;
+    battery::AlertSound sound_;
     std::function<void()> onDelete_;
     const AlertsPageServices& services_;
     QLabel* name_ = nullptr;
@@ -76,7 +76,7 @@ public:
     CustomSoundsSection(const AlertsPageServices& services, std::function<void()> onSoundsChanged,
                         QWidget* parent = nullptr);
 
-    const std::vector<AlertSound>& customSounds() const { return customSounds_; }
+    const std::vector<battery::AlertSound>& customSounds() const { return customSounds_; }
     QList<CustomSoundRow*> rows() const;
     settings::SettingsCardSection* card() const { return card_; }
     QAbstractButton* importButton() const { return importButton_; }
@@ -86,8 +86,8 @@ public:
     void presentImportPanel();
     // What the panel's completion does with a chosen file: imports it now, handles the result on a later pass.
     void importChosenFile(const QString& path);
-    void handleImportResult(const platform::Result<AlertSound, SoundImportError>& result);
-    void deleteCustomSound(const AlertSound& sound);
+    void handleImportResult(const platform::Result<battery::AlertSound, battery::SoundImportError>& result);
+    void deleteCustomSound(const battery::AlertSound& sound);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,7 +97,7 @@ private:
 
     const AlertsPageServices& services_;
     std::function<void()> onSoundsChanged_;
-    std::vector<AlertSound> customSounds_;
+    std::vector<battery::AlertSound> customSounds_;
     settings::SettingsCardSection* card_ = nullptr;
     QAbstractButton* importButton_ = nullptr;
     QWidget* list_ = nullptr;

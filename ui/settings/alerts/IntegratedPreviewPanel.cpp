@@ -27,6 +27,8 @@
 
 using namespace overlays;
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace alertspage {
 

@@ -18,10 +18,10 @@ struct AlertsPageServices;
 
 // Where the miniature toast sits on the 180 pt high preview screen of width `screenWidth`: centred across, 16 pt
 // below the top for a top alert, centred down for a centred one.
-QRectF previewPillRect(double screenWidth, AlertPosition position);
+QRectF previewPillRect(double screenWidth, battery::AlertPosition position);
 // What "Test" hands the toast presenter for `alert`: its level and type, the charging look of a charged alert, no
 // custom texts, icon or tint, no hollow border, no time text.
-overlays::ToastContent previewTestToast(const BatteryAlert& alert);
+overlays::ToastContent previewTestToast(const battery::BatteryAlert& alert);
 
 // The preview under an alert's editor: an "Alert Preview" header with a "Test" button, and a miniature screen with a
 // menu bar, the alert's toast in miniature at its position and, when the alert glows, its coloured edge. The charging
@@ -33,11 +33,11 @@ class IntegratedPreviewPanel final : public QWidget {
 public:
     static constexpr double kScreenHeight = 180;
 
-    IntegratedPreviewPanel(const BatteryAlert& alert, bool isCharging, const AlertsPageServices& services,
+    IntegratedPreviewPanel(const battery::BatteryAlert& alert, bool isCharging, const AlertsPageServices& services,
                            QWidget* parent = nullptr);
 
-    const BatteryAlert& alert() const { return alert_; }
-    void setAlert(const BatteryAlert& alert);
+    const battery::BatteryAlert& alert() const { return alert_; }
+    void setAlert(const battery::BatteryAlert& alert);
     // Kept as the caller passed it; nothing here draws or tests from it.
     bool isCharging() const { return isCharging_; }
 
@@ -57,7 +57,7 @@ protected:
 private:
     void rebuildScreen();
 
-    BatteryAlert alert_;
+    battery::BatteryAlert alert_;
     bool isCharging_;
     const AlertsPageServices& services_;
     kit::WallpaperHelper* wallpaperHelper_ = nullptr;

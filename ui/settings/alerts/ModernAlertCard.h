@@ -39,29 +39,29 @@ class ModernAlertCard final : public QWidget {
 public:
     struct Callbacks {
         std::function<void(bool)> onExpand;
-        std::function<void(const BatteryAlert&)> onUpdate;
+        std::function<void(const battery::BatteryAlert&)> onUpdate;
         std::function<void()> onDelete;
         std::function<void(bool)> onSetAsChargeLimit; // empty: no charge-limit section
     };
 
-    ModernAlertCard(const BatteryAlert& alert, bool isExpanded, bool isCharging, Callbacks callbacks,
+    ModernAlertCard(const battery::BatteryAlert& alert, bool isExpanded, bool isCharging, Callbacks callbacks,
                     const AlertsPageServices& services, QWidget* parent = nullptr);
 
     // The owner's redraw: a changed alert (compared whole) resets the editing copy.
-    void setAlert(const BatteryAlert& alert);
+    void setAlert(const battery::BatteryAlert& alert);
     void setExpanded(bool expanded);
     void setCharging(bool charging);
 
-    const BatteryAlert& alert() const { return state_.stored(); }
-    const BatteryAlert& editingAlert() const { return state_.copy(); }
+    const battery::BatteryAlert& alert() const { return state_.stored(); }
+    const battery::BatteryAlert& editingAlert() const { return state_.copy(); }
     bool isExpanded() const { return isExpanded_; }
     bool hasUnsavedChanges() const { return state_.hasUnsavedChanges(); }
     bool isHovered() const { return isHovered_; } // the pointer is over the delete button
 
     // The editor's writes, as its controls make them: each sets the copy's field and marks it unsaved.
     void editPercentage(double value);
-    void editColor(AlertColor color);
-    void editPosition(AlertPosition position);
+    void editColor(battery::AlertColor color);
+    void editPosition(battery::AlertPosition position);
     void editSound(const QString& filename);
     void editShowGlow(bool on);
     void editKeepUntilDismissed(bool on);

@@ -18,6 +18,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace alertspage {
 

@@ -7,13 +7,15 @@
 
 #include <functional>
 
+namespace battery {
 class AlertManager;
+struct PowerSourceAlert;
+} // namespace battery
 namespace kit {
 class FoldingBox;
 class ModernSettingsRow;
 class SettingsSwitch;
 } // namespace kit
-struct PowerSourceAlert;
 
 namespace alertspage {
 
@@ -49,8 +51,8 @@ public:
     PowerSourceSettingsRow(Fields fields, const AlertsPageServices& services, QWidget* parent = nullptr);
 
     // A binding into one field of the store's power-source alert: a write publishes the changed copy at once.
-    static BoolBinding bindingTo(AlertManager& store, bool PowerSourceAlert::*field);
-    static StringBinding bindingTo(AlertManager& store, QString PowerSourceAlert::*field);
+    static BoolBinding bindingTo(battery::AlertManager& store, bool battery::PowerSourceAlert::*field);
+    static StringBinding bindingTo(battery::AlertManager& store, QString battery::PowerSourceAlert::*field);
 
     // Re-reads both bindings (the page calls it after the store published); a changed on/off value saves the store.
     void refresh();

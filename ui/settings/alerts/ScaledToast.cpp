@@ -20,6 +20,8 @@
 
 using namespace overlays;
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace alertspage {
 

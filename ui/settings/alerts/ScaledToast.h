@@ -16,7 +16,7 @@ namespace alertspage {
 // preview's look. The critical look is a level of 4 or less while not charging. Colours are those of the dark
 // appearance, as the toast is always dark.
 using ScaledToastLook = overlays::ToastPreviewLook;
-ScaledToastLook scaledToastLook(std::int64_t level, bool isCharging, const QColor& alertColor, AlertType alertType);
+ScaledToastLook scaledToastLook(std::int64_t level, bool isCharging, const QColor& alertColor, battery::AlertType alertType);
 
 // A still copy of the battery toast's look at its full 340 × 90 pt: the capsule, the level border in the alert's
 // colour, the symbol, the title and an estimate worked out from the level alone. No window, timer or animation: the
@@ -29,7 +29,7 @@ public:
     static constexpr QSizeF kSize{340, 90};
     static constexpr int kShadowMargin = 24;
 
-    ScaledToast(std::int64_t level, bool isCharging, bool isCentered, QColor alertColor, AlertType alertType,
+    ScaledToast(std::int64_t level, bool isCharging, bool isCentered, QColor alertColor, battery::AlertType alertType,
                 QWidget* parent = nullptr);
 
     ScaledToastLook look() const;
@@ -55,7 +55,7 @@ private:
     bool isCharging_;
     bool isCentered_;
     QColor alertColor_;
-    AlertType alertType_;
+    battery::AlertType alertType_;
 };
 
 // The miniature toast of the alert preview: the alert's ScaledToast at 0.4 of its size, in a 136 × 36 pt frame.
@@ -67,9 +67,9 @@ public:
     static constexpr double kScale = 0.4;
     static constexpr QSize kSize{136, 36};
 
-    CompactAlertPill(const BatteryAlert& alert, bool isCharging, QWidget* parent = nullptr);
+    CompactAlertPill(const battery::BatteryAlert& alert, bool isCharging, QWidget* parent = nullptr);
 
-    const BatteryAlert& alert() const { return alert_; }
+    const battery::BatteryAlert& alert() const { return alert_; }
     bool isCharging() const { return isCharging_; }
     ScaledToastLook look() const;
 
@@ -82,7 +82,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    BatteryAlert alert_;
+    battery::BatteryAlert alert_;
     bool isCharging_;
 };
 

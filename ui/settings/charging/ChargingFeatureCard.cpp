@@ -20,6 +20,7 @@
 
 using namespace settings;
 using namespace kit;
+using namespace foundation;
 
 namespace chargingpage {
 

@@ -14,6 +14,8 @@
 
 using namespace kit;
 using namespace charging;
+using namespace foundation;
+using namespace battery;
 
 namespace chargingpage {
 

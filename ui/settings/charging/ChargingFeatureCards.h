@@ -5,7 +5,9 @@
 
 #include <functional>
 
+namespace battery {
 class BatteryService;
+} // namespace battery
 namespace charging {
 class ChargingService;
 } // namespace charging
@@ -50,11 +52,11 @@ struct ChargeLimitParts {
 };
 
 // The override hint's facts from the service and the battery model (null: no battery model, no system hold).
-OverrideHintFacts overrideHintFacts(const charging::ChargingService& service, const BatteryService* battery);
-ChargeLimitFacts chargeLimitFacts(const charging::ChargingService& service, const BatteryService* battery);
+OverrideHintFacts overrideHintFacts(const charging::ChargingService& service, const battery::BatteryService* battery);
+ChargeLimitFacts chargeLimitFacts(const charging::ChargingService& service, const battery::BatteryService* battery);
 
 // The Charge Limit card's expanded content as of now, or null while management is off. Rebuild it on a change.
-QWidget* makeChargeLimitContent(charging::ChargingService& service, const BatteryService* battery,
+QWidget* makeChargeLimitContent(charging::ChargingService& service, const battery::BatteryService* battery,
                                 const ChargeLimitParts& parts, QWidget* parent = nullptr);
 
 } // namespace features

@@ -25,6 +25,8 @@
 
 using namespace charging;
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace chargingpage {
 

@@ -11,17 +11,18 @@
 #include <optional>
 #include <vector>
 
-class BatteryService;
-namespace charging {
-class ChargingService;
-} // namespace charging
 class QGraphicsOpacityEffect;
 class QLabel;
 class QVBoxLayout;
-
+namespace battery {
+class BatteryService;
+} // namespace battery
+namespace charging {
+class ChargingService;
+} // namespace charging
 namespace platform {
 class Workspace;
-}
+} // namespace platform
 
 namespace chargingpage {
 
@@ -43,7 +44,7 @@ class ChargingSettingsView final : public QWidget {
 public:
     struct Dependencies {
         charging::ChargingService& service;
-        BatteryService* battery;          // the application's battery model; null reads as no battery
+        battery::BatteryService* battery; // the application's battery model; null reads as no battery
         platform::Workspace& workspace;   // opens the Battery pane
         platform::BackgroundWork& work;   // where the workspace is asked
         platform::Scheduler& scheduler;   // the re-lay

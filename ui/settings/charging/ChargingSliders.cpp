@@ -19,6 +19,7 @@
 
 using namespace kit;
 using namespace charging;
+using namespace battery;
 
 namespace chargingpage {
 

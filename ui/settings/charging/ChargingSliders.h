@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <functional>
 
+class QLabel;
+namespace battery {
 class BatteryService;
+} // namespace battery
 namespace charging {
 class ChargingService;
 } // namespace charging
-class QLabel;
 namespace kit {
 class ModernSlider;
 } // namespace kit
@@ -48,16 +50,16 @@ private:
     friend ChargingSliderSection* limitSliderSection(charging::ChargingService&, bool, std::int64_t, std::int64_t,
                                                      QWidget*);
     friend ChargingSliderSection* sailingThresholdSection(charging::ChargingService&, QWidget*);
-    friend ChargingSliderSection* heatThresholdSection(charging::ChargingService&, const BatteryService&, QWidget*);
+    friend ChargingSliderSection* heatThresholdSection(charging::ChargingService&, const battery::BatteryService&, QWidget*);
 
-    ChargingSliderSection(Kind kind, charging::ChargingService& service, const BatteryService* battery,
+    ChargingSliderSection(Kind kind, charging::ChargingService& service, const battery::BatteryService* battery,
                           bool nativeLimit, double lower, double upper, QWidget* parent);
     std::int64_t storedValue() const;
     void write(double value);
 
     Kind kind_;
     charging::ChargingService& service_;
-    const BatteryService* battery_;
+    const battery::BatteryService* battery_;
     QString badgeFormat_;
     kit::ModernSlider* slider_ = nullptr;
     QLabel* title_ = nullptr;
@@ -76,7 +78,7 @@ ChargingSliderSection* limitSliderSection(charging::ChargingService& service, bo
 ChargingSliderSection* sailingThresholdSection(charging::ChargingService& service, QWidget* parent = nullptr);
 // Null while Heat Protection is off. A divider then the block with the battery temperature; a write stores the
 // threshold and, when it changed, schedules the service's debounced pass.
-ChargingSliderSection* heatThresholdSection(charging::ChargingService& service, const BatteryService& battery,
+ChargingSliderSection* heatThresholdSection(charging::ChargingService& service, const battery::BatteryService& battery,
                                             QWidget* parent = nullptr);
 
 } // namespace chargingpage

@@ -15,6 +15,7 @@
 
 using namespace charging;
 using namespace kit;
+using namespace foundation;
 
 namespace chargingpage {
 

@@ -18,6 +18,7 @@
 
 using namespace kit;
 using namespace charging;
+using namespace foundation;
 
 namespace chargingpage {
 

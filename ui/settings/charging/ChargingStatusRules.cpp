@@ -5,6 +5,7 @@
 
 using namespace kit;
 using namespace charging;
+using namespace foundation;
 
 namespace chargingpage {
 

@@ -19,6 +19,7 @@
 #include <utility>
 
 using namespace kit;
+using namespace foundation;
 
 namespace chargingpage {
 

@@ -17,6 +17,8 @@
 
 using namespace kit;
 using namespace charging;
+using namespace foundation;
+using namespace battery;
 
 namespace chargingpage {
 

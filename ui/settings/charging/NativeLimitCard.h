@@ -7,11 +7,13 @@
 
 #include <functional>
 
+class QLabel;
+namespace battery {
 class BatteryService;
+} // namespace battery
 namespace charging {
 class ChargingService;
 } // namespace charging
-class QLabel;
 
 namespace chargingpage {
 
@@ -83,7 +85,7 @@ private:
 };
 
 // The footer as of now: asks the service for its hold state once.
-NativeLimitFooter* nativeLimitFooter(const charging::ChargingService& service, const BatteryService* battery,
+NativeLimitFooter* nativeLimitFooter(const charging::ChargingService& service, const battery::BatteryService* battery,
                                      QWidget* parent = nullptr);
 
 } // namespace chargingpage

@@ -12,37 +12,36 @@
 #include <map>
 #include <optional>
 
-namespace alertspage {
-class AlertColorSwatch;
-}
-namespace alertspage {
-class AlertPositionButton;
-}
-namespace alertspage {
-class CompactSoundDropdown;
-}
 class QLabel;
 class QVBoxLayout;
+namespace alertspage {
+class AlertColorSwatch;
+class AlertPositionButton;
+class CompactSoundDropdown;
+} // namespace alertspage
+namespace battery {
 class SoundPlayer;
 class SoundRegistry;
+} // namespace battery
+namespace devicespage::kit {
+class PushButton;
+class SettingsSwitch;
+} // namespace devicespage::kit
 
 namespace devicespage {
 
 class DeviceAlertPreviewPanel;
 class RoundSymbolButton;
 class SymbolGlyphView;
-namespace kit {
-class PushButton;
-class SettingsSwitch;
-} // namespace kit
 
 // What the device alert views reach besides the alert store: the sound catalogue and player, and the real device
 // toast that "Test" shows. Everything named outlives the views.
 struct DeviceAlertServices {
-    SoundRegistry& soundRegistry;
-    SoundPlayer& soundPlayer;
+    battery::SoundRegistry& soundRegistry;
+    battery::SoundPlayer& soundPlayer;
     // The toasts' showDeviceToast: the alert, its device and the level to show. Empty shows nothing.
-    std::function<void(const BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t>)> showDeviceToast;
+    std::function<void(const battery::BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t>)>
+        showDeviceToast;
 };
 
 // One low-battery or charged alert of an external device inside the device alert editor. Collapsed, a header: the
@@ -58,19 +57,19 @@ class DeviceAlertCard final : public QWidget {
 public:
     struct Actions {
         std::function<void(bool)> onExpand;
-        std::function<void(const BatteryAlert&)> onSave;
+        std::function<void(const battery::BatteryAlert&)> onSave;
         std::function<void()> onDelete;
     };
 
-    DeviceAlertCard(BluetoothDevice device, BatteryAlert alert, bool isExpanded, bool isDraft,
+    DeviceAlertCard(BluetoothDevice device, battery::BatteryAlert alert, bool isExpanded, bool isDraft,
                     DeviceAlertServices services, Actions actions, QWidget* parent = nullptr);
 
     // The editor's redraw with the alert as it holds it now, and whether it shows this card expanded.
-    void setAlert(const BatteryAlert& alert);
+    void setAlert(const battery::BatteryAlert& alert);
     void setExpanded(bool expanded);
 
-    const BatteryAlert& alert() const { return alert_; }
-    const BatteryAlert& editingAlert() const { return editing_; }
+    const battery::BatteryAlert& alert() const { return alert_; }
+    const battery::BatteryAlert& editingAlert() const { return editing_; }
     bool isExpanded() const { return isExpanded_; }
     bool isDraft() const { return isDraft_; }
     bool hasUnsavedChanges() const { return unsaved_; }
@@ -78,9 +77,9 @@ public:
 
     // The controls' writes: each sets the copy's field and marks it unsaved, also when the value is unchanged.
     void editPercentage(double value);
-    void editColor(AlertColor color);
+    void editColor(battery::AlertColor color);
     void editSound(const QString& filename);
-    void editPosition(AlertPosition position);
+    void editPosition(battery::AlertPosition position);
     void editShowGlow(bool on);
     void editKeepUntilDismissed(bool on);
 
@@ -98,8 +97,8 @@ public:
     RoundSymbolButton* deleteButton() const { return delete_; }
     QWidget* panel() const { return panel_; }
     kit::ModernSlider* slider() const { return slider_; }
-    alertspage::AlertColorSwatch* swatch(AlertColor color) const;
-    alertspage::AlertPositionButton* positionButton(AlertPosition position) const;
+    alertspage::AlertColorSwatch* swatch(battery::AlertColor color) const;
+    alertspage::AlertPositionButton* positionButton(battery::AlertPosition position) const;
     alertspage::CompactSoundDropdown* soundPicker() const { return soundPicker_; }
     kit::SettingsSwitch* glowSwitch() const { return glow_; }
     kit::SettingsSwitch* persistentSwitch() const { return persistent_; }
@@ -117,8 +116,8 @@ private:
     void refresh();
 
     BluetoothDevice device_;
-    BatteryAlert alert_;
-    BatteryAlert editing_;
+    battery::BatteryAlert alert_;
+    battery::BatteryAlert editing_;
     bool isExpanded_;
     bool isDraft_;
     bool unsaved_ = false;
@@ -140,8 +139,8 @@ private:
     QLabel* panelBadge_ = nullptr;
     QVBoxLayout* sliderHolder_ = nullptr;
     QPointer<kit::ModernSlider> slider_;
-    std::map<AlertColor, alertspage::AlertColorSwatch*> swatches_;
-    std::map<AlertPosition, alertspage::AlertPositionButton*> positions_;
+    std::map<battery::AlertColor, alertspage::AlertColorSwatch*> swatches_;
+    std::map<battery::AlertPosition, alertspage::AlertPositionButton*> positions_;
     alertspage::CompactSoundDropdown* soundPicker_ = nullptr;
     kit::SettingsSwitch* glow_ = nullptr;
     kit::SettingsSwitch* persistent_ = nullptr;

@@ -18,6 +18,8 @@
 #include <cmath>
 
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace devicespage {
 

@@ -12,10 +12,12 @@
 #include <optional>
 #include <vector>
 
-class AlertManager;
 class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
+namespace battery {
+class AlertManager;
+} // namespace battery
 
 namespace devicespage {
 
@@ -31,19 +33,19 @@ namespace devicespage {
 class DeviceAlertEditorCard final : public QWidget {
     Q_OBJECT
 public:
-    DeviceAlertEditorCard(BluetoothDevice device, AlertManager& alertManager, DeviceAlertServices services,
+    DeviceAlertEditorCard(BluetoothDevice device, battery::AlertManager& alertManager, DeviceAlertServices services,
                           std::function<void()> onClose, QWidget* parent = nullptr);
 
     // The device's stored alerts, in stored order.
-    std::vector<BatteryAlert> deviceAlerts() const;
+    std::vector<battery::BatteryAlert> deviceAlerts() const;
     const std::optional<QUuid>& expandedAlertID() const { return expandedAlertID_; }
-    const std::optional<BatteryAlert>& draftAlert() const { return draftAlert_; }
+    const std::optional<battery::BatteryAlert>& draftAlert() const { return draftAlert_; }
 
-    void createDraft(AlertType type);
-    void setExpanded(const BatteryAlert& alert, bool expanded);
-    void saveDraft(const BatteryAlert& edited);
+    void createDraft(battery::AlertType type);
+    void setExpanded(const battery::BatteryAlert& alert, bool expanded);
+    void saveDraft(const battery::BatteryAlert& edited);
     void discardDraft();
-    void deleteAlert(const BatteryAlert& alert);
+    void deleteAlert(const battery::BatteryAlert& alert);
 
     // The parts, for the row and tests.
     QLabel* title() const { return title_; }
@@ -62,15 +64,15 @@ Q_SIGNALS:
 
 private:
     void sync();
-    DeviceAlertCard* makeCard(const BatteryAlert& alert, bool draft);
+    DeviceAlertCard* makeCard(const battery::BatteryAlert& alert, bool draft);
     void retire(DeviceAlertCard* card);
 
     BluetoothDevice device_;
-    AlertManager& alertManager_;
+    battery::AlertManager& alertManager_;
     DeviceAlertServices services_;
     std::function<void()> onClose_;
     std::optional<QUuid> expandedAlertID_;
-    std::optional<BatteryAlert> draftAlert_;
+    std::optional<battery::BatteryAlert> draftAlert_;
 
     QLabel* title_ = nullptr;
     QAbstractButton* close_ = nullptr;

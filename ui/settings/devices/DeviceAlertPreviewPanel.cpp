@@ -19,6 +19,8 @@ using namespace alertspage;
 
 using namespace overlays;
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace devicespage {
 

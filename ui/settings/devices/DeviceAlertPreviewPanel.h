@@ -19,12 +19,12 @@ class CapsuleButton;
 class DeviceAlertPreviewPanel final : public QWidget {
     Q_OBJECT
 public:
-    DeviceAlertPreviewPanel(BluetoothDevice device, BatteryAlert alert, QColor accentColor,
+    DeviceAlertPreviewPanel(BluetoothDevice device, battery::BatteryAlert alert, QColor accentColor,
                             std::function<void()> onTest, QWidget* parent = nullptr);
 
-    void setAlert(const BatteryAlert& alert, const QColor& accentColor);
+    void setAlert(const battery::BatteryAlert& alert, const QColor& accentColor);
 
-    const BatteryAlert& alert() const { return alert_; }
+    const battery::BatteryAlert& alert() const { return alert_; }
     // The mock toast's second line.
     QString statusText() const;
     // The mock toast's tint: the system colour named by the alert's colour, in the scheme the panel draws in.
@@ -34,7 +34,7 @@ public:
 private:
     friend class DevicePreviewStage;
     BluetoothDevice device_;
-    BatteryAlert alert_;
+    battery::BatteryAlert alert_;
     std::function<void()> onTest_;
     CapsuleButton* test_ = nullptr;
     QWidget* stage_ = nullptr;

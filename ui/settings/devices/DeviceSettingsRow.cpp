@@ -14,6 +14,7 @@
 
 using namespace overlays;
 using namespace kit;
+using namespace battery;
 
 namespace devicespage {
 

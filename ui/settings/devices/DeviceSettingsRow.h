@@ -9,8 +9,10 @@
 
 #include <functional>
 
-class AlertManager;
 class QLabel;
+namespace battery {
+class AlertManager;
+} // namespace battery
 
 namespace devicespage {
 
@@ -45,8 +47,8 @@ public:
         std::function<void()> openMenuBarSettings;
     };
 
-    DeviceSettingsRow(BluetoothDevice device, State state, AlertManager& alertManager, DeviceAlertServices services,
-                      Actions actions, QWidget* parent = nullptr);
+    DeviceSettingsRow(BluetoothDevice device, State state, battery::AlertManager& alertManager,
+                      DeviceAlertServices services, Actions actions, QWidget* parent = nullptr);
     ~DeviceSettingsRow() override;
 
     // The page's redraw.
@@ -78,7 +80,7 @@ private:
 
     BluetoothDevice device_;
     State state_;
-    AlertManager& alertManager_;
+    battery::AlertManager& alertManager_;
     DeviceAlertServices services_;
     Actions actions_;
     SymbolGlyphView* icon_ = nullptr;

@@ -9,6 +9,8 @@
 
 using namespace alertspage;
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace devicespage {
 

@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace battery {
 class SoundRegistry;
+} // namespace battery
 
 namespace devicespage {
 
@@ -24,9 +26,10 @@ namespace devicespage {
 // language is read; pure otherwise.
 
 // The device's stored alerts, in stored order: those whose device identifier is one of its alias identifiers.
-std::vector<BatteryAlert> deviceAlerts(const std::vector<BatteryAlert>& alerts, const BluetoothDevice& device);
+std::vector<battery::BatteryAlert> deviceAlerts(const std::vector<battery::BatteryAlert>& alerts,
+                                                const BluetoothDevice& device);
 // Whether one of them is enabled.
-bool hasEnabledDeviceAlerts(const std::vector<BatteryAlert>& alerts, const BluetoothDevice& device);
+bool hasEnabledDeviceAlerts(const std::vector<battery::BatteryAlert>& alerts, const BluetoothDevice& device);
 
 // What hiding or showing a device writes to "hiddenBluetoothDeviceIDs".
 struct HiddenIDsWrite {
@@ -42,18 +45,18 @@ HiddenIDsWrite toggledHiddenIDs(const BluetoothDevice& device, QSet<QString> hid
 // The unsaved new alert of the device alert editor: enabled, at the top of the screen, no glow, not persistent;
 // 10 % red for low battery, 80 % green for charged; the registry's default positive sound of the type; bound to the
 // device's `id`.
-BatteryAlert deviceAlertDraft(AlertType type, const QString& deviceID, const SoundRegistry& registry,
-                              QUuid id = QUuid::createUuid());
+battery::BatteryAlert deviceAlertDraft(battery::AlertType type, const QString& deviceID,
+                                       const battery::SoundRegistry& registry, QUuid id = QUuid::createUuid());
 
 // The card's summary line: "Sound" (a sound the registry finds that is not "No Sound"), the position's name, "Glow",
 // "Persistent", joined with " • "; never empty.
-QString deviceAlertSummary(const BatteryAlert& alert, const SoundRegistry& registry);
+QString deviceAlertSummary(const battery::BatteryAlert& alert, const battery::SoundRegistry& registry);
 // "Notify when below" for low battery, "Notify when at or above" for charged.
-QString deviceAlertSliderLabel(AlertType type);
+QString deviceAlertSliderLabel(battery::AlertType type);
 // The threshold slider's closed range: 1…50 for low battery, 50…100 for charged.
-std::array<double, 2> deviceAlertSliderRange(AlertType type);
+std::array<double, 2> deviceAlertSliderRange(battery::AlertType type);
 // "10% Remaining" for a low-battery alert, "80% Charged" for a charged one.
-QString devicePreviewStatusText(const BatteryAlert& alert);
+QString devicePreviewStatusText(const battery::BatteryAlert& alert);
 
 // The detected-devices list's fixed height: min(n, 8) × 52 + 8 points.
 int detectedDevicesListHeight(int deviceCount);
@@ -61,7 +64,8 @@ int detectedDevicesListHeight(int deviceCount);
 // The settings row's second line: the batteries with a level ("L ~80%", "Case 40%", "45%"), or "No battery data",
 // then, with `hasEnabledAlerts`, the enabled alerts of the device, low battery before charged and by threshold
 // ("Alerts: Low 10%, Full 80%"); parts joined with " · ".
-QString deviceDetailLine(const BluetoothDevice& device, bool hasEnabledAlerts, const std::vector<BatteryAlert>& alerts);
+QString deviceDetailLine(const BluetoothDevice& device, bool hasEnabledAlerts,
+                         const std::vector<battery::BatteryAlert>& alerts);
 
 // One of the row's three round buttons as its state draws it.
 struct RowButtonLook {

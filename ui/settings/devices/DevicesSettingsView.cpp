@@ -33,6 +33,8 @@
 
 using namespace settings;
 using namespace kit;
+using namespace foundation;
+using namespace battery;
 
 namespace devicespage {
 

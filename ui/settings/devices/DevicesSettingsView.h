@@ -14,20 +14,23 @@
 #include <optional>
 #include <vector>
 
-class AlertManager;
 class BluetoothDeviceService;
-class LogManager;
 class MenuBarDevicePinsManager;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+namespace battery {
+class AlertManager;
+} // namespace battery
+namespace foundation {
+class LogManager;
+} // namespace foundation
 namespace settings {
 class SettingsCardSection;
-}
+} // namespace settings
 namespace kit {
 class SettingsSwitch;
 } // namespace kit
-
 namespace platform {
 class NotificationCenter;
 class Scheduler;
@@ -65,7 +68,7 @@ public:
 
     struct Dependencies {
         BluetoothDeviceService& bluetoothService;
-        AlertManager& alertManager;
+        battery::AlertManager& alertManager;
         MenuBarDevicePinsManager& pinsManager;
         DeviceAlertServices alertServices;
         platform::UserDefaults& defaults;
@@ -73,7 +76,7 @@ public:
         platform::NotificationCenter& notifications;
         // The relay status's "now".
         platform::Scheduler& scheduler;
-        LogManager& log;
+        foundation::LogManager& log;
         // The application's Bluetooth permission now; empty reads as not determined.
         std::function<BluetoothAuthorization()> bluetoothAuthorization;
         // Asks whether the lockdown shim is present (its lockdownShimAvailable() is non-zero), off the main thread

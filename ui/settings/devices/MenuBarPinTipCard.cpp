@@ -9,6 +9,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace kit;
+using namespace foundation;
 
 namespace devicespage {
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+using namespace foundation;
 using namespace menubar;
 
 namespace menubarpage {

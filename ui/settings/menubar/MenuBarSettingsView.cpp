@@ -30,6 +30,7 @@ using namespace menubar;
 using namespace tutorial;
 using namespace settings;
 using namespace kit;
+using namespace foundation;
 
 namespace menubarpage {
 

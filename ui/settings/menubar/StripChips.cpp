@@ -23,6 +23,7 @@
 
 using namespace menubar;
 using namespace kit;
+using namespace foundation;
 
 namespace menubarpage {
 

@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace settings;
 using namespace kit;
 using namespace charging;

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace battery;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 
+using namespace battery;
 using namespace alertspage;
 using namespace kit;
 

@@ -20,8 +20,9 @@ class AlertsPageFixture {
 public:
     AlertsPageFixture()
     {
-        player = std::make_unique<SoundPlayer>(FakeAudioPlayer::factory(audio), SoundResources(soundResources()),
-                                               harness.customSounds.get(), [](const QString&) {});
+        player = std::make_unique<battery::SoundPlayer>(FakeAudioPlayer::factory(audio),
+                                                        battery::SoundResources(soundResources()),
+                                                        harness.customSounds.get(), [](const QString&) {});
     }
 
     alertspage::AlertsPageServices& makeServices()
@@ -36,7 +37,7 @@ public:
             harness.scheduler,
             *harness.defaults,
             harness.notifications,
-            [this](const ModalAlert& alert) {
+            [this](const foundation::ModalAlert& alert) {
                 modals.push_back(alert);
                 if (modalAnswers.empty()) return -1;
                 const int answer = modalAnswers.front();
@@ -74,10 +75,10 @@ public:
 
     AlertHarness harness;
     std::shared_ptr<FakeAudioPlayer::Journal> audio = std::make_shared<FakeAudioPlayer::Journal>();
-    std::unique_ptr<SoundPlayer> player;
+    std::unique_ptr<battery::SoundPlayer> player;
     std::unique_ptr<alertspage::AlertsPageServices> services;
 
-    std::vector<ModalAlert> modals;
+    std::vector<foundation::ModalAlert> modals;
     std::deque<int> modalAnswers;
     std::vector<kit::OpenPanelRequest> panels;
     std::deque<std::optional<QString>> panelAnswers;

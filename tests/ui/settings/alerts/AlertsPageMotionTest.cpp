@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+using namespace battery;
+
 using namespace std::chrono_literals;
 using namespace settings;
 using namespace alertspage;

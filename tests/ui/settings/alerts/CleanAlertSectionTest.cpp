@@ -15,6 +15,7 @@
 #include <chrono>
 #include <memory>
 
+using namespace battery;
 using namespace settings;
 using namespace alertspage;
 using namespace kit;

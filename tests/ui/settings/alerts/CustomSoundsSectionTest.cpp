@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace alertspage;
 using namespace kit;
 

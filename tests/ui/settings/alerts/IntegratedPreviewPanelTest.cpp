@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
 using namespace overlays;
 using namespace alertspage;
 

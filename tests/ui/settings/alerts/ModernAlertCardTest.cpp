@@ -16,6 +16,7 @@
 
 #include <memory>
 
+using namespace battery;
 using namespace settings;
 using namespace alertspage;
 using namespace kit;

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace foundation;
+
+using namespace battery;
 using namespace settings;
 using namespace alertspage;
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
 using namespace alertspage;
 using namespace kit;
 

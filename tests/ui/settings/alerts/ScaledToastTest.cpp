@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
 using namespace overlays;
 using namespace alertspage;
 using namespace kit;

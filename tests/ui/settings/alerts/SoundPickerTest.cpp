@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
 using namespace alertspage;
 using namespace kit;
 

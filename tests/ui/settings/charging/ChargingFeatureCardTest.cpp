@@ -21,6 +21,7 @@
 
 #include <chrono>
 
+using namespace battery;
 using namespace kit;
 using namespace charging;
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+using namespace battery;
 using namespace chargingpage;
 using namespace charging;
 

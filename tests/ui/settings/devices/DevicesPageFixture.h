@@ -60,9 +60,10 @@ public:
     DevicesPageFixture()
     {
         harness.makeManager();
-        player = std::make_unique<SoundPlayer>(FakeAudioPlayer::factory(audio),
-                                               SoundResources(harness.home.file(QStringLiteral("Resources/Sounds"))),
-                                               harness.customSounds.get(), [](const QString&) {});
+        player = std::make_unique<battery::SoundPlayer>(
+            FakeAudioPlayer::factory(audio),
+            battery::SoundResources(harness.home.file(QStringLiteral("Resources/Sounds"))), harness.customSounds.get(),
+            [](const QString&) {});
         service = std::make_unique<BluetoothDeviceService>(
             BluetoothDeviceService::Dependencies{*harness.defaults,
                                                  harness.notifications,
@@ -72,11 +73,11 @@ public:
 
     devicespage::DeviceAlertServices alertServices()
     {
-        return devicespage::DeviceAlertServices{
-            *harness.registry, *player,
-            [this](const BatteryAlert& alert, const BluetoothDevice& device, std::optional<std::int64_t> percent) {
-                toasts.push_back({alert, device.id, percent});
-            }};
+        return devicespage::DeviceAlertServices{*harness.registry, *player,
+                                   [this](const battery::BatteryAlert& alert, const BluetoothDevice& device,
+                                          std::optional<std::int64_t> percent) {
+                                       toasts.push_back({alert, device.id, percent});
+                                   }};
     }
 
     std::unique_ptr<devicespage::DevicesSettingsView> makePage()
@@ -107,7 +108,7 @@ public:
     QStringList played() const { return audio->events.filter(QStringLiteral("play ")); }
 
     struct Toast {
-        BatteryAlert alert;
+        battery::BatteryAlert alert;
         QString deviceID;
         std::optional<std::int64_t> percent;
     };
@@ -117,7 +118,7 @@ public:
     FakeRegistry registry;
     platform::UnsupportedClassicBluetooth classic;
     std::shared_ptr<FakeAudioPlayer::Journal> audio = std::make_shared<FakeAudioPlayer::Journal>();
-    std::unique_ptr<SoundPlayer> player;
+    std::unique_ptr<battery::SoundPlayer> player;
     std::unique_ptr<BluetoothDeviceService> service;
     RememberingPinsManager pins;
     BluetoothAuthorization authorization = BluetoothAuthorization::allowedAlways;

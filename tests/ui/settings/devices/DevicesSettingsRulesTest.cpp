@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+using namespace battery;
 using namespace kit;
 
 namespace {
 
+using namespace devices_page;
 using namespace devicespage;
-using devicerow::battery;
+using devicerow::batteryOf;
 using devicerow::device;
 using Slot = BluetoothBattery::Slot;
 using Status = CompanionWatchSource::Status;
@@ -156,14 +158,16 @@ TEST(DevicesPageList, HeightGrowsPerRowUpToEightRows)
 
 TEST(DevicesPageDetailLine, LevelsThenTheEnabledAlertsOfTheDevice)
 {
-    const BluetoothDevice buds = device(QStringLiteral("kvc:buds"), DeviceKind::airpodsPro,
-                                        {battery(Slot::left, 80, false, true), battery(Slot::right, 100, false, true),
-                                         battery(Slot::caseCompartment, std::nullopt)});
+    const BluetoothDevice buds =
+        device(QStringLiteral("kvc:buds"), DeviceKind::airpodsPro,
+               {batteryOf(Slot::left, 80, false, true), batteryOf(Slot::right, 100, false, true),
+                batteryOf(Slot::caseCompartment, std::nullopt)});
     const BluetoothDevice mouse = devicerow::single(QStringLiteral("kvc:mouse"), 45);
     const BluetoothDevice keyboard =
-        device(QStringLiteral("hid:kb"), DeviceKind::magicKeyboard, {battery(Slot::single, std::nullopt)});
-    const BluetoothDevice cased = device(QStringLiteral("kvc:c"), DeviceKind::airpods,
-                                         {battery(Slot::single, 90, false, true), battery(Slot::caseCompartment, 90)});
+        device(QStringLiteral("hid:kb"), DeviceKind::magicKeyboard, {batteryOf(Slot::single, std::nullopt)});
+    const BluetoothDevice cased =
+        device(QStringLiteral("kvc:c"), DeviceKind::airpods,
+               {batteryOf(Slot::single, 90, false, true), batteryOf(Slot::caseCompartment, 90)});
     const std::vector<BatteryAlert> alerts{deviceAlert(AlertType::lowBattery, 20, "kvc:mouse"),
                                            deviceAlert(AlertType::charged, 80, "kvc:mouse"),
                                            deviceAlert(AlertType::lowBattery, 10, "kvc:mouse"),

@@ -29,6 +29,7 @@
 
 #include <set>
 
+using namespace battery;
 using namespace settings;
 using namespace alertspage;
 using namespace devicespage;

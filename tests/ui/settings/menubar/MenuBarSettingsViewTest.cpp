@@ -34,6 +34,7 @@
 
 #include <memory>
 
+using namespace foundation;
 using namespace menubar;
 using namespace tutorial;
 using namespace kit;
