@@ -14,6 +14,10 @@
 #include "platform/UserDefaults.h"
 #include "ui/overlays/ChargingToastContent.h"
 
+namespace app {
+
+using namespace devices;
+
 namespace {
 
 QString flag(bool value)
@@ -220,3 +224,5 @@ SystemNotificationRequest AlertCoordinator::deviceAlertNotification(const Batter
     request.body = formatLocalized(format, {static_cast<long long>(level)});
     return request;
 }
+
+} // namespace app

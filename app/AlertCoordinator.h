@@ -13,19 +13,24 @@
 #include <vector>
 
 class AlertManager;
-class AlertPresentation;
 class BatteryService;
+namespace devices {
 class BluetoothDeviceService;
+class MenuBarDevicePinsManager;
+} // namespace devices
 class ChargingService;
 class LogManager;
-class MenuBarDevicePinsManager;
 class SoundPlayer;
 class SoundRegistry;
-struct SystemNotificationRequest;
 
 namespace platform {
 class UserDefaults;
 }
+
+namespace app {
+
+class AlertPresentation;
+struct SystemNotificationRequest;
 
 // The application's reaction to changes of the Mac's battery, its power source and the external
 // devices: it asks the alert manager whether an alert is due and carries it out in a fixed order (log
@@ -40,8 +45,8 @@ public:
     struct Services {
         BatteryService& battery;
         AlertManager& alertManager;
-        BluetoothDeviceService& bluetoothService;
-        MenuBarDevicePinsManager& devicePins;
+        devices::BluetoothDeviceService& bluetoothService;
+        devices::MenuBarDevicePinsManager& devicePins;
         ChargingService& charging;
         const SoundRegistry& sounds;
         SoundPlayer& soundPlayer;
@@ -61,14 +66,14 @@ public:
     void handleBatteryChange(std::int64_t level);
     void handlePowerSourceChange(bool isPluggedIn);
     void handleTimeRemainingChange(bool showTimeInMenuBar, bool showTimeAndPercentInMenuBar);
-    void checkDeviceAlerts(const std::vector<BluetoothDevice>& devices);
+    void checkDeviceAlerts(const std::vector<devices::BluetoothDevice>& devices);
     // Fires the one low-battery alert whose threshold the level passed while nothing watched.
     void wakeCatchUpAlerts(const QString& reason);
 
     // actualLevel: the level to show and to mark thresholds from, for a catch-up; none for a crossing.
     void triggerAlert(const BatteryAlert& alert, std::optional<std::int64_t> actualLevel = std::nullopt);
     void triggerPowerSourceAlert(bool isPluggedIn);
-    void triggerDeviceAlert(const BatteryAlert& alert, const BluetoothDevice& device);
+    void triggerDeviceAlert(const BatteryAlert& alert, const devices::BluetoothDevice& device);
     // The toast of a charge-control notice, unless the user switched the alerts off.
     void showChargingNotification(NotificationKind kind);
 
@@ -76,7 +81,8 @@ public:
     static SystemNotificationRequest alertNotification(const BatteryAlert& alert,
                                                        std::optional<std::int64_t> actualLevel);
     static SystemNotificationRequest powerSourceNotification(bool isPluggedIn);
-    static SystemNotificationRequest deviceAlertNotification(const BatteryAlert& alert, const BluetoothDevice& device);
+    static SystemNotificationRequest deviceAlertNotification(const BatteryAlert& alert,
+                                                             const devices::BluetoothDevice& device);
 
 private:
     AlertSound resolveSound(const QString& filename) const;
@@ -84,3 +90,5 @@ private:
     Services services_;
     bool wasCharging_ = false;
 };
+
+} // namespace app

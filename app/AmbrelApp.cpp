@@ -51,6 +51,11 @@
 
 #include <QtWidgets/QApplication>
 
+namespace app {
+
+using namespace devices;
+using namespace energy;
+
 namespace {
 
 QString key(const char* name)
@@ -387,10 +392,12 @@ void AmbrelApp::applicationWillTerminate()
 
 QSizeF AmbrelApp::iconRenderSize(MenuBarIconType type) const
 {
-    return ::iconRenderSize(type, preferences_->menuBarIconSize(), preferences_->showTimeAndPercentInMenuBar());
+    return app::iconRenderSize(type, preferences_->menuBarIconSize(), preferences_->showTimeAndPercentInMenuBar());
 }
 
 MenuBarDevicePinsManager& AmbrelApp::devicePins()
 {
     return env_.shared.devicePins();
 }
+
+} // namespace app

@@ -20,13 +20,13 @@
 #include <memory>
 #include <span>
 
-class AlertCoordinator;
 class AlertManager;
-class AlertPresentation;
 class QWidget;
-class AmbrelAppDelegate;
 class BatteryService;
+namespace devices {
 class BluetoothDeviceService;
+class MenuBarDevicePinsManager;
+} // namespace devices
 class OverlayWindow;
 class ChargingService;
 class DisplayBrightness;
@@ -34,21 +34,11 @@ class LowPowerHelperOfferPresenter;
 class LowPowerModeController;
 class PrivilegedPmset;
 class CustomSoundManager;
-class DeveloperTools;
 class LocalizationManager;
 class LogManager;
-class MenuBarDevicePinsManager;
-class MenuBarExtra;
-class MenuBarPreferences;
-class MenuBarServices;
-class OnboardingManager;
-class ProcessServices;
-class SettingsScene;
 class SMCService;
-class SilentAlertPresentation;
 class SoundPlayer;
 class SoundRegistry;
-class StatusItemImageRenderer;
 class SupportMail;
 class TranslationFeedbackManager;
 struct DropdownEnvironment;
@@ -61,6 +51,21 @@ class UserDefaults;
 namespace widgetpages {
 class WidgetPlaygroundWindowManager;
 } // namespace widgetpages
+
+namespace app {
+
+class AlertCoordinator;
+class AlertPresentation;
+class AmbrelAppDelegate;
+class DeveloperTools;
+class MenuBarExtra;
+class MenuBarPreferences;
+class MenuBarServices;
+class OnboardingManager;
+class ProcessServices;
+class SettingsScene;
+class SilentAlertPresentation;
+class StatusItemImageRenderer;
 
 // The application object of the menu-bar application. Its constructor is the start-up sequence: it
 // creates or takes every long-lived service and starts them in a fixed order, repairs a few persisted
@@ -90,7 +95,7 @@ public:
         // Opens a URL outside the application (the system's Bluetooth settings).
         std::function<void(const QUrl&)> openURL;
         // The application's Bluetooth permission; without it, the platform's.
-        std::function<BluetoothAuthorization()> bluetoothAuthorization;
+        std::function<devices::BluetoothAuthorization()> bluetoothAuthorization;
         // The toast presenter the settings pages' previews show on; null shows them nowhere.
         OverlayWindow* overlays = nullptr;
         // Takes what the status item's first image does not need (the two start-up tasks, then the widget bridge's
@@ -124,9 +129,9 @@ public:
     SoundRegistry& soundRegistry() { return *soundRegistry_; }
     SoundPlayer& soundPlayer() { return *soundPlayer_; }
     CustomSoundManager& customSoundManager() { return *customSounds_; }
-    BluetoothDeviceService& bluetoothService() { return *bluetoothService_; }
+    devices::BluetoothDeviceService& bluetoothService() { return *bluetoothService_; }
     // The application's Bluetooth permission: the environment's when it has one, else the platform's.
-    BluetoothAuthorization bluetoothAuthorization() const;
+    devices::BluetoothAuthorization bluetoothAuthorization() const;
     // The settings pages that stand on the application's own services; null for the others.
     QWidget* makeSettingsPageView(SettingsPage page, QWidget* parent, AlertPresentation& presentation);
     QWidget* makeDevicesPage(QWidget* parent, AlertPresentation& presentation);
@@ -138,7 +143,7 @@ public:
     void openEnergyDataPanel();
     OnboardingManager& onboardingManager() { return *onboardingManager_; }
     LocalizationManager& localization() { return *localization_; }
-    MenuBarDevicePinsManager& devicePins();
+    devices::MenuBarDevicePinsManager& devicePins();
     AmbrelAppDelegate& delegate() { return *delegate_; }
     MenuBarPreferences& preferences() { return *preferences_; }
     AlertCoordinator& alertCoordinator() { return *alerts_; }
@@ -205,7 +210,7 @@ private:
     std::unique_ptr<SoundRegistry> soundRegistry_;
     std::unique_ptr<SoundPlayer> soundPlayer_;
     std::unique_ptr<AlertManager> alertManager_;
-    std::unique_ptr<BluetoothDeviceService> bluetoothService_;
+    std::unique_ptr<devices::BluetoothDeviceService> bluetoothService_;
     std::unique_ptr<OnboardingManager> onboardingManager_;
     platform::ObserverToken willTerminateObserver_;
 
@@ -233,3 +238,5 @@ private:
     // The removed-icon path's timed check.
     std::unique_ptr<DelayedSteps> iconSteps_;
 };
+
+} // namespace app

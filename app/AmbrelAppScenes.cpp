@@ -71,6 +71,11 @@
 
 #include <limits>
 
+namespace app {
+
+using namespace devices;
+using namespace energy;
+
 // The scenes of the application object: the menu-bar extra with the observers that keep its label and the
 // alert coordination current, and the settings window.
 
@@ -565,3 +570,5 @@ widgetpages::WidgetPlaygroundWindowManager& AmbrelApp::widgetPlayground()
     }
     return *widgetPlayground_;
 }
+
+} // namespace app

@@ -30,6 +30,8 @@
 
 #include <mutex>
 
+namespace app {
+
 namespace {
 
 // A bar that never paints the item (hidden, or its window never exposed) holds the services back no longer than this.
@@ -259,3 +261,5 @@ platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, p
     log.drain();
     return Ran::success(status);
 }
+
+} // namespace app

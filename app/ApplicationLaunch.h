@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class AmbrelApp;
 class AnimationClock;
 class LogManager;
 class OverlayWindow;
@@ -21,6 +20,10 @@ class OverlayWindow;
 namespace platform {
 class MenuBarStripStatusBar;
 }
+
+namespace app {
+
+class AmbrelApp;
 
 // The application's start-up once a program has read its arguments: the platform, the process-wide logger, the
 // services and the application object, then the event loop until the application quits. `ambrel` runs it, and
@@ -65,3 +68,5 @@ struct ApplicationLaunch {
 // The exit status of the application's run (QApplication::exit's code), or why it could not start, for the program
 // to print.
 platform::Result<int, QString> runApplication(const ApplicationLaunch& launch, platform::Scheduler& scheduler);
+
+} // namespace app

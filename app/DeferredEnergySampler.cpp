@@ -1,5 +1,9 @@
 #include "app/DeferredEnergySampler.h"
 
+namespace app {
+
+using namespace energy;
+
 DeferredEnergySampler::DeferredEnergySampler(Make make, QObject* parent)
     : EnergySamplerService(parent), make_(std::move(make))
 {
@@ -33,3 +37,5 @@ EnergySamplerService& DeferredEnergySampler::made()
     setLastSampleAt(real->lastSampleAt());
     return *real;
 }
+
+} // namespace app

@@ -26,6 +26,12 @@
 #include "ui/whatsnew/WhatsNewWindowManager.h"
 #include "widgets/bridge/WidgetBridge.h"
 #include "widgets/bridge/WidgetBridgeSettingKeys.h"
+
+namespace app {
+
+using namespace devices;
+using namespace energy;
+
 #endif
 
 namespace {
@@ -233,3 +239,5 @@ std::function<QWidget*(QWidget* parent)> DeveloperTools::sectionFactory()
     return {};
 #endif
 }
+
+} // namespace app

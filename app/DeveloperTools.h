@@ -6,12 +6,12 @@
 #include <memory>
 
 class AlertManager;
-class AlertPresentation;
 class BatteryService;
+namespace devices {
 class GATTDiagnostic;
-class LogManager;
 class MenuBarDevicePinsManager;
-class ProcessServices;
+} // namespace devices
+class LogManager;
 class QWidget;
 class SoundPlayer;
 class SoundRegistry;
@@ -23,12 +23,17 @@ class SerialQueue;
 class UserDefaults;
 } // namespace platform
 
+namespace app {
+
+class AlertPresentation;
+class ProcessServices;
+
 // The developer state that outlives a launch: the desktop-Mac simulation, the Intel notice of the iPhone page, the
 // test alert delay and the pins of mock devices. A build with the tools keeps it and logs what is active; a build
 // without removes whatever an earlier developer build left, with one log line, so no hidden fake survives.
 // Returns the names of what it found (for the log line and tests).
 QStringList handleLeftoverDeveloperState(bool toolsBuiltIn, platform::UserDefaults& defaults,
-                                         MenuBarDevicePinsManager& pins, LogManager& log);
+                                         devices::MenuBarDevicePinsManager& pins, LogManager& log);
 
 // The items the What's New preview reports for a sheet: those of its head release for this build, which the sheet
 // lists; the older releases folded into it do not count.
@@ -43,8 +48,8 @@ public:
         AlertManager& alerts;
         SoundRegistry& sounds;
         SoundPlayer& player;
-        MenuBarDevicePinsManager& pins;
-        GATTDiagnostic* gattDiagnostic;
+        devices::MenuBarDevicePinsManager& pins;
+        devices::GATTDiagnostic* gattDiagnostic;
         // Where the test toasts and notifications go; asked each time (the shell may swap it).
         std::function<AlertPresentation*()> presentation;
         // The shell's flows the onboarding and content cards replay; empty ones log that they are not wired.
@@ -72,3 +77,5 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+} // namespace app

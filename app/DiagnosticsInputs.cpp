@@ -32,6 +32,10 @@
 #include <cmath>
 #include <memory>
 
+namespace app {
+
+using namespace devices;
+
 namespace {
 
 // An old developer switch that nothing else reads any more; the report still lists it when stored.
@@ -281,3 +285,5 @@ SupportMail::Environment supportMailEnvironment(const DiagnosticsSources& source
         [localization = sources.localization] { return languageCode(localization); },
     };
 }
+
+} // namespace app

@@ -22,6 +22,8 @@ class Platform;
 class UserDefaults;
 } // namespace platform
 
+namespace app {
+
 // Where the diagnostics report's state comes from: the platform's backends and the
 // standard defaults, and the application's services that exist so far. The pins
 // manager, the device service and the helper's registration status are handed in
@@ -76,3 +78,5 @@ AlertsReportState alertsForReport(const platform::UserDefaults& defaults, const 
 SupportMail::Environment supportMailEnvironment(const DiagnosticsSources& sources, LogManager& logger,
                                                 platform::MailComposer& mailComposer,
                                                 platform::FileRevealer& fileRevealer);
+
+} // namespace app

@@ -11,6 +11,8 @@
 #include "ui/dropdown/DropdownPanel.h"
 #include "ui/kit/WindowAppearancePinner.h"
 
+namespace app {
+
 MenuBarExtra::MenuBarExtra(Services services, QObject* parent) : QObject(parent), services_(services)
 {
     item_ = services_.statusBar.createItem(QString::fromLatin1(kAutosaveName));
@@ -134,3 +136,5 @@ void MenuBarExtra::applyAppearance()
     // The panel's colours are chosen when it is built; build it again in the new appearance.
     rebuildContent();
 }
+
+} // namespace app

@@ -14,14 +14,17 @@ class BatteryService;
 class DropdownPanel;
 class LocalizationManager;
 class LogManager;
-class MenuBarPreferences;
-class OnboardingManager;
 class WindowAppearancePinner;
 struct DropdownEnvironment;
 
 namespace platform {
 class Scheduler;
 }
+
+namespace app {
+
+class MenuBarPreferences;
+class OnboardingManager;
 
 // The menu-bar extra: the application's status item, in the bar while "menuBarIconInserted" is true,
 // whose label is the status-item image (or, before there is one, the battery percentage as text) and
@@ -88,3 +91,5 @@ private:
     QRect lastAnchor_;
     bool appearedOnce_ = false;
 };
+
+} // namespace app

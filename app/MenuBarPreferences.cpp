@@ -3,6 +3,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/settings/GeneralSettingsRules.h"
 
+namespace app {
+
 namespace mbs = menubarsettings;
 
 MenuBarPreferences::MenuBarPreferences(platform::UserDefaults& defaults, QObject* parent)
@@ -69,3 +71,5 @@ AppAppearance MenuBarPreferences::appAppearance() const
 {
     return storedAppAppearance(defaults_);
 }
+
+} // namespace app

@@ -31,6 +31,8 @@
 
 #include <cstring>
 
+namespace app {
+
 MenuBarServices::MenuBarServices(Services services, QObject* parent)
     : QObject(parent), services_(services), steps_(services.scheduler)
 {
@@ -273,3 +275,5 @@ void MenuBarServices::checkIconVisibilityAtLaunch()
                                                             [this] { openSettingsToAbout(); });
         });
 }
+
+} // namespace app

@@ -11,21 +11,26 @@
 #include <functional>
 #include <optional>
 
-class AlertCoordinator;
-class AmbrelAppDelegate;
 class BatteryService;
+namespace devices {
 class BluetoothDeviceService;
+} // namespace devices
 class LogManager;
-class MenuBarPreferences;
-class OnboardingManager;
-class ProcessServices;
-class WidgetDeepLinkRouter;
 
 namespace platform {
 class Scheduler;
 class SystemInfo;
 class UserDefaults;
 } // namespace platform
+
+namespace app {
+
+class AlertCoordinator;
+class AmbrelAppDelegate;
+class MenuBarPreferences;
+class OnboardingManager;
+class ProcessServices;
+class WidgetDeepLinkRouter;
 
 // What starts once the menu-bar label is on screen: the first status-item image, onboarding on a first
 // run, the global hot key, tracking of the status item's window, the observers that keep the image
@@ -57,7 +62,7 @@ public:
         LogManager& log;
         BatteryService& battery;
         OnboardingManager& onboarding;
-        BluetoothDeviceService& bluetoothService;
+        devices::BluetoothDeviceService& bluetoothService;
         MenuBarPreferences& preferences;
         ProcessServices& shared;
         AmbrelAppDelegate& delegate;
@@ -111,3 +116,5 @@ private:
     platform::ObserverToken wakeObserver_;
     platform::ObserverToken dischargeObserver_;
 };
+
+} // namespace app

@@ -13,6 +13,10 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QVBoxLayout>
 
+namespace app {
+
+using namespace devices;
+
 bool OnboardingWindowDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Close && onClose_) onClose_();
@@ -164,3 +168,5 @@ void OnboardingManager::openSettingsToAbout()
     opensettingsonce::kAbout.writeTo(services_.defaults, true);
     if (services_.followUps.showSettings) services_.followUps.showSettings();
 }
+
+} // namespace app

@@ -13,13 +13,17 @@
 
 class AlertManager;
 class BatteryService;
+namespace devices {
 class BluetoothDeviceService;
+} // namespace devices
 class LogManager;
 
 namespace platform {
 class ApplicationActivation;
 class UserDefaults;
 } // namespace platform
+
+namespace app {
 
 // The onboarding window's delegate: its only notice, window-will-close, runs onClose. Watches the window's close
 // event; removing it from the window (closeOnboardingWindow does) is clearing the delegate.
@@ -64,7 +68,7 @@ public:
     struct Services {
         BatteryService& battery;
         AlertManager& alertManager;
-        BluetoothDeviceService& bluetoothService;
+        devices::BluetoothDeviceService& bluetoothService;
         platform::UserDefaults& defaults;
         platform::Scheduler& scheduler;
         platform::ApplicationActivation& activation;
@@ -107,7 +111,7 @@ private:
     void openSettingsToAbout();
 
     Services services_;
-    QPointer<BluetoothDeviceService> bluetoothService_;
+    QPointer<devices::BluetoothDeviceService> bluetoothService_;
     bool completed_ = false;
     platform::ObserverToken completedObserver_;
     QPointer<QWidget> window_;
@@ -115,3 +119,5 @@ private:
     // The help card's and the updater's steps; they end with the manager, which lives as long as the process.
     DelayedSteps steps_;
 };
+
+} // namespace app

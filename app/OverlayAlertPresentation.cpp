@@ -6,6 +6,10 @@
 #include "ui/overlays/BatteryNotificationMonitor.h"
 #include "ui/overlays/OverlayWindow.h"
 
+namespace app {
+
+using namespace devices;
+
 OverlayAlertPresentation::OverlayAlertPresentation(platform::Platform& platform, LogManager& log,
                                                    const LocalizationManager* localization, OverlayWindow::Views views)
     : platform_(platform), context_{platform.scheduler(), platform.standardUserDefaults(), log,
@@ -75,3 +79,5 @@ void OverlayAlertPresentation::postNotification(const SystemNotificationRequest&
     request.defaultSound = false;
     platform_.userNotifications().add(request);
 }
+
+} // namespace app

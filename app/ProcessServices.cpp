@@ -32,6 +32,11 @@
 #include "widgets/bridge/SnapshotWidgetBridge.h"
 #include "widgets/model/WidgetSnapshotStore.h"
 
+namespace app {
+
+using namespace devices;
+using namespace energy;
+
 namespace {
 
 template <typename T, typename Make> T& lazily(std::unique_ptr<T>& slot, Make make)
@@ -330,3 +335,5 @@ IOSDeviceService& ProcessServices::iosDeviceService()
             {mac + QStringLiteral("/opt/homebrew/bin/"), mac + QStringLiteral("/usr/local/bin/")}});
     });
 }
+
+} // namespace app

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+namespace app {
+
 namespace {
 
 using platform::SettingKey;
@@ -82,3 +84,5 @@ platform::Value::Dictionary registeredDefaultsDictionary()
         dictionary.emplace(key, value);
     return dictionary;
 }
+
+} // namespace app

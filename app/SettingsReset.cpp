@@ -12,6 +12,10 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 
+namespace app {
+
+using namespace energy;
+
 QString SettingsReset::markerPath(const platform::Paths& paths)
 {
     const QString support = paths.applicationSupport();
@@ -66,3 +70,5 @@ void SettingsReset::request(const platform::Paths& paths, LogManager& log, platf
         if (terminate) terminate(QString::fromLatin1(kTerminateReason));
     });
 }
+
+} // namespace app

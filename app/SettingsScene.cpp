@@ -9,6 +9,8 @@
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
+namespace app {
+
 namespace {
 
 // The window is kept once closed, so that it reopens at once on its page; what it drew is not.
@@ -103,3 +105,5 @@ void SettingsScene::open()
     window_->raise();
     window_->activateWindow();
 }
+
+} // namespace app

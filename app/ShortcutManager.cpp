@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace app {
+
 namespace {
 
 ShortcutRegistrationError registrationErrorOf(platform::HotKeyError error)
@@ -169,3 +171,5 @@ void ShortcutManager::setRegistrationError(std::optional<ShortcutRegistrationErr
     registrationError_ = error;
     Q_EMIT registrationErrorChanged(error);
 }
+
+} // namespace app

@@ -26,6 +26,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace app {
+
 namespace {
 
 constexpr const char* kConfirmation = "ok\n";
@@ -459,3 +461,5 @@ void SingleInstance::log(const QString& message) const
 {
     if (log_) log_->log(message);
 }
+
+} // namespace app

@@ -20,6 +20,8 @@ class LogManager;
 class QFileSystemWatcher;
 class QLocalSocket;
 
+namespace app {
+
 // One running application per home. The instance is whichever process holds an exclusive flock on
 // "<runtime>/io.tarnwick.ambrel.app.lock"; the kernel drops it when that process ends, however it ends,
 // so the decision never rests on how fast anyone answers. The holder listens on the local socket beside
@@ -157,3 +159,5 @@ private:
     std::array<MisuseLog, 7> misuse_{};
     bool recoveryFailing_ = false;
 };
+
+} // namespace app

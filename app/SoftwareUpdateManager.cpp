@@ -9,6 +9,8 @@
 
 #include <QtCore/QPointer>
 
+namespace app {
+
 SoftwareUpdateManager::SoftwareUpdateManager(Services services, QObject* parent)
     : QObject(parent), services_(services), steps_(services.scheduler)
 {
@@ -69,3 +71,5 @@ void SoftwareUpdateManager::didFinishUpdateSession()
     steps_.after(kAccessoryPolicyDelay,
                  [this] { services_.activation.setActivationPolicy(platform::ActivationPolicy::accessory); });
 }
+
+} // namespace app

@@ -13,6 +13,10 @@
 #include <cmath>
 #include <cstdio>
 
+namespace app {
+
+using namespace devices;
+
 namespace {
 
 constexpr double kBaseIconWidth = 44;
@@ -305,3 +309,5 @@ void StatusItemImageRenderer::templateStatusItemImage(const TemplateImage& image
                  screenTexts.join(QStringLiteral(" | ")),
              true);
 }
+
+} // namespace app

@@ -7,6 +7,10 @@
 #include "platform/UserDefaults.h"
 #include "ui/settings/SettingsWindowView.h"
 
+namespace app {
+
+using namespace devices;
+
 WidgetDeepLinkRouter::WidgetDeepLinkRouter(platform::NotificationCenter& notifications, platform::Scheduler& scheduler,
                                            platform::UserDefaults& defaults, LogManager& log, Hooks hooks)
     : notifications_(notifications), defaults_(defaults), log_(log), hooks_(std::move(hooks)), steps_(scheduler)
@@ -77,3 +81,5 @@ QWidget* WidgetDeepLinkRouter::findOpenSettingsWindow(const QWidgetList& windows
     }
     return nullptr;
 }
+
+} // namespace app

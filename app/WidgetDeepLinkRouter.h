@@ -12,13 +12,16 @@
 
 #include <functional>
 
-class AmbrelAppDelegate;
 class LogManager;
 
 namespace platform {
 class Scheduler;
 class UserDefaults;
 } // namespace platform
+
+namespace app {
+
+class AmbrelAppDelegate;
 
 // Carries widget deep links out: open shows the panel by clicking the status item unless the panel is open
 // already (a click would close it), bluetooth opens
@@ -36,7 +39,7 @@ public:
         std::function<void()> clickStatusItem;
         // Whether the dropdown panel is open; empty counts as closed.
         std::function<bool()> isPanelOpen;
-        std::function<BluetoothAuthorization()> bluetoothAuthorization;
+        std::function<devices::BluetoothAuthorization()> bluetoothAuthorization;
         // Opens a URL through the workspace.
         std::function<void(const QUrl&)> openURL;
         // Shows the settings window on its own, for a page, when none is visible.
@@ -68,3 +71,5 @@ private:
     Hooks hooks_;
     DelayedSteps steps_;
 };
+
+} // namespace app

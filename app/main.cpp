@@ -27,6 +27,8 @@
 #include <csignal>
 #include <cstdio>
 
+namespace app {
+
 namespace {
 
 void printError(const QString& message)
@@ -96,6 +98,10 @@ bool needsNoScreen(int argc, char** argv)
 }
 
 } // namespace
+
+} // namespace app
+
+using namespace app;
 
 int main(int argc, char** argv)
 {

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace bench;
+
 namespace {
 
 double residentMegabytes()

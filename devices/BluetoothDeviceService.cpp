@@ -15,6 +15,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 
+namespace devices {
+
 namespace {
 
 QString key(const char* name)
@@ -365,3 +367,5 @@ void BluetoothDeviceService::logDeviceLine(const QString& line)
 {
     deps_.context.log.log(line);
 }
+
+} // namespace devices

@@ -23,11 +23,6 @@
 
 class AlertManager;
 class BatteryService;
-class BLEContinuitySource;
-class GATTBatterySource;
-class IOBluetoothKVCSource;
-class IORegHIDSource;
-class LogitechHIDPPSource;
 
 namespace platform {
 class Bluetooth;
@@ -35,6 +30,14 @@ class ClassicBluetooth;
 class Registry;
 class UserDefaults;
 } // namespace platform
+
+namespace devices {
+
+class BLEContinuitySource;
+class GATTBatterySource;
+class IOBluetoothKVCSource;
+class IORegHIDSource;
+class LogitechHIDPPSource;
 
 // The one owner of what the application knows about the devices around the Mac: it creates the readers lazily and
 // starts and stops them after the monitoring and Watch relay switches, onboarding and the Bluetooth permission,
@@ -249,3 +252,5 @@ private:
     platform::ObserverToken monitoringObserver_;
     platform::ObserverToken watchRelayObserver_;
 };
+
+} // namespace devices

@@ -5,6 +5,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 
+namespace devices {
+
 namespace {
 
 struct KindInfo {
@@ -261,3 +263,5 @@ QString trimmedHorizontalWhitespace(const QString& text)
         --end;
     return text.mid(begin, end - begin);
 }
+
+} // namespace devices

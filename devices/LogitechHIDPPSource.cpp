@@ -5,6 +5,8 @@
 
 #include <QtCore/QThread>
 
+namespace devices {
+
 LogitechHIDPPSource::LogitechHIDPPSource(BluetoothDeviceService& service, LogManager& log)
     : service_(&service), log_(log)
 {
@@ -28,3 +30,5 @@ void LogitechHIDPPSource::stop()
     }
     log_.log(QStringLiteral("LogitechHIDPP: stopped"));
 }
+
+} // namespace devices

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace energy {
+
 namespace {
 
 // Seconds from `from` to `to`, with their fraction.
@@ -315,3 +317,5 @@ void EnergyDailyAggregator::pruneStep(PruneCutoffs cutoffs, EnergyStore::PruneTa
             if (done) done();
         });
 }
+
+} // namespace energy

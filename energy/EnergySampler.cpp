@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+namespace energy {
+
 namespace pipeline = EnergySamplePipeline;
 using SystemStatsBridge::RawEntry;
 
@@ -280,3 +282,5 @@ void EnergySampler::runPipeline(EnergySampler* self, const std::shared_ptr<Share
         },
         shared);
 }
+
+} // namespace energy

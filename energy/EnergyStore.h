@@ -17,11 +17,14 @@
 #include <vector>
 
 class LogManager;
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace energy {
+
 namespace EnergyDataExporter {
 struct Snapshot;
 }
-struct sqlite3;
-struct sqlite3_stmt;
 
 // The energy history: "<Application Support>/Ambrel/energy.db", one SQLite connection in WAL mode, six tables
 // (samples, apps, daily_app_rollups, daily_battery_rollups, temp_samples, level_samples) and an hourly summary of
@@ -312,3 +315,5 @@ private:
     // Declared last so its worker finishes queued work while the connection still exists.
     platform::SerialQueue queue_;
 };
+
+} // namespace energy

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+using namespace devices;
+
 namespace {
 
 using Slot = BluetoothBattery::Slot;

@@ -43,6 +43,9 @@
 #include <memory>
 #include <vector>
 
+using namespace bench;
+using namespace energy;
+
 namespace {
 
 using namespace energybench;

@@ -35,6 +35,9 @@
 #include <memory>
 #include <vector>
 
+using namespace bench;
+using namespace energy;
+
 namespace {
 
 constexpr int kRuns = 7;

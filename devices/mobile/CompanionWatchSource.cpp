@@ -16,6 +16,8 @@
 
 using namespace std::chrono_literals;
 
+namespace devices {
+
 namespace {
 
 using Status = CompanionWatchSource::Status;
@@ -713,3 +715,5 @@ void CompanionWatchSource::probe(LogManager& log, platform::SerialQueue& queue)
         log.log(kProbePrefix + QStringLiteral("done"), true);
     });
 }
+
+} // namespace devices

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace devices {
+
 namespace {
 
 const QString kIdeviceId = QStringLiteral("idevice_id");
@@ -449,3 +451,5 @@ void IOSDeviceService::logCapacityDumps(const std::vector<IOSDevice>& devices)
                      true);
     }
 }
+
+} // namespace devices

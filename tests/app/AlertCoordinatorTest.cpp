@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace devices;
+
 namespace {
 
 using ::testing::Contains;

@@ -13,6 +13,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace devices;
+
 namespace {
 
 using Action = widgetmodel::WidgetShared::URLs::Action;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace energy;
+
 namespace {
 
 // The battery is only handed through to the fake, which keeps its address and never uses it.

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace devices;
+
 namespace {
 
 BluetoothDevice device(const QString& id, const QString& name)

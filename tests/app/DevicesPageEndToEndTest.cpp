@@ -19,6 +19,8 @@
 
 #include <memory>
 
+using namespace devices;
+
 namespace {
 
 const QString kMouse = QStringLiteral("mock:mouse");

@@ -33,6 +33,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace devices;
+
 namespace {
 
 using platform::Value;

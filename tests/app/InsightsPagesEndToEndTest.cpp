@@ -24,6 +24,8 @@
 
 #include <memory>
 
+using namespace energy;
+
 namespace {
 
 const QString kOrbit = QStringLiteral("com.example.orbit");

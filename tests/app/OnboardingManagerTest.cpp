@@ -29,6 +29,8 @@
 
 #include <memory>
 
+using namespace app;
+
 using namespace std::chrono_literals;
 using testing::Contains;
 using testing::ElementsAre;

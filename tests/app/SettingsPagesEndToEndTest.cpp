@@ -28,6 +28,8 @@
 
 #include <memory>
 
+using namespace app;
+
 namespace {
 
 namespace hk = platform::simproto::hotkeys;

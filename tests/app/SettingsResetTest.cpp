@@ -14,6 +14,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+using namespace app;
+
 namespace {
 
 using ::testing::ElementsAre;

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace app;
+
 namespace {
 
 using platform::MacKeyCombo;

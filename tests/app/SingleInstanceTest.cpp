@@ -27,6 +27,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+using namespace app;
+
 namespace {
 
 using Request = SingleInstance::Request;

@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+using namespace app;
+
 using namespace std::chrono_literals;
 using platform::ActivationPolicy;
 using testing::Contains;

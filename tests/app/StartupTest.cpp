@@ -10,6 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace devices;
+using namespace energy;
+
 namespace {
 
 using platform::Value;

@@ -12,6 +12,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace devices;
+
 namespace {
 
 constexpr qreal kRetina = 2.0;

@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace app;
+
 namespace {
 
 using ::testing::Contains;

@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+using namespace devices;
+
 using namespace std::chrono_literals;
 namespace bt = platform::simproto::bluetooth;
 using ScanMode = BluetoothDeviceService::ScanMode;

@@ -24,6 +24,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace devices;
+
 using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::IsEmpty;

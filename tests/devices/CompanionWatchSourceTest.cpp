@@ -28,6 +28,8 @@
 #include <mutex>
 #include <thread>
 
+using namespace devices;
+
 using platform::Value;
 using watchrelay::PhoneEntry;
 using watchrelay::PhoneResult;

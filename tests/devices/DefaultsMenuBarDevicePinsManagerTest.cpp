@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace devices;
+
 namespace {
 
 using namespace std::chrono_literals;

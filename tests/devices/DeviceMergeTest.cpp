@@ -14,6 +14,8 @@
 #include <chrono>
 #include <initializer_list>
 
+using namespace devices;
+
 namespace {
 
 using Slot = BluetoothBattery::Slot;

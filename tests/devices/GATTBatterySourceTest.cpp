@@ -26,6 +26,8 @@
 #include <memory>
 #include <vector>
 
+using namespace devices;
+
 namespace bt = platform::simproto::bluetooth;
 namespace cl = platform::simproto::classic;
 

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+using namespace devices;
+
 namespace bt = platform::simproto::bluetooth;
 
 namespace {

@@ -22,6 +22,8 @@
 #include <map>
 #include <memory>
 
+using namespace devices;
+
 using namespace std::chrono_literals;
 using Slot = BluetoothBattery::Slot;
 using Mode = BluetoothDeviceService::ScanMode;

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace devices;
+
 using platform::Value;
 namespace hp = platform::simproto::hid;
 using Mode = BluetoothDeviceService::ScanMode;

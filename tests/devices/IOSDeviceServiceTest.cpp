@@ -24,6 +24,8 @@
 #include <chrono>
 #include <functional>
 
+using namespace devices;
+
 using Connection = IOSDevice::Connection;
 using Listing = IOSDeviceService::Listing;
 using Kind = IOSPairingState::Kind;

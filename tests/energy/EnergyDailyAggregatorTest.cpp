@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 
+using namespace energy;
+
 using testing::ElementsAre;
 using testing::IsEmpty;
 using Snapshot = EnergyStore::DailyBatterySnapshot;

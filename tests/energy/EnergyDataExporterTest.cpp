@@ -19,6 +19,8 @@
 
 #include <limits>
 
+using namespace energy;
+
 namespace {
 
 using namespace EnergyDataExporter;

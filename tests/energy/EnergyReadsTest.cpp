@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+using namespace energy;
+
 namespace {
 
 const QString kCursor = QStringLiteral("com.todesktop.230313mzl4w4u92");

@@ -20,6 +20,8 @@
 #include <atomic>
 #include <future>
 
+using namespace energy;
+
 namespace {
 
 using platform::SystemStatisticsLoad;

@@ -25,6 +25,8 @@
 #include <regex>
 #include <string>
 
+using namespace energy;
+
 using testing::ElementsAre;
 using testing::HasSubstr;
 using Snapshot = EnergyStore::DailyBatterySnapshot;

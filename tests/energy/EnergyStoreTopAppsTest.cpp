@@ -26,6 +26,8 @@
 #include <random>
 #include <set>
 
+using namespace energy;
+
 namespace {
 
 using Entry = SystemStatsBridge::RawEntry;

@@ -12,7 +12,7 @@
 class FakeWidgetBridge final : public widgetbridge::WidgetBridge {
 public:
     // WidgetBridge:
-    void start(BatteryService& battery, BluetoothDeviceService&) override
+    void start(BatteryService& battery, devices::BluetoothDeviceService&) override
     {
         if (!battery_) battery_ = &battery;
     }

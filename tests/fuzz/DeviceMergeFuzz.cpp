@@ -20,6 +20,8 @@
 #include <set>
 #include <vector>
 
+using namespace devices;
+
 namespace {
 
 using Source = BluetoothDevice::Source;

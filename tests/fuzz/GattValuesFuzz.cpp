@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace devices;
+
 // The fuzz build links no string tables: every localized text is its English key.
 QString localized(const QString& englishKey, const char*)
 {

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+
 namespace {
 
 using testing_support::InProcessApp;

@@ -30,6 +30,8 @@
 
 #include <string>
 
+using namespace app;
+
 namespace {
 
 using testing_support::waitFor;

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
+
 namespace {
 
 using testing_support::InProcessApp;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace energy;
+
 namespace {
 
 using testing_support::InProcessApp;

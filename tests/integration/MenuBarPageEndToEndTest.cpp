@@ -25,6 +25,9 @@
 
 #include <memory>
 
+using namespace app;
+using namespace devices;
+
 namespace {
 
 using testing_support::InProcessApp;

@@ -10,6 +10,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+namespace shots {
+
 platform::Result<QStringList, QString> renderAcknowledgementsShots(const QString& dir)
 {
     using Rendered = platform::Result<QStringList, QString>;
@@ -38,3 +40,5 @@ platform::Result<QStringList, QString> renderAcknowledgementsShots(const QString
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -3,6 +3,8 @@
 #include "ui/settings/alerts/CleanAlertSection.h"
 #include "ui/settings/alerts/NewAlertsSettingsView.h"
 
+namespace shots {
+
 bool openFirstAlertCardForReview(NewAlertsSettingsView& page)
 {
     for (CleanAlertSection* section : {page.lowBatterySection(), page.chargedSection()}) {
@@ -12,3 +14,5 @@ bool openFirstAlertCardForReview(NewAlertsSettingsView& page)
     }
     return false;
 }
+
+} // namespace shots

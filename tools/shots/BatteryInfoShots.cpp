@@ -9,6 +9,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
+namespace shots {
+
 void expandBatteryInfoForReview(DropdownEnvironment& env)
 {
     env.notifications.post(QString::fromLatin1(ambrelExpandBatteryInfo));
@@ -24,3 +26,5 @@ void showBatteryInfoForReview(QWidget& panel)
     scroll->verticalScrollBar()->setValue(top);
     QApplication::processEvents();
 }
+
+} // namespace shots

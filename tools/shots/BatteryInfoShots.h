@@ -3,6 +3,8 @@
 struct DropdownEnvironment;
 class QWidget;
 
+namespace shots {
+
 // The review shots of the dropdown's Battery Information section: the open dropdown with the section expanded and
 // its power flow live (panel-battery-info-light.png and -dark.png).
 
@@ -10,3 +12,5 @@ class QWidget;
 void expandBatteryInfoForReview(DropdownEnvironment& env);
 // Scrolls the dropdown so the expanded section shows from its header down as far as the panel allows.
 void showBatteryInfoForReview(QWidget& panel);
+
+} // namespace shots

@@ -40,6 +40,10 @@
 #include <cmath>
 #include <memory>
 
+namespace shots {
+
+using namespace energy;
+
 namespace {
 
 ChargerHistoryEntry historyEntry(const QString& charger, const QString& cable, double watts, const QDateTime& lastSeen)
@@ -182,3 +186,5 @@ platform::Result<QStringList, QString> renderBatteryPageShots(const QString& dir
     settle();
     return Rendered::success(written);
 }
+
+} // namespace shots

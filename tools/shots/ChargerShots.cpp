@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace shots {
+
 namespace {
 
 using Snapshot = ChargerCheckSnapshot;
@@ -147,3 +149,5 @@ platform::Result<QStringList, QString> renderChargerShots(const QString& dir)
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

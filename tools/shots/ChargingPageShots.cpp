@@ -33,6 +33,8 @@
 
 #include <memory>
 
+namespace shots {
+
 namespace {
 
 // A helper that answers every call at once: protocol 7, the inhibit keys usable, every write done.
@@ -194,3 +196,5 @@ platform::Result<QStringList, QString> renderChargingPageShots(const QString& di
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+namespace shots {
+
 namespace {
 
 constexpr qreal kRatio = 2.0;
@@ -261,3 +263,5 @@ platform::Result<QStringList, QString> renderControlsShots(const QString& dir)
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

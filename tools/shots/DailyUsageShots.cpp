@@ -15,6 +15,10 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+namespace shots {
+
+using namespace energy;
+
 namespace {
 
 // The Battery page's column: the settings window's detail width less the page's margins.
@@ -68,3 +72,5 @@ platform::Result<QStringList, QString> renderDailyUsageShots(const QString& dir)
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

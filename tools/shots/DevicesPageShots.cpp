@@ -11,6 +11,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+namespace shots {
+
+using namespace devices;
+
 platform::Result<QStringList, QString> renderDeviceAlertEditorShots(const QString& dir, const DevicesSettingsView& page)
 {
     using Rendered = platform::Result<QStringList, QString>;
@@ -48,3 +52,5 @@ platform::Result<QStringList, QString> renderDeviceAlertEditorShots(const QStrin
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

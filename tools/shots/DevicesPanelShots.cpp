@@ -8,6 +8,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
 
+namespace shots {
+
+using namespace devices;
+
 namespace {
 
 // Two-slot earbuds with a case, an orange level and a red one.
@@ -53,3 +57,5 @@ void showDevicesSectionForReview(QWidget& panel)
     scroll->ensureWidgetVisible(section, 0, 0);
     QApplication::processEvents();
 }
+
+} // namespace shots

@@ -26,6 +26,10 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+namespace shots {
+
+using namespace energy;
+
 namespace {
 
 // A browser-like app's processes: the app, renderers, the GPU process, a plugin and the network service.
@@ -172,3 +176,5 @@ platform::Result<QStringList, QString> renderEnergyDashboardShots(const QString&
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -20,6 +20,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+namespace shots {
+
+using namespace energy;
+
 platform::Result<QStringList, QString> renderEnergyDataPanelShots(const QString& dir)
 {
     using Rendered = platform::Result<QStringList, QString>;
@@ -77,3 +81,5 @@ platform::Result<QStringList, QString> renderEnergyDataPanelShots(const QString&
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -15,6 +15,10 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+namespace shots {
+
+using namespace energy;
+
 namespace {
 
 constexpr int kInsightsWidth = 520;
@@ -110,3 +114,5 @@ void showEnergyAppsForReview(QWidget& panel)
     scroll->ensureWidgetVisible(list, 0, 0);
     QApplication::processEvents();
 }
+
+} // namespace shots

@@ -13,6 +13,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
+namespace shots {
+
+using namespace devices;
+
 namespace {
 
 // Two phones as the service reports them: one read in full, one over Wi-Fi with an older battery.
@@ -121,3 +125,5 @@ platform::Result<QStringList, QString> renderIOSDevicePageShots(const QString& d
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

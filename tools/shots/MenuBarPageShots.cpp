@@ -21,6 +21,10 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+namespace shots {
+
+using namespace devices;
+
 namespace {
 
 BluetoothDevice accessory(const char* id, const char* name, DeviceKind kind, int percent)
@@ -97,3 +101,5 @@ platform::Result<QStringList, QString> renderMenuBarPageShots(const QString& dir
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -7,6 +7,11 @@
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
 
+namespace shots {
+
+using namespace app;
+using namespace devices;
+
 namespace {
 
 constexpr qreal kScale = 2;
@@ -74,3 +79,5 @@ platform::Result<QStringList, QString> renderMenuBarPinsShots(const QString& dir
     }
     return Outcome::success(written);
 }
+
+} // namespace shots

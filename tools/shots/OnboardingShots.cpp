@@ -10,6 +10,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>
 
+namespace shots {
+
 namespace {
 
 // The header as its card holds it: 16 pt in from a rounded card in the appearance's control background.
@@ -61,3 +63,5 @@ platform::Result<QStringList, QString> renderOnboardingHeaderShots(const QString
     }
     return Outcome::success(written);
 }
+
+} // namespace shots

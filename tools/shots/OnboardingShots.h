@@ -7,7 +7,11 @@
 
 class BatteryService;
 
+namespace shots {
+
 // The onboarding's battery status header card on its own, over the running application's battery, in both
 // appearances ("onboarding-header-light.png", "onboarding-header-dark.png") into `dir`. Returns the files written, or
 // the reason one could not be. Needs a QApplication.
 platform::Result<QStringList, QString> renderOnboardingHeaderShots(const QString& dir, BatteryService& battery);
+
+} // namespace shots

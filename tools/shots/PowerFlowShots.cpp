@@ -28,6 +28,8 @@
 #include <chrono>
 #include <memory>
 
+namespace shots {
+
 namespace {
 
 using platform::Value;
@@ -267,3 +269,5 @@ platform::Result<QStringList, QString> renderPowerFlowShots(const QString& dir)
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

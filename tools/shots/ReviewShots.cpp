@@ -70,6 +70,11 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QWidget>
 
+namespace shots {
+
+using namespace app;
+using namespace devices;
+
 namespace {
 
 // Frames a window needs on screen before a grab shows what it painted.
@@ -786,3 +791,5 @@ void ReviewShots::finish(bool ok, const QString& reason)
     if (!ok) log_.log(QStringLiteral("⚠️ Review shots: gave up (") + reason + u')', true);
     Q_EMIT finished(ok);
 }
+
+} // namespace shots

@@ -21,9 +21,13 @@ class OverlayWindow;
 class BatteryService;
 class LogManager;
 class LowPowerModeController;
+namespace app {
 class MenuBarExtra;
 class OnboardingManager;
+} // namespace app
 class QProcess;
+
+namespace shots {
 
 // A review affordance: once the menu bar has been drawn with the application's icon it saves a grab of the bar as
 // "menubar.png", completes a first-run onboarding if one is showing (saving "onboarding.png"), then opens the
@@ -76,7 +80,7 @@ public:
     };
 
     // `overlays` is the presenter the application's alerts show their toasts on.
-    ReviewShots(QString folder, QWidget* menuBar, MenuBarExtra& extra, OnboardingManager& onboarding,
+    ReviewShots(QString folder, QWidget* menuBar, app::MenuBarExtra& extra, app::OnboardingManager& onboarding,
                 OverlayWindow& overlays, platform::Scheduler& scheduler, LogManager& log, LowPower lowPower,
                 QObject* parent = nullptr);
     ~ReviewShots() override;
@@ -175,8 +179,8 @@ private:
     ShotPass pass_;
     SettingsWindowView::PageFactory settingsPages_;
     QPointer<QWidget> menuBar_;
-    MenuBarExtra& extra_;
-    OnboardingManager& onboarding_;
+    app::MenuBarExtra& extra_;
+    app::OnboardingManager& onboarding_;
     OverlayWindow& overlays_;
     platform::Scheduler& scheduler_;
     LogManager& log_;
@@ -197,3 +201,5 @@ private:
     platform::OperatingSystemVersion systemVersion_{15, 2, 0};
     bool appleSilicon_ = true;
 };
+
+} // namespace shots

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+namespace shots {
+
 bool hasOwnSettingsShots(SettingsPage page)
 {
     switch (page) {
@@ -111,3 +113,5 @@ platform::Result<QStringList, QString> renderSettingsShots(const QString& dir, S
         return Rendered::failure(failed);
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace shots {
+
 // The pages whose shots are made on their own, over the data a user would have (renderChargingPageShots,
 // renderBatteryPageShots, renderEnergyDashboardShots, renderMenuBarPageShots); renderSettingsShots leaves them out,
 // so no page is shot twice under one name.
@@ -38,3 +40,5 @@ void growSettingsWindowToPage(QWidget& window, SettingsWindowView& view);
 
 // "App Usage" → "app-usage", "iPhone & iPad" → "iphone-ipad".
 QString settingsShotSlug(SettingsPage page);
+
+} // namespace shots

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <optional>
 
+namespace shots {
+
+using namespace energy;
+
 namespace {
 
 ShotPass* currentPass = nullptr;
@@ -152,3 +156,5 @@ void ShotEnergyStore::settle(platform::BackgroundWork* work)
         store.queue().sync([] {});
     } while (scheduler.runPending() > 0);
 }
+
+} // namespace shots

@@ -9,6 +9,8 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 
+namespace shots {
+
 namespace {
 
 constexpr int kColumns = 8;
@@ -53,3 +55,5 @@ platform::Result<QStringList, QString> renderSymbolSheet(const QString& dir)
     if (!saved) return Rendered::failure(saved.error());
     return Rendered::success(QStringList{saved.value()});
 }
+
+} // namespace shots

@@ -17,6 +17,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPlainTextEdit>
 
+namespace shots {
+
 namespace {
 
 using Saved = platform::Result<QString, QString>;
@@ -103,3 +105,5 @@ platform::Result<QStringList, QString> renderWhatsNewShots(const QString& dir)
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -17,6 +17,8 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
+namespace shots {
+
 namespace {
 
 using Written = platform::Result<QStringList, QString>;
@@ -160,3 +162,5 @@ Written renderWidgetDesktopShots(const QString& dir)
         return Written::failure(shot.error());
     return Written::success(written);
 }
+
+} // namespace shots

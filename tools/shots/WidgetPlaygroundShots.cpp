@@ -15,6 +15,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
+namespace shots {
+
 platform::Result<QStringList, QString> renderWidgetPlaygroundShots(const QString& dir)
 {
     using Rendered = platform::Result<QStringList, QString>;
@@ -66,3 +68,5 @@ platform::Result<QStringList, QString> renderWidgetPlaygroundShots(const QString
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

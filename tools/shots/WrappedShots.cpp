@@ -18,6 +18,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QVBoxLayout>
 
+namespace shots {
+
 namespace {
 
 const char* const kCardNames[] = {"intro", "energy",      "drainer", "cycles", "hour",
@@ -78,3 +80,5 @@ platform::Result<QStringList, QString> renderWrappedShots(const QString& dir)
     }
     return Rendered::success(written);
 }
+
+} // namespace shots

@@ -23,6 +23,9 @@
 #include <memory>
 #include <optional>
 
+using namespace shots;
+using namespace app;
+
 // `ambrel-shots [--language CODE] DIR`: runs the application on the simulated Mac that serves AMBREL_HOME, as
 // `ambrel` does, in the in-app language CODE when one is given, saves the review screenshots into DIR and quits; the
 // exit status says whether every shot was saved. A review run never takes the place of a running instance.

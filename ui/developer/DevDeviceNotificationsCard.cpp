@@ -18,6 +18,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace devices;
+
 using devcardlayout::clearLayout;
 using devcardlayout::divider;
 using devcardlayout::hbox;

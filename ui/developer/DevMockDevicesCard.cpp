@@ -13,6 +13,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace devices;
+
 namespace {
 
 constexpr const char* kMockPrefix = "mock:";

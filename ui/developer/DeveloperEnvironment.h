@@ -15,8 +15,10 @@
 
 struct DropdownEnvironment;
 class AlertManager;
+namespace devices {
 class GATTDiagnostic;
 class MenuBarDevicePinsManager;
+} // namespace devices
 class SoundPlayer;
 class SoundRegistry;
 
@@ -25,7 +27,8 @@ class SoundRegistry;
 struct DeveloperActions {
     // Shows a battery toast through the toast presenter (queued behind one that shows).
     std::function<void(const ToastContent&)> showToast;
-    std::function<void(const BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t> displayPercent)>
+    std::function<void(const BatteryAlert&, const devices::BluetoothDevice&,
+                       std::optional<std::int64_t> displayPercent)>
         showDeviceToast;
     // One Accessibility scan that closes a system battery notification it finds.
     std::function<void(const QString& reason, bool detail)> scanAndDismissBatteryAlert;
@@ -67,8 +70,8 @@ struct DeveloperEnvironment {
     AlertManager& alerts;
     SoundRegistry& sounds;
     SoundPlayer& player;
-    MenuBarDevicePinsManager& pins;
-    GATTDiagnostic* gattDiagnostic = nullptr; // none: the diagnostic button logs and does nothing
+    devices::MenuBarDevicePinsManager& pins;
+    devices::GATTDiagnostic* gattDiagnostic = nullptr; // none: the diagnostic button logs and does nothing
     DeveloperActions actions = {};
     // The data cards' services.
     DeveloperDataActions data = {};

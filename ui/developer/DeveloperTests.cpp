@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace devices;
+
 DeveloperTests::DeveloperTests(DeveloperEnvironment& env) : env_(env) {}
 
 int DeveloperTests::testAlertDelay() const

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace devices;
+
 ConnectedDevicesExpansion ConnectedDevicesExpansion::toggled() const
 {
     ConnectedDevicesExpansion next = *this;

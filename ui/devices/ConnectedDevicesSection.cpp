@@ -27,6 +27,8 @@
 
 #include <cmath>
 
+using namespace devices;
+
 namespace {
 
 constexpr QSizeF kHeaderIconBox(14, 14);

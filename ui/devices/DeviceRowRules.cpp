@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace devices;
+
 namespace {
 
 bool anyBattery(const BluetoothDevice& device, bool BluetoothBattery::*flag)

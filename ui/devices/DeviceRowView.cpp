@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+using namespace devices;
+
 namespace {
 
 constexpr qreal kBarHeight = 3;

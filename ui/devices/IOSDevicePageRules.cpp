@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace devices;
+
 namespace {
 
 const QString kDash = QStringLiteral("—");

@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace devices;
+
 using namespace iosdevicepage;
 
 // The header's pull-down: a capsule (primary at 8 %) holding the selected name and "chevron.up.chevron.down",

@@ -4,6 +4,8 @@
 #include "ui/menubar/BatteryIconAppearance.h"
 #include "ui/menubar/StaticLogoColor.h"
 
+using namespace devices;
+
 DefaultsMenuBarDevicePinsManager::Dependencies withMenuBarUi(DefaultsMenuBarDevicePinsManager::Dependencies deps)
 {
     if (!deps.symbolExists)

@@ -12,10 +12,14 @@
 #include <optional>
 
 class BatteryService;
+namespace devices {
 class BluetoothDeviceService;
+} // namespace devices
 class ChargerCheckService;
 class ChargingService;
+namespace energy {
 class EnergySamplerService;
+} // namespace energy
 class LocalizationManager;
 class LogManager;
 class LowPowerModeController;
@@ -52,7 +56,7 @@ struct DropdownActions {
     // The current assignment of an action, none when the user cleared it; empty: the built-in defaults.
     std::function<std::optional<AmbrelShortcut>(ShortcutAction)> shortcut;
     // The application's Bluetooth permission now; empty: allowed.
-    std::function<BluetoothAuthorization()> bluetoothAuthorization;
+    std::function<devices::BluetoothAuthorization()> bluetoothAuthorization;
     // The system's scroll-bar style now; empty: overlay.
     std::function<platform::ScrollerStyle()> preferredScrollerStyle;
     // The visible frame of the main screen (Qt global coordinates), none without a screen; empty: the primary
@@ -72,8 +76,8 @@ struct DropdownEnvironment {
     BatteryService& battery;
     ChargingService& charging;
     LowPowerModeController& lowPowerMode;
-    BluetoothDeviceService& bluetooth;
-    EnergySamplerService& energy;
+    devices::BluetoothDeviceService& bluetooth;
+    energy::EnergySamplerService& energy;
     TranslationFeedbackManager& translationFeedback;
     LocalizationManager& localization;
     platform::UserDefaults& defaults; // the standard domain

@@ -33,6 +33,9 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace devices;
+using namespace energy;
+
 namespace {
 
 platform::ScrollerStyle preferredScrollerStyle(const DropdownEnvironment& env)

@@ -9,6 +9,8 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 
+using namespace energy;
+
 namespace {
 
 QString bundleInitial(const QString& path)

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
+using namespace energy;
+
 namespace dailyusage {
 
 namespace {

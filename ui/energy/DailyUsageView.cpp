@@ -15,6 +15,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace energy;
+
 using dailyusage::ChartKind;
 using dailyusage::Range;
 

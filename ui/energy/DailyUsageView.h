@@ -14,8 +14,10 @@
 #include <functional>
 #include <vector>
 
+namespace energy {
 class EnergyReads;
 class EnergySamplerService;
+} // namespace energy
 class InfoCaption;
 class QLabel;
 class SymbolGlyph;
@@ -100,11 +102,11 @@ public:
 
     struct Dependencies {
         Fetch fetchDailyBatteryRollups; // asynchronous; answers on the main thread after the call returned
-        EnergySamplerService& sampler;
+        energy::EnergySamplerService& sampler;
         platform::Scheduler& scheduler;
     };
     // The engine's fetch, honouring its developer switches; `reads` must outlive what is made from it.
-    static Fetch fetchFrom(EnergyReads& reads);
+    static Fetch fetchFrom(energy::EnergyReads& reads);
 
     explicit DailyUsageView(Dependencies dependencies, QWidget* parent = nullptr);
     ~DailyUsageView() override;

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace energy;
+
 namespace {
 
 constexpr int kRankWidth = 14;

@@ -28,6 +28,8 @@
 
 #include <cmath>
 
+using namespace energy;
+
 using energydetail::StatKind;
 
 namespace {

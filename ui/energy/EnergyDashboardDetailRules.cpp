@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+using namespace energy;
+
 namespace energydetail {
 
 QString rawValue(StatKind kind)

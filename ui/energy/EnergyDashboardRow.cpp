@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace energy;
+
 namespace {
 
 constexpr double kChevronPointSize = 11;

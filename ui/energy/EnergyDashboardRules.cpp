@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace energy;
+
 namespace energydashboard {
 
 PageState pageState(bool samplerAvailable, const std::optional<QString>& selectedBundleId,

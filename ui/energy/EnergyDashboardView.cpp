@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace energy;
+
 namespace {
 
 QFont capsuleFont(bool current)

@@ -18,6 +18,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace energy;
+
 namespace {
 
 constexpr int kInset = 20;

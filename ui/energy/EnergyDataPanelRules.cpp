@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 
+using namespace energy;
+
 EnergyDataStats EnergyDataStats::from(const EnergyDataActions::Figures& figures)
 {
     const EnergyStore::DataSummary& s = figures.summary;

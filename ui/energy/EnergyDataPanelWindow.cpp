@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QVBoxLayout>
 
+using namespace energy;
+
 EnergyDataPanelWindow::EnergyDataPanelWindow(Dependencies dependencies, QWidget* parent)
     : QWidget(parent, Qt::Window),
       actions_(std::make_unique<EnergyDataActions>(dependencies.store, dependencies.system, dependencies.work,

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+using namespace energy;
+
 namespace {
 
 QString windowName(EnergyTimeWindow window)

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace energy;
+
 EnergyInsightsSection::EnergyInsightsSection(Dependencies dependencies,
                                              std::function<void(const QString& bundleId)> openApp, QWidget* parent)
     : QWidget(parent), dependencies_(dependencies), openApp_(std::move(openApp))

@@ -15,8 +15,8 @@
 // member rows' texts. No widgets, no I/O; main thread (the texts go through localized()).
 namespace helperprocesses {
 
-using ProcessHelpers::Category;
-using ProcessHelpers::HelperInfo;
+using energy::ProcessHelpers::Category;
+using energy::ProcessHelpers::HelperInfo;
 
 SymbolName categorySymbol(Category category);
 SystemColor categoryColor(Category category);

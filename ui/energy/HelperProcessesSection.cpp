@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+using namespace energy;
+
 using namespace helperprocesses;
 
 namespace {

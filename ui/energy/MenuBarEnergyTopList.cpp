@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+using namespace energy;
+
 namespace {
 
 constexpr double kIconPointSize = 12;

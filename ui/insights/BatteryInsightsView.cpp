@@ -21,6 +21,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
+using namespace energy;
+
 namespace {
 
 constexpr int kSectionSpacing = 18;

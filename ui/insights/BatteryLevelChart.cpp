@@ -16,6 +16,8 @@
 #include <array>
 #include <cmath>
 
+using namespace energy;
+
 namespace insights {
 
 namespace {

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace energy;
+
 namespace {
 
 std::vector<std::pair<double, DynamicColor>> lineGradient(const insights::ValueRange& range)

@@ -22,6 +22,8 @@
 #include <chrono>
 #include <cmath>
 
+using namespace devices;
+
 namespace {
 
 constexpr qreal kBorderInset = 8;

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace devices;
+
 namespace {
 
 constexpr std::int64_t kGlowBelowLevel = 5;

@@ -29,7 +29,7 @@ struct ToastContent {
 
 // What one device toast shows.
 struct DeviceToastContent {
-    BluetoothDevice device;
+    devices::BluetoothDevice device;
     std::int64_t displayPercent = 0;
     AlertType alertType = AlertType::lowBattery;
     QColor alertColor;

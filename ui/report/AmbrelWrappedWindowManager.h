@@ -7,7 +7,9 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+namespace energy {
 class EnergyStore;
+} // namespace energy
 class LocalizationManager;
 class LogManager;
 class QWidget;
@@ -40,7 +42,7 @@ public:
         const LocalizationManager* localization = nullptr; // the in-app language; null: the system locale
         platform::Workspace* workspace = nullptr;          // the apps' icons; null: fallback tiles
         platform::BackgroundWork* background = nullptr;    // where the icons are looked up
-        EnergyStore* store = nullptr;                      // showCurrentYear's history
+        energy::EnergyStore* store = nullptr;              // showCurrentYear's history
         platform::Scheduler* scheduler = nullptr;          // its clock and its delivery
         LogManager* log = nullptr;
     };

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace energy;
+
 namespace report {
 
 double leaderboardBarWidth(double trackWidth, double fraction, bool grown)

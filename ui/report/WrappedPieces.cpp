@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using namespace energy;
+
 namespace report {
 
 namespace {

@@ -9,6 +9,8 @@
 #include <limits>
 #include <map>
 
+using namespace energy;
+
 namespace report {
 
 namespace {

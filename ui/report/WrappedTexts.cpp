@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+using namespace energy;
+
 namespace report {
 
 WrappedEnergyText wrappedEnergyText(double joules)

@@ -8,6 +8,8 @@
 #include "foundation/LocalizationManager.h"
 #include "platform/Bluetooth.h"
 
+using namespace devices;
+
 namespace widgetbridge {
 
 LiveWidgetSources::LiveWidgetSources(Services services, QObject* parent) : WidgetSources(parent), services_(services)

@@ -3,10 +3,12 @@
 #include "widgets/bridge/WidgetSources.h"
 
 class BatteryService;
+namespace devices {
 class BluetoothDeviceService;
+class MenuBarDevicePinsManager;
+} // namespace devices
 class ChargingService;
 class LocalizationManager;
-class MenuBarDevicePinsManager;
 
 namespace platform {
 class Bluetooth;
@@ -22,9 +24,9 @@ class LiveWidgetSources final : public WidgetSources {
 public:
     struct Services {
         BatteryService& battery;
-        BluetoothDeviceService& devices;
+        devices::BluetoothDeviceService& devices;
         ChargingService& charging;
-        MenuBarDevicePinsManager& pins;
+        devices::MenuBarDevicePinsManager& pins;
         LocalizationManager& localization;
         platform::Bluetooth& bluetooth;
     };

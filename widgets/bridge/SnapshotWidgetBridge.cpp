@@ -12,6 +12,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QScopedValueRollback>
 
+using namespace devices;
+
 namespace widgetbridge {
 
 namespace {

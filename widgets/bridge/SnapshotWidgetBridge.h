@@ -55,7 +55,8 @@ public:
     // post the notice, and each forced publication writes the file.
     static constexpr std::chrono::seconds kRefreshFoldWindow{5};
 
-    using SourcesMaker = std::function<std::unique_ptr<WidgetSources>(BatteryService&, BluetoothDeviceService&)>;
+    using SourcesMaker =
+        std::function<std::unique_ptr<WidgetSources>(BatteryService&, devices::BluetoothDeviceService&)>;
 
     struct Dependencies {
         platform::Scheduler& scheduler;
@@ -84,7 +85,7 @@ public:
     ~SnapshotWidgetBridge() override;
 
     // Interface: WidgetBridge
-    void start(BatteryService& battery, BluetoothDeviceService& devices) override;
+    void start(BatteryService& battery, devices::BluetoothDeviceService& devices) override;
     void writeGoodbyeSnapshot() override;
     void publish(const QString& reason, bool force) override;
     const WidgetBridgeState& state() const override { return state_; }

@@ -13,7 +13,9 @@
 #include <vector>
 
 class BatteryService;
+namespace devices {
 class BluetoothDeviceService;
+} // namespace devices
 
 namespace widgetbridge {
 
@@ -43,7 +45,7 @@ public:
     using QObject::QObject;
 
     // Publishes from now on what the two services show; acts once only. Both must outlive the bridge.
-    virtual void start(BatteryService& battery, BluetoothDeviceService& devices) = 0;
+    virtual void start(BatteryService& battery, devices::BluetoothDeviceService& devices) = 0;
     // The final snapshot that tells the widgets the application no longer runs. Returns when written.
     virtual void writeGoodbyeSnapshot() = 0;
     // Builds a snapshot and, when forced or changed, writes it and asks for a reload; reason names the caller in the

@@ -41,6 +41,9 @@
 #include <functional>
 #include <optional>
 
+using namespace shots;
+using namespace devices;
+
 namespace {
 
 TEST(ChargerShots, WritesTheChainAndHistoryImages)

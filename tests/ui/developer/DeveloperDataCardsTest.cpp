@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+using namespace energy;
+
 namespace {
 
 using ::testing::ElementsAre;

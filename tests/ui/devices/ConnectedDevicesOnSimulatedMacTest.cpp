@@ -22,6 +22,8 @@
 
 #include <memory>
 
+using namespace devices;
+
 namespace {
 
 // The section as the application wires it, over a simulated Mac: the permission from its Bluetooth stand-in and

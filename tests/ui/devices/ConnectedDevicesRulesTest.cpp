@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
+
 namespace {
 
 using namespace devicerow;

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
+
 namespace {
 
 using testing::ElementsAre;

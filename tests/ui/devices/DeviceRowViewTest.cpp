@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
+
 namespace {
 
 using namespace devicerow;

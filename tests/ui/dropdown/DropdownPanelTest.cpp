@@ -23,6 +23,8 @@
 
 #include <memory>
 
+using namespace devices;
+
 namespace {
 
 struct PlacementCase {

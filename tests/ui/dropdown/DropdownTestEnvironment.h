@@ -64,7 +64,7 @@ public:
     LowPowerModeController lowPowerMode{LowPowerModeController::Dependencies{
         *h.service, pmset, brightness, *h.mac.defaults, h.mac.scheduler, work, *h.mac.logger}};
     DeviceServiceFixture devices{*h.mac.defaults, h.mac.scheduler, *h.mac.logger};
-    BluetoothDeviceService& bluetooth = devices.service;
+    devices::BluetoothDeviceService& bluetooth = devices.service;
     FakeEnergySamplerService energy;
     LocalizationManager localization{*h.mac.defaults, *h.mac.logger, [] { return QStringList{QStringLiteral("en")}; }};
     TranslationFeedbackManager translationFeedback{localization, *h.mac.defaults, h.mac.scheduler};

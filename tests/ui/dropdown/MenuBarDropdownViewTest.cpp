@@ -32,6 +32,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
+using namespace energy;
+
 namespace {
 
 // An energy sampler whose availability the test sets.

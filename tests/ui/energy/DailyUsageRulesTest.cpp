@@ -8,6 +8,8 @@
 #include <limits>
 #include <utility>
 
+using namespace energy;
+
 namespace {
 
 using dailyusage::ChartKind;

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using namespace energy;
+
 namespace {
 
 using dailyusage::Range;

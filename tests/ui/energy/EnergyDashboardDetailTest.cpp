@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace energy;
+
 namespace {
 
 using energydetail::StatKind;

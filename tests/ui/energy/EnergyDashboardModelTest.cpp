@@ -6,6 +6,8 @@
 
 #include <future>
 
+using namespace energy;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace energy;
+
 namespace {
 
 using namespace energydashboard;

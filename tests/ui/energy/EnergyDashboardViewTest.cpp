@@ -12,6 +12,8 @@
 
 #include <memory>
 
+using namespace energy;
+
 namespace {
 
 class EnergyDashboardViewTest : public EnergyDashboardFixture {

@@ -30,6 +30,8 @@
 
 #include <memory>
 
+using namespace energy;
+
 namespace {
 
 namespace rules = energydatapanel;

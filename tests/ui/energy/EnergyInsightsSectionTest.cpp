@@ -16,6 +16,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using namespace energy;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace energy;
+
 using namespace helperprocesses;
 
 namespace {

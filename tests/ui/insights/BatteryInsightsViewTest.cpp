@@ -33,6 +33,8 @@
 #include <deque>
 #include <variant>
 
+using namespace energy;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -21,6 +21,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace energy;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
+
 namespace {
 
 MenuBarDeviceSegment segment(std::optional<std::int64_t> percent, bool missing = false, bool charging = false,

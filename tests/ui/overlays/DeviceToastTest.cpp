@@ -22,6 +22,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace devices;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -20,6 +20,8 @@
 
 #include <chrono>
 
+using namespace devices;
+
 namespace {
 
 using namespace std::chrono_literals;

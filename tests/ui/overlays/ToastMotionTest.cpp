@@ -22,6 +22,8 @@
 #include <optional>
 #include <vector>
 
+using namespace devices;
+
 namespace {
 
 using namespace std::chrono_literals;

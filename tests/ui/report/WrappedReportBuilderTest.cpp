@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace energy;
+
 using namespace report;
 
 namespace {

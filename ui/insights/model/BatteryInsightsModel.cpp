@@ -5,6 +5,8 @@
 
 #include <QtCore/QRegularExpression>
 
+using namespace energy;
+
 BatteryInsightsPageState BatteryInsightsPageState::initial(const QDateTime& now)
 {
     BatteryInsightsPageState state;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <numeric>
 
+using namespace energy;
+
 namespace insights {
 
 namespace {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+using namespace energy;
+
 namespace insights {
 
 namespace {

@@ -23,6 +23,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace devices;
+
 namespace {
 
 constexpr qreal kRadius = 12;

@@ -31,7 +31,8 @@ struct DeviceAlertServices {
     SoundRegistry& soundRegistry;
     SoundPlayer& soundPlayer;
     // The toasts' showDeviceToast: the alert, its device and the level to show. Empty shows nothing.
-    std::function<void(const BatteryAlert&, const BluetoothDevice&, std::optional<std::int64_t>)> showDeviceToast;
+    std::function<void(const BatteryAlert&, const devices::BluetoothDevice&, std::optional<std::int64_t>)>
+        showDeviceToast;
 };
 
 // One low-battery or charged alert of an external device inside the device alert editor. Collapsed, a header: the
@@ -51,7 +52,7 @@ public:
         std::function<void()> onDelete;
     };
 
-    DeviceAlertCard(BluetoothDevice device, BatteryAlert alert, bool isExpanded, bool isDraft,
+    DeviceAlertCard(devices::BluetoothDevice device, BatteryAlert alert, bool isExpanded, bool isDraft,
                     DeviceAlertServices services, Actions actions, QWidget* parent = nullptr);
 
     // The editor's redraw with the alert as it holds it now, and whether it shows this card expanded.
@@ -105,7 +106,7 @@ private:
     void placeSlider();
     void refresh();
 
-    BluetoothDevice device_;
+    devices::BluetoothDevice device_;
     BatteryAlert alert_;
     BatteryAlert editing_;
     bool isExpanded_;

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace devices;
+
 namespace {
 
 // One of the two add buttons: the type's battery in its colour, a plus and the title, on a faint rounded plate that

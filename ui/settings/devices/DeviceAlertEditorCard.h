@@ -29,7 +29,7 @@ class QVBoxLayout;
 class DeviceAlertEditorCard final : public QWidget {
     Q_OBJECT
 public:
-    DeviceAlertEditorCard(BluetoothDevice device, AlertManager& alertManager, DeviceAlertServices services,
+    DeviceAlertEditorCard(devices::BluetoothDevice device, AlertManager& alertManager, DeviceAlertServices services,
                           std::function<void()> onClose, QWidget* parent = nullptr);
 
     // The device's stored alerts, in stored order.
@@ -63,7 +63,7 @@ private:
     DeviceAlertCard* makeCard(const BatteryAlert& alert, bool draft);
     void retire(DeviceAlertCard* card);
 
-    BluetoothDevice device_;
+    devices::BluetoothDevice device_;
     AlertManager& alertManager_;
     DeviceAlertServices services_;
     std::function<void()> onClose_;

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using namespace devices;
+
 namespace {
 
 constexpr double kToastPaddingX = 16;

@@ -17,7 +17,7 @@ class CapsuleButton;
 class DeviceAlertPreviewPanel final : public QWidget {
     Q_OBJECT
 public:
-    DeviceAlertPreviewPanel(BluetoothDevice device, BatteryAlert alert, QColor accentColor,
+    DeviceAlertPreviewPanel(devices::BluetoothDevice device, BatteryAlert alert, QColor accentColor,
                             std::function<void()> onTest, QWidget* parent = nullptr);
 
     void setAlert(const BatteryAlert& alert, const QColor& accentColor);
@@ -31,7 +31,7 @@ public:
 
 private:
     friend class DevicePreviewStage;
-    BluetoothDevice device_;
+    devices::BluetoothDevice device_;
     BatteryAlert alert_;
     std::function<void()> onTest_;
     CapsuleButton* test_ = nullptr;

@@ -12,6 +12,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+using namespace devices;
+
 namespace {
 
 constexpr int kEditorWidth = 520;

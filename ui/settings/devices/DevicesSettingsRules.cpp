@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace devices;
+
 namespace devices_page {
 
 std::vector<BatteryAlert> deviceAlerts(const std::vector<BatteryAlert>& alerts, const BluetoothDevice& device)

@@ -31,6 +31,8 @@
 
 #include <algorithm>
 
+using namespace devices;
+
 using namespace devices_page;
 
 namespace {

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace devices;
+
 namespace {
 
 constexpr double kButtonTextSize = 12;

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace devices;
+
 namespace menubarpage {
 
 DisplayKeys DisplayKeys::read(const platform::UserDefaults& defaults)

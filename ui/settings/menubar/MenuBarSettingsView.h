@@ -13,9 +13,11 @@
 #include <map>
 #include <vector>
 
+namespace devices {
 class BluetoothDeviceService;
-class DeviceBatteriesSection;
 class MenuBarDevicePinsManager;
+} // namespace devices
+class DeviceBatteriesSection;
 class MenuBarIconSelectionRow;
 class MenuBarPreviewCard;
 class PopUpButton;
@@ -39,8 +41,8 @@ class MenuBarSettingsView final : public QWidget {
 public:
     struct Dependencies {
         platform::UserDefaults& defaults;
-        BluetoothDeviceService& bluetoothService;
-        MenuBarDevicePinsManager& pinsManager;
+        devices::BluetoothDeviceService& bluetoothService;
+        devices::MenuBarDevicePinsManager& pinsManager;
         // What the preview card's popovers and tutorial use.
         TutorialEnvironment tutorial;
     };

@@ -21,6 +21,8 @@
 
 #include <cmath>
 
+using namespace devices;
+
 namespace {
 
 constexpr int kHorizontalInset = 10;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace devices;
+
 namespace {
 
 using namespace devices_page;

@@ -29,6 +29,8 @@
 
 #include <set>
 
+using namespace devices;
+
 namespace {
 
 class DevicesSettingsViewTest : public testing::Test, protected DevicesPageFixture {

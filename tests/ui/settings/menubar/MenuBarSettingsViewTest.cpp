@@ -34,6 +34,8 @@
 
 #include <memory>
 
+using namespace devices;
+
 namespace {
 
 using namespace menubarpage;
